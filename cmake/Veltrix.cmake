@@ -1,0 +1,22 @@
+# Shared helpers for the project's targets.
+
+# veltrix_library(<name> SOURCES ... DEPS ...): a static library for one layer,
+# named veltrix_<name>, with the shared precompiled Qt headers.
+function(veltrix_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(veltrix_${name} STATIC ${ARG_SOURCES})
+  target_include_directories(veltrix_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(veltrix_${name} PUBLIC ${ARG_DEPS})
+  target_precompile_headers(veltrix_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/core/pch.h)
+endfunction()
+
+# veltrix_test(<name> SOURCES ... DEPS ...): one GoogleTest binary, run by ctest,
+# with the shared test main (offscreen QApplication).
+function(veltrix_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE veltrix_test_harness ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/harness/test_pch.h)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,51 @@
+#include "core/async.h"
+
+#include <QDebug>
+
+#include <stdexcept>
+
+namespace veltrix {
+namespace {
+
+void logUncaught(std::exception_ptr error) {
+  qCritical().noquote() << "Uncaught error:" << describeError(error);
+}
+
+UncaughtErrorHandler& handlerSlot() {
+  static UncaughtErrorHandler handler = logUncaught;
+  return handler;
+}
+
+Detached runDetached(QCoro::Task<> task) { co_await std::move(task); }
+
+}  // namespace
+
+UncaughtErrorHandler setUncaughtErrorHandler(UncaughtErrorHandler handler) {
+  auto previous = std::move(handlerSlot());
+  handlerSlot() = handler ? std::move(handler) : UncaughtErrorHandler(logUncaught);
+  return previous;
+}
+
+void reportUncaughtError(std::exception_ptr error) {
+  // A throwing handler must not take the event loop down with it.
+  try {
+    handlerSlot()(error);
+  } catch (...) {
+    logUncaught(std::current_exception());
+  }
+}
+
+QString describeError(std::exception_ptr error) {
+  if (!error) return QStringLiteral("(no error)");
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+void spawn(QCoro::Task<> task) { runDetached(std::move(task)); }
+
+}  // namespace veltrix
