@@ -42,6 +42,8 @@
 #include "model/product_type.h"
 #include "model/stage_type.h"
 #include "model/success_response.h"
+#include "model/sync_response.h"
+#include "model/sync_results.h"
 #include "model/sync_status.h"
 #include "model/validation_error.h"
 #include "model/work_order.h"
@@ -133,6 +135,8 @@ std::shared_ptr<const SerializerRegistry::Table> makeTable() {
   t->add<ProductType>();
   t->add<StageType>();
   t->add<SuccessResponse>();
+  t->add<SyncResponse>();
+  t->add<SyncResults>();
   t->add<SyncStatus>();
   t->add<ValidationError>();
   t->add<WorkOrder>();
