@@ -606,9 +606,11 @@ void assignSlot(std::optional<S>& slot, V&& value) {
 // Declares the value type `Name`, its builder `NameBuilder` and their data.
 #define VELTRIX_WIRE_RECORD(Name, FIELDS)                                                    \
   struct Name##Data {                                                                        \
+    Name##Data() {} /* no zero-filling before the members' own initialisation */             \
     FIELDS(VELTRIX_WIRE_DATA_MEMBER_)                                                        \
   };                                                                                         \
   struct Name##Slots {                                                                       \
+    Name##Slots() {}                                                                         \
     FIELDS(VELTRIX_WIRE_SLOT_MEMBER_)                                                        \
   };                                                                                         \
   class Name##Builder;                                                                       \
