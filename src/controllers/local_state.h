@@ -7,19 +7,22 @@
 #include <chrono>
 #include <memory>
 
+#include "core/debouncer.h"
 #include "core/observable.h"
 #include "platform/app_info.h"
 #include "platform/connectivity.h"
-
-class QTimer;
+#include "controllers/theme_mode.h"
 
 namespace veltrix {
+
+class SettingsStore;
 
 class LocalState {
  public:
   // Reads the connection kinds once and follows their changes, applying a
-  // change only after `quietTime` without a further one.
-  LocalState(AppInfo info, std::shared_ptr<ConnectivitySource> connectivity,
+  // change only after `quietTime` without a further one; takes the
+  // light-mode flag from the theme mode stored in `store`.
+  LocalState(AppInfo info, std::shared_ptr<ConnectivitySource> connectivity, SettingsStore& store,
              std::chrono::milliseconds quietTime = std::chrono::milliseconds(1500));
   ~LocalState();
   LocalState(const LocalState&) = delete;
@@ -35,6 +38,12 @@ class LocalState {
   Observable<double> bottomViewInset{0.0};
 
   bool isAnyFilterEnabled() const { return showCompleted.get(); }
+
+  // The stored "themeMode" (0 system, 1 light, 2 dark); dark when absent, and
+  // an invalid stored value is replaced by dark.
+  ThemeMode getThemeMode();
+  // Switches the look, stores it, and rebuilds the current page (keeping its controller).
+  void toggleLightMode(bool light);
   ConnectionKind lastConnectionKind() const { return lastKind_; }
 
   // Asks the platform once and applies its answer.
@@ -47,8 +56,9 @@ class LocalState {
  private:
   AppInfo info_;
   std::shared_ptr<ConnectivitySource> connectivity_;
-  std::unique_ptr<QTimer> quiet_;
-  QList<ConnectionKind> pendingKinds_;
+  SettingsStore& store_;
+  std::chrono::milliseconds quietTime_;
+  Debouncer debouncer_;
   ConnectionKind lastKind_ = ConnectionKind::none;
 };
 

@@ -5,9 +5,9 @@
 #include <QColor>
 #include <QPalette>
 
-namespace veltrix {
+#include "controllers/theme_mode.h"
 
-enum class ThemeMode { system = 0, light = 1, dark = 2 };
+namespace veltrix {
 
 struct ColorScheme {
   bool isLight = false;

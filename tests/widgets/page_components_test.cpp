@@ -13,6 +13,7 @@
 
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
+#include "core/settings_store.h"
 #include "harness/test_support.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
@@ -64,13 +65,16 @@ TEST(ContentHeaderView, FollowsTheWindowWidthAndKeepsTheTileWithoutATitle) {
   EXPECT_EQ(titlePixelSize(*header), 16);
 }
 
-class FooterTest : public ::testing::Test {
+class FooterTest : public test::TempDirTest {
  protected:
   void SetUp() override {
+    test::TempDirTest::SetUp();
+    store = std::make_unique<SettingsStore>(QStringLiteral("veltrix"), tempPath());
     source = std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{ConnectionKind::none});
-    state = &locator().emplace<LocalState>(AppInfo{}, source, std::chrono::milliseconds(1));
+    state = &locator().emplace<LocalState>(AppInfo{}, source, *store, std::chrono::milliseconds(1));
   }
   void TearDown() override { locator().remove<LocalState>(); }
+  std::unique_ptr<SettingsStore> store;
   std::shared_ptr<ManualConnectivitySource> source;
   LocalState* state = nullptr;
 };
