@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTableView>
+
 #include "widgets/colors.h"
+#include "widgets/data_grid_style.h"
 
 namespace veltrix {
 namespace {
@@ -94,6 +99,28 @@ TEST_F(ThemeSwitch, ThemesCarryTheirFixedColours) {
   EXPECT_EQ(rgbaOf(dark.scaffoldBackgroundColor), 0xFF151718u);
   EXPECT_EQ(rgbaOf(dark.dividerColor), 0xFF232628u);
   EXPECT_EQ(dark.palette().color(QPalette::Window), dark.scaffoldBackgroundColor);
+}
+
+TEST_F(ThemeSwitch, DataGridStylesAndConfiguration) {
+  GlobalTheme::setThemeMode(ThemeMode::dark);
+  const DataGridStyle plain = dataGridStyleDefault(nullptr);
+  EXPECT_EQ(plain.gridBackground.alpha(), 0);
+  EXPECT_EQ(plain.cellBorder, withAlpha(GlobalTheme::theme().dividerColor, 50));
+  EXPECT_EQ(plain.rowHeight, 40);
+  EXPECT_EQ(plain.columnHeight, 45);
+  const DataGridStyle dashboard = dataGridStyleDashboard(nullptr);
+  EXPECT_EQ(dashboard.activeBorder, GlobalTheme::theme().primaryColor);
+
+  QStandardItemModel model(2, 3);
+  QTableView list;
+  list.setModel(&model);
+  applyDataGridConfig(&list, dataGridConfig(nullptr, false, dataGridStyleDefault(nullptr)));
+  EXPECT_EQ(list.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+  EXPECT_EQ(list.verticalHeader()->defaultSectionSize(), 40);
+  QTableView dashboardTable;
+  dashboardTable.setModel(&model);
+  applyDataGridConfig(&dashboardTable, dataGridConfig(nullptr, true));
+  EXPECT_EQ(dashboardTable.horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
 }
 
 }  // namespace
