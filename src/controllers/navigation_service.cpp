@@ -43,17 +43,24 @@ QString NavigationService::currentPath() const {
   return entry ? entry->path() : QString();
 }
 
-void NavigationService::go(const QString& path) {
+std::shared_ptr<LeRouteState> NavigationService::entryFor(const QString& path, const QVariant& arguments) const {
   auto route = lookUp(path);
-  if (const LeRouteState* current = currentEntry(); current && current->path() == path && !current->arguments.isValid()) {
-    return;
+  if (const LeRouteState* current = currentEntry(); current && current->path() == path && current->arguments == arguments) {
+    return nullptr;
   }
   if (route->allowed && !route->allowed()) {
     qDebug().noquote() << "Route not permitted: " + path;
-    return;
+    return nullptr;
   }
   auto entry = std::make_shared<LeRouteState>();
   entry->route = std::move(route);
+  entry->arguments = arguments;
+  return entry;
+}
+
+void NavigationService::go(const QString& path) {
+  auto entry = entryFor(path, {});
+  if (!entry) return;
   history_.clear();
   clearPageCache();
   history_.push_back(std::move(entry));
@@ -62,17 +69,8 @@ void NavigationService::go(const QString& path) {
 }
 
 void NavigationService::push(const QString& path, const QVariant& arguments) {
-  auto route = lookUp(path);
-  if (const LeRouteState* current = currentEntry(); current && current->path() == path && current->arguments == arguments) {
-    return;
-  }
-  if (route->allowed && !route->allowed()) {
-    qDebug().noquote() << "Route not permitted: " + path;
-    return;
-  }
-  auto entry = std::make_shared<LeRouteState>();
-  entry->route = std::move(route);
-  entry->arguments = arguments;
+  auto entry = entryFor(path, arguments);
+  if (!entry) return;
   currentIndex_ = history_.empty() ? 0 : currentIndex_ + 1;
   history_.erase(history_.begin() + std::min<std::size_t>(currentIndex_, history_.size()), history_.end());
   history_.push_back(std::move(entry));

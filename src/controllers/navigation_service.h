@@ -103,6 +103,9 @@ class NavigationService {
 
  private:
   std::shared_ptr<const LeRoute> lookUp(const QString& path) const;
+  // A new entry for the path, or nothing when the move is ignored (the same
+  // path and argument as the current entry, or a route the user may not open).
+  std::shared_ptr<LeRouteState> entryFor(const QString& path, const QVariant& arguments) const;
   void dropPage(int index, bool runDispose);
 
   QString initialPath_;
