@@ -50,7 +50,7 @@ QLabel* crawlerBadge(int count, QWidget* parent) {
 
 NavRail::NavRail(NavigationController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
   column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(0, 8, 0, 8);
+  column_->setContentsMargins(8, 8, 8, 8);
   column_->setSpacing(4);
   controller_.isExtended.watch(this, [this](const bool&) { rebuild(); });
   controller_.pendingCrawlerCount.watch(this, [this](const int&) { rebuild(); });
@@ -84,8 +84,12 @@ void NavRail::rebuild() {
   const bool extended = controller_.isExtended.get();
   const QList<NavItem> destinations = controller_.getDestinations();
   const std::optional<int> selected = controller_.selectedIndex();
-  const QColor iconColor = GlobalTheme::theme().colorScheme.onSurface;
+  const QColor iconColor = GlobalTheme::theme().iconColor;
   setMinimumWidth(extended ? 220 : 80);
+  setStyleSheet(QStringLiteral("QToolButton { color: %1; padding: 4px 12px; border: none; border-radius: 20px; }"
+                               "QToolButton:checked { background: %2; }"
+                               "QToolButton:hover { background: %3; }")
+                    .arg(cssColor(iconColor), cssColor(withAlpha(iconColor, 40)), cssColor(withAlpha(iconColor, 20))));
   for (int i = 0; i < destinations.size(); ++i) {
     const NavItem& item = destinations[i];
     auto* button = new QToolButton(this);

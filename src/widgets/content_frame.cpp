@@ -46,6 +46,7 @@ QWidget* iconBuilder(const QIcon& icon, QWidget* parent) {
 
 ContentFrame::ContentFrame(QWidget* header, QWidget* footer, const QList<QWidget*>& body, QWidget* parent)
     : QWidget(parent) {
+  fillBackground(this, GlobalTheme::theme().scaffoldBackgroundColor);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);

@@ -11,7 +11,7 @@ namespace veltrix {
 QString glyphText(char32_t glyph) {
   static const std::map<char32_t, char32_t> symbols = {
       {glyphs::warning, 0x26A0},   {glyphs::ellipsis, 0x2026},  {glyphs::divisions, 0x25A4},
-      {glyphs::markets, 0x2316},   {glyphs::builders, 0x2302},  {glyphs::communities, 0x25CE},
+      {glyphs::markets, 0x2691},   {glyphs::builders, 0x2302},  {glyphs::communities, 0x25CE},
       {glyphs::lots, 0x25A6},      {glyphs::lotImport, 0x21E9}, {glyphs::tasks, 0x2611},
       {glyphs::user, 0x263A},      {glyphs::teams, 0x2687},     {glyphs::crawlers, 0x2638},
       {glyphs::edit, 0x270E},      {glyphs::menu, 0x2630},      {glyphs::menuOpen, 0x21E4},

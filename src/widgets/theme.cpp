@@ -73,7 +73,8 @@ ThemeData makeLightTheme() {
   t.scaffoldBackgroundColor = rgba(0xFFF8F8F8);
   t.dialogBackgroundColor = rgba(0xFFD5DBE0);
   t.appBarBackgroundColor = rgba(0xFF313A4A);
-  t.navigationRailBackgroundColor = tinted(rgba(0xFFF8F8F8), s.primary, 28);
+  // The rail and app bar are dark in both looks; the light look draws its icons in 0xFFF8F8F8 on them.
+  t.navigationRailBackgroundColor = s.secondary;
   t.iconButtonColor = rgba(0xFF606060);
   t.iconColor = rgba(0xFFF8F8F8);
   t.inputLabelColor = s.primary;
