@@ -5,6 +5,7 @@
 #include "api/http_client_error.h"
 #include "api/veltrix_interceptor.h"
 #include "core/async.h"
+#include "database/app_paths.h"
 
 #include <QDebug>
 #include <QTemporaryDir>
@@ -16,7 +17,8 @@ using namespace std::chrono_literals;
 
 VeltrixApi::VeltrixApi(std::optional<QString> basePathOverride, std::vector<std::shared_ptr<Interceptor>> interceptors)
     : client_(std::make_unique<HttpClient>(BaseOptions{basePathOverride.value_or(defaultServiceAddress())})),
-      uploadTimer_(std::make_unique<QTimer>()) {
+      uploadTimer_(std::make_unique<QTimer>()),
+      databaseFile_([] { return db::AppPaths::isInitialized() ? db::getDatabaseFile() : QString(); }) {
   for (auto& interceptor : interceptors) client_->addInterceptor(std::move(interceptor));
   uploadTimer_->setSingleShot(true);
   uploadTimer_->setInterval(5000ms);

@@ -1,6 +1,8 @@
 #include "database/app_paths.h"
 
+#include "core/app_storage_directory.h"
 #include "core/async.h"
+#include "core/settings_store.h"
 
 #include <QDebug>
 #include <QDir>
@@ -71,6 +73,8 @@ QCoro::Task<> AppPaths::initAt(QString storageFolder) {
   co_return;
 }
 
+QCoro::Task<> AppPaths::init() { return initAt(getAppStorageDirectory()); }
+
 QString AppPaths::storage() {
   auto& f = folders();
   std::lock_guard lock(f.mutex);
@@ -119,6 +123,10 @@ QCoro::Task<> prepareDatabaseFiles(std::function<void()> forgetLastSyncTime) {
                         QStringLiteral("veltrix-v010.db")}));
   if (!QFileInfo::exists(getDatabaseFile()) && forgetLastSyncTime) forgetLastSyncTime();
   co_return;
+}
+
+QCoro::Task<> prepareDatabaseFiles() {
+  return prepareDatabaseFiles([] { getStorageInstance().remove(QStringLiteral("lastSyncServerTime")); });
 }
 
 QString imagePathIn(const QString& storage, const QString& jobSiteIdExternal, const QString& noteIdExternal,

@@ -25,6 +25,9 @@ class UnsafePathError : public std::invalid_argument {
 
 class AppPaths {
  public:
+  // Sets the folders from the application storage folder (see
+  // getAppStorageDirectory) and creates the staging folder.
+  static QCoro::Task<> init();
   // Sets the storage folder to `storageFolder` (created with its parents
   // when missing) and creates its ".staging" folder.
   static QCoro::Task<> initAt(QString storageFolder);
@@ -50,6 +53,8 @@ QCoro::Task<> tryDeleteFiles(QStringList names);
 // and when the current file is missing calls `forgetLastSyncTime` (which
 // removes "lastSyncServerTime" from the settings store).
 QCoro::Task<> prepareDatabaseFiles(std::function<void()> forgetLastSyncTime);
+// The same with the settings store of getStorageInstance().
+QCoro::Task<> prepareDatabaseFiles();
 
 // Attachment files: "attach/<lot>/<note>.<attachment>.<extension>" and
 // "thumbs/<lot>/<note>.<attachment>.webp" in the storage folder. The ids and

@@ -77,12 +77,12 @@ int TableInfo::indexOf(const QString& sqlName) const {
 QString TableInfo::createStatement() const {
   QStringList parts;
   for (const auto& c : columns) {
-    QString def = QLatin1Char('"') % c.sqlName % QStringLiteral("\" ") % sqlTypeName(c.type);
+    QString def = c.sqlName + QLatin1Char(' ') + sqlTypeName(c.type);
     if (!c.constraint.isEmpty()) def += QLatin1Char(' ') + c.constraint;
     parts << def;
   }
   for (const auto& constraint : customConstraints) parts << constraint;
-  return QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (%2);").arg(name, parts.join(QStringLiteral(", ")));
+  return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(name, parts.join(QStringLiteral(", ")));
 }
 
 namespace {

@@ -1,0 +1,200 @@
+#include "model/serializers.h"
+
+#include "model/drywall_status.h"
+#include "model/entity_type.h"
+#include "model/foundation_status.h"
+#include "model/framing_status.h"
+#include "model/identifier_method.h"
+#include "model/job_site.h"
+#include "model/job_site_result.h"
+#include "model/job_site_source.h"
+#include "model/mechanical_status.h"
+#include "model/note_category.h"
+#include "model/note_type.h"
+#include "model/preinspection_status.h"
+#include "model/product_status.h"
+#include "model/product_type.h"
+#include "model/stage_type.h"
+#include "model/success_response.h"
+#include "model/sync_status.h"
+
+#include <nlohmann/json.hpp>
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace veltrix {
+
+struct SerializerRegistry::Table {
+  std::unordered_map<std::string, const wire::Serializer*> byName;
+  std::unordered_map<std::type_index, const wire::Serializer*> byType;
+  std::unordered_set<const wire::TypeDesc*> known;
+
+  // A later registration under the same wire name or type replaces the earlier one.
+  void add(const wire::Serializer& s) {
+    byName[s.wireName()] = &s;
+    byType.insert_or_assign(s.type(), &s);
+    known.insert(&s.typeDesc());
+  }
+  template <class T>
+  void add() {
+    if constexpr (wire::WireEnum<T>) {
+      add(wire::enumSerializer<T>());
+    } else {
+      add(T::serializer());
+    }
+  }
+  template <class T>
+  void addPlain(const char* wireName) {
+    static const wire::Serializer s = wire::Serializer::of<T>(wireName);
+    add(s);
+  }
+};
+
+namespace {
+
+std::shared_ptr<const SerializerRegistry::Table> makeTable() {
+  auto t = std::make_shared<SerializerRegistry::Table>();
+  // Plain kinds.
+  t->addPlain<std::int64_t>("int");
+  t->addPlain<QString>("String");
+  t->addPlain<bool>("bool");
+  t->addPlain<nlohmann::ordered_json>("JsonObject");
+  t->addPlain<Timestamp>("DateTime");
+  t->addPlain<Date>("Date");
+  // Wire models, in the order of their wire names.
+  t->add<DrywallStatus>();
+  t->add<EntityType>();
+  t->add<FoundationStatus>();
+  t->add<FramingStatus>();
+  t->add<IdentifierMethod>();
+  t->add<JobSite>();
+  t->add<JobSiteResult>();
+  t->add<JobSiteSource>();
+  t->add<MechanicalStatus>();
+  t->add<NoteCategory>();
+  t->add<NoteType>();
+  t->add<PreinspectionStatus>();
+  t->add<ProductStatus>();
+  t->add<ProductType>();
+  t->add<StageType>();
+  t->add<SuccessResponse>();
+  t->add<SyncStatus>();
+  return t;
+}
+
+const std::shared_ptr<const SerializerRegistry::Table>& table() {
+  static const std::shared_ptr<const SerializerRegistry::Table> t = makeTable();
+  return t;
+}
+
+}  // namespace
+
+SerializerRegistry::SerializerRegistry(wire::Form form, std::shared_ptr<const Table> table)
+    : form_(form), table_(std::move(table)) {}
+
+const wire::Serializer* SerializerRegistry::find(std::string_view wireName) const {
+  auto it = table_->byName.find(std::string(wireName));
+  return it == table_->byName.end() ? nullptr : it->second;
+}
+
+const wire::Serializer* SerializerRegistry::find(std::type_index type) const {
+  auto it = table_->byType.find(type);
+  return it == table_->byType.end() ? nullptr : it->second;
+}
+
+const wire::Serializer& SerializerRegistry::byName(std::string_view wireName) const {
+  const wire::Serializer* s = find(wireName);
+  if (!s) throw wire::StateError("No serializer for '" + std::string(wireName) + "'.");
+  return *s;
+}
+
+void SerializerRegistry::checkKnown(const wire::TypeDesc& type) const {
+  switch (type.kind) {
+    case wire::Kind::Record:
+    case wire::Kind::Enum:
+      if (!table_->known.count(&type)) throw wire::StateError("No serializer for '" + type.name + "'.");
+      return;
+    case wire::Kind::List:
+      checkKnown(*type.element);
+      return;
+    case wire::Kind::AnyOf:
+    case wire::Kind::OneOf:
+      for (int i = 0; i < type.choice->count; ++i) checkKnown(*type.choice->alternative(i));
+      return;
+    default:
+      return;
+  }
+}
+
+std::string SerializerRegistry::writeText(const wire::TypeDesc& type, const void* value) const {
+  checkKnown(type);
+  return wire::writeText(type, value, form_);
+}
+
+nlohmann::ordered_json SerializerRegistry::writeJson(const wire::TypeDesc& type, const void* value) const {
+  checkKnown(type);
+  return wire::writeJson(type, value, form_);
+}
+
+void SerializerRegistry::readText(const wire::TypeDesc& type, std::string_view text, void* out) const {
+  checkKnown(type);
+  wire::readText(type, text, out, form_);
+}
+
+void SerializerRegistry::readJson(const wire::TypeDesc& type, const nlohmann::ordered_json& json, void* out) const {
+  checkKnown(type);
+  wire::readJson(type, json, out, form_);
+}
+
+namespace {
+const void* served(const wire::Serializer& s, const std::any& value) {
+  const void* p = s.valueIn(value);
+  if (!p) throw wire::StateError("The value is not a '" + s.wireName() + "'.");
+  return p;
+}
+}  // namespace
+
+std::string SerializerRegistry::toText(std::string_view wireName, const std::any& value) const {
+  const wire::Serializer& s = byName(wireName);
+  return writeText(s.typeDesc(), served(s, value));
+}
+
+nlohmann::ordered_json SerializerRegistry::toJson(std::string_view wireName, const std::any& value) const {
+  const wire::Serializer& s = byName(wireName);
+  return writeJson(s.typeDesc(), served(s, value));
+}
+
+std::any SerializerRegistry::fromText(std::string_view wireName, std::string_view text) const {
+  const wire::Serializer& s = byName(wireName);
+  std::any value = s.makeValue();
+  readText(s.typeDesc(), text, s.valueIn(value));
+  return value;
+}
+
+std::any SerializerRegistry::fromJson(std::string_view wireName, const nlohmann::ordered_json& json) const {
+  const wire::Serializer& s = byName(wireName);
+  std::any value = s.makeValue();
+  readJson(s.typeDesc(), json, s.valueIn(value));
+  return value;
+}
+
+bool SerializerRegistry::isNullText(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return first != std::string_view::npos && text.substr(first, last - first + 1) == "null";
+}
+
+bool SerializerRegistry::isNull(const nlohmann::ordered_json& json) { return json.is_null(); }
+
+const SerializerRegistry& serializers() {
+  static const SerializerRegistry registry(wire::Form::List, table());
+  return registry;
+}
+
+const SerializerRegistry& standardSerializers() {
+  static const SerializerRegistry registry(wire::Form::Object, table());
+  return registry;
+}
+
+}  // namespace veltrix
