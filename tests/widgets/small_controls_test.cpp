@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "model/identifier_method.h"
+#include "widgets/common_identifier.h"
 #include "widgets/friendly_date.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
@@ -99,6 +101,42 @@ TEST(SectionPlaceholders, ShowTheirTexts) {
   const auto labels = loading->findChildren<QLabel*>();
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(labels[0]->text(), QStringLiteral("Loading data..."));
+}
+
+TEST(CommonIdentifierSpans, LeadingZerosOfLotBlockNumbersAreFaded) {
+  using Role = IdentifierSpan::Role;
+  using Spans = QList<IdentifierSpan>;
+  const auto spans = [](IdentifierMethod method, const char* id, std::optional<QString> address = std::nullopt,
+                        std::optional<QString> buyer = std::nullopt) {
+    return commonIdentifierSpans(method, QString::fromUtf8(id), address, buyer);
+  };
+  EXPECT_EQ(spans(IdentifierMethod::lotBlock, "0042"),
+            (Spans{{QStringLiteral("00"), Role::zeroPad}, {QStringLiteral("42"), Role::primary}}));
+  EXPECT_EQ(spans(IdentifierMethod::lotBlock, "42"), (Spans{{QStringLiteral("42"), Role::primary}}));
+  EXPECT_EQ(spans(IdentifierMethod::lotBlock, "000"),
+            (Spans{{QStringLiteral("000"), Role::zeroPad}, {QString(), Role::primary}}));
+  EXPECT_EQ(spans(IdentifierMethod::lotBlock, "7-B", QStringLiteral("1 Main St"), QStringLiteral("Ann")),
+            (Spans{{QStringLiteral("7-B"), Role::primary}, {QStringLiteral("1 Main St"), Role::secondary}}));
+  EXPECT_EQ(spans(IdentifierMethod::manual, "0042"), (Spans{{QStringLiteral("0042"), Role::primary}}));
+  EXPECT_EQ(spans(IdentifierMethod::address, "1 Main St", QStringLiteral("ignored"), QStringLiteral("Ann")),
+            (Spans{{QStringLiteral("1 Main St"), Role::primary}, {QStringLiteral("Ann"), Role::secondary}}));
+  EXPECT_TRUE(spans(IdentifierMethod::undefined, "0042").isEmpty());
+}
+
+TEST(CommonIdentifierView, ColoursFollowTheLookAndTheActiveFlag) {
+  const auto activeLight = commonIdentifierColors(true, true);
+  EXPECT_EQ(activeLight.primary, GlobalTheme::lightPrimary);
+  EXPECT_EQ(activeLight.weight, 600);
+  const auto inactiveDark = commonIdentifierColors(false, false);
+  EXPECT_EQ(inactiveDark.zeroPad, GlobalTheme::darkZeroPaddingDisabled);
+  EXPECT_EQ(inactiveDark.weight, -1);
+
+  CommonIdentifier inactive(false, IdentifierMethod::lotBlock, QStringLiteral("0042"), std::nullopt, std::nullopt, 20);
+  EXPECT_TRUE(inactive.font().italic());
+  EXPECT_EQ(inactive.font().pixelSize(), 20);
+  inactive.resize(20, 24);
+  inactive.show();
+  inactive.grab();  // a line too long for its width fades instead of wrapping
 }
 
 }  // namespace
