@@ -1,13 +1,39 @@
 #include "model/serializers.h"
 
+#include "model/activity_summary.h"
+#include "model/csv_lot_import_results.h"
+#include "model/deleted_row.h"
 #include "model/drywall_status.h"
 #include "model/entity_type.h"
+#include "model/field_activity_entry.h"
+#include "model/field_activity_summary.h"
 #include "model/foundation_status.h"
 #include "model/framing_status.h"
+#include "model/http_validation_error.h"
 #include "model/identifier_method.h"
 #include "model/job_site.h"
+#include "model/job_site_create.h"
+#include "model/job_site_note.h"
+#include "model/job_site_note_attachment.h"
+#include "model/job_site_note_attachment_create.h"
+#include "model/job_site_note_create.h"
+#include "model/job_site_note_result.h"
+#include "model/job_site_note_update.h"
 #include "model/job_site_result.h"
 #include "model/job_site_source.h"
+#include "model/job_site_task.h"
+#include "model/job_site_task_name.h"
+#include "model/job_site_task_result.h"
+#include "model/job_site_task_trigger.h"
+#include "model/job_site_task_trigger_create.h"
+#include "model/job_site_task_trigger_result.h"
+#include "model/job_site_task_trigger_update.h"
+#include "model/job_site_update.h"
+#include "model/location_inner.h"
+#include "model/lot_import_validation_error.h"
+#include "model/lot_stage_snapshot_header.h"
+#include "model/market_activity_entry.h"
+#include "model/market_activity_summary.h"
 #include "model/mechanical_status.h"
 #include "model/note_category.h"
 #include "model/note_type.h"
@@ -16,7 +42,11 @@
 #include "model/product_type.h"
 #include "model/stage_type.h"
 #include "model/success_response.h"
+#include "model/sync_response.h"
+#include "model/sync_results.h"
 #include "model/sync_status.h"
+#include "model/validation_error.h"
+#include "model/work_order.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,14 +93,40 @@ std::shared_ptr<const SerializerRegistry::Table> makeTable() {
   t->addPlain<Timestamp>("DateTime");
   t->addPlain<Date>("Date");
   // Wire models, in the order of their wire names.
+  t->add<ActivitySummary>();
+  t->add<CsvLotImportResults>();
+  t->add<DeletedRow>();
   t->add<DrywallStatus>();
   t->add<EntityType>();
+  t->add<FieldActivityEntry>();
+  t->add<FieldActivitySummary>();
   t->add<FoundationStatus>();
   t->add<FramingStatus>();
+  t->add<HTTPValidationError>();
   t->add<IdentifierMethod>();
   t->add<JobSite>();
+  t->add<JobSiteCreate>();
+  t->add<JobSiteNote>();
+  t->add<JobSiteNoteAttachment>();
+  t->add<JobSiteNoteAttachmentCreate>();
+  t->add<JobSiteNoteCreate>();
+  t->add<JobSiteNoteResult>();
+  t->add<JobSiteNoteUpdate>();
   t->add<JobSiteResult>();
   t->add<JobSiteSource>();
+  t->add<JobSiteTask>();
+  t->add<JobSiteTaskName>();
+  t->add<JobSiteTaskResult>();
+  t->add<JobSiteTaskTrigger>();
+  t->add<JobSiteTaskTriggerCreate>();
+  t->add<JobSiteTaskTriggerResult>();
+  t->add<JobSiteTaskTriggerUpdate>();
+  t->add<JobSiteUpdate>();
+  t->add<LocationInner>();
+  t->add<LotImportValidationError>();
+  t->add<LotStageSnapshotHeader>();
+  t->add<MarketActivityEntry>();
+  t->add<MarketActivitySummary>();
   t->add<MechanicalStatus>();
   t->add<NoteCategory>();
   t->add<NoteType>();
@@ -79,7 +135,11 @@ std::shared_ptr<const SerializerRegistry::Table> makeTable() {
   t->add<ProductType>();
   t->add<StageType>();
   t->add<SuccessResponse>();
+  t->add<SyncResponse>();
+  t->add<SyncResults>();
   t->add<SyncStatus>();
+  t->add<ValidationError>();
+  t->add<WorkOrder>();
   return t;
 }
 

@@ -243,6 +243,15 @@ void write(Out& out, const TypeDesc& t, const void* v, Form form) {
     case Kind::Record: {
       const RecordDesc& r = *t.record;
       const void* data = t.recordData(v);
+      if (r.bare) {
+        const FieldDesc& f = r.fields.front();
+        if (const void* member = f.get(data)) {
+          write(out, *f.type, member, form);
+        } else {
+          out.null();
+        }
+        return;
+      }
       if (form == Form::Object) {
         out.beginObject();
       } else {
@@ -585,10 +594,46 @@ class Reader {
         resolveChoice(type, s.toJson(), destination(t), form_);
         return true;
       case Kind::Record:
+        if (type.record->bare) {
+          readBare(t, s.toJson());
+          return true;
+        }
+        typeMismatch(s.kind, type);
       case Kind::List:
         typeMismatch(s.kind, type);
     }
     return true;
+  }
+
+  // A record that travels as the bare value of its one member.
+  void readBare(const Target& t, const Json& json) {
+    const RecordDesc& r = *t.type->record;
+    std::unique_ptr<void, void (*)(void*)> slots(r.newSlots(), r.deleteSlots);
+    std::shared_ptr<const void> data;
+    try {
+      const FieldDesc& f = r.fields.front();
+      readJsonInto(*f.type, json, f.scalarDest(slots.get()), form_);
+      data = buildRecordData(r, slots.get(), true);
+    } catch (const FormatError&) {
+      throw;
+    } catch (const DeserializationError& e) {
+      DeserializationError error(r.name, e.causeText());
+      error.setRootCause(e.rootCause());
+      throw error;
+    } catch (const Error& e) {
+      DeserializationError error(r.name, e.what());
+      error.setRootCause(std::current_exception());
+      throw error;
+    }
+    deliverRecord(t, std::move(data));
+  }
+
+  static void deliverRecord(const Target& t, std::shared_ptr<const void>&& data) {
+    switch (t.kind) {
+      case TargetKind::Root: t.type->assignRecord(t.where, std::move(data)); break;
+      case TargetKind::Field: t.field->acceptRecord(t.where, std::move(data)); break;
+      case TargetKind::Element: t.ops->appendRecord(t.where, std::move(data)); break;
+    }
   }
 
   // By code, or by member name sent as text; the message leaves out what was sent.
@@ -637,6 +682,7 @@ class Reader {
     const TypeDesc& type = *t.type;
     switch (type.kind) {
       case Kind::Record: {
+        if (type.record->bare) return startCapture(t, isArray);
         if (!isArray && form_ != Form::Object) typeMismatch(kObject, type);
         Frame f{FrameKind::Record, t, &type};
         f.arrayMode = isArray;
@@ -653,17 +699,20 @@ class Reader {
       }
       case Kind::Raw:
       case Kind::AnyOf:
-      case Kind::OneOf: {
-        Frame f{FrameKind::Capture, t, &type};
-        f.capture = std::make_unique<Capture>();
-        f.capture->root = isArray ? Json::array() : Json::object();
-        f.capture->open.push_back(&f.capture->root);
-        stack_.push_back(std::move(f));
-        return true;
-      }
+      case Kind::OneOf:
+        return startCapture(t, isArray);
       default:
         typeMismatch(isArray ? kArray : kObject, type);
     }
+  }
+
+  bool startCapture(const Target& t, bool isArray) {
+    Frame f{FrameKind::Capture, t, t.type};
+    f.capture = std::make_unique<Capture>();
+    f.capture->root = isArray ? Json::array() : Json::object();
+    f.capture->open.push_back(&f.capture->root);
+    stack_.push_back(std::move(f));
+    return true;
   }
 
   bool endContainer() {
@@ -680,6 +729,8 @@ class Reader {
         stack_.pop_back();
         if (t.type->kind == Kind::Raw) {
           *static_cast<Json*>(destination(t)) = json;
+        } else if (t.type->kind == Kind::Record) {
+          readBare(t, json);
         } else {
           resolveChoice(*t.type, json, destination(t), form_);
         }
@@ -691,11 +742,7 @@ class Reader {
         const Target t = f.target;
         release(f);
         stack_.pop_back();
-        switch (t.kind) {
-          case TargetKind::Root: t.type->assignRecord(t.where, std::move(data)); break;
-          case TargetKind::Field: t.field->acceptRecord(t.where, std::move(data)); break;
-          case TargetKind::Element: t.ops->appendRecord(t.where, std::move(data)); break;
-        }
+        deliverRecord(t, std::move(data));
         return true;
       }
       case FrameKind::List: {
@@ -993,11 +1040,11 @@ const TypeDesc& choiceType(bool exclusive, const ChoiceOps& ops) {
   return it->second;
 }
 
-const TypeDesc& registerRecordType(std::string name, std::vector<FieldDesc> fields, void* (*newSlots)(),
+const TypeDesc& registerRecordType(std::string name, bool bare, std::vector<FieldDesc> fields, void* (*newSlots)(),
                                    void (*deleteSlots)(void*), std::shared_ptr<void> (*newData)(),
                                    void (*assign)(void*, std::shared_ptr<const void>&&),
                                    const void* (*data)(const void*)) {
-  auto* record = new RecordDesc{name, std::move(fields), newSlots, deleteSlots, newData, {}};
+  auto* record = new RecordDesc{name, std::move(fields), newSlots, deleteSlots, newData, bare, {}};
   for (std::size_t i = 0; i < record->fields.size(); ++i) record->index.emplace(record->fields[i].key, int(i));
   auto* type = new TypeDesc(plain(Kind::Record, ""));
   type->name = std::move(name);

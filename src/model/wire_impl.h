@@ -40,6 +40,8 @@ struct RecordDesc {
   void* (*newSlots)();  // with the type's defaults applied
   void (*deleteSlots)(void* slots);
   std::shared_ptr<void> (*newData)();
+  // The wire form is the bare value of the one member, not a key and value list.
+  bool bare = false;
   std::unordered_map<std::string_view, int> index;
 
   // The member with this key, trying `hint` first; -1 when none.
@@ -150,16 +152,16 @@ void applyDefault(std::optional<S>& slot, V&& value) {
   slot.emplace(std::forward<V>(value));
 }
 
-const TypeDesc& registerRecordType(std::string name, std::vector<FieldDesc> fields, void* (*newSlots)(),
+const TypeDesc& registerRecordType(std::string name, bool bare, std::vector<FieldDesc> fields, void* (*newSlots)(),
                                    void (*deleteSlots)(void*), std::shared_ptr<void> (*newData)(),
                                    void (*assign)(void*, std::shared_ptr<const void>&&),
                                    const void* (*data)(const void*));
 
-template <class R, class S, void (*Defaults)(S&)>
+template <class R, class S, void (*Defaults)(S&), bool Bare>
 const TypeDesc& recordType(const char* name, std::vector<FieldDesc> fields) {
   using D = typename R::Data;
   return registerRecordType(
-      name, std::move(fields),
+      name, Bare, std::move(fields),
       []() -> void* {
         auto* s = new S();
         Defaults(*s);
@@ -185,7 +187,12 @@ const std::shared_ptr<const D>& emptyData() {
 #define VELTRIX_WIRE_DEFAULT_(m, key, Type, presence, def) ::veltrix::wire::applyDefault(slots.m, def);
 
 // Defines what VELTRIX_WIRE_RECORD declared; use inside namespace veltrix.
-#define VELTRIX_WIRE_RECORD_IMPL(Name, FIELDS)                                                             \
+#define VELTRIX_WIRE_RECORD_IMPL(Name, FIELDS) VELTRIX_WIRE_RECORD_IMPL_(Name, FIELDS, false)
+// The same for a record of one member that travels as that member's bare
+// JSON value in both forms.
+#define VELTRIX_WIRE_VALUE_RECORD_IMPL(Name, FIELDS) VELTRIX_WIRE_RECORD_IMPL_(Name, FIELDS, true)
+
+#define VELTRIX_WIRE_RECORD_IMPL_(Name, FIELDS, bare)                                                            \
   static void Name##Defaults_(Name##Slots& slots) {                                                        \
     (void)slots;                                                                                           \
     FIELDS(VELTRIX_WIRE_DEFAULT_)                                                                          \
@@ -195,7 +202,7 @@ const std::shared_ptr<const D>& emptyData() {
     using D_ = Name##Data;                                                                                 \
     using S_ = Name##Slots;                                                                                \
     static const ::veltrix::wire::TypeDesc& type =                                                         \
-        ::veltrix::wire::recordType<Name, S_, &Name##Defaults_>(#Name, {FIELDS(VELTRIX_WIRE_FIELD_)});     \
+        ::veltrix::wire::recordType<Name, S_, &Name##Defaults_, bare>(#Name, {FIELDS(VELTRIX_WIRE_FIELD_)});     \
     return type;                                                                                           \
   }                                                                                                        \
   const ::veltrix::wire::Serializer& Name::serializer() {                                                  \
