@@ -69,10 +69,10 @@ ApiResponse<JsonValue> decodeJsonValue(HttpResponse http) {
   return decodeWith<JsonValue>(std::move(http), [&text](const nlohmann::ordered_json&) { return JsonValue{text}; });
 }
 
-ApiResponse<qint64> decodeInteger(HttpResponse http) {
-  return decodeWith<qint64>(std::move(http), [](const nlohmann::ordered_json& json) -> qint64 {
+ApiResponse<std::int64_t> decodeInteger(HttpResponse http) {
+  return decodeWith<std::int64_t>(std::move(http), [](const nlohmann::ordered_json& json) -> std::int64_t {
     if (!json.is_number_integer()) throw std::invalid_argument("the answer is not an integer");
-    return json.get<qint64>();
+    return json.get<std::int64_t>();
   });
 }
 

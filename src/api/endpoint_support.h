@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -17,7 +18,7 @@ namespace veltrix::api::detail {
 
 // Query values: text as it is, integers in decimal, booleans as true/false.
 inline QString queryText(const QString& value) { return value; }
-inline QString queryText(qint64 value) { return QString::number(value); }
+inline QString queryText(std::int64_t value) { return QString::number(value); }
 inline QString queryText(int value) { return QString::number(value); }
 inline QString queryText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -89,7 +90,7 @@ ApiResponse<T> decodeWith(HttpResponse http, Read&& read) {
 }
 
 ApiResponse<JsonValue> decodeJsonValue(HttpResponse http);
-ApiResponse<qint64> decodeInteger(HttpResponse http);
+ApiResponse<std::int64_t> decodeInteger(HttpResponse http);
 ApiResponse<QByteArray> decodeBytes(HttpResponse http);
 
 }  // namespace veltrix::api::detail
