@@ -32,11 +32,30 @@ Call& Call::form(const QueryList& fields) {
   return *this;
 }
 
-Call& Call::multipart(QList<MultipartField> fields) {
+Call& Call::textField(const QString& name, const QString& value) {
   options_.body.kind = RequestBody::Kind::Multipart;
-  options_.body.multipart = std::move(fields);
   options_.contentType = "multipart/form-data";
+  options_.body.multipart.append(MultipartField::text(name, value));
   return *this;
+}
+
+Call& Call::fileField(const QString& name, const QString& path) {
+  options_.body.kind = RequestBody::Kind::Multipart;
+  options_.contentType = "multipart/form-data";
+  guard([&] {
+    try {
+      options_.body.multipart.append(MultipartField::file(name, path));
+    } catch (const std::exception& e) {
+      throw HttpClientError(HttpErrorKind::Unknown, options_, QStringLiteral("Cannot read the file to upload"),
+                            UnderlyingError{UnderlyingError::Type::Os, QString::fromUtf8(e.what()), {}});
+    }
+  });
+  return *this;
+}
+
+RequestOptions Call::take() {
+  if (error_) std::rethrow_exception(error_);
+  return std::move(options_);
 }
 
 Call& Call::bytes() {

@@ -9,24 +9,20 @@ namespace veltrix::api {
 
 QCoro::Task<ApiResponse<CsvLotImportResults>> ImportApi::validateLotsCsv(QString filePath) {
   detail::Call call("POST", QStringLiteral("/import/lots/csv/validate"));
-  call.multipart({detail::filePart(call, QStringLiteral("file"), filePath)});
-  auto sending = client_->fetch(call.take());
-  co_return detail::decodeObject<CsvLotImportResults>(co_await std::move(sending));
+  call.fileField(QStringLiteral("file"), filePath);
+  return detail::send<CsvLotImportResults>(*client_, std::move(call));
 }
 
 QCoro::Task<ApiResponse<CsvLotImportResults>> ImportApi::importLotsCsv(QString filePath) {
   detail::Call call("POST", QStringLiteral("/import/lots/csv"));
-  call.multipart({detail::filePart(call, QStringLiteral("file"), filePath)});
-  auto sending = client_->fetch(call.take());
-  co_return detail::decodeObject<CsvLotImportResults>(co_await std::move(sending));
+  call.fileField(QStringLiteral("file"), filePath);
+  return detail::send<CsvLotImportResults>(*client_, std::move(call));
 }
 
 QCoro::Task<ApiResponse<QByteArray>> ImportApi::getLotImportTemplate(IdentifierMethod identifierMethod) {
   detail::Call call("GET", QStringLiteral("/import/lots/csv/template"));
-  call.query(QStringLiteral("identifier_method"), detail::queryEnum(identifierMethod));
-  call.bytes();
-  auto sending = client_->fetch(call.take());
-  co_return detail::decodeBytes(co_await std::move(sending));
+  call.query(QStringLiteral("identifier_method"), identifierMethod).bytes();
+  return detail::send<QByteArray>(*client_, std::move(call));
 }
 
 }  // namespace veltrix::api

@@ -1,6 +1,6 @@
 #pragma once
-// Wire models in and out of the object form of the wire JSON, for the
-// endpoint sources only.
+// Answers decoded by their declared type, and the one routine every endpoint
+// method ends with. For the endpoint sources only.
 
 #include "api/endpoint_support.h"
 #include "model/serializers.h"
@@ -8,9 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <type_traits>
+
 namespace veltrix::api::detail {
 
-// A request body in the object form.
+// A request body in the object form of the wire JSON.
 template <typename T>
 nlohmann::ordered_json writeObject(const T& value) {
   return standardSerializers().toJson(value);
@@ -30,26 +32,23 @@ nlohmann::ordered_json writeArray(const List& values) {
 }
 
 template <typename T>
-T readObject(const nlohmann::ordered_json& json) {
-  return standardSerializers().fromJson<T>(json);
+ApiResponse<T> decodeAnswer(HttpResponse http) {
+  if constexpr (std::is_same_v<T, JsonValue>)
+    return decodeJsonValue(std::move(http));
+  else if constexpr (std::is_same_v<T, QByteArray>)
+    return decodeBytes(std::move(http));
+  else if constexpr (std::is_same_v<T, std::int64_t>)
+    return decodeInteger(std::move(http));
+  else
+    return decodeWith<T>(std::move(http),
+                         [](const nlohmann::ordered_json& json) { return standardSerializers().fromJson<T>(json); });
 }
 
-// Decodes an answer as the declared model or list of models.
+// Sends the call through the client and decodes the answer as T.
 template <typename T>
-ApiResponse<T> decodeObject(HttpResponse http) {
-  return decodeWith<T>(std::move(http), [](const nlohmann::ordered_json& json) { return readObject<T>(json); });
+QCoro::Task<ApiResponse<T>> send(HttpClient& client, Call call) {
+  auto sending = client.fetch(call.take());
+  co_return decodeAnswer<T>(co_await std::move(sending));
 }
-
-// A date and time as its ISO-8601 text; refused unless in UTC.
-QString queryTimestamp(const Timestamp& value);
-
-// An enumeration member as its integer wire code.
-template <typename E>
-QString queryEnum(E value) {
-  return QString::number(wire::enumCode(value));
-}
-
-// A file part; a file that cannot be read fails the call unsent.
-MultipartField filePart(const Call& call, const QString& name, const QString& path);
 
 }  // namespace veltrix::api::detail
