@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+namespace veltrix::api {
+
+// Copies a SQLite database into `target` as one consistent snapshot (the
+// online backup API), safe while another connection writes the source.
+// Returns false with a reason when the source cannot be read.
+bool snapshotDatabase(const QString& source, const QString& target, QString* error = nullptr);
+
+}  // namespace veltrix::api

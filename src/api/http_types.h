@@ -1,0 +1,123 @@
+#pragma once
+// Requests and answers of the HTTP client: what one call sends and what comes back.
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace veltrix::api {
+
+// Header fields in order; names compare case-insensitively.
+class Headers {
+ public:
+  using Pair = QPair<QByteArray, QByteArray>;
+  Headers() = default;
+  Headers(std::initializer_list<Pair> pairs) : pairs_(pairs) {}
+
+  // Replaces every field of that name by one with this value.
+  void set(const QByteArray& name, const QByteArray& value);
+  void add(const QByteArray& name, const QByteArray& value) { pairs_.append({name, value}); }
+  void remove(const QByteArray& name);
+  bool contains(const QByteArray& name) const;
+  // The first value of the field, if present.
+  std::optional<QByteArray> value(const QByteArray& name) const;
+  const QList<Pair>& pairs() const { return pairs_; }
+  bool isEmpty() const { return pairs_.isEmpty(); }
+
+ private:
+  QList<Pair> pairs_;
+};
+
+// Cancels the requests it was handed to.
+class CancelToken {
+ public:
+  void cancel();
+  bool isCancelled() const { return cancelled_; }
+  // Called once at cancel(); returns an id for removeListener().
+  int onCancel(std::function<void()> listener);
+  void removeListener(int id);
+
+ private:
+  bool cancelled_ = false;
+  int nextId_ = 0;
+  QList<QPair<int, std::function<void()>>> listeners_;
+};
+
+enum class ResponseType { Json, Bytes };
+
+// One multipart field: a plain text field or a file part streamed from disk.
+struct MultipartField {
+  QString name;
+  QByteArray value;                 // text fields
+  std::optional<QString> filePath;  // file parts
+  QString fileName;
+  QByteArray contentType;
+  qint64 length = 0;  // a file's length, read when the field is made
+
+  static MultipartField text(QString name, const QString& value);
+  // A file part named "file" of type application/octet-stream; throws when
+  // the file cannot be read.
+  static MultipartField file(QString name, const QString& path);
+};
+
+struct RequestBody {
+  enum class Kind { None, Json, Form, Multipart };
+  Kind kind = Kind::None;
+  QByteArray bytes;                  // JSON text or an encoded form
+  QList<MultipartField> multipart;   // multipart fields in order
+};
+
+using QueryList = QList<QPair<QString, QString>>;
+
+struct RequestOptions {
+  QByteArray method = "GET";
+  QString path;         // appended to the base address
+  QString baseUrl;      // filled from the client's options when empty
+  QueryList query;      // written as key=value pairs, each part escaped
+  // Shared with a re-sent request, as is the extra map.
+  std::shared_ptr<Headers> headers = std::make_shared<Headers>();
+  // Values that travel with the request and are never sent.
+  std::shared_ptr<QVariantMap> extra = std::make_shared<QVariantMap>();
+  std::optional<QByteArray> contentType;
+  ResponseType responseType = ResponseType::Json;
+  std::optional<std::chrono::milliseconds> connectTimeout;
+  std::optional<std::chrono::milliseconds> receiveTimeout;
+  int maxRedirects = 5;
+  RequestBody body;
+  std::shared_ptr<CancelToken> cancelToken;
+
+  // The full address: base address, path and query.
+  QUrl uri() const;
+  // Options for sending this request once more: same method, path, query,
+  // body, cancel token, and the same header and extra maps.
+  RequestOptions makeOptions() const { return *this; }
+};
+
+struct HttpResponse {
+  RequestOptions request;
+  int statusCode = 0;
+  QString statusMessage;
+  Headers headers;
+  QList<QUrl> redirects;
+  QByteArray body;
+
+  bool isRedirect() const { return !redirects.isEmpty(); }
+  std::optional<QByteArray> header(const QByteArray& name) const { return headers.value(name); }
+  QVariantMap& extra() const { return *request.extra; }
+};
+
+// Escapes one query or form part: unreserved characters stay, all else
+// (blank, "+", "&", "=", non-ASCII) is percent-encoded.
+QByteArray encodeUrlPart(const QString& text);
+// "k=v&k2=v2" with every part escaped.
+QByteArray encodeUrlPairs(const QueryList& pairs);
+
+}  // namespace veltrix::api

@@ -1,0 +1,52 @@
+#include "api/network_failure.h"
+
+#include "api/http_client_error.h"
+
+namespace veltrix::api {
+namespace {
+
+bool startsWithAny(const QString& text, std::initializer_list<const char*> prefixes) {
+  for (const char* prefix : prefixes)
+    if (text.startsWith(QLatin1String(prefix))) return true;
+  return false;
+}
+
+}  // namespace
+
+bool isNetworkFailure(const HttpClientError& error) {
+  if (const auto& message = error.message();
+      message && startsWithAny(*message, {"The request connection took longer than", "The request took longer than"}))
+    return true;
+  const auto& cause = error.cause();
+  if (!cause) return false;
+  const QString& text = cause->message;
+  switch (cause->type) {
+    case UnderlyingError::Type::Socket:
+      return startsWithAny(text, {"Failed host lookup:", "Bad file descriptor", "Read failed",
+                                  "The remote computer refused the network connection"}) ||
+             text.contains(QLatin1String("Connection refused")) ||
+             (cause->osMessage && cause->osMessage->startsWith(QLatin1String("No route to host")));
+    case UnderlyingError::Type::HttpProtocol:
+      return startsWithAny(text, {"Bad file descriptor", "Write failed", "Connection closed while receiving data"});
+    case UnderlyingError::Type::Tls:
+      return text.startsWith(QLatin1String("Connection terminated during handshake"));
+    case UnderlyingError::Type::Os:
+      return startsWithAny(text, {"Connection refused", "Bad file descriptor"});
+    case UnderlyingError::Type::Other:
+      return false;
+  }
+  return false;
+}
+
+bool isNetworkFailure(const std::exception_ptr& error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const HttpClientError& e) {
+    return isNetworkFailure(e);
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace veltrix::api

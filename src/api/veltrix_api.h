@@ -1,0 +1,60 @@
+#pragma once
+// The root of the REST client: the one HTTP client of the program and the
+// endpoint objects made on it.
+
+#include "api/http_client.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTimer;
+
+namespace veltrix::api {
+
+class SyncApi;
+class JobSiteApi;
+class ReportsApi;
+class ImportApi;
+
+class VeltrixApi {
+ public:
+  // The base address is the override when given, else the built-in address.
+  explicit VeltrixApi(std::optional<QString> basePathOverride,
+                      std::vector<std::shared_ptr<Interceptor>> interceptors = {});
+  ~VeltrixApi();
+  VeltrixApi(const VeltrixApi&) = delete;
+  VeltrixApi& operator=(const VeltrixApi&) = delete;
+
+  HttpClient& client() { return *client_; }
+
+  // A new endpoint object on the one HTTP client, at every call.
+  SyncApi getSyncApi();
+  JobSiteApi getJobSiteApi();
+  ReportsApi getReportsApi();
+  ImportApi getImportApi();
+
+  // Uploads a snapshot of the local database to the service; failures are
+  // logged and otherwise ignored.
+  QCoro::Task<> doClientDatabaseUpload();
+  // Runs doClientDatabaseUpload once the delay has passed without a new call.
+  void scheduleDatabaseUpload();
+  void setDatabaseUploadDelay(std::chrono::milliseconds delay);
+  // Where the local database file is.
+  void setDatabaseFileProvider(std::function<QString()> provider);
+
+ private:
+  std::unique_ptr<HttpClient> client_;
+  std::unique_ptr<QTimer> uploadTimer_;
+  std::function<QString()> databaseFile_;
+};
+
+// Builds the program's one VeltrixApi: base address from basePathOverride(),
+// the Veltrix interceptor, connect time-out 10 s and receive time-out 100 s.
+std::shared_ptr<VeltrixApi> getAppApi();
+
+}  // namespace veltrix::api

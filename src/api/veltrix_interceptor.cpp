@@ -1,0 +1,87 @@
+#include "api/veltrix_interceptor.h"
+
+#include "api/api_config.h"
+#include "api/api_session.h"
+#include "api/http_client_error.h"
+#include "core/service_locator.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <nlohmann/json.hpp>
+
+namespace veltrix::api {
+
+VeltrixInterceptor::VeltrixInterceptor(HttpClient& client, std::function<void()> onSendDebug)
+    : client_(client), onSendDebug_(std::move(onSendDebug)) {}
+
+QByteArray versionHeader(const QString& appVersion, bool lightMode) {
+  QByteArray value = appVersion.toUtf8() + ':' + kPlatformToken;
+  if (lightMode) value += "-L";
+  return value;
+}
+
+std::optional<std::set<int>> parseRolesHeader(const QByteArray& value) {
+  const auto parsed = nlohmann::json::parse(value.constData(), value.constData() + value.size(), nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_array()) return std::nullopt;
+  std::set<int> roles;
+  for (const auto& element : parsed) {
+    if (!element.is_number_integer()) return std::nullopt;
+    const auto code = element.get<std::int64_t>();
+    roles.insert(code >= 0 && code <= 4 ? static_cast<int>(code) : -1);
+  }
+  return roles;
+}
+
+QCoro::Task<> VeltrixInterceptor::onRequest(RequestOptions& options) {
+  ApiSession* session = locator().find<ApiSession>();
+  if (session) {
+    if (const auto token = session->sessionToken())
+      options.headers->set("Authorization", "Bearer " + token->toUtf8());
+  }
+  const QString version = session ? session->appVersion() : QCoreApplication::applicationVersion();
+  options.headers->set("x-veltrix-version", versionHeader(version, session && session->isLightMode()));
+  co_return;
+}
+
+QCoro::Task<> VeltrixInterceptor::onResponse(HttpResponse& response) {
+  if (const auto roles = response.header("x-veltrix-roles")) {
+    if (const auto parsed = parseRolesHeader(*roles)) {
+      if (ApiSession* session = locator().find<ApiSession>()) session->setRoles(*parsed);
+    } else {
+      qDebug() << "Ignoring an unreadable x-veltrix-roles header";
+    }
+  }
+  if (response.headers.contains("x-veltrix-send-debug") && onSendDebug_) onSendDebug_();
+  co_return;
+}
+
+QCoro::Task<std::optional<HttpResponse>> VeltrixInterceptor::onError(const HttpClientError& error) {
+  if (error.response() && error.response()->statusCode == 401) {
+    if (ApiSession* session = locator().find<ApiSession>()) {
+      auto ending = session->revokeTokenData();
+      co_await std::move(ending);
+    }
+    co_return std::nullopt;
+  }
+  const auto& cause = error.cause();
+  if (!cause || cause->type != UnderlyingError::Type::HttpProtocol || cause->message != QLatin1String(kClosedBeforeHeaders))
+    co_return std::nullopt;
+
+  QVariantMap& extra = *error.request().extra;
+  const int retries = extra.value(QStringLiteral("retries"), 0).toInt() + 1;
+  extra.insert(QStringLiteral("retries"), retries);
+  if (retries > 1) co_return std::nullopt;
+  // A multipart body streams its file once; the call ends with its first failure.
+  if (error.request().body.kind == RequestBody::Kind::Multipart) co_return std::nullopt;
+  try {
+    auto again = client_.fetch(error.request().makeOptions());
+    HttpResponse response = co_await std::move(again);
+    co_return response;
+  } catch (...) {
+    // The caller sees the first failure, not the second.
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace veltrix::api

@@ -1,0 +1,39 @@
+#pragma once
+// The client's one interceptor: session and version headers on every request,
+// roles and the database request read from every answer, the end of the
+// session on 401, and one re-send when the connection closed before the headers.
+
+#include "api/http_client.h"
+
+#include <QByteArray>
+
+#include <functional>
+#include <optional>
+#include <set>
+
+namespace veltrix::api {
+
+class VeltrixInterceptor : public Interceptor {
+ public:
+  // `client` re-sends requests; `onSendDebug` runs for every answer that asks
+  // for the local database.
+  VeltrixInterceptor(HttpClient& client, std::function<void()> onSendDebug);
+
+  QCoro::Task<> onRequest(RequestOptions& options) override;
+  QCoro::Task<> onResponse(HttpResponse& response) override;
+  QCoro::Task<std::optional<HttpResponse>> onError(const HttpClientError& error) override;
+
+ private:
+  HttpClient& client_;
+  std::function<void()> onSendDebug_;
+};
+
+// The x-veltrix-version value: version, ":", platform, and "-L" in light mode.
+QByteArray versionHeader(const QString& appVersion, bool lightMode);
+// The role codes of an x-veltrix-roles value (a JSON array of integers); codes
+// outside 0 to 4 become -1. Absent when the value is not such an array.
+std::optional<std::set<int>> parseRolesHeader(const QByteArray& value);
+
+inline constexpr char kClosedBeforeHeaders[] = "Connection closed before full header was received";
+
+}  // namespace veltrix::api

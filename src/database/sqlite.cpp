@@ -1,0 +1,221 @@
+#include "database/sqlite.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace veltrix::db {
+
+QString describeSqlValue(const SqlValue& v) {
+  return std::visit(
+      [](const auto& x) -> QString {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, SqlNull>) return QStringLiteral("NULL");
+        else if constexpr (std::is_same_v<T, std::int64_t>) return QString::number(x);
+        else if constexpr (std::is_same_v<T, double>) return QString::number(x);
+        else if constexpr (std::is_same_v<T, QString>) return QLatin1Char('\'') + x + QLatin1Char('\'');
+        else return QStringLiteral("<blob %1 bytes>").arg(x.size());
+      },
+      v);
+}
+
+namespace {
+std::string composeMessage(int extendedCode, const QString& message, const QString& sql) {
+  QString text = QStringLiteral("SQLite error %1: %2").arg(extendedCode).arg(message);
+  if (!sql.isEmpty()) text += QStringLiteral(" (while running: %1)").arg(sql.left(300));
+  return text.toStdString();
+}
+
+SqliteError errorOf(sqlite3* db, int rc, const QString& sql) {
+  const int extended = db ? sqlite3_extended_errcode(db) : rc;
+  const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+  return SqliteError(rc & 0xff, extended, message, sql);
+}
+}  // namespace
+
+SqliteError::SqliteError(int code, int extendedCode, const QString& message, const QString& sql)
+    : std::runtime_error(composeMessage(extendedCode, message, sql)),
+      code_(code),
+      extendedCode_(extendedCode),
+      message_(message),
+      sql_(sql) {}
+
+// --- Statement
+
+Statement::Statement(sqlite3* db, sqlite3_stmt* stmt, QString sql) : db_(db), stmt_(stmt), sql_(std::move(sql)) {}
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)), sql_(std::move(other.sql_)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    if (stmt_) sqlite3_finalize(stmt_);
+    db_ = std::exchange(other.db_, nullptr);
+    stmt_ = std::exchange(other.stmt_, nullptr);
+    sql_ = std::move(other.sql_);
+  }
+  return *this;
+}
+
+Statement::~Statement() {
+  if (stmt_) sqlite3_finalize(stmt_);
+}
+
+void Statement::fail(int rc) const { throw errorOf(db_, rc, sql_); }
+
+int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
+
+void Statement::bindNull(int index) {
+  if (int rc = sqlite3_bind_null(stmt_, index); rc != SQLITE_OK) fail(rc);
+}
+
+void Statement::bindInt(int index, std::int64_t value) {
+  if (int rc = sqlite3_bind_int64(stmt_, index, value); rc != SQLITE_OK) fail(rc);
+}
+
+void Statement::bindText(int index, const QString& value) {
+  const int rc = sqlite3_bind_text16(stmt_, index, value.utf16(), int(value.size() * sizeof(char16_t)),
+                                     SQLITE_TRANSIENT);
+  if (rc != SQLITE_OK) fail(rc);
+}
+
+void Statement::bind(int index, const SqlValue& value) {
+  int rc = SQLITE_OK;
+  switch (value.index()) {
+    case 0: rc = sqlite3_bind_null(stmt_, index); break;
+    case 1: rc = sqlite3_bind_int64(stmt_, index, std::get<std::int64_t>(value)); break;
+    case 2: rc = sqlite3_bind_double(stmt_, index, std::get<double>(value)); break;
+    case 3: bindText(index, std::get<QString>(value)); return;
+    case 4: {
+      const auto& blob = std::get<QByteArray>(value);
+      rc = sqlite3_bind_blob64(stmt_, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_TRANSIENT);
+      break;
+    }
+  }
+  if (rc != SQLITE_OK) fail(rc);
+}
+
+void Statement::bindAll(const std::vector<SqlValue>& values) {
+  for (std::size_t i = 0; i < values.size(); ++i) bind(int(i) + 1, values[i]);
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  // Reset first so the statement does not keep a transaction open, then report.
+  const SqliteError error = errorOf(db_, rc, sql_);
+  sqlite3_reset(stmt_);
+  throw error;
+}
+
+void Statement::run() {
+  while (step()) {
+  }
+}
+
+void Statement::reset() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+
+QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(stmt_, i)); }
+
+bool Statement::isNull(int i) const { return sqlite3_column_type(stmt_, i) == SQLITE_NULL; }
+
+std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
+
+double Statement::columnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
+
+QString Statement::columnText(int i) const {
+  const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, i));
+  if (!data) return QString();
+  const int bytes = sqlite3_column_bytes16(stmt_, i);
+  return QString(reinterpret_cast<const QChar*>(data), bytes / int(sizeof(char16_t)));
+}
+
+SqlValue Statement::columnValue(int i) const {
+  switch (sqlite3_column_type(stmt_, i)) {
+    case SQLITE_INTEGER: return std::int64_t(sqlite3_column_int64(stmt_, i));
+    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, i);
+    case SQLITE_TEXT: return columnText(i);
+    case SQLITE_BLOB: {
+      const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
+      return QByteArray(data, sqlite3_column_bytes(stmt_, i));
+    }
+    default: return SqlNull{};
+  }
+}
+
+// --- Connection
+
+Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    close();
+    db_ = std::exchange(other.db_, nullptr);
+  }
+  return *this;
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::close() {
+  if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
+}
+
+Connection Connection::open(const QString& path) {
+  Connection c;
+  const QByteArray file = path.toUtf8();
+  const int rc = sqlite3_open_v2(file.constData(), &c.db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    SqliteError error = errorOf(c.db_, rc, {});
+    c.close();
+    throw error;
+  }
+  sqlite3_extended_result_codes(c.db_, 1);
+  return c;
+}
+
+Statement Connection::prepare(const QString& sql) const {
+  sqlite3_stmt* stmt = nullptr;
+  const int rc = sqlite3_prepare16_v3(db_, sql.utf16(), int(sql.size() * sizeof(char16_t)),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  if (rc != SQLITE_OK) {
+    if (stmt) sqlite3_finalize(stmt);
+    throw errorOf(db_, rc, sql);
+  }
+  return Statement(db_, stmt, sql);
+}
+
+void Connection::exec(const QString& sql) const {
+  char* message = nullptr;
+  const QByteArray text = sql.toUtf8();
+  const int rc = sqlite3_exec(db_, text.constData(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    const QString detail = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
+    sqlite3_free(message);
+    throw SqliteError(rc & 0xff, sqlite3_extended_errcode(db_), detail, sql);
+  }
+}
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
+
+std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_rowid(db_); }
+
+int Connection::userVersion() const {
+  Statement st = prepare(QStringLiteral("PRAGMA user_version"));
+  return st.step() ? int(st.columnInt(0)) : 0;
+}
+
+void Connection::setUserVersion(int version) const { exec(QStringLiteral("PRAGMA user_version = %1").arg(version)); }
+
+bool Connection::inTransaction() const { return db_ && sqlite3_get_autocommit(db_) == 0; }
+
+int sqliteLibraryVersion() { return sqlite3_libversion_number(); }
+
+}  // namespace veltrix::db

@@ -1,0 +1,114 @@
+#pragma once
+// A thin RAII layer over the SQLite C API: one connection, prepared
+// statements, and errors that carry SQLite's own codes and message.
+
+#include "database/sql_value.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace veltrix::db {
+
+// Raised for every failure reported by SQLite.
+class SqliteError : public std::runtime_error {
+ public:
+  SqliteError(int code, int extendedCode, const QString& message, const QString& sql = {});
+  int code() const { return code_; }
+  // The extended result code, e.g. 2067 for a unique-constraint failure.
+  int extendedCode() const { return extendedCode_; }
+  const QString& sqliteMessage() const { return message_; }
+  const QString& sql() const { return sql_; }
+
+ private:
+  int code_;
+  int extendedCode_;
+  QString message_;
+  QString sql_;
+};
+
+class Statement {
+ public:
+  Statement() = default;
+  Statement(sqlite3* db, sqlite3_stmt* stmt, QString sql);
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  ~Statement();
+
+  const QString& sql() const { return sql_; }
+  int parameterCount() const;
+
+  // Parameters count from 1, as ?1, ?2 ... in the SQL text.
+  void bind(int index, const SqlValue& value);
+  void bindNull(int index);
+  void bindInt(int index, std::int64_t value);
+  void bindText(int index, const QString& value);
+  void bindAll(const std::vector<SqlValue>& values);
+
+  // Advances to the next row; false when done.
+  bool step();
+  // Runs a statement that returns no rows to its end.
+  void run();
+  // Makes the statement ready to run again and clears its parameters.
+  void reset();
+
+  int columnCount() const;
+  QString columnName(int i) const;
+  bool isNull(int i) const;
+  std::int64_t columnInt(int i) const;
+  double columnDouble(int i) const;
+  QString columnText(int i) const;
+  SqlValue columnValue(int i) const;
+
+  sqlite3_stmt* handle() const { return stmt_; }
+
+ private:
+  [[noreturn]] void fail(int rc) const;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* stmt_ = nullptr;
+  QString sql_;
+};
+
+class Connection {
+ public:
+  Connection() = default;
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection();
+
+  // Opens (and creates when missing) the file; fails with SqliteError.
+  static Connection open(const QString& path);
+
+  bool isOpen() const { return db_ != nullptr; }
+  void close();
+
+  Statement prepare(const QString& sql) const;
+  // Runs one or more statements that take no parameters.
+  void exec(const QString& sql) const;
+  std::int64_t changes() const;
+  std::int64_t lastInsertRowid() const;
+  int userVersion() const;
+  void setUserVersion(int version) const;
+  bool inTransaction() const;
+
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// The version of the SQLite library in use, as 3035000 for 3.35.0.
+int sqliteLibraryVersion();
+// The oldest SQLite this program runs on (UPDATE ... RETURNING, several upsert targets).
+constexpr int kMinimumSqliteVersion = 3035000;
+
+}  // namespace veltrix::db

@@ -1,0 +1,46 @@
+#pragma once
+// Handing files and folders to the desktop: open with the default program,
+// or show a file in the platform's file manager.
+
+#include <QString>
+#include <QStringList>
+
+namespace veltrix {
+
+class DesktopShell {
+ public:
+  virtual ~DesktopShell() = default;
+  // Opens the file or folder with its default program. A path that cannot
+  // be opened gives no message; the result only says whether it was handed over.
+  virtual bool open(const QString& path) = 0;
+  // Shows the file selected in the file manager (its folder where selecting
+  // is not possible).
+  virtual bool reveal(const QString& path) = 0;
+};
+
+class SystemDesktopShell final : public DesktopShell {
+ public:
+  bool open(const QString& path) override;
+  bool reveal(const QString& path) override;
+};
+
+// Remembers the paths it was given (tests).
+class RecordingDesktopShell final : public DesktopShell {
+ public:
+  bool open(const QString& path) override {
+    opened.append(path);
+    return true;
+  }
+  bool reveal(const QString& path) override {
+    revealed.append(path);
+    return true;
+  }
+  QStringList opened;
+  QStringList revealed;
+};
+
+// The program and arguments that select a file in the file manager of the
+// running platform; empty where the platform has no such command.
+QStringList revealCommand(const QString& absolutePath);
+
+}  // namespace veltrix

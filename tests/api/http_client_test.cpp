@@ -1,0 +1,451 @@
+// The HTTP set-up: headers, roles, 401, the one re-send, time-outs, redirects,
+// address checks, cancellation and the debounced database upload.
+
+#include "api/api_config.h"
+#include "api/network_failure.h"
+#include "api/veltrix_interceptor.h"
+#include "database/app_paths.h"
+#include "api_test_support.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <sqlite3.h>
+
+namespace veltrix::test {
+namespace {
+
+using api::HttpErrorKind;
+using api::RequestBody;
+using api::UnderlyingError;
+
+const QByteArray kPlatform = api::kPlatformToken;
+
+TEST_F(ApiTest, RequestsCarryTheSessionTokenAndVersionOfTheMoment) {
+  service.on("GET", "/ping", FakeResponse::json("{}"));
+  struct Case {
+    std::optional<QString> token;
+    bool light;
+    std::optional<QByteArray> authorization;
+    QByteArray version;
+  };
+  const Case cases[] = {
+      {std::nullopt, false, std::nullopt, "1.4.2:" + kPlatform},
+      {QStringLiteral("tok-1"), false, QByteArray("Bearer tok-1"), "1.4.2:" + kPlatform},
+      {QStringLiteral("tok-2"), true, QByteArray("Bearer tok-2"), "1.4.2:" + kPlatform + "-L"},
+      {std::nullopt, true, std::nullopt, "1.4.2:" + kPlatform + "-L"},
+  };
+  for (const Case& c : cases) {
+    session->token = c.token;
+    session->light = c.light;
+    auto options = request("GET", "/ping");
+    options.headers->set("Authorization", "Bearer caller");  // replaced only while a token is held
+    send(options);
+    const auto& seen = service.last();
+    EXPECT_EQ(seen.header("x-veltrix-version"), c.version);
+    EXPECT_EQ(seen.header("authorization"), c.authorization.value_or("Bearer caller"));
+  }
+  EXPECT_EQ(api::versionHeader(QStringLiteral("1.4.2"), false), "1.4.2:" + kPlatform);
+}
+
+TEST_F(ApiTest, RolesHeaderUpdatesTheSessionRoles) {
+  struct Case {
+    QByteArray header;
+    std::optional<std::set<int>> roles;
+  };
+  const Case cases[] = {
+      {"[1,2]", std::set<int>{1, 2}},
+      {"[]", std::set<int>{}},
+      {"[4, 9, -2]", std::set<int>{4, -1}},
+      {"not json", std::nullopt},
+      {"[1, \"2\"]", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    session->roleUpdates.clear();
+    service.on("GET", "/roles", FakeResponse::json("{}").header("x-veltrix-roles", c.header));
+    const auto response = send(request("GET", "/roles"));
+    EXPECT_EQ(response.statusCode, 200) << c.header.constData();
+    if (c.roles) {
+      ASSERT_EQ(session->roleUpdates.size(), 1u) << c.header.constData();
+      EXPECT_EQ(session->roleUpdates[0], *c.roles);
+    } else {
+      EXPECT_TRUE(session->roleUpdates.empty()) << c.header.constData();
+    }
+  }
+  service.on("GET", "/plain", FakeResponse::json("{}"));
+  session->roleUpdates.clear();
+  send(request("GET", "/plain"));
+  EXPECT_TRUE(session->roleUpdates.empty());
+}
+
+TEST_F(ApiTest, UnauthorizedEndsTheSessionThenFailsTheCall) {
+  session->token = QStringLiteral("old");
+  service.on("POST", "/jobsite/update", FakeResponse::json(R"({"detail":"expired"})", 401));
+  const auto error = sendFailing(request("POST", "/jobsite/update"));
+  EXPECT_EQ(error.kind(), HttpErrorKind::BadResponse);
+  EXPECT_EQ(error.statusCode(), 401);
+  ASSERT_TRUE(error.response());
+  EXPECT_EQ(error.response()->body, R"({"detail":"expired"})");
+  EXPECT_EQ(session->revokes, 1);
+  EXPECT_FALSE(session->token);
+  EXPECT_FALSE(api::isNetworkFailure(error));
+  EXPECT_EQ(service.requests().size(), 1);
+}
+
+TEST_F(ApiTest, OtherErrorStatusesPassOnUnchanged) {
+  service.on("POST", "/x", FakeResponse::json(R"({"message":"boom"})", 500));
+  const auto error = sendFailing(request("POST", "/x"));
+  EXPECT_EQ(error.kind(), HttpErrorKind::BadResponse);
+  EXPECT_EQ(error.statusCode(), 500);
+  EXPECT_EQ(session->revokes, 0);
+  EXPECT_EQ(service.requests().size(), 1);
+  EXPECT_FALSE(api::isNetworkFailure(error));
+}
+
+FakeResponse closing() {
+  FakeResponse r;
+  r.closeBeforeHeaders = true;
+  return r;
+}
+
+// Counts the requests the application sends and marks each with its number.
+// Qt may itself re-send a request whose connection closed, below the
+// application; those repeats carry the same mark.
+struct AttemptCounter : api::Interceptor {
+  int attempts = 0;
+  QCoro::Task<> onRequest(api::RequestOptions& options) override {
+    options.headers->set("x-attempt", QByteArray::number(++attempts));
+    co_return;
+  }
+};
+
+class ResendTest : public ApiTest {
+ protected:
+  void SetUp() override {
+    ApiTest::SetUp();
+    api->client().addInterceptor(counter);
+  }
+  std::shared_ptr<AttemptCounter> counter = std::make_shared<AttemptCounter>();
+};
+
+TEST_F(ResendTest, ClosedBeforeHeadersIsSentOnceMore) {
+  service.on("POST", "/jobsite/new", [](const RecordedRequest& r) {
+    return r.header("x-attempt") == "1" ? closing() : FakeResponse::json(R"({"success":true})");
+  });
+  session->token = QStringLiteral("t");
+  auto options = request("POST", "/jobsite/new");
+  options.body.kind = RequestBody::Kind::Json;
+  options.body.bytes = R"({"a":1})";
+  options.contentType = "application/json";
+  const auto response = send(options);
+  EXPECT_EQ(response.statusCode, 200);
+  EXPECT_EQ(response.body, R"({"success":true})");
+  EXPECT_EQ(counter->attempts, 2);
+  EXPECT_EQ(response.extra().value("retries").toInt(), 1);
+  const auto last = service.requestsTo("/jobsite/new").last();
+  EXPECT_EQ(last.header("x-attempt"), "2");
+  EXPECT_EQ(last.body, R"({"a":1})");
+  EXPECT_EQ(last.header("authorization"), "Bearer t");
+  EXPECT_EQ(last.header("content-type"), "application/json");
+}
+
+TEST_F(ResendTest, ClosedBeforeHeadersTwiceFailsWithTheFirstFailure) {
+  service.on("POST", "/jobsite/update", closing());
+  const auto error = sendFailing(request("POST", "/jobsite/update"));
+  ASSERT_TRUE(error.cause());
+  EXPECT_EQ(error.cause()->type, UnderlyingError::Type::HttpProtocol);
+  EXPECT_EQ(error.cause()->message, QLatin1String(api::kClosedBeforeHeaders));
+  EXPECT_EQ(error.request().headers->value("x-attempt"), QByteArray("2"));  // shared map: the last mark
+  EXPECT_EQ(error.request().extra->value("retries").toInt(), 2);
+  EXPECT_EQ(counter->attempts, 2);
+  EXPECT_FALSE(api::isNetworkFailure(error));
+}
+
+TEST_F(ResendTest, MultipartBodiesAndOtherFailuresAreNeverSentAgain) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("photo.jpg");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("jpeg");
+  file.close();
+  service.on("POST", "/upload", closing());
+  auto options = request("POST", "/upload");
+  options.body.kind = RequestBody::Kind::Multipart;
+  options.contentType = "multipart/form-data";
+  options.body.multipart = {api::MultipartField::file("file", path)};
+  sendFailing(options);
+  EXPECT_EQ(counter->attempts, 1);
+
+  FakeResponse cut = FakeResponse::json(QByteArray(400, 'x'));
+  cut.closeMidBody = true;
+  service.on("POST", "/cut", cut);
+  const auto error = sendFailing(request("POST", "/cut"));
+  ASSERT_TRUE(error.cause());
+  EXPECT_EQ(error.cause()->message, "Connection closed while receiving data");
+  EXPECT_TRUE(api::isNetworkFailure(error));
+  EXPECT_EQ(counter->attempts, 2);
+
+  service.on("POST", "/fail", FakeResponse::json("{}", 503));
+  sendFailing(request("POST", "/fail"));
+  EXPECT_EQ(counter->attempts, 3);
+}
+
+TEST_F(ApiTest, ReceiveTimeOutAbortsTheCall) {
+  service.on("GET", "/slow", FakeResponse::json("{}").after(3s));
+  auto options = request("GET", "/slow");
+  options.receiveTimeout = 200ms;
+  const auto error = sendFailing(options);
+  EXPECT_EQ(error.kind(), HttpErrorKind::ReceiveTimeout);
+  ASSERT_TRUE(error.message());
+  EXPECT_TRUE(error.message()->startsWith("The request took longer than 0:00:00.200000")) << error.message()->toStdString();
+  EXPECT_TRUE(api::isNetworkFailure(error));
+  EXPECT_EQ(service.requests().size(), 1);
+}
+
+TEST_F(ApiTest, ConnectTimeOutAbortsACallThatCannotConnect) {
+  // A listener that accepts nothing and whose queue is full: new connections hang.
+  QTcpServer stuck;
+  stuck.setListenBacklogSize(0);
+  ASSERT_TRUE(stuck.listen(QHostAddress::LocalHost, 0));
+  stuck.pauseAccepting();
+  std::vector<std::unique_ptr<QTcpSocket>> fillers;
+  for (int i = 0; i < 4; ++i) {
+    fillers.push_back(std::make_unique<QTcpSocket>());
+    fillers.back()->connectToHost(QHostAddress::LocalHost, stuck.serverPort());
+  }
+  spinFor(100ms);
+  auto options = request("GET", "/x");
+  options.baseUrl = QStringLiteral("http://127.0.0.1:%1/v1").arg(stuck.serverPort());
+  options.connectTimeout = 300ms;
+  const auto error = sendFailing(options);
+  EXPECT_EQ(error.kind(), HttpErrorKind::ConnectionTimeout);
+  ASSERT_TRUE(error.message());
+  EXPECT_TRUE(error.message()->startsWith("The request connection took longer than 0:00:00.300000"));
+  EXPECT_TRUE(api::isNetworkFailure(error));
+}
+
+TEST_F(ApiTest, ProgramClientUsesTheLongTimeOuts) {
+  EXPECT_EQ(api->client().options().connectTimeout, 10s);
+  EXPECT_EQ(api->client().options().receiveTimeout, 100s);
+  EXPECT_EQ(api->client().options().baseUrl, service.baseUrl());
+  api::VeltrixApi plain(std::nullopt);
+  EXPECT_EQ(plain.client().options().baseUrl, api::defaultServiceAddress());
+  EXPECT_TRUE(api::defaultServiceAddress().startsWith("https://"));
+}
+
+TEST_F(ApiTest, ConnectionRefusedIsANetworkFailure) {
+  quint16 port = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    port = probe.serverPort();
+  }
+  auto options = request("GET", "/x");
+  options.baseUrl = QStringLiteral("http://127.0.0.1:%1/v1").arg(port);
+  const auto error = sendFailing(options);
+  ASSERT_TRUE(error.cause());
+  EXPECT_EQ(error.cause()->type, UnderlyingError::Type::Socket);
+  EXPECT_TRUE(api::isNetworkFailure(error));
+}
+
+TEST_F(ApiTest, CancelledCallFailsAsCancellation) {
+  service.on("GET", "/jobsite/note/thumbnails", FakeResponse::json("{}").after(3s));
+  auto token = std::make_shared<api::CancelToken>();
+  auto options = request("GET", "/jobsite/note/thumbnails");
+  options.cancelToken = token;
+  QTimer::singleShot(100ms, [token] { token->cancel(); });
+  const auto error = sendFailing(options);
+  EXPECT_EQ(error.kind(), HttpErrorKind::Cancel);
+  EXPECT_FALSE(api::isNetworkFailure(error));
+  // An already cancelled token sends nothing.
+  const int before = service.requests().size();
+  EXPECT_EQ(sendFailing(options).kind(), HttpErrorKind::Cancel);
+  EXPECT_EQ(service.requests().size(), before);
+}
+
+TEST_F(ApiTest, RedirectsStayOnTheServiceAndAreLimited) {
+  session->token = QStringLiteral("secret");
+  service.on("GET", "/old", FakeResponse::empty(302).header("Location", "/v1/new"));
+  service.on("GET", "/new", FakeResponse::json(R"({"ok":true})"));
+  const auto moved = send(request("GET", "/old"));
+  EXPECT_EQ(moved.statusCode, 200);
+  EXPECT_EQ(moved.body, R"({"ok":true})");
+  EXPECT_TRUE(moved.isRedirect());
+  EXPECT_EQ(service.requestsTo("/new").last().header("authorization"), "Bearer secret");
+
+  FakeService elsewhere;
+  ASSERT_TRUE(elsewhere.start());
+  elsewhere.on("GET", "/steal", FakeResponse::json("{}"));
+  service.on("GET", "/away", FakeResponse::empty(302).header("Location", (elsewhere.baseUrl() + "/steal").toUtf8()));
+  const auto refused = sendFailing(request("GET", "/away"));
+  EXPECT_EQ(refused.kind(), HttpErrorKind::BadResponse);
+  EXPECT_TRUE(elsewhere.requests().isEmpty());
+
+  for (int i = 1; i <= 7; ++i)
+    service.on("GET", QStringLiteral("/r%1").arg(i),
+               FakeResponse::empty(302).header("Location", "/v1/r" + QByteArray::number(i + 1)));
+  const auto looping = sendFailing(request("GET", "/r1"));
+  EXPECT_EQ(looping.kind(), HttpErrorKind::Unknown);
+  EXPECT_FALSE(service.requestsTo("/r6").isEmpty());  // five redirects followed
+  EXPECT_TRUE(service.requestsTo("/r7").isEmpty());   // the sixth is not
+}
+
+TEST_F(ApiTest, PlainHttpOnlyToLoopbackHosts) {
+  struct Case {
+    const char* url;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"https://api.example.com:8700/v1", true}, {"http://127.0.0.1:8700/v1", true},
+      {"http://localhost:8700/v1", true},        {"http://[::1]:8700/v1", true},
+      {"http://api.example.com/v1", false},      {"http://10.0.0.5/v1", false},
+      {"ftp://127.0.0.1/v1", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(api::isAllowedServiceAddress(QUrl(c.url)), c.allowed) << c.url;
+
+  session->token = QStringLiteral("secret");
+  auto options = request("GET", "/x");
+  options.baseUrl = QStringLiteral("http://api.example.com/v1");
+  const auto error = sendFailing(options);
+  EXPECT_EQ(error.kind(), HttpErrorKind::Unknown);
+  EXPECT_FALSE(api::isNetworkFailure(error));
+}
+
+TEST_F(ApiTest, QueryPartsAreEscaped) {
+  service.on("GET", "/q", FakeResponse::json("[]"));
+  auto options = request("GET", "/q");
+  options.query = {{"search_text", "a+b & c=d"}, {"name", QString::fromUtf8("Élan/é?")}};
+  send(options);
+  const auto& seen = service.last();
+  EXPECT_EQ(seen.queryValue("search_text"), "a+b & c=d");
+  EXPECT_EQ(seen.queryValue("name"), QString::fromUtf8("Élan/é?"));
+  EXPECT_EQ(seen.queryKeys(), (QStringList{"search_text", "name"}));
+}
+
+// ---- isNetworkFailure, from the texts of the platform failures
+
+TEST(NetworkFailureTest, RecognisesNetworkFailuresByTheirTexts) {
+  using T = UnderlyingError::Type;
+  struct Case {
+    std::optional<QString> message;
+    std::optional<UnderlyingError> cause;
+    bool network;
+  };
+  const auto cause = [](T type, const char* text, std::optional<QString> os = std::nullopt) {
+    return std::optional<UnderlyingError>(UnderlyingError{type, QString::fromUtf8(text), std::move(os)});
+  };
+  const Case cases[] = {
+      {QStringLiteral("The request connection took longer than 0:00:10.000000"), std::nullopt, true},
+      {QStringLiteral("The request took longer than 0:01:40.000000 to receive data."), std::nullopt, true},
+      {std::nullopt, cause(T::Socket, "Failed host lookup: 'api'"), true},
+      {std::nullopt, cause(T::Socket, "OS Error: Connection refused, errno = 111"), true},
+      {std::nullopt, cause(T::Socket, "Read failed"), true},
+      {std::nullopt, cause(T::Socket, "The remote computer refused the network connection."), true},
+      {std::nullopt, cause(T::Socket, "Something else", QStringLiteral("No route to host")), true},
+      {std::nullopt, cause(T::Socket, "Something else"), false},
+      {std::nullopt, cause(T::HttpProtocol, "Connection closed while receiving data"), true},
+      {std::nullopt, cause(T::HttpProtocol, "Write failed"), true},
+      {std::nullopt, cause(T::HttpProtocol, "Connection closed before full header was received"), false},
+      {std::nullopt, cause(T::Tls, "Connection terminated during handshake"), true},
+      {std::nullopt, cause(T::Tls, "CERTIFICATE_VERIFY_FAILED"), false},
+      {std::nullopt, cause(T::Os, "Connection refused"), true},
+      {std::nullopt, cause(T::Os, "connection refused"), false},
+      {std::nullopt, cause(T::Other, "Connection refused"), false},
+      {std::nullopt, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    const api::HttpClientError error(HttpErrorKind::Unknown, {}, c.message, c.cause);
+    EXPECT_EQ(api::isNetworkFailure(error), c.network) << error.what();
+    EXPECT_EQ(api::isNetworkFailure(std::make_exception_ptr(error)), c.network);
+  }
+  EXPECT_FALSE(api::isNetworkFailure(std::make_exception_ptr(std::runtime_error("Connection refused"))));
+  EXPECT_FALSE(api::isNetworkFailure(std::exception_ptr()));
+}
+
+TEST(HttpClientErrorTest, TextNamesNoHeaderOrQuery) {
+  api::RequestOptions options;
+  options.method = "POST";
+  options.path = QStringLiteral("/login");
+  options.query = {{"password", "hunter2"}};
+  options.headers->set("Authorization", "Bearer secret-token");
+  const api::HttpClientError error(HttpErrorKind::Unknown, options, QStringLiteral("failed"));
+  const std::string text = error.what();
+  EXPECT_NE(text.find("/login"), std::string::npos);
+  EXPECT_EQ(text.find("secret-token"), std::string::npos);
+  EXPECT_EQ(text.find("hunter2"), std::string::npos);
+}
+
+// ---- the database upload asked for by x-veltrix-send-debug
+
+void exec(sqlite3* db, const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+int countRows(const QString& path) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* stmt = nullptr;
+  int count = -1;
+  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM item", -1, &stmt, nullptr) == SQLITE_OK &&
+      sqlite3_step(stmt) == SQLITE_ROW)
+    count = sqlite3_column_int(stmt, 0);
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+  return count;
+}
+
+TEST_F(ApiTest, SendDebugUploadsOneSnapshotAfterTheLastAsk) {
+  QTemporaryDir dir;
+  const QString dbPath = dir.filePath("veltrix-v011.db");
+  sqlite3* live = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &live), SQLITE_OK);
+  exec(live, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+  exec(live, "CREATE TABLE item(id INTEGER PRIMARY KEY, name TEXT);");
+  exec(live, "INSERT INTO item(name) VALUES ('a'), ('b'), ('c');");  // still only in the WAL
+
+  api->setDatabaseFileProvider([dbPath] { return dbPath; });
+  api->setDatabaseUploadDelay(500ms);
+  service.on("GET", "/sync/fetch", FakeResponse::json("{}").header("x-veltrix-send-debug", "1"));
+  service.on("POST", "/upload_database", FakeResponse::json(R"({"success":true})"));
+  session->token = QStringLiteral("t");
+  send(request("GET", "/sync/fetch"));
+  send(request("GET", "/sync/fetch"));
+  ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/upload_database").isEmpty(); }, 5s));
+  spinFor(800ms);
+  const auto uploads = service.requestsTo("/upload_database");
+  ASSERT_EQ(uploads.size(), 1);
+  EXPECT_EQ(uploads[0].method, "POST");
+  EXPECT_EQ(uploads[0].header("authorization"), "Bearer t");
+  const auto parts = uploads[0].multipart();
+  ASSERT_EQ(parts.size(), 1);
+  EXPECT_EQ(parts[0].name, "file");
+  EXPECT_EQ(parts[0].fileName, QByteArray("file"));
+  EXPECT_EQ(parts[0].contentType, "application/octet-stream");
+  const QString received = dir.filePath("received.db");
+  QFile out(received);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(parts[0].data);
+  out.close();
+  EXPECT_EQ(countRows(received), 3);
+  sqlite3_close(live);
+}
+
+TEST_F(ApiTest, DatabaseUploadReadsTheFileOfTheStorageFolder) {
+  service.on("POST", "/upload_database", FakeResponse::json(R"({"success":true})"));
+  db::AppPaths::resetForTests();
+  runTask(api->doClientDatabaseUpload());  // folders not ready: nothing to send
+  QTemporaryDir dir;
+  runTask(db::AppPaths::initAt(dir.path()));
+  runTask(api->doClientDatabaseUpload());  // no database file yet
+  EXPECT_TRUE(service.requests().isEmpty());
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(db::getDatabaseFile().toUtf8().constData(), &db), SQLITE_OK);
+  exec(db, "CREATE TABLE item(id INTEGER PRIMARY KEY); INSERT INTO item DEFAULT VALUES;");
+  sqlite3_close(db);
+  service.once("POST", "/upload_database", FakeResponse::json("{}", 500));  // a failure is only logged
+  runTask(api->doClientDatabaseUpload());
+  EXPECT_EQ(service.requestsTo("/upload_database").size(), 1);
+  db::AppPaths::resetForTests();
+}
+
+}  // namespace
+}  // namespace veltrix::test

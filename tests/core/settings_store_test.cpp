@@ -1,0 +1,204 @@
+#include "core/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+
+#include "core/app_storage_directory.h"
+#include "harness/test_support.h"
+
+using namespace veltrix;
+using namespace veltrix::test;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+class SettingsStoreTest : public TempDirTest {
+ protected:
+  void put(const QString& name, const QByteArray& content) {
+    QFile file(tempFile(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+  }
+  QByteArray contentOf(const QString& name) {
+    QFile file(tempFile(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+  Json jsonOf(const QString& name) {
+    const auto bytes = contentOf(name);
+    return Json::parse(bytes.begin(), bytes.end());
+  }
+  static void settle(SettingsStore& store) {
+    ASSERT_TRUE(waitUntil([&] { return !store.hasPendingWrites(); }, 10s));
+  }
+};
+
+// Restores an environment variable when the test ends.
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {}
+  ~EnvGuard() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray old_;
+};
+
+struct RecoveryCase {
+  const char* label;
+  std::optional<QByteArray> main;
+  std::optional<QByteArray> copy;
+  const char* expected;
+};
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, InitialReadingRecoversFromMissingEmptyOrDamagedFiles) {
+  const QByteArray good = R"({"user":"[\"user_id\",7]","themeMode":1})";
+  const std::vector<RecoveryCase> cases = {
+      {"first start", std::nullopt, std::nullopt, "{}"},
+      {"valid file wins over its copy", QByteArray(R"({"themeMode":2})"), good, R"({"themeMode":2})"},
+      {"empty file, copy holds the map", QByteArray(), good, good.constData()},
+      {"blank file, no copy", QByteArray(" \n"), std::nullopt, "{}"},
+      {"truncated file", QByteArray(R"({"user":"[\"us)"), good, good.constData()},
+      {"not an object", QByteArray("[1,2]"), good, good.constData()},
+      {"file missing, copy left", std::nullopt, good, good.constData()},
+      {"both damaged", QByteArray("{\"a\":"), QByteArray("nul"), "{}"},
+      {"invalid UTF-8", QByteArray("{\"a\":\"\xff\"}"), std::nullopt, "{}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    QFile::remove(tempFile("veltrix.gs"));
+    QFile::remove(tempFile("veltrix.bak"));
+    if (c.main) put("veltrix.gs", *c.main);
+    if (c.copy) put("veltrix.bak", *c.copy);
+    {
+      SettingsStore store(QStringLiteral("veltrix"), tempPath());
+      runTask(store.initialize());
+      settle(store);
+    }
+    // The result is written back whole to both files.
+    const auto expected = Json::parse(c.expected);
+    EXPECT_EQ(jsonOf("veltrix.gs"), expected);
+    EXPECT_EQ(jsonOf("veltrix.bak"), expected);
+  }
+}
+
+TEST_F(SettingsStoreTest, TextsAndIntegersKeepTheirTypesInTheFile) {
+  put("veltrix.gs", R"({"other":true,"ratio":2.0,"themeMode":7})");
+  SettingsStore store(QStringLiteral("veltrix"), tempPath());
+  runTask(store.initialize());
+
+  store.writeString("roles", "[1,3]");
+  store.writeString("name", QStringLiteral("Zoë \"quoted\""));
+  store.writeInt("themeMode", 2);
+
+  EXPECT_EQ(store.readString("roles"), QStringLiteral("[1,3]"));
+  EXPECT_EQ(store.readString("name"), QStringLiteral("Zoë \"quoted\""));
+  EXPECT_EQ(store.readInt("themeMode"), 2);
+  EXPECT_EQ(store.readString("missing"), std::nullopt);
+  EXPECT_EQ(store.readInt("missing"), std::nullopt);
+  EXPECT_THROW(store.readInt("roles"), SettingsTypeError);
+  EXPECT_THROW(store.readString("themeMode"), SettingsTypeError);
+  EXPECT_THROW(store.readInt("ratio"), SettingsTypeError);  // 2.0 is no integer
+  EXPECT_THROW(store.readString("other"), SettingsTypeError);
+
+  store.flush();
+  // Values of other kinds are kept as found; a text is a JSON string, an integer a number.
+  EXPECT_EQ(contentOf("veltrix.gs"),
+            QByteArray(R"({"other":true,"ratio":2.0,"themeMode":2,"roles":"[1,3]","name":"Zoë \"quoted\""})"));
+  EXPECT_EQ(contentOf("veltrix.bak"), contentOf("veltrix.gs"));
+}
+
+TEST_F(SettingsStoreTest, ReadsSeeWritesAtOnceAndBurstsAreWrittenTogether) {
+  SettingsStore store(QStringLiteral("veltrix"), tempPath());
+  runTask(store.initialize());
+  for (int i = 0; i < 50; ++i) store.writeInt(QStringLiteral("k%1").arg(i), i);
+  store.remove("k0");
+  store.remove("absent");  // no effect, no failure
+  EXPECT_EQ(store.readInt("k49"), 49);
+  EXPECT_FALSE(store.contains("k0"));
+  EXPECT_TRUE(store.hasPendingWrites());
+  settle(store);
+  EXPECT_EQ(store.completedWrites(), 1);  // the load's write-back and the burst together
+
+  store.writeString("lastSyncServerTime", "2024-05-01T12:34:56.789Z");
+  settle(store);
+  EXPECT_EQ(store.completedWrites(), 2);
+
+  SettingsStore reopened(QStringLiteral("veltrix"), tempPath());
+  EXPECT_EQ(reopened.keys().size(), 50);
+  EXPECT_EQ(reopened.readInt("k1"), 1);
+  EXPECT_EQ(reopened.readString("lastSyncServerTime"), QStringLiteral("2024-05-01T12:34:56.789Z"));
+}
+
+TEST_F(SettingsStoreTest, ChangesPendingAtDestructionReachTheFile) {
+  {
+    SettingsStore store(QStringLiteral("veltrix"), tempPath());
+    store.writeString("user", "u");
+    store.writeInt("themeMode", 1);
+  }
+  SettingsStore reopened(QStringLiteral("veltrix"), tempPath());
+  EXPECT_EQ(reopened.readString("user"), QStringLiteral("u"));
+  EXPECT_EQ(reopened.readInt("themeMode"), 1);
+}
+
+TEST_F(SettingsStoreTest, AFailedWriteKeepsTheFilesWholeAndIsTriedAgain) {
+  SettingsStore store(QStringLiteral("veltrix"), tempPath());
+  store.writeString("a", "1");
+  store.flush();
+
+  // A folder in the file's place makes every write of it fail.
+  ASSERT_TRUE(QFile::remove(tempFile("veltrix.gs")));
+  ASSERT_TRUE(QDir(tempPath()).mkdir("veltrix.gs"));
+  store.writeString("b", "2");
+  store.flush();
+  EXPECT_TRUE(store.hasPendingWrites());
+  EXPECT_EQ(store.readString("b"), QStringLiteral("2"));
+  EXPECT_EQ(jsonOf("veltrix.bak"), Json::parse(R"({"a":"1"})"));
+
+  ASSERT_TRUE(QDir(tempPath()).rmdir("veltrix.gs"));
+  settle(store);  // the retry writes the whole map
+  EXPECT_EQ(jsonOf("veltrix.gs"), Json::parse(R"({"a":"1","b":"2"})"));
+  EXPECT_EQ(jsonOf("veltrix.bak"), Json::parse(R"({"a":"1","b":"2"})"));
+}
+
+TEST_F(SettingsStoreTest, OneInstancePerContainerInTheStorageFolder) {
+  EnvGuard guard("VELTRIX_DATA_DIR");
+  const QString folder = tempFile("data/nested");
+  qputenv("VELTRIX_DATA_DIR", folder.toUtf8());
+  SettingsStore::closeAll();
+
+  EXPECT_EQ(getAppStorageDirectory(), folder);
+  EXPECT_TRUE(QDir(folder).exists());
+
+  SettingsStore& first = getStorageInstance();
+  SettingsStore& second = getStorageInstance();
+  EXPECT_EQ(&first, &second);
+  EXPECT_EQ(&first, &SettingsStore::container("veltrix", "/elsewhere"));
+  EXPECT_EQ(first.filePath(), QDir(folder).filePath("veltrix.gs"));
+  first.writeString("lastUser", "x");
+  EXPECT_EQ(second.readString("lastUser"), QStringLiteral("x"));
+
+  SettingsStore::closeAll();
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath("veltrix.gs")));
+  EXPECT_TRUE(QFile::exists(QDir(folder).filePath("veltrix.bak")));
+}
+
+#ifndef Q_OS_WIN
+TEST_F(SettingsStoreTest, StorageFolderDefaultsToTheUsersDataFolder) {
+  EnvGuard dataDir("VELTRIX_DATA_DIR");
+  EnvGuard xdg("XDG_DATA_HOME");
+  qunsetenv("VELTRIX_DATA_DIR");
+  qputenv("XDG_DATA_HOME", tempPath().toUtf8());
+  const QString expected = tempPath() + "/Orvell/Veltrix";
+  EXPECT_EQ(getAppStorageDirectory(), expected);
+  EXPECT_TRUE(QDir(expected).exists());
+}
+#endif

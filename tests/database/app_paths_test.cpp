@@ -1,0 +1,112 @@
+// Storage folders, database file preparation and attachment paths.
+
+#include "database/app_paths.h"
+
+#include "harness/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace veltrix::db {
+namespace {
+
+using test::runTask;
+
+class AppPathsTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    AppPaths::resetForTests();
+  }
+  void TearDown() override { AppPaths::resetForTests(); }
+  void touch(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+};
+
+TEST_F(AppPathsTest, FoldersFailUntilInitAndInitCreatesThem) {
+  try {
+    AppPaths::storage();
+    FAIL() << "no error";
+  } catch (const AppPathsNotReady& e) {
+    EXPECT_STREQ(e.what(), "Must await AppPaths.init() before using");
+  }
+  EXPECT_THROW(AppPaths::attachmentStaging(), AppPathsNotReady);
+  EXPECT_THROW(getDatabaseFile(), AppPathsNotReady);
+
+  const QString storage = tempFile(QStringLiteral("Orvell/Veltrix"));
+  runTask(AppPaths::initAt(storage));
+  EXPECT_EQ(AppPaths::storage(), QDir::toNativeSeparators(storage));
+  EXPECT_TRUE(QFileInfo(storage + QStringLiteral("/.staging")).isDir());
+  EXPECT_EQ(getDatabaseFile(), QDir::toNativeSeparators(storage + QStringLiteral("/veltrix-v011.db")));
+  runTask(AppPaths::initAt(storage));  // existing folders are no error
+}
+
+TEST_F(AppPathsTest, PreparationDeletesOldFilesAndForgetsSyncTimeOnlyForANewFile) {
+  runTask(AppPaths::initAt(tempPath()));
+  touch(tempFile(QStringLiteral("veltrix-v008.db")));
+  touch(tempFile(QStringLiteral("veltrix-v010.db")));
+  QDir().mkpath(tempFile(QStringLiteral("veltrix-v009.db")));  // cannot be deleted as a file
+  int forgotten = 0;
+  runTask(prepareDatabaseFiles([&] { ++forgotten; }));
+  EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(tempFile(QStringLiteral("veltrix-v010.db"))); }));
+  EXPECT_FALSE(QFileInfo::exists(tempFile(QStringLiteral("veltrix-v008.db"))));
+  EXPECT_TRUE(QFileInfo::exists(tempFile(QStringLiteral("veltrix-v009.db"))));
+  EXPECT_EQ(forgotten, 1);
+
+  touch(tempFile(QStringLiteral("veltrix-v011.db")));
+  runTask(prepareDatabaseFiles([&] { ++forgotten; }));
+  EXPECT_EQ(forgotten, 1);
+  EXPECT_TRUE(QFileInfo::exists(tempFile(QStringLiteral("veltrix-v011.db"))));
+}
+
+TEST_F(AppPathsTest, AttachmentPathsFollowTheLayout) {
+  runTask(AppPaths::initAt(tempPath()));
+  EXPECT_EQ(getImagePath(QStringLiteral("L1"), QStringLiteral("N1"), QStringLiteral("A1"), QStringLiteral("jpg")),
+            QDir::toNativeSeparators(tempPath() + QStringLiteral("/attach/L1/N1.A1.jpg")));
+  EXPECT_EQ(getThumbnailPath(QStringLiteral("L1"), QStringLiteral("N1"), QStringLiteral("A1")),
+            QDir::toNativeSeparators(tempPath() + QStringLiteral("/thumbs/L1/N1.A1.webp")));
+}
+
+TEST_F(AppPathsTest, UnsafeIdsAndExtensionsAreRefused) {
+  struct Case {
+    const char* lot;
+    const char* note;
+    const char* attachment;
+    const char* extension;
+    bool safe;
+  };
+  const Case cases[] = {
+      {"L-1_x", "n.2", "a_3", "jpeg", true},
+      {"..", "n", "a", "jpg", false},
+      {"../x", "n", "a", "jpg", false},
+      {"L", "n/../../x", "a", "jpg", false},
+      {"L", "n", "a\\b", "jpg", false},
+      {"L", "n", "a", "../jpg", false},
+      {"L", "n", "a", "j.pg", false},
+      {".hidden", "n", "a", "jpg", false},
+      {"L", "n", "a", "", false},
+      {"", "n", "a", "jpg", false},
+      {"CON", "n", "a", "jpg", false},
+      {"L", "n", "a b", "jpg", false},
+      {"L", "n", "a:b", "jpg", false},
+  };
+  for (const auto& c : cases) {
+    auto build = [&] {
+      return imagePathIn(tempPath(), QString::fromLatin1(c.lot), QString::fromLatin1(c.note),
+                         QString::fromLatin1(c.attachment), QString::fromLatin1(c.extension));
+    };
+    if (c.safe) {
+      EXPECT_TRUE(build().startsWith(QDir::toNativeSeparators(tempPath() + QStringLiteral("/attach/"))))
+          << c.lot << " " << c.note << " " << c.attachment << " " << c.extension;
+    } else {
+      EXPECT_THROW(build(), UnsafePathError) << c.lot << " " << c.note << " " << c.attachment << " " << c.extension;
+    }
+  }
+  EXPECT_THROW(thumbnailPathIn(tempPath(), QStringLiteral("L"), QStringLiteral(".."), QStringLiteral("a")), UnsafePathError);
+}
+
+}  // namespace
+}  // namespace veltrix::db
