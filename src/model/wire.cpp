@@ -134,14 +134,94 @@ std::string utf8(const QString& v) {
   return s;
 }
 
-// Compact JSON text in a buffer that grows with realloc, which moves large
-// blocks without copying them.
+// Length of encodeUtf8's output with escapes.
+std::size_t escapedUtf8Length(const QString& v) {
+  std::size_t n = 0;
+  const char16_t* p = reinterpret_cast<const char16_t*>(v.utf16());
+  const char16_t* end = p + v.size();
+  while (p < end) {
+    const char16_t c = *p++;
+    if (c < 0x80) {
+      if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') {
+        n += 2;
+      } else {
+        n += c < 0x20 ? 6 : 1;
+      }
+    } else if (c < 0x800) {
+      n += 2;
+    } else if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000) {
+      n += 4;
+      ++p;
+    } else {
+      n += 3;  // the rest of the basic plane, a lone surrogate as U+FFFD included
+    }
+  }
+  return n;
+}
+
+// Length of a UTC timestamp's text.
+std::size_t isoLength(const Timestamp& t) {
+  constexpr std::int64_t kYear10000 = 253'402'300'800'000'000;  // first microsecond of the year 10000
+  const std::int64_t micros = t.microsecondsSinceEpoch();
+  if (micros >= 0 && micros < kYear10000) return micros % 1000 != 0 ? 27 : 24;
+  char buffer[Timestamp::kMaxIsoLength];
+  return t.writeIso8601(buffer);
+}
+
+// Measures the text that TextOut writes for the same calls, so that the text
+// is written into one allocation of the right size.
+class CountOut {
+ public:
+  void beginObject() {
+    separate();
+    add('{');
+  }
+  void endObject() { add('}'); }
+  void beginArray() {
+    separate();
+    add('[');
+  }
+  void endArray() { add(']'); }
+  void key(std::string_view k) {
+    separate();
+    size_ += k.size() + 3;
+    last_ = ':';
+  }
+  void null() { item(4); }
+  void boolean(bool v) { item(v ? 4 : 5); }
+  void integer(std::int64_t v) {
+    char buffer[24];
+    item(std::size_t(std::to_chars(buffer, buffer + sizeof buffer, v).ptr - buffer));
+  }
+  void timestamp(const Timestamp& t) { item(isoLength(t) + 2); }
+  void asciiString(std::string_view v) { item(v.size() + 2); }
+  void string(const QString& v) { item(escapedUtf8Length(v) + 2); }
+  void raw(const Json& j) { item(j.dump().size()); }
+  std::size_t size() const { return size_; }
+
+ private:
+  void add(char c) {
+    ++size_;
+    last_ = c;
+  }
+  void item(std::size_t n) {
+    separate();
+    size_ += n;
+    last_ = '.';
+  }
+  void separate() {
+    if (size_ != 0 && last_ != '[' && last_ != '{' && last_ != ':') add(',');
+  }
+
+  std::size_t size_ = 0;
+  char last_ = 0;
+};
+
+// Compact JSON text, written into a string of the size CountOut measured
+// (grown should the measure fall short).
 class TextOut {
  public:
-  TextOut() = default;
-  TextOut(const TextOut&) = delete;
-  TextOut& operator=(const TextOut&) = delete;
-  ~TextOut() { std::free(buf_); }
+  explicit TextOut(std::size_t expected) { s_.resize(expected); }
 
   void beginObject() {
     separate();
@@ -168,15 +248,18 @@ class TextOut {
   void boolean(bool v) { v ? literal("true", 4) : literal("false", 5); }
   void integer(std::int64_t v) {
     separate();
-    char* p = room(24);
-    size_ += std::size_t(std::to_chars(p, p + 24, v).ptr - p);
+    char buffer[24];
+    const std::size_t n = std::size_t(std::to_chars(buffer, buffer + sizeof buffer, v).ptr - buffer);
+    std::memcpy(room(n), buffer, n);
+    size_ += n;
   }
   void timestamp(const Timestamp& t) {
     separate();
-    char* p = room(Timestamp::kMaxIsoLength + 2);
-    *p = '"';
-    const std::size_t n = t.writeIso8601(p + 1);
-    p[n + 1] = '"';
+    char buffer[Timestamp::kMaxIsoLength + 2];
+    buffer[0] = '"';
+    const std::size_t n = t.writeIso8601(buffer + 1);
+    buffer[n + 1] = '"';
+    std::memcpy(room(n + 2), buffer, n + 2);
     size_ += n + 2;
   }
   void asciiString(std::string_view v) {
@@ -189,11 +272,12 @@ class TextOut {
   }
   void string(const QString& v) {
     separate();
-    char* start = room(utf8Room(v) + 2);
+    const std::size_t n = escapedUtf8Length(v);
+    char* start = room(n + 2);
     *start = '"';
-    char* end = encodeUtf8(start + 1, v, true);
-    *end++ = '"';
-    size_ += std::size_t(end - start);
+    encodeUtf8(start + 1, v, true);
+    start[n + 1] = '"';
+    size_ += n + 2;
   }
   void raw(const Json& j) {
     const std::string text = j.dump();
@@ -201,7 +285,10 @@ class TextOut {
     std::memcpy(room(text.size()), text.data(), text.size());
     size_ += text.size();
   }
-  std::string take() const { return std::string(buf_, size_); }
+  std::string take() {
+    s_.resize(size_);
+    return std::move(s_);
+  }
 
  private:
   void put(char c) {
@@ -216,24 +303,17 @@ class TextOut {
   // A comma before every item but the first of a container and a value after its key.
   void separate() {
     if (size_ == 0) return;
-    const char last = buf_[size_ - 1];
+    const char last = s_[size_ - 1];
     if (last != '[' && last != '{' && last != ':') put(',');
   }
   // Space for n more characters at the end.
   char* room(std::size_t n) {
-    if (size_ + n > capacity_) {
-      const std::size_t wanted = std::max({size_ + n, capacity_ * 2, std::size_t(4096)});
-      char* grown = static_cast<char*>(std::realloc(buf_, wanted));
-      if (!grown) throw std::bad_alloc();
-      buf_ = grown;
-      capacity_ = wanted;
-    }
-    return buf_ + size_;
+    if (size_ + n > s_.size()) s_.resize(std::max(size_ + n, s_.size() + s_.size() / 2));
+    return s_.data() + size_;
   }
 
-  char* buf_ = nullptr;
+  std::string s_;
   std::size_t size_ = 0;
-  std::size_t capacity_ = 0;
 };
 
 // DOM output.
@@ -1201,7 +1281,9 @@ QString valueText(const TypeDesc& type, const void* value) {
 }
 
 std::string writeText(const TypeDesc& type, const void* value, Form form) {
-  TextOut out;
+  CountOut measure;
+  write(measure, type, value, form);
+  TextOut out(measure.size());
   write(out, type, value, form);
   return out.take();
 }
