@@ -1,10 +1,15 @@
 #include "api/veltrix_api.h"
 
 #include "api/api_config.h"
+#include "api/sync_api.h"
+#include "api/job_site_api.h"
+#include "api/reports_api.h"
+#include "api/import_api.h"
 #include "api/database_snapshot.h"
 #include "api/http_client_error.h"
 #include "api/veltrix_interceptor.h"
 #include "core/async.h"
+#include "database/app_paths.h"
 
 #include <QDebug>
 #include <QTemporaryDir>
@@ -16,7 +21,8 @@ using namespace std::chrono_literals;
 
 VeltrixApi::VeltrixApi(std::optional<QString> basePathOverride, std::vector<std::shared_ptr<Interceptor>> interceptors)
     : client_(std::make_unique<HttpClient>(BaseOptions{basePathOverride.value_or(defaultServiceAddress())})),
-      uploadTimer_(std::make_unique<QTimer>()) {
+      uploadTimer_(std::make_unique<QTimer>()),
+      databaseFile_([] { return db::AppPaths::isInitialized() ? db::getDatabaseFile() : QString(); }) {
   for (auto& interceptor : interceptors) client_->addInterceptor(std::move(interceptor));
   uploadTimer_->setSingleShot(true);
   uploadTimer_->setInterval(5000ms);
@@ -24,6 +30,11 @@ VeltrixApi::VeltrixApi(std::optional<QString> basePathOverride, std::vector<std:
 }
 
 VeltrixApi::~VeltrixApi() = default;
+
+SyncApi VeltrixApi::getSyncApi() { return SyncApi(*client_); }
+JobSiteApi VeltrixApi::getJobSiteApi() { return JobSiteApi(*client_); }
+ReportsApi VeltrixApi::getReportsApi() { return ReportsApi(*client_); }
+ImportApi VeltrixApi::getImportApi() { return ImportApi(*client_); }
 
 void VeltrixApi::scheduleDatabaseUpload() { uploadTimer_->start(); }
 

@@ -4,6 +4,7 @@
 #include "api/api_config.h"
 #include "api/network_failure.h"
 #include "api/veltrix_interceptor.h"
+#include "database/app_paths.h"
 #include "api_test_support.h"
 
 #include <QTcpServer>
@@ -427,10 +428,23 @@ TEST_F(ApiTest, SendDebugUploadsOneSnapshotAfterTheLastAsk) {
   sqlite3_close(live);
 }
 
-TEST_F(ApiTest, DatabaseUploadWithoutAFileSendsNothing) {
-  api->setDatabaseFileProvider([] { return QStringLiteral("/nonexistent/veltrix-v011.db"); });
-  runTask(api->doClientDatabaseUpload());
+TEST_F(ApiTest, DatabaseUploadReadsTheFileOfTheStorageFolder) {
+  service.on("POST", "/upload_database", FakeResponse::json(R"({"success":true})"));
+  db::AppPaths::resetForTests();
+  runTask(api->doClientDatabaseUpload());  // folders not ready: nothing to send
+  QTemporaryDir dir;
+  runTask(db::AppPaths::initAt(dir.path()));
+  runTask(api->doClientDatabaseUpload());  // no database file yet
   EXPECT_TRUE(service.requests().isEmpty());
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(db::getDatabaseFile().toUtf8().constData(), &db), SQLITE_OK);
+  exec(db, "CREATE TABLE item(id INTEGER PRIMARY KEY); INSERT INTO item DEFAULT VALUES;");
+  sqlite3_close(db);
+  service.once("POST", "/upload_database", FakeResponse::json("{}", 500));  // a failure is only logged
+  runTask(api->doClientDatabaseUpload());
+  EXPECT_EQ(service.requestsTo("/upload_database").size(), 1);
+  db::AppPaths::resetForTests();
 }
 
 }  // namespace

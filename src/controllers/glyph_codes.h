@@ -1,0 +1,34 @@
+#pragma once
+// Code points of the icon glyphs the program names (icon-font code points,
+// and private ones for the toolkit's own symbols). Drawn by widgets/icons.h.
+
+namespace veltrix {
+
+namespace glyphs {
+inline constexpr char32_t warning = 0xF071;
+inline constexpr char32_t ellipsis = 0xF141;
+inline constexpr char32_t divisions = 0xF5FD;
+inline constexpr char32_t markets = 0xF276;
+inline constexpr char32_t builders = 0xE4DA;
+inline constexpr char32_t communities = 0xF5A0;
+inline constexpr char32_t lots = 0xE3AF;
+inline constexpr char32_t lotImport = 0xF56F;
+inline constexpr char32_t tasks = 0xF0AE;
+inline constexpr char32_t user = 0xF007;
+inline constexpr char32_t teams = 0xF500;
+inline constexpr char32_t crawlers = 0xF717;
+// Symbols of the toolkit's own icon set, outside the icon font's range.
+inline constexpr char32_t edit = 0x100001;
+inline constexpr char32_t menu = 0x100002;
+inline constexpr char32_t menuOpen = 0x100003;
+inline constexpr char32_t back = 0x100004;
+inline constexpr char32_t forward = 0x100005;
+inline constexpr char32_t dashboard = 0x100006;
+inline constexpr char32_t settings = 0x100007;
+inline constexpr char32_t signOut = 0x100008;
+inline constexpr char32_t lightMode = 0x100009;
+inline constexpr char32_t search = 0x10000A;
+inline constexpr char32_t close = 0x10000B;
+}  // namespace glyphs
+
+}  // namespace veltrix

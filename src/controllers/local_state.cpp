@@ -1,0 +1,77 @@
+#include "controllers/local_state.h"
+
+#include <QDebug>
+
+#include "controllers/navigation_service.h"
+#include "core/service_locator.h"
+#include "core/settings_store.h"
+
+namespace veltrix {
+
+namespace {
+const QString kThemeMode = QStringLiteral("themeMode");
+}
+
+LocalState::LocalState(AppInfo info, std::shared_ptr<ConnectivitySource> connectivity, SettingsStore& store,
+                       std::chrono::milliseconds quietTime)
+    : info_(std::move(info)), connectivity_(std::move(connectivity)), store_(store), quietTime_(quietTime) {
+  updateConnectionState();
+  monitorConnectionStream();
+  isLightMode.set(getThemeMode() == ThemeMode::light);
+}
+
+LocalState::~LocalState() {
+  if (connectivity_) QObject::disconnect(connectivity_.get(), nullptr, nullptr, nullptr);
+}
+
+void LocalState::updateConnectionState() {
+  if (connectivity_) applyConnectionKinds(connectivity_->currentKinds());
+}
+
+void LocalState::monitorConnectionStream() {
+  if (!connectivity_) return;
+  QObject::connect(connectivity_.get(), &ConnectivitySource::kindsChanged, connectivity_.get(),
+                   [this](const QList<ConnectionKind>& kinds) {
+                     debouncer_.debounce(QStringLiteral("updateConnectionState"), quietTime_,
+                                         [this, kinds] { applyConnectionKinds(kinds); });
+                   });
+}
+
+void LocalState::applyConnectionKinds(const QList<ConnectionKind>& kinds) {
+  ConnectionKind next = ConnectionKind::none;
+  for (auto preferred : {ConnectionKind::ethernet, ConnectionKind::wifi, ConnectionKind::mobile}) {
+    if (kinds.contains(preferred)) {
+      next = preferred;
+      break;
+    }
+  }
+  isOnline.set(next != ConnectionKind::none);
+  qDebug().noquote() << "Connectivity: " + connectionKindName(lastKind_) + " -> " + connectionKindName(next);
+  lastKind_ = next;
+}
+
+ThemeMode LocalState::getThemeMode() {
+  std::optional<std::int64_t> stored;
+  try {
+    stored = store_.readInt(kThemeMode);
+  } catch (const SettingsTypeError&) {
+    stored = -1;
+  }
+  const std::int64_t mode = stored.value_or(2);
+  if (mode == 0) return ThemeMode::system;
+  if (mode == 1) return ThemeMode::light;
+  if (mode != 2) store_.writeInt(kThemeMode, 2);
+  return ThemeMode::dark;
+}
+
+void LocalState::toggleLightMode(bool light) {
+  isLightMode.set(light);
+  store_.writeInt(kThemeMode, light ? 1 : 2);
+  appKey.set(appKey.get() + 1);
+  if (auto* navigation = locator().find<NavigationService>()) {
+    navigation->forgetPageCache();
+    navigation->updatePages();
+  }
+}
+
+}  // namespace veltrix

@@ -1,0 +1,26 @@
+#pragma once
+// One task of one lot, tied to a construction stage; open while not completed.
+
+#include "model/wire.h"
+#include "model/stage_type.h"
+
+namespace veltrix {
+
+// clang-format off
+#define VELTRIX_JOB_SITE_TASK(F) \
+  F(jobSiteTaskId,     "job_site_task_id",     std::int64_t, Required, wire::none)   \
+  F(divisionId,        "division_id",          std::int64_t, Required, wire::none)   \
+  F(jobSiteId,         "job_site_id",          std::int64_t, Required, wire::none)   \
+  F(stageType,         "stage_type",           StageType,    Required, wire::none)   \
+  F(taskName,          "task_name",            QString,      Required, wire::none)   \
+  F(taskCompletedAt,   "task_completed_at",    Timestamp,    Optional, wire::none)   \
+  F(taskCompletedBy,   "task_completed_by",    std::int64_t, Optional, wire::none)   \
+  F(createdAt,         "created_at",           Timestamp,    Required, wire::none)   \
+  F(createdBy,         "created_by",           std::int64_t, Required, wire::none)   \
+  F(updatedAt,         "updated_at",           Timestamp,    Required, wire::none)   \
+  F(updatedBy,         "updated_by",           std::int64_t, Required, wire::none)   \
+  F(jobSiteIdExternal, "job_site_id_external", QString,      Required, wire::none)
+// clang-format on
+VELTRIX_WIRE_RECORD(JobSiteTask, VELTRIX_JOB_SITE_TASK)
+
+}  // namespace veltrix

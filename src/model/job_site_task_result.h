@@ -1,0 +1,17 @@
+#pragma once
+// The answer of the task-completion endpoint.
+
+#include "model/wire.h"
+#include "model/job_site_task.h"
+
+namespace veltrix {
+
+// clang-format off
+#define VELTRIX_JOB_SITE_TASK_RESULT(F) \
+  F(jobSiteTask, "job_site_task", JobSiteTask, Optional,    wire::none)   \
+  F(success,     "success",       bool,        Required,    wire::none)   \
+  F(message,     "message",       QString,     NotNullable, "")
+// clang-format on
+VELTRIX_WIRE_RECORD(JobSiteTaskResult, VELTRIX_JOB_SITE_TASK_RESULT)
+
+}  // namespace veltrix

@@ -1,0 +1,71 @@
+#include "navigation/navigator_host.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStackedLayout>
+
+#include "controllers/navigation_service.h"
+
+namespace veltrix {
+
+NavigatorHost::NavigatorHost(NavigationService& navigation, QWidget* parent)
+    : QWidget(parent), navigation_(navigation), stack_(new QStackedLayout(this)) {
+  stack_->setContentsMargins(0, 0, 0, 0);
+  navigation_.pagesChanged.watch(this, [this](const bool&) { showPages(); });
+  qApp->installEventFilter(this);
+  showPages();
+}
+
+QWidget* NavigatorHost::currentPage() const { return shown_; }
+
+void NavigatorHost::showPages() {
+  QWidget* next = navigation_.pages().isEmpty() ? nullptr : navigation_.pages().front();
+  if (next == shown_) return;
+  if (next) {
+    if (stack_->indexOf(next) < 0) stack_->addWidget(next);
+    stack_->setCurrentWidget(next);
+    next->show();
+  }
+  if (shown_ && shown_ != next) stack_->removeWidget(shown_);
+  shown_ = next;
+}
+
+void NavigatorHost::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::BackButton) {
+    navigation_.back();
+    return;
+  }
+  if (event->button() == Qt::ForwardButton) {
+    navigation_.forward();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void NavigatorHost::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Back) {
+    navigation_.back();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool NavigatorHost::eventFilter(QObject* watched, QEvent* event) {
+  // The mouse's back and forward buttons work anywhere on the page.
+  if (event->type() == QEvent::MouseButtonPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const auto button = static_cast<QMouseEvent*>(event)->button();
+    if (widget && (button == Qt::BackButton || button == Qt::ForwardButton) && isAncestorOf(widget)) {
+      if (button == Qt::BackButton) {
+        navigation_.back();
+      } else {
+        navigation_.forward();
+      }
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace veltrix

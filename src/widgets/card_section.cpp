@@ -1,0 +1,83 @@
+#include "widgets/card_section.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "widgets/colors.h"
+#include "widgets/scroll_behavior.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+SectionHeader::SectionHeader(const QString& title, QWidget* label, QWidget* actions, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("sectionHeader"));
+  setFixedHeight(48);
+  setAutoFillBackground(true);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::Window, getHeaderColor());
+  setPalette(palette);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 0, 12, 0);
+  if (label) {
+    row->addWidget(label, 1, Qt::AlignVCenter);
+    return;
+  }
+  auto* titleLabel = new QLabel(title, this);
+  titleLabel->setObjectName(QStringLiteral("sectionTitle"));
+  row->addWidget(titleLabel, 0, Qt::AlignVCenter);
+  row->addStretch(1);
+  if (actions) row->addWidget(actions, 0, Qt::AlignVCenter);
+}
+
+CardSection::CardSection(QWidget* body, const QString& title, QWidget* actions, QWidget* labelWidget,
+                         QWidget* parent)
+    : ResponsiveView(parent), body_(body) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(4, 4, 4, 4);
+  card_ = new QFrame(this);
+  card_->setObjectName(QStringLiteral("cardSection"));
+  outer->addWidget(card_);
+  cardColumn_ = new QVBoxLayout(card_);
+  cardColumn_->setContentsMargins(0, 0, 0, 0);
+  cardColumn_->setSpacing(0);
+  header_ = new SectionHeader(title, labelWidget, actions, card_);
+  cardColumn_->addWidget(header_);
+  scroll_ = new QScrollArea(card_);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  applyClampingScroll(scroll_);
+  cardColumn_->addWidget(scroll_, 1);
+  if (body_) body_->setParent(card_);
+  initLayout();
+}
+
+bool CardSection::bodyScrolls() const { return body_ && scroll_->widget() == body_; }
+
+void CardSection::applyLayout(ResponsiveLayout layout) {
+  const bool wide = layout == ResponsiveLayout::desktop;
+  const ThemeData& theme = GlobalTheme::theme();
+  const QColor background = wide ? GlobalTheme::cardSectionBackground : theme.cardColor;
+  const QString border = theme.isLight() ? QStringLiteral("border: 1px solid #ffe2e2e2; border-radius: 8px;")
+                                         : QStringLiteral("border: none; border-radius: 12px;");
+  card_->setStyleSheet(QStringLiteral("QFrame#cardSection { background: %1; %2 }")
+                           .arg(cssColor(background.isValid() ? background : theme.cardColor), border));
+  if (!body_) return;
+  if (wide) {
+    cardColumn_->removeWidget(body_);
+    scroll_->setWidget(body_);
+    scroll_->show();
+  } else {
+    if (scroll_->widget() == body_) scroll_->takeWidget();
+    body_->setParent(card_);
+    cardColumn_->addWidget(body_);
+    body_->show();
+    scroll_->hide();
+  }
+  setSizePolicy(QSizePolicy::Preferred, wide ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,149 @@
+#include "widgets/content_frame.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "controllers/local_state.h"
+#include "core/service_locator.h"
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+void fillBackground(QWidget* widget, const QColor& color) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, color);
+  widget->setPalette(palette);
+}
+
+QLabel* textLabel(const QString& text, int pixelSize, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  label->setFont(font);
+  return label;
+}
+
+}  // namespace
+
+QWidget* iconBuilder(const QIcon& icon, QWidget* parent) {
+  auto* tile = new QLabel(parent);
+  tile->setObjectName(QStringLiteral("iconTile"));
+  tile->setFixedSize(40, 40);
+  tile->setAlignment(Qt::AlignCenter);
+  const ThemeData& theme = GlobalTheme::theme();
+  const QColor color = theme.isLight() ? QColor::fromRgba(0xFF6698C8) : theme.highlightColor;
+  tile->setStyleSheet(QStringLiteral("QLabel#iconTile { background: %1; border-radius: 4px; }").arg(cssColor(color)));
+  if (!icon.isNull()) tile->setPixmap(icon.pixmap(24, 24));
+  return tile;
+}
+
+ContentFrame::ContentFrame(QWidget* header, QWidget* footer, const QList<QWidget*>& body, QWidget* parent)
+    : QWidget(parent) {
+  fillBackground(this, GlobalTheme::theme().scaffoldBackgroundColor);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  QList<QWidget*> children;
+  if (header) children.append(header);
+  children.append(body);
+  if (footer) children.append(footer);
+  // Free height goes between the children unless a body takes it itself.
+  bool bodyExpands = false;
+  for (QWidget* widget : body) bodyExpands |= bool(widget->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag);
+  for (qsizetype i = 0; i < children.size(); ++i) {
+    if (i > 0 && !bodyExpands) column->addStretch(1);
+    const bool isBody = body.contains(children[i]);
+    column->addWidget(children[i], isBody && bodyExpands ? 1 : 0);
+  }
+}
+
+ContentHeader::ContentHeader(const QIcon& icon, const QString& title, QWidget* action, QWidget* parent)
+    : ResponsiveView(parent) {
+  setFixedHeight(56);
+  fillBackground(this, getHeaderColor());
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(8, 0, 8, 0);
+  row->setSpacing(0);
+  row->addWidget(iconBuilder(icon, this));
+  row->addSpacing(16);
+  title_ = textLabel(title, 20, this);
+  title_->setObjectName(QStringLiteral("contentHeaderTitle"));
+  row->addWidget(title_);
+  row->addStretch(1);
+  if (action) {
+    row->addWidget(action);
+  }
+  initLayout();
+}
+
+QString ContentHeader::title() const { return title_->text(); }
+
+void ContentHeader::applyLayout(ResponsiveLayout layout) {
+  QFont font = title_->font();
+  font.setPixelSize(layout == ResponsiveLayout::desktop ? 20 : 16);
+  title_->setFont(font);
+}
+
+ContentAppBar::ContentAppBar(const QString& title, bool automaticBack, QWidget* parent) : QWidget(parent) {
+  setFixedHeight(56);
+  fillBackground(this, GlobalTheme::theme().appBarBackgroundColor);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(8, 0, 8, 0);
+  if (automaticBack) {
+    auto* back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("appBarBack"));
+    back->setIcon(glyphIcon(glyphs::back, GlobalTheme::theme().iconColor, 22));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, &ContentAppBar::backRequested);
+    row->addWidget(back);
+  }
+  auto* label = textLabel(title, 16, this);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, material::white());
+  label->setPalette(palette);
+  row->addWidget(label);
+  row->addStretch(1);
+}
+
+ContentFooter::ContentFooter(const QString& status, QWidget* action, bool onlineOnly, QWidget* parent)
+    : QWidget(parent), action_(action), onlineOnly_(onlineOnly) {
+  setFixedHeight(52);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  fillBackground(this, GlobalTheme::theme().colorScheme.surface);
+  auto* row = new QHBoxLayout(this);
+  const int inset = Screen::isPhone() ? 8 : 16;
+  row->setContentsMargins(inset, 0, inset, 0);
+  if (!status.isEmpty()) row->addWidget(textLabel(status, 12, this));
+  row->addStretch(1);
+
+  notice_ = new QWidget(this);
+  notice_->setObjectName(QStringLiteral("offlineNotice"));
+  auto* noticeRow = new QHBoxLayout(notice_);
+  noticeRow->setContentsMargins(0, 0, 0, 0);
+  noticeRow->setSpacing(8);
+  noticeRow->addWidget(glyphLabel(glyphs::warning, GlobalTheme::theme().disabledColor, 16, 0, notice_));
+  noticeRow->addWidget(new QLabel(QStringLiteral("Cannot edit offline."), notice_));
+  row->addWidget(notice_);
+  if (action) row->addWidget(action);
+
+  LocalState* state = locator().find<LocalState>();
+  if (onlineOnly_ && state) state->isOnline.watch(this, [this](const bool& online) { refresh(online); });
+  refresh(state ? state->isOnline.get() : true);
+}
+
+void ContentFooter::refresh(bool online) {
+  const bool offlineNotice = onlineOnly_ && !online;
+  notice_->setVisible(offlineNotice);
+  if (action_) action_->setVisible(!offlineNotice);
+}
+
+bool ContentFooter::showsOfflineNotice() const { return !notice_->isHidden(); }
+
+}  // namespace veltrix

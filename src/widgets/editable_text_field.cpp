@@ -1,0 +1,108 @@
+#include "widgets/editable_text_field.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+// Characters as a person counts them (a surrogate pair is one).
+qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
+}  // namespace
+
+EditableTextField::EditableTextField(const QString& initialText, const QString& hint, int maxLength, bool enabled,
+                                     Callback onChanged, Callback onSubmitted, QWidget* parent)
+    : QWidget(parent),
+      maxLength_(maxLength),
+      enabled_(enabled),
+      accepted_(initialText),
+      onChanged_(std::move(onChanged)),
+      onSubmitted_(std::move(onSubmitted)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  edit_ = new QLineEdit(this);
+  // The limit is kept by edited(), not by QLineEdit::setMaxLength, which
+  // would cut a longer stored value without a word.
+  edit_->setText(initialText);
+  edit_->setPlaceholderText(hint);
+  column->addWidget(edit_);
+  counter_ = new QLabel(this);
+  counter_->setObjectName(QStringLiteral("characterCounter"));
+  counter_->setAlignment(Qt::AlignRight);
+  QFont small = counter_->font();
+  small.setPixelSize(11);
+  counter_->setFont(small);
+  column->addWidget(counter_);
+  connect(edit_, &QLineEdit::textEdited, this, &EditableTextField::edited);
+  connect(edit_, &QLineEdit::returnPressed, this, [this] {
+    if (enabled_ && onSubmitted_) onSubmitted_(edit_->text());
+  });
+  restyle();
+}
+
+QString EditableTextField::text() const { return edit_->text(); }
+
+QString EditableTextField::counterText() const { return counter_->isHidden() ? QString() : counter_->text(); }
+
+void EditableTextField::setFieldEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  restyle();
+}
+
+void EditableTextField::edited(const QString& text) {
+  // Input that would pass the limit is refused; shortening is always allowed.
+  if (maxLength_ > 0 && characterCount(text) > maxLength_ && characterCount(text) > characterCount(accepted_)) {
+    const int cursor = std::max(0, edit_->cursorPosition() - static_cast<int>(text.size() - accepted_.size()));
+    edit_->setText(accepted_);
+    edit_->setCursorPosition(std::min(cursor, static_cast<int>(accepted_.size())));
+    return;
+  }
+  accepted_ = text;
+  updateCounter();
+  if (onChanged_) onChanged_(text);
+}
+
+void EditableTextField::updateCounter() {
+  counter_->setText(QStringLiteral("%1/%2").arg(characterCount(edit_->text())).arg(maxLength_));
+}
+
+void EditableTextField::restyle() {
+  const ThemeData& theme = GlobalTheme::theme();
+  edit_->setReadOnly(!enabled_);
+  edit_->setFocusPolicy(enabled_ ? Qt::StrongFocus : Qt::NoFocus);
+  counter_->setVisible(enabled_ && maxLength_ > 0);
+  updateCounter();
+  if (enabled_) {
+    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 4px; "
+                                        "padding: 6px; }")
+                             .arg(cssColor(alphaBlend(theme.hoverColor, theme.colorScheme.surface)),
+                                  cssColor(theme.dividerColor)));
+  } else {
+    const QColor color = GlobalTheme::editableTextFieldDisabledColor.isValid()
+                             ? GlobalTheme::editableTextFieldDisabledColor
+                             : theme.bodyTextColor;
+    edit_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 6px; color: %1; }")
+            .arg(cssColor(color)));
+  }
+}
+
+QToolButton* makeEditIcon(std::function<void()> onPressed, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QStringLiteral("editIcon"));
+  button->setAutoRaise(true);
+  button->setIcon(glyphIcon(glyphs::edit, GlobalTheme::theme().disabledColor, 20));
+  button->setIconSize(QSize(20, 20));
+  if (onPressed) QObject::connect(button, &QToolButton::clicked, button, [fn = std::move(onPressed)] { fn(); });
+  return button;
+}
+
+}  // namespace veltrix

@@ -1,0 +1,21 @@
+#include "widgets/scroll_behavior.h"
+
+#include <QAbstractScrollArea>
+#include <QScroller>
+#include <QScrollerProperties>
+
+namespace veltrix {
+
+void applyClampingScroll(QAbstractScrollArea* area) {
+  if (!area) return;
+  {
+    QScroller* scroller = QScroller::scroller(area->viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    const auto off = QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff);
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy, off);
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, off);
+    scroller->setScrollerProperties(properties);
+  }
+}
+
+}  // namespace veltrix

@@ -1,0 +1,51 @@
+#include "widgets/section_placeholders.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+QLabel* disabledText(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setAlignment(Qt::AlignCenter);
+  label->setWordWrap(true);
+  label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
+  return label;
+}
+}  // namespace
+
+QWidget* buildSectionEmpty(QWidget* context, char32_t icon, const QString& message) {
+  auto* box = new QWidget(context);
+  auto* column = new QVBoxLayout(box);
+  column->addStretch(1);
+  column->addWidget(glyphLabel(icon, GlobalTheme::theme().disabledColor, 30, 0, box), 0, Qt::AlignHCenter);
+  column->addSpacing(16);
+  auto* text = disabledText(message, box);
+  text->setObjectName(QStringLiteral("sectionEmptyMessage"));
+  column->addWidget(text);
+  column->addStretch(1);
+  return box;
+}
+
+QWidget* buildSectionLoading(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  auto* column = new QVBoxLayout(box);
+  column->addStretch(1);
+  auto* progress = new QProgressBar(box);
+  progress->setRange(0, 0);
+  progress->setTextVisible(false);
+  progress->setFixedSize(120, 4);
+  column->addWidget(progress, 0, Qt::AlignHCenter);
+  column->addSpacing(16);
+  column->addWidget(disabledText(QStringLiteral("Loading data..."), box));
+  column->addStretch(1);
+  return box;
+}
+
+}  // namespace veltrix

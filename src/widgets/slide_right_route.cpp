@@ -1,0 +1,59 @@
+#include "widgets/slide_right_route.h"
+
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+
+namespace veltrix {
+
+SlideRightStack::SlideRightStack(QWidget* root, QWidget* parent) : QWidget(parent) {
+  if (root) {
+    root->setParent(this);
+    root->setGeometry(rect());
+    root->show();
+    pages_.append(root);
+  }
+}
+
+void SlideRightStack::push(QWidget* page) {
+  page->setParent(this);
+  page->setGeometry(QRect(QPoint(width(), 0), size()));
+  page->show();
+  page->raise();
+  pages_.append(page);
+  auto* slide = new QPropertyAnimation(page, "pos", page);
+  slide->setDuration(kTransitionMs);
+  slide->setEasingCurve(QEasingCurve::Linear);
+  slide->setStartValue(QPoint(width(), 0));
+  slide->setEndValue(QPoint(0, 0));
+  running_ = slide;
+  slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool SlideRightStack::pop() {
+  if (pages_.size() <= 1) return false;
+  QPointer<QWidget> page = pages_.takeLast();
+  if (!page) return false;
+  auto* slide = new QPropertyAnimation(page, "pos", page);
+  slide->setDuration(kTransitionMs);
+  slide->setEasingCurve(QEasingCurve::Linear);
+  slide->setStartValue(page->pos());
+  slide->setEndValue(QPoint(width(), 0));
+  connect(slide, &QPropertyAnimation::finished, page, &QObject::deleteLater);
+  running_ = slide;
+  slide->start(QAbstractAnimation::DeleteWhenStopped);
+  Q_EMIT popped();
+  return true;
+}
+
+QWidget* SlideRightStack::currentPage() const { return pages_.isEmpty() ? nullptr : pages_.last().data(); }
+
+bool SlideRightStack::isAnimating() const { return running_ && running_->state() == QAbstractAnimation::Running; }
+
+void SlideRightStack::resizeEvent(QResizeEvent* event) {
+  for (const auto& page : pages_) {
+    if (page && !(running_ && running_->targetObject() == page)) page->setGeometry(QRect(QPoint(0, 0), event->size()));
+  }
+  QWidget::resizeEvent(event);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,40 @@
+#pragma once
+// A nested page stack whose pages slide in from the right and out again,
+// for stacks inside a page (the settings pages, the notes drawer).
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class QPropertyAnimation;
+
+namespace veltrix {
+
+class SlideRightStack : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SlideRightStack(QWidget* root, QWidget* parent = nullptr);
+
+  // Slides the page in from one full width to the right.
+  void push(QWidget* page);
+  // Slides the top page out to the right and deletes it; the root stays.
+  bool pop();
+  QWidget* currentPage() const;
+  int depth() const { return static_cast<int>(pages_.size()); }
+  bool isAnimating() const;
+
+  static constexpr int kTransitionMs = 300;
+
+ Q_SIGNALS:
+  void popped();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QList<QPointer<QWidget>> pages_;
+  QPointer<QPropertyAnimation> running_;
+};
+
+}  // namespace veltrix

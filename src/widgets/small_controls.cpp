@@ -1,0 +1,110 @@
+#include "widgets/small_controls.h"
+
+#include <QEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include "widgets/colors.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+CounterButton::CounterButton(const QString& title, const QString& count, std::function<void()> onPressed,
+                             QWidget* parent)
+    : QPushButton(parent) {
+  setObjectName(QStringLiteral("counterButton"));
+  const ThemeData& theme = GlobalTheme::theme();
+  const QColor background =
+      GlobalTheme::elevatedButtonColor.isValid() ? GlobalTheme::elevatedButtonColor : theme.cardColor;
+  setStyleSheet(QStringLiteral("QPushButton#counterButton { background: %1; border: none; border-radius: 4px;"
+                               " padding: 0px; }"
+                               "QLabel { color: white; }"
+                               "QLabel#counterCount { background: %2; border-top-right-radius: 4px;"
+                               " border-bottom-right-radius: 4px; font-weight: bold; padding: 0 10px; }")
+                    .arg(cssColor(background), cssColor(alphaBlend(theme.hoverColor, background))));
+  setMinimumHeight(38);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 0, 0, 0);
+  row->setSpacing(8);
+  auto* titleLabel = new QLabel(title, this);
+  titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(titleLabel, 1);
+  count_ = new QLabel(count, this);
+  count_->setObjectName(QStringLiteral("counterCount"));
+  count_->setAlignment(Qt::AlignCenter);
+  count_->setFixedHeight(38);
+  count_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(count_);
+  if (onPressed) connect(this, &QPushButton::clicked, this, [fn = std::move(onPressed)] { fn(); });
+}
+
+QString CounterButton::countText() const { return count_->text(); }
+
+HoverText::HoverText(const QString& text, QWidget* parent) : QWidget(parent), text_(text) {
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_Hover);
+  QFont bold = font();
+  bold.setBold(true);
+  setFont(bold);
+}
+
+QColor HoverText::currentColor() const {
+  const ThemeData& theme = GlobalTheme::theme();
+  if (theme.isLight()) return hovered_ ? QColor::fromRgba(0xFF8995B2) : theme.primaryColor;
+  return hovered_ ? material::white() : QColor::fromRgba(0xFFBAE0FF);
+}
+
+void HoverText::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QWidget::enterEvent(event);
+}
+
+void HoverText::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QWidget::leaveEvent(event);
+}
+
+void HoverText::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setPen(currentColor());
+  const QString shown = fontMetrics().elidedText(text_, Qt::ElideRight, width());
+  painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, shown);
+}
+
+QSize HoverText::sizeHint() const {
+  return {fontMetrics().horizontalAdvance(text_) + 2, fontMetrics().height() + 2};
+}
+
+PulsingRing::PulsingRing(int size, QWidget* parent)
+    : QWidget(parent), size_(size), animation_(new QVariantAnimation(this)) {
+  setFixedSize(static_cast<int>(size * 1.4) + 4, static_cast<int>(size * 1.4) + 4);
+  animation_->setStartValue(0.1);
+  animation_->setEndValue(1.0);
+  animation_->setDuration(2000);
+  animation_->setEasingCurve(QEasingCurve::OutCubic);
+  animation_->setLoopCount(-1);
+  connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    value_ = value.toDouble();
+    update();
+  });
+  animation_->start();
+}
+
+void PulsingRing::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QPointF centre = rect().center() + QPointF(0.5, 0.5);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(material::orange());
+  painter.drawEllipse(centre, 5.5, 5.5);
+  const double radius = ringDiameter(value_, size_) / 2;
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(withAlpha(material::orange(), ringAlpha(value_)), 2));
+  painter.drawEllipse(centre, radius, radius);
+}
+
+}  // namespace veltrix

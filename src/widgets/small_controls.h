@@ -1,0 +1,67 @@
+#pragma once
+// Small shared controls: a button with a counter, a text that changes colour
+// under the mouse, and a pulsing dot.
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QVariantAnimation;
+
+namespace veltrix {
+
+class CounterButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  CounterButton(const QString& title, const QString& count, std::function<void()> onPressed,
+                QWidget* parent = nullptr);
+  QString countText() const;
+
+ private:
+  QLabel* count_;
+};
+
+class HoverText : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit HoverText(const QString& text, QWidget* parent = nullptr);
+  bool isHovered() const { return hovered_; }
+  QColor currentColor() const;
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  QSize sizeHint() const override;
+
+ private:
+  QString text_;
+  bool hovered_ = false;
+};
+
+// An orange dot with a ring that widens and fades every 2 s.
+class PulsingRing : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PulsingRing(int size = 22, QWidget* parent = nullptr);
+  // The animation's value, 0.1 .. 1.0.
+  double value() const { return value_; }
+  // The ring at a value: its diameter and alpha.
+  static double ringDiameter(double value, int size) { return (value + 0.4) * size; }
+  static int ringAlpha(double value) { return static_cast<int>((1.0 - value) * 255); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int size_;
+  double value_ = 0.1;
+  QVariantAnimation* animation_;
+};
+
+}  // namespace veltrix

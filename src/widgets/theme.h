@@ -1,0 +1,160 @@
+#pragma once
+// The light and dark looks: two theme objects and the named colour slots
+// that pages read wherever the program's own colours differ from the theme's.
+
+#include <QColor>
+#include <QPalette>
+
+#include "controllers/theme_mode.h"
+
+namespace veltrix {
+
+struct ColorScheme {
+  bool isLight = false;
+  QColor primary;
+  QColor onPrimary;
+  QColor secondary;
+  QColor tertiary;
+  QColor error;
+  QColor surface;
+  QColor onSurface;
+  QColor surfaceTint;  // invalid when not set
+};
+
+// One look's colours; the property names follow what pages ask of a theme.
+struct ThemeData {
+  ColorScheme colorScheme;
+  QColor primaryColor;
+  QColor primaryColorDark;
+  QColor primaryColorLight;
+  QColor cardColor;
+  QColor canvasColor;
+  QColor dividerColor;
+  QColor hoverColor;
+  QColor shadowColor;
+  QColor focusColor;
+  QColor hintColor;
+  QColor disabledColor;
+  QColor highlightColor;
+  QColor scaffoldBackgroundColor;
+  QColor dialogBackgroundColor;
+  QColor appBarBackgroundColor;
+  QColor navigationRailBackgroundColor;
+  QColor iconButtonColor;
+  QColor iconColor;
+  QColor inputLabelColor;
+  QColor bodyTextColor;
+
+  bool isLight() const { return colorScheme.isLight; }
+  // The look as a widget palette.
+  QPalette palette() const;
+};
+
+struct ThemeClass {
+  static const ThemeData& lightTheme();
+  static const ThemeData& darkTheme();
+};
+
+ThemeData makeLightTheme();
+ThemeData makeDarkTheme();
+
+struct BorderSide {
+  QColor color;
+  int width = 1;
+};
+
+class GlobalTheme {
+ public:
+  // The current theme object; dark until the first switch.
+  static const ThemeData& theme();
+  static void setTheme(const ThemeData& theme);
+
+  // Selects the light theme and slots for light, the dark ones otherwise.
+  static void setThemeMode(ThemeMode mode);
+  static void initLightModeExtras();
+  static void initDarkModeExtras();
+  // Whether the last setThemeMode chose the light slots.
+  static bool lightSlotsSelected();
+
+  // Gives the application the current theme's palette and base style.
+  static void applyToApplication();
+
+  // Slots assigned only in their own look; they hold that look's values from the start.
+  static inline QColor lightPrimary = QColor::fromRgba(0xDD000000);
+  static inline QColor lightPrimaryDisabled = QColor::fromRgba(0xFF8B9096);
+  static inline QColor lightSecondary = QColor::fromRgba(0x80000000);
+  static inline QColor lightSecondaryDisabled = QColor::fromRgba(0xB38B9096);
+  static inline QColor lightZeroPad = QColor::fromRgba(0x2E000000);
+  static inline QColor lightZeroPadDisabled = QColor::fromRgba(0x7A8B9096);
+  static inline QColor darkPrimary = QColor::fromRgba(0xFFE2E2E2);
+  static inline QColor darkPrimaryDisabled = QColor::fromRgba(0xFF8B9096);
+  static inline QColor darkSecondary = QColor::fromRgba(0x806287A6);
+  static inline QColor darkSecondaryDisabled = QColor::fromRgba(0x808B9096);
+  static inline QColor darkZeroPadding = QColor::fromRgba(0x336287A6);
+  static inline QColor darkZeroPaddingDisabled = QColor::fromRgba(0x338B9096);
+  static inline QColor generalDisabled = QColor::fromRgba(0xFF8B9096);
+
+  // Slots assigned by every switch.
+  static inline QColor cardSectionBackground;
+  static inline QColor categoryCardBackground;
+  static inline QColor editableTextFieldDisabledColor;
+  static inline QColor communityPopoverIconColor;
+  static inline QColor filterEnabledButtonColor;
+  static inline QColor filterDisabledButtonColor;
+  static inline QColor dashboardReportTileColor;
+  static inline QColor elevatedButtonColor;
+  static inline QColor popUpShadowColor;
+  static inline QColor crawlerIconColor;
+  static inline QColor crawlerMarketHintColor;
+  static inline QColor completedStageStatusColorPrimary;
+  static inline QColor completedInstallStatusColorPrimary;
+  static inline QColor completedStatusColorSecondary;
+  static inline QColor punchStatusColorPrimary;
+  static inline QColor punchStatusColorSecondary;
+  static inline QColor readyStatusColorPrimary;
+  static inline QColor readyStatusColorSecondary;
+  static inline QColor startedStatusColorPrimary;
+  static inline QColor startedStatusColorSecondary;
+  static inline QColor notApplicableStatusColorPrimary;
+  static inline QColor lotGridHeaderAltColor;
+  static inline QColor lotGridCellAltColor;
+  static inline QColor lotGridBorderAltColor;
+  static inline BorderSide lotGridGlobalBorderSide;
+  static inline QColor lotGridColumnConfigBorderColor;
+  static inline QColor notePanelHeaderColor;
+  static inline QColor notePanelBackgroundColor;
+  static inline QColor noteInputBackgroundColor;
+  static inline QColor noteInputBorderColor;
+  static inline QColor noteCardBackgroundHoverColor;
+  static inline QColor noteCategoryLabelColor;
+  static inline QColor noteCategoryLotSecondaryColor;
+  static inline QColor notePreviewUserNameColor;
+  static inline QColor noteCategoryPreviewColor;
+  static inline QColor noteCategoryChevron;
+  static inline QColor noteHintColor;
+  static inline QColor noteCancelBackgroundColor;
+  static inline QColor noteUserIsOwnNoteColor;
+  static inline QColor noteUserDefaultColor;
+  static inline QColor friendlyDateTimeColor;
+  static inline QColor attachmentGalleryBackgroundColor;
+  static inline QColor lotDetailNoteButtonColor;
+  static inline QColor drawerBackgroundColor;
+  static inline QColor drawerVersionColor;
+  static inline QColor dataGridHeaderFooterColor;
+  static inline QColor dataGridBackgroundColor;
+  static inline QColor searchMatchColor;
+  static inline QColor searchPrimaryColor;
+  static inline QColor searchSecondary;
+  // Invalid (no colour) in the dark look: the reader uses its default.
+  static inline QColor searchTextColor;
+  static inline QColor searchFieldBackgroundColor;
+  static inline QColor searchIconColor;
+  static inline QColor searchCloseIconColor;
+};
+
+// Background of page headers, section headers and dialog titles.
+QColor getHeaderColor();
+// Background of the search results and their empty panel.
+QColor getSearchBackgroundColor();
+
+}  // namespace veltrix

@@ -1,0 +1,298 @@
+#include "widgets/veltrix_dialog.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+#include "widgets/colors.h"
+#include "widgets/screen.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+// Survives the overlay, so the awaiting side always hears of the close.
+class DialogOutcome : public QObject {
+  Q_OBJECT
+
+ public:
+  void finish(std::optional<QVariant> value) {
+    if (done_) return;
+    done_ = true;
+    value_ = std::move(value);
+    Q_EMIT finished();
+  }
+  bool isDone() const { return done_; }
+  const std::optional<QVariant>& value() const { return value_; }
+
+ Q_SIGNALS:
+  void finished();
+
+ private:
+  bool done_ = false;
+  std::optional<QVariant> value_;
+};
+
+class DialogOverlay;
+QList<QPointer<DialogOverlay>>& openOverlays() {
+  static QList<QPointer<DialogOverlay>> overlays;
+  return overlays;
+}
+
+// Covers the whole window with the barrier and keeps input inside the panel.
+class DialogOverlay : public QWidget {
+ public:
+  DialogOverlay(QWidget* window, QWidget* panel, DialogOutcome* outcome)
+      : QWidget(window), panel_(panel), outcome_(outcome) {
+    setAccessibleName(QStringLiteral("Dismiss"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    panel_->setParent(this);
+    window->installEventFilter(this);
+    qApp->installEventFilter(this);
+    openOverlays().append(this);
+    setGeometry(window->rect());
+    raise();
+    show();
+    panel_->show();
+    placePanel();
+    focusPanel();
+  }
+
+  ~DialogOverlay() override {
+    openOverlays().removeAll(this);
+    if (outcome_) outcome_->finish(std::nullopt);
+  }
+
+  QWidget* panel() const { return panel_; }
+
+  void closeWith(std::optional<QVariant> value) {
+    if (closing_) return;
+    closing_ = true;
+    openOverlays().removeAll(this);
+    hide();
+    if (outcome_) outcome_->finish(std::move(value));
+    deleteLater();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), material::black54());
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    if (!panel_->geometry().contains(event->position().toPoint())) closeWith(std::nullopt);
+  }
+
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) {
+      closeWith(std::nullopt);
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+      setGeometry(parentWidget()->rect());
+      placePanel();
+      return false;
+    }
+    if (closing_ || openOverlays().isEmpty() || openOverlays().last() != this) return false;
+    switch (event->type()) {
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::ShortcutOverride:
+      case QEvent::Shortcut: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget != this && !isAncestorOf(widget)) {
+          // Keys meant for the page below go to the dialog instead.
+          if (event->type() == QEvent::KeyPress) {
+            focusPanel();
+            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) closeWith(std::nullopt);
+          }
+          return true;
+        }
+        return false;
+      }
+      default:
+        return false;
+    }
+  }
+
+ private:
+  void placePanel() {
+    panel_->adjustSize();
+    QSize size = panel_->sizeHint().expandedTo(panel_->minimumSize());
+    size = size.boundedTo(this->size() - QSize(32, 32));
+    panel_->resize(size);
+    panel_->move((width() - size.width()) / 2, (height() - size.height()) / 2);
+  }
+
+  void focusPanel() {
+    QWidget* next = panel_->nextInFocusChain();
+    while (next && next != panel_ && !(panel_->isAncestorOf(next) && next->focusPolicy() & Qt::TabFocus)) {
+      next = next->nextInFocusChain();
+    }
+    if (next && next != panel_ && panel_->isAncestorOf(next)) {
+      next->setFocus(Qt::OtherFocusReason);
+    } else {
+      setFocus(Qt::OtherFocusReason);
+    }
+  }
+
+  QWidget* panel_;
+  QPointer<DialogOutcome> outcome_;
+  bool closing_ = false;
+};
+
+DialogOverlay* overlayOf(QWidget* inside) {
+  for (QWidget* widget = inside; widget; widget = widget->parentWidget()) {
+    if (auto* overlay = dynamic_cast<DialogOverlay*>(widget)) return overlay;
+  }
+  return nullptr;
+}
+
+QWidget* hostWindow(QWidget* context) {
+  if (context) return context->window();
+  if (QWidget* root = rootWindow()) return root->window();
+  return nullptr;
+}
+
+}  // namespace
+
+QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidget*>& actions,
+                          const DialogStyle& style) {
+  const ThemeData& theme = GlobalTheme::theme();
+  auto* panel = new QFrame;
+  panel->setObjectName(QStringLiteral("veltrixDialog"));
+  const QColor background = style.background.isValid() ? style.background : theme.dialogBackgroundColor;
+  panel->setStyleSheet(QStringLiteral("QFrame#veltrixDialog { background: %1; border-radius: 8px; }"
+                                      "QLabel#dialogTitle { background: %2; border-top-left-radius: 8px;"
+                                      " border-top-right-radius: 8px; padding: 12px; }")
+                           .arg(cssColor(background), cssColor(getHeaderColor())));
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 12);
+  column->setSpacing(12);
+
+  auto* titleLabel = new QLabel(title, panel);
+  titleLabel->setObjectName(QStringLiteral("dialogTitle"));
+  titleLabel->setAlignment(Qt::AlignCenter);
+  QFont font = titleLabel->font();
+  font.setPixelSize(18);
+  font.setBold(true);
+  titleLabel->setFont(font);
+  column->addWidget(titleLabel);
+
+  if (body) {
+    if (style.bodyWidth > 0) body->setFixedWidth(style.bodyWidth);
+    if (style.minBodyHeight > 0) body->setMinimumHeight(style.minBodyHeight);
+    if (style.scrollBody) {
+      auto* scroll = new QScrollArea(panel);
+      scroll->setObjectName(QStringLiteral("dialogBodyScroll"));
+      scroll->setFrameShape(QFrame::NoFrame);
+      scroll->setWidgetResizable(true);
+      scroll->setWidget(body);
+      scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      if (style.bodyWidth > 0) scroll->setFixedWidth(style.bodyWidth);
+      scroll->setMinimumHeight(std::max(style.minBodyHeight, std::min(body->sizeHint().height(), 600)));
+      scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+      column->addWidget(scroll, 1);
+    } else {
+      auto* holder = new QHBoxLayout;
+      holder->setContentsMargins(16, 0, 16, 0);
+      holder->addWidget(body);
+      column->addLayout(holder);
+    }
+  }
+
+  auto* actionRow = new QHBoxLayout;
+  actionRow->setContentsMargins(16, 0, 16, 0);
+  actionRow->addStretch(1);
+  for (QWidget* action : actions) {
+    if (action) actionRow->addWidget(action);
+  }
+  column->addLayout(actionRow);
+  return panel;
+}
+
+QCoro::Task<std::optional<QVariant>> showDialogPanel(QWidget* panel, QWidget* host) {
+  QWidget* window = hostWindow(host);
+  if (!window) {
+    delete panel;
+    throw std::logic_error("no window to show the dialog in");
+  }
+  auto outcome = std::make_unique<DialogOutcome>();
+  new DialogOverlay(window, panel, outcome.get());
+  if (!outcome->isDone()) {
+    auto finished = qCoro(outcome.get(), &DialogOutcome::finished);
+    co_await std::move(finished);
+  }
+  co_return outcome->value();
+}
+
+bool closeDialog(QWidget* inside, const QVariant& value) {
+  DialogOverlay* overlay = overlayOf(inside);
+  if (!overlay) return false;
+  overlay->closeWith(value);
+  return true;
+}
+
+bool dismissDialog(QWidget* inside) {
+  DialogOverlay* overlay = overlayOf(inside);
+  if (!overlay) return false;
+  overlay->closeWith(std::nullopt);
+  return true;
+}
+
+QList<QWidget*> openDialogPanels() {
+  QList<QWidget*> panels;
+  for (const auto& overlay : openOverlays()) {
+    if (overlay) panels.append(overlay->panel());
+  }
+  return panels;
+}
+
+QCoro::Task<std::optional<QVariant>> veltrixDialogValue(QList<QWidget*> actions, QWidget* body, QString title) {
+  QWidget* panel = buildDialogPanel(title, body, actions, {});
+  auto showing = showDialogPanel(panel, nullptr);
+  co_return co_await std::move(showing);
+}
+
+QCoro::Task<> customModal(QWidget* action, QWidget* body, QString title) {
+  DialogStyle style;
+  style.bodyWidth = 425;
+  QWidget* panel = buildDialogPanel(title, body, {action}, style);
+  auto showing = showDialogPanel(panel, nullptr);
+  co_await std::move(showing);
+}
+
+DynamicModal::DynamicModal(QWidget* context, QString title, QWidget* body, QWidget* action, double width,
+                           double minHeight)
+    : context_(context), title_(std::move(title)), body_(body), action_(action), width_(width), minHeight_(minHeight) {}
+
+QCoro::Task<> DynamicModal::customModal() {
+  DialogStyle style;
+  style.background = GlobalTheme::theme().canvasColor;
+  style.bodyWidth = static_cast<int>(width_);
+  style.minBodyHeight = static_cast<int>(minHeight_);
+  style.scrollBody = true;
+  QWidget* panel = buildDialogPanel(title_, body_, {action_}, style);
+  auto showing = showDialogPanel(panel, context_);
+  co_await std::move(showing);
+}
+
+}  // namespace veltrix
+
+#include "veltrix_dialog.moc"

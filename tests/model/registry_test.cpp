@@ -1,0 +1,87 @@
+// The two registries: look-up by wire name and by type, the forms they
+// speak, and their refusals.
+
+#include "model/job_site_result.h"
+#include "model/product_type.h"
+#include "model/serializers.h"
+#include "model/success_response.h"
+#include "model/wire_impl.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace veltrix {
+
+// clang-format off
+#define UNLISTED(F) F(id, "id", std::int64_t, Required, wire::none)
+VELTRIX_WIRE_RECORD(Unlisted, UNLISTED)
+VELTRIX_WIRE_RECORD_IMPL(Unlisted, UNLISTED)
+// clang-format on
+
+namespace {
+
+SuccessResponse ok() { return SuccessResponseBuilder().success(true).build(); }
+
+TEST(Registry, FindsSerializersByWireNameAndType) {
+  for (const SerializerRegistry* r : {&serializers(), &standardSerializers()}) {
+    const wire::Serializer* byName = r->find("JobSiteResult");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName->wireName(), "JobSiteResult");
+    EXPECT_EQ(byName->type(), std::type_index(typeid(JobSiteResult)));
+    EXPECT_EQ(r->find<JobSiteResult>(), byName);
+    EXPECT_EQ(r->find<ProductType>(), r->find("ProductType"));
+    EXPECT_EQ(r->find("NoSuchModel"), nullptr);
+    EXPECT_EQ(r->find<Unlisted>(), nullptr);
+  }
+}
+
+TEST(Registry, ListFormForStorageObjectFormForTheApi) {
+  EXPECT_EQ(serializers().toText(ok()), R"(["success",true,"message",""])");
+  EXPECT_EQ(standardSerializers().toText(ok()), R"({"success":true,"message":""})");
+  EXPECT_EQ(serializers().fromText<SuccessResponse>(R"(["success",true,"message",""])"), ok());
+  EXPECT_EQ(standardSerializers().fromText<SuccessResponse>(R"({"success":true})"), ok());
+  EXPECT_EQ(standardSerializers().toJson(ok()), nlohmann::ordered_json::parse(R"({"success":true,"message":""})"));
+  EXPECT_EQ(standardSerializers().fromJson<SuccessResponse>(nlohmann::ordered_json::parse(R"({"message":null,"success":true})")), ok());
+  // A list of product types is a plain array of codes.
+  const wire::List<ProductType> types{ProductType::cabinet, ProductType::lvtLvp};
+  EXPECT_EQ(serializers().toText(types), "[1,4]");
+  EXPECT_EQ(serializers().fromText<wire::List<ProductType>>("[1,4]"), types);
+  EXPECT_EQ(serializers().toText(std::int64_t{5}), "5");
+  EXPECT_FALSE(serializers().fromTextNullable<SuccessResponse>(" null "));
+  EXPECT_EQ(serializers().fromTextNullable<SuccessResponse>(R"(["success",true])"), ok());
+}
+
+TEST(Registry, ReadsAndWritesThroughAWireName) {
+  const std::string text = serializers().toText("SuccessResponse", std::any(ok()));
+  EXPECT_EQ(text, R"(["success",true,"message",""])");
+  const std::any back = serializers().fromText("SuccessResponse", text);
+  ASSERT_NE(std::any_cast<SuccessResponse>(&back), nullptr);
+  EXPECT_EQ(std::any_cast<SuccessResponse>(back), ok());
+  EXPECT_EQ(standardSerializers().toJson("SuccessResponse", std::any(ok())).dump(), R"({"success":true,"message":""})");
+  const wire::Serializer* s = serializers().find("SuccessResponse");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::any_cast<SuccessResponse>(serializers().fromText(*s, serializers().toText(*s, std::any(ok())))), ok());
+}
+
+TEST(Registry, RefusesWhatItDoesNotKnow) {
+  try {
+    serializers().toText("NoSuchModel", std::any(ok()));
+    FAIL();
+  } catch (const wire::StateError& e) {
+    EXPECT_STREQ(e.what(), "No serializer for 'NoSuchModel'.");
+  }
+  EXPECT_THROW(serializers().fromText("NoSuchModel", "[]"), wire::StateError);
+  EXPECT_THROW(serializers().toText("JobSiteResult", std::any(ok())), wire::StateError);
+  const Unlisted unlisted = UnlistedBuilder().id(1).build();
+  try {
+    serializers().toText(unlisted);
+    FAIL();
+  } catch (const wire::StateError& e) {
+    EXPECT_STREQ(e.what(), "No serializer for 'Unlisted'.");
+  }
+  EXPECT_THROW(standardSerializers().fromText<wire::List<Unlisted>>("[]"), wire::StateError);
+}
+
+}  // namespace
+}  // namespace veltrix

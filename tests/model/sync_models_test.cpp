@@ -1,0 +1,73 @@
+// The sync answer and its batches.
+
+#include "model/sync_response.h"
+#include "model_test_support.h"
+
+#include <gmock/gmock.h>
+
+namespace veltrix {
+namespace {
+
+using namespace veltrix::test;
+using ::testing::HasSubstr;
+
+constexpr const char* kBatch = R"({"sync_type":"delta","server_time":"2024-05-01T08:00:00.123456Z"})";
+
+TEST(SyncResponse, AnEmptyAnswerHasNoBatches) {
+  const auto empty = standardSerializers().fromText<SyncResponse>("{}");
+  EXPECT_TRUE(empty.results()->empty());
+  EXPECT_EQ(standardSerializers().toText(empty), R"({"results":[]})");
+}
+
+TEST(SyncResults, EveryListIsWrittenEvenWhenEmpty) {
+  const auto batch = standardSerializers().fromText<SyncResults>(kBatch);
+  EXPECT_EQ(batch.syncType(), QStringLiteral("delta"));
+  EXPECT_EQ(batch.serverTime().toIso8601(), "2024-05-01T08:00:00.123456Z");
+  const Json object = objectOf(batch);
+  const auto keys = keysOf(object);
+  ASSERT_GT(keys.size(), 2u);
+  EXPECT_EQ(keys[0], "sync_type");
+  EXPECT_EQ(keys[1], "server_time");
+  EXPECT_EQ(keys[2], "sync_keys");
+  EXPECT_EQ(keys.back(), "deleted_rows");
+  for (std::size_t i = 2; i < keys.size(); ++i) EXPECT_EQ(object[keys[i]], Json::array()) << keys[i];
+  // Any kind of batch reads; unknown keys are dropped.
+  const auto odd = standardSerializers().fromText<SyncResults>(
+      R"({"sync_type":"partial","server_time":"2024-05-01T08:00:00Z","sync_keys":[5,6],"surprise":{"a":1}})");
+  EXPECT_EQ(odd.syncType(), QStringLiteral("partial"));
+  EXPECT_EQ(odd.syncKeys(), (wire::List<std::int64_t>{5, 6}));
+  EXPECT_THAT(standardSerializers().toText(odd), ::testing::Not(HasSubstr("surprise")));
+  expectRoundTrip(odd);
+}
+
+TEST(SyncResults, NeedsItsKindAndServerTime) {
+  EXPECT_THAT(readError<SyncResults>(standardSerializers(), R"({"server_time":"2024-05-01T08:00:00Z"})"),
+              HasSubstr(missing("SyncResults", "syncType")));
+  EXPECT_THAT(readError<SyncResults>(standardSerializers(), "{}"), HasSubstr(missing("SyncResults", "syncType")));
+  EXPECT_THAT(readError<SyncResults>(standardSerializers(), R"({"sync_type":"initial"})"),
+              HasSubstr(missing("SyncResults", "serverTime")));
+}
+
+TEST(SyncResponse, ABadRecordFailsTheWholeAnswer) {
+  EXPECT_EQ(readError<SyncResponse>(standardSerializers(),
+                                    R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T08:00:00Z","job_sites":[{"job_site_id":1}]}]})"),
+            "Deserializing to 'SyncResponse' failed due to: Deserializing to 'SyncResults' failed due to: "
+            "Deserializing to 'JobSite' failed due to: " +
+                missing("JobSite", "jobSiteIdExternal"));
+  EXPECT_THAT(readError<SyncResponse>(standardSerializers(),
+                                      R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T08:00:00Z","deleted_rows":[{"entity_type":20,"entity_id":1}]}]})"),
+              HasSubstr("Deserializing to 'DeletedRow' failed due to: Deserializing to 'EntityType' failed due to: Invalid argument(s)"));
+}
+
+TEST(SyncResponse, BatchesKeepTheirOrder) {
+  const auto answer = standardSerializers().fromText<SyncResponse>(
+      R"({"results":[{"sync_type":"initial","server_time":"2024-05-01T08:00:00Z","sync_keys":[1]},)"
+      R"({"sync_type":"delta","server_time":"2024-05-01T08:00:30Z","deleted_rows":[{"entity_type":18,"entity_id":4,"entity_id_external":"N4"}]}]})");
+  ASSERT_EQ(answer.results()->size(), 2u);
+  EXPECT_EQ((*answer.results())[0].syncType(), QStringLiteral("initial"));
+  EXPECT_EQ((*answer.results())[1].deletedRows()[0].entityType(), EntityType::jobSiteNote);
+  expectRoundTrip(answer);
+}
+
+}  // namespace
+}  // namespace veltrix

@@ -1,0 +1,247 @@
+// The page frame components with real widgets, offscreen.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "controllers/local_state.h"
+#include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "harness/test_support.h"
+#include "widgets/card_section.h"
+#include "widgets/content_frame.h"
+#include "widgets/detail_row.h"
+#include "widgets/editable_text_field.h"
+#include "widgets/scroll_behavior.h"
+#include "widgets/screen.h"
+#include "widgets/slide_right_route.h"
+
+namespace veltrix {
+namespace {
+
+TEST(ScreenMeasures, ShorterSideForScreenAndWidthForLayouts) {
+  struct Case {
+    QSize size;
+    bool phone, tablet, desktop;
+    ResponsiveLayout layout;
+  };
+  const Case cases[] = {
+      {{1200, 700}, false, true, false, ResponsiveLayout::desktop},
+      {{900, 1000}, false, false, true, ResponsiveLayout::tablet},
+      {{480, 900}, true, false, false, ResponsiveLayout::tablet},
+      {{1000, 800}, false, true, false, ResponsiveLayout::desktop},
+      {{479, 300}, true, false, false, ResponsiveLayout::mobile},
+      {{1600, 801}, false, false, true, ResponsiveLayout::desktop},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Screen::isPhone(c.size), c.phone) << c.size.width() << "x" << c.size.height();
+    EXPECT_EQ(Screen::isTablet(c.size), c.tablet) << c.size.width() << "x" << c.size.height();
+    EXPECT_EQ(Screen::isDesktop(c.size), c.desktop) << c.size.width() << "x" << c.size.height();
+    EXPECT_EQ(responsiveLayoutForWidth(c.size.width()), c.layout) << c.size.width();
+  }
+}
+
+int titlePixelSize(const ContentHeader& header) {
+  return header.findChild<QLabel*>(QStringLiteral("contentHeaderTitle"))->font().pixelSize();
+}
+
+TEST(ContentHeaderView, FollowsTheWindowWidthAndKeepsTheTileWithoutATitle) {
+  QWidget window;
+  window.resize(1200, 700);
+  auto* header = new ContentHeader(QIcon(), QString(), nullptr, &window);
+  window.show();
+  EXPECT_EQ(header->title(), QString());
+  EXPECT_NE(header->findChild<QLabel*>(QStringLiteral("iconTile")), nullptr);
+  EXPECT_EQ(titlePixelSize(*header), 20);
+  window.resize(700, 700);
+  EXPECT_EQ(header->currentLayout(), ResponsiveLayout::tablet);
+  EXPECT_EQ(titlePixelSize(*header), 16);
+}
+
+class FooterTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    test::TempDirTest::SetUp();
+    store = std::make_unique<SettingsStore>(QStringLiteral("veltrix"), tempPath());
+    source = std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{ConnectionKind::none});
+    state = &locator().emplace<LocalState>(AppInfo{}, source, *store, std::chrono::milliseconds(1));
+  }
+  void TearDown() override { locator().remove<LocalState>(); }
+  std::unique_ptr<SettingsStore> store;
+  std::shared_ptr<ManualConnectivitySource> source;
+  LocalState* state = nullptr;
+};
+
+TEST_F(FooterTest, OnlineOnlyActionGivesWayToTheOfflineNotice) {
+  auto* action = new QPushButton(QStringLiteral("Save"));
+  ContentFooter footer(QStringLiteral("2 changes"), action, true);
+  EXPECT_TRUE(footer.showsOfflineNotice());
+  EXPECT_TRUE(action->isHidden());
+  const auto labels = footer.findChildren<QLabel*>();
+  EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                          [](QLabel* l) { return l->text() == QStringLiteral("Cannot edit offline."); }));
+
+  source->setKinds({ConnectionKind::wifi});
+  ASSERT_TRUE(test::waitUntil([&] { return state->isOnline.get(); }));
+  EXPECT_FALSE(footer.showsOfflineNotice());
+  EXPECT_FALSE(action->isHidden());
+}
+
+TEST_F(FooterTest, ActionsThatDoNotNeedTheNetworkStayWhileOffline) {
+  auto* action = new QPushButton(QStringLiteral("Close"));
+  ContentFooter footer({}, action, false);
+  EXPECT_FALSE(footer.showsOfflineNotice());
+  EXPECT_FALSE(action->isHidden());
+}
+
+TEST(DetailItemView, LabelWidthIsAThirdWithinItsLimits) {
+  EXPECT_EQ(DetailItem::labelWidthFor(300, 150), 150);
+  EXPECT_EQ(DetailItem::labelWidthFor(1500, 150), 350);
+  EXPECT_EQ(DetailItem::labelWidthFor(600, 100), 200);
+  EXPECT_EQ(DetailItem::labelWidthFor(240, 100), 100);
+
+  DetailItem item(QStringLiteral("Lot"), new QLabel(QStringLiteral("12")));
+  item.resize(1500, 40);
+  item.show();
+  EXPECT_EQ(item.labelWidth(), 350);
+  EXPECT_EQ(item.labelText(), QStringLiteral("Lot"));
+  item.setDirty(true);
+  EXPECT_EQ(item.labelText(), QStringLiteral("Lot*"));
+}
+
+TEST(CardSectionView, ScrollsTheBodyOnlyWhenWide) {
+  QWidget window;
+  window.resize(1200, 800);
+  auto* body = new QLabel(QStringLiteral("body"));
+  auto* card = new CardSection(body, QStringLiteral("Stages"), nullptr, nullptr, &window);
+  window.show();
+  EXPECT_TRUE(card->bodyScrolls());
+  window.resize(800, 800);
+  EXPECT_FALSE(card->bodyScrolls());
+  EXPECT_EQ(body->parentWidget()->objectName(), QStringLiteral("cardSection"));
+  window.resize(1100, 800);
+  EXPECT_TRUE(card->bodyScrolls());
+}
+
+TEST(CardSectionView, ALabelWidgetReplacesTitleAndActions) {
+  auto* label = new QLabel(QStringLiteral("custom"));
+  auto* actions = new QPushButton(QStringLiteral("Add"));
+  CardSection card(new QLabel(QStringLiteral("body")), QStringLiteral("Title"), actions, label);
+  EXPECT_EQ(card.header()->findChild<QLabel*>(QStringLiteral("sectionTitle")), nullptr);
+  EXPECT_EQ(label->parentWidget(), card.header());
+  EXPECT_NE(actions->parentWidget(), card.header());
+}
+
+TEST(EditableTextFieldView, RefusesInputPastTheLimitAndReportsChanges) {
+  QStringList changes;
+  QStringList submits;
+  EditableTextField field(QStringLiteral("ab"), QStringLiteral("Lot"), 4, true,
+                          [&](const QString& t) { changes.append(t); }, [&](const QString& t) { submits.append(t); });
+  field.show();
+  field.lineEdit()->setFocus();
+  field.lineEdit()->end(false);
+  QTest::keyClicks(field.lineEdit(), QStringLiteral("cdef"));
+  EXPECT_EQ(field.text(), QStringLiteral("abcd"));
+  EXPECT_EQ(changes, (QStringList{QStringLiteral("abc"), QStringLiteral("abcd")}));
+  EXPECT_EQ(field.counterText(), QStringLiteral("4/4"));
+  QTest::keyClick(field.lineEdit(), Qt::Key_Return);
+  EXPECT_EQ(submits, QStringList{QStringLiteral("abcd")});
+}
+
+TEST(EditableTextFieldView, KeepsALongerStoredValueAndAllowsShorteningIt) {
+  EditableTextField field(QStringLiteral("123456"), {}, 4, true);
+  field.show();
+  EXPECT_EQ(field.text(), QStringLiteral("123456"));
+  field.lineEdit()->setFocus();
+  field.lineEdit()->end(false);
+  QTest::keyClick(field.lineEdit(), Qt::Key_Backspace);
+  EXPECT_EQ(field.text(), QStringLiteral("12345"));
+  QTest::keyClicks(field.lineEdit(), QStringLiteral("9"));
+  EXPECT_EQ(field.text(), QStringLiteral("12345"));
+}
+
+TEST(EditableTextFieldView, DisabledTakesNoInputAndShowsNoCounter) {
+  int changes = 0;
+  EditableTextField field(QStringLiteral("fixed"), {}, 10, false, [&](const QString&) { ++changes; });
+  field.show();
+  QTest::keyClicks(field.lineEdit(), QStringLiteral("xyz"));
+  EXPECT_EQ(field.text(), QStringLiteral("fixed"));
+  EXPECT_EQ(changes, 0);
+  EXPECT_EQ(field.counterText(), QString());
+  field.setFieldEnabled(true);
+  EXPECT_EQ(field.counterText(), QStringLiteral("5/10"));
+}
+
+TEST(EditIconButton, CallsItsCallbackAndIsInertWithout) {
+  int presses = 0;
+  std::unique_ptr<QToolButton> button(makeEditIcon([&] { ++presses; }));
+  QTest::mouseClick(button.get(), Qt::LeftButton);
+  EXPECT_EQ(presses, 1);
+  std::unique_ptr<QToolButton> inert(makeEditIcon({}));
+  QTest::mouseClick(inert.get(), Qt::LeftButton);
+  EXPECT_EQ(presses, 1);
+}
+
+TEST(ContentFrameView, StacksHeaderBodyAndFooter) {
+  auto* header = new QLabel(QStringLiteral("h"));
+  auto* body = new QLabel(QStringLiteral("b"));
+  auto* footer = new QLabel(QStringLiteral("f"));
+  ContentFrame frame(header, footer, {body});
+  frame.resize(400, 600);
+  frame.show();
+  EXPECT_LT(header->geometry().top(), body->geometry().top());
+  EXPECT_LT(body->geometry().top(), footer->geometry().top());
+  EXPECT_EQ(footer->geometry().bottom(), frame.rect().bottom());
+}
+
+TEST(ClampingScroll, StopsAtTheEnd) {
+  QScrollArea area;
+  auto* content = new QWidget;
+  content->setFixedSize(200, 2000);
+  area.setWidget(content);
+  area.resize(200, 300);
+  applyClampingScroll(&area);
+  area.show();
+  QScrollBar* bar = area.verticalScrollBar();
+  bar->setValue(bar->maximum() + 500);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  QTest::keyClick(bar, Qt::Key_PageDown);
+  EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST(SlideRightRoute, SlidesInFromTheRightAndOutAgain) {
+  auto* root = new QLabel(QStringLiteral("root"));
+  SlideRightStack stack(root);
+  stack.resize(400, 300);
+  stack.show();
+  QPointer<QLabel> page = new QLabel(QStringLiteral("page"));
+  stack.push(page);
+  EXPECT_EQ(stack.currentPage(), page.data());
+  EXPECT_GT(page->x(), 0);
+  ASSERT_TRUE(test::waitUntil([&] { return !stack.isAnimating(); }));
+  EXPECT_EQ(page->pos(), QPoint(0, 0));
+
+  int lastX = 0;
+  bool movedRight = true;
+  ASSERT_TRUE(stack.pop());
+  EXPECT_EQ(stack.currentPage(), root);
+  ASSERT_TRUE(test::waitUntil([&] {
+    if (page) {
+      movedRight = movedRight && page->x() >= lastX;
+      lastX = page->x();
+    }
+    return page.isNull();
+  }));
+  EXPECT_TRUE(movedRight);
+  EXPECT_FALSE(stack.pop());  // the root stays
+}
+
+}  // namespace
+}  // namespace veltrix
