@@ -1,0 +1,17 @@
+#pragma once
+// The answer of adding a builder to a community.
+
+#include "model/wire.h"
+#include "model/common_fields.h"
+#include "model/community_account.h"
+
+namespace veltrix {
+
+// clang-format off
+#define VELTRIX_COMMUNITY_ACCOUNT_RESULT(F) \
+  F(communityAccount, "community_account", CommunityAccount, Optional, wire::none)   \
+  VELTRIX_WIRE_OUTCOME_FIELDS(F)
+// clang-format on
+VELTRIX_WIRE_RECORD(CommunityAccountResult, VELTRIX_COMMUNITY_ACCOUNT_RESULT)
+
+}  // namespace veltrix

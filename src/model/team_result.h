@@ -1,0 +1,17 @@
+#pragma once
+// The answer of the team creation and rename.
+
+#include "model/wire.h"
+#include "model/common_fields.h"
+#include "model/team.h"
+
+namespace veltrix {
+
+// clang-format off
+#define VELTRIX_TEAM_RESULT(F) \
+  F(team, "team", Team, Optional, wire::none)   \
+  VELTRIX_WIRE_OUTCOME_FIELDS(F)
+// clang-format on
+VELTRIX_WIRE_RECORD(TeamResult, VELTRIX_TEAM_RESULT)
+
+}  // namespace veltrix

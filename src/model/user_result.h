@@ -1,0 +1,17 @@
+#pragma once
+// The answer of the user endpoints.
+
+#include "model/wire.h"
+#include "model/common_fields.h"
+#include "model/user.h"
+
+namespace veltrix {
+
+// clang-format off
+#define VELTRIX_USER_RESULT(F) \
+  F(user, "user", User, Optional, wire::none)   \
+  VELTRIX_WIRE_OUTCOME_FIELDS(F)
+// clang-format on
+VELTRIX_WIRE_RECORD(UserResult, VELTRIX_USER_RESULT)
+
+}  // namespace veltrix
