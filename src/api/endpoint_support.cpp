@@ -32,11 +32,30 @@ Call& Call::form(const QueryList& fields) {
   return *this;
 }
 
-Call& Call::multipart(QList<MultipartField> fields) {
+Call& Call::textField(const QString& name, const QString& value) {
   options_.body.kind = RequestBody::Kind::Multipart;
-  options_.body.multipart = std::move(fields);
   options_.contentType = "multipart/form-data";
+  options_.body.multipart.append(MultipartField::text(name, value));
   return *this;
+}
+
+Call& Call::fileField(const QString& name, const QString& path) {
+  options_.body.kind = RequestBody::Kind::Multipart;
+  options_.contentType = "multipart/form-data";
+  guard([&] {
+    try {
+      options_.body.multipart.append(MultipartField::file(name, path));
+    } catch (const std::exception& e) {
+      throw HttpClientError(HttpErrorKind::Unknown, options_, QStringLiteral("Cannot read the file to upload"),
+                            UnderlyingError{UnderlyingError::Type::Os, QString::fromUtf8(e.what()), {}});
+    }
+  });
+  return *this;
+}
+
+RequestOptions Call::take() {
+  if (error_) std::rethrow_exception(error_);
+  return std::move(options_);
 }
 
 Call& Call::bytes() {
@@ -69,10 +88,10 @@ ApiResponse<JsonValue> decodeJsonValue(HttpResponse http) {
   return decodeWith<JsonValue>(std::move(http), [&text](const nlohmann::ordered_json&) { return JsonValue{text}; });
 }
 
-ApiResponse<qint64> decodeInteger(HttpResponse http) {
-  return decodeWith<qint64>(std::move(http), [](const nlohmann::ordered_json& json) -> qint64 {
+ApiResponse<std::int64_t> decodeInteger(HttpResponse http) {
+  return decodeWith<std::int64_t>(std::move(http), [](const nlohmann::ordered_json& json) -> std::int64_t {
     if (!json.is_number_integer()) throw std::invalid_argument("the answer is not an integer");
-    return json.get<qint64>();
+    return json.get<std::int64_t>();
   });
 }
 

@@ -6,65 +6,88 @@
 #include "api/api_response.h"
 #include "api/http_client.h"
 #include "api/http_client_error.h"
+#include "model/timestamp.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace veltrix::api::detail {
-
-// Query values: text as it is, integers in decimal, booleans as true/false.
-inline QString queryText(const QString& value) { return value; }
-inline QString queryText(qint64 value) { return QString::number(value); }
-inline QString queryText(int value) { return QString::number(value); }
-inline QString queryText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 // One value as a single path segment: every reserved character escaped, so an
 // id can never add a segment or a query.
 QString pathSegment(const QString& value);
 
-// Builds the options of one call.
+// Builds the options of one call. A part that cannot be written (a body or
+// query value the registry refuses, an unreadable file) is kept as the call's
+// error and raised by send(), so the call fails as a task, unsent.
 class Call {
  public:
   Call(QByteArray method, QString path);
 
   template <typename V>
   Call& query(const QString& key, const V& value) {
-    options_.query.append({key, queryText(value)});
+    guard([&] { options_.query.append({key, queryValue(value)}); });
     return *this;
   }
   template <typename V>
   Call& query(const QString& key, const std::optional<V>& value) {
-    if (value) options_.query.append({key, queryText(*value)});
+    if (value) query(key, *value);
     return *this;
   }
-  // A JSON body made by `write`; a failure to write fails the call unsent.
+  // A JSON body made by `write`; a failure is of the unknown kind.
   template <typename Write>
   Call& json(Write&& write) {
-    try {
-      const nlohmann::ordered_json body = write();
-      options_.body.bytes = QByteArray::fromStdString(body.dump());
-    } catch (const std::exception& e) {
-      throw HttpClientError(HttpErrorKind::Unknown, options_, QStringLiteral("Cannot write the request body"),
-                            UnderlyingError{UnderlyingError::Type::Other, QString::fromUtf8(e.what()), {}});
-    }
-    options_.body.kind = RequestBody::Kind::Json;
-    options_.contentType = "application/json";
+    guard([&] {
+      try {
+        options_.body.bytes = QByteArray::fromStdString(nlohmann::ordered_json(write()).dump());
+      } catch (const std::exception& e) {
+        throw HttpClientError(HttpErrorKind::Unknown, options_, QStringLiteral("Cannot write the request body"),
+                              UnderlyingError{UnderlyingError::Type::Other, QString::fromUtf8(e.what()), {}});
+      }
+      options_.body.kind = RequestBody::Kind::Json;
+      options_.contentType = "application/json";
+    });
     return *this;
   }
   Call& form(const QueryList& fields);
-  Call& multipart(QList<MultipartField> fields);
+  // Multipart fields in order: text fields, and file parts read from disk.
+  Call& textField(const QString& name, const QString& value);
+  Call& fileField(const QString& name, const QString& path);
   Call& bytes();
   Call& cancelWith(std::shared_ptr<CancelToken> token);
   Call& headers(const Headers& extra);
 
   const RequestOptions& options() const { return options_; }
-  RequestOptions take() { return std::move(options_); }
+  // The options to send; raises the first error met while building.
+  RequestOptions take();
 
  private:
+  template <typename Step>
+  void guard(Step&& step) {
+    if (error_) return;
+    try {
+      step();
+    } catch (...) {
+      error_ = std::current_exception();
+    }
+  }
+  static QString queryValue(const QString& value) { return value; }
+  static QString queryValue(std::int64_t value) { return QString::number(value); }
+  static QString queryValue(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+  static QString queryValue(const Timestamp& value);
+  template <typename E>
+    requires std::is_enum_v<E>
+  static QString queryValue(E value) {
+    return QString::number(static_cast<std::int64_t>(value));
+  }
+
   RequestOptions options_;
+  std::exception_ptr error_;
 };
 
 // A decoding failure: the unknown kind, carrying the answer.
@@ -89,7 +112,7 @@ ApiResponse<T> decodeWith(HttpResponse http, Read&& read) {
 }
 
 ApiResponse<JsonValue> decodeJsonValue(HttpResponse http);
-ApiResponse<qint64> decodeInteger(HttpResponse http);
+ApiResponse<std::int64_t> decodeInteger(HttpResponse http);
 ApiResponse<QByteArray> decodeBytes(HttpResponse http);
 
 }  // namespace veltrix::api::detail

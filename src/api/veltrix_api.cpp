@@ -1,6 +1,10 @@
 #include "api/veltrix_api.h"
 
 #include "api/api_config.h"
+#include "api/sync_api.h"
+#include "api/job_site_api.h"
+#include "api/reports_api.h"
+#include "api/import_api.h"
 #include "api/database_snapshot.h"
 #include "api/http_client_error.h"
 #include "api/veltrix_interceptor.h"
@@ -26,6 +30,11 @@ VeltrixApi::VeltrixApi(std::optional<QString> basePathOverride, std::vector<std:
 }
 
 VeltrixApi::~VeltrixApi() = default;
+
+SyncApi VeltrixApi::getSyncApi() { return SyncApi(*client_); }
+JobSiteApi VeltrixApi::getJobSiteApi() { return JobSiteApi(*client_); }
+ReportsApi VeltrixApi::getReportsApi() { return ReportsApi(*client_); }
+ImportApi VeltrixApi::getImportApi() { return ImportApi(*client_); }
 
 void VeltrixApi::scheduleDatabaseUpload() { uploadTimer_->start(); }
 

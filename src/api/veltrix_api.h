@@ -16,6 +16,11 @@ class QTimer;
 
 namespace veltrix::api {
 
+class SyncApi;
+class JobSiteApi;
+class ReportsApi;
+class ImportApi;
+
 class VeltrixApi {
  public:
   // The base address is the override when given, else the built-in address.
@@ -26,6 +31,12 @@ class VeltrixApi {
   VeltrixApi& operator=(const VeltrixApi&) = delete;
 
   HttpClient& client() { return *client_; }
+
+  // A new endpoint object on the one HTTP client, at every call.
+  SyncApi getSyncApi();
+  JobSiteApi getJobSiteApi();
+  ReportsApi getReportsApi();
+  ImportApi getImportApi();
 
   // Uploads a snapshot of the local database to the service; failures are
   // logged and otherwise ignored.

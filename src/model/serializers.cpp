@@ -330,24 +330,36 @@ const void* served(const wire::Serializer& s, const std::any& value) {
 }  // namespace
 
 std::string SerializerRegistry::toText(std::string_view wireName, const std::any& value) const {
-  const wire::Serializer& s = byName(wireName);
-  return writeText(s.typeDesc(), served(s, value));
+  return toText(byName(wireName), value);
 }
 
 nlohmann::ordered_json SerializerRegistry::toJson(std::string_view wireName, const std::any& value) const {
-  const wire::Serializer& s = byName(wireName);
-  return writeJson(s.typeDesc(), served(s, value));
+  return toJson(byName(wireName), value);
 }
 
 std::any SerializerRegistry::fromText(std::string_view wireName, std::string_view text) const {
-  const wire::Serializer& s = byName(wireName);
+  return fromText(byName(wireName), text);
+}
+
+std::any SerializerRegistry::fromJson(std::string_view wireName, const nlohmann::ordered_json& json) const {
+  return fromJson(byName(wireName), json);
+}
+
+std::string SerializerRegistry::toText(const wire::Serializer& s, const std::any& value) const {
+  return writeText(s.typeDesc(), served(s, value));
+}
+
+nlohmann::ordered_json SerializerRegistry::toJson(const wire::Serializer& s, const std::any& value) const {
+  return writeJson(s.typeDesc(), served(s, value));
+}
+
+std::any SerializerRegistry::fromText(const wire::Serializer& s, std::string_view text) const {
   std::any value = s.makeValue();
   readText(s.typeDesc(), text, s.valueIn(value));
   return value;
 }
 
-std::any SerializerRegistry::fromJson(std::string_view wireName, const nlohmann::ordered_json& json) const {
-  const wire::Serializer& s = byName(wireName);
+std::any SerializerRegistry::fromJson(const wire::Serializer& s, const nlohmann::ordered_json& json) const {
   std::any value = s.makeValue();
   readJson(s.typeDesc(), json, s.valueIn(value));
   return value;

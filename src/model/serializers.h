@@ -80,6 +80,11 @@ class SerializerRegistry {
   nlohmann::ordered_json toJson(std::string_view wireName, const std::any& value) const;
   std::any fromText(std::string_view wireName, std::string_view text) const;
   std::any fromJson(std::string_view wireName, const nlohmann::ordered_json& json) const;
+  // The same through a serializer found before.
+  std::string toText(const wire::Serializer& serializer, const std::any& value) const;
+  nlohmann::ordered_json toJson(const wire::Serializer& serializer, const std::any& value) const;
+  std::any fromText(const wire::Serializer& serializer, std::string_view text) const;
+  std::any fromJson(const wire::Serializer& serializer, const nlohmann::ordered_json& json) const;
 
   // The untyped core of the calls above.
   std::string writeText(const wire::TypeDesc& type, const void* value) const;

@@ -53,56 +53,63 @@ Timestamp::Fields fieldsFromWall(std::int64_t wallMicros) {
   return f;
 }
 
-void appendPadded(std::string& out, std::int64_t value, int width) {
-  char buf[24];
-  int n = 0;
-  do {
-    buf[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  for (int i = n; i < width; ++i) out.push_back('0');
-  while (n > 0) out.push_back(buf[--n]);
-}
-
-// Four digits with a sign when negative; longer years as they are.
-void appendFourDigitYear(std::string& out, std::int64_t year) {
-  if (year < 0) out.push_back('-');
-  appendPadded(out, year < 0 ? -year : year, 4);
-}
-
-void appendIsoYear(std::string& out, std::int64_t year) {
-  if (year >= -9999 && year <= 9999) {
-    appendFourDigitYear(out, year);
-  } else {
-    out.push_back(year < 0 ? '-' : '+');
-    appendPadded(out, year < 0 ? -year : year, 6);
+// Writes into a buffer with room for the longest timestamp text.
+struct Out {
+  char* p;
+  void put(char c) { *p++ = c; }
+  void padded(std::int64_t value, int width) {
+    char buf[24];
+    int n = 0;
+    do {
+      buf[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i) *p++ = '0';
+    while (n > 0) *p++ = buf[--n];
   }
+  // Four digits with a sign when negative; longer years as they are.
+  void fourDigitYear(std::int64_t year) {
+    if (year < 0) put('-');
+    padded(year < 0 ? -year : year, 4);
+  }
+  void isoYear(std::int64_t year) {
+    if (year >= -9999 && year <= 9999) {
+      fourDigitYear(year);
+    } else {
+      put(year < 0 ? '-' : '+');
+      padded(year < 0 ? -year : year, 6);
+    }
+  }
+};
+
+std::size_t format(const Timestamp& t, bool iso, char* buffer) {
+  const Timestamp::Fields f = t.fields();
+  Out out{buffer};
+  if (iso) {
+    out.isoYear(f.year);
+  } else {
+    out.fourDigitYear(f.year);
+  }
+  out.put('-');
+  out.padded(f.month, 2);
+  out.put('-');
+  out.padded(f.day, 2);
+  out.put(iso ? 'T' : ' ');
+  out.padded(f.hour, 2);
+  out.put(':');
+  out.padded(f.minute, 2);
+  out.put(':');
+  out.padded(f.second, 2);
+  out.put('.');
+  out.padded(f.millisecond, 3);
+  if (f.microsecond != 0) out.padded(f.microsecond, 3);
+  if (t.isUtc()) out.put('Z');
+  return std::size_t(out.p - buffer);
 }
 
 std::string format(const Timestamp& t, bool iso) {
-  const Timestamp::Fields f = t.fields();
-  std::string out;
-  out.reserve(32);
-  if (iso) {
-    appendIsoYear(out, f.year);
-  } else {
-    appendFourDigitYear(out, f.year);
-  }
-  out.push_back('-');
-  appendPadded(out, f.month, 2);
-  out.push_back('-');
-  appendPadded(out, f.day, 2);
-  out.push_back(iso ? 'T' : ' ');
-  appendPadded(out, f.hour, 2);
-  out.push_back(':');
-  appendPadded(out, f.minute, 2);
-  out.push_back(':');
-  appendPadded(out, f.second, 2);
-  out.push_back('.');
-  appendPadded(out, f.millisecond, 3);
-  if (f.microsecond != 0) appendPadded(out, f.microsecond, 3);
-  if (t.isUtc()) out.push_back('Z');
-  return out;
+  char buffer[Timestamp::kMaxIsoLength];
+  return std::string(buffer, format(t, iso, buffer));
 }
 
 // A cursor over the text for the hand-written grammar below.
@@ -303,6 +310,8 @@ QDateTime Timestamp::toQDateTime() const {
 }
 
 std::string Timestamp::toIso8601() const { return format(*this, true); }
+
+std::size_t Timestamp::writeIso8601(char* out) const { return format(*this, true, out); }
 
 QString Timestamp::toIsoString() const { return QString::fromStdString(format(*this, true)); }
 

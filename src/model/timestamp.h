@@ -69,6 +69,10 @@ class Timestamp {
   // three more digits when the microseconds are not zero.
   std::string toIso8601() const;
   QString toIsoString() const;
+  // The same text into `out`, which has room for kMaxIsoLength characters;
+  // returns the length.
+  static constexpr std::size_t kMaxIsoLength = 40;
+  std::size_t writeIso8601(char* out) const;
   // The text form of the wire models: 2024-05-01 08:00:00.000Z.
   QString toString() const;
 

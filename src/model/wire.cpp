@@ -9,7 +9,10 @@
 
 #include <QHashFunctions>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -68,34 +71,39 @@ std::uint32_t finish(std::uint32_t hash) {
 std::uint32_t fold(std::uint64_t v) { return static_cast<std::uint32_t>(v ^ (v >> 32)) & 0x3fffffff; }
 
 // ---------------------------------------------------------------------------
-// UTF-8 of a QString, a lone surrogate as U+FFFD; with `escape`, the escapes
-// of nlohmann's dump() for quotes, backslashes and control characters.
-void appendUtf8(std::string& s, const QString& v, bool escape) {
+// Room that encodeUtf8 may need for a text.
+std::size_t utf8Room(const QString& v) { return std::size_t(v.size()) * 6; }
+
+// UTF-8 of a QString into `out`, a lone surrogate as U+FFFD; with `escape`,
+// the escapes of nlohmann's dump() for quotes, backslashes and control
+// characters. Returns the end of what was written.
+char* encodeUtf8(char* out, const QString& v, bool escape) {
+  static const char kHex[] = "0123456789abcdef";
   const char16_t* p = reinterpret_cast<const char16_t*>(v.utf16());
   const char16_t* end = p + v.size();
   while (p < end) {
     char32_t c = *p++;
     if (c < 0x80) {
-      if (escape) {
+      if (escape && (c < 0x20 || c == '"' || c == '\\')) {
+        *out++ = '\\';
         switch (c) {
-          case '"': s.append("\\\""); continue;
-          case '\\': s.append("\\\\"); continue;
-          case '\b': s.append("\\b"); continue;
-          case '\f': s.append("\\f"); continue;
-          case '\n': s.append("\\n"); continue;
-          case '\r': s.append("\\r"); continue;
-          case '\t': s.append("\\t"); continue;
+          case '"': *out++ = '"'; break;
+          case '\\': *out++ = '\\'; break;
+          case '\b': *out++ = 'b'; break;
+          case '\f': *out++ = 'f'; break;
+          case '\n': *out++ = 'n'; break;
+          case '\r': *out++ = 'r'; break;
+          case '\t': *out++ = 't'; break;
           default:
-            if (c < 0x20) {
-              static const char kHex[] = "0123456789abcdef";
-              s.append("\\u00");
-              s.push_back(kHex[c >> 4]);
-              s.push_back(kHex[c & 15]);
-              continue;
-            }
+            *out++ = 'u';
+            *out++ = '0';
+            *out++ = '0';
+            *out++ = kHex[c >> 4];
+            *out++ = kHex[c & 15];
         }
+      } else {
+        *out++ = static_cast<char>(c);
       }
-      s.push_back(static_cast<char>(c));
       continue;
     }
     if (c >= 0xD800 && c < 0xDC00 && p < end && *p >= 0xDC00 && *p < 0xE000) {
@@ -104,87 +112,128 @@ void appendUtf8(std::string& s, const QString& v, bool escape) {
       c = 0xFFFD;
     }
     if (c < 0x800) {
-      s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *out++ = static_cast<char>(0xC0 | (c >> 6));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-      s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *out++ = static_cast<char>(0xE0 | (c >> 12));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+      *out++ = static_cast<char>(0xF0 | (c >> 18));
+      *out++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (c & 0x3F));
     }
   }
+  return out;
 }
 
 std::string utf8(const QString& v) {
-  std::string s;
-  s.reserve(std::size_t(v.size()));
-  appendUtf8(s, v, false);
+  std::string s(utf8Room(v), '\0');
+  s.resize(std::size_t(encodeUtf8(s.data(), v, false) - s.data()));
   return s;
 }
 
-// Text output with the escaping nlohmann's dump() uses.
+// Compact JSON text in a buffer that grows with realloc, which moves large
+// blocks without copying them.
+class TextOut {
+ public:
+  TextOut() = default;
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
+  ~TextOut() { std::free(buf_); }
 
-struct TextOut {
-  std::string s;
-
-  void separate() {
-    if (!s.empty()) {
-      const char last = s.back();
-      if (last != '[' && last != '{' && last != ':') s.push_back(',');
-    }
-  }
   void beginObject() {
     separate();
-    s.push_back('{');
+    put('{');
   }
-  void endObject() { s.push_back('}'); }
+  void endObject() { put('}'); }
   void beginArray() {
     separate();
-    s.push_back('[');
+    put('[');
   }
-  void endArray() { s.push_back(']'); }
+  void endArray() { put(']'); }
   void key(const char* k) {
     separate();
-    s.push_back('"');
-    s.append(k);
-    s.append("\":");
+    const std::size_t n = std::strlen(k);
+    char* p = room(n + 3);
+    *p++ = '"';
+    std::memcpy(p, k, n);
+    p += n;
+    *p++ = '"';
+    *p++ = ':';
+    size_ += n + 3;
   }
-  void null() {
-    separate();
-    s.append("null");
-  }
-  void boolean(bool v) {
-    separate();
-    s.append(v ? "true" : "false");
-  }
+  void null() { literal("null", 4); }
+  void boolean(bool v) { v ? literal("true", 4) : literal("false", 5); }
   void integer(std::int64_t v) {
     separate();
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    s.append(buf, r.ptr);
+    char* p = room(24);
+    size_ += std::size_t(std::to_chars(p, p + 24, v).ptr - p);
+  }
+  void timestamp(const Timestamp& t) {
+    separate();
+    char* p = room(Timestamp::kMaxIsoLength + 2);
+    *p = '"';
+    const std::size_t n = t.writeIso8601(p + 1);
+    p[n + 1] = '"';
+    size_ += n + 2;
   }
   void asciiString(std::string_view v) {
     separate();
-    s.push_back('"');
-    s.append(v);
-    s.push_back('"');
+    char* p = room(v.size() + 2);
+    *p++ = '"';
+    std::memcpy(p, v.data(), v.size());
+    p[v.size()] = '"';
+    size_ += v.size() + 2;
   }
   void string(const QString& v) {
     separate();
-    s.push_back('"');
-    appendEscaped(v);
-    s.push_back('"');
+    char* start = room(utf8Room(v) + 2);
+    *start = '"';
+    char* end = encodeUtf8(start + 1, v, true);
+    *end++ = '"';
+    size_ += std::size_t(end - start);
   }
   void raw(const Json& j) {
+    const std::string text = j.dump();
     separate();
-    s.append(j.dump());
+    std::memcpy(room(text.size()), text.data(), text.size());
+    size_ += text.size();
+  }
+  std::string take() const { return std::string(buf_, size_); }
+
+ private:
+  void put(char c) {
+    *room(1) = c;
+    ++size_;
+  }
+  void literal(const char* text, std::size_t n) {
+    separate();
+    std::memcpy(room(n), text, n);
+    size_ += n;
+  }
+  // A comma before every item but the first of a container and a value after its key.
+  void separate() {
+    if (size_ == 0) return;
+    const char last = buf_[size_ - 1];
+    if (last != '[' && last != '{' && last != ':') put(',');
+  }
+  // Space for n more characters at the end.
+  char* room(std::size_t n) {
+    if (size_ + n > capacity_) {
+      const std::size_t wanted = std::max({size_ + n, capacity_ * 2, std::size_t(4096)});
+      char* grown = static_cast<char*>(std::realloc(buf_, wanted));
+      if (!grown) throw std::bad_alloc();
+      buf_ = grown;
+      capacity_ = wanted;
+    }
+    return buf_ + size_;
   }
 
-  void appendEscaped(const QString& v) { appendUtf8(s, v, true); }
+  char* buf_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 // DOM output.
@@ -209,6 +258,7 @@ struct DomOut {
   void boolean(bool v) { slot() = v; }
   void integer(std::int64_t v) { slot() = v; }
   void asciiString(std::string_view v) { slot() = std::string(v); }
+  void timestamp(const Timestamp& t) { slot() = t.toIso8601(); }
   void string(const QString& v) { slot() = utf8(v); }
   void raw(const Json& j) { slot() = j; }
 };
@@ -228,7 +278,7 @@ void write(Out& out, const TypeDesc& t, const void* v, Form form) {
     case Kind::Timestamp: {
       const Timestamp& ts = as<Timestamp>(v);
       if (!ts.isUtc()) throw InvalidArgumentError("Must be in utc for serialization.");
-      out.asciiString(ts.toIso8601());
+      out.timestamp(ts);
       return;
     }
     case Kind::Date:
@@ -448,6 +498,7 @@ class Reader {
     const FieldDesc* field = nullptr;
     const ListOps* ops = nullptr;
     bool nullIgnored = false;
+    bool direct = false;  // `where` is a value's data, not builder slots
   };
 
   struct Capture {
@@ -468,11 +519,14 @@ class Reader {
     int hint = 0;
     int depth = 0;
     std::unique_ptr<Capture> capture = nullptr;
+    std::shared_ptr<void> directData = nullptr;  // a record filled without builder slots
   };
 
   void release(Frame& f) {
     if (!f.data) return;
-    if (f.kind == FrameKind::Record) {
+    if (f.directData) {
+      f.directData.reset();
+    } else if (f.kind == FrameKind::Record) {
       f.type->record->deleteSlots(f.data);
     } else if (f.kind == FrameKind::List) {
       f.type->list->deleteVector(f.data);
@@ -514,6 +568,7 @@ class Reader {
     const FieldDesc* field = f.field;
     f.field = nullptr;
     t = Target{TargetKind::Field, field->type, f.data, field};
+    t.direct = f.directData != nullptr;
     // A null member of an object is dropped before reading; in a key and
     // value array only optional and always-written members take a null.
     t.nullIgnored = !f.arrayMode || field->presence == Presence::Optional ||
@@ -524,7 +579,7 @@ class Reader {
   void* destination(const Target& t) {
     switch (t.kind) {
       case TargetKind::Root: return t.where;
-      case TargetKind::Field: return t.field->scalarDest(t.where);
+      case TargetKind::Field: return t.direct ? t.field->dataDest(t.where) : t.field->scalarDest(t.where);
       case TargetKind::Element: return t.ops->appendDefault(t.where);
     }
     return nullptr;
@@ -628,6 +683,13 @@ class Reader {
     deliverRecord(t, std::move(data));
   }
 
+  // The build check of a record read straight into its data.
+  static void checkRequired(const RecordDesc& r, const void* data) {
+    for (const FieldDesc& f : r.fields) {
+      if (f.presence == Presence::Required && !f.get(data)) throw MissingFieldError(r.name, f.name);
+    }
+  }
+
   static void deliverRecord(const Target& t, std::shared_ptr<const void>&& data) {
     switch (t.kind) {
       case TargetKind::Root: t.type->assignRecord(t.where, std::move(data)); break;
@@ -684,10 +746,18 @@ class Reader {
       case Kind::Record: {
         if (type.record->bare) return startCapture(t, isArray);
         if (!isArray && form_ != Form::Object) typeMismatch(kObject, type);
+        const RecordDesc& r = *type.record;
         Frame f{FrameKind::Record, t, &type};
         f.arrayMode = isArray;
         stack_.push_back(std::move(f));
-        stack_.back().data = type.record->newSlots();
+        Frame& pushed = stack_.back();
+        if (r.direct) {
+          pushed.directData = r.newData();
+          r.dataDefaults(pushed.directData.get());
+          pushed.data = pushed.directData.get();
+        } else {
+          pushed.data = r.newSlots();
+        }
         return true;
       }
       case Kind::List: {
@@ -738,7 +808,14 @@ class Reader {
       }
       case FrameKind::Record: {
         if (f.arrayMode && !f.expectKey) throw RangeError("A key and value array has an odd number of items");
-        std::shared_ptr<const void> data = buildRecordData(*f.type->record, f.data, true);
+        std::shared_ptr<const void> data;
+        if (f.directData) {
+          checkRequired(*f.type->record, f.data);
+          data = std::move(f.directData);
+          f.data = nullptr;
+        } else {
+          data = buildRecordData(*f.type->record, f.data, true);
+        }
         const Target t = f.target;
         release(f);
         stack_.pop_back();
@@ -1042,9 +1119,13 @@ const TypeDesc& choiceType(bool exclusive, const ChoiceOps& ops) {
 
 const TypeDesc& registerRecordType(std::string name, bool bare, std::vector<FieldDesc> fields, void* (*newSlots)(),
                                    void (*deleteSlots)(void*), std::shared_ptr<void> (*newData)(),
-                                   void (*assign)(void*, std::shared_ptr<const void>&&),
+                                   void (*dataDefaults)(void*), void (*assign)(void*, std::shared_ptr<const void>&&),
                                    const void* (*data)(const void*)) {
-  auto* record = new RecordDesc{name, std::move(fields), newSlots, deleteSlots, newData, bare, {}};
+  auto* record = new RecordDesc{name, std::move(fields), newSlots, deleteSlots, newData, dataDefaults, bare, false, {}};
+  record->direct = !bare;
+  for (const FieldDesc& f : record->fields) {
+    if (!f.dataDest) record->direct = false;
+  }
   for (std::size_t i = 0; i < record->fields.size(); ++i) record->index.emplace(record->fields[i].key, int(i));
   auto* type = new TypeDesc(plain(Kind::Record, ""));
   type->name = std::move(name);
@@ -1103,7 +1184,7 @@ QString valueText(const TypeDesc& type, const void* value) {
 std::string writeText(const TypeDesc& type, const void* value, Form form) {
   TextOut out;
   write(out, type, value, form);
-  return std::move(out.s);
+  return out.take();
 }
 
 Json writeJson(const TypeDesc& type, const void* value, Form form) {

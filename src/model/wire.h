@@ -556,26 +556,34 @@ decltype(auto) slotAccess(std::optional<S>& slot) {
   }
 }
 
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// What a builder setter takes: std::nullopt, a value the slot can be made
+// from, or a std::optional of one (unwrapped first: a bool slot must not take
+// an optional's has-value).
 template <class S, class V>
-concept SlotAssignable = std::is_same_v<std::remove_cvref_t<V>, std::nullopt_t> ||
-                         std::is_constructible_v<S, V> ||
-                         (requires { typename std::remove_cvref_t<V>::value_type; } &&
-                          std::is_same_v<std::remove_cvref_t<V>, std::optional<typename std::remove_cvref_t<V>::value_type>> &&
-                          std::is_constructible_v<S, typename std::remove_cvref_t<V>::value_type>);
+concept SlotAssignable =
+    std::is_same_v<std::remove_cvref_t<V>, std::nullopt_t> ||
+    (IsOptional<std::remove_cvref_t<V>>::value &&
+     std::is_constructible_v<S, typename std::remove_cvref_t<V>::value_type>) ||
+    (!IsOptional<std::remove_cvref_t<V>>::value && std::is_constructible_v<S, V>);
 
 template <class S, class V>
 void assignSlot(std::optional<S>& slot, V&& value) {
   using Plain = std::remove_cvref_t<V>;
   if constexpr (std::is_same_v<Plain, std::nullopt_t>) {
     slot.reset();
-  } else if constexpr (std::is_constructible_v<S, V>) {
-    slot.emplace(std::forward<V>(value));
-  } else {
+  } else if constexpr (IsOptional<Plain>::value) {
     if (value) {
       slot.emplace(*std::forward<V>(value));
     } else {
       slot.reset();
     }
+  } else {
+    slot.emplace(std::forward<V>(value));
   }
 }
 
@@ -606,9 +614,11 @@ void assignSlot(std::optional<S>& slot, V&& value) {
 // Declares the value type `Name`, its builder `NameBuilder` and their data.
 #define VELTRIX_WIRE_RECORD(Name, FIELDS)                                                    \
   struct Name##Data {                                                                        \
+    Name##Data() {} /* no zero-filling before the members' own initialisation */             \
     FIELDS(VELTRIX_WIRE_DATA_MEMBER_)                                                        \
   };                                                                                         \
   struct Name##Slots {                                                                       \
+    Name##Slots() {}                                                                         \
     FIELDS(VELTRIX_WIRE_SLOT_MEMBER_)                                                        \
   };                                                                                         \
   class Name##Builder;                                                                       \

@@ -21,6 +21,8 @@ struct FieldDesc {
   const void* (*get)(const void* data);
   // Scalars: engages the slot and returns its storage.
   void* (*scalarDest)(void* slots);
+  // Scalars: the same in a value's data, for records read without builder slots.
+  void* (*dataDest)(void* data);
   // Nested records: the slot's builder holds the given data from now on.
   void (*acceptRecord)(void* slots, std::shared_ptr<const void>&& data);
   // Lists: the slot's list builder takes the elements of a std::vector<E>.
@@ -40,8 +42,12 @@ struct RecordDesc {
   void* (*newSlots)();  // with the type's defaults applied
   void (*deleteSlots)(void* slots);
   std::shared_ptr<void> (*newData)();
+  // Applies the defaults to a value's data.
+  void (*dataDefaults)(void* data);
   // The wire form is the bare value of the one member, not a key and value list.
   bool bare = false;
+  // No nested records or lists: a reader fills the value's data directly.
+  bool direct = false;
   std::unordered_map<std::string_view, int> index;
 
   // The member with this key, trying `hint` first; -1 when none.
@@ -127,6 +133,7 @@ FieldDesc field(const char* key, const char* name) {
     };
   } else {
     f.scalarDest = [](void* slots) -> void* { return &(static_cast<S*>(slots)->*SlotMember).emplace(); };
+    f.dataDest = [](void* data) -> void* { return &(static_cast<D*>(data)->*DataMember).emplace(); };
     f.build = [](void* slots, void* data, bool move) {
       auto& s = static_cast<S*>(slots)->*SlotMember;
       if (!s) return false;
@@ -154,10 +161,11 @@ void applyDefault(std::optional<S>& slot, V&& value) {
 
 const TypeDesc& registerRecordType(std::string name, bool bare, std::vector<FieldDesc> fields, void* (*newSlots)(),
                                    void (*deleteSlots)(void*), std::shared_ptr<void> (*newData)(),
+                                   void (*dataDefaults)(void*),
                                    void (*assign)(void*, std::shared_ptr<const void>&&),
                                    const void* (*data)(const void*));
 
-template <class R, class S, void (*Defaults)(S&), bool Bare>
+template <class R, class S, void (*Defaults)(S&), void (*DataDefaults)(typename R::Data&), bool Bare>
 const TypeDesc& recordType(const char* name, std::vector<FieldDesc> fields) {
   using D = typename R::Data;
   return registerRecordType(
@@ -168,6 +176,7 @@ const TypeDesc& recordType(const char* name, std::vector<FieldDesc> fields) {
         return s;
       },
       [](void* s) { delete static_cast<S*>(s); }, []() -> std::shared_ptr<void> { return std::make_shared<D>(); },
+      [](void* d) { DataDefaults(*static_cast<D*>(d)); },
       [](void* value, std::shared_ptr<const void>&& data) {
         *static_cast<R*>(value) = R(std::static_pointer_cast<const D>(std::move(data)));
       },
@@ -192,35 +201,38 @@ const std::shared_ptr<const D>& emptyData() {
 // JSON value in both forms.
 #define VELTRIX_WIRE_VALUE_RECORD_IMPL(Name, FIELDS) VELTRIX_WIRE_RECORD_IMPL_(Name, FIELDS, true)
 
-#define VELTRIX_WIRE_RECORD_IMPL_(Name, FIELDS, bare)                                                            \
-  static void Name##Defaults_(Name##Slots& slots) {                                                        \
-    (void)slots;                                                                                           \
-    FIELDS(VELTRIX_WIRE_DEFAULT_)                                                                          \
-  }                                                                                                        \
-  Name::Name() : d_(::veltrix::wire::emptyData<Name##Data>()) {}                                           \
-  const ::veltrix::wire::TypeDesc& Name::typeDesc() {                                                      \
-    using D_ = Name##Data;                                                                                 \
-    using S_ = Name##Slots;                                                                                \
-    static const ::veltrix::wire::TypeDesc& type =                                                         \
-        ::veltrix::wire::recordType<Name, S_, &Name##Defaults_, bare>(#Name, {FIELDS(VELTRIX_WIRE_FIELD_)});     \
-    return type;                                                                                           \
-  }                                                                                                        \
-  const ::veltrix::wire::Serializer& Name::serializer() {                                                  \
-    static const ::veltrix::wire::Serializer serializer = ::veltrix::wire::Serializer::of<Name>(#Name);    \
-    return serializer;                                                                                     \
-  }                                                                                                        \
-  Name##Builder Name::toBuilder() const { return Name##Builder(*this); }                                   \
-  Name Name::rebuild(const std::function<void(Name##Builder&)>& updates) const {                           \
-    return toBuilder().update(updates).build();                                                            \
-  }                                                                                                        \
-  Name##Builder::Name##Builder() { Name##Defaults_(s_); }                                                  \
-  void Name##Builder::openHeld_() {                                                                        \
-    ::veltrix::wire::openRecord(Name::typeDesc(), &*held_, &s_);                                           \
-    held_.reset();                                                                                         \
-  }                                                                                                        \
-  Name Name##Builder::build() {                                                                            \
-    if (!held_) {                                                                                          \
-      held_.emplace(std::static_pointer_cast<const Name##Data>(::veltrix::wire::buildRecord(Name::typeDesc(), &s_))); \
-    }                                                                                                      \
-    return *held_;                                                                                         \
+#define VELTRIX_WIRE_RECORD_IMPL_(Name, FIELDS, bare)                                                      \
+  template <class Members>                                                                           \
+  static void Name##Defaults_(Members& slots) {                                                      \
+    (void)slots;                                                                                     \
+    FIELDS(VELTRIX_WIRE_DEFAULT_)                                                                    \
+  }                                                                                                  \
+  Name::Name() : d_(::veltrix::wire::emptyData<Name##Data>()) {}                                     \
+  const ::veltrix::wire::TypeDesc& Name::typeDesc() {                                                \
+    using D_ = Name##Data;                                                                           \
+    using S_ = Name##Slots;                                                                          \
+    static const ::veltrix::wire::TypeDesc& type =                                                   \
+        ::veltrix::wire::recordType<Name, S_, &Name##Defaults_<S_>, &Name##Defaults_<D_>, bare>(     \
+            #Name, {FIELDS(VELTRIX_WIRE_FIELD_)});                                                   \
+    return type;                                                                                     \
+  }                                                                                                  \
+  const ::veltrix::wire::Serializer& Name::serializer() {                                            \
+    static const ::veltrix::wire::Serializer serializer = ::veltrix::wire::Serializer::of<Name>(#Name); \
+    return serializer;                                                                               \
+  }                                                                                                  \
+  Name##Builder Name::toBuilder() const { return Name##Builder(*this); }                             \
+  Name Name::rebuild(const std::function<void(Name##Builder&)>& updates) const {                     \
+    return toBuilder().update(updates).build();                                                      \
+  }                                                                                                  \
+  Name##Builder::Name##Builder() { Name##Defaults_(s_); }                                            \
+  void Name##Builder::openHeld_() {                                                                  \
+    ::veltrix::wire::openRecord(Name::typeDesc(), &*held_, &s_);                                     \
+    held_.reset();                                                                                   \
+  }                                                                                                  \
+  Name Name##Builder::build() {                                                                      \
+    if (!held_) {                                                                                    \
+      held_.emplace(                                                                                 \
+          std::static_pointer_cast<const Name##Data>(::veltrix::wire::buildRecord(Name::typeDesc(), &s_))); \
+    }                                                                                                \
+    return *held_;                                                                                   \
   }

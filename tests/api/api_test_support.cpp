@@ -2,6 +2,10 @@
 
 #include "core/service_locator.h"
 
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
 namespace veltrix::test {
 
 QCoro::Task<> FakeSession::revokeTokenData() {
@@ -31,6 +35,38 @@ api::HttpResponse ApiTest::send(api::RequestOptions options) { return runTask(ap
 
 api::HttpClientError ApiTest::sendFailing(api::RequestOptions options) {
   return expectFailure(api->client().fetch(std::move(options)));
+}
+
+void runExchanges(FakeService& service, api::VeltrixApi& api, const std::vector<Exchange>& exchanges) {
+  for (const Exchange& e : exchanges) {
+    SCOPED_TRACE(e.name);
+    service.on(e.method, e.route, e.answer);
+    service.clearRecords();
+    e.call(api);
+    ASSERT_EQ(service.requests().size(), 1);
+    const RecordedRequest& r = service.last();
+    EXPECT_EQ(r.method, e.method);
+    EXPECT_EQ(r.route, e.route);
+    EXPECT_EQ(r.query, e.query);
+    if (e.contentType.isEmpty())
+      EXPECT_FALSE(r.hasHeader("content-type")) << r.header("content-type").constData();
+    else
+      EXPECT_TRUE(r.header("content-type").startsWith(e.contentType)) << r.header("content-type").constData();
+    if (e.json) {
+      const auto sent = nlohmann::ordered_json::parse(r.body.toStdString(), nullptr, false);
+      EXPECT_EQ(sent, nlohmann::ordered_json::parse(*e.json)) << r.body.constData();
+    } else if (!e.contentType.startsWith("multipart") && !e.contentType.startsWith("application/x-www")) {
+      EXPECT_TRUE(r.body.isEmpty()) << r.body.constData();
+    }
+    EXPECT_TRUE(r.hasHeader("x-veltrix-version"));
+  }
+}
+
+QString writeFile(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) ADD_FAILURE() << "cannot write " << path.toStdString();
+  file.write(content);
+  return path;
 }
 
 }  // namespace veltrix::test

@@ -59,4 +59,23 @@ api::HttpClientError expectFailure(QCoro::Task<T> task) {
   return api::HttpClientError(api::HttpErrorKind::Unknown, {}, QStringLiteral("no failure"));
 }
 
+// One endpoint call against a scripted answer: what must go over the wire,
+// and a call that runs the endpoint and checks what it decoded.
+struct Exchange {
+  const char* name;
+  QByteArray method;
+  QString route;                      // path after the service prefix
+  QList<QPair<QString, QString>> query;  // exactly these pairs, in order
+  QByteArray contentType;             // prefix of the request's content type; empty: none sent
+  std::optional<std::string> json;    // the JSON body, compared key order included
+  FakeResponse answer;
+  std::function<void(api::VeltrixApi&)> call;
+};
+
+// Runs every exchange in turn and checks each request as it arrived.
+void runExchanges(FakeService& service, api::VeltrixApi& api, const std::vector<Exchange>& exchanges);
+
+// Writes a small file for uploads.
+QString writeFile(const QString& path, const QByteArray& content);
+
 }  // namespace veltrix::test

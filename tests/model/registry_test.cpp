@@ -59,6 +59,9 @@ TEST(Registry, ReadsAndWritesThroughAWireName) {
   ASSERT_NE(std::any_cast<SuccessResponse>(&back), nullptr);
   EXPECT_EQ(std::any_cast<SuccessResponse>(back), ok());
   EXPECT_EQ(standardSerializers().toJson("SuccessResponse", std::any(ok())).dump(), R"({"success":true,"message":""})");
+  const wire::Serializer* s = serializers().find("SuccessResponse");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(std::any_cast<SuccessResponse>(serializers().fromText(*s, serializers().toText(*s, std::any(ok())))), ok());
 }
 
 TEST(Registry, RefusesWhatItDoesNotKnow) {

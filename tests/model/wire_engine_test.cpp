@@ -334,6 +334,21 @@ TEST(WireBuilder, DefaultsChecksAndKeepsItsSlotsAfterAFailure) {
   EXPECT_EQ(b.build(), p);
 }
 
+TEST(WireBuilder, SettersTakeValuesOptionalsAndNone) {
+  ProbeBuilder b;
+  b.count(std::optional<std::int64_t>(4)).flag(std::optional<bool>(false)).label(std::optional<QString>());
+  b.note(QStringLiteral("n")).child(ProbeChildBuilder().id(1).build()).numbers(wire::List<std::int64_t>{7});
+  const Probe p = b.build();
+  EXPECT_EQ(p.count(), 4);
+  EXPECT_EQ(p.flag(), false);  // the optional's value, not whether it has one
+  EXPECT_FALSE(p.label());
+  EXPECT_EQ(p.child()->id(), 1);
+  EXPECT_EQ(p.numbers(), (wire::List<std::int64_t>{7}));
+  b.flag(std::optional<bool>()).child(std::nullopt);
+  EXPECT_FALSE(b.build().flag());
+  EXPECT_FALSE(b.build().child());
+}
+
 TEST(WireBuilder, NestedBuildersReportTheMemberThatFailed) {
   const char* inner = R"(Tried to construct class "ProbeChild" with null for non-nullable field "id".)";
   ProbeBuilder b;

@@ -1,0 +1,49 @@
+#include "api/extensions.h"
+
+#include "model/job_site_update.h"
+
+namespace veltrix::api {
+
+// The value/flag pairs of a lot update. The job-ready pair is carried along
+// too, so a merge never drops a flagged field.
+#define VELTRIX_JOB_SITE_UPDATE_PAIRS(P)                                                                     \
+  P(communityId, hasCommunityId) P(communityAliasId, hasCommunityAliasId) P(accountId, hasAccountId)          \
+  P(identifierMethod, hasIdentifierMethod) P(identifier, hasIdentifier) P(jobAddress, hasJobAddress)          \
+  P(jobNumber, hasJobNumber) P(lot, hasLot) P(block, hasBlock) P(buyerName, hasBuyerName)                     \
+  P(jobCity, hasJobCity) P(jobState, hasJobState) P(jobZip, hasJobZip) P(sourceType, hasSourceType)           \
+  P(foundationStatus, hasFoundationStatus) P(framingStatus, hasFramingStatus)                                 \
+  P(preinspectionStatus, hasPreinspectionStatus) P(mechanicalStatus, hasMechanicalStatus)                     \
+  P(drywallStatus, hasDrywallStatus) P(hvacStatus, hasHvacStatus) P(jobReadyStatus, hasJobReadyStatus)        \
+  P(cabinetStatus, hasCabinetStatus) P(tileStatus, hasTileStatus) P(countertopStatus, hasCountertopStatus)    \
+  P(backsplashStatus, hasBacksplashStatus) P(lvtLvpStatus, hasLvtLvpStatus)                                   \
+  P(sheetVinylStatus, hasSheetVinylStatus) P(woodStatus, hasWoodStatus) P(carpetStatus, hasCarpetStatus)      \
+  P(orderEntryCompletedAt, hasOrderEntryCompletedAt) P(lastVisitAt, hasLastVisitAt)                           \
+  P(jobSiteCompletedAt, hasJobSiteCompletedAt)
+
+namespace {
+
+// Sets a builder member from an optional value: the value, or absent. (The
+// builder would read an std::optional<bool> itself as "present".)
+template <typename Setter, typename V>
+void setOptional(Setter&& set, const std::optional<V>& value) {
+  if (value)
+    set(*value);
+  else
+    set(std::nullopt);
+}
+
+}  // namespace
+
+JobSiteUpdate copyWithSetFields(const JobSiteUpdate& earlier, const JobSiteUpdate& later) {
+  JobSiteUpdateBuilder merged = earlier.toBuilder();
+#define VELTRIX_MERGE_PAIR(value, flag)                                             \
+  if (later.flag().value_or(false)) {                                               \
+    merged.flag(true);                                                              \
+    setOptional([&merged](const auto& v) { merged.value(v); }, later.value());      \
+  }
+  VELTRIX_JOB_SITE_UPDATE_PAIRS(VELTRIX_MERGE_PAIR)
+#undef VELTRIX_MERGE_PAIR
+  return merged.build();
+}
+
+}  // namespace veltrix::api

@@ -1,0 +1,87 @@
+#pragma once
+// Reads the columns of a custom result by name, each with its column's kind
+// (type and converter). Positions are looked up on the first row and reused:
+// a mapping reads the same columns in the same order on every row.
+
+#include "database/column.h"
+#include "database/query.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace veltrix::db {
+
+class ColumnReader {
+ public:
+  ColumnReader(const ResultRow& row, std::vector<int>& positions) : row_(row), positions_(positions) {}
+
+  // The next column, read as `Kind`; a NULL or missing column that allows no
+  // NULL fails the row.
+  template <typename Kind>
+  typename Kind::Type get(const char* name) {
+    const QString column = QString::fromLatin1(name);
+    return col::readRequired<Kind>(row_, position(column), column);
+  }
+
+  // A whole table row under a prefix ("nested_0"), or none when any of its
+  // columns that allow no NULL is NULL (a left join that found nothing).
+  template <typename Table>
+  std::optional<typename Table::Data> nestedOrNone(const Table& table, const QString& prefix) {
+    std::vector<int> at;
+    at.reserve(table.columns().size());
+    bool complete = true;
+    for (const auto& c : table.columns()) {
+      const int p = position(prefixedName(prefix, c.sqlName));
+      at.push_back(p);
+      if (!c.nullable && (p < 0 || row_.isNull(p))) complete = false;
+    }
+    if (!complete) return std::nullopt;
+    return Table::readAt(row_, at.data());
+  }
+
+  // A whole table row under a prefix (or none); its columns must all be there.
+  template <typename Table>
+  typename Table::Data nested(const Table& table, const QString& prefix = {}) {
+    std::vector<int> at;
+    at.reserve(table.columns().size());
+    for (const auto& c : table.columns()) at.push_back(position(prefixedName(prefix, c.sqlName)));
+    return Table::readAt(row_, at.data());
+  }
+
+ private:
+  int position(const QString& column) {
+    if (next_ == positions_.size()) positions_.push_back(row_.indexOf(column));
+    return positions_[next_++];
+  }
+
+  const ResultRow& row_;
+  std::vector<int>& positions_;
+  std::size_t next_ = 0;
+};
+
+// A row mapping from a function that reads one row through a ColumnReader.
+template <typename T, typename Read>
+RowMapping<T> readColumns(Read read) {
+  return [read](const ResultRow&) -> RowReader<T> {
+    auto positions = std::make_shared<std::vector<int>>();
+    return [read, positions](const ResultRow& row) {
+      ColumnReader reader(row, *positions);
+      return read(reader);
+    };
+  };
+}
+
+// A parameter that may be absent binds NULL.
+template <typename T>
+SqlValue optionalArg(const std::optional<T>& value) {
+  return value ? SqlValue(*value) : SqlValue(SqlNull{});
+}
+
+// Appends list values as parameters.
+template <typename T>
+void appendArgs(std::vector<SqlValue>& args, const std::vector<T>& values) {
+  for (const auto& v : values) args.emplace_back(v);
+}
+
+}  // namespace veltrix::db

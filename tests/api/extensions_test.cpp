@@ -1,0 +1,73 @@
+// The merge of queued lot updates.
+
+#include "api/extensions.h"
+#include "model/job_site_update.h"
+#include "model/serializers.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace veltrix::test {
+namespace {
+
+JobSiteUpdate update(const char* json) {
+  return standardSerializers().fromJson<JobSiteUpdate>(nlohmann::ordered_json::parse(json));
+}
+
+TEST(CopyWithSetFieldsTest, LaterFlaggedFieldsWinFieldByField) {
+  struct Case {
+    const char* name;
+    const char* earlier;
+    const char* later;
+    const char* merged;
+  };
+  const Case cases[] = {
+      {"different fields both stay", R"({"job_site_id_external":"L1","framing_status":2,"has_framing_status":true})",
+       R"({"job_site_id_external":"L1","tile_status":3,"has_tile_status":true})",
+       R"({"job_site_id_external":"L1","framing_status":2,"has_framing_status":true,"tile_status":3,"has_tile_status":true})"},
+      {"the same field takes the later value",
+       R"({"job_site_id_external":"L1","framing_status":2,"has_framing_status":true})",
+       R"({"job_site_id_external":"L1","framing_status":4,"has_framing_status":true})",
+       R"({"job_site_id_external":"L1","framing_status":4,"has_framing_status":true})"},
+      {"a flagged clear stays a clear", R"({"job_site_id_external":"L1","lot":"12","has_lot":true})",
+       R"({"job_site_id_external":"L1","has_lot":true})", R"({"job_site_id_external":"L1","has_lot":true})"},
+      {"an unflagged later value is ignored", R"({"job_site_id_external":"L1","lot":"12","has_lot":true})",
+       R"({"job_site_id_external":"L2","lot":"99","block":"Z"})",
+       R"({"job_site_id_external":"L1","lot":"12","has_lot":true})"},
+      {"identifier method and identifier move together",
+       R"({"job_site_id_external":"L1","identifier_method":1,"has_identifier_method":true,)"
+       R"("identifier":"1 Main St","has_identifier":true,"job_address":"1 Main St","has_job_address":true})",
+       R"({"job_site_id_external":"L1","identifier_method":2,"has_identifier_method":true,)"
+       R"("identifier":"12-B","has_identifier":true,"lot":"12","has_lot":true,"block":"B","has_block":true})",
+       R"({"job_site_id_external":"L1","identifier_method":2,"has_identifier_method":true,"identifier":"12-B",)"
+       R"("has_identifier":true,"job_address":"1 Main St","has_job_address":true,"lot":"12","has_lot":true,)"
+       R"("block":"B","has_block":true})"},
+      {"dates and booleans", R"({"job_site_id_external":"L1","hvac_status":true,"has_hvac_status":true})",
+       R"({"job_site_id_external":"L1","hvac_status":false,"has_hvac_status":true,)"
+       R"("last_visit_at":"2024-05-01T10:00:00Z","has_last_visit_at":true})",
+       R"({"job_site_id_external":"L1","hvac_status":false,"has_hvac_status":true,)"
+       R"("last_visit_at":"2024-05-01T10:00:00Z","has_last_visit_at":true})"},
+  };
+  for (const Case& c : cases) {
+    const JobSiteUpdate merged = api::copyWithSetFields(update(c.earlier), update(c.later));
+    EXPECT_EQ(merged, update(c.merged)) << c.name << ": " << merged.toString().toStdString();
+  }
+}
+
+TEST(CopyWithSetFieldsTest, FoldingKeepsTheLastSetterOfEachField) {
+  const JobSiteUpdate updates[] = {
+      update(R"({"job_site_id_external":"L1","framing_status":1,"has_framing_status":true})"),
+      update(R"({"job_site_id_external":"L1","tile_status":2,"has_tile_status":true})"),
+      update(R"({"job_site_id_external":"L1","framing_status":3,"has_framing_status":true})"),
+      update(R"({"job_site_id_external":"L1"})"),
+  };
+  JobSiteUpdate merged = updates[0];
+  for (std::size_t i = 1; i < std::size(updates); ++i) merged = api::copyWithSetFields(merged, updates[i]);
+  EXPECT_EQ(merged, update(R"({"job_site_id_external":"L1","framing_status":3,"has_framing_status":true,)"
+                           R"("tile_status":2,"has_tile_status":true})"));
+  EXPECT_EQ(api::copyWithSetFields(updates[1], updates[3]), updates[1]);
+}
+
+}  // namespace
+}  // namespace veltrix::test
