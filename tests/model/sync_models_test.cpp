@@ -2,6 +2,7 @@
 
 #include "model/sync_response.h"
 #include "model_test_support.h"
+#include "organisation_samples.h"
 
 #include <gmock/gmock.h>
 
@@ -25,11 +26,12 @@ TEST(SyncResults, EveryListIsWrittenEvenWhenEmpty) {
   EXPECT_EQ(batch.serverTime().toIso8601(), "2024-05-01T08:00:00.123456Z");
   const Json object = objectOf(batch);
   const auto keys = keysOf(object);
-  ASSERT_GT(keys.size(), 2u);
-  EXPECT_EQ(keys[0], "sync_type");
-  EXPECT_EQ(keys[1], "server_time");
-  EXPECT_EQ(keys[2], "sync_keys");
-  EXPECT_EQ(keys.back(), "deleted_rows");
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "sync_type", "server_time", "sync_keys", "divisions", "accounts", "account_masters",
+                      "division_account_configs", "division_markets", "communities", "job_sites", "job_site_tasks",
+                      "job_site_notes", "job_site_note_attachments", "markets", "workorders", "community_aliases",
+                      "community_assignments", "community_accounts", "users", "user_divisions", "user_markets", "teams",
+                      "team_users", "deleted_rows"}));
   for (std::size_t i = 2; i < keys.size(); ++i) EXPECT_EQ(object[keys[i]], Json::array()) << keys[i];
   // Any kind of batch reads; unknown keys are dropped.
   const auto odd = standardSerializers().fromText<SyncResults>(
@@ -57,6 +59,31 @@ TEST(SyncResponse, ABadRecordFailsTheWholeAnswer) {
   EXPECT_THAT(readError<SyncResponse>(standardSerializers(),
                                       R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T08:00:00Z","deleted_rows":[{"entity_type":20,"entity_id":1}]}]})"),
               HasSubstr("Deserializing to 'DeletedRow' failed due to: Deserializing to 'EntityType' failed due to: Invalid argument(s)"));
+}
+
+TEST(SyncResults, EveryListRoundTrips) {
+  SyncResultsBuilder b;
+  b.syncType("initial").serverTime(at("2024-05-01T08:00:00Z"));
+  b.syncKeys().add(9);
+  b.divisions().add(org::division());
+  b.accounts().add(org::account());
+  b.accountMasters().add(org::accountMaster());
+  b.divisionAccountConfigs().add(org::divisionAccountConfig());
+  b.divisionMarkets().add(org::divisionMarket());
+  b.communities().add(org::community());
+  b.markets().add(org::market());
+  b.communityAliases().add(org::communityAlias());
+  b.communityAssignments().add(org::communityAssignment());
+  b.communityAccounts().add(org::communityAccount());
+  b.users().add(org::user()).add(org::user(52));
+  b.teams().add(org::team());
+  b.teamUsers().add(org::teamUser());
+  b.deletedRows().add(DeletedRowBuilder().entityType(EntityType::user).entityId(3).build());
+  const SyncResults batch = b.build();
+  expectRoundTrip(batch);
+  SyncResponseBuilder answer;
+  answer.results().add(batch).add(batch.rebuild([](SyncResultsBuilder& r) { r.syncType("delta"); }));
+  expectRoundTrip(answer.build());
 }
 
 TEST(SyncResponse, BatchesKeepTheirOrder) {
