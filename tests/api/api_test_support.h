@@ -6,6 +6,7 @@
 #include "api/http_client_error.h"
 #include "api/veltrix_api.h"
 #include "fake_service/fake_service.h"
+#include "model/user_role.h"
 #include "harness/test_support.h"
 
 #include <gtest/gtest.h>
@@ -21,13 +22,13 @@ class FakeSession : public api::ApiSession {
   std::optional<QString> token;
   QString version = QStringLiteral("1.4.2");
   bool light = false;
-  std::vector<std::set<int>> roleUpdates;
+  std::vector<std::set<UserRole>> roleUpdates;
   int revokes = 0;
 
   std::optional<QString> sessionToken() const override { return token; }
   QString appVersion() const override { return version; }
   bool isLightMode() const override { return light; }
-  void setRoles(const std::set<int>& roleCodes) override { roleUpdates.push_back(roleCodes); }
+  void setRoles(const std::set<UserRole>& roles) override { roleUpdates.push_back(roles); }
   QCoro::Task<> revokeTokenData() override;
 };
 
