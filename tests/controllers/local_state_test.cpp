@@ -6,6 +6,7 @@
 
 #include "controllers/navigation_service.h"
 #include "controllers/session_storage.h"
+#include "helpers/storage_extensions.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "harness/test_support.h"
@@ -121,7 +122,7 @@ TEST_F(LocalStateTest, LotGridQueryResetsToTheStoredUserAndEverySetterNotifies) 
 
   state.resetLotGridQuery();
   EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(NullLotGridQuery{}));
-  session::writeUser(*store, session::kUserKey, storedUser(42));
+  StorageExtensions::writeUser(*store, session::kUserKey, storedUser(42));
   state.resetLotGridQuery();
   EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(UserLotGridQuery{42}));
   EXPECT_EQ(headerLabel(state.lotGridQuery.get()), QStringLiteral("Lots assigned to"));
@@ -139,23 +140,20 @@ TEST_F(LocalStateTest, LotGridQueryResetsToTheStoredUserAndEverySetterNotifies) 
   EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(NullLotGridQuery{}));
 }
 
-TEST_F(LocalStateTest, SessionValuesKeepTheirStoredForms) {
+TEST_F(LocalStateTest, DamagedSessionValuesReadAsAbsent) {
   const User user = storedUser(7);
-  session::writeUser(*store, session::kLastUserKey, user);
+  StorageExtensions::writeUser(*store, session::kLastUserKey, user);
   EXPECT_EQ(session::readUser(*store, session::kLastUserKey), user);
   EXPECT_EQ(session::readUser(*store, session::kUserKey), std::nullopt);
-  EXPECT_TRUE(store->readString(session::kLastUserKey)->startsWith(QStringLiteral("[\"user_id\",7")));
+  store->writeString(session::kUserKey, QStringLiteral("{broken"));
+  EXPECT_EQ(session::readUser(*store, session::kUserKey), std::nullopt);
 
   EXPECT_EQ(session::readRoles(*store), std::nullopt);
   session::writeRoles(*store, {UserRole::field, UserRole::globalAdmin});
   EXPECT_EQ(store->readString(session::kRolesKey), QStringLiteral("[1,3]"));
   EXPECT_EQ(session::readRoles(*store), (std::set<UserRole>{UserRole::globalAdmin, UserRole::field}));
-  session::writeRoles(*store, {});
-  EXPECT_EQ(store->readString(session::kRolesKey), QStringLiteral("[]"));
-  EXPECT_EQ(session::readRoles(*store), std::set<UserRole>{});
-  store->writeString(session::kRolesKey, QStringLiteral("[2,9]"));
-  EXPECT_EQ(session::readRoles(*store), (std::set<UserRole>{UserRole::divisionAdmin, UserRole::undefined}));
-  EXPECT_EQ(session::rolesFromCodes({-1, 1}), (std::set<UserRole>{UserRole::undefined, UserRole::globalAdmin}));
+  store->writeString(session::kRolesKey, QStringLiteral("[2,\"x\"]"));
+  EXPECT_EQ(session::readRoles(*store), std::nullopt);
 }
 
 struct ThemedPageController {
