@@ -94,12 +94,19 @@ SqlValue ValueRow::value(int index) const { return values_.at(std::size_t(index)
 // --- context
 
 Statement& StatementCache::get(const Connection& connection, const QString& sql) {
+  if (lastStatement_ && sql.constData() == last_.constData() && sql.size() == last_.size()) return *lastStatement_;
   auto it = statements_.find(sql);
-  if (it != statements_.end()) return **it;
-  // Generated texts (lists of different lengths) must not grow the cache without end.
-  if (statements_.size() >= 512) statements_.clear();
-  auto statement = std::make_shared<Statement>(connection.prepare(sql));
-  statements_.insert(sql, statement);
+  std::shared_ptr<Statement> statement;
+  if (it != statements_.end()) {
+    statement = *it;
+  } else {
+    // Generated texts (lists of different lengths) must not grow the cache without end.
+    if (statements_.size() >= 512) statements_.clear();
+    statement = std::make_shared<Statement>(connection.prepare(sql));
+    statements_.insert(sql, statement);
+  }
+  last_ = sql;
+  lastStatement_ = statement;
   return *statement;
 }
 

@@ -58,7 +58,10 @@ class DbContext {
 
   // Notes that the job wrote a table; watchers hear of it after the job (and
   // its transaction) has finished.
-  void reportUpdate(const TableUpdate& update) { updates_.push_back(update); }
+  void reportUpdate(const TableUpdate& update) {
+    // Row-by-row writes report the same table again and again.
+    if (updates_.empty() || !(updates_.back() == update)) updates_.push_back(update);
+  }
   void reportUpdates(const std::vector<TableUpdate>& updates) {
     updates_.insert(updates_.end(), updates.begin(), updates.end());
   }
@@ -103,10 +106,18 @@ class DbContext {
 class StatementCache {
  public:
   Statement& get(const Connection& connection, const QString& sql);
-  void clear() { statements_.clear(); }
+  void clear() {
+    statements_.clear();
+    last_ = {};
+    lastStatement_.reset();
+  }
 
  private:
   QHash<QString, std::shared_ptr<Statement>> statements_;
+  // The text and statement of the last lookup: repeated writes of one shape
+  // pass the very same string, found again without hashing it.
+  QString last_;
+  std::shared_ptr<Statement> lastStatement_;
 };
 
 }  // namespace veltrix::db

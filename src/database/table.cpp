@@ -59,12 +59,12 @@ ColumnInfo makeColumn(const char* field, const char* sqlName, SqlType type, bool
   return c;
 }
 
-std::vector<int> TableInfo::primaryKey() const {
-  std::vector<int> key;
+void TableInfo::finish() {
+  primaryKey_.clear();
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (columns[i].constraint.toUpper().contains(QStringLiteral("PRIMARY KEY"))) key.push_back(int(i));
+    if (columns[i].constraint.toUpper().contains(QStringLiteral("PRIMARY KEY"))) primaryKey_.push_back(int(i));
   }
-  return key;
+  primaryKeyTarget_ = {primaryKey_};
 }
 
 int TableInfo::indexOf(const QString& sqlName) const {
@@ -129,14 +129,22 @@ std::vector<IntegrityFailure> TableBase::validate(const WriteCandidate& candidat
 }
 
 const QString& TableBase::insertSql(std::uint64_t written, const ConflictTargets& targets) const {
-  QString key = QString::number(written, 16);
+  // Conflict targets are sets of columns: their order does not matter.
+  thread_local std::vector<std::uint64_t> key;
+  key.assign(1, written);
   for (const auto& target : targets) {
-    key += QLatin1Char('|');
-    for (int p : target) key += QString::number(p) + QLatin1Char(',');
+    std::uint64_t mask = 0;
+    for (int p : target) mask |= std::uint64_t(1) << p;
+    key.push_back(mask);
   }
   std::lock_guard lock(sql_->mutex);
+  if (sql_->lastText && sql_->lastKey == key) return *sql_->lastText;
   auto it = sql_->texts.find(key);
-  if (it != sql_->texts.end()) return *it;
+  if (it != sql_->texts.end()) {
+    sql_->lastKey = key;
+    sql_->lastText = &it->second;
+    return it->second;
+  }
 
   QStringList names;
   QStringList params;
@@ -153,15 +161,20 @@ const QString& TableBase::insertSql(std::uint64_t written, const ConflictTargets
   } else {
     sql += QStringLiteral(" (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), params.join(QStringLiteral(", ")));
   }
-  for (const auto& target : targets) {
+  for (std::size_t t = 1; t < key.size(); ++t) {
     QStringList targetNames;
-    for (int p : target) targetNames << quoted(info_->columns[std::size_t(p)].sqlName);
+    for (std::size_t i = 0; i < info_->columns.size(); ++i) {
+      if ((key[t] >> i) & 1) targetNames << quoted(info_->columns[i].sqlName);
+    }
     QStringList sets;
     for (const auto& n : names) sets << n + QStringLiteral(" = excluded.") + n;
     sql += QStringLiteral(" ON CONFLICT(%1) DO UPDATE SET %2")
                .arg(targetNames.join(QStringLiteral(", ")), sets.join(QStringLiteral(", ")));
   }
-  return *sql_->texts.insert(key, sql);
+  const QString& text = sql_->texts.emplace(key, sql).first->second;
+  sql_->lastKey = key;
+  sql_->lastText = &text;
+  return text;
 }
 
 std::int64_t TableBase::insertIn(DbContext& context, const WriteCandidate& candidate,

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -33,16 +34,27 @@ struct ColumnInfo {
   bool requiredOnInsert() const { return !nullable && !hasDefault && !integerKey; }
 };
 
+// Which columns an upsert treats as conflicts; each target is a list of column positions.
+using ConflictTargets = std::vector<std::vector<int>>;
+
 struct TableInfo {
   QString name;
   std::vector<ColumnInfo> columns;
   QStringList customConstraints;
   bool companionHasRowid = false;
 
-  std::vector<int> primaryKey() const;
+  // Fills what is derived from the columns; called once the columns are set.
+  void finish();
+  const std::vector<int>& primaryKey() const { return primaryKey_; }
+  // The primary key as the one conflict target of an upsert.
+  const ConflictTargets& primaryKeyTarget() const { return primaryKeyTarget_; }
   int indexOf(const QString& sqlName) const;
   // The CREATE TABLE statement of the table.
   QString createStatement() const;
+
+ private:
+  std::vector<int> primaryKey_;
+  ConflictTargets primaryKeyTarget_;
 };
 
 // The columns of the full schema.
@@ -77,9 +89,6 @@ struct WriteCandidate {
   void (*bind)(const void* object, Statement& statement, std::uint64_t written) = nullptr;
 };
 
-// Which columns an upsert treats as conflicts; each target is a list of column positions.
-using ConflictTargets = std::vector<std::vector<int>>;
-
 // Name, columns and statements of one table; shared by its typed object.
 class TableBase {
  public:
@@ -91,7 +100,7 @@ class TableBase {
   const QString& actualTableName() const { return info_->name; }
   QString aliasedName() const { return alias_.isEmpty() ? info_->name : alias_; }
   const std::vector<ColumnInfo>& columns() const { return info_->columns; }
-  std::vector<int> primaryKey() const { return info_->primaryKey(); }
+  const std::vector<int>& primaryKey() const { return info_->primaryKey(); }
   const QStringList& customConstraints() const { return info_->customConstraints; }
   // A column as a query refers to it: "alias.column".
   QString qualified(const QString& sqlName) const { return aliasedName() + QLatin1Char('.') + sqlName; }
@@ -113,7 +122,11 @@ class TableBase {
 
   struct SqlCache {
     std::mutex mutex;
-    QHash<QString, QString> texts;
+    // By the written columns and the conflict targets, each as a column mask.
+    std::map<std::vector<std::uint64_t>, QString> texts;
+    // The last text asked for: rows of one shape ask for it again and again.
+    std::vector<std::uint64_t> lastKey;
+    const QString* lastText = nullptr;
   };
   Database* db_;
   const TableInfo* info_;
@@ -161,7 +174,7 @@ class TypedTable : public TableBase {
   }
   // Insert, or update the present fields of the row with the same key.
   std::int64_t insertOnConflictUpdateIn(DbContext& c, const Companion& row) const {
-    return TableBase::insertIn(c, Derived::candidate(row), {primaryKey()});
+    return TableBase::insertIn(c, Derived::candidate(row), info_->primaryKeyTarget());
   }
   // Insert, or update on a conflict on any of the targets (column SQL names).
   std::int64_t upsertIn(DbContext& c, const Companion& row, const std::vector<QStringList>& targets) const {
@@ -220,6 +233,22 @@ class TypedTable : public TableBase {
   void insertOnConflictUpdateIn(Batch& batch, Companion row) const {
     Derived self = static_cast<const Derived&>(*this);
     batch.add([self, row = std::move(row)](DbContext& c) { self.insertOnConflictUpdateIn(c, row); });
+  }
+  // Many rows as one step: nothing is copied per row.
+  void insertAllOnConflictUpdateIn(Batch& batch, std::vector<Companion> rows) const {
+    Derived self = static_cast<const Derived&>(*this);
+    batch.add([self, rows = std::make_shared<const std::vector<Companion>>(std::move(rows))](DbContext& c) {
+      for (const auto& row : *rows) self.insertOnConflictUpdateIn(c, row);
+    });
+  }
+  void upsertAllIn(Batch& batch, std::vector<Companion> rows, std::vector<QStringList> targets) const {
+    Derived self = static_cast<const Derived&>(*this);
+    batch.add([self, rows = std::make_shared<const std::vector<Companion>>(std::move(rows)),
+               targets = std::move(targets)](DbContext& c) {
+      ConflictTargets positions;
+      for (const auto& t : targets) positions.push_back(self.columnPositions(t));
+      for (const auto& row : *rows) self.TableBase::insertIn(c, Derived::candidate(row), positions);
+    });
   }
   void upsertIn(Batch& batch, Companion row, std::vector<QStringList> targets) const {
     Derived self = static_cast<const Derived&>(*this);

@@ -85,6 +85,7 @@
       t.companionHasRowid = HasRowid;                                                                \
       t.customConstraints = QStringList __VA_ARGS__;                                                 \
       COLUMNS(VELTRIX_DB_INFO_COLUMN)                                                                \
+      t.finish();                                                                                    \
       return t;                                                                                      \
     }();                                                                                             \
     return table;                                                                                    \
