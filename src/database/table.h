@@ -48,6 +48,10 @@ struct TableInfo {
   const std::vector<int>& primaryKey() const { return primaryKey_; }
   // The primary key as the one conflict target of an upsert.
   const ConflictTargets& primaryKeyTarget() const { return primaryKeyTarget_; }
+  // Columns the integrity check looks at (those without a converter): the
+  // ones an insert must give, and the ones that take no NULL.
+  std::uint64_t checkedRequiredMask() const { return checkedRequired_; }
+  std::uint64_t checkedNotNullMask() const { return checkedNotNull_; }
   int indexOf(const QString& sqlName) const;
   // The CREATE TABLE statement of the table.
   QString createStatement() const;
@@ -55,6 +59,8 @@ struct TableInfo {
  private:
   std::vector<int> primaryKey_;
   ConflictTargets primaryKeyTarget_;
+  std::uint64_t checkedRequired_ = 0;
+  std::uint64_t checkedNotNull_ = 0;
 };
 
 // The columns of the full schema.
