@@ -10,6 +10,10 @@
 #include <optional>
 #include <set>
 
+namespace veltrix {
+enum class UserRole : int;
+}  // namespace veltrix
+
 namespace veltrix::api {
 
 class ApiSession {
@@ -21,8 +25,8 @@ class ApiSession {
   virtual QString appVersion() const = 0;
   // True only while the light theme is on.
   virtual bool isLightMode() const = 0;
-  // The user's roles as the service reports them (role codes; an unknown code is -1).
-  virtual void setRoles(const std::set<int>& roleCodes) = 0;
+  // The user's roles as the service reports them (an unknown code is `undefined`).
+  virtual void setRoles(const std::set<UserRole>& roles) = 0;
   // Ends the session locally (a 401 answer).
   virtual QCoro::Task<> revokeTokenData() = 0;
 };

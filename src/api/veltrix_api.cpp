@@ -1,15 +1,25 @@
 #include "api/veltrix_api.h"
 
+#include "api/account_api.h"
 #include "api/api_config.h"
-#include "api/sync_api.h"
-#include "api/job_site_api.h"
-#include "api/reports_api.h"
-#include "api/import_api.h"
+#include "api/community_api.h"
+#include "api/crawler_api.h"
 #include "api/database_snapshot.h"
+#include "api/division_api.h"
 #include "api/http_client_error.h"
+#include "api/import_api.h"
+#include "api/job_site_api.h"
+#include "api/market_api.h"
+#include "api/register_api.h"
+#include "api/reports_api.h"
+#include "api/session_api.h"
+#include "api/sync_api.h"
+#include "api/team_api.h"
+#include "api/user_api.h"
 #include "api/veltrix_interceptor.h"
 #include "core/async.h"
 #include "database/app_paths.h"
+#include "model/success_response.h"
 
 #include <QDebug>
 #include <QTemporaryDir>
@@ -31,10 +41,19 @@ VeltrixApi::VeltrixApi(std::optional<QString> basePathOverride, std::vector<std:
 
 VeltrixApi::~VeltrixApi() = default;
 
+SessionApi VeltrixApi::getSessionApi() { return SessionApi(*client_); }
+RegisterApi VeltrixApi::getRegisterApi() { return RegisterApi(*client_); }
+UserApi VeltrixApi::getUserApi() { return UserApi(*client_); }
 SyncApi VeltrixApi::getSyncApi() { return SyncApi(*client_); }
 JobSiteApi VeltrixApi::getJobSiteApi() { return JobSiteApi(*client_); }
+TeamApi VeltrixApi::getTeamApi() { return TeamApi(*client_); }
 ReportsApi VeltrixApi::getReportsApi() { return ReportsApi(*client_); }
 ImportApi VeltrixApi::getImportApi() { return ImportApi(*client_); }
+AccountApi VeltrixApi::getAccountApi() { return AccountApi(*client_); }
+DivisionApi VeltrixApi::getDivisionApi() { return DivisionApi(*client_); }
+MarketApi VeltrixApi::getMarketApi() { return MarketApi(*client_); }
+CommunityApi VeltrixApi::getCommunityApi() { return CommunityApi(*client_); }
+CrawlerApi VeltrixApi::getCrawlerApi() { return CrawlerApi(*client_); }
 
 void VeltrixApi::scheduleDatabaseUpload() { uploadTimer_->start(); }
 
@@ -53,13 +72,7 @@ QCoro::Task<> VeltrixApi::doClientDatabaseUpload() {
     co_return;
   }
   try {
-    RequestOptions options;
-    options.method = "POST";
-    options.path = QStringLiteral("/upload_database");
-    options.contentType = "multipart/form-data";
-    options.body.kind = RequestBody::Kind::Multipart;
-    options.body.multipart.append(MultipartField::file(QStringLiteral("file"), snapshot));
-    auto upload = client_->fetch(std::move(options));
+    auto upload = getSessionApi().uploadDatabase(snapshot);
     co_await std::move(upload);
   } catch (const std::exception& e) {
     qDebug().noquote() << "Database upload failed:" << e.what();

@@ -16,10 +16,19 @@ class QTimer;
 
 namespace veltrix::api {
 
+class SessionApi;
+class RegisterApi;
+class UserApi;
 class SyncApi;
 class JobSiteApi;
+class TeamApi;
 class ReportsApi;
 class ImportApi;
+class AccountApi;
+class DivisionApi;
+class MarketApi;
+class CommunityApi;
+class CrawlerApi;
 
 class VeltrixApi {
  public:
@@ -33,10 +42,19 @@ class VeltrixApi {
   HttpClient& client() { return *client_; }
 
   // A new endpoint object on the one HTTP client, at every call.
+  SessionApi getSessionApi();
+  RegisterApi getRegisterApi();
+  UserApi getUserApi();
   SyncApi getSyncApi();
   JobSiteApi getJobSiteApi();
+  TeamApi getTeamApi();
   ReportsApi getReportsApi();
   ImportApi getImportApi();
+  AccountApi getAccountApi();
+  DivisionApi getDivisionApi();
+  MarketApi getMarketApi();
+  CommunityApi getCommunityApi();
+  CrawlerApi getCrawlerApi();
 
   // Uploads a snapshot of the local database to the service; failures are
   // logged and otherwise ignored.

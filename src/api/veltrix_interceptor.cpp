@@ -4,6 +4,7 @@
 #include "api/api_session.h"
 #include "api/http_client_error.h"
 #include "core/service_locator.h"
+#include "model/user_role.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -21,14 +22,13 @@ QByteArray versionHeader(const QString& appVersion, bool lightMode) {
   return value;
 }
 
-std::optional<std::set<int>> parseRolesHeader(const QByteArray& value) {
+std::optional<std::set<UserRole>> parseRolesHeader(const QByteArray& value) {
   const auto parsed = nlohmann::json::parse(value.constData(), value.constData() + value.size(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_array()) return std::nullopt;
-  std::set<int> roles;
+  std::set<UserRole> roles;
   for (const auto& element : parsed) {
     if (!element.is_number_integer()) return std::nullopt;
-    const auto code = element.get<std::int64_t>();
-    roles.insert(code >= 0 && code <= 4 ? static_cast<int>(code) : -1);
+    roles.insert(wire::enumTryFromCode<UserRole>(element.get<std::int64_t>()).value_or(UserRole::undefined));
   }
   return roles;
 }

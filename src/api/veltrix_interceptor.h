@@ -11,6 +11,10 @@
 #include <optional>
 #include <set>
 
+namespace veltrix {
+enum class UserRole : int;
+}  // namespace veltrix
+
 namespace veltrix::api {
 
 class VeltrixInterceptor : public Interceptor {
@@ -30,9 +34,10 @@ class VeltrixInterceptor : public Interceptor {
 
 // The x-veltrix-version value: version, ":", platform, and "-L" in light mode.
 QByteArray versionHeader(const QString& appVersion, bool lightMode);
-// The role codes of an x-veltrix-roles value (a JSON array of integers); codes
-// outside 0 to 4 become -1. Absent when the value is not such an array.
-std::optional<std::set<int>> parseRolesHeader(const QByteArray& value);
+// The roles of an x-veltrix-roles value (a JSON array of role codes); a code
+// the client does not know becomes `undefined`. Absent when the value is not
+// such an array.
+std::optional<std::set<UserRole>> parseRolesHeader(const QByteArray& value);
 
 inline constexpr char kClosedBeforeHeaders[] = "Connection closed before full header was received";
 

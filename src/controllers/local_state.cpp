@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "controllers/navigation_service.h"
+#include "controllers/session_storage.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 
@@ -48,6 +49,24 @@ void LocalState::applyConnectionKinds(const QList<ConnectionKind>& kinds) {
   isOnline.set(next != ConnectionKind::none);
   qDebug().noquote() << "Connectivity: " + connectionKindName(lastKind_) + " -> " + connectionKindName(next);
   lastKind_ = next;
+}
+
+void LocalState::resetLotGridQuery() {
+  if (const auto user = session::readUser(store_, session::kUserKey)) {
+    setUserQuery(user->userId());
+  } else {
+    lotGridQuery.forceSet(NullLotGridQuery{});
+  }
+}
+
+void LocalState::setUserQuery(std::int64_t userId) { lotGridQuery.forceSet(UserLotGridQuery{userId}); }
+
+void LocalState::setAccountQuery(std::int64_t accountId, const QString& accountName) {
+  lotGridQuery.forceSet(AccountLotGridQuery{accountId, accountName});
+}
+
+void LocalState::setCommunityQuery(std::int64_t communityId, const QString& communityName) {
+  lotGridQuery.forceSet(CommunityLotGridQuery{communityId, communityName});
 }
 
 ThemeMode LocalState::getThemeMode() {

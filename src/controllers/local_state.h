@@ -1,6 +1,7 @@
 #pragma once
 // Application-wide state outside the session: name and version, the online
-// flag, the light-mode flag, the rebuild key, the show-completed flag.
+// flag, the light-mode flag, the rebuild key, the lot grid's query and its
+// show-completed flag.
 
 #include <QList>
 
@@ -11,6 +12,7 @@
 #include "core/observable.h"
 #include "platform/app_info.h"
 #include "platform/connectivity.h"
+#include "controllers/lot_grid_query.h"
 #include "controllers/theme_mode.h"
 
 namespace veltrix {
@@ -36,8 +38,16 @@ class LocalState {
   Observable<bool> showCompleted{false};
   Observable<bool> isOnline{false};
   Observable<double> bottomViewInset{0.0};
+  // What the lot grid shows; each setter notifies even an equal query.
+  Observable<LotGridQuery> lotGridQuery{NullLotGridQuery{}};
 
   bool isAnyFilterEnabled() const { return showCompleted.get(); }
+
+  // The lots of the user stored under "user", or none when nobody is stored.
+  void resetLotGridQuery();
+  void setUserQuery(std::int64_t userId);
+  void setAccountQuery(std::int64_t accountId, const QString& accountName);
+  void setCommunityQuery(std::int64_t communityId, const QString& communityName);
 
   // The stored "themeMode" (0 system, 1 light, 2 dark); dark when absent, and
   // an invalid stored value is replaced by dark.

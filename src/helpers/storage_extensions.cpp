@@ -2,15 +2,34 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/settings_store.h"
+#include "model/lot_grid_config.h"
+#include "model/serializers.h"
 #include "model/timestamp.h"
+#include "model/user.h"
+#include "model/user_role.h"
 
 namespace veltrix::StorageExtensions {
 namespace {
 const QString kLastSyncServerTime = QStringLiteral("lastSyncServerTime");
 const QString kTaskFilterExcludeNames = QStringLiteral("taskFilterExcludeNames");
+const QString kRoles = QStringLiteral("roles");
+const QString kLotGridConfig = QStringLiteral("lotGridConfig");
+
+template <class T>
+void writeRecord(SettingsStore& store, const QString& key, const T& value) {
+  store.writeString(key, QString::fromStdString(serializers().toText(value)));
+}
+
+template <class T>
+std::optional<T> readRecord(SettingsStore& store, const QString& key) {
+  const auto text = store.readString(key);
+  if (!text) return std::nullopt;
+  return serializers().fromText<T>(text->toStdString());
+}
 }  // namespace
 
 void writeDate(SettingsStore& store, const Timestamp& time) {
@@ -22,6 +41,41 @@ std::optional<Timestamp> readDate(SettingsStore& store) {
   if (!text) return std::nullopt;
   return Timestamp::parse(*text);
 }
+
+void writeUser(SettingsStore& store, const QString& key, const User& user) { writeRecord(store, key, user); }
+
+std::optional<User> readUser(SettingsStore& store, const QString& key) { return readRecord<User>(store, key); }
+
+void writeRoles(SettingsStore& store, const std::vector<UserRole>& roles) {
+  auto codes = nlohmann::json::array();
+  for (const auto role : roles) codes.push_back(wire::enumCode(role));
+  store.writeString(kRoles, QString::fromStdString(codes.dump()));
+}
+
+std::optional<std::vector<UserRole>> readRoles(SettingsStore& store) {
+  const auto text = store.readString(kRoles);
+  if (!text) return std::nullopt;
+  const auto json = nlohmann::json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+  const auto refuse = [] { return std::runtime_error("Setting \"roles\" is not a JSON array of role codes"); };
+  if (!json.is_array()) throw refuse();
+  std::vector<UserRole> roles;
+  for (const auto& element : json) {
+    if (!element.is_number_integer()) throw refuse();
+    const auto role = wire::enumTryFromCode<UserRole>(element.get<std::int64_t>()).value_or(UserRole::undefined);
+    if (std::find(roles.begin(), roles.end(), role) == roles.end()) roles.push_back(role);
+  }
+  return roles;
+}
+
+void writeLotGridConfig(SettingsStore& store, const LotGridConfig& config) {
+  writeRecord(store, kLotGridConfig, config);
+}
+
+std::optional<LotGridConfig> readLotGridConfig(SettingsStore& store) {
+  return readRecord<LotGridConfig>(store, kLotGridConfig);
+}
+
+void removeLotGridConfig(SettingsStore& store) { store.remove(kLotGridConfig); }
 
 QStringList readStringList(SettingsStore& store) {
   const auto text = store.readString(kTaskFilterExcludeNames);

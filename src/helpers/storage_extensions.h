@@ -5,11 +5,15 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace veltrix {
 
+class LotGridConfig;
 class SettingsStore;
 class Timestamp;
+class User;
+enum class UserRole : int;
 
 namespace StorageExtensions {
 
@@ -17,6 +21,22 @@ namespace StorageExtensions {
 void writeDate(SettingsStore& store, const Timestamp& time);
 // Nothing when absent; throws when the text is no ISO-8601 date and time.
 std::optional<Timestamp> readDate(SettingsStore& store);
+
+// A user under "user" or "lastUser": its list form as JSON text. Reading
+// throws the serializer's error for a text that is no stored user.
+void writeUser(SettingsStore& store, const QString& key, const User& user);
+std::optional<User> readUser(SettingsStore& store, const QString& key);
+
+// "roles": a JSON array of the role codes in the given order, e.g. [1,3].
+void writeRoles(SettingsStore& store, const std::vector<UserRole>& roles);
+// In stored order without repeats; an unknown code reads as undefined.
+// Nothing when absent; throws when the text is not an array of integers.
+std::optional<std::vector<UserRole>> readRoles(SettingsStore& store);
+
+// "lotGridConfig": the user's own column configuration in list form.
+void writeLotGridConfig(SettingsStore& store, const LotGridConfig& config);
+std::optional<LotGridConfig> readLotGridConfig(SettingsStore& store);
+void removeLotGridConfig(SettingsStore& store);
 
 // "taskFilterExcludeNames": a JSON array of texts; empty when absent. Throws
 // when the stored text is not such an array.

@@ -153,12 +153,12 @@ class TextOut {
     put('[');
   }
   void endArray() { put(']'); }
-  void key(const char* k) {
+  void key(std::string_view k) {
     separate();
-    const std::size_t n = std::strlen(k);
+    const std::size_t n = k.size();
     char* p = room(n + 3);
     *p++ = '"';
-    std::memcpy(p, k, n);
+    std::memcpy(p, k.data(), n);
     p += n;
     *p++ = '"';
     *p++ = ':';
@@ -240,7 +240,7 @@ class TextOut {
 struct DomOut {
   Json root;
   std::vector<Json*> stack;
-  const char* pendingKey = nullptr;
+  std::string_view pendingKey;
 
   Json& slot() {
     if (stack.empty()) return root;
@@ -253,7 +253,7 @@ struct DomOut {
   void endObject() { stack.pop_back(); }
   void beginArray() { stack.push_back(&(slot() = Json::array())); }
   void endArray() { stack.pop_back(); }
-  void key(const char* k) { pendingKey = k; }
+  void key(std::string_view k) { pendingKey = k; }
   void null() { slot() = nullptr; }
   void boolean(bool v) { slot() = v; }
   void integer(std::int64_t v) { slot() = v; }
@@ -311,9 +311,9 @@ void write(Out& out, const TypeDesc& t, const void* v, Form form) {
         const void* member = f.get(data);
         if (!member && f.presence != Presence::AlwaysWritten) continue;
         if (form == Form::Object) {
-          out.key(f.key);
+          out.key(f.keyView);
         } else {
-          out.asciiString(f.key);
+          out.asciiString(f.keyView);
         }
         if (member) {
           write(out, *f.type, member, form);
@@ -867,34 +867,53 @@ class Reader {
   std::vector<Frame> stack_;
 };
 
-// Feeds a JSON tree to the reader as parse events.
-void replay(Reader& r, const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null: r.null(); return;
-    case Json::value_t::boolean: r.boolean(j.get<bool>()); return;
-    case Json::value_t::number_integer: r.number_integer(j.get<std::int64_t>()); return;
-    case Json::value_t::number_unsigned: r.number_unsigned(j.get<std::uint64_t>()); return;
-    case Json::value_t::number_float: r.number_float(j.get<double>(), std::string()); return;
-    case Json::value_t::string: {
-      std::string s = j.get<std::string>();
-      r.string(s);
-      return;
+// Feeds a JSON tree to the reader as parse events, without recursion: trees
+// from outside may be nested very deeply.
+void replay(Reader& r, const Json& root) {
+  struct Open {
+    const Json* node;
+    Json::const_iterator next;
+  };
+  std::vector<Open> open;
+  std::string scratch;
+  auto visit = [&](const Json& j) {
+    switch (j.type()) {
+      case Json::value_t::null: r.null(); return;
+      case Json::value_t::boolean: r.boolean(j.get<bool>()); return;
+      case Json::value_t::number_integer: r.number_integer(j.get<std::int64_t>()); return;
+      case Json::value_t::number_unsigned: r.number_unsigned(j.get<std::uint64_t>()); return;
+      case Json::value_t::number_float: r.number_float(j.get<double>(), scratch); return;
+      case Json::value_t::string:
+        scratch = j.get_ref<const std::string&>();
+        r.string(scratch);
+        return;
+      case Json::value_t::object:
+        r.start_object();
+        open.push_back({&j, j.begin()});
+        return;
+      case Json::value_t::array:
+        r.start_array();
+        open.push_back({&j, j.begin()});
+        return;
+      default: throw TypeError("binary values are not JSON");
     }
-    case Json::value_t::object:
-      r.start_object();
-      for (auto it = j.begin(); it != j.end(); ++it) {
-        std::string k = it.key();
-        r.key(k);
-        replay(r, it.value());
-      }
-      r.end_object();
-      return;
-    case Json::value_t::array:
-      r.start_array();
-      for (const Json& item : j) replay(r, item);
-      r.end_array();
-      return;
-    default: throw TypeError("binary values are not JSON");
+  };
+  visit(root);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next == top.node->end()) {
+      const bool object = top.node->is_object();
+      open.pop_back();
+      object ? r.end_object() : r.end_array();
+      continue;
+    }
+    const Json& child = *top.next;
+    if (top.node->is_object()) {
+      scratch = top.next.key();
+      r.key(scratch);
+    }
+    ++top.next;
+    visit(child);
   }
 }
 
@@ -969,11 +988,7 @@ std::uint32_t hashOf(const TypeDesc& t, const void* v) {
       const Timestamp& ts = as<Timestamp>(v);
       return fold(static_cast<std::uint64_t>(ts.microsecondsSinceEpoch())) ^ (ts.isUtc() ? 1u : 0u);
     }
-    case Kind::Date: {
-      const Date& d = as<Date>(v);
-      return fold(static_cast<std::uint64_t>(d.year())) ^ fold(static_cast<std::uint64_t>(d.month()) << 8) ^
-             fold(static_cast<std::uint64_t>(d.day()) << 16);
-    }
+    case Kind::Date: return static_cast<std::uint32_t>(qHash(as<Date>(v))) & 0x3fffffff;
     case Kind::Enum: return combine(0, std::uint32_t(enumCodeAt(v) + 2));
     case Kind::Raw: return fold(std::hash<std::string>()(as<Json>(v).dump()));
     case Kind::Record: {
@@ -1126,7 +1141,11 @@ const TypeDesc& registerRecordType(std::string name, bool bare, std::vector<Fiel
   for (const FieldDesc& f : record->fields) {
     if (!f.dataDest) record->direct = false;
   }
-  for (std::size_t i = 0; i < record->fields.size(); ++i) record->index.emplace(record->fields[i].key, int(i));
+  for (std::size_t i = 0; i < record->fields.size(); ++i) {
+    FieldDesc& f = record->fields[i];
+    f.keyView = f.key;
+    record->index.emplace(f.keyView, int(i));
+  }
   auto* type = new TypeDesc(plain(Kind::Record, ""));
   type->name = std::move(name);
   type->record = record;

@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <stdexcept>
+
 #include "controllers/glyph_codes.h"
 #include "navigation/navigation_middleware.h"
 #include "widgets/content_frame.h"
@@ -77,12 +80,28 @@ bool isFramedPath(const QString& path) {
   return false;
 }
 
-std::vector<LeRoute> makeRouteTable(RouteAudience audience) {
+std::vector<LeRoute> makeRouteTable(RouteAudience audience, RoutePages pages) {
+  for (const auto& entry : pages) {
+    const QString& path = entry.first;
+    const bool known = std::any_of(routeInfos().begin(), routeInfos().end(),
+                                   [&path](const RouteInfo& info) { return QString::fromUtf8(info.path) == path; });
+    if (!known) throw std::logic_error("no route for page path " + path.toStdString());
+  }
   std::vector<LeRoute> routes;
   for (const auto& info : routeInfos()) {
     LeRoute route;
     route.path = QString::fromUtf8(info.path);
-    route.pageBuilder = [info](LeRouteState& entry) { return placeholderPage(info, entry); };
+    if (const auto it = pages.find(route.path); it != pages.end() && it->second.content) {
+      const RoutePage& page = it->second;
+      route.pageBuilder = [content = page.content, framed = info.framed](LeRouteState& entry) {
+        QWidget* built = content(entry);
+        return framed ? wrapUi(built) : built;
+      };
+      route.create = page.create;
+      route.dispose = page.dispose;
+    } else {
+      route.pageBuilder = [info](LeRouteState& entry) { return placeholderPage(info, entry); };
+    }
     if (info.access) {
       route.allowed = [check = info.access, audience] { return check(audience ? audience() : RailAudience{}); };
     }

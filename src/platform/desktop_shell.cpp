@@ -18,6 +18,14 @@ bool SystemDesktopShell::open(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
 }
 
+bool SystemDesktopShell::openUrl(const QUrl& url) {
+  if (!url.isValid() || (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http"))) {
+    qDebug().noquote() << "Browse: refused address of scheme" << url.scheme();
+    return false;
+  }
+  return QDesktopServices::openUrl(url);
+}
+
 QStringList revealCommand(const QString& absolutePath) {
 #if defined(Q_OS_WIN)
   // One argument, so a path with commas or blanks stays whole.

@@ -1,9 +1,14 @@
 #pragma once
 // Handing files and folders to the desktop: open with the default program,
-// or show a file in the platform's file manager.
+// or show a file in the platform's file manager; web addresses go to the
+// system browser.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+
+#include <functional>
 
 namespace veltrix {
 
@@ -16,12 +21,16 @@ class DesktopShell {
   // Shows the file selected in the file manager (its folder where selecting
   // is not possible).
   virtual bool reveal(const QString& path) = 0;
+  // Opens a web address in the system browser; only http and https
+  // addresses are handed over.
+  virtual bool openUrl(const QUrl& url) = 0;
 };
 
 class SystemDesktopShell final : public DesktopShell {
  public:
   bool open(const QString& path) override;
   bool reveal(const QString& path) override;
+  bool openUrl(const QUrl& url) override;
 };
 
 // Remembers the paths it was given (tests).
@@ -35,8 +44,16 @@ class RecordingDesktopShell final : public DesktopShell {
     revealed.append(path);
     return true;
   }
+  bool openUrl(const QUrl& url) override {
+    browsed.append(url);
+    if (onBrowse) onBrowse(url);
+    return true;
+  }
   QStringList opened;
   QStringList revealed;
+  QList<QUrl> browsed;
+  // Runs for every address handed to the browser (a test's stand-in browser).
+  std::function<void(const QUrl&)> onBrowse;
 };
 
 // The program and arguments that select a file in the file manager of the

@@ -51,12 +51,13 @@ TEST_F(ApiTest, RequestsCarryTheSessionTokenAndVersionOfTheMoment) {
 TEST_F(ApiTest, RolesHeaderUpdatesTheSessionRoles) {
   struct Case {
     QByteArray header;
-    std::optional<std::set<int>> roles;
+    std::optional<std::set<UserRole>> roles;
   };
+  using R = UserRole;
   const Case cases[] = {
-      {"[1,2]", std::set<int>{1, 2}},
-      {"[]", std::set<int>{}},
-      {"[4, 9, -2]", std::set<int>{4, -1}},
+      {"[1,2]", std::set<R>{R::globalAdmin, R::divisionAdmin}},
+      {"[]", std::set<R>{}},
+      {"[0, 4, 9, -2]", std::set<R>{R::unknown, R::office, R::undefined}},
       {"not json", std::nullopt},
       {"[1, \"2\"]", std::nullopt},
   };

@@ -5,6 +5,8 @@
 #include <QLabel>
 
 #include "controllers/navigation_service.h"
+#include "controllers/session_storage.h"
+#include "helpers/storage_extensions.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "harness/test_support.h"
@@ -98,6 +100,60 @@ TEST_F(LocalStateTest, ThemeModeDefaultsToDarkAndRepairsInvalidValues) {
     LocalState state({}, nullptr, *store);
     EXPECT_TRUE(state.isLightMode.get());
   }
+}
+
+User storedUser(std::int64_t id) {
+  return UserBuilder()
+      .userId(id)
+      .userType(UserType::internal)
+      .username(QStringLiteral("ann"))
+      .email(QStringLiteral("ann@example.com"))
+      .firstName(QStringLiteral("Ann"))
+      .lastName(QStringLiteral("Lee"))
+      .isEnabled(true)
+      .build();
+}
+
+TEST_F(LocalStateTest, LotGridQueryResetsToTheStoredUserAndEverySetterNotifies) {
+  LocalState state({}, nullptr, *store);
+  EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(NullLotGridQuery{}));
+  int notified = 0;
+  auto watch = state.lotGridQuery.watch([&](const LotGridQuery&) { ++notified; });
+
+  state.resetLotGridQuery();
+  EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(NullLotGridQuery{}));
+  StorageExtensions::writeUser(*store, session::kUserKey, storedUser(42));
+  state.resetLotGridQuery();
+  EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(UserLotGridQuery{42}));
+  EXPECT_EQ(headerLabel(state.lotGridQuery.get()), QStringLiteral("Lots assigned to"));
+
+  state.setCommunityQuery(5, QStringLiteral("Oak Ridge"));
+  state.setCommunityQuery(5, QStringLiteral("Oak Ridge"));
+  EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(CommunityLotGridQuery{5, QStringLiteral("Oak Ridge")}));
+  state.setAccountQuery(9, QStringLiteral("Acme Homes"));
+  EXPECT_EQ(headerLabel(state.lotGridQuery.get()), QStringLiteral("Lots for"));
+  EXPECT_EQ(notified, 5);
+
+  // A damaged stored user counts as nobody.
+  store->writeString(session::kUserKey, QStringLiteral("[\"user_id\""));
+  state.resetLotGridQuery();
+  EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(NullLotGridQuery{}));
+}
+
+TEST_F(LocalStateTest, DamagedSessionValuesReadAsAbsent) {
+  const User user = storedUser(7);
+  StorageExtensions::writeUser(*store, session::kLastUserKey, user);
+  EXPECT_EQ(session::readUser(*store, session::kLastUserKey), user);
+  EXPECT_EQ(session::readUser(*store, session::kUserKey), std::nullopt);
+  store->writeString(session::kUserKey, QStringLiteral("{broken"));
+  EXPECT_EQ(session::readUser(*store, session::kUserKey), std::nullopt);
+
+  EXPECT_EQ(session::readRoles(*store), std::nullopt);
+  session::writeRoles(*store, {UserRole::field, UserRole::globalAdmin});
+  EXPECT_EQ(store->readString(session::kRolesKey), QStringLiteral("[1,3]"));
+  EXPECT_EQ(session::readRoles(*store), (std::set<UserRole>{UserRole::globalAdmin, UserRole::field}));
+  store->writeString(session::kRolesKey, QStringLiteral("[2,\"x\"]"));
+  EXPECT_EQ(session::readRoles(*store), std::nullopt);
 }
 
 struct ThemedPageController {

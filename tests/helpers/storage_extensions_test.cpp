@@ -4,7 +4,10 @@
 
 #include "core/settings_store.h"
 #include "harness/test_support.h"
+#include "model/lot_grid_config.h"
 #include "model/timestamp.h"
+#include "model/user.h"
+#include "model/user_role.h"
 
 using namespace veltrix;
 using namespace veltrix::test;
@@ -19,6 +22,13 @@ class StorageExtensionsTest : public TempDirTest {
   }
   std::unique_ptr<SettingsStore> store;
 };
+
+User sampleUser(std::int64_t id) {
+  UserBuilder b;
+  b.userId(id).userType(UserType::internal).username("jdoe").email("j@example.com");
+  b.firstName("Jane").lastName("Doe").isEnabled(true);
+  return b.build();
+}
 
 }  // namespace
 
@@ -53,4 +63,58 @@ TEST_F(StorageExtensionsTest, ExcludedTaskNamesAreAJsonArrayOfTexts) {
   }
   store->writeInt("taskFilterExcludeNames", 3);
   EXPECT_THROW(StorageExtensions::readStringList(*store), SettingsTypeError);
+}
+
+TEST_F(StorageExtensionsTest, UsersAreKeptInListFormUnderTheirKey) {
+  EXPECT_EQ(StorageExtensions::readUser(*store, "user"), std::nullopt);
+  StorageExtensions::writeUser(*store, "user", sampleUser(7));
+  StorageExtensions::writeUser(*store, "lastUser", sampleUser(8));
+  EXPECT_TRUE(store->readString("user")->startsWith(R"(["user_id",7,"user_type",1,)"));
+  EXPECT_EQ(StorageExtensions::readUser(*store, "user"), sampleUser(7));
+  EXPECT_EQ(StorageExtensions::readUser(*store, "lastUser"), sampleUser(8));
+
+  store->writeString("user", R"({"user_id":7})");
+  EXPECT_ANY_THROW(StorageExtensions::readUser(*store, "user"));
+}
+
+TEST_F(StorageExtensionsTest, RolesAreAnArrayOfCodesReadInOrderWithoutRepeats) {
+  using R = UserRole;
+  EXPECT_EQ(StorageExtensions::readRoles(*store), std::nullopt);
+
+  StorageExtensions::writeRoles(*store, {});
+  EXPECT_EQ(store->readString("roles"), QStringLiteral("[]"));
+  EXPECT_EQ(StorageExtensions::readRoles(*store), std::vector<R>{});
+
+  StorageExtensions::writeRoles(*store, {R::field, R::globalAdmin});
+  EXPECT_EQ(store->readString("roles"), QStringLiteral("[3,1]"));
+
+  struct Case {
+    const char* stored;
+    std::vector<R> expected;
+  };
+  for (const auto& c : std::vector<Case>{{"[1,9]", {R::globalAdmin, R::undefined}},
+                                         {"[3, 1, 3, -7, 0]", {R::field, R::globalAdmin, R::undefined, R::unknown}}}) {
+    store->writeString("roles", c.stored);
+    EXPECT_EQ(StorageExtensions::readRoles(*store), c.expected) << c.stored;
+  }
+  for (const char* bad : {"{}", R"(["1"])", "[1.5]", "[1"}) {
+    store->writeString("roles", bad);
+    EXPECT_THROW(StorageExtensions::readRoles(*store), std::runtime_error) << bad;
+  }
+}
+
+TEST_F(StorageExtensionsTest, LotGridConfigIsWrittenReadAndRemoved) {
+  StorageExtensions::removeLotGridConfig(*store);  // absent: no effect, no failure
+  EXPECT_EQ(StorageExtensions::readLotGridConfig(*store), std::nullopt);
+
+  LotGridConfigBuilder b;
+  b.columns().add(LotGridColumnConfigBuilder().key("framing").isVisible(false).build());
+  const LotGridConfig config = b.build();
+  StorageExtensions::writeLotGridConfig(*store, config);
+  EXPECT_EQ(store->readString("lotGridConfig"),
+            QStringLiteral(R"(["columns",[["key","framing","is_enabled",true,"is_visible",false]]])"));
+  EXPECT_EQ(StorageExtensions::readLotGridConfig(*store), config);
+
+  StorageExtensions::removeLotGridConfig(*store);
+  EXPECT_FALSE(store->contains("lotGridConfig"));
 }

@@ -2,7 +2,11 @@
 // speak, and their refusals.
 
 #include "model/job_site_result.h"
+#include "model/framing_status.h"
+#include "model/note_category.h"
+#include "model/product_status.h"
 #include "model/product_type.h"
+#include "model/stage_type.h"
 #include "model/serializers.h"
 #include "model/success_response.h"
 #include "model/wire_impl.h"
@@ -50,6 +54,40 @@ TEST(Registry, ListFormForStorageObjectFormForTheApi) {
   EXPECT_EQ(serializers().toText(std::int64_t{5}), "5");
   EXPECT_FALSE(serializers().fromTextNullable<SuccessResponse>(" null "));
   EXPECT_EQ(serializers().fromTextNullable<SuccessResponse>(R"(["success",true])"), ok());
+}
+
+TEST(Registry, EnumerationCodesBelongToTheirOwnEnumeration) {
+  const SerializerRegistry& r = serializers();
+  EXPECT_EQ(r.fromText<FramingStatus>("2"), FramingStatus::firstFloor);
+  EXPECT_EQ(r.fromText<ProductType>("2"), ProductType::tile);
+  EXPECT_EQ(r.fromText<NoteCategory>("2"), NoteCategory::tile);
+  EXPECT_EQ(r.fromText<ProductType>("4"), ProductType::lvtLvp);
+  EXPECT_EQ(r.fromText<NoteCategory>("4"), NoteCategory::backsplash);
+  EXPECT_EQ(r.fromText<StageType>("14"), StageType::lvtLvp);
+  EXPECT_EQ(r.fromText<FramingStatus>(R"("roof")"), FramingStatus::roof);
+  EXPECT_EQ(r.toText(FramingStatus::roof), "4");
+  EXPECT_EQ(r.toText(StageType::undefined), "-1");
+  EXPECT_EQ(r.fromText<ProductStatus>("-1"), ProductStatus::undefined);
+  EXPECT_THROW(r.fromText<StageType>("15"), wire::DeserializationError);
+  try {
+    r.fromText<FramingStatus>("5");
+    FAIL();
+  } catch (const wire::DeserializationError& e) {
+    EXPECT_STREQ(e.what(), "Deserializing to 'FramingStatus' failed due to: Invalid argument(s)");
+  }
+  EXPECT_EQ(wire::enumValues<ProductStatus>().size(), 7u);
+  EXPECT_EQ(wire::enumValues<ProductStatus>().back(), ProductStatus::notApplicable);
+  EXPECT_EQ(toString(ProductStatus::notApplicable), QStringLiteral("notApplicable"));
+}
+
+TEST(Registry, DatesAndTimestampsAreTexts) {
+  EXPECT_EQ(serializers().toText(Date(2024, 3, 5)), R"("2024-03-05")");
+  EXPECT_EQ(serializers().fromText<Date>(R"("2024-03-05T23:30:00-05:00")"), Date(2024, 3, 6));
+  EXPECT_THROW(serializers().fromText<Date>(R"("March")"), wire::FormatError);
+  EXPECT_THROW(serializers().fromText<Date>("20240305"), wire::DeserializationError);
+  EXPECT_EQ(serializers().toText(Timestamp::fromUnixSeconds(0)), R"("1970-01-01T00:00:00.000Z")");
+  EXPECT_THROW(serializers().toText(Timestamp::fromUnixSeconds(0).toLocal()), wire::InvalidArgumentError);
+  EXPECT_EQ(serializers().find("Date")->wireName(), "Date");
 }
 
 TEST(Registry, ReadsAndWritesThroughAWireName) {

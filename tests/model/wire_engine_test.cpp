@@ -278,6 +278,19 @@ TEST(WireRead, JsonThatDoesNotParseIsAFormatErrorWithoutItsText) {
   EXPECT_THROW(read<Probe>(R"({"count":1} trailing)", Form::Object), wire::FormatError);
 }
 
+TEST(WireRead, DeepNestingNeitherCrashesNorEchoes) {
+  const int depth = 200000;
+  const std::string deep = std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+  const std::string skipped = R"({"count":1,"deep":)" + deep + "}";
+  EXPECT_EQ(read<Probe>(skipped, Form::Object).count(), 1);
+  const auto tree = nlohmann::ordered_json::parse(skipped);
+  Probe fromTree;
+  wire::readJson(wire::typeOf<Probe>(), tree, &fromTree, Form::Object);
+  EXPECT_EQ(fromTree.count(), 1);
+  EXPECT_THAT(readError<Probe>(R"({"count":1,"place":)" + deep + "}", Form::Object),
+              HasSubstr("failed to deserialize to any of the provided types"));
+}
+
 TEST(WireRead, JsonTreesReadLikeText) {
   const Probe full = fullProbe();
   for (Form form : {Form::List, Form::Object}) {

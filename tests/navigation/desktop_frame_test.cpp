@@ -94,6 +94,28 @@ TEST_F(DesktopFrameTest, FramedPagesSitInTheDesktopFrameAndSignInDoesNot) {
   EXPECT_EQ(makeRouteTable({}).size(), 20u);
 }
 
+TEST(RouteTable, PagesPlugInWithTheirControllersAndFraming) {
+  int created = 0;
+  int disposed = 0;
+  RoutePages pages;
+  pages[QStringLiteral("/login")] = {[](LeRouteState&) { return new QLabel(QStringLiteral("sign in")); },
+                                     [&](LeRouteState&) { ++created; }, [&](LeRouteState&) { ++disposed; }};
+  pages[QStringLiteral("/teams")] = {[](LeRouteState&) { return new QLabel(QStringLiteral("teams")); }, {}, {}};
+  {
+    NavigationService navigation(QStringLiteral("/login"), makeRouteTable({}, pages));
+    EXPECT_EQ(created, 1);
+    ASSERT_EQ(navigation.pages().size(), 1);
+    EXPECT_NE(qobject_cast<QLabel*>(navigation.pages().front()), nullptr);
+    navigation.go(QStringLiteral("/teams"));
+    EXPECT_EQ(disposed, 1);
+    auto* frame = qobject_cast<BuildDesktop*>(navigation.pages().front());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(qobject_cast<QLabel*>(frame->page())->text(), QStringLiteral("teams"));
+  }
+  pages[QStringLiteral("/nowhere")] = {};
+  EXPECT_THROW(makeRouteTable({}, pages), std::logic_error);
+}
+
 TEST_F(DesktopFrameTest, ArrowsFollowTheHistory) {
   BuildDesktop* first = frameOf(host->currentPage());
   EXPECT_FALSE(first->backButton()->isEnabled());

@@ -1,0 +1,179 @@
+#include "controllers/auth_service.h"
+
+#include <QDebug>
+#include <QSysInfo>
+
+#include "api/session_api.h"
+#include "api/veltrix_api.h"
+#include "controllers/local_state.h"
+#include "controllers/navigation_service.h"
+#include "controllers/session_storage.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "helpers/storage_extensions.h"
+#include "model/login_response.h"
+#include "platform/token_store.h"
+
+namespace veltrix {
+
+namespace {
+
+// Clears the flag however the sign-in ends.
+struct SignInGuard {
+  explicit SignInGuard(bool& flag) : flag_(flag) {
+    if (flag_) throw SignInInProgress();
+    flag_ = true;
+  }
+  ~SignInGuard() { flag_ = false; }
+  bool& flag_;
+};
+
+api::SessionApi sessionApi() { return locator().get<api::VeltrixApi>().getSessionApi(); }
+
+}  // namespace
+
+QString machineIdentifier() { return QSysInfo::machineHostName(); }
+
+AuthService::AuthService(SettingsStore& store, std::shared_ptr<TokenStore> tokens, SessionDatabase database)
+    : store_(store), tokens_(std::move(tokens)), database_(std::move(database)) {}
+
+AuthService::~AuthService() = default;
+
+QCoro::Task<> AuthService::initialize() {
+  std::optional<QString> stored;
+  try {
+    auto reading = tokens_->read();
+    stored = co_await std::move(reading);
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Stored session token cannot be read: " + QString::fromUtf8(e.what());
+  }
+  if (const auto storedRoles = session::readRoles(store_)) roles.set(*storedRoles);
+  // The first assignments restore the session; only later changes navigate.
+  token.set(stored);
+  user.set(session::readUser(store_, session::kUserKey));
+  tokenWatch_ = token.watch([this](const std::optional<QString>& value) { onTokenChange(value); });
+}
+
+bool AuthService::isGlobalAdmin() const { return roles.get().count(UserRole::globalAdmin) != 0; }
+
+bool AuthService::isAnyAdmin() const {
+  return roles.get().count(UserRole::globalAdmin) != 0 || roles.get().count(UserRole::divisionAdmin) != 0;
+}
+
+bool AuthService::isDivisionAdmin() const {
+  return roles.get().count(UserRole::divisionAdmin) != 0 && roles.get().count(UserRole::globalAdmin) == 0;
+}
+
+bool AuthService::isUserExternal() const { return user.get() && user.get()->userType() == UserType::external; }
+
+QCoro::Task<> AuthService::login(QString username, QString password) {
+  SignInGuard guard(signingIn_);
+  auto api = sessionApi();
+  auto request = api.login(std::move(username), std::move(password), machineIdentifier());
+  auto answer = co_await std::move(request);
+  auto finishing = finishSignIn(std::move(answer.data));
+  co_await std::move(finishing);
+}
+
+QCoro::Task<> AuthService::loginWithToken(QString accessToken) {
+  SignInGuard guard(signingIn_);
+  auto api = sessionApi();
+  auto request = api.loginWithToken(std::move(accessToken), machineIdentifier());
+  auto answer = co_await std::move(request);
+  auto finishing = finishSignIn(std::move(answer.data));
+  co_await std::move(finishing);
+}
+
+QCoro::Task<> AuthService::finishSignIn(std::optional<LoginResponse> response) {
+  if (!response) {
+    auto revoking = revokeTokenData();
+    co_await std::move(revoking);
+    co_return;
+  }
+  const User signedIn = response->user();
+  auto storing = setLocalUserData(std::move(*response));
+  co_await std::move(storing);
+  if (database_.storeUser) {
+    auto writing = database_.storeUser(signedIn);
+    co_await std::move(writing);
+  }
+}
+
+QCoro::Task<> AuthService::setLocalUserData(LoginResponse response) {
+  const User& next = response.user();
+  if (const auto last = session::readUser(store_, session::kLastUserKey); last && last->userId() != next.userId()) {
+    // Nothing of the new session is stored before the old user's rows are gone.
+    auto wiping = onChangedUser();
+    co_await std::move(wiping);
+  }
+  StorageExtensions::writeUser(store_, session::kLastUserKey, next);
+  auto writing = tokens_->write(QString(response.token()));
+  co_await std::move(writing);
+  StorageExtensions::writeUser(store_, session::kUserKey, next);
+  token.set(QString(response.token()));
+  user.set(next);
+}
+
+QCoro::Task<> AuthService::onChangedUser() {
+  if (database_.deleteAllData) {
+    auto deleting = database_.deleteAllData();
+    co_await std::move(deleting);
+  }
+}
+
+void AuthService::onTokenChange(const std::optional<QString>& value) {
+  auto* navigation = locator().find<NavigationService>();
+  if (!value) {
+    if (navigation) navigation->go(QStringLiteral("/login"));
+    if (auto* state = locator().find<LocalState>()) state->resetLotGridQuery();
+  } else if (navigation) {
+    navigation->go(QStringLiteral("/loading"));
+  }
+}
+
+QCoro::Task<> AuthService::revokeTokenData() {
+  try {
+    auto removing = tokens_->remove();
+    co_await std::move(removing);
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Session token could not be removed: " + QString::fromUtf8(e.what());
+  }
+  store_.remove(session::kUserKey);
+  token.set(std::nullopt);
+  user.set(std::nullopt);
+  store_.remove(session::kLastSyncServerTimeKey);
+  store_.remove(session::kRolesKey);
+}
+
+namespace {
+// Tells the service the session is over; whatever happens is ignored.
+QCoro::Task<> endSessionQuietly(QString oldToken) {
+  try {
+    auto api = sessionApi();
+    api::Headers headers;
+    headers.set(QByteArrayLiteral("Authorization"), QStringLiteral("Bearer %1").arg(oldToken).toUtf8());
+    auto ending = api.endSession(headers);
+    co_await std::move(ending);
+  } catch (...) {
+    qDebug() << "Ending the session at the service failed; ignored";
+  }
+}
+}  // namespace
+
+QCoro::Task<> AuthService::logout() {
+  const std::optional<QString> old = token.get();
+  spawn(revokeTokenData());
+  if (old) {
+    auto ending = endSessionQuietly(*old);
+    co_await std::move(ending);
+  }
+}
+
+void AuthService::setRoles(const std::set<UserRole>& next) {
+  if (next == roles.get()) return;
+  roles.set(next);
+  session::writeRoles(store_, next);
+}
+
+}  // namespace veltrix

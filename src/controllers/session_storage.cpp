@@ -1,0 +1,35 @@
+#include "controllers/session_storage.h"
+
+#include <QDebug>
+
+#include <vector>
+
+#include "helpers/storage_extensions.h"
+
+namespace veltrix::session {
+
+std::optional<User> readUser(SettingsStore& store, const QString& key) {
+  try {
+    return StorageExtensions::readUser(store, key);
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Stored " + key + " cannot be read: " + QString::fromUtf8(e.what());
+    return std::nullopt;
+  }
+}
+
+std::optional<std::set<UserRole>> readRoles(SettingsStore& store) {
+  try {
+    const auto roles = StorageExtensions::readRoles(store);
+    if (!roles) return std::nullopt;
+    return std::set<UserRole>(roles->begin(), roles->end());
+  } catch (const std::exception& e) {
+    qDebug().noquote() << "Stored roles cannot be read: " + QString::fromUtf8(e.what());
+    return std::nullopt;
+  }
+}
+
+void writeRoles(SettingsStore& store, const std::set<UserRole>& roles) {
+  StorageExtensions::writeRoles(store, std::vector<UserRole>(roles.begin(), roles.end()));
+}
+
+}  // namespace veltrix::session
