@@ -65,6 +65,13 @@ void TableInfo::finish() {
     if (columns[i].constraint.toUpper().contains(QStringLiteral("PRIMARY KEY"))) primaryKey_.push_back(int(i));
   }
   primaryKeyTarget_ = {primaryKey_};
+  checkedRequired_ = 0;
+  checkedNotNull_ = 0;
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].converted) continue;
+    if (columns[i].requiredOnInsert()) checkedRequired_ |= std::uint64_t(1) << i;
+    if (!columns[i].nullable) checkedNotNull_ |= std::uint64_t(1) << i;
+  }
 }
 
 int TableInfo::indexOf(const QString& sqlName) const {
@@ -114,6 +121,9 @@ std::vector<int> TableBase::columnPositions(const QStringList& sqlNames) const {
 }
 
 std::vector<IntegrityFailure> TableBase::validate(const WriteCandidate& candidate, bool inserting) const {
+  const std::uint64_t missing = inserting ? info_->checkedRequiredMask() & ~candidate.written : 0;
+  const std::uint64_t nulls = candidate.written & candidate.nulls & info_->checkedNotNullMask();
+  if (!missing && !nulls) return {};
   std::vector<IntegrityFailure> failures;
   for (std::size_t i = 0; i < info_->columns.size(); ++i) {
     const ColumnInfo& c = info_->columns[i];

@@ -48,6 +48,10 @@ struct TableInfo {
   const std::vector<int>& primaryKey() const { return primaryKey_; }
   // The primary key as the one conflict target of an upsert.
   const ConflictTargets& primaryKeyTarget() const { return primaryKeyTarget_; }
+  // Columns the integrity check looks at (those without a converter): the
+  // ones an insert must give, and the ones that take no NULL.
+  std::uint64_t checkedRequiredMask() const { return checkedRequired_; }
+  std::uint64_t checkedNotNullMask() const { return checkedNotNull_; }
   int indexOf(const QString& sqlName) const;
   // The CREATE TABLE statement of the table.
   QString createStatement() const;
@@ -55,6 +59,8 @@ struct TableInfo {
  private:
   std::vector<int> primaryKey_;
   ConflictTargets primaryKeyTarget_;
+  std::uint64_t checkedRequired_ = 0;
+  std::uint64_t checkedNotNull_ = 0;
 };
 
 // The columns of the full schema.
@@ -218,6 +224,24 @@ class TypedTable : public TableBase {
     Derived self = static_cast<const Derived&>(*this);
     return db_->template run<std::int64_t>([self, where, args](DbContext& c) { return self.deleteIn(c, where, args); });
   }
+  // Deletes the rows whose `column` holds one of the values, in slices that
+  // each fit one statement, all in one transaction.
+  Command deleteWhereIn(QString column, std::vector<SqlValue> values) const {
+    Derived self = static_cast<const Derived&>(*this);
+    return Command(db_, [self, column, values](DbContext& c) { return self.deleteInIn(c, column, values); });
+  }
+  std::int64_t deleteInIn(DbContext& c, const QString& column, const std::vector<SqlValue>& values) const {
+    if (values.empty()) return 0;
+    return c.transaction([&](DbContext& t) {
+      std::int64_t deleted = 0;
+      for (const auto& part : sliceForStatement(values, t.variableLimit(), 0)) {
+        deleted += deleteIn(t, column + QStringLiteral(" IN (") + numberedParameters(1, int(part.size())) +
+                                   QLatin1Char(')'),
+                            part);
+      }
+      return deleted;
+    });
+  }
   // A select of whole rows; `where` and `orderBy` are SQL written in code, values go in `args`.
   Query<Data> select(QString where = {}, std::vector<SqlValue> args = {}, QString orderBy = {}) const {
     return Query<Data>::fromSql(db_, selectSql(where, orderBy), std::move(args), {actualTableName()}, mapping());
@@ -235,6 +259,12 @@ class TypedTable : public TableBase {
     batch.add([self, row = std::move(row)](DbContext& c) { self.insertOnConflictUpdateIn(c, row); });
   }
   // Many rows as one step: nothing is copied per row.
+  void insertAllIn(Batch& batch, std::vector<Companion> rows) const {
+    Derived self = static_cast<const Derived&>(*this);
+    batch.add([self, rows = std::make_shared<const std::vector<Companion>>(std::move(rows))](DbContext& c) {
+      for (const auto& row : *rows) self.insertIn(c, row);
+    });
+  }
   void insertAllOnConflictUpdateIn(Batch& batch, std::vector<Companion> rows) const {
     Derived self = static_cast<const Derived&>(*this);
     batch.add([self, rows = std::make_shared<const std::vector<Companion>>(std::move(rows))](DbContext& c) {

@@ -210,6 +210,13 @@ TEST_F(NotesTest, DeletingANoteRemovesItsAttachmentsAndLogsThem) {
   ASSERT_TRUE(attachments.waitFor(2));
   EXPECT_TRUE(attachments.rows.empty());
   EXPECT_EQ(count(QStringLiteral("RemovedAttachment")), 1);
+
+  // The attachment store deletes the log rows it handled, by id, however many.
+  std::vector<SqlValue> handled;
+  for (int i = 0; i < 40000; ++i) handled.emplace_back(QStringLiteral("other-%1").arg(i));
+  handled.emplace_back(QStringLiteral("A1"));
+  EXPECT_EQ(run(db->removedAttachment().deleteWhereIn(QStringLiteral("job_site_note_attachment_id_external"), handled).run()), 1);
+  EXPECT_EQ(count(QStringLiteral("RemovedAttachment")), 0);
 }
 
 TEST_F(NotesTest, NoteEmailDataTakesAnyLinkedDivisionsSelfCopy) {
