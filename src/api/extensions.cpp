@@ -1,5 +1,6 @@
 #include "api/extensions.h"
 
+#include "database/app_paths.h"
 #include "model/job_site_update.h"
 
 namespace veltrix::api {
@@ -44,6 +45,38 @@ JobSiteUpdate copyWithSetFields(const JobSiteUpdate& earlier, const JobSiteUpdat
   VELTRIX_JOB_SITE_UPDATE_PAIRS(VELTRIX_MERGE_PAIR)
 #undef VELTRIX_MERGE_PAIR
   return merged.build();
+}
+
+namespace {
+
+template <typename Row>
+QString imagePathOf(const Row& row) {
+  return db::getImagePath(row.jobSiteIdExternal, row.jobSiteNoteIdExternal, row.jobSiteNoteAttachmentIdExternal,
+                          row.fileExtension);
+}
+
+template <typename Row>
+QString thumbnailPathOf(const Row& row) {
+  return db::getThumbnailPath(row.jobSiteIdExternal, row.jobSiteNoteIdExternal, row.jobSiteNoteAttachmentIdExternal);
+}
+
+}  // namespace
+
+QString imagePath(const db::JobSiteNoteAttachmentNote& row) { return imagePathOf(row); }
+QString imagePath(const db::JobSiteNoteAttachmentData& row) { return imagePathOf(row); }
+QString imagePath(const db::RemovedAttachmentData& row) { return imagePathOf(row); }
+QString thumbnailPath(const db::JobSiteNoteAttachmentNote& row) { return thumbnailPathOf(row); }
+QString thumbnailPath(const db::JobSiteNoteAttachmentData& row) { return thumbnailPathOf(row); }
+
+PreviewImageModel toPreviewImageModel(const db::JobSiteNoteAttachmentNote& row) {
+  return {row.jobSiteNoteAttachmentIdExternal,
+          imagePath(row),
+          thumbnailPath(row),
+          row.attachmentStatus,
+          row.uploadStatus,
+          row.noteContent,
+          row.noteCategory,
+          false};
 }
 
 }  // namespace veltrix::api

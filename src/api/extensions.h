@@ -1,5 +1,14 @@
 #pragma once
-// What other parts apply to wire records: the merge of queued lot updates.
+// What other parts apply to wire records and local rows: the merge of queued
+// lot updates, the attachment file paths of rows, and the gallery's photo.
+
+#include "database/core_tables.h"
+#include "database/local_enums.h"
+#include "database/query_rows.h"
+
+#include <QString>
+
+#include <optional>
 
 namespace veltrix {
 class JobSiteUpdate;
@@ -11,5 +20,28 @@ namespace veltrix::api {
 // included when it is absent (a flagged clear stays a clear); fields `later`
 // does not flag keep the earlier flag and value. The lot id stays earlier's.
 JobSiteUpdate copyWithSetFields(const JobSiteUpdate& earlier, const JobSiteUpdate& later);
+
+// The image and thumbnail files of an attachment row (see db::getImagePath).
+QString imagePath(const db::JobSiteNoteAttachmentNote& row);
+QString imagePath(const db::JobSiteNoteAttachmentData& row);
+QString imagePath(const db::RemovedAttachmentData& row);
+QString thumbnailPath(const db::JobSiteNoteAttachmentNote& row);
+QString thumbnailPath(const db::JobSiteNoteAttachmentData& row);
+
+// One photo of the attachment gallery.
+struct PreviewImageModel {
+  QString id;  // the attachment's external id
+  QString imagePath;
+  QString thumbnailPath;
+  db::AttachmentStatus attachmentStatus = db::AttachmentStatus::unknown;
+  SyncStatus uploadStatus = SyncStatus::undefined;
+  std::optional<QString> note;
+  NoteCategory category = NoteCategory::undefined;
+  // True only for an image of the note editor, shown without its download status.
+  bool isLocalFile = false;
+  bool operator==(const PreviewImageModel&) const = default;
+};
+
+PreviewImageModel toPreviewImageModel(const db::JobSiteNoteAttachmentNote& row);
 
 }  // namespace veltrix::api

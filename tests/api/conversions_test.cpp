@@ -34,8 +34,8 @@ std::string lotJson(const std::string& extra) {
   return R"("job_site_id":99,"job_site_id_external":"L1","community_id":40,"account_id":8,"identifier":"12-B",)"
          R"("identifier_method":2,"source_type":0,"foundation_status":1,"framing_status":2,"preinspection_status":0,)"
          R"("mechanical_status":0,"drywall_status":0,"hvac_status":true,"cabinet_status":1,"tile_status":2,)"
-         R"("countertop_status":3,"backsplash_status":4,"lvt_lvp_status":5,"sheet_vinyl_status":6,"wood_status":7,)"
-         R"("carpet_status":8)" +
+         R"("countertop_status":3,"backsplash_status":4,"lvt_lvp_status":5,"sheet_vinyl_status":0,"wood_status":3,)"
+         R"("carpet_status":4)" +
          extra;
 }
 
@@ -52,10 +52,10 @@ TEST(ConversionsTest, LotColumnsArePresentAndNullsClear) {
   EXPECT_EQ(*c.lot, std::optional<QString>("12"));
   EXPECT_EQ(*c.lotNumeric, std::optional<std::int64_t>(12));
   // Trades land by meaning, not by wire position.
-  EXPECT_EQ(*c.woodStatus, ProductStatus(7));
+  EXPECT_EQ(*c.woodStatus, ProductStatus(3));
   EXPECT_EQ(*c.lvtLvpStatus, ProductStatus(5));
-  EXPECT_EQ(*c.sheetVinylStatus, ProductStatus(6));
-  EXPECT_EQ(*c.carpetStatus, ProductStatus(8));
+  EXPECT_EQ(*c.sheetVinylStatus, ProductStatus(0));
+  EXPECT_EQ(*c.carpetStatus, ProductStatus(4));
   EXPECT_TRUE(*c.hvacStatus);
   EXPECT_EQ(*c.createdAt, Timestamp::utc({2024, 1, 2, 3, 4, 5}));
   EXPECT_EQ(*c.updatedBy, 2);
@@ -154,7 +154,7 @@ TEST(ConversionsTest, OrganisationRecords) {
       record<CommunityAlias>(R"("community_alias_id":6,"market_id":4,"community_id":40,"alias_name":"Oaks")"));
   EXPECT_EQ(*alias.communityId, 40);
   ASSERT_TRUE(alias.aliasTag.present());
-  EXPECT_EQ(alias.toColumns(false).count(QStringLiteral("market_id")), 0u);
+  for (const auto& [column, value] : alias.toColumns(false)) EXPECT_NE(column, "market_id");
 
   const auto member = api::toCompanion(
       record<TeamUser>(R"("team_user_id":1,"team_id":2,"user_id":3,"assignment_role":1)"));

@@ -1,8 +1,13 @@
 // The merge of queued lot updates.
 
 #include "api/extensions.h"
+#include "database/app_paths.h"
+#include "harness/test_support.h"
 #include "model/job_site_update.h"
 #include "model/serializers.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +72,51 @@ TEST(CopyWithSetFieldsTest, FoldingKeepsTheLastSetterOfEachField) {
   EXPECT_EQ(merged, update(R"({"job_site_id_external":"L1","framing_status":3,"has_framing_status":true,)"
                            R"("tile_status":2,"has_tile_status":true})"));
   EXPECT_EQ(api::copyWithSetFields(updates[1], updates[3]), updates[1]);
+}
+
+TEST(AttachmentRowsTest, PathsAndGalleryPhoto) {
+  QTemporaryDir dir;
+  runTask(db::AppPaths::initAt(dir.path()));
+  db::JobSiteNoteAttachmentNote row;
+  row.jobSiteNoteAttachmentIdExternal = "A1";
+  row.jobSiteNoteIdExternal = "N1";
+  row.jobSiteIdExternal = "L1";
+  row.fileExtension = "jpg";
+  row.attachmentStatus = db::AttachmentStatus::downloadComplete;
+  row.uploadStatus = SyncStatus::synced;
+  row.noteContent = QStringLiteral("Crack in slab");
+  row.noteCategory = NoteCategory(1);
+  const QString storage = db::AppPaths::storage();
+  const QString image = QDir::cleanPath(storage + "/attach/L1/N1.A1.jpg");
+  const QString thumb = QDir::cleanPath(storage + "/thumbs/L1/N1.A1.webp");
+  EXPECT_EQ(QDir::cleanPath(api::imagePath(row)), image);
+  EXPECT_EQ(QDir::cleanPath(api::thumbnailPath(row)), thumb);
+
+  // The same attachment as a table row and as a removed-attachment row.
+  db::JobSiteNoteAttachmentData data;
+  data.jobSiteNoteAttachmentIdExternal = "A1";
+  data.jobSiteNoteIdExternal = "N1";
+  data.jobSiteIdExternal = "L1";
+  data.fileExtension = "jpg";
+  db::RemovedAttachmentData removed;
+  removed.jobSiteNoteAttachmentIdExternal = "A1";
+  removed.jobSiteNoteIdExternal = "N1";
+  removed.jobSiteIdExternal = "L1";
+  removed.fileExtension = "jpg";
+  EXPECT_EQ(api::imagePath(data), api::imagePath(row));
+  EXPECT_EQ(api::imagePath(removed), api::imagePath(row));
+  EXPECT_EQ(api::thumbnailPath(data), api::thumbnailPath(row));
+
+  const api::PreviewImageModel photo = api::toPreviewImageModel(row);
+  EXPECT_EQ(photo.id, "A1");
+  EXPECT_EQ(photo.imagePath, api::imagePath(row));
+  EXPECT_EQ(photo.thumbnailPath, api::thumbnailPath(row));
+  EXPECT_EQ(photo.attachmentStatus, db::AttachmentStatus::downloadComplete);
+  EXPECT_EQ(photo.uploadStatus, SyncStatus::synced);
+  EXPECT_EQ(photo.note, std::optional<QString>("Crack in slab"));
+  EXPECT_EQ(photo.category, NoteCategory(1));
+  EXPECT_FALSE(photo.isLocalFile);
+  db::AppPaths::resetForTests();
 }
 
 }  // namespace
