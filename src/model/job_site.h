@@ -3,6 +3,7 @@
 // the CSV import send it.
 
 #include "model/wire.h"
+#include "model/common_fields.h"
 #include "model/drywall_status.h"
 #include "model/foundation_status.h"
 #include "model/framing_status.h"
@@ -63,10 +64,7 @@ namespace veltrix {
   F(orderEntryCompletedAt,  "order_entry_completed_at", Timestamp,           Optional,      wire::none)   \
   F(lastVisitAt,            "last_visit_at",            Timestamp,           Optional,      wire::none)   \
   F(jobSiteCompletedAt,     "job_site_completed_at",    Timestamp,           Optional,      wire::none)   \
-  F(createdAt,              "created_at",               Timestamp,           Required,      wire::none)   \
-  F(createdBy,              "created_by",               std::int64_t,        Required,      wire::none)   \
-  F(updatedAt,              "updated_at",               Timestamp,           Required,      wire::none)   \
-  F(updatedBy,              "updated_by",               std::int64_t,        Required,      wire::none)   \
+  VELTRIX_WIRE_AUDIT_FIELDS(F) \
   F(maxStatusUpdatedAt,     "max_status_updated_at",    Timestamp,           AlwaysWritten, wire::none)
 // clang-format on
 VELTRIX_WIRE_RECORD(JobSite, VELTRIX_JOB_SITE)

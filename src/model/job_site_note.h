@@ -2,6 +2,7 @@
 // A lot note as the service holds it.
 
 #include "model/wire.h"
+#include "model/common_fields.h"
 #include "model/note_category.h"
 #include "model/note_type.h"
 
@@ -16,10 +17,7 @@ namespace veltrix {
   F(isEmailNote,           "is_email_note",             bool,         Required, wire::none)   \
   F(category,              "category",                  NoteCategory, Required, wire::none)   \
   F(content,               "content",                   QString,      Optional, wire::none)   \
-  F(createdAt,             "created_at",                Timestamp,    Required, wire::none)   \
-  F(createdBy,             "created_by",                std::int64_t, Required, wire::none)   \
-  F(updatedAt,             "updated_at",                Timestamp,    Required, wire::none)   \
-  F(updatedBy,             "updated_by",                std::int64_t, Required, wire::none)   \
+  VELTRIX_WIRE_AUDIT_FIELDS(F) \
   F(jobSiteIdExternal,     "job_site_id_external",      QString,      Required, wire::none)   \
   F(isEdited,              "is_edited",                 bool,         Required, wire::none)
 // clang-format on

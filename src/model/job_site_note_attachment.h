@@ -2,6 +2,7 @@
 // A note attachment as the service holds it; the image travels on its own.
 
 #include "model/wire.h"
+#include "model/common_fields.h"
 
 namespace veltrix {
 
@@ -10,10 +11,7 @@ namespace veltrix {
   F(jobSiteNoteAttachmentId,         "job_site_note_attachment_id",          std::int64_t, Required, wire::none)   \
   F(jobSiteNoteAttachmentIdExternal, "job_site_note_attachment_id_external", QString,      Required, wire::none)   \
   F(fileExtension,                   "file_extension",                       QString,      Required, wire::none)   \
-  F(createdAt,                       "created_at",                           Timestamp,    Required, wire::none)   \
-  F(createdBy,                       "created_by",                           std::int64_t, Required, wire::none)   \
-  F(updatedAt,                       "updated_at",                           Timestamp,    Required, wire::none)   \
-  F(updatedBy,                       "updated_by",                           std::int64_t, Required, wire::none)   \
+  VELTRIX_WIRE_AUDIT_FIELDS(F) \
   F(jobSiteNoteIdExternal,           "job_site_note_id_external",            QString,      Required, wire::none)   \
   F(jobSiteIdExternal,               "job_site_id_external",                 QString,      Required, wire::none)
 // clang-format on

@@ -2,6 +2,7 @@
 // The answer of the note create and update endpoints.
 
 #include "model/wire.h"
+#include "model/common_fields.h"
 #include "model/job_site_note.h"
 
 namespace veltrix {
@@ -9,8 +10,7 @@ namespace veltrix {
 // clang-format off
 #define VELTRIX_JOB_SITE_NOTE_RESULT(F) \
   F(jobSiteNote, "job_site_note", JobSiteNote, Optional,    wire::none)   \
-  F(success,     "success",       bool,        Required,    wire::none)   \
-  F(message,     "message",       QString,     NotNullable, "")
+  VELTRIX_WIRE_OUTCOME_FIELDS(F)
 // clang-format on
 VELTRIX_WIRE_RECORD(JobSiteNoteResult, VELTRIX_JOB_SITE_NOTE_RESULT)
 

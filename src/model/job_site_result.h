@@ -2,6 +2,7 @@
 // The answer of the lot create and update endpoints.
 
 #include "model/wire.h"
+#include "model/common_fields.h"
 #include "model/job_site.h"
 
 namespace veltrix {
@@ -9,8 +10,7 @@ namespace veltrix {
 // clang-format off
 #define VELTRIX_JOB_SITE_RESULT(F) \
   F(jobSite, "job_site", JobSite, Optional,    wire::none)   \
-  F(success, "success",  bool,    Required,    wire::none)   \
-  F(message, "message",  QString, NotNullable, "")
+  VELTRIX_WIRE_OUTCOME_FIELDS(F)
 // clang-format on
 VELTRIX_WIRE_RECORD(JobSiteResult, VELTRIX_JOB_SITE_RESULT)
 

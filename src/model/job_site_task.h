@@ -2,6 +2,7 @@
 // One task of one lot, tied to a construction stage; open while not completed.
 
 #include "model/wire.h"
+#include "model/common_fields.h"
 #include "model/stage_type.h"
 
 namespace veltrix {
@@ -15,10 +16,7 @@ namespace veltrix {
   F(taskName,          "task_name",            QString,      Required, wire::none)   \
   F(taskCompletedAt,   "task_completed_at",    Timestamp,    Optional, wire::none)   \
   F(taskCompletedBy,   "task_completed_by",    std::int64_t, Optional, wire::none)   \
-  F(createdAt,         "created_at",           Timestamp,    Required, wire::none)   \
-  F(createdBy,         "created_by",           std::int64_t, Required, wire::none)   \
-  F(updatedAt,         "updated_at",           Timestamp,    Required, wire::none)   \
-  F(updatedBy,         "updated_by",           std::int64_t, Required, wire::none)   \
+  VELTRIX_WIRE_AUDIT_FIELDS(F) \
   F(jobSiteIdExternal, "job_site_id_external", QString,      Required, wire::none)
 // clang-format on
 VELTRIX_WIRE_RECORD(JobSiteTask, VELTRIX_JOB_SITE_TASK)

@@ -2,6 +2,7 @@
 // The answer of the task-completion endpoint.
 
 #include "model/wire.h"
+#include "model/common_fields.h"
 #include "model/job_site_task.h"
 
 namespace veltrix {
@@ -9,8 +10,7 @@ namespace veltrix {
 // clang-format off
 #define VELTRIX_JOB_SITE_TASK_RESULT(F) \
   F(jobSiteTask, "job_site_task", JobSiteTask, Optional,    wire::none)   \
-  F(success,     "success",       bool,        Required,    wire::none)   \
-  F(message,     "message",       QString,     NotNullable, "")
+  VELTRIX_WIRE_OUTCOME_FIELDS(F)
 // clang-format on
 VELTRIX_WIRE_RECORD(JobSiteTaskResult, VELTRIX_JOB_SITE_TASK_RESULT)
 

@@ -2,6 +2,7 @@
 // A division's rule that creates (or skips) a task when a stage reaches a status.
 
 #include "model/wire.h"
+#include "model/common_fields.h"
 #include "model/product_type.h"
 #include "model/stage_type.h"
 
@@ -18,10 +19,7 @@ namespace veltrix {
   F(stageType,            "stage_type",               StageType,    Required, wire::none)   \
   F(stageValue,           "stage_value",              std::int64_t, Required, wire::none)   \
   F(jobSiteTaskNameId,    "job_site_task_name_id",    std::int64_t, Required, wire::none)   \
-  F(createdAt,            "created_at",               Timestamp,    Required, wire::none)   \
-  F(createdBy,            "created_by",               std::int64_t, Required, wire::none)   \
-  F(updatedAt,            "updated_at",               Timestamp,    Required, wire::none)   \
-  F(updatedBy,            "updated_by",               std::int64_t, Required, wire::none)   \
+  VELTRIX_WIRE_AUDIT_FIELDS(F) \
   F(taskName,             "task_name",                QString,      Required, wire::none)   \
   F(marketName,           "market_name",              QString,      Optional, wire::none)   \
   F(accountName,          "account_name",             QString,      Optional, wire::none)

@@ -2,6 +2,7 @@
 // The answer of the trigger add and update endpoints.
 
 #include "model/wire.h"
+#include "model/common_fields.h"
 #include "model/job_site_task_trigger.h"
 
 namespace veltrix {
@@ -9,8 +10,7 @@ namespace veltrix {
 // clang-format off
 #define VELTRIX_JOB_SITE_TASK_TRIGGER_RESULT(F) \
   F(jobSiteTaskTrigger, "job_site_task_trigger", JobSiteTaskTrigger, Optional,    wire::none)   \
-  F(success,            "success",               bool,               Required,    wire::none)   \
-  F(message,            "message",               QString,            NotNullable, "")
+  VELTRIX_WIRE_OUTCOME_FIELDS(F)
 // clang-format on
 VELTRIX_WIRE_RECORD(JobSiteTaskTriggerResult, VELTRIX_JOB_SITE_TASK_TRIGGER_RESULT)
 

@@ -2,13 +2,13 @@
 // The answer of endpoints that report nothing but an outcome.
 
 #include "model/wire.h"
+#include "model/common_fields.h"
 
 namespace veltrix {
 
 // clang-format off
 #define VELTRIX_SUCCESS_RESPONSE(F) \
-  F(success, "success", bool,    Required,    wire::none)   \
-  F(message, "message", QString, NotNullable, "")
+  VELTRIX_WIRE_OUTCOME_FIELDS(F)
 // clang-format on
 VELTRIX_WIRE_RECORD(SuccessResponse, VELTRIX_SUCCESS_RESPONSE)
 

@@ -153,12 +153,12 @@ class TextOut {
     put('[');
   }
   void endArray() { put(']'); }
-  void key(const char* k) {
+  void key(std::string_view k) {
     separate();
-    const std::size_t n = std::strlen(k);
+    const std::size_t n = k.size();
     char* p = room(n + 3);
     *p++ = '"';
-    std::memcpy(p, k, n);
+    std::memcpy(p, k.data(), n);
     p += n;
     *p++ = '"';
     *p++ = ':';
@@ -240,7 +240,7 @@ class TextOut {
 struct DomOut {
   Json root;
   std::vector<Json*> stack;
-  const char* pendingKey = nullptr;
+  std::string_view pendingKey;
 
   Json& slot() {
     if (stack.empty()) return root;
@@ -253,7 +253,7 @@ struct DomOut {
   void endObject() { stack.pop_back(); }
   void beginArray() { stack.push_back(&(slot() = Json::array())); }
   void endArray() { stack.pop_back(); }
-  void key(const char* k) { pendingKey = k; }
+  void key(std::string_view k) { pendingKey = k; }
   void null() { slot() = nullptr; }
   void boolean(bool v) { slot() = v; }
   void integer(std::int64_t v) { slot() = v; }
@@ -311,9 +311,9 @@ void write(Out& out, const TypeDesc& t, const void* v, Form form) {
         const void* member = f.get(data);
         if (!member && f.presence != Presence::AlwaysWritten) continue;
         if (form == Form::Object) {
-          out.key(f.key);
+          out.key(f.keyView);
         } else {
-          out.asciiString(f.key);
+          out.asciiString(f.keyView);
         }
         if (member) {
           write(out, *f.type, member, form);
@@ -1141,7 +1141,11 @@ const TypeDesc& registerRecordType(std::string name, bool bare, std::vector<Fiel
   for (const FieldDesc& f : record->fields) {
     if (!f.dataDest) record->direct = false;
   }
-  for (std::size_t i = 0; i < record->fields.size(); ++i) record->index.emplace(record->fields[i].key, int(i));
+  for (std::size_t i = 0; i < record->fields.size(); ++i) {
+    FieldDesc& f = record->fields[i];
+    f.keyView = f.key;
+    record->index.emplace(f.keyView, int(i));
+  }
   auto* type = new TypeDesc(plain(Kind::Record, ""));
   type->name = std::move(name);
   type->record = record;

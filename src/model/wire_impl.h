@@ -14,6 +14,7 @@ namespace veltrix::wire {
 // the builder's slots.
 struct FieldDesc {
   const char* key;
+  std::string_view keyView;  // set when the record is registered
   const char* name;
   Presence presence;
   const TypeDesc* type;
@@ -52,7 +53,7 @@ struct RecordDesc {
 
   // The member with this key, trying `hint` first; -1 when none.
   int find(std::string_view key, int hint) const {
-    if (hint >= 0 && hint < int(fields.size()) && key == fields[std::size_t(hint)].key) return hint;
+    if (hint >= 0 && hint < int(fields.size()) && key == fields[std::size_t(hint)].keyView) return hint;
     auto it = index.find(key);
     return it == index.end() ? -1 : it->second;
   }

@@ -2,6 +2,7 @@
 // An order of work on a lot; the sync batch carries them, nothing stores them.
 
 #include "model/wire.h"
+#include "model/common_fields.h"
 
 namespace veltrix {
 
@@ -15,10 +16,7 @@ namespace veltrix {
   F(startDate,      "start_date",       Timestamp,    Required, wire::none)   \
   F(endDate,        "end_date",         Timestamp,    Optional, wire::none)   \
   F(installerId,    "installer_id",     std::int64_t, Optional, wire::none)   \
-  F(createdAt,      "created_at",       Timestamp,    Required, wire::none)   \
-  F(createdBy,      "created_by",       std::int64_t, Required, wire::none)   \
-  F(updatedAt,      "updated_at",       Timestamp,    Required, wire::none)   \
-  F(updatedBy,      "updated_by",       std::int64_t, Required, wire::none)
+  VELTRIX_WIRE_AUDIT_FIELDS(F)
 // clang-format on
 VELTRIX_WIRE_RECORD(WorkOrder, VELTRIX_WORK_ORDER)
 

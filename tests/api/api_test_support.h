@@ -6,12 +6,16 @@
 #include "api/http_client_error.h"
 #include "api/veltrix_api.h"
 #include "fake_service/fake_service.h"
+#include "model/serializers.h"
 #include "model/user_role.h"
 #include "harness/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -75,6 +79,18 @@ struct Exchange {
 
 // Runs every exchange in turn and checks each request as it arrived.
 void runExchanges(FakeService& service, api::VeltrixApi& api, const std::vector<Exchange>& exchanges);
+
+// A wire model read from the object form, and its object form as text.
+template <typename T>
+T fromJson(const char* json) {
+  return standardSerializers().fromJson<T>(nlohmann::ordered_json::parse(json));
+}
+template <typename T>
+std::string objectForm(const T& value) {
+  return standardSerializers().toJson(value).dump();
+}
+
+inline constexpr char kJson[] = "application/json";
 
 // Writes a small file for uploads.
 QString writeFile(const QString& path, const QByteArray& content);

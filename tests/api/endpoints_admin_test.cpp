@@ -58,17 +58,6 @@
 namespace veltrix::test {
 namespace {
 
-template <typename T>
-T fromJson(const char* json) {
-  return standardSerializers().fromJson<T>(nlohmann::ordered_json::parse(json));
-}
-
-template <typename T>
-std::string objectForm(const T& value) {
-  return standardSerializers().toJson(value).dump();
-}
-
-const char* kJson = "application/json";
 const char* kForm = "application/x-www-form-urlencoded";
 const char* kUser =
     R"({"user_id":7,"user_type":1,"username":"ann","email":"ann@example.com","first_name":"Ann",)"

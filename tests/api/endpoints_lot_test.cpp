@@ -29,17 +29,6 @@ namespace {
 
 using api::ApiResponse;
 
-template <typename T>
-T fromJson(const char* json) {
-  return standardSerializers().fromJson<T>(nlohmann::ordered_json::parse(json));
-}
-
-template <typename T>
-std::string objectForm(const T& value) {
-  return standardSerializers().toJson(value).dump();
-}
-
-const char* kJson = "application/json";
 const char* kMultipart = "multipart/form-data";
 
 TEST_F(ApiTest, SyncEndpoints) {

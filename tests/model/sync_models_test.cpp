@@ -2,6 +2,7 @@
 
 #include "model/sync_response.h"
 #include "model_test_support.h"
+#include "organisation_samples.h"
 
 #include <gmock/gmock.h>
 
@@ -25,11 +26,12 @@ TEST(SyncResults, EveryListIsWrittenEvenWhenEmpty) {
   EXPECT_EQ(batch.serverTime().toIso8601(), "2024-05-01T08:00:00.123456Z");
   const Json object = objectOf(batch);
   const auto keys = keysOf(object);
-  ASSERT_GT(keys.size(), 2u);
-  EXPECT_EQ(keys[0], "sync_type");
-  EXPECT_EQ(keys[1], "server_time");
-  EXPECT_EQ(keys[2], "sync_keys");
-  EXPECT_EQ(keys.back(), "deleted_rows");
+  EXPECT_EQ(keys, (std::vector<std::string>{
+                      "sync_type", "server_time", "sync_keys", "divisions", "accounts", "account_masters",
+                      "division_account_configs", "division_markets", "communities", "job_sites", "job_site_tasks",
+                      "job_site_notes", "job_site_note_attachments", "markets", "workorders", "community_aliases",
+                      "community_assignments", "community_accounts", "users", "user_divisions", "user_markets", "teams",
+                      "team_users", "deleted_rows"}));
   for (std::size_t i = 2; i < keys.size(); ++i) EXPECT_EQ(object[keys[i]], Json::array()) << keys[i];
   // Any kind of batch reads; unknown keys are dropped.
   const auto odd = standardSerializers().fromText<SyncResults>(
@@ -48,6 +50,50 @@ TEST(SyncResults, NeedsItsKindAndServerTime) {
               HasSubstr(missing("SyncResults", "serverTime")));
 }
 
+TEST(SyncResults, CarriesTheOrganisationListsInWireOrder) {
+  using namespace veltrix::test::org;
+  SyncResultsBuilder b;
+  b.syncType("initial").serverTime(at("2024-05-01T08:00:00Z"));
+  b.divisions().add(division());
+  b.accounts().add(account());
+  b.accountMasters().add(accountMaster());
+  b.divisionAccountConfigs().add(divisionAccountConfig());
+  b.divisionMarkets().add(divisionMarket());
+  b.communities().add(community());
+  b.markets().add(market());
+  b.communityAliases().add(communityAlias());
+  b.communityAssignments().add(communityAssignment());
+  b.communityAccounts().add(communityAccount()).add(communityAccount(44));
+  b.users().add(user());
+  b.userDivisions().add(UserDivisionBuilder().userDivisionId(81).userId(51).divisionId(21).createdAt(kCreated)
+                            .createdBy(1).updatedAt(kUpdated).updatedBy(2).build());
+  b.userMarkets().add(UserMarketBuilder().userMarketId(82).userId(51).marketId(13).createdAt(kCreated)
+                          .createdBy(1).updatedAt(kUpdated).updatedBy(2).build());
+  b.teams().add(team());
+  b.teamUsers().add(teamUser());
+  const SyncResults batch = b.build();
+  expectRoundTrip(batch);
+
+  const std::vector<std::string> expected{
+      "sync_type",   "server_time",        "sync_keys",           "divisions",         "accounts",
+      "account_masters", "division_account_configs", "division_markets", "communities", "job_sites",
+      "job_site_tasks", "job_site_notes",  "job_site_note_attachments", "markets",      "workorders",
+      "community_aliases", "community_assignments", "community_accounts", "users",      "user_divisions",
+      "user_markets", "teams",             "team_users",          "deleted_rows"};
+  const Json object = objectOf(batch);
+  EXPECT_EQ(keysOf(object), expected);
+  EXPECT_EQ(object["community_accounts"].size(), 2u);
+  EXPECT_EQ(object["users"][0]["user_id"], 51);
+
+  // A batch from the service with only some lists reads the rest as empty.
+  const auto partial = standardSerializers().fromText<SyncResults>(
+      R"({"sync_type":"delta","server_time":"2024-05-01T08:00:00Z","markets":[)" + objectOf(market()).dump() + "]}");
+  ASSERT_EQ(partial.markets().size(), 1u);
+  EXPECT_EQ(partial.markets()[0], market());
+  EXPECT_TRUE(partial.teamUsers().empty());
+  EXPECT_TRUE(partial.divisions().empty());
+}
+
 TEST(SyncResponse, ABadRecordFailsTheWholeAnswer) {
   EXPECT_EQ(readError<SyncResponse>(standardSerializers(),
                                     R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T08:00:00Z","job_sites":[{"job_site_id":1}]}]})"),
@@ -57,6 +103,31 @@ TEST(SyncResponse, ABadRecordFailsTheWholeAnswer) {
   EXPECT_THAT(readError<SyncResponse>(standardSerializers(),
                                       R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T08:00:00Z","deleted_rows":[{"entity_type":20,"entity_id":1}]}]})"),
               HasSubstr("Deserializing to 'DeletedRow' failed due to: Deserializing to 'EntityType' failed due to: Invalid argument(s)"));
+}
+
+TEST(SyncResults, EveryListRoundTrips) {
+  SyncResultsBuilder b;
+  b.syncType("initial").serverTime(at("2024-05-01T08:00:00Z"));
+  b.syncKeys().add(9);
+  b.divisions().add(org::division());
+  b.accounts().add(org::account());
+  b.accountMasters().add(org::accountMaster());
+  b.divisionAccountConfigs().add(org::divisionAccountConfig());
+  b.divisionMarkets().add(org::divisionMarket());
+  b.communities().add(org::community());
+  b.markets().add(org::market());
+  b.communityAliases().add(org::communityAlias());
+  b.communityAssignments().add(org::communityAssignment());
+  b.communityAccounts().add(org::communityAccount());
+  b.users().add(org::user()).add(org::user(52));
+  b.teams().add(org::team());
+  b.teamUsers().add(org::teamUser());
+  b.deletedRows().add(DeletedRowBuilder().entityType(EntityType::user).entityId(3).build());
+  const SyncResults batch = b.build();
+  expectRoundTrip(batch);
+  SyncResponseBuilder answer;
+  answer.results().add(batch).add(batch.rebuild([](SyncResultsBuilder& r) { r.syncType("delta"); }));
+  expectRoundTrip(answer.build());
 }
 
 TEST(SyncResponse, BatchesKeepTheirOrder) {

@@ -1,0 +1,296 @@
+// Database throughput: typed upserts against bare prepared statements, and
+// the outbox claim as the history of sent items grows.
+//
+//   build/bench/database/bench_database
+
+#include "database/app_db.h"
+#include "database/schema.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <exception>
+#include <optional>
+
+using namespace veltrix;
+using namespace veltrix::db;
+
+namespace {
+
+template <typename T>
+T runTask(QCoro::Task<T> task) {
+  QEventLoop loop;
+  std::optional<T> value;
+  std::exception_ptr error;
+  bool done = false;
+  auto drive = [](QCoro::Task<T> t, std::optional<T>& v, std::exception_ptr& e, bool& d, QEventLoop& l) -> Detached {
+    try {
+      v.emplace(co_await std::move(t));
+    } catch (...) {
+      e = std::current_exception();
+    }
+    d = true;
+    l.quit();
+  };
+  drive(std::move(task), value, error, done, loop);
+  if (!done) loop.exec();
+  if (error) std::rethrow_exception(error);
+  return std::move(*value);
+}
+
+void runVoid(QCoro::Task<> task) {
+  auto wrapped = [](QCoro::Task<> t) -> QCoro::Task<int> {
+    co_await std::move(t);
+    co_return 0;
+  };
+  runTask(wrapped(std::move(task)));
+}
+
+Timestamp at(std::int64_t s) { return Timestamp::fromUnixSeconds(s, true); }
+
+JobSiteCompanion lotRow(int i) {
+  JobSiteCompanion c;
+  c.jobSiteIdExternal = QStringLiteral("lot-%1").arg(i);
+  c.communityId = 1 + i % 50;
+  c.accountId = 1 + i % 20;
+  c.identifier = QStringLiteral("Lot %1").arg(i);
+  c.identifierMethod = IdentifierMethod::lotBlock;
+  c.lot = std::optional<QString>(QString::number(i));
+  c.lotNumeric = std::optional<std::int64_t>(i);
+  c.jobAddress = std::optional<QString>(QStringLiteral("%1 Main Street").arg(i));
+  c.foundationStatus = FoundationStatus::complete;
+  c.foundationUpdatedAt = std::optional<Timestamp>(at(1'700'000'000 + i));
+  c.framingStatus = FramingStatus::roof;
+  c.drywallStatus = DrywallStatus::hung;
+  c.cabinetStatus = ProductStatus::ready;
+  c.maxStatusUpdatedAt = std::optional<Timestamp>(at(1'700'000'000 + i));
+  c.createdAt = at(1'600'000'000);
+  c.createdBy = 3;
+  c.updatedAt = at(1'700'000'000);
+  c.updatedBy = 3;
+  c.syncStatus = SyncStatus::synced;
+  return c;
+}
+
+JobSiteTaskCompanion taskRow(int i, int lots) {
+  JobSiteTaskCompanion c;
+  c.jobSiteTaskId = i + 1;
+  c.divisionId = 1;
+  c.jobSiteIdExternal = QStringLiteral("lot-%1").arg(i % lots);
+  c.stageType = StageType::framing;
+  c.taskName = QStringLiteral("Task %1").arg(i % 40);
+  c.createdAt = at(1'600'000'000);
+  c.createdBy = 3;
+  c.updatedAt = at(1'700'000'000);
+  c.updatedBy = 3;
+  c.syncStatus = SyncStatus::synced;
+  return c;
+}
+
+// A schema with the communities the lots need.
+void seedCommunities(DbContext& c) {
+  for (int i = 1; i <= 50; ++i) {
+    c.execute(QStringLiteral("INSERT INTO Community (community_id, market_id, community_name, created_at, updated_at) "
+                             "VALUES (?1, 1, ?2, '2024-01-01T00:00:00.000Z', '2024-01-01T00:00:00.000Z')"),
+              {std::int64_t(i), QStringLiteral("Community %1").arg(i)});
+  }
+}
+
+// Binds every column of a lot the way hand-written code would.
+void bindLotBare(Statement& st, int i) {
+  const QString id = QStringLiteral("lot-%1").arg(i);
+  st.bindText(1, id);
+  st.bindInt(2, 1 + i % 50);
+  st.bindInt(3, 1 + i % 20);
+  st.bindText(4, QStringLiteral("Lot %1").arg(i));
+  st.bindInt(5, 2);
+  st.bindText(6, QString::number(i));
+  st.bindInt(7, i);
+  st.bindText(8, QStringLiteral("%1 Main Street").arg(i));
+  st.bindInt(9, 1);
+  st.bindText(10, Iso8601Converter::toSql(at(1'700'000'000 + i)));
+  st.bindInt(11, 4);
+  st.bindInt(12, 3);
+  st.bindInt(13, 2);
+  st.bindText(14, Iso8601Converter::toSql(at(1'700'000'000 + i)));
+  st.bindText(15, Iso8601Converter::toSql(at(1'600'000'000)));
+  st.bindInt(16, 3);
+  st.bindText(17, Iso8601Converter::toSql(at(1'700'000'000)));
+  st.bindInt(18, 3);
+  st.bindInt(19, 1);
+}
+
+void bindTaskBare(Statement& st, int i, int lots) {
+  st.bindInt(1, i + 1);
+  st.bindInt(2, 1);
+  st.bindText(3, QStringLiteral("lot-%1").arg(i % lots));
+  st.bindInt(4, 1);
+  st.bindText(5, QStringLiteral("Task %1").arg(i % 40));
+  st.bindText(6, Iso8601Converter::toSql(at(1'600'000'000)));
+  st.bindInt(7, 3);
+  st.bindText(8, Iso8601Converter::toSql(at(1'700'000'000)));
+  st.bindInt(9, 3);
+  st.bindInt(10, 1);
+}
+
+constexpr int kLots = 50'000;
+constexpr int kTasks = 200'000;
+
+double typedSeconds(const QString& file) {
+  AppDb db([file] { return file; });
+  runTask(db.run<int>([](DbContext& c) {
+    seedCommunities(c);
+    return 0;
+  }));
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<JobSiteCompanion> lots;
+  lots.reserve(kLots);
+  for (int i = 0; i < kLots; ++i) lots.push_back(lotRow(i));
+  std::vector<JobSiteTaskCompanion> tasks;
+  tasks.reserve(kTasks);
+  for (int i = 0; i < kTasks; ++i) tasks.push_back(taskRow(i, kLots));
+  Batch batch;
+  db.jobSite().insertAllOnConflictUpdateIn(batch, std::move(lots));
+  db.jobSiteTask().insertAllOnConflictUpdateIn(batch, std::move(tasks));
+  runVoid(db.batch(std::move(batch)));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double bareSeconds(const QString& file) {
+  Connection connection = Connection::open(file);
+  StatementCache cache;
+  {
+    DbContext context(connection, cache);
+    openAppDatabase(context);
+    seedCommunities(context);
+  }
+  cache.clear();
+  const auto start = std::chrono::steady_clock::now();
+  connection.exec(QStringLiteral("BEGIN"));
+  Statement lots = connection.prepare(QStringLiteral(
+      "INSERT INTO JobSite (job_site_id_external, community_id, account_id, identifier, identifier_method, lot, "
+      "lot_numeric, job_address, foundation_status, foundation_updated_at, framing_status, drywall_status, "
+      "cabinet_status, max_status_updated_at, created_at, created_by, updated_at, updated_by, sync_status) VALUES "
+      "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19)"));
+  for (int i = 0; i < kLots; ++i) {
+    bindLotBare(lots, i);
+    lots.run();
+    lots.reset();
+  }
+  Statement tasks = connection.prepare(QStringLiteral(
+      "INSERT INTO JobSiteTask (job_site_task_id, division_id, job_site_id_external, stage_type, task_name, "
+      "created_at, created_by, updated_at, updated_by, sync_status) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
+  for (int i = 0; i < kTasks; ++i) {
+    bindTaskBare(tasks, i, kLots);
+    tasks.run();
+    tasks.reset();
+  }
+  connection.exec(QStringLiteral("COMMIT"));
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_UpsertLotsAndTasks(benchmark::State& state) {
+  double typedTotal = 0;
+  double bareTotal = 0;
+  for (auto _ : state) {
+    QTemporaryDir dir;
+    const double typed = typedSeconds(dir.filePath(QStringLiteral("typed.db")));
+    const double bare = bareSeconds(dir.filePath(QStringLiteral("bare.db")));
+    typedTotal += typed;
+    bareTotal += bare;
+    state.SetIterationTime(typed);
+  }
+  const double rows = double(kLots + kTasks) * double(state.iterations());
+  state.counters["typed_rows_per_s"] = rows / typedTotal;
+  state.counters["bare_rows_per_s"] = rows / bareTotal;
+  state.counters["typed_to_bare"] = bareTotal / typedTotal;
+}
+BENCHMARK(BM_UpsertLotsAndTasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The outbox with `pending` queued items over `sent` items sent long ago.
+std::unique_ptr<AppDb> outboxDatabase(const QString& file, int pending, int sent) {
+  auto db = std::make_unique<AppDb>([file] { return file; });
+  runTask(db->run<int>([pending, sent](DbContext& c) {
+    c.transaction([&](DbContext& t) {
+      const QString insert = QStringLiteral(
+          "INSERT INTO OutgoingItem (group_key, type, outgoing_type, entity_type, entity_id, priority, status, data) "
+          "VALUES (?1, 'JobSiteUpdate', ?2, ?3, ?4, ?5, ?6, '[]')");
+      for (int i = 0; i < sent; ++i) {
+        const bool note = i % 3 == 0;
+        t.execute(insert, {note ? SqlValue(QStringLiteral("note-%1").arg(i % 5000)) : SqlValue(SqlNull{}),
+                           std::int64_t(note ? 3 : 1), std::int64_t(note ? 18 : 7),
+                           QStringLiteral("entity-%1").arg(i % 5000), std::int64_t(50), std::int64_t(1)});
+      }
+      for (int i = 0; i < pending; ++i) {
+        const bool upload = i % 4 == 0;
+        t.execute(insert, {upload ? SqlValue(QStringLiteral("note-%1").arg(i)) : SqlValue(SqlNull{}),
+                           std::int64_t(upload ? 5 : 1), std::int64_t(upload ? 19 : 7),
+                           QStringLiteral("pending-%1").arg(i), std::int64_t(upload ? 25 : 50), std::int64_t(0)});
+      }
+    });
+    return 0;
+  }));
+  return db;
+}
+
+const QString kUnlock = QStringLiteral(
+    "UPDATE OutgoingItem SET lock_time = NULL, lock_expires_time = NULL WHERE lock_time IS NOT NULL");
+
+// The claim statement alone, on the worker, rolled back so every run sees the same rows.
+void BM_OutboxClaimStatement(benchmark::State& state) {
+  QTemporaryDir dir;
+  auto db = outboxDatabase(dir.filePath(QStringLiteral("outbox.db")), int(state.range(0)), int(state.range(1)));
+  const auto claim = db->getNextOutgoingItems(50, 100, 2);
+  for (auto _ : state) {
+    const double seconds = runTask(db->run<double>([&claim](DbContext& c) {
+      c.connection().exec(QStringLiteral("BEGIN"));
+      const auto start = std::chrono::steady_clock::now();
+      auto rows = claim.getIn(c);
+      const auto end = std::chrono::steady_clock::now();
+      c.connection().exec(QStringLiteral("ROLLBACK"));
+      if (rows.empty()) throw std::runtime_error("nothing claimed");
+      return std::chrono::duration<double>(end - start).count();
+    }));
+    state.SetIterationTime(seconds);
+  }
+}
+BENCHMARK(BM_OutboxClaimStatement)
+    ->ArgsProduct({{10, 1000}, {0, 10'000, 100'000}})
+    ->ArgNames({"pending", "sent"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// As the dispatcher sees it: a job of its own that commits its locks to disk.
+void BM_OutboxClaimCommitted(benchmark::State& state) {
+  QTemporaryDir dir;
+  auto db = outboxDatabase(dir.filePath(QStringLiteral("outbox.db")), int(state.range(0)), int(state.range(1)));
+  for (auto _ : state) {
+    auto claimed = runTask(db->getNextOutgoingItems(50, 100, 2).get());
+    benchmark::DoNotOptimize(claimed);
+    state.PauseTiming();
+    runTask(db->run<std::int64_t>([](DbContext& c) { return c.execute(kUnlock); }));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OutboxClaimCommitted)
+    ->ArgsProduct({{10, 1000}, {0, 10'000, 100'000}})
+    ->ArgNames({"pending", "sent"})
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

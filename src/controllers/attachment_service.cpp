@@ -1,0 +1,642 @@
+#include "controllers/attachment_service.h"
+
+#include "api/api_session.h"
+#include "api/http_client_error.h"
+#include "api/job_site_api.h"
+#include "api/network_failure.h"
+#include "api/veltrix_api.h"
+#include "controllers/background.h"
+#include "controllers/local_state.h"
+#include "controllers/thumbnail_archive.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/service_locator.h"
+#include "database/app_db.h"
+#include "database/app_paths.h"
+#include "platform/free_space.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmapCache>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <chrono>
+#include <list>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace veltrix {
+
+namespace {
+
+using namespace std::chrono_literals;
+using db::AttachmentStatus;
+using db::JobSiteNoteAttachmentData;
+
+constexpr std::int64_t kRetryWindowMillis = 600'000;
+constexpr std::size_t kIdsPerStatement = 15000;
+constexpr std::int64_t kThumbnailBatch = 50;
+constexpr std::int64_t kReconnectionReads = 250000;
+
+// A thumbnail the background fetch still has to get.
+const std::vector<AttachmentStatus> kMissingThumbnail{AttachmentStatus::unknown, AttachmentStatus::downloadPending,
+                                                      AttachmentStatus::downloadInProgress};
+// A file a user may ask for.
+const std::vector<AttachmentStatus> kDownloadable{AttachmentStatus::unknown, AttachmentStatus::doNotSync,
+                                                  AttachmentStatus::downloadPending, AttachmentStatus::failed};
+
+bool isDownloadable(AttachmentStatus status) {
+  return std::find(kDownloadable.begin(), kDownloadable.end(), status) != kDownloadable.end();
+}
+
+db::AppDb& database() { return locator().get<db::AppDb>(); }
+
+api::JobSiteApi jobSiteApi() { return locator().get<api::VeltrixApi>().getJobSiteApi(); }
+
+bool isSignedIn() {
+  const auto* session = locator().find<api::ApiSession>();
+  return session && session->sessionToken().has_value();
+}
+
+bool isOnline() {
+  const auto* state = locator().find<LocalState>();
+  return state && state->isOnline.get();
+}
+
+QCoro::Task<> runCommand(db::Command command) {
+  auto running = command.run();
+  co_await std::move(running);
+}
+
+// The file paths of a row; none when the service's ids or extension cannot
+// name a file safely (no file is ever written for such a row).
+std::optional<QString> imagePathOf(const QString& lot, const QString& note, const QString& attachment,
+                                   const QString& extension) {
+  try {
+    return db::getImagePath(lot, note, attachment, extension);
+  } catch (const db::UnsafePathError& e) {
+    qWarning() << "Attachment with an unusable file name:" << e.what();
+    return std::nullopt;
+  }
+}
+
+std::optional<QString> imagePathOf(const JobSiteNoteAttachmentData& row) {
+  return imagePathOf(row.jobSiteIdExternal, row.jobSiteNoteIdExternal, row.jobSiteNoteAttachmentIdExternal,
+                     row.fileExtension);
+}
+
+std::optional<QString> thumbnailPathOf(const QString& lot, const QString& note, const QString& attachment) {
+  try {
+    return db::getThumbnailPath(lot, note, attachment);
+  } catch (const db::UnsafePathError& e) {
+    qWarning() << "Thumbnail with an unusable file name:" << e.what();
+    return std::nullopt;
+  }
+}
+
+std::optional<QString> thumbnailPathOf(const JobSiteNoteAttachmentData& row) {
+  return thumbnailPathOf(row.jobSiteIdExternal, row.jobSiteNoteIdExternal, row.jobSiteNoteAttachmentIdExternal);
+}
+
+bool isNonZeroFileExisting(const QString& path) {
+  const QFileInfo info(path);
+  return info.isFile() && info.size() > 0;
+}
+
+void writeFileReplacing(const QString& path, const QByteArray& bytes) {
+  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    throw std::runtime_error("Cannot create the folder of " + path.toStdString());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+}
+
+// Deleted, or not there to begin with.
+bool removeFileOrMissing(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists() && !info.isSymLink()) return true;
+  return QFile::remove(path) || !QFileInfo(path).exists();
+}
+
+using IdPath = std::pair<QString, QString>;
+
+// The ids whose file exists with content; runs on the thread pool.
+std::vector<QString> idsWithFiles(const std::vector<IdPath>& candidates) {
+  std::vector<QString> found;
+  for (const auto& [id, path] : candidates)
+    if (isNonZeroFileExisting(path)) found.push_back(id);
+  return found;
+}
+
+template <typename T>
+std::vector<std::vector<T>> slices(const std::vector<T>& values) {
+  std::vector<std::vector<T>> parts;
+  for (std::size_t start = 0; start < values.size(); start += kIdsPerStatement) {
+    const auto end = std::min(values.size(), start + kIdsPerStatement);
+    parts.emplace_back(values.begin() + std::ptrdiff_t(start), values.begin() + std::ptrdiff_t(end));
+  }
+  return parts;
+}
+
+}  // namespace
+
+// Full images waiting for download, in insertion order; served last first.
+struct AttachmentService::Queue {
+  using Rows = std::list<JobSiteNoteAttachmentData>;
+  Rows rows;
+  QHash<QString, Rows::iterator> byId;
+
+  bool empty() const { return rows.empty(); }
+  std::size_t size() const { return rows.size(); }
+  void clear() {
+    rows.clear();
+    byId.clear();
+  }
+  // A new id goes to the end; a queued id keeps its place and takes the row.
+  void put(const JobSiteNoteAttachmentData& row) {
+    if (auto it = byId.find(row.jobSiteNoteAttachmentIdExternal); it != byId.end()) {
+      **it = row;
+      return;
+    }
+    append(row);
+  }
+  // The id goes to the end whether or not it was queued.
+  void moveToEnd(const JobSiteNoteAttachmentData& row) {
+    remove(row.jobSiteNoteAttachmentIdExternal);
+    append(row);
+  }
+  void remove(const QString& id) {
+    if (auto it = byId.find(id); it != byId.end()) {
+      rows.erase(*it);
+      byId.erase(it);
+    }
+  }
+  JobSiteNoteAttachmentData takeLast() {
+    JobSiteNoteAttachmentData row = std::move(rows.back());
+    rows.pop_back();
+    byId.remove(row.jobSiteNoteAttachmentIdExternal);
+    return row;
+  }
+
+ private:
+  void append(const JobSiteNoteAttachmentData& row) {
+    rows.push_back(row);
+    byId.insert(row.jobSiteNoteAttachmentIdExternal, std::prev(rows.end()));
+  }
+};
+
+AttachmentService::AttachmentService(std::shared_ptr<FreeSpaceSource> freeSpace)
+    : freeSpace_(freeSpace ? std::move(freeSpace) : std::make_shared<SystemFreeSpace>()),
+      queue_(std::make_unique<Queue>()) {}
+
+AttachmentService::~AttachmentService() = default;
+
+void AttachmentService::onInit() {
+  auto& db = database();
+  // A download cut off by the end of the program would otherwise stay "in
+  // progress" for ever, which nothing downloads again.
+  spawn(runCommand(db::Command::fromSql(
+      &db,
+      QStringLiteral("UPDATE JobSiteNoteAttachment SET attachment_status = 1, cache_expires_at = NULL "
+                     "WHERE attachment_status = 3"),
+      {}, {{QStringLiteral("JobSiteNoteAttachment"), db::UpdateKind::Update}})));
+  uploadCountSub_ = db.getUploadCounts().watchSingleOrNull([this](const std::optional<db::UploadCountResults>& row) {
+    if (row) handleUploadCounts(*row);
+  });
+}
+
+void AttachmentService::onClose() { uploadCountSub_.reset(); }
+
+std::size_t AttachmentService::queuedDownloadCount() const { return queue_->size(); }
+
+std::vector<QString> AttachmentService::queuedDownloadIds() const {
+  std::vector<QString> ids;
+  for (auto it = queue_->rows.rbegin(); it != queue_->rows.rend(); ++it) ids.push_back(it->jobSiteNoteAttachmentIdExternal);
+  return ids;
+}
+
+void AttachmentService::resetProgress(const QString& phase) {
+  downloadDone.set(0);
+  downloadTotal.set(0);
+  downloadPhase.set(phase);
+}
+
+void AttachmentService::forgetCachedFile(const QString& path) {
+  QPixmapCache::remove(path);
+  Q_EMIT fileReplaced(path);
+}
+
+bool AttachmentService::recentlyHandled(QHash<QString, std::int64_t>& handled, const QString& id) {
+  const std::int64_t now = Clock::current().monotonicMillis();
+  if (auto it = handled.find(id); it != handled.end() && now - *it < kRetryWindowMillis) return true;
+  handled.insert(id, now);
+  return false;
+}
+
+// --- runs
+
+QCoro::Task<> AttachmentService::startDownloads() {
+  auto measuring = checkDiskSpace();
+  co_await std::move(measuring);
+  if (isDownloading_) co_return;
+  isDownloading_ = true;
+  if (!isSignedIn() || !isOnline()) {
+    resetProgress({});
+    isDownloading_ = false;
+    co_return;
+  }
+  std::exception_ptr failure;
+  try {
+    resetProgress(QStringLiteral("Attachments"));
+    auto queued = downloadQueuedAttachments();
+    co_await std::move(queued);
+
+    resetProgress(QStringLiteral("Thumbnails"));
+    auto reconnecting = checkExistingThumbnails();
+    co_await std::move(reconnecting);
+    auto fetching = downloadThumbnails();
+    co_await std::move(fetching);
+
+    resetProgress(QStringLiteral("Attachments"));
+    auto enqueuing = enqueueAllPendingAttachments();
+    co_await std::move(enqueuing);
+    auto reconnectingImages = checkQueueForExistingImages();
+    co_await std::move(reconnectingImages);
+    auto pending = downloadQueuedAttachments();
+    co_await std::move(pending);
+
+    if (!hasEnoughDiskSpace.get())
+      throttler_.throttle(QStringLiteral("handleFreeSpaceExpireDelete"), 1800s,
+                          [this] { spawn(handleFreeSpaceExpireDelete()); });
+    throttler_.throttle(QStringLiteral("handleRoutineExpireDelete"), 10800s,
+                        [this] { spawn(handleRoutineExpireDelete()); });
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  resetProgress({});
+  isDownloading_ = false;
+  if (failure) std::rethrow_exception(failure);
+}
+
+void AttachmentService::startForErroredAttachments() { spawn(startDownloads()); }
+
+QCoro::Task<> AttachmentService::downloadQueuedAttachments() {
+  if (queue_->empty()) co_return;
+  int served = 0;
+  downloadTotal.set(int(queue_->size()));
+  while (!queue_->empty()) {
+    if (!hasEnoughDiskSpace.get()) {
+      queue_->clear();
+      co_return;
+    }
+    throttler_.throttle(QStringLiteral("checkDiskSpace"), 5s, [this] { spawn(checkDiskSpace()); });
+    JobSiteNoteAttachmentData row = queue_->takeLast();
+    auto reconnecting = updateIfExistingAttachmentFile(row);
+    if (!co_await std::move(reconnecting)) {
+      auto downloading = downloadAttachment(std::move(row));
+      co_await std::move(downloading);
+    }
+    // Entries queued meanwhile are served by this loop and count in the total.
+    ++served;
+    downloadTotal.set(served + int(queue_->size()));
+    downloadDone.set(served);
+  }
+}
+
+QCoro::Task<> AttachmentService::downloadAttachment(JobSiteNoteAttachmentData row) {
+  auto& db = database();
+  const QString id = row.jobSiteNoteAttachmentIdExternal;
+  const AttachmentStatus previous = row.attachmentStatus;
+  const std::optional<QString> path = imagePathOf(row);
+  if (!path) {
+    auto refusing = runCommand(db.setAttachmentStatus(id, AttachmentStatus::failed));
+    co_await std::move(refusing);
+    co_return;
+  }
+  spawn(runCommand(db.setAttachmentStatus(id, AttachmentStatus::downloadInProgress)));
+  AttachmentStatus outcome = AttachmentStatus::failed;
+  try {
+    auto endpoint = jobSiteApi();
+    auto requesting = endpoint.getNoteAttachment(id);
+    const auto answer = co_await std::move(requesting);
+    if (answer.data && !answer.data->isEmpty()) {
+      auto writing = runInBackground([target = *path, bytes = *answer.data] { writeFileReplacing(target, bytes); });
+      co_await std::move(writing);
+      forgetCachedFile(*path);
+      outcome = AttachmentStatus::downloadComplete;
+    } else {
+      // Nothing to show and nothing to expire: a user may try again.
+      qWarning() << "Attachment download brought no data:" << id;
+    }
+  } catch (const api::HttpClientError& error) {
+    outcome = api::isNetworkFailure(error) ? previous : AttachmentStatus::failed;
+  } catch (const std::exception& error) {
+    qWarning() << "Attachment download failed:" << id << error.what();
+  }
+  auto storing = runCommand(db.setAttachmentStatus(id, outcome));
+  co_await std::move(storing);
+}
+
+QCoro::Task<bool> AttachmentService::updateIfExistingAttachmentFile(JobSiteNoteAttachmentData row) {
+  try {
+    const std::optional<QString> path = imagePathOf(row);
+    if (!path || !isNonZeroFileExisting(*path)) co_return false;
+    auto storing = runCommand(database().setAttachmentStatus(row.jobSiteNoteAttachmentIdExternal,
+                                                             AttachmentStatus::downloadComplete));
+    co_await std::move(storing);
+    co_return true;
+  } catch (const std::exception&) {
+    co_return false;
+  }
+}
+
+QCoro::Task<> AttachmentService::enqueueAllPendingAttachments() {
+  auto& db = database();
+  spawn(runCommand(db.setUnknownAttachmentStatusDesktop()));
+  auto reading = db.getAttachmentsByStatus({AttachmentStatus::downloadPending}).get();
+  const auto rows = co_await std::move(reading);
+  for (const auto& row : rows) queue_->put(row);
+}
+
+QCoro::Task<bool> AttachmentService::checkQueueForExistingImages() {
+  if (queue_->empty()) co_return true;
+  try {
+    std::vector<IdPath> candidates;
+    for (const auto& row : queue_->rows)
+      if (auto path = imagePathOf(row)) candidates.emplace_back(row.jobSiteNoteAttachmentIdExternal, *path);
+    auto looking = computeInBackground<std::vector<QString>>([candidates] { return idsWithFiles(candidates); });
+    const std::vector<QString> found = co_await std::move(looking);
+    if (found.empty()) co_return true;
+    for (const auto& slice : slices(found)) {
+      auto storing = runCommand(database().setMultipleAttachmentStatus(slice, AttachmentStatus::downloadComplete));
+      co_await std::move(storing);
+      for (const auto& id : slice) queue_->remove(id);
+    }
+    qDebug().noquote() << "Reconnected existing images: " + QString::number(found.size());
+  } catch (const std::exception& error) {
+    qDebug() << "Reconnecting images stopped:" << error.what();
+  }
+  co_return true;
+}
+
+// --- thumbnails
+
+QCoro::Task<> AttachmentService::checkExistingThumbnails() {
+  try {
+    auto& db = database();
+    auto reading = db.getAttachmentByThumbnailStatus(kReconnectionReads, kMissingThumbnail).get();
+    const auto rows = co_await std::move(reading);
+    if (rows.empty()) co_return;
+    std::vector<IdPath> candidates;
+    candidates.reserve(rows.size());
+    for (const auto& row : rows)
+      if (auto path = thumbnailPathOf(row)) candidates.emplace_back(row.jobSiteNoteAttachmentIdExternal, *path);
+    auto looking = computeInBackground<std::vector<QString>>([candidates] { return idsWithFiles(candidates); });
+    const std::vector<QString> found = co_await std::move(looking);
+    if (found.empty()) co_return;
+    for (const auto& slice : slices(found)) {
+      auto storing = runCommand(db.setMultipleThumbnailStatus(slice, AttachmentStatus::downloadComplete));
+      co_await std::move(storing);
+    }
+    qDebug().noquote() << "Reconnected existing thumbnails: " + QString::number(found.size());
+  } catch (const std::exception& error) {
+    qDebug() << "Reconnecting thumbnails stopped:" << error.what();
+  }
+}
+
+QCoro::Task<> AttachmentService::downloadThumbnails() {
+  auto& db = database();
+  auto counting = db.getThumbnailCountByStatus(kMissingThumbnail).getSingle();
+  const std::int64_t missing = co_await std::move(counting);
+  downloadTotal.set(int(missing));
+  if (missing == 0) co_return;
+  while (true) {
+    auto reading = db.getAttachmentByThumbnailStatus(kThumbnailBatch, kMissingThumbnail).get();
+    auto rows = co_await std::move(reading);
+    if (rows.empty()) co_return;
+    auto fetching = getAndWriteThumbnails(std::move(rows));
+    const int written = co_await std::move(fetching);
+    // A batch the service had nothing for would come back again and again;
+    // what is left waits for the next run.
+    if (written == 0) co_return;
+    downloadDone.set(downloadDone.get() + written);
+  }
+}
+
+QCoro::Task<int> AttachmentService::getAndWriteThumbnails(std::vector<JobSiteNoteAttachmentData> rows) {
+  auto& db = database();
+  QStringList ids;
+  QHash<QString, QString> pathById;
+  std::vector<QString> unusable;
+  for (const auto& row : rows) {
+    const QString& id = row.jobSiteNoteAttachmentIdExternal;
+    if (pathById.contains(id)) continue;
+    if (auto path = thumbnailPathOf(row)) {
+      ids.append(id);
+      pathById.insert(id, *path);
+    } else {
+      unusable.push_back(id);
+    }
+  }
+  // Never requested again by the background fetch.
+  if (!unusable.empty()) {
+    auto refusing = runCommand(db.setMultipleThumbnailStatus(unusable, AttachmentStatus::failed));
+    co_await std::move(refusing);
+  }
+  if (ids.isEmpty()) co_return 0;
+
+  auto endpoint = jobSiteApi();
+  auto requesting = endpoint.getNoteThumbnails(ids);
+  const auto answer = co_await std::move(requesting);
+  if (!answer.data || answer.data->isEmpty()) co_return 0;
+
+  auto unpacking = computeInBackground<std::vector<QString>>(
+      [archive = *answer.data, pathById] { return writeThumbnailEntries(archive, pathById); });
+  const std::vector<QString> written = co_await std::move(unpacking);
+  for (const auto& id : written) forgetCachedFile(pathById.value(id));
+  if (!written.empty()) {
+    auto storing = runCommand(db.setMultipleThumbnailStatus(written, AttachmentStatus::downloadComplete));
+    co_await std::move(storing);
+  }
+  co_return int(written.size());
+}
+
+QCoro::Task<> AttachmentService::fetchThumbnailsUnawaited(std::vector<JobSiteNoteAttachmentData> rows) {
+  auto fetching = getAndWriteThumbnails(std::move(rows));
+  co_await std::move(fetching);
+}
+
+QCoro::Task<> AttachmentService::resetErroredThumbnail(QString attachmentIdExternal) {
+  if (recentlyHandled(resetThumbnailIds_, attachmentIdExternal)) co_return;
+  try {
+    auto resetting =
+        runCommand(database().setMultipleThumbnailStatus({attachmentIdExternal}, AttachmentStatus::unknown));
+    co_await std::move(resetting);
+  } catch (const std::exception& error) {
+    qWarning() << "Cannot reset a thumbnail:" << error.what();
+    co_return;
+  }
+  debouncer_.debounce(QStringLiteral("startForErroredAttachments"), 2000ms, [this] { startForErroredAttachments(); });
+}
+
+// --- on demand
+
+QCoro::Task<> AttachmentService::enqueueJobSiteAttachments(QString jobSiteIdExternal) {
+  auto reading = database().getPendingAttachmentsForJobSite(jobSiteIdExternal, kDownloadable).get();
+  const auto rows = co_await std::move(reading);
+  if (rows.empty()) co_return;
+  std::vector<JobSiteNoteAttachmentData> thumbnails;
+  for (const auto& row : rows) {
+    if (isDownloadable(row.attachmentStatus)) queue_->moveToEnd(row);
+    if (isDownloadable(row.thumbnailStatus)) thumbnails.push_back(row);
+  }
+  if (!thumbnails.empty()) spawn(fetchThumbnailsUnawaited(std::move(thumbnails)));
+  spawn(startDownloads());
+}
+
+QCoro::Task<> AttachmentService::maybeDownloadNow(QString attachmentIdExternal, AttachmentStatus status) {
+  switch (status) {
+    case AttachmentStatus::failed: {
+      auto retrying = downloadErroredAttachmentById(attachmentIdExternal);
+      co_await std::move(retrying);
+      break;
+    }
+    case AttachmentStatus::unknown:
+    case AttachmentStatus::doNotSync:
+    case AttachmentStatus::downloadPending: {
+      auto downloading = downloadAttachmentByIdNow(attachmentIdExternal);
+      co_await std::move(downloading);
+      break;
+    }
+    case AttachmentStatus::downloadInProgress:
+    case AttachmentStatus::downloadComplete:
+    case AttachmentStatus::deleted:
+      break;
+  }
+}
+
+QCoro::Task<> AttachmentService::downloadAttachmentByIdNow(QString attachmentIdExternal) {
+  auto reading = database()
+                     .jobSiteNoteAttachment()
+                     .select(QStringLiteral("job_site_note_attachment_id_external = ?1"), {attachmentIdExternal})
+                     .getSingleOrNull();
+  auto row = co_await std::move(reading);
+  if (!row) co_return;
+  auto downloading = downloadAttachment(std::move(*row));
+  co_await std::move(downloading);
+}
+
+QCoro::Task<> AttachmentService::downloadErroredAttachmentById(QString attachmentIdExternal) {
+  if (recentlyHandled(erroredDownloadIds_, attachmentIdExternal)) co_return;
+  auto downloading = downloadAttachmentByIdNow(attachmentIdExternal);
+  co_await std::move(downloading);
+}
+
+// --- uploads
+
+void AttachmentService::handleUploadCounts(const db::UploadCountResults& counts) {
+  const bool pending = counts.countQueued > 0 || counts.countRetry > 0;
+  uploadsPending.set(pending);
+  uploadQueuedCount.set(int(counts.countQueued));
+  uploadRetryCount.set(int(counts.countRetry));
+  if (pending) return;
+  QTimer::singleShot(2000ms, this, [this] {
+    // Uploads queued meanwhile keep a popover opened meanwhile.
+    if (uploadsPending.get()) return;
+    QPointer<QWidget> popover = std::exchange(uploadPopoverContext_, nullptr);
+    if (popover) popover->close();
+  });
+}
+
+// --- disk space and cleanup
+
+QCoro::Task<> AttachmentService::checkDiskSpace() {
+  try {
+    auto measuring = freeSpace_->freeBytes(db::AppPaths::storage());
+    const std::int64_t freeBytes = co_await std::move(measuring);
+    hasEnoughDiskSpace.set(freeBytes > lowDiskSpaceBytes);
+    aboveCriticalDiskSpace.set(double(freeBytes) > criticalDiskSpaceBytes);
+  } catch (...) {
+    if (!diskSpaceErrorReported_) {
+      diskSpaceErrorReported_ = true;
+      throw;
+    }
+  }
+}
+
+QCoro::Task<> AttachmentService::expireAndDelete() {
+  auto expiring = handleExpired();
+  co_await std::move(expiring);
+  auto deleting = handleDeleted();
+  co_await std::move(deleting);
+}
+
+QCoro::Task<> AttachmentService::handleRoutineExpireDelete() { return expireAndDelete(); }
+
+QCoro::Task<> AttachmentService::handleFreeSpaceExpireDelete() { return expireAndDelete(); }
+
+QCoro::Task<> AttachmentService::handleExpired() {
+  auto& db = database();
+  auto reading = db.getExpiredCacheAttachments().get();
+  const auto rows = co_await std::move(reading);
+  // An empty path: the row cannot name a file, so none was ever written.
+  std::vector<IdPath> files;
+  for (const auto& row : rows)
+    files.emplace_back(row.jobSiteNoteAttachmentIdExternal, imagePathOf(row).value_or(QString()));
+  // A file that cannot be deleted keeps its attachment expired, to be tried
+  // again by the next cleanup.
+  auto deleting = computeInBackground<std::vector<QString>>([files] {
+    std::vector<QString> removed;
+    for (const auto& [id, path] : files)
+      if (path.isEmpty() || removeFileOrMissing(path)) removed.push_back(id);
+    return removed;
+  });
+  const std::vector<QString> removed = co_await std::move(deleting);
+  auto storing = runCommand(db.setAttachmentsCacheRemoved(removed));
+  co_await std::move(storing);
+}
+
+QCoro::Task<> AttachmentService::handleDeleted() {
+  auto& db = database();
+  auto reading = db.removedAttachment().select().get();
+  const auto rows = co_await std::move(reading);
+  if (rows.empty()) co_return;
+  struct Files {
+    QString id;
+    std::optional<QString> image;
+    std::optional<QString> thumbnail;
+  };
+  std::vector<Files> files;
+  for (const auto& row : rows) {
+    files.push_back({row.jobSiteNoteAttachmentIdExternal,
+                     imagePathOf(row.jobSiteIdExternal, row.jobSiteNoteIdExternal, row.jobSiteNoteAttachmentIdExternal,
+                                 row.fileExtension),
+                     thumbnailPathOf(row.jobSiteIdExternal, row.jobSiteNoteIdExternal,
+                                     row.jobSiteNoteAttachmentIdExternal)});
+  }
+  // The thumbnail goes with the image. A row stays while one of its files
+  // could not be deleted, so the next cleanup tries again.
+  auto deleting = computeInBackground<std::vector<QString>>([files] {
+    std::vector<QString> done;
+    for (const auto& f : files) {
+      const bool image = !f.image || removeFileOrMissing(*f.image);
+      const bool thumbnail = !f.thumbnail || removeFileOrMissing(*f.thumbnail);
+      if (image && thumbnail) done.push_back(f.id);
+    }
+    return done;
+  });
+  const std::vector<QString> done = co_await std::move(deleting);
+  for (const auto& slice : slices(done)) {
+    std::vector<db::SqlValue> args(slice.begin(), slice.end());
+    auto removing = db.removedAttachment().deleteWhere(
+        QStringLiteral("job_site_note_attachment_id_external IN (%1)").arg(db::numberedParameters(1, int(args.size()))),
+        std::move(args));
+    co_await std::move(removing);
+  }
+}
+
+}  // namespace veltrix

@@ -1,0 +1,82 @@
+#include "controllers/thumbnail_archive.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+#include <algorithm>
+
+namespace veltrix {
+
+namespace {
+
+// At most `limit` + 1 bytes of the current entry: one more than allowed
+// tells that it is too large, whatever its header claims.
+QByteArray readBounded(QuaZipFile& entry, std::int64_t limit) {
+  QByteArray bytes;
+  char chunk[64 * 1024];
+  while (true) {
+    const qint64 n = entry.read(chunk, sizeof chunk);
+    if (n < 0) throw ThumbnailArchiveError("Cannot unpack a thumbnail entry");
+    if (n == 0) break;
+    bytes.append(chunk, qsizetype(n));
+    if (bytes.size() > limit) break;
+  }
+  return bytes;
+}
+
+void writeReplacing(const QString& path, const QByteArray& bytes) {
+  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    throw std::runtime_error("Cannot create the folder of " + path.toStdString());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw std::runtime_error("Cannot write " + path.toStdString());
+}
+
+}  // namespace
+
+std::vector<QString> writeThumbnailEntries(const QByteArray& archive, const QHash<QString, QString>& pathById,
+                                           const ThumbnailLimits& limits) {
+  QByteArray data = archive;
+  QBuffer buffer(&data);
+  QuaZip zip(&buffer);
+  if (!zip.open(QuaZip::mdUnzip)) throw ThumbnailArchiveError("The thumbnail answer is not a ZIP archive");
+
+  std::vector<QString> written;
+  QSet<QString> seen;
+  std::int64_t unpacked = 0;
+  for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+    const QString name = zip.getCurrentFileName();
+    const auto target = pathById.constFind(name);
+    // Folders end in "/" and so never equal an id.
+    if (target == pathById.constEnd()) continue;
+    QuaZipFile entry(&zip);
+    if (!entry.open(QIODevice::ReadOnly)) throw ThumbnailArchiveError("Cannot open a thumbnail entry");
+    const std::int64_t budget = limits.maxTotalBytes - unpacked;
+    const bool boundByAnswer = budget < limits.maxEntryBytes;
+    const std::int64_t allowed = boundByAnswer ? budget : limits.maxEntryBytes;
+    const QByteArray bytes = readBounded(entry, allowed);
+    entry.close();
+    if (bytes.size() > allowed) {
+      qWarning() << "Thumbnail entry too large, skipped:" << name;
+      if (boundByAnswer) break;
+      continue;
+    }
+    unpacked += bytes.size();
+    writeReplacing(*target, bytes);
+    if (!seen.contains(name)) {
+      seen.insert(name);
+      written.push_back(name);
+    }
+  }
+  if (zip.getZipError() != 0) throw ThumbnailArchiveError("The thumbnail answer is a damaged ZIP archive");
+  return written;
+}
+
+}  // namespace veltrix

@@ -1,0 +1,81 @@
+#include "database/converters.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace veltrix::db {
+
+namespace {
+[[noreturn]] void failFormat(const QString& what) { throw MappingError(what.toStdString()); }
+
+}  // namespace
+
+QString Iso8601Converter::toSql(const Timestamp& value) {
+  const Timestamp::Fields f = value.fields();
+  char buffer[48];
+  int n = 0;
+  if (f.year >= 0 && f.year <= 9999) {
+    n = std::snprintf(buffer, sizeof buffer, "%04lld", static_cast<long long>(f.year));
+  } else {
+    n = std::snprintf(buffer, sizeof buffer, "%c%06lld", f.year < 0 ? '-' : '+',
+                      static_cast<long long>(f.year < 0 ? -f.year : f.year));
+  }
+  n += std::snprintf(buffer + n, sizeof buffer - std::size_t(n), "-%02d-%02dT%02d:%02d:%02d.%03d", f.month, f.day,
+                     f.hour, f.minute, f.second, f.millisecond);
+  if (f.microsecond != 0) n += std::snprintf(buffer + n, sizeof buffer - std::size_t(n), "%03d", f.microsecond);
+  if (value.isUtc()) buffer[n++] = 'Z';
+  return QString::fromLatin1(buffer, n);
+}
+
+Timestamp Iso8601Converter::fromSql(const QString& text) {
+  const std::string bytes = text.toStdString();
+  wire::IsoParts parts;
+  if (!wire::parseIso(bytes, parts)) failFormat(QStringLiteral("Invalid date format"));
+  if (!parts.offsetSeconds) return Timestamp::local(parts.fields);
+  const Timestamp atOffset = Timestamp::utc(parts.fields);
+  return Timestamp::fromMicrosecondsSinceEpoch(
+      atOffset.microsecondsSinceEpoch() - std::int64_t(*parts.offsetSeconds) * 1'000'000, true);
+}
+
+std::int64_t UnixEpochSecsConverter::toSql(const Timestamp& value) {
+  // Milliseconds rounded to the past, then seconds towards zero.
+  return value.millisecondsSinceEpoch() / 1000;
+}
+
+Timestamp UnixEpochSecsConverter::fromSql(std::int64_t seconds) {
+  constexpr std::int64_t kLimit = 8'640'000'000'000;
+  if (seconds > kLimit || seconds < -kLimit) {
+    failFormat(QStringLiteral("Value out of range: %1 seconds").arg(seconds));
+  }
+  return Timestamp::fromMillisecondsSinceEpoch(seconds * 1000, false);
+}
+
+QString JsonStringListConverter::toSql(const QStringList& value) {
+  nlohmann::json array = nlohmann::json::array();
+  for (const auto& s : value) array.push_back(s.toStdString());
+  return QString::fromStdString(array.dump());
+}
+
+QStringList JsonStringListConverter::fromSql(const QString& text) {
+  nlohmann::json json;
+  try {
+    json = nlohmann::json::parse(text.toStdString());
+  } catch (const nlohmann::json::exception&) {
+    failFormat(QStringLiteral("Stored text list is not JSON"));
+  }
+  if (json.is_null()) return {};
+  if (!json.is_array()) failFormat(QStringLiteral("Stored text list is not a JSON array"));
+  QStringList out;
+  for (const auto& item : json) {
+    if (!item.is_string()) failFormat(QStringLiteral("Stored text list holds a value that is not a text"));
+    out << QString::fromStdString(item.get<std::string>());
+  }
+  return out;
+}
+
+QString JsonStringListConverter::text(const QStringList& value) {
+  return QLatin1Char('[') + value.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+}  // namespace veltrix::db

@@ -1,0 +1,138 @@
+#include "database/schema.h"
+
+#include "database/core_tables.h"
+#include "database/db_context.h"
+#include "database/org_tables.h"
+#include "database/views.h"
+
+namespace veltrix::db {
+
+namespace {
+
+SchemaEntity table(const TableInfo& info) { return {EntityKind::Table, info.name, &info, {}, {}}; }
+SchemaEntity index(const char* name, const char* sql) {
+  return {EntityKind::Index, QString::fromLatin1(name), nullptr, QString::fromLatin1(sql), {}};
+}
+
+const char* const kRemovedAttachmentTrigger =
+    "CREATE TRIGGER trg_JobSiteNoteAttachment_delete AFTER DELETE ON JobSiteNoteAttachment WHEN (SELECT value FROM "
+    "DbSetting WHERE name = 'enable_removed_attachment_trigger') = 'true' BEGIN INSERT INTO RemovedAttachment "
+    "(job_site_note_attachment_id_external, job_site_note_id_external, job_site_id_external, file_extension) VALUES "
+    "(OLD.job_site_note_attachment_id_external, OLD.job_site_note_id_external, OLD.job_site_id_external, "
+    "OLD.file_extension);END";
+
+SchemaEntity view(const ViewInfo& info) {
+  return {EntityKind::View, info.name, nullptr, info.createStatement, info.readTables};
+}
+
+}  // namespace
+
+std::vector<SchemaEntity> allSchemaEntities() {
+  return {
+      table(tables::OutgoingItem::info()),
+      table(tables::Community::info()),
+      table(tables::JobSite::info()),
+      table(tables::JobSiteNote::info()),
+      table(tables::Account::info()),
+      table(tables::Market::info()),
+      table(tables::CommunityAssignment::info()),
+      table(tables::User::info()),
+      table(tables::Team::info()),
+      table(tables::TeamUser::info()),
+      view(views::CommunityAssignmentUser::info()),
+      table(tables::CommunityAccount::info()),
+      table(tables::CommunityAlias::info()),
+      table(tables::AccountMaster::info()),
+      table(tables::DivisionAccountConfig::info()),
+      table(tables::Division::info()),
+      table(tables::DivisionMarket::info()),
+      table(tables::JobSiteTask::info()),
+      table(tables::UserDivision::info()),
+      view(views::LotStageBuilderTotals::info()),
+      table(tables::JobSiteNoteAttachment::info()),
+      index("IDXU_commacct_aid_cid", "CREATE UNIQUE INDEX IDXU_commacct_aid_cid ON CommunityAccount (account_id, community_id)"),
+      index("IDX_commass_aei_at", "CREATE INDEX IDX_commass_aei_at ON CommunityAssignment (assigned_entity_id, assignment_type)"),
+      index("IDXU_job_site_identifier_comm", "CREATE UNIQUE INDEX IDXU_job_site_identifier_comm ON JobSite (community_id, identifier)"),
+      index("IDXU_job_site_lotnum_comm",
+            "CREATE UNIQUE INDEX IDXU_job_site_lotnum_comm ON JobSite (community_id, lot_numeric) WHERE lot_numeric "
+            "IS NOT NULL AND block IS NULL"),
+      index("IDXU_job_site_lotnum_block_comm",
+            "CREATE UNIQUE INDEX IDXU_job_site_lotnum_block_comm ON JobSite (community_id, lot_numeric, block) WHERE "
+            "lot_numeric IS NOT NULL AND block IS NOT NULL"),
+      index("IDX_jobsite_aid", "CREATE INDEX IDX_jobsite_aid ON JobSite (account_id)"),
+      table(tables::UserMarket::info()),
+      index("IDX_teamuser_ti_ui", "CREATE INDEX IDX_teamuser_ti_ui ON TeamUser (team_id, user_id)"),
+      index("IDX_job_site_note_jsie", "CREATE INDEX IDX_job_site_note_jsie ON JobSiteNote (job_site_id_external)"),
+      index("IDX_job_site_note_att_jsnie",
+            "CREATE INDEX IDX_job_site_note_att_jsnie ON JobSiteNoteAttachment (job_site_note_id_external)"),
+      index("IDX_job_site_note_att_as", "CREATE INDEX IDX_job_site_note_att_as ON JobSiteNoteAttachment (attachment_status)"),
+      index("IDX_job_site_note_att_ts", "CREATE INDEX IDX_job_site_note_att_ts ON JobSiteNoteAttachment (thumbnail_status)"),
+      index("IDX_job_site_note_att_cea", "CREATE INDEX IDX_job_site_note_att_cea ON JobSiteNoteAttachment (cache_expires_at)"),
+      table(tables::RemovedAttachment::info()),
+      table(tables::DbSetting::info()),
+      {EntityKind::Statement, QString(), nullptr,
+       QStringLiteral("INSERT INTO DbSetting (name, value) VALUES ('enable_removed_attachment_trigger', 'true')"), {}},
+      {EntityKind::Trigger, QStringLiteral("trg_JobSiteNoteAttachment_delete"), nullptr,
+       QString::fromLatin1(kRemovedAttachmentTrigger), {}},
+  };
+}
+
+std::vector<const TableInfo*> allTables() {
+  std::vector<const TableInfo*> out;
+  for (const auto& e : allSchemaEntities()) {
+    if (e.kind == EntityKind::Table) out.push_back(e.table);
+  }
+  return out;
+}
+
+QStringList tablesBehind(const QString& name) {
+  for (const ViewInfo* v : {&views::CommunityAssignmentUser::info(), &views::LotStageBuilderTotals::info()}) {
+    if (v->name == name) return v->readTables;
+  }
+  return {name};
+}
+
+std::vector<PropagationRule> writePropagationRules() {
+  const auto d = UpdateKind::Delete;
+  return {
+      {QStringLiteral("Community"), d, QStringLiteral("JobSite"), d},
+      {QStringLiteral("JobSite"), d, QStringLiteral("JobSiteNote"), d},
+      {QStringLiteral("JobSite"), d, QStringLiteral("JobSiteTask"), d},
+      {QStringLiteral("JobSiteNote"), d, QStringLiteral("JobSiteNoteAttachment"), d},
+      {QStringLiteral("JobSiteNoteAttachment"), d, QStringLiteral("RemovedAttachment"), UpdateKind::Insert},
+  };
+}
+
+QStringList outboxIndexStatements() {
+  return {
+      QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_pri ON OutgoingItem (priority) WHERE status = 0"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_gk ON OutgoingItem (group_key) WHERE status = 0"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_eid_et ON OutgoingItem (entity_id, entity_type) "
+                     "WHERE status = 0"),
+      QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_ot ON OutgoingItem (outgoing_type) WHERE "
+                     "status = 0"),
+  };
+}
+
+void openAppDatabase(DbContext& context) {
+  const Connection& connection = context.connection();
+  const int version = connection.userVersion();
+  if (version == 0) {
+    context.transaction([&connection](DbContext&) {
+      for (const auto& entity : allSchemaEntities()) {
+        connection.exec(entity.kind == EntityKind::Table ? entity.table->createStatement() : entity.sql);
+      }
+      connection.setUserVersion(kSchemaVersion);
+    });
+  } else if (version != kSchemaVersion) {
+    throw SqliteError(1, 1,
+                      QStringLiteral("The database has schema version %1; this program knows version %2 and has no "
+                                     "step from one to the other")
+                          .arg(version)
+                          .arg(kSchemaVersion));
+  }
+  for (const auto& statement : outboxIndexStatements()) connection.exec(statement);
+  connection.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
+}
+
+}  // namespace veltrix::db

@@ -1,0 +1,48 @@
+#pragma once
+// The schema: every table, view, index, creation statement and trigger in
+// the order a new file creates them, and the rules by which a write on one
+// table also counts for another.
+
+#include "database/table.h"
+#include "database/table_update.h"
+
+#include <QStringList>
+
+#include <vector>
+
+namespace veltrix::db {
+
+class DbContext;
+
+enum class EntityKind { Table, View, Index, Statement, Trigger };
+
+struct SchemaEntity {
+  EntityKind kind;
+  QString name;                     // SQL name; empty for the creation statement
+  const TableInfo* table = nullptr; // tables only
+  QString sql;                      // views, indices, the statement, the trigger
+  QStringList readTables;           // views: the tables they read
+};
+
+// The 38 entities in creation order.
+std::vector<SchemaEntity> allSchemaEntities();
+// The 22 tables, in the same order.
+std::vector<const TableInfo*> allTables();
+// The tables a view stands for, or the name itself for a table.
+QStringList tablesBehind(const QString& name);
+std::vector<PropagationRule> writePropagationRules();
+
+// Partial indices over the pending outbox items, created IF NOT EXISTS at
+// every opening: the outbox keeps every sent item, and the claim and the
+// pending-item reads must not slow down as that history grows. Older and
+// newer clients read such a file unchanged.
+QStringList outboxIndexStatements();
+
+constexpr int kSchemaVersion = 1;
+
+// The opening steps of every connection: creates the schema in a new file
+// (stored version 0) and sets the version, accepts version 1, refuses any
+// other; adds the outbox indices; then switches foreign keys on.
+void openAppDatabase(DbContext& context);
+
+}  // namespace veltrix::db

@@ -1,0 +1,100 @@
+#include "sync_fixture.h"
+
+#include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "database/app_paths.h"
+
+
+namespace veltrix::test {
+
+QCoro::Task<> TestSession::revokeTokenData() {
+  ++revokes;
+  token.reset();
+  co_return;
+}
+
+QCoro::Task<std::int64_t> TestFreeSpace::freeBytes(QString) {
+  ++calls;
+  if (!bytes) throw FreeSpaceError("no number");
+  co_return *bytes;
+}
+
+void SyncWorld::SetUp() {
+  TempDirTest::SetUp();
+  Clock::setCurrent(clock);
+  ASSERT_TRUE(service.start());
+  runTask(db::AppPaths::initAt(tempPath()));
+  SettingsStore::container(QStringLiteral("veltrix"), tempPath());
+  locator().add<api::ApiSession>(session);
+  qputenv("VELTRIX_API_URL", service.baseUrl().toUtf8());
+  api = api::getAppApi();
+  qunsetenv("VELTRIX_API_URL");
+  locator().add<api::VeltrixApi>(api);
+  const QString file = tempFile(QStringLiteral("veltrix-v011.db"));
+  db = std::make_shared<db::AppDb>([file] { return file; });
+  locator().add<db::AppDb>(db);
+  navigation = std::make_shared<NavigationController>();
+  locator().add<NavigationController>(navigation);
+  attachments = std::make_shared<AttachmentService>(freeSpace);
+  locator().add<AttachmentService>(attachments);
+  attachments->onInit();
+  // Opens the file and creates the schema before the test reads it.
+  runTask(db->dbSetting().select().get());
+}
+
+void SyncWorld::TearDown() {
+  waitUntil([this] { return !attachments->isDownloading(); });
+  settle();
+  attachments->onClose();
+  locator().clear();
+  attachments.reset();
+  localState.reset();
+  navigation.reset();
+  db.reset();
+  api.reset();
+  SettingsStore::closeAll();
+  db::AppPaths::resetForTests();
+  Clock::setCurrent(nullptr);
+}
+
+void SyncWorld::setOnline(bool online) {
+  locator().remove<LocalState>();
+  localState.reset();
+  if (!online) return;
+  localState = std::make_shared<LocalState>(
+      AppInfo{}, std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{ConnectionKind::ethernet}),
+      getStorageInstance());
+  locator().add<LocalState>(localState);
+}
+
+// Through the database's own worker: a second connection would contend for
+// the file's locks with the writes under test.
+std::int64_t SyncWorld::count(const QString& sql) {
+  return runTask(db->run<std::int64_t>([sql](db::DbContext& c) {
+    std::int64_t value = -1;
+    c.forEachRow(sql, {}, [&value](const db::ResultRow& row) { value = row.intAt(0); });
+    return value;
+  }));
+}
+
+QStringList SyncWorld::texts(const QString& sql) {
+  return runTask(db->run<QStringList>([sql](db::DbContext& c) {
+    QStringList values;
+    c.forEachRow(sql, {}, [&values](const db::ResultRow& row) {
+      values.append(row.isNull(0) ? QStringLiteral("NULL") : row.textAt(0));
+    });
+    return values;
+  }));
+}
+
+void SyncWorld::exec(const QString& sql) {
+  runTask(db->run<std::int64_t>([sql](db::DbContext& c) { return c.execute(sql); }));
+}
+
+std::optional<QString> SyncWorld::storedServerTime() {
+  return getStorageInstance().readString(QStringLiteral("lastSyncServerTime"));
+}
+
+void SyncWorld::settle() { spinFor(std::chrono::milliseconds(50)); }
+
+}  // namespace veltrix::test

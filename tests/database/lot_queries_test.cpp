@@ -1,0 +1,311 @@
+// The lot queries and the lot-grid row: joins, note counts, the completion
+// cutoff, the user's communities, the nested rows, merged pending updates,
+// completion dates and the overdue rule.
+
+#include "app_db_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace veltrix::db {
+namespace {
+
+using testing::AppDbTest;
+using testing::daysAgo;
+using testing::utcAt;
+using testing::Watcher;
+
+QStringList ids(const std::vector<JobSiteGridData>& rows) {
+  QStringList out;
+  for (const auto& r : rows) out << r.jobSiteIdExternal;
+  return out;
+}
+
+TEST_F(AppDbTest, LotRowInsertedWithRequiredColumnsOnlyReadsBackDefaults) {
+  addOrganisation();
+  addLot(lot(QStringLiteral("L1")));
+  const auto row = run(db->getJobSiteByExternalId(QStringLiteral("L1")).getSingle());
+  EXPECT_EQ(row.foundationStatus, FoundationStatus::none);
+  EXPECT_EQ(row.carpetStatus, ProductStatus::none);
+  EXPECT_FALSE(row.hvacStatus);
+  EXPECT_EQ(row.sourceType, JobSiteSource::manual);
+  EXPECT_EQ(row.syncStatus, SyncStatus::pending);
+  EXPECT_EQ(row.createdBy, 0);
+  EXPECT_FALSE(row.lot.has_value());
+  EXPECT_FALSE(row.jobSiteCompletedAt.has_value());
+  EXPECT_EQ(row.createdAt, utcAt(1000));
+  EXPECT_FALSE(run(db->getJobSiteByExternalId(QStringLiteral("nope")).getSingleOrNull()).has_value());
+}
+
+TEST_F(AppDbTest, LotChangeSetsValidateBeforeSqlAndUpdateOnlyPresentColumns) {
+  addOrganisation();
+  auto missingKey = lot(QStringLiteral("L1"));
+  missingKey.jobSiteIdExternal = Value<QString>::absent();
+  EXPECT_THAT(db->jobSite().validateIntegrity(missingKey, true),
+              ::testing::ElementsAre(IntegrityFailure{QStringLiteral("jobSiteIdExternal"), IntegrityProblem::Missing}));
+  EXPECT_TRUE(db->jobSite().validateIntegrity(missingKey, false).empty());
+  EXPECT_THROW(addLot(missingKey), InvalidDataError);
+
+  auto noMethod = lot(QStringLiteral("L1"));
+  noMethod.identifierMethod = Value<IdentifierMethod>::absent();
+  EXPECT_TRUE(db->jobSite().validateIntegrity(noMethod, true).empty());  // a converted column is not checked
+  EXPECT_THROW(addLot(noMethod), SqliteError);                           // SQLite's NOT NULL refuses it
+
+  auto full = lot(QStringLiteral("L1"));
+  full.jobNumber = std::optional<QString>(QStringLiteral("J-1"));
+  full.communityAliasId = std::optional<std::int64_t>(3);
+  addLot(full);
+  JobSiteCompanion synced;
+  synced.syncStatus = SyncStatus::synced;
+  synced.communityAliasId = std::nullopt;
+  run(db->jobSite().update(synced, QStringLiteral("job_site_id_external = ?"), {QStringLiteral("L1")}));
+  const auto row = run(db->getJobSiteByExternalId(QStringLiteral("L1")).getSingle());
+  EXPECT_EQ(row.syncStatus, SyncStatus::synced);
+  EXPECT_FALSE(row.communityAliasId.has_value());
+  EXPECT_EQ(row.jobNumber, QStringLiteral("J-1"));
+
+  // A full row never writes NULL: an update from it keeps what it leaves out.
+  JobSiteData data = row;
+  data.jobNumber = std::nullopt;
+  const ColumnMap columns = data.toColumns();
+  EXPECT_EQ(std::count_if(columns.begin(), columns.end(),
+                          [](const auto& c) { return c.first == QLatin1String("job_number"); }),
+            0);
+
+  JobSiteCompanion nullCommunity;
+  nullCommunity.communityId = Value<std::int64_t>();
+  EXPECT_TRUE(db->jobSite().validateIntegrity(nullCommunity).empty());
+}
+
+TEST_F(AppDbTest, UpsertOnTwoTargetsTakesOverTheRowOfTheSameIdentifier) {
+  addOrganisation();
+  addLot(lot(QStringLiteral("local-1"), 10, 100, QStringLiteral("Lot 7")));
+  auto fromService = lot(QStringLiteral("srv-1"), 10, 100, QStringLiteral("Lot 7"));
+  fromService.syncStatus = SyncStatus::synced;
+  run(db->jobSite().upsert(fromService, {{QStringLiteral("job_site_id_external")},
+                                         {QStringLiteral("community_id"), QStringLiteral("identifier")}}));
+  const auto rows = run(db->jobSite().select().get());
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].jobSiteIdExternal, QStringLiteral("srv-1"));
+  EXPECT_EQ(rows[0].syncStatus, SyncStatus::synced);
+
+  auto again = fromService;
+  again.buyerName = std::optional<QString>(QStringLiteral("Ann"));
+  run(db->jobSite().insertOnConflictUpdate(again));
+  EXPECT_EQ(run(db->jobSite().select().get())[0].buyerName, QStringLiteral("Ann"));
+}
+
+TEST_F(AppDbTest, GridQueriesJoinCountLiveNotesAndApplyTheCutoff) {
+  addOrganisation();
+  addCommunity(11, 1, QStringLiteral("Elm"));
+  addAccount(101, 1, QStringLiteral("Zeta"));
+  addAccount(102, 2, QStringLiteral("No market"));  // market 2 is not stored
+  addLot(lot(QStringLiteral("open"), 10, 100, QStringLiteral("B2")));
+  auto early = lot(QStringLiteral("early"), 10, 100, QStringLiteral("B1"));
+  early.jobSiteCompletedAt = std::optional<Timestamp>(utcAt(5000));
+  addLot(early);
+  auto exact = lot(QStringLiteral("exact"), 10, 101, QStringLiteral("A1"));
+  exact.jobSiteCompletedAt = std::optional<Timestamp>(utcAt(10000));
+  addLot(exact);
+  auto late = lot(QStringLiteral("late"), 10, 101, QStringLiteral("a0"));
+  late.jobSiteCompletedAt = std::optional<Timestamp>(utcAt(20000));
+  addLot(late);
+  addLot(lot(QStringLiteral("elm"), 11, 100));
+  addLot(lot(QStringLiteral("orphan"), 10, 102));
+  addLot(lot(QStringLiteral("nobuilder"), 10, 999));
+
+  addNote(note(QStringLiteral("n1"), QStringLiteral("open")));
+  auto deleted = note(QStringLiteral("n2"), QStringLiteral("open"));
+  deleted.isPendingDelete = std::optional<bool>(true);
+  addNote(deleted);
+  auto nullFlag = note(QStringLiteral("n3"), QStringLiteral("open"));
+  nullFlag.isPendingDelete = std::optional<bool>();
+  addNote(nullFlag);
+
+  const auto all = run(db->getLotsForCommunity(10, std::nullopt).get());
+  // Ordered by community, builder, identifier (upper case first).
+  EXPECT_EQ(ids(all), (QStringList{"early", "open", "orphan", "exact", "late"}));
+  EXPECT_EQ(all[1].noteCount, 1);
+  EXPECT_EQ(all[0].noteCount, 0);
+  EXPECT_EQ(all[1].communityName, QStringLiteral("Oak Hill"));
+  EXPECT_EQ(all[1].accountName, QStringLiteral("Acme"));
+  EXPECT_EQ(all[1].marketName, QStringLiteral("Austin"));
+  EXPECT_EQ(all[1].updatedAt, utcAt(2000));
+  EXPECT_FALSE(all[1].account);
+  EXPECT_FALSE(all[1].isOverdue);
+  EXPECT_FALSE(all[1].pendingUpdate.has_value());
+
+  EXPECT_EQ(ids(run(db->getLotsForCommunity(10, utcAt(10000)).get())), (QStringList{"open", "orphan", "late"}));
+  EXPECT_EQ(ids(run(db->getLotsForAccount(100, utcAt(10000)).get())), (QStringList{"elm", "open"}));
+  EXPECT_EQ(ids(run(db->getLotsForAccount(102, std::nullopt).get())), QStringList{"orphan"});
+  EXPECT_TRUE(run(db->getLotsForAccount(999, std::nullopt).get()).empty());  // builder row missing
+  EXPECT_TRUE(run(db->getLotsForUser(std::nullopt, -1).get()).empty());
+}
+
+TEST_F(AppDbTest, SingleLotCarriesItsBuilderAndCommunityRows) {
+  addOrganisation();
+  addLot(lot(QStringLiteral("L1")));
+  const auto row = run(db->getJobSite(QStringLiteral("L1")).getSingle());
+  ASSERT_TRUE(row.account && row.community);
+  EXPECT_EQ(row.account->accountName, QStringLiteral("Acme"));
+  EXPECT_EQ(row.community->communityName, QStringLiteral("Oak Hill"));
+  EXPECT_TRUE(row.community->productTypes.empty());
+  EXPECT_FALSE(run(db->getJobSite(QStringLiteral("none")).getSingleOrNull()).has_value());
+}
+
+TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
+  addOrganisation();
+  addCommunity(11, 1, QStringLiteral("Elm"));
+  addLot(lot(QStringLiteral("oak"), 10));
+  addLot(lot(QStringLiteral("elm"), 11));
+  UserCompanion user;
+  user.userId = 7;
+  user.userType = UserType::internal;
+  user.username = QStringLiteral("ann");
+  user.email = QStringLiteral("ann@example.com");
+  user.firstName = QStringLiteral("Ann");
+  user.lastName = QStringLiteral("Lee");
+  user.fullName = QStringLiteral("Ann Lee");
+  user.isEnabled = true;
+  run(db->user().insert(user));
+
+  Watcher<JobSiteGridData> forUser;
+  Watcher<JobSiteGridData> forCommunity;
+  forUser.watch(db->getLotsForUser(std::nullopt, 7));
+  forCommunity.watch(db->getLotsForCommunity(10, std::nullopt));
+  ASSERT_TRUE(forUser.waitFor(1) && forCommunity.waitFor(1));
+  EXPECT_TRUE(forUser.rows.empty());
+
+  auto assign = [&](std::int64_t id, AssignmentType type, std::int64_t community, std::int64_t entity) {
+    CommunityAssignmentCompanion a;
+    a.communityAssignmentId = id;
+    a.assignmentRole = AssignmentRole::field;
+    a.assignmentType = type;
+    a.communityId = community;
+    a.assignedEntityId = entity;
+    a.createdAt = utcAt(0);
+    a.updatedAt = utcAt(0);
+    run(db->communityAssignment().insert(a));
+  };
+  assign(1, AssignmentType::user, 10, 7);
+  ASSERT_TRUE(test::waitUntil([&] { return ids(forUser.rows) == QStringList{"oak"}; }));
+
+  // Through a team: the team exists first, its member row arrives later.
+  TeamCompanion team;
+  team.teamId = 3;
+  team.divisionId = 1;
+  team.marketId = 1;
+  team.teamName = QStringLiteral("Crew");
+  team.createdAt = utcAt(0);
+  team.updatedAt = utcAt(0);
+  run(db->team().insert(team));
+  assign(2, AssignmentType::team, 11, 3);
+  const int before = forCommunity.deliveries;
+  TeamUserCompanion member;
+  member.teamUserId = 1;
+  member.teamId = 3;
+  member.userId = 7;
+  member.assignmentRole = AssignmentRole::none;
+  member.createdAt = utcAt(0);
+  member.updatedAt = utcAt(0);
+  run(db->teamUser().insert(member));
+  ASSERT_TRUE(test::waitUntil([&] { return ids(forUser.rows) == QStringList{"elm", "oak"}; }));
+  test::spinFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(forCommunity.deliveries, before);  // TeamUser is not among its tables
+}
+
+TEST_F(AppDbTest, MinimumOverdueDaysSkipsZeroAndUnassignedDivisions) {
+  auto min = [&] { return run(db->getMinStatusOverdueDays().getSingle()); };
+  EXPECT_FALSE(min().has_value());
+  addDivision(1, QStringLiteral("A"), true, 0);
+  EXPECT_FALSE(min().has_value());
+  addDivision(2, QStringLiteral("B"), true, 14);
+  addDivision(3, QStringLiteral("C"), true, 7);
+  addDivision(4, QStringLiteral("D"), false, 3);
+  EXPECT_EQ(min(), 7);
+}
+
+// --- the grid row
+
+JobSiteGridData gridRow() {
+  JobSiteGridData row;
+  row.jobSiteIdExternal = QStringLiteral("L1");
+  row.foundationStatus = FoundationStatus::none;
+  row.drywallStatus = DrywallStatus::hung;
+  return row;
+}
+
+JobSiteUpdate updateSetting(const std::function<void(JobSiteUpdateBuilder&)>& set) {
+  JobSiteUpdateBuilder b;
+  b.jobSiteIdExternal(QStringLiteral("L1"));
+  set(b);
+  return b.build();
+}
+
+TEST(JobSiteGridDataTest, MergedUpdatesKeepEverySetFieldAndTheLastValueWins) {
+  JobSiteGridData row = gridRow();
+  row.mergePendingUpdate(updateSetting([](auto& b) { b.framingStatus(FramingStatus::roof).hasFramingStatus(true); }));
+  row.mergePendingUpdate(updateSetting([](auto& b) { b.drywallStatus(DrywallStatus::taped).hasDrywallStatus(true); }));
+  row.mergePendingUpdate(updateSetting([](auto& b) { b.framingStatus(FramingStatus::complete).hasFramingStatus(true); }));
+  ASSERT_TRUE(row.pendingUpdate.has_value());
+  EXPECT_EQ(row.pendingUpdate->framingStatus(), FramingStatus::complete);
+  EXPECT_TRUE(row.pendingUpdate->hasFramingStatus().value_or(false));
+  EXPECT_EQ(row.pendingUpdate->drywallStatus(), DrywallStatus::taped);
+  EXPECT_TRUE(row.pendingUpdate->hasDrywallStatus().value_or(false));
+  EXPECT_FALSE(row.pendingUpdate->hasTileStatus().value_or(false));
+
+  // A flagged clear stays a clear.
+  row.mergePendingUpdate(updateSetting([](auto& b) { b.lot(std::nullopt).hasLot(true); }));
+  EXPECT_TRUE(row.pendingUpdate->hasLot().value_or(false));
+  EXPECT_FALSE(row.pendingUpdate->lot().has_value());
+}
+
+TEST(JobSiteGridDataTest, CompletionDatesPreferAPendingCompletion) {
+  JobSiteGridData row = gridRow();
+  row.foundationStatus = FoundationStatus::complete;
+  EXPECT_FALSE(row.foundationCompletedAt().has_value());  // completed without a date
+  row.foundationUpdatedAt = utcAt(500);
+  EXPECT_EQ(row.foundationCompletedAt(), utcAt(500));
+
+  row.mergePendingUpdate(
+      updateSetting([](auto& b) { b.foundationStatus(FoundationStatus::inProgress).hasFoundationStatus(true); }));
+  EXPECT_EQ(row.foundationCompletedAt(), utcAt(500));  // a pending change does not hide a stored completion
+
+  JobSiteGridData fresh = gridRow();
+  fresh.mergePendingUpdate(
+      updateSetting([](auto& b) { b.foundationStatus(FoundationStatus::complete).hasFoundationStatus(true); }));
+  const auto when = fresh.foundationCompletedAt();
+  ASSERT_TRUE(when.has_value());
+  EXPECT_NEAR(double(when->unixSeconds()), double(QDateTime::currentSecsSinceEpoch()), 5);
+  EXPECT_FALSE(fresh.framingCompletedAt().has_value());
+}
+
+TEST(JobSiteGridDataTest, OverdueRule) {
+  struct Case {
+    const char* name;
+    std::optional<double> changedDaysAgo;
+    DrywallStatus drywall;
+    bool completed;
+    std::int64_t overdueDays;
+    bool overdue;
+  };
+  const Case cases[] = {
+      {"fifteen days", 15, DrywallStatus::hung, false, 14, true},
+      {"fourteen days and 23 hours", 14 + 23.0 / 24, DrywallStatus::hung, false, 14, false},
+      {"drywall complete", 30, DrywallStatus::complete, false, 14, false},
+      {"lot completed", 30, DrywallStatus::hung, true, 14, false},
+      {"no status change", std::nullopt, DrywallStatus::hung, false, 14, false},
+      {"change in the future", -3, DrywallStatus::hung, false, 14, false},
+      {"rule off", 3000, DrywallStatus::none, false, 0, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<JobSiteGridData> rows{gridRow()};
+    rows[0].drywallStatus = c.drywall;
+    if (c.changedDaysAgo) rows[0].maxStatusUpdatedAt = daysAgo(*c.changedDaysAgo);
+    if (c.completed) rows[0].jobSiteCompletedAt = utcAt(100);
+    setJobSitesOverdueStatus(rows, c.overdueDays);
+    EXPECT_EQ(rows[0].isOverdue, c.overdue) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace veltrix::db
