@@ -29,6 +29,14 @@ inline constexpr char32_t signOut = 0x100008;
 inline constexpr char32_t lightMode = 0x100009;
 inline constexpr char32_t search = 0x10000A;
 inline constexpr char32_t close = 0x10000B;
+inline constexpr char32_t email = 0x10000C;
+inline constexpr char32_t person = 0x10000D;
+inline constexpr char32_t key = 0x10000E;
+inline constexpr char32_t check = 0x10000F;
+inline constexpr char32_t signIn = 0x100010;
+// Solid magnifying glass and the letter X of the icon font.
+inline constexpr char32_t magnifier = 0xF002;
+inline constexpr char32_t letterX = 0x0058;
 }  // namespace glyphs
 
 }  // namespace veltrix

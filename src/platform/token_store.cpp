@@ -9,7 +9,11 @@
 
 namespace veltrix {
 
-QCoro::Task<std::optional<QString>> MemoryTokenStore::read() { co_return token_; }
+QCoro::Task<std::optional<QString>> MemoryTokenStore::read() {
+  // A copy: co_return of a member would move the stored token out.
+  std::optional<QString> token = token_;
+  co_return token;
+}
 
 QCoro::Task<> MemoryTokenStore::write(QString token) {
   token_ = std::move(token);

@@ -91,7 +91,8 @@ void ContentHeader::applyLayout(ResponsiveLayout layout) {
   title_->setFont(font);
 }
 
-ContentAppBar::ContentAppBar(const QString& title, bool automaticBack, QWidget* parent) : QWidget(parent) {
+ContentAppBar::ContentAppBar(const QString& title, bool automaticBack, QWidget* parent, bool centeredTitle)
+    : QWidget(parent) {
   setFixedHeight(56);
   fillBackground(this, GlobalTheme::theme().appBarBackgroundColor);
   auto* row = new QHBoxLayout(this);
@@ -105,9 +106,18 @@ ContentAppBar::ContentAppBar(const QString& title, bool automaticBack, QWidget* 
     row->addWidget(back);
   }
   auto* label = textLabel(title, 16, this);
+  label->setObjectName(QStringLiteral("appBarTitle"));
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, material::white());
   label->setPalette(palette);
+  if (centeredTitle) {
+    // The title sits in the middle of the bar; a gap as wide as the back
+    // button balances it.
+    label->setAlignment(Qt::AlignCenter);
+    row->addWidget(label, 1);
+    if (automaticBack) row->addSpacing(34);
+    return;
+  }
   row->addWidget(label);
   row->addStretch(1);
 }

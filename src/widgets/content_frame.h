@@ -55,7 +55,7 @@ class ContentAppBar : public QWidget {
   Q_OBJECT
 
  public:
-  ContentAppBar(const QString& title, bool automaticBack, QWidget* parent = nullptr);
+  ContentAppBar(const QString& title, bool automaticBack, QWidget* parent = nullptr, bool centeredTitle = false);
 
  Q_SIGNALS:
   void backRequested();

@@ -17,7 +17,9 @@ QString glyphText(char32_t glyph) {
       {glyphs::edit, 0x270E},      {glyphs::menu, 0x2630},      {glyphs::menuOpen, 0x21E4},
       {glyphs::back, 0x2190},      {glyphs::forward, 0x2192},   {glyphs::dashboard, 0x25A3},
       {glyphs::settings, 0x2699},  {glyphs::signOut, 0x21E5},   {glyphs::lightMode, 0x2600},
-      {glyphs::search, 0x2315},    {glyphs::close, 0x2715},
+      {glyphs::search, 0x2315},    {glyphs::close, 0x2715},     {glyphs::email, 0x2709},
+      {glyphs::person, 0x263A},    {glyphs::key, 0x26BF},       {glyphs::check, 0x2714},
+      {glyphs::signIn, 0x21E8},    {glyphs::magnifier, 0x2315},
   };
   const auto it = symbols.find(glyph);
   const char32_t code = it == symbols.end() ? glyph : it->second;

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 #include "widgets/colors.h"
 #include "widgets/theme.h"
 
@@ -78,6 +80,83 @@ void HoverText::paintEvent(QPaintEvent*) {
 QSize HoverText::sizeHint() const {
   return {fontMetrics().horizontalAdvance(text_) + 2, fontMetrics().height() + 2};
 }
+
+ProgressSpinner::ProgressSpinner(int size, int stroke, QWidget* parent)
+    : QWidget(parent), stroke_(stroke), color_(GlobalTheme::theme().primaryColor), spin_(new QVariantAnimation(this)) {
+  setFixedSize(size, size);
+  spin_->setStartValue(0);
+  spin_->setEndValue(360);
+  spin_->setDuration(1200);
+  spin_->setLoopCount(-1);
+  connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    angle_ = value.toInt();
+    update();
+  });
+  spin_->start();
+}
+
+void ProgressSpinner::setValue(std::optional<double> value) {
+  value_ = value;
+  if (value_) {
+    spin_->stop();
+  } else if (spin_->state() != QAbstractAnimation::Running) {
+    spin_->start();
+  }
+  update();
+}
+
+void ProgressSpinner::setColor(const QColor& color) {
+  color_ = color;
+  update();
+}
+
+void ProgressSpinner::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF box = QRectF(rect()).adjusted(stroke_ / 2.0, stroke_ / 2.0, -stroke_ / 2.0, -stroke_ / 2.0);
+  painter.setPen(QPen(color_, stroke_, Qt::SolidLine, Qt::RoundCap));
+  // Qt counts arcs in sixteenths of a degree, anticlockwise from three o'clock.
+  if (value_) {
+    painter.drawArc(box, 90 * 16, -static_cast<int>(std::clamp(*value_, 0.0, 1.0) * 360 * 16));
+  } else {
+    painter.drawArc(box, (90 - angle_) * 16, -270 * 16);
+  }
+}
+
+BusyButton::BusyButton(const QString& text, const QIcon& trailingIcon, int spinnerSize, QWidget* parent)
+    : QPushButton(parent) {
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 0, 12, 0);
+  row->setSpacing(8);
+  row->addStretch(1);
+  spinner_ = new ProgressSpinner(spinnerSize, 3, this);
+  spinner_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  spinner_->hide();
+  row->addWidget(spinner_);
+  label_ = new QLabel(text, this);
+  label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(label_);
+  trailing_ = new QLabel(this);
+  trailing_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (!trailingIcon.isNull()) trailing_->setPixmap(trailingIcon.pixmap(18, 18));
+  trailing_->setVisible(!trailingIcon.isNull());
+  row->addWidget(trailing_);
+  row->addStretch(1);
+  setAccessibleName(text);
+}
+
+void BusyButton::setBusy(bool busy) {
+  busy_ = busy;
+  spinner_->setVisible(busy);
+  trailing_->setVisible(!busy && trailing_->pixmap().isNull() == false);
+}
+
+void BusyButton::setLabel(const QString& text) {
+  label_->setText(text);
+  setAccessibleName(text);
+}
+
+QString BusyButton::label() const { return label_->text(); }
 
 PulsingRing::PulsingRing(int size, QWidget* parent)
     : QWidget(parent), size_(size), animation_(new QVariantAnimation(this)) {

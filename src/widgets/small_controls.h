@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QVariantAnimation;
@@ -41,6 +42,48 @@ class HoverText : public QWidget {
  private:
   QString text_;
   bool hovered_ = false;
+};
+
+// A circular progress indicator: spinning while indeterminate, else an arc
+// for the value 0..1.
+class ProgressSpinner : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ProgressSpinner(int size = 24, int stroke = 3, QWidget* parent = nullptr);
+  // Nothing: indeterminate.
+  void setValue(std::optional<double> value);
+  std::optional<double> value() const { return value_; }
+  void setColor(const QColor& color);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int stroke_;
+  std::optional<double> value_;
+  QColor color_;
+  int angle_ = 0;
+  QVariantAnimation* spin_;
+};
+
+// A button whose label is led by a spinner while busy and followed by an
+// icon while not.
+class BusyButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  BusyButton(const QString& text, const QIcon& trailingIcon = {}, int spinnerSize = 24, QWidget* parent = nullptr);
+  void setBusy(bool busy);
+  bool isBusy() const { return busy_; }
+  void setLabel(const QString& text);
+  QString label() const;
+
+ private:
+  bool busy_ = false;
+  ProgressSpinner* spinner_;
+  QLabel* label_;
+  QLabel* trailing_;
 };
 
 // An orange dot with a ring that widens and fades every 2 s.

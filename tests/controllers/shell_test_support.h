@@ -12,12 +12,12 @@
 #include "controllers/auth_service.h"
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
+#include "core/settings_store.h"
 #include "fake_service/fake_service.h"
 #include "harness/test_support.h"
 #include "model/user.h"
 
 namespace veltrix {
-class SettingsStore;
 class MemoryTokenStore;
 namespace api {
 class VeltrixApi;

@@ -55,6 +55,8 @@ TEST(ProtectedTokenStore, AWriteThatFailsStillKeepsTheSessionForThisRun) {
   ProtectedTokenStore store(std::make_unique<BrokenStore>(&calls));
   runTask(store.write(QStringLiteral("t1")));
   EXPECT_EQ(runTask(store.read()), QStringLiteral("t1"));
+  // Reading does not use the token up.
+  EXPECT_EQ(runTask(store.read()), QStringLiteral("t1"));
 }
 
 TEST(ProtectedTokenStore, PassesThroughAWorkingStore) {

@@ -1,0 +1,232 @@
+#include "modules/login/login_view.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "controllers/local_state.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "modules/login/login_controller.h"
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+int loginCardWidth(int windowWidth) {
+  if (windowWidth < 600) return windowWidth;
+  if (windowWidth < 1600) return 500;
+  return 600;
+}
+
+namespace {
+
+bool isLight() {
+  const auto* state = locator().find<LocalState>();
+  return state ? state->isLightMode.get() : GlobalTheme::theme().isLight();
+}
+
+void fade(QGraphicsOpacityEffect* effect, double to, int ms) {
+  auto* animation = new QPropertyAnimation(effect, "opacity", effect);
+  animation->setDuration(ms);
+  animation->setEndValue(to);
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+}  // namespace
+
+LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(locator().findShared<LoginController>()) {
+  setObjectName(QStringLiteral("loginView"));
+  const ThemeData& theme = GlobalTheme::theme();
+
+  column_ = new QWidget(this);
+  auto* columnLayout = new QVBoxLayout(column_);
+  columnLayout->setContentsMargins(0, 0, 0, 0);
+  columnLayout->setSpacing(0);
+  auto* logo = new QLabel(QStringLiteral("VELTRIX"), column_);
+  logo->setObjectName(QStringLiteral("loginLogo"));
+  logo->setAlignment(Qt::AlignCenter);
+  logo->setStyleSheet(QStringLiteral("color: white; font-size: 44px; font-weight: 800; letter-spacing: 6px;"));
+  columnLayout->addWidget(logo, 3);
+
+  card_ = new QWidget(column_);
+  card_->setObjectName(QStringLiteral("loginCard"));
+  card_->setAttribute(Qt::WA_StyledBackground);
+  card_->setStyleSheet(QStringLiteral("QWidget#loginCard { background: %1; border-top-left-radius: 40px;"
+                                      " border-top-right-radius: 40px; }")
+                           .arg(cssColor(theme.cardColor)));
+  auto* shadow = new QGraphicsDropShadowEffect(card_);
+  shadow->setBlurRadius(50);
+  shadow->setOffset(0, 0);
+  shadow->setColor(withAlpha(theme.shadowColor, isLight() ? 50 : 150));
+  card_->setGraphicsEffect(shadow);
+  columnLayout->addWidget(card_, 5);
+
+  auto* cardLayout = new QVBoxLayout(card_);
+  cardLayout->setContentsMargins(0, 40, 0, 24);
+  auto* scroll = new QScrollArea(card_);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* content = new QWidget(scroll);
+  auto* fields = new QVBoxLayout(content);
+  fields->setContentsMargins(0, 0, 0, 0);
+  fields->setSpacing(16);
+  scroll->setWidget(content);
+  cardLayout->addWidget(scroll);
+
+  const auto narrow = [content](QWidget* widget) {
+    auto* holder = new QWidget(content);
+    auto* row = new QHBoxLayout(holder);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(widget, 8);
+    row->addStretch(1);
+    return holder;
+  };
+
+  username_ = new QLineEdit(content);
+  username_->setObjectName(QStringLiteral("usernameField"));
+  username_->setPlaceholderText(QStringLiteral("Username"));
+  username_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+  QFont large = username_->font();
+  large.setPointSize(20);
+  username_->setFont(large);
+  fields->addWidget(narrow(username_));
+
+  auto* secondSlot = new QWidget(content);
+  auto* second = new QVBoxLayout(secondSlot);
+  second->setContentsMargins(0, 0, 0, 0);
+  password_ = new QLineEdit(secondSlot);
+  password_->setObjectName(QStringLiteral("passwordField"));
+  password_->setPlaceholderText(QStringLiteral("Password"));
+  password_->setEchoMode(QLineEdit::Password);
+  passwordFade_ = new QGraphicsOpacityEffect(password_);
+  passwordFade_->setOpacity(1.0);
+  password_->setGraphicsEffect(passwordFade_);
+  second->addWidget(password_);
+  const QColor mfaColor = isLight() ? theme.primaryColor : material::orange();
+  mfa_ = new BusyButton(QStringLiteral("Log in with MFA"), glyphIcon(glyphs::signIn, mfaColor, 18), 24, secondSlot);
+  mfa_->setObjectName(QStringLiteral("mfaButton"));
+  mfa_->setFixedHeight(50);
+  if (!isLight()) mfa_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(cssColor(material::orange())));
+  mfa_->hide();
+  second->addWidget(mfa_);
+  fields->addWidget(narrow(secondSlot));
+
+  error_ = new QLabel(content);
+  error_->setObjectName(QStringLiteral("loginError"));
+  error_->setAlignment(Qt::AlignCenter);
+  error_->setWordWrap(true);
+  error_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
+  fields->addWidget(error_);
+
+  login_ = new BusyButton(QStringLiteral("Login"), glyphIcon(glyphs::signIn, theme.colorScheme.onPrimary, 18), 24,
+                          content);
+  login_->setObjectName(QStringLiteral("loginButton"));
+  login_->setFixedHeight(50);
+  QFont buttonFont = login_->font();
+  buttonFont.setPixelSize(16);
+  login_->setFont(buttonFont);
+  loginFade_ = new QGraphicsOpacityEffect(login_);
+  loginFade_->setOpacity(1.0);
+  login_->setGraphicsEffect(loginFade_);
+  fields->addWidget(narrow(login_));
+  fields->addStretch(1);
+
+  const auto shared = controller_.lock();
+  if (!shared) return;
+  LoginController* controller = shared.get();
+  const std::weak_ptr<LoginController> weak = controller_;
+  // Blanks can be neither typed nor pasted into the user name.
+  connect(username_, &QLineEdit::textEdited, this, [this, weak](const QString& text) {
+    const auto controller = weak.lock();
+    if (!controller) return;
+    static const QRegularExpression blanks(QStringLiteral("\\s"));
+    if (text.contains(blanks)) {
+      const int cursor = username_->cursorPosition() - static_cast<int>(text.left(username_->cursorPosition()).count(blanks));
+      QString cleaned = text;
+      cleaned.remove(blanks);
+      username_->setText(cleaned);
+      username_->setCursorPosition(cursor);
+      controller->onUsernameChanged(cleaned);
+      return;
+    }
+    controller->onUsernameChanged(text);
+  });
+  connect(username_, &QLineEdit::returnPressed, this, [this] {
+    if (password_->isVisible()) password_->setFocus();
+  });
+  connect(password_, &QLineEdit::textEdited, this, [weak](const QString& text) {
+    if (const auto controller = weak.lock()) controller->onPasswordChanged(text);
+  });
+  connect(password_, &QLineEdit::returnPressed, this, [this, weak] {
+    const auto controller = weak.lock();
+    if (controller && !password_->text().isEmpty()) spawn(controller->login());
+  });
+  connect(login_, &QPushButton::clicked, this, [weak] {
+    if (const auto controller = weak.lock()) spawn(controller->login());
+  });
+  connect(mfa_, &QPushButton::clicked, this, [weak] {
+    if (const auto controller = weak.lock()) spawn(controller->loginMfa());
+  });
+
+  controller->busy.watch(this, [this, controller](const bool&) { refreshLoginButton(*controller); });
+  controller->loginEnabled.watch(this, [this, controller](const bool&) { refreshLoginButton(*controller); });
+  controller->buttonText.watch(this, [this](const QString& text) { login_->setLabel(text); });
+  controller->errorText.watch(this, [this](const QString& text) { error_->setText(text); });
+  controller->passwordOpacity.watch(this, [this](const double& opacity) { applyPasswordOpacity(opacity); });
+  username_->setText(controller->username());
+  refreshLoginButton(*controller);
+  applyPasswordOpacity(controller->passwordOpacity.get());
+}
+
+void LoginView::refreshLoginButton(const LoginController& controller) {
+  const bool busy = controller.busy.get();
+  login_->setBusy(busy);
+  mfa_->setBusy(busy);
+  login_->setEnabled(!busy && controller.loginEnabled.get());
+}
+
+void LoginView::applyPasswordOpacity(double opacity) {
+  const bool directory = opacity < 0.5;
+  fade(passwordFade_, opacity, 300);
+  fade(loginFade_, opacity, 500);
+  password_->setVisible(!directory);
+  login_->setVisible(!directory);
+  mfa_->setVisible(directory);
+}
+
+void LoginView::resizeEvent(QResizeEvent* event) {
+  const int width = loginCardWidth(this->width());
+  column_->setGeometry((this->width() - width) / 2, 0, width, height());
+  QWidget::resizeEvent(event);
+}
+
+void LoginView::paintEvent(QPaintEvent*) {
+  // The sign-in backdrop: the canvas colour under a dusk gradient.
+  QPainter painter(this);
+  painter.fillRect(rect(), GlobalTheme::theme().canvasColor);
+  QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+  gradient.setColorAt(0.0, QColor::fromRgba(0xCC1F3A5A));
+  gradient.setColorAt(1.0, QColor::fromRgba(0xCC45515F));
+  painter.fillRect(rect(), gradient);
+}
+
+void LoginView::mousePressEvent(QMouseEvent* event) {
+  // A click beside the fields takes the focus away from them.
+  if (QWidget* focused = focusWidget()) focused->clearFocus();
+  QWidget::mousePressEvent(event);
+}
+
+}  // namespace veltrix

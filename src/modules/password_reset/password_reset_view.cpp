@@ -1,0 +1,100 @@
+#include "modules/password_reset/password_reset_view.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "controllers/navigation_service.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "modules/password_reset/password_reset_controller.h"
+#include "modules/session_page.h"
+#include "widgets/colors.h"
+#include "widgets/content_frame.h"
+#include "widgets/icons.h"
+#include "widgets/small_controls.h"
+
+namespace veltrix {
+
+PasswordResetView::PasswordResetView(QWidget* parent)
+    : QWidget(parent), controller_(locator().findShared<PasswordResetController>()) {
+  setObjectName(QStringLiteral("passwordResetView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new ContentAppBar(QStringLiteral("Reset Password"), false, this, true));
+  stack_ = new QStackedWidget(this);
+  column->addWidget(stack_, 1);
+
+  auto* form = new QWidget;
+  auto* fields = new QVBoxLayout(form);
+  fields->setSpacing(16);
+  fields->addWidget(promptText(
+      QStringLiteral("To reset your password, fill in your email below. We will email you instructions on how to "
+                     "reset it."),
+      form));
+  email_ = iconField(QStringLiteral("Email"), glyphs::email, false, form);
+  email_->setObjectName(QStringLiteral("email"));
+  fields->addWidget(email_);
+  error_ = errorLine(form);
+  fields->addWidget(error_);
+  auto* divider = new QFrame(form);
+  divider->setFrameShape(QFrame::HLine);
+  fields->addWidget(divider);
+  send_ = new BusyButton(QStringLiteral("Send Reset"), {}, 20, form);
+  send_->setObjectName(QStringLiteral("sendResetButton"));
+  send_->setMinimumHeight(40);
+  auto* actions = new QHBoxLayout;
+  actions->addStretch(1);
+  actions->addWidget(send_);
+  fields->addLayout(actions);
+  fields->addStretch(1);
+  stack_->addWidget(centredColumn(form, 0.8));
+
+  auto* sent = new QWidget;
+  auto* sentColumn = new QVBoxLayout(sent);
+  sentColumn->addStretch(1);
+  sentColumn->addWidget(glyphLabel(glyphs::check, QColor::fromRgba(0xFF4CAF50), 48, 0, sent), 0, Qt::AlignHCenter);
+  auto* message =
+      promptText(QStringLiteral("An email with instructions to complete the password reset have been sent."), sent);
+  message->setAlignment(Qt::AlignCenter);
+  sentColumn->addWidget(message);
+  return_ = new QPushButton(QStringLiteral("Return to login"), sent);
+  return_->setObjectName(QStringLiteral("returnToLogin"));
+  sentColumn->addWidget(return_, 0, Qt::AlignHCenter);
+  sentColumn->addStretch(1);
+  stack_->addWidget(centredColumn(sent, 0.8));
+  connect(return_, &QPushButton::clicked, this, [] {
+    if (auto* navigation = locator().find<NavigationService>()) navigation->go(QStringLiteral("/login"));
+  });
+
+  QTimer::singleShot(0, email_, [field = email_] { field->setFocus(); });
+  const auto shared = controller_.lock();
+  if (!shared) return;
+  PasswordResetController* controller = shared.get();
+  connect(email_, &QLineEdit::textChanged, this, [weak = controller_](const QString& text) {
+    if (const auto controller = weak.lock()) controller->updateResetButton(text);
+  });
+  connect(send_, &QPushButton::clicked, this, [weak = controller_] {
+    if (const auto controller = weak.lock()) spawn(controller->resetPassword());
+  });
+  const auto refresh = [this, controller] {
+    send_->setBusy(controller->busy.get());
+    send_->setEnabled(controller->resetEnabled.get());
+    email_->setEnabled(!controller->busy.get());
+  };
+  controller->busy.watch(this, [refresh](const bool&) { refresh(); });
+  controller->resetEnabled.watch(this, [refresh](const bool&) { refresh(); });
+  controller->errorText.watch(this, [this](const QString& text) { showError(error_, text); });
+  controller->sent.watch(this, [this](const bool& sent) { stack_->setCurrentIndex(sent ? 1 : 0); });
+  refresh();
+  stack_->setCurrentIndex(controller->sent.get() ? 1 : 0);
+}
+
+bool PasswordResetView::showsSentMessage() const { return stack_->currentIndex() == 1; }
+
+}  // namespace veltrix

@@ -1,0 +1,118 @@
+#include "modules/register/register_view.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "controllers/navigation_service.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "modules/register/register_controller.h"
+#include "controllers/glyph_codes.h"
+#include "modules/session_page.h"
+#include "widgets/content_frame.h"
+#include "widgets/small_controls.h"
+
+namespace veltrix {
+
+RegisterView::RegisterView(QWidget* parent)
+    : QWidget(parent), controller_(locator().findShared<RegisterController>()) {
+  setObjectName(QStringLiteral("registerView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new ContentAppBar(QStringLiteral("Register"), true, this, true);
+  // The back arrow pops the page: one step back in the history.
+  connect(bar, &ContentAppBar::backRequested, this, [] {
+    if (auto* navigation = locator().find<NavigationService>()) navigation->handlePop(true);
+  });
+  column->addWidget(bar);
+  stack_ = new QStackedWidget(this);
+  column->addWidget(stack_, 1);
+
+  auto* form = new QWidget;
+  auto* fields = new QVBoxLayout(form);
+  fields->setSpacing(16);
+  fields->addWidget(promptText(QStringLiteral("Welcome! Fill out the form below to create an account."), form));
+  struct FieldSpec {
+    const char* name;
+    const char* hint;
+    char32_t icon;
+    bool obscured;
+    void (RegisterController::*set)(const QString&);
+  };
+  const FieldSpec specs[] = {
+      {"email", "Email", glyphs::email, false, &RegisterController::setEmail},
+      {"firstName", "First Name", glyphs::person, false, &RegisterController::setFirstName},
+      {"lastName", "Last Name", glyphs::person, false, &RegisterController::setLastName},
+      {"password", "Password", glyphs::key, true, &RegisterController::setPassword},
+      {"confirmPassword", "Confirm Password", glyphs::key, true, &RegisterController::setPasswordConfirmation},
+  };
+  QLineEdit* last = nullptr;
+  QLineEdit* first = nullptr;
+  for (const FieldSpec& spec : specs) {
+    QLineEdit* edit = iconField(QString::fromUtf8(spec.hint), spec.icon, spec.obscured, form);
+    edit->setObjectName(QString::fromUtf8(spec.name));
+    connect(edit, &QLineEdit::textChanged, this, [weak = controller_, set = spec.set](const QString& text) {
+      if (const auto controller = weak.lock()) (controller.get()->*set)(text);
+    });
+    fields->addWidget(edit);
+    if (!first) first = edit;
+    last = edit;
+  }
+  error_ = errorLine(form);
+  fields->addWidget(error_);
+  register_ = new BusyButton(QStringLiteral("Register"), {}, 20, form);
+  register_->setObjectName(QStringLiteral("registerButton"));
+  register_->setMinimumHeight(40);
+  auto* actions = new QHBoxLayout;
+  actions->addStretch(1);
+  actions->addWidget(register_);
+  fields->addLayout(actions);
+  fields->addStretch(1);
+  stack_->addWidget(centredColumn(form, 0.8));
+
+  auto* waiting = new QWidget;
+  auto* waitColumn = new QVBoxLayout(waiting);
+  waitColumn->addStretch(1);
+  auto* message = promptText(QStringLiteral("An email with intructions to activate your account has been sent. Once "
+                                            "completed, return here to be automatically logged in."),
+                             waiting);
+  message->setAlignment(Qt::AlignCenter);
+  waitColumn->addWidget(message);
+  waitColumn->addWidget(new ProgressSpinner(36, 4, waiting), 0, Qt::AlignHCenter);
+  auto* note = new QLabel(QStringLiteral("Waiting for email verification..."), waiting);
+  note->setAlignment(Qt::AlignCenter);
+  waitColumn->addWidget(note);
+  stack_->addWidget(centredColumn(waiting, 0.9));
+
+  // The e-mail field has the focus when the page opens.
+  QTimer::singleShot(0, first, [first] { first->setFocus(); });
+  const auto shared = controller_.lock();
+  if (!shared) return;
+  RegisterController* controller = shared.get();
+  const auto start = [weak = controller_] {
+    if (const auto controller = weak.lock()) spawn(controller->startNewRegistration());
+  };
+  connect(last, &QLineEdit::returnPressed, this, start);
+  connect(register_, &QPushButton::clicked, this, start);
+  const auto refresh = [this, controller] {
+    register_->setBusy(controller->busy.get());
+    register_->setEnabled(controller->registerEnabled.get());
+  };
+  controller->busy.watch(this, [refresh](const bool&) { refresh(); });
+  controller->registerEnabled.watch(this, [refresh](const bool&) { refresh(); });
+  controller->errorText.watch(this, [this](const QString& text) { showError(error_, text); });
+  controller->sent.watch(this, [this](const bool& sent) { stack_->setCurrentIndex(sent ? 1 : 0); });
+  refresh();
+  showError(error_, controller->errorText.get());
+  stack_->setCurrentIndex(controller->sent.get() ? 1 : 0);
+}
+
+QLineEdit* RegisterView::field(const QString& name) const { return findChild<QLineEdit*>(name); }
+
+bool RegisterView::showsWaitingMessage() const { return stack_->currentIndex() == 1; }
+
+}  // namespace veltrix

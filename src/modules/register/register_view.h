@@ -1,0 +1,37 @@
+#pragma once
+// The registration page: the form, then the wait for the activation e-mail.
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+
+namespace veltrix {
+
+class BusyButton;
+class RegisterController;
+
+class RegisterView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit RegisterView(QWidget* parent = nullptr);
+
+  QLineEdit* field(const QString& name) const;
+  BusyButton* registerButton() const { return register_; }
+  QLabel* errorLabel() const { return error_; }
+  bool showsWaitingMessage() const;
+
+ private:
+  // Weak: the page must not keep its controller (and its poll) beyond the
+  // route's dispose.
+  std::weak_ptr<RegisterController> controller_;
+  QStackedWidget* stack_;
+  BusyButton* register_;
+  QLabel* error_;
+};
+
+}  // namespace veltrix

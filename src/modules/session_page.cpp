@@ -1,0 +1,63 @@
+#include "modules/session_page.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+
+QWidget* centredColumn(QWidget* content, double widthShare, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* row = new QWidget(scroll);
+  auto* layout = new QHBoxLayout(row);
+  const int side = static_cast<int>((1.0 - widthShare) * 50 + 0.5);
+  layout->addStretch(side);
+  layout->addWidget(content, static_cast<int>(widthShare * 100 + 0.5));
+  layout->addStretch(side);
+  scroll->setWidget(row);
+  return scroll;
+}
+
+QLineEdit* iconField(const QString& hint, char32_t icon, bool obscured, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setPlaceholderText(hint);
+  field->addAction(glyphIcon(icon, GlobalTheme::theme().iconColor, 18), QLineEdit::LeadingPosition);
+  if (obscured) field->setEchoMode(QLineEdit::Password);
+  field->setMinimumHeight(40);
+  return field;
+}
+
+QLabel* errorLine(QWidget* parent) {
+  auto* line = new QLabel(parent);
+  line->setObjectName(QStringLiteral("errorLine"));
+  line->setWordWrap(true);
+  line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
+  line->hide();
+  return line;
+}
+
+void showError(QLabel* line, const QString& text) {
+  line->setText(text);
+  line->setVisible(!text.isEmpty());
+}
+
+QLabel* promptText(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setWordWrap(true);
+  QFont font = label->font();
+  font.setPointSize(20);
+  label->setFont(font);
+  return label;
+}
+
+}  // namespace veltrix
