@@ -37,6 +37,7 @@ TEST_F(AppDbTest, LotRowInsertedWithRequiredColumnsOnlyReadsBackDefaults) {
 }
 
 TEST_F(AppDbTest, LotChangeSetsValidateBeforeSqlAndUpdateOnlyPresentColumns) {
+  auto addLotRow = [this](const JobSiteData& row) { run(db->jobSite().insert(row)); };
   addOrganisation();
   auto missingKey = lot(QStringLiteral("L1"));
   missingKey.jobSiteIdExternal = Value<QString>::absent();
@@ -70,6 +71,13 @@ TEST_F(AppDbTest, LotChangeSetsValidateBeforeSqlAndUpdateOnlyPresentColumns) {
   EXPECT_EQ(std::count_if(columns.begin(), columns.end(),
                           [](const auto& c) { return c.first == QLatin1String("job_number"); }),
             0);
+
+  // A full row can be written as it is; its nulls take the column defaults.
+  data.jobSiteIdExternal = QStringLiteral("L2");
+  data.identifier = QStringLiteral("L2");
+  addLotRow(data);
+  auto copy = run(db->getJobSiteByExternalId(QStringLiteral("L2")).getSingle());
+  EXPECT_EQ(copy, data);
 
   JobSiteCompanion nullCommunity;
   nullCommunity.communityId = Value<std::int64_t>();

@@ -84,6 +84,13 @@ TEST_F(AppDbTest, ReopenedFileKeepsItsRowsAndCreatesNothing) {
   EXPECT_EQ(setting[0].value, QStringLiteral("false"));  // the creation statement did not run again
 }
 
+TEST_F(AppDbTest, AnExistingFileGainsTheOutboxIndicesAtOpening) {
+  exec(QStringLiteral("DROP INDEX IDX_outgoing_item_pend_pri"));
+  db.reset();
+  AppDb reopened([p = path] { return p; });
+  EXPECT_TRUE(schemaNames(*this, reopened).contains(QStringLiteral("index:IDX_outgoing_item_pend_pri")));
+}
+
 TEST_F(AppDbTest, UnknownSchemaVersionFailsEveryStatementAndCreatesNothing) {
   db.reset();
   const QString other = tempFile(QStringLiteral("future.db"));
