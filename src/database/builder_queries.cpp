@@ -16,6 +16,17 @@ RowMapping<std::int64_t> accountIdMapping() {
   return readColumns<std::int64_t>([](ColumnReader& r) { return r.get<col::Int>("account_id"); });
 }
 
+// A market's name (its whole row is read) and one integer selected after it.
+template <typename T>
+RowMapping<T> marketNameAnd(const tables::Market& markets, const char* column, std::int64_t T::*field) {
+  return readColumns<T>([markets, column, field](ColumnReader& r) {
+    T e;
+    e.marketName = r.nested(markets).marketName;
+    e.*field = r.get<col::Int>(column);
+    return e;
+  });
+}
+
 }  // namespace
 
 // --- builders
@@ -248,33 +259,20 @@ Query<MarketData> OrganisationQueries::getMarketDataForDivision(std::int64_t div
 }
 
 Query<DivisionMarketExpanded> OrganisationQueries::getMarketsForDivision(std::int64_t divisionId) const {
-  const tables::Market markets(db_);
-  auto mapping = readColumns<DivisionMarketExpanded>([markets](ColumnReader& r) {
-    DivisionMarketExpanded e;
-    e.marketName = r.nested(markets).marketName;
-    e.divisionMarketId = r.get<col::Int>("division_market_id");
-    return e;
-  });
   return select<DivisionMarketExpanded>(
       QStringLiteral("SELECT m.*, dm.division_market_id FROM Market AS m INNER JOIN DivisionMarket AS dm ON "
                      "dm.market_id = m.market_id WHERE division_id = ?1 ORDER BY market_name"),
-      {divisionId}, {QStringLiteral("DivisionMarket"), QStringLiteral("Market")}, std::move(mapping));
+      {divisionId}, {QStringLiteral("DivisionMarket"), QStringLiteral("Market")},
+      marketNameAnd(tables::Market(db_), "division_market_id", &DivisionMarketExpanded::divisionMarketId));
 }
 
 Query<MarketListData> OrganisationQueries::getMarketList(bool assignedOnly) const {
-  const tables::Market markets(db_);
-  auto mapping = readColumns<MarketListData>([markets](ColumnReader& r) {
-    MarketListData e;
-    e.marketName = r.nested(markets).marketName;
-    e.divisionCount = r.get<col::Int>("division_count");
-    return e;
-  });
   return select<MarketListData>(
       QStringLiteral("SELECT m.*, (SELECT COUNT(1) FROM DivisionMarket AS dm WHERE dm.market_id = m.market_id) AS "
                      "division_count FROM Market AS m WHERE ?1 = 0 OR(?1 = 1 AND m.is_user_assigned = 1)ORDER BY "
                      "market_name"),
       {std::int64_t(assignedOnly ? 1 : 0)}, {QStringLiteral("DivisionMarket"), QStringLiteral("Market")},
-      std::move(mapping));
+      marketNameAnd(tables::Market(db_), "division_count", &MarketListData::divisionCount));
 }
 
 Query<MarketData> OrganisationQueries::getMarketsNotLinkedForDivision(bool assignedOnly,
