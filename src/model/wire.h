@@ -22,7 +22,9 @@
 //   }
 //
 // and one line `add<JobSiteTaskName>()` in serializers.cpp. Member order is
-// the JSON key order and the text-form order.
+// the JSON key order and the text-form order. common_fields.h has the audit
+// and outcome member groups; VELTRIX_WIRE_VALUE_RECORD_IMPL declares a record
+// of one member that travels as that member's bare value (LocationInner).
 //   types:     std::int64_t, bool, QString, wire::SecretText (a QString that
 //              the text form hides), Timestamp, Date, a VELTRIX_WIRE_ENUM, a
 //              record, wire::List<T>, wire::AnyOf<...> (alias it first: macro
