@@ -5,6 +5,7 @@
 #include "app/startup.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -30,6 +31,8 @@
 #include "fake_service/sample_data.h"
 #include "harness/test_support.h"
 #include "helpers/storage_extensions.h"
+#include "model/sync_results.h"
+#include "modules/login/login_controller.h"
 #include "modules/login/login_view.h"
 #include "navigation/navigation_builder.h"
 #include "navigation/navigator_host.h"
@@ -215,6 +218,37 @@ TEST_F(StartupTest, TheLookSwitchRebuildsThePageInTheOtherLook) {
   EXPECT_EQ(locator().get<NavigationService>().historyLength(), 1);
   locator().get<LocalState>().toggleLightMode(false);
   EXPECT_FALSE(GlobalTheme::lightSlotsSelected());
+}
+
+TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
+  sample::serveSample(service);
+  start();
+  signInThroughThePage(QStringLiteral("demo"), QStringLiteral("demo"));
+  EXPECT_EQ(railLabels().size(), 11);  // the demo user is a global administrator
+  auto& auth = locator().get<AuthService>();
+  EXPECT_EQ(auth.user.get()->username(), QStringLiteral("demo"));
+  EXPECT_TRUE(auth.isGlobalAdmin());
+
+  const auto sync = test::runTask(locator().get<api::VeltrixApi>().getSyncApi().fetch());
+  ASSERT_TRUE(sync.data.has_value());
+  ASSERT_TRUE(sync.data->results().has_value());
+  ASSERT_EQ(sync.data->results()->size(), 1u);
+  const SyncResults initial = (*sync.data->results())[0];
+  EXPECT_EQ(initial.syncType(), QStringLiteral("initial"));
+  EXPECT_EQ(initial.jobSites().size(), 10u);
+  EXPECT_EQ(initial.communities().size(), 3u);
+  EXPECT_EQ(initial.users().size(), 3u);
+
+  // A wrong password gets the page's one sentence.
+  service.clearRecords();
+  test::runTask(auth.logout());
+  ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
+  auto* login = qobject_cast<LoginView*>(page());
+  QTest::keyClicks(login->usernameField(), QStringLiteral("demo"));
+  QTest::keyClicks(login->passwordField(), QStringLiteral("wrong"));
+  QTest::keyClick(login->passwordField(), Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return !login->errorLabel()->text().isEmpty(); }));
+  EXPECT_EQ(login->errorLabel()->text(), QStringLiteral("Login error, please try again later."));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "fake_service/sample_data.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QUuid>
 
 #include <nlohmann/json.hpp>
 
 #include <vector>
 
+#include "fake_service/fake_service.h"
 #include "model/serializers.h"
 #include "model/sync_response.h"
 #include "model/sync_results.h"
@@ -13,6 +16,10 @@
 namespace veltrix::sample {
 
 namespace {
+
+using test::FakeResponse;
+using test::FakeService;
+using test::RecordedRequest;
 
 const Timestamp kCreated = Timestamp::utc({2024, 1, 15, 9});
 
@@ -110,6 +117,46 @@ JobSite makeLot(const LotSpec& spec, std::int64_t id) {
       .foundationUpdatedAt(changed)
       .maxStatusUpdatedAt(changed);
   return audited(b).build();
+}
+
+// Signed-in sessions by their token.
+QHash<QString, SampleUser>& sessions() {
+  static QHash<QString, SampleUser> byToken;
+  return byToken;
+}
+
+QString formValue(const RecordedRequest& request, const QString& key) {
+  for (const auto& [name, value] : request.form()) {
+    if (name == key) return value;
+  }
+  return {};
+}
+
+FakeResponse detail(int status, const char* text) {
+  return FakeResponse::json(QByteArray::fromStdString(nlohmann::json{{"detail", text}}.dump()), status);
+}
+
+// The signed-in user of a request, by its bearer token.
+const SampleUser* sessionOf(const RecordedRequest& request) {
+  const QByteArray header = request.header("authorization");
+  if (!header.startsWith("Bearer ")) return nullptr;
+  const auto it = sessions().constFind(QString::fromUtf8(header.mid(7)));
+  return it == sessions().constEnd() ? nullptr : &it.value();
+}
+
+FakeResponse withRoles(FakeResponse response, const SampleUser& user) {
+  nlohmann::json codes = nlohmann::json::array();
+  for (UserRole role : user.roles) codes.push_back(static_cast<int>(role));
+  return response.header("x-veltrix-roles", QByteArray::fromStdString(codes.dump()));
+}
+
+// Answers only signed-in requests; a missing or unknown token gets 401.
+FakeService::Handler signedIn(std::function<FakeResponse(const RecordedRequest&)> answer) {
+  return [answer = std::move(answer)](const RecordedRequest& request) {
+    const auto* user = sessionOf(request);
+    if (!user) return detail(401, "Not authenticated");
+    return withRoles(answer(request), *user);
+  };
 }
 
 }  // namespace
@@ -247,6 +294,41 @@ QByteArray initialSyncAnswer() {
   const SyncResponse response =
       SyncResponseBuilder().results(wire::List<SyncResults>({results.build()})).build();
   return QByteArray::fromStdString(standardSerializers().toJson(response).dump());
+}
+
+void serveSample(FakeService& service) {
+  service.on("POST", QStringLiteral("/login"), [](const RecordedRequest& request) {
+    const auto user = findUser(formValue(request, QStringLiteral("username")),
+                                                formValue(request, QStringLiteral("password")));
+    if (!user) return detail(400, "Incorrect username or password");
+    const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    sessions().insert(token, *user);
+    nlohmann::ordered_json body;
+    body["user"] = standardSerializers().toJson(user->user);
+    body["token"] = token.toStdString();
+    return withRoles(FakeResponse::json(QByteArray::fromStdString(body.dump())), *user);
+  });
+  service.on("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":false})"));
+  service.on("POST", QStringLiteral("/login/with_token"), detail(400, "Directory sign-in is not available here"));
+  service.on("POST", QStringLiteral("/bye"), [](const RecordedRequest& request) {
+    const QByteArray header = request.header("authorization");
+    if (header.startsWith("Bearer ")) sessions().remove(QString::fromUtf8(header.mid(7)));
+    return FakeResponse::json("{}");
+  });
+  service.on("GET", QStringLiteral("/sync/fetch"), signedIn([](const RecordedRequest& request) {
+               if (!request.hasQuery(QStringLiteral("last_update"))) {
+                 return FakeResponse::json(initialSyncAnswer());
+               }
+               // Nothing changes in the sample world after the first sync.
+               const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+               return FakeResponse::json(
+                   QStringLiteral(R"({"results":[{"sync_type":"delta","server_time":"%1"}]})").arg(now).toUtf8());
+             }));
+  service.on("POST", QStringLiteral("/sync/ack"), signedIn([](const RecordedRequest&) { return FakeResponse::json("{}"); }));
+  service.on("POST", QStringLiteral("/register/new"),
+             FakeResponse::json(R"({"success":false,"message":"Registration is closed on the sample service."})"));
+  service.on("POST", QStringLiteral("/register/password-reset/request"), FakeResponse::json(R"({"success":true})"));
+  service.otherwise(signedIn([](const RecordedRequest&) { return detail(404, "Not available in the sample service"); }));
 }
 
 }  // namespace veltrix::sample

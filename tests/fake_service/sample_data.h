@@ -11,6 +11,10 @@
 #include "model/user.h"
 #include "model/user_role.h"
 
+namespace veltrix::test {
+class FakeService;
+}
+
 namespace veltrix::sample {
 
 struct SampleUser {
@@ -26,5 +30,12 @@ std::optional<SampleUser> findUser(const QString& username, const QString& passw
 
 // The answer of "/sync/fetch": one initial batch with everything.
 QByteArray initialSyncAnswer();
+
+// The stand-in's routes for the sample world: sign-in with the sample users'
+// passwords and a session token, sign-out, the sync (initial, then empty
+// deltas), password reset; every other signed-in request gets 404, and a
+// request without a known token 401. Answers to signed-in requests carry the
+// user's roles.
+void serveSample(test::FakeService& service);
 
 }  // namespace veltrix::sample
