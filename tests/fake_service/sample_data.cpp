@@ -45,7 +45,7 @@ Builder& audited(Builder& builder) {
   return builder;
 }
 
-struct LotSpec {
+struct LotRow {
   const char* id;
   std::int64_t community;
   std::int64_t account;
@@ -60,7 +60,7 @@ struct LotSpec {
   int daysSinceChange;
 };
 
-const LotSpec kLots[] = {
+const LotRow kLots[] = {
     {"sample-lot-01", 10, 100, "1", "A", "101 Oak Ridge Dr", "Garcia", FoundationStatus::complete,
      FramingStatus::complete, DrywallStatus::hung, ProductStatus::ready, 2},
     {"sample-lot-02", 10, 100, "2", "A", "103 Oak Ridge Dr", nullptr, FoundationStatus::complete,
@@ -83,30 +83,30 @@ const LotSpec kLots[] = {
      FramingStatus::none, DrywallStatus::none, ProductStatus::none, 12},
 };
 
-JobSite makeLot(const LotSpec& spec, std::int64_t id) {
-  const Timestamp changed = daysAgo(spec.daysSinceChange);
+JobSite makeLot(const LotRow& row, std::int64_t id) {
+  const Timestamp changed = daysAgo(row.daysSinceChange);
   JobSiteBuilder b;
   b.jobSiteId(id)
-      .jobSiteIdExternal(QString::fromUtf8(spec.id))
-      .communityId(spec.community)
-      .accountId(spec.account)
-      .identifier(QString::fromUtf8(spec.lot) + QStringLiteral("-") + QString::fromUtf8(spec.block))
+      .jobSiteIdExternal(QString::fromUtf8(row.id))
+      .communityId(row.community)
+      .accountId(row.account)
+      .identifier(QString::fromUtf8(row.lot) + QStringLiteral("-") + QString::fromUtf8(row.block))
       .identifierMethod(IdentifierMethod::lotBlock)
       .jobNumber(QStringLiteral("J-%1").arg(1000 + id))
-      .lot(QString::fromUtf8(spec.lot))
-      .block(QString::fromUtf8(spec.block))
-      .jobAddress(QString::fromUtf8(spec.address))
-      .jobCity(spec.community == 12 ? QStringLiteral("Dallas") : QStringLiteral("Austin"))
+      .lot(QString::fromUtf8(row.lot))
+      .block(QString::fromUtf8(row.block))
+      .jobAddress(QString::fromUtf8(row.address))
+      .jobCity(row.community == 12 ? QStringLiteral("Dallas") : QStringLiteral("Austin"))
       .jobState(QStringLiteral("TX"))
-      .buyerName(spec.buyer ? std::optional<QString>(QString::fromUtf8(spec.buyer)) : std::nullopt)
+      .buyerName(row.buyer ? std::optional<QString>(QString::fromUtf8(row.buyer)) : std::nullopt)
       .sourceType(JobSiteSource::manual)
-      .foundationStatus(spec.foundation)
-      .framingStatus(spec.framing)
+      .foundationStatus(row.foundation)
+      .framingStatus(row.framing)
       .preinspectionStatus(PreinspectionStatus::none)
       .mechanicalStatus(MechanicalStatus::none)
-      .drywallStatus(spec.drywall)
+      .drywallStatus(row.drywall)
       .hvacStatus(false)
-      .cabinetStatus(spec.cabinet)
+      .cabinetStatus(row.cabinet)
       .tileStatus(ProductStatus::none)
       .countertopStatus(ProductStatus::none)
       .backsplashStatus(ProductStatus::none)
@@ -238,7 +238,7 @@ QByteArray initialSyncAnswer() {
   }
   std::vector<JobSite> lots;
   std::int64_t lotId = 1;
-  for (const LotSpec& spec : kLots) lots.push_back(makeLot(spec, lotId++));
+  for (const LotRow& row : kLots) lots.push_back(makeLot(row, lotId++));
   std::vector<JobSiteNote> notes;
   const std::pair<const char*, const char*> noteTexts[] = {
       {"sample-lot-01", "Drywall crew on site Monday."},
