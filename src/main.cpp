@@ -1,14 +1,9 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "app/startup.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Veltrix"));
-  QApplication::setOrganizationName(QStringLiteral("Orvell"));
-
-  QMainWindow window;
-  window.setWindowTitle(QApplication::applicationName());
-  window.resize(1280, 800);
-  window.show();
-  return app.exec();
+  veltrix::configureApplication();
+  return veltrix::runApplication(app);
 }

@@ -1,19 +1,30 @@
 #include "navigation/navigation_builder.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QFrame>
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "api/api_config.h"
+#include "controllers/attachment_service.h"
+#include "controllers/auth_service.h"
 #include "controllers/local_state.h"
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "core/service_locator.h"
+#include "navigation/search_bar.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -146,11 +157,19 @@ BuildDesktop::BuildDesktop(QWidget* page, QWidget* parent) : QWidget(parent), pa
   titleSlot_->setObjectName(QStringLiteral("titleSlot"));
   titleSlot_->setLayout(new QHBoxLayout);
   titleSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  titleSlot_->layout()->addWidget(buildSearchBar(titleSlot_));
   bar->addWidget(titleSlot_, 1);
   actionSlot_ = new QWidget(appBar);
   actionSlot_->setObjectName(QStringLiteral("actionSlot"));
   actionSlot_->setLayout(new QHBoxLayout);
   actionSlot_->layout()->setContentsMargins(0, 0, 0, 0);
+  if (const auto override = api::basePathOverride()) {
+    auto* address = new QLabel(*override, actionSlot_);
+    address->setObjectName(QStringLiteral("basePathOverride"));
+    address->setStyleSheet(QStringLiteral("color: %1; padding: 0 12px;").arg(cssColor(kArrowColor)));
+    actionSlot_->layout()->addWidget(address);
+  }
+  actionSlot_->layout()->addWidget(new ActionButtons(actionSlot_));
   bar->addWidget(actionSlot_);
   column->addWidget(appBar);
 
@@ -174,6 +193,11 @@ BuildDesktop::BuildDesktop(QWidget* page, QWidget* parent) : QWidget(parent), pa
   rail_ = controller ? new NavRail(*controller, scroll) : nullptr;
   if (rail_) scroll->setWidget(rail_);
   railLayout->addWidget(scroll, 1);
+  status_ = new RailStatusLine(railColumn_);
+  auto* statusRow = new QHBoxLayout;
+  statusRow->setContentsMargins(28, 0, 24, 8);
+  statusRow->addWidget(status_);
+  railLayout->addLayout(statusRow);
 
   version_ = new QLabel(railColumn_);
   version_->setObjectName(QStringLiteral("versionText"));
@@ -239,7 +263,214 @@ void BuildDesktop::updateRailChrome() {
   const QColor color = theme.isLight() ? QColor::fromRgba(0xFFF8F8F8) : theme.colorScheme.onSurface;
   menu_->setIcon(glyphIcon(extended ? glyphs::menuOpen : glyphs::menu, color, 22));
   version_->setVisible(extended);
+  status_->setTextShown(extended);
   railColumn_->setFixedWidth(extended ? 220 : 80);
+}
+
+QString userInitials(const QString& firstName, const QString& lastName) {
+  return firstName.left(1) + lastName.left(1);
+}
+
+QString menuUserName(const QString& username) { return username.left(1).toUpper() + username.mid(1).toLower(); }
+
+namespace {
+
+QFrame* menuDivider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFixedHeight(1);
+  line->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(withAlpha(GlobalTheme::theme().dividerColor, 100))));
+  return line;
+}
+
+QPushButton* menuEntry(char32_t icon, const QString& text, QWidget* parent) {
+  auto* entry = new QPushButton(glyphIcon(icon, GlobalTheme::theme().iconColor, 20), text, parent);
+  entry->setFlat(true);
+  entry->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 10px 16px; border: none; }"
+                                      "QPushButton:hover { background: %1; }")
+                           .arg(cssColor(GlobalTheme::theme().hoverColor)));
+  return entry;
+}
+
+}  // namespace
+
+ActionButtons::ActionButtons(QWidget* parent) : QToolButton(parent) {
+  setObjectName(QStringLiteral("userButton"));
+  setAutoRaise(true);
+  const ThemeData& theme = GlobalTheme::theme();
+  const QColor glyph = theme.isLight() ? theme.primaryColor : theme.dialogBackgroundColor;
+  // A round white avatar with the user glyph.
+  QPixmap avatar(28, 28);
+  avatar.fill(Qt::transparent);
+  {
+    QPainter painter(&avatar);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(0, 0, 28, 28);
+    painter.drawPixmap(6, 6, glyphPixmap(glyphs::user, glyph, 16));
+  }
+  setIcon(QIcon(avatar));
+  setIconSize(QSize(28, 28));
+  if (theme.isLight()) {
+    setStyleSheet(QStringLiteral("QToolButton:hover { background: %1; border-radius: 14px; }").arg(cssColor(kFrameLine)));
+  }
+  connect(this, &QToolButton::clicked, this, [this] { openMenu(); });
+}
+
+QWidget* ActionButtons::openMenu() {
+  if (menu_) menu_->close();
+  const ThemeData& theme = GlobalTheme::theme();
+  auto* menu = new QFrame(this, Qt::Popup);
+  menu->setObjectName(QStringLiteral("userMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->setStyleSheet(QStringLiteral("QFrame#userMenu { background: %1; border: 1px solid %2; }")
+                          .arg(cssColor(theme.cardColor), cssColor(theme.dividerColor)));
+  auto* shadow = new QGraphicsDropShadowEffect(menu);
+  shadow->setColor(QColor(0, 0, 0, 100));
+  shadow->setOffset(-2, 8);
+  shadow->setBlurRadius(10);
+  menu->setGraphicsEffect(shadow);
+  menu->setFixedWidth(300);
+  auto* list = new QVBoxLayout(menu);
+  list->setContentsMargins(0, 8, 0, 8);
+  list->setSpacing(0);
+
+  const auto* auth = locator().find<AuthService>();
+  const std::optional<User> user = auth ? auth->user.get() : std::nullopt;
+  auto* userLine = new QWidget(menu);
+  auto* userRow = new QHBoxLayout(userLine);
+  userRow->setContentsMargins(16, 8, 16, 8);
+  auto* initials = new QLabel(user ? userInitials(user->firstName(), user->lastName()) : QString(), userLine);
+  initials->setObjectName(QStringLiteral("userInitials"));
+  initials->setAlignment(Qt::AlignCenter);
+  initials->setFixedSize(40, 40);
+  initials->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 20px;")
+                              .arg(cssColor(theme.primaryColor), cssColor(theme.colorScheme.onPrimary)));
+  userRow->addWidget(initials);
+  auto* names = new QVBoxLayout;
+  auto* name = new QLabel(user ? menuUserName(user->username()) : QString(), userLine);
+  name->setObjectName(QStringLiteral("userName"));
+  name->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+  auto* email = new QLabel(user ? user->email() : QString(), userLine);
+  email->setObjectName(QStringLiteral("userEmail"));
+  email->setStyleSheet(QStringLiteral("font-size: 14px;"));
+  names->addWidget(name);
+  names->addWidget(email);
+  userRow->addLayout(names, 1);
+  list->addWidget(userLine);
+  list->addWidget(menuDivider(menu));
+
+  auto* lightRow = new QWidget(menu);
+  auto* light = new QHBoxLayout(lightRow);
+  light->setContentsMargins(16, 6, 16, 6);
+  light->addWidget(glyphLabel(glyphs::lightMode, theme.iconColor, 20, 0, lightRow));
+  light->addWidget(new QLabel(QStringLiteral("Light Mode"), lightRow), 1);
+  auto* lightSwitch = new QCheckBox(lightRow);
+  lightSwitch->setObjectName(QStringLiteral("lightModeSwitch"));
+  auto* state = locator().find<LocalState>();
+  lightSwitch->setChecked(state && state->isLightMode.get());
+  // Switched after the click has been handled: the switch rebuilds the page
+  // this menu belongs to.
+  connect(lightSwitch, &QCheckBox::toggled, menu, [menu](bool on) {
+    menu->close();
+    QTimer::singleShot(0, qApp, [on] {
+      if (auto* state = locator().find<LocalState>()) state->toggleLightMode(on);
+    });
+  });
+  light->addWidget(lightSwitch);
+  list->addWidget(lightRow);
+  list->addWidget(menuDivider(menu));
+
+  auto* settings = menuEntry(glyphs::settings, QStringLiteral("Settings"), menu);
+  settings->setObjectName(QStringLiteral("settingsEntry"));
+  connect(settings, &QPushButton::clicked, menu, [menu] {
+    menu->close();
+    if (auto* navigation = locator().find<NavigationService>()) navigation->push(QStringLiteral("/settings"));
+  });
+  list->addWidget(settings);
+  list->addWidget(menuDivider(menu));
+
+  auto* signOut = menuEntry(glyphs::signOut, QStringLiteral("Sign out"), menu);
+  signOut->setObjectName(QStringLiteral("signOutEntry"));
+  connect(signOut, &QPushButton::clicked, menu, [menu] {
+    if (auto* auth = locator().find<AuthService>()) spawn(auth->logout());
+    menu->close();
+  });
+  list->addWidget(signOut);
+
+  menu->adjustSize();
+  menu->move(mapToGlobal(QPoint(width() - menu->width(), height())));
+  menu->show();
+  menu_ = menu;
+  return menu;
+}
+
+RailStatusLine::RailStatusLine(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("railStatusLine"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  auto* spinner = new ProgressSpinner(20, 2, this);
+  spinner->setColor(GlobalTheme::theme().disabledColor);
+  mark_ = spinner;
+  row->addWidget(mark_);
+  icon_ = new QLabel(this);
+  icon_->setFixedSize(22, 22);
+  row->addWidget(icon_);
+  label_ = new QLabel(this);
+  label_->setStyleSheet(QStringLiteral("font-size: 13px;"));
+  row->addWidget(label_, 1);
+  if (auto* attachments = locator().find<AttachmentService>()) {
+    attachments->downloadPhase.watch(this, [this](const QString&) { refresh(); });
+    attachments->downloadTotal.watch(this, [this](const int&) { refresh(); });
+    attachments->downloadDone.watch(this, [this](const int&) { refresh(); });
+    attachments->hasEnoughDiskSpace.watch(this, [this](const bool&) { refresh(); });
+    attachments->aboveCriticalDiskSpace.watch(this, [this](const bool&) { refresh(); });
+  }
+  refresh();
+}
+
+void RailStatusLine::setTextShown(bool shown) {
+  textShown_ = shown;
+  label_->setVisible(shown);
+}
+
+QString RailStatusLine::text() const { return label_->text(); }
+
+std::optional<double> RailStatusLine::progress() const { return static_cast<ProgressSpinner*>(mark_)->value(); }
+
+void RailStatusLine::refresh() {
+  const auto* attachments = locator().find<AttachmentService>();
+  const bool enoughSpace = !attachments || attachments->hasEnoughDiskSpace.get();
+  auto* spinner = static_cast<ProgressSpinner*>(mark_);
+  warning_ = !enoughSpace;
+  if (warning_) {
+    warningColor_ = attachments->aboveCriticalDiskSpace.get() ? QColor::fromRgba(0xFFF8A939)
+                                                              : QColor::fromRgba(0xFFF9534E);
+    icon_->setPixmap(glyphPixmap(glyphs::warning, warningColor_, 22));
+    label_->setText(QStringLiteral("Low disk space"));
+    label_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(cssColor(withOpacity(warningColor_, 0.6))));
+    spinner->hide();
+    icon_->show();
+    setVisible(true);
+    return;
+  }
+  const int total = attachments ? attachments->downloadTotal.get() : 0;
+  const int done = attachments ? attachments->downloadDone.get() : 0;
+  if (total == 0) {
+    spinner->setValue(0.0);
+  } else if (total < 5) {
+    spinner->setValue(std::nullopt);
+  } else {
+    spinner->setValue(static_cast<double>(done) / total);
+  }
+  label_->setText((QStringLiteral("Loading ") + (attachments ? attachments->downloadPhase.get() : QString())).trimmed());
+  const QColor versionColor =
+      GlobalTheme::drawerVersionColor.isValid() ? GlobalTheme::drawerVersionColor : GlobalTheme::theme().hintColor;
+  label_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(cssColor(versionColor)));
+  icon_->hide();
+  spinner->show();
+  setVisible(total != 0);
 }
 
 }  // namespace veltrix

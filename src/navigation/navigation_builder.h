@@ -3,10 +3,13 @@
 // arrows, and on the left the navigation rail with its menu button and the
 // application version; the page fills the rest.
 
+#include <QColor>
 #include <QPointer>
+#include <QToolButton>
 #include <QWidget>
 
-class QToolButton;
+#include <optional>
+
 class QVBoxLayout;
 class QLabel;
 
@@ -35,6 +38,8 @@ class NavRail : public QWidget {
   QList<QToolButton*> buttons_;
 };
 
+class RailStatusLine;
+
 class BuildDesktop : public QWidget {
   Q_OBJECT
 
@@ -49,6 +54,7 @@ class BuildDesktop : public QWidget {
   QWidget* titleSlot() const { return titleSlot_; }
   // Where the app bar's actions go.
   QWidget* actionSlot() const { return actionSlot_; }
+  RailStatusLine* statusLine() const { return status_; }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -66,10 +72,56 @@ class BuildDesktop : public QWidget {
   NavRail* rail_;
   QToolButton* menu_;
   QLabel* version_;
+  RailStatusLine* status_;
   QWidget* railColumn_;
 };
 
 // The crawler badge: the count in a small red box.
 QLabel* crawlerBadge(int count, QWidget* parent = nullptr);
+
+// The first letters of the first and last name (an empty name gives nothing).
+QString userInitials(const QString& firstName, const QString& lastName);
+// The user name with its first letter upper-case and the rest lower-case.
+QString menuUserName(const QString& username);
+
+// The user button of the app bar: its menu shows the user, switches the
+// look, opens the settings and signs out.
+class ActionButtons : public QToolButton {
+  Q_OBJECT
+
+ public:
+  explicit ActionButtons(QWidget* parent = nullptr);
+  // Opens the menu under the button and returns it.
+  QWidget* openMenu();
+
+ private:
+  QPointer<QWidget> menu_;
+};
+
+// The rail's status line: download progress while attachments load, or the
+// low disk space warning.
+class RailStatusLine : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit RailStatusLine(QWidget* parent = nullptr);
+  // A narrow rail shows only the mark.
+  void setTextShown(bool shown);
+  QString text() const;
+  QColor warningColor() const { return warningColor_; }
+  bool showsWarning() const { return warning_; }
+  // The progress mark: nothing while indeterminate.
+  std::optional<double> progress() const;
+
+ private:
+  void refresh();
+
+  QWidget* mark_;
+  QLabel* icon_;
+  QLabel* label_;
+  bool warning_ = false;
+  bool textShown_ = true;
+  QColor warningColor_;
+};
 
 }  // namespace veltrix

@@ -48,4 +48,16 @@ QWidget* buildSectionLoading(QWidget* parent) {
   return box;
 }
 
+QWidget* typeAheadError(const QString& text, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(QStringLiteral("typeAheadError"));
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(14, 14, 14, 14);
+  column->setSpacing(8);
+  column->addWidget(glyphLabel(glyphs::warning, GlobalTheme::theme().disabledColor, 40, 0, box), 0, Qt::AlignHCenter);
+  column->addWidget(disabledText(text, box));
+  box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  return box;
+}
+
 }  // namespace veltrix

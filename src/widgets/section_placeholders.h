@@ -7,5 +7,8 @@ namespace veltrix {
 
 QWidget* buildSectionEmpty(QWidget* context, char32_t icon, const QString& message);
 QWidget* buildSectionLoading(QWidget* parent = nullptr);
+// The error panel of a type-ahead's suggestion list: a warning glyph over
+// the text, centred, in the disabled colour.
+QWidget* typeAheadError(const QString& text, QWidget* parent = nullptr);
 
 }  // namespace veltrix

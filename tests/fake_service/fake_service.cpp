@@ -238,7 +238,7 @@ FakeService::FakeService(QString prefix, QObject* parent)
 
 FakeService::~FakeService() = default;
 
-bool FakeService::start() { return server_->listen(QHostAddress::LocalHost, 0); }
+bool FakeService::start(quint16 port) { return server_->listen(QHostAddress::LocalHost, port); }
 
 quint16 FakeService::port() const { return server_->serverPort(); }
 

@@ -79,8 +79,8 @@ class FakeService : public QObject {
   explicit FakeService(QString prefix = QStringLiteral("/v1"), QObject* parent = nullptr);
   ~FakeService() override;
 
-  // Listens on 127.0.0.1 on a free port.
-  bool start();
+  // Listens on 127.0.0.1, on a free port unless one is given.
+  bool start(quint16 port = 0);
   quint16 port() const;
   // "http://127.0.0.1:<port>" followed by the prefix.
   QString baseUrl() const;

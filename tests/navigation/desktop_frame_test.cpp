@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controllers/attachment_service.h"
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
@@ -114,6 +115,36 @@ TEST(RouteTable, PagesPlugInWithTheirControllersAndFraming) {
   }
   pages[QStringLiteral("/nowhere")] = {};
   EXPECT_THROW(makeRouteTable({}, pages), std::logic_error);
+}
+
+TEST(UserMenu, InitialsAndNameOfTheUserLine) {
+  EXPECT_EQ(userInitials(QStringLiteral("Ann"), QStringLiteral("Lee")), QStringLiteral("AL"));
+  EXPECT_EQ(userInitials(QString(), QStringLiteral("Lee")), QStringLiteral("L"));
+  EXPECT_EQ(menuUserName(QStringLiteral("aNN.lee")), QStringLiteral("Ann.lee"));
+  EXPECT_EQ(menuUserName(QString()), QString());
+}
+
+TEST(RailStatus, DownloadProgressOrTheDiskSpaceWarning) {
+  auto& attachments = locator().emplace<AttachmentService>();
+  RailStatusLine line;
+  EXPECT_FALSE(line.isVisibleTo(nullptr));  // nothing counted yet
+  attachments.downloadPhase.set(QStringLiteral("Thumbnails"));
+  attachments.downloadTotal.set(3);
+  EXPECT_EQ(line.text(), QStringLiteral("Loading Thumbnails"));
+  EXPECT_EQ(line.progress(), std::nullopt);  // indeterminate below five
+  attachments.downloadTotal.set(10);
+  attachments.downloadDone.set(4);
+  EXPECT_DOUBLE_EQ(line.progress().value_or(-1), 0.4);
+  attachments.downloadPhase.set(QString());
+  EXPECT_EQ(line.text(), QStringLiteral("Loading"));
+
+  attachments.hasEnoughDiskSpace.set(false);
+  EXPECT_TRUE(line.showsWarning());
+  EXPECT_EQ(line.text(), QStringLiteral("Low disk space"));
+  EXPECT_EQ(line.warningColor(), QColor::fromRgba(0xFFF8A939));
+  attachments.aboveCriticalDiskSpace.set(false);
+  EXPECT_EQ(line.warningColor(), QColor::fromRgba(0xFFF9534E));
+  locator().clear();
 }
 
 TEST_F(DesktopFrameTest, ArrowsFollowTheHistory) {

@@ -1,13 +1,11 @@
 #include "modules/login/login_view.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -34,13 +32,6 @@ namespace {
 bool isLight() {
   const auto* state = locator().find<LocalState>();
   return state ? state->isLightMode.get() : GlobalTheme::theme().isLight();
-}
-
-void fade(QGraphicsOpacityEffect* effect, double to, int ms) {
-  auto* animation = new QPropertyAnimation(effect, "opacity", effect);
-  animation->setDuration(ms);
-  animation->setEndValue(to);
-  animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 }  // namespace
@@ -85,14 +76,10 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(locator().f
   scroll->setWidget(content);
   cardLayout->addWidget(scroll);
 
-  const auto narrow = [content](QWidget* widget) {
-    auto* holder = new QWidget(content);
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addStretch(1);
-    row->addWidget(widget, 8);
-    row->addStretch(1);
-    return holder;
+  // The fields take 80 % of the card's width (set on resize), centred.
+  const auto narrow = [this, fields](QWidget* widget) {
+    narrowed_.append(widget);
+    fields->addWidget(widget, 0, Qt::AlignHCenter);
   };
 
   username_ = new QLineEdit(content);
@@ -102,7 +89,8 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(locator().f
   QFont large = username_->font();
   large.setPointSize(20);
   username_->setFont(large);
-  fields->addWidget(narrow(username_));
+  username_->setMinimumHeight(48);
+  narrow(username_);
 
   auto* secondSlot = new QWidget(content);
   auto* second = new QVBoxLayout(secondSlot);
@@ -111,9 +99,7 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(locator().f
   password_->setObjectName(QStringLiteral("passwordField"));
   password_->setPlaceholderText(QStringLiteral("Password"));
   password_->setEchoMode(QLineEdit::Password);
-  passwordFade_ = new QGraphicsOpacityEffect(password_);
-  passwordFade_->setOpacity(1.0);
-  password_->setGraphicsEffect(passwordFade_);
+  password_->setMinimumHeight(40);
   second->addWidget(password_);
   const QColor mfaColor = isLight() ? theme.primaryColor : material::orange();
   mfa_ = new BusyButton(QStringLiteral("Log in with MFA"), glyphIcon(glyphs::signIn, mfaColor, 18), 24, secondSlot);
@@ -122,7 +108,7 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(locator().f
   if (!isLight()) mfa_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(cssColor(material::orange())));
   mfa_->hide();
   second->addWidget(mfa_);
-  fields->addWidget(narrow(secondSlot));
+  narrow(secondSlot);
 
   error_ = new QLabel(content);
   error_->setObjectName(QStringLiteral("loginError"));
@@ -138,13 +124,22 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(locator().f
   QFont buttonFont = login_->font();
   buttonFont.setPixelSize(16);
   login_->setFont(buttonFont);
-  loginFade_ = new QGraphicsOpacityEffect(login_);
-  loginFade_->setOpacity(1.0);
-  login_->setGraphicsEffect(loginFade_);
-  fields->addWidget(narrow(login_));
+  login_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; }"
+                                       "QPushButton:disabled { background: %3; }"
+                                       "QLabel { color: %2; }")
+                            .arg(cssColor(theme.primaryColor), cssColor(theme.colorScheme.onPrimary),
+                                 cssColor(withAlpha(theme.primaryColor, 90))));
+  narrow(login_);
   fields->addStretch(1);
 
   const auto shared = controller_.lock();
+  const QString fieldStyle =
+      QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
+                     " padding: 0 8px; }")
+          .arg(cssColor(alphaBlend(withAlpha(theme.colorScheme.onSurface, 12), theme.cardColor)),
+               cssColor(theme.bodyTextColor), cssColor(theme.dividerColor));
+  username_->setStyleSheet(fieldStyle);
+  password_->setStyleSheet(fieldStyle);
   if (!shared) return;
   LoginController* controller = shared.get();
   const std::weak_ptr<LoginController> weak = controller_;
@@ -199,9 +194,9 @@ void LoginView::refreshLoginButton(const LoginController& controller) {
 }
 
 void LoginView::applyPasswordOpacity(double opacity) {
+  // Shown or hidden at once: the card's shadow is a graphics effect, and
+  // effects inside it (fades) draw in the wrong place.
   const bool directory = opacity < 0.5;
-  fade(passwordFade_, opacity, 300);
-  fade(loginFade_, opacity, 500);
   password_->setVisible(!directory);
   login_->setVisible(!directory);
   mfa_->setVisible(directory);
@@ -210,6 +205,7 @@ void LoginView::applyPasswordOpacity(double opacity) {
 void LoginView::resizeEvent(QResizeEvent* event) {
   const int width = loginCardWidth(this->width());
   column_->setGeometry((this->width() - width) / 2, 0, width, height());
+  for (QWidget* widget : narrowed_) widget->setFixedWidth(width * 8 / 10);
   QWidget::resizeEvent(event);
 }
 

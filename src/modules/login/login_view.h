@@ -2,14 +2,13 @@
 // The sign-in page: user name, then the password and "Login", or "Log in
 // with MFA" for directory users, on a card at the bottom of the window.
 
+#include <QList>
 #include <QWidget>
 
 #include <memory>
 
 class QLabel;
 class QLineEdit;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
 
 namespace veltrix {
 
@@ -50,8 +49,7 @@ class LoginView : public QWidget {
   BusyButton* mfa_;
   BusyButton* login_;
   QLabel* error_;
-  QGraphicsOpacityEffect* passwordFade_;
-  QGraphicsOpacityEffect* loginFade_;
+  QList<QWidget*> narrowed_;
 };
 
 }  // namespace veltrix

@@ -36,14 +36,14 @@ RegisterView::RegisterView(QWidget* parent)
   auto* fields = new QVBoxLayout(form);
   fields->setSpacing(16);
   fields->addWidget(promptText(QStringLiteral("Welcome! Fill out the form below to create an account."), form));
-  struct FieldSpec {
+  struct FormField {
     const char* name;
     const char* hint;
     char32_t icon;
     bool obscured;
     void (RegisterController::*set)(const QString&);
   };
-  const FieldSpec specs[] = {
+  const FormField formFields[] = {
       {"email", "Email", glyphs::email, false, &RegisterController::setEmail},
       {"firstName", "First Name", glyphs::person, false, &RegisterController::setFirstName},
       {"lastName", "Last Name", glyphs::person, false, &RegisterController::setLastName},
@@ -52,10 +52,10 @@ RegisterView::RegisterView(QWidget* parent)
   };
   QLineEdit* last = nullptr;
   QLineEdit* first = nullptr;
-  for (const FieldSpec& spec : specs) {
-    QLineEdit* edit = iconField(QString::fromUtf8(spec.hint), spec.icon, spec.obscured, form);
-    edit->setObjectName(QString::fromUtf8(spec.name));
-    connect(edit, &QLineEdit::textChanged, this, [weak = controller_, set = spec.set](const QString& text) {
+  for (const FormField& entry : formFields) {
+    QLineEdit* edit = iconField(QString::fromUtf8(entry.hint), entry.icon, entry.obscured, form);
+    edit->setObjectName(QString::fromUtf8(entry.name));
+    connect(edit, &QLineEdit::textChanged, this, [weak = controller_, set = entry.set](const QString& text) {
       if (const auto controller = weak.lock()) (controller.get()->*set)(text);
     });
     fields->addWidget(edit);

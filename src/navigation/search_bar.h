@@ -1,0 +1,119 @@
+#pragma once
+// The app bar's search over the local database: lots, communities and
+// builders of the user's markets while the user types, each suggestion with
+// its kind's mark and the typed words highlighted; choosing one opens its page.
+
+#include <QColor>
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "database/organisation_rows.h"
+#include "navigation/search_terms.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTimer;
+
+namespace veltrix {
+
+using SearchSource = std::function<QCoro::Task<std::vector<db::SearchResult>>(QString query)>;
+
+// The rows of the local search for a query; empty without a word.
+QCoro::Task<std::vector<db::SearchResult>> getSearchResults(QString query);
+
+// The bar's width within the app bar's title width W: W below 600, 500 below
+// 1600, else 600.
+int searchBarWidth(int titleWidth);
+
+// The mark of a result's kind: purple for communities, green for builders,
+// the theme's primary colour for lots and anything else.
+QColor getTypeColor(const db::SearchResult& result);
+
+// Rich text of the spans: highlighted spans bold in the match colour, plain
+// ones in `plain`; every text escaped.
+QString highlightedHtml(const QString& text, const QString& query, const QColor& plain);
+
+// The identifier line of a result, by identifier method.
+class CommonSearchIdentifier : public QLabel {
+  Q_OBJECT
+
+ public:
+  CommonSearchIdentifier(IdentifierMethod method, const QString& title, const QString& query,
+                         const std::optional<QString>& jobAddress, QWidget* parent = nullptr);
+};
+
+// One suggestion line: the kind's mark, identifier and first subtitle, and
+// at the end the buyer or job number over the market.
+QWidget* buildResults(const db::SearchResult& result, const QString& query, QWidget* parent = nullptr);
+
+// Opens the result's page: a lot, a community or a builder.
+void openSearchResult(const db::SearchResult& result);
+
+class SearchTypeAhead : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SearchTypeAhead(SearchSource source = {}, QWidget* parent = nullptr);
+  ~SearchTypeAhead() override;
+
+  QLineEdit* field() const { return field_; }
+  // The suggestion box, shown over the window while there is something to show.
+  QFrame* box() const { return box_; }
+  QListWidget* suggestions() const { return list_; }
+  bool showsNoResults() const;
+  bool showsError() const;
+  const QString& lastQuery() const { return lastQuery_; }
+  const std::vector<db::SearchResult>& results() const { return results_; }
+  // Chooses the suggestion at the position.
+  void choose(int index);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void textChanged(const QString& text);
+  void search();
+  void showResults(int sequence, std::vector<db::SearchResult> results);
+  void showFailure(int sequence);
+  void showBox(QWidget* panel);
+  void hideBox();
+  void placeBox();
+  static QCoro::Task<> runSearch(QPointer<SearchTypeAhead> self, SearchSource source, QString query, int sequence);
+
+  SearchSource source_;
+  QLineEdit* field_;
+  QTimer* debounce_;
+  QPointer<QFrame> box_;
+  QListWidget* list_;
+  QWidget* panel_ = nullptr;
+  QString lastQuery_;
+  std::vector<db::SearchResult> results_;
+  int sequence_ = 0;
+};
+
+// The search bar as the app bar's title: the field at the right end, sized
+// by the title's width; at phone size with a close button.
+class SearchBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit SearchBar(SearchSource source = {}, QWidget* parent = nullptr);
+  SearchTypeAhead* typeAhead() const { return typeAhead_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  SearchTypeAhead* typeAhead_;
+};
+
+QWidget* buildSearchBar(QWidget* parent = nullptr);
+
+}  // namespace veltrix

@@ -1,0 +1,255 @@
+// The whole client over the sample stand-in: start-up with and without a
+// stored session, signing in through the page, the desktop frame with its
+// rail and search bar, a change of user, sign-out, 401 and the look switch.
+
+#include "app/startup.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "../controllers/shell_test_support.h"
+#include "api/sync_api.h"
+#include "model/sync_response.h"
+#include "api/veltrix_api.h"
+#include "app/veltrix_app.h"
+#include "controllers/auth_service.h"
+#include "controllers/local_state.h"
+#include "controllers/navigation_controller.h"
+#include "controllers/navigation_service.h"
+#include "controllers/session_storage.h"
+#include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "database/app_db.h"
+#include "database/app_paths.h"
+#include "fake_service/fake_service.h"
+#include "fake_service/sample_data.h"
+#include "harness/test_support.h"
+#include "helpers/storage_extensions.h"
+#include "model/sync_results.h"
+#include "modules/login/login_controller.h"
+#include "modules/login/login_view.h"
+#include "navigation/navigation_builder.h"
+#include "navigation/navigator_host.h"
+#include "navigation/search_bar.h"
+#include "platform/connectivity.h"
+#include "platform/crash_reporter.h"
+#include "platform/desktop_shell.h"
+#include "platform/token_store.h"
+#include "platform/updater.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeResponse;
+
+class StartupTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    ASSERT_TRUE(service.start());
+    qputenv("VELTRIX_DATA_DIR", tempPath().toUtf8());
+    qputenv("VELTRIX_API_URL", service.baseUrl().toUtf8());
+    tokens = std::make_shared<MemoryTokenStore>();
+    reporter = std::make_shared<RecordingCrashReporter>();
+    service.on("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":false})"));
+  }
+  void TearDown() override {
+    shutDownApplication();
+    locator().clear();
+    SettingsStore::closeAll();
+    db::AppPaths::resetForTests();
+    qunsetenv("VELTRIX_DATA_DIR");
+    qunsetenv("VELTRIX_API_URL");
+  }
+
+  void start() {
+    PlatformServices platform;
+    platform.tokens = tokens;
+    platform.connectivity = std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{ConnectionKind::wifi});
+    platform.shell = std::make_shared<RecordingDesktopShell>();
+    platform.crashReporter = reporter;
+    test::runTask(startApplication(platform));
+    window = locator().find<VeltrixApp>();
+    ASSERT_NE(window, nullptr);
+    window->resize(1280, 800);
+  }
+  // Stores a session as an earlier run left it.
+  void storeSession(const User& user, std::set<UserRole> roles) {
+    test::runTask(tokens->write(QStringLiteral("stored-token")));
+    SettingsStore store(QStringLiteral("veltrix"), tempPath());
+    StorageExtensions::writeUser(store, session::kUserKey, user);
+    session::writeRoles(store, roles);
+    store.flush();
+  }
+  QString currentPath() const { return locator().get<NavigationService>().currentPath(); }
+  QWidget* page() const { return window->navigator()->currentPage(); }
+  BuildDesktop* frame() const { return qobject_cast<BuildDesktop*>(page()); }
+  QStringList railLabels() const {
+    QStringList labels;
+    for (QToolButton* button : frame()->rail()->destinationButtons()) labels << button->text();
+    return labels;
+  }
+  void signInThroughThePage(const QString& username, const QString& password) {
+    auto* login = qobject_cast<LoginView*>(page());
+    ASSERT_NE(login, nullptr);
+    QTest::keyClicks(login->usernameField(), username);
+    QTest::keyClicks(login->passwordField(), password);
+    QTest::keyClick(login->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/lots"); }));
+  }
+  void answerLoginAs(const User& user, const QString& token, const QByteArray& roles) {
+    service.on("POST", QStringLiteral("/login"), test::loginAnswer(user, token).header("x-veltrix-roles", roles));
+  }
+
+  test::FakeService service;
+  std::shared_ptr<MemoryTokenStore> tokens;
+  std::shared_ptr<RecordingCrashReporter> reporter;
+  VeltrixApp* window = nullptr;
+};
+
+TEST_F(StartupTest, WithoutAStoredSessionTheClientOpensTheSignInPage) {
+  start();
+  EXPECT_EQ(currentPath(), QStringLiteral("/login"));
+  EXPECT_NE(qobject_cast<LoginView*>(page()), nullptr);
+  EXPECT_EQ(frame(), nullptr);
+  EXPECT_TRUE(reporter->started);
+  EXPECT_EQ(reporter->user, std::nullopt);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("Veltrix"));
+  // A back key on the first page leaves the window open on it.
+  QTest::keyClick(window->navigator(), Qt::Key_Back);
+  EXPECT_EQ(currentPath(), QStringLiteral("/login"));
+  EXPECT_TRUE(QFile::exists(db::AppPaths::attachmentStaging()));
+}
+
+TEST_F(StartupTest, AStoredSessionOpensTheLotGridInTheDesktopFrame) {
+  storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
+  start();
+  EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
+  ASSERT_NE(frame(), nullptr);
+  EXPECT_EQ(railLabels(), (QStringList{"Dashboard", "Divisions", "Markets", "Builders", "Communities", "Lots",
+                                       "Lot Import", "Tasks", "Users", "Teams", "Crawlers"}));
+  EXPECT_NE(frame()->findChild<SearchBar*>(), nullptr);
+  ASSERT_TRUE(reporter->user.has_value());
+  EXPECT_EQ(reporter->user->id, QStringLiteral("demo"));
+  EXPECT_EQ(reporter->user->email, QStringLiteral("demo@example.com"));
+}
+
+TEST_F(StartupTest, SignInSignOutAndAnotherUserWhoseRailAndDataDiffer) {
+  start();
+  const User demo = sample::sampleUsers()[0].user;
+  answerLoginAs(demo, QStringLiteral("tok-demo"), "[1]");
+  signInThroughThePage(QStringLiteral("demo"), QStringLiteral("demo"));
+  EXPECT_EQ(railLabels().size(), 11);
+  EXPECT_EQ(reporter->user->id, QStringLiteral("demo"));
+
+  // Something of the first user in the local database.
+  auto& db = locator().get<db::AppDb>();
+  test::runTask(db.run<std::int64_t>([](db::DbContext& c) {
+    return c.execute(QStringLiteral("INSERT INTO Market (market_id, market_name, is_user_assigned, created_at, "
+                                    "updated_at) VALUES (1, 'Austin', 1, '2024-01-01T00:00:00.000Z', "
+                                    "'2024-01-01T00:00:00.000Z')"));
+  }));
+  const auto markets = [&db] {
+    return test::runTask(db.run<std::int64_t>([](db::DbContext& c) {
+      std::int64_t n = 0;
+      c.forEachRow(QStringLiteral("SELECT COUNT(*) FROM Market"), {}, [&n](const db::ResultRow& r) { n = r.intAt(0); });
+      return n;
+    }));
+  };
+  ASSERT_EQ(markets(), 1);
+
+  // Sign out through the user menu.
+  service.on("POST", QStringLiteral("/bye"), FakeResponse::json("{}"));
+  QWidget* menu = frame()->findChild<ActionButtons*>()->openMenu();
+  QTest::mouseClick(menu->findChild<QPushButton*>(QStringLiteral("signOutEntry")), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
+  EXPECT_EQ(reporter->user, std::nullopt);
+  EXPECT_EQ(markets(), 1);  // the same user may come back to the same data
+
+  const User partner = sample::sampleUsers()[2].user;
+  answerLoginAs(partner, QStringLiteral("tok-partner"), "[]");
+  signInThroughThePage(QStringLiteral("partner"), QStringLiteral("partner"));
+  EXPECT_EQ(markets(), 0);  // another user: every local table emptied
+  EXPECT_EQ(railLabels(), (QStringList{"Builders", "Communities", "Lots", "Lot Import"}));
+  EXPECT_EQ(reporter->user->id, QStringLiteral("partner"));
+  // Administrative routes stay closed whatever the rail shows.
+  locator().get<NavigationService>().push(QStringLiteral("/users"));
+  EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
+}
+
+TEST_F(StartupTest, A401AnswerEndsTheSessionAndReturnsToSignIn) {
+  storeSession(sample::sampleUsers()[1].user, {UserRole::field});
+  start();
+  ASSERT_EQ(currentPath(), QStringLiteral("/lots"));
+  service.on("GET", QStringLiteral("/sync/fetch"), FakeResponse::json(R"({"detail":"expired"})", 401));
+  auto& auth = locator().get<AuthService>();
+  auto api = locator().get<api::VeltrixApi>().getSyncApi();
+  EXPECT_THROW(test::runTask(api.fetch()), std::exception);
+  ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
+  EXPECT_FALSE(auth.hasToken());
+  EXPECT_EQ(test::runTask(tokens->read()), std::nullopt);
+}
+
+TEST_F(StartupTest, TheLookSwitchRebuildsThePageInTheOtherLook) {
+  storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
+  start();
+  EXPECT_FALSE(GlobalTheme::lightSlotsSelected());
+  QWidget* before = page();
+  QWidget* menu = frame()->findChild<ActionButtons*>()->openMenu();
+  auto* lightSwitch = menu->findChild<QCheckBox*>(QStringLiteral("lightModeSwitch"));
+  ASSERT_NE(lightSwitch, nullptr);
+  EXPECT_FALSE(lightSwitch->isChecked());
+  lightSwitch->setChecked(true);
+  ASSERT_TRUE(test::waitUntil([&] { return locator().get<LocalState>().isLightMode.get(); }));
+  EXPECT_TRUE(GlobalTheme::lightSlotsSelected());
+  EXPECT_EQ(getStorageInstance().readInt(QStringLiteral("themeMode")), 1);
+  EXPECT_NE(page(), before);
+  EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
+  EXPECT_EQ(locator().get<NavigationService>().historyLength(), 1);
+  locator().get<LocalState>().toggleLightMode(false);
+  EXPECT_FALSE(GlobalTheme::lightSlotsSelected());
+}
+
+TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
+  sample::serveSample(service);
+  start();
+  signInThroughThePage(QStringLiteral("demo"), QStringLiteral("demo"));
+  EXPECT_EQ(railLabels().size(), 11);  // the demo user is a global administrator
+  auto& auth = locator().get<AuthService>();
+  EXPECT_EQ(auth.user.get()->username(), QStringLiteral("demo"));
+  EXPECT_TRUE(auth.isGlobalAdmin());
+
+  const auto sync = test::runTask(locator().get<api::VeltrixApi>().getSyncApi().fetch());
+  ASSERT_TRUE(sync.data.has_value());
+  ASSERT_TRUE(sync.data->results().has_value());
+  ASSERT_EQ(sync.data->results()->size(), 1u);
+  const SyncResults initial = (*sync.data->results())[0];
+  EXPECT_EQ(initial.syncType(), QStringLiteral("initial"));
+  EXPECT_EQ(initial.jobSites().size(), 10u);
+  EXPECT_EQ(initial.communities().size(), 3u);
+  EXPECT_EQ(initial.users().size(), 3u);
+
+  // A wrong password gets the page's one sentence.
+  service.clearRecords();
+  test::runTask(auth.logout());
+  ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
+  auto* login = qobject_cast<LoginView*>(page());
+  QTest::keyClicks(login->usernameField(), QStringLiteral("demo"));
+  QTest::keyClicks(login->passwordField(), QStringLiteral("wrong"));
+  QTest::keyClick(login->passwordField(), Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return !login->errorLabel()->text().isEmpty(); }));
+  EXPECT_EQ(login->errorLabel()->text(), QStringLiteral("Login error, please try again later."));
+}
+
+}  // namespace
+}  // namespace veltrix

@@ -1,0 +1,41 @@
+#pragma once
+// The sample world of the local stand-in: a division with two markets,
+// builders, communities, lots at various stages, notes and users.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "model/user.h"
+#include "model/user_role.h"
+
+namespace veltrix::test {
+class FakeService;
+}
+
+namespace veltrix::sample {
+
+struct SampleUser {
+  User user;
+  QString password;
+  QList<UserRole> roles;
+};
+
+// The users who can sign in to the stand-in.
+const QList<SampleUser>& sampleUsers();
+// The user with that name and password, when there is one.
+std::optional<SampleUser> findUser(const QString& username, const QString& password);
+
+// The answer of "/sync/fetch": one initial batch with everything.
+QByteArray initialSyncAnswer();
+
+// The stand-in's routes for the sample world: sign-in with the sample users'
+// passwords and a session token, sign-out, the sync (initial, then empty
+// deltas), password reset; every other signed-in request gets 404, and a
+// request without a known token 401. Answers to signed-in requests carry the
+// user's roles.
+void serveSample(test::FakeService& service);
+
+}  // namespace veltrix::sample

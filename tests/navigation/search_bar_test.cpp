@@ -1,0 +1,170 @@
+// The search bar over a real database file: terms to rows, the suggestion
+// box and its panels, highlighting, and the page a chosen hit opens.
+
+#include "navigation/search_bar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorotimer.h>
+
+#include "controllers/navigation_controller.h"
+#include "controllers/navigation_service.h"
+#include "core/service_locator.h"
+#include "database/app_db_fixture.h"
+#include "navigation/route_table.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SearchBarTest : public db::testing::AppDbTest {
+ protected:
+  void SetUp() override {
+    AppDbTest::SetUp();
+    addOrganisation();
+    addMarket(3, QStringLiteral("Houston"), false);
+    addCommunity(30, 3, QStringLiteral("Oak Far"));
+    addAccount(101, 1, QStringLiteral("Oakwood Homes"));
+    auto a = lot(QStringLiteral("L-A"), 10, 100, QStringLiteral("0012-3"));
+    a.lotNumeric = std::optional<std::int64_t>(12);
+    a.identifierMethod = IdentifierMethod::lotBlock;
+    a.jobAddress = std::optional<QString>(QStringLiteral("12 Elm Street"));
+    a.buyerName = std::optional<QString>(QStringLiteral("Smith"));
+    addLot(a);
+    addLot(lot(QStringLiteral("L-FAR"), 30, 100, QStringLiteral("Oak 12")));
+    locator().add<db::AppDb>(std::shared_ptr<db::AppDb>(db.get(), [](db::AppDb*) {}));
+    controller = &locator().emplace<NavigationController>();
+    navigation = &locator().emplace<NavigationService>(QStringLiteral("/lots"), makeRouteTable({}));
+    window = std::make_unique<QWidget>();
+    window->resize(1200, 700);
+    bar = new SearchTypeAhead({}, window.get());
+    bar->setGeometry(100, 10, 500, 36);
+    window->show();
+  }
+  void TearDown() override {
+    window.reset();
+    locator().clear();
+    AppDbTest::TearDown();
+  }
+  void typeQuery(const QString& text) {
+    bar->field()->setText(text);
+    ASSERT_TRUE(test::waitUntil([&] { return bar->box() && bar->box()->isVisible() && bar->lastQuery() == text; }));
+    test::spinFor(50ms);
+  }
+  QStringList hits() const {
+    QStringList out;
+    for (const auto& r : bar->results()) {
+      out << QStringLiteral("%1:%2").arg(r.resultType).arg(r.entityIdExternal.value_or(QString::number(r.entityId.value_or(0))));
+    }
+    return out;
+  }
+
+  NavigationController* controller = nullptr;
+  NavigationService* navigation = nullptr;
+  std::unique_ptr<QWidget> window;
+  SearchTypeAhead* bar = nullptr;
+};
+
+TEST_F(SearchBarTest, WordsOfTheQueryFindLotsCommunitiesAndBuildersOfAssignedMarkets) {
+  EXPECT_TRUE(run(getSearchResults(QStringLiteral("   "))).empty());
+  typeQuery(QStringLiteral("oak"));
+  EXPECT_EQ(hits(), (QStringList{QStringLiteral("2:10"), QStringLiteral("3:101")}));
+  ASSERT_EQ(bar->suggestions()->count(), 2);
+  typeQuery(QStringLiteral("12 ELM"));
+  EXPECT_EQ(hits(), QStringList{QStringLiteral("1:L-A")});
+  typeQuery(QStringLiteral("12 oak hill smith x"));
+  EXPECT_EQ(hits(), QStringList{QStringLiteral("1:L-A")});  // the fifth word is ignored
+}
+
+TEST_F(SearchBarTest, EmptyAndFailingSearchesShowTheirPanels) {
+  typeQuery(QStringLiteral("zzz"));
+  EXPECT_TRUE(bar->showsNoResults());
+  EXPECT_NE(bar->box()->findChild<QLabel*>(), nullptr);
+
+  auto failing = std::make_unique<SearchTypeAhead>(
+      [](QString) -> QCoro::Task<std::vector<db::SearchResult>> {
+        throw std::runtime_error("database gone");
+        co_return std::vector<db::SearchResult>{};
+      },
+      window.get());
+  bar = failing.get();
+  typeQuery(QStringLiteral("oak"));
+  EXPECT_TRUE(bar->showsError());
+  // The field stays usable: a new word searches again.
+  bar->field()->clear();
+  EXPECT_FALSE(bar->box()->isVisible());
+}
+
+TEST_F(SearchBarTest, AnAnswerToAnEarlierQueryIsDropped) {
+  int calls = 0;
+  auto slowFirst = std::make_unique<SearchTypeAhead>(
+      [&calls](QString query) -> QCoro::Task<std::vector<db::SearchResult>> {
+        const int call = ++calls;
+        if (call == 1) {
+          auto pause = QCoro::sleepFor(400ms);
+          co_await std::move(pause);
+        }
+        db::SearchResult hit;
+        hit.resultType = 2;
+        hit.entityId = call;
+        hit.title = query;
+        co_return std::vector<db::SearchResult>{hit};
+      },
+      window.get());
+  bar = slowFirst.get();
+  bar->field()->setText(QStringLiteral("first"));
+  ASSERT_TRUE(test::waitUntil([&] { return calls == 1; }));
+  typeQuery(QStringLiteral("second"));
+  test::spinFor(500ms);
+  ASSERT_EQ(bar->results().size(), 1u);
+  EXPECT_EQ(bar->results().front().title, QStringLiteral("second"));
+}
+
+TEST_F(SearchBarTest, ChoosingAHitOpensItsPage) {
+  controller->isSearchOpen.set(true);
+  typeQuery(QStringLiteral("12 elm"));
+  bar->choose(0);
+  EXPECT_FALSE(controller->isSearchOpen.get());
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/lots/detail"));
+  EXPECT_EQ(navigation->currentEntry()->arguments.toString(), QStringLiteral("L-A"));
+  EXPECT_FALSE(bar->box()->isVisible());
+
+  typeQuery(QStringLiteral("oakwood"));
+  QTest::keyClick(bar->field(), Qt::Key_Down);
+  QTest::keyClick(bar->field(), Qt::Key_Return);
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/accounts/detail"));
+  EXPECT_EQ(navigation->currentEntry()->arguments.toLongLong(), 101);
+
+  typeQuery(QStringLiteral("hill"));
+  bar->choose(0);
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/community/detail"));
+  EXPECT_EQ(navigation->currentEntry()->arguments.toLongLong(), 10);
+}
+
+TEST(SearchBarParts, WidthsMarksAndHighlightedText) {
+  EXPECT_EQ(searchBarWidth(599), 599);
+  EXPECT_EQ(searchBarWidth(600), 500);
+  EXPECT_EQ(searchBarWidth(1600), 600);
+  db::SearchResult hit;
+  hit.resultType = 2;
+  EXPECT_EQ(getTypeColor(hit), QColor::fromRgba(0xFF976BA9));
+  hit.resultType = 3;
+  EXPECT_EQ(getTypeColor(hit), QColor::fromRgba(0xFF2DA280));
+  hit.resultType = 1;
+  EXPECT_EQ(getTypeColor(hit), GlobalTheme::theme().primaryColor);
+
+  const QString html = highlightedHtml(QStringLiteral("<b>Oak</b> Ridge"), QStringLiteral("ridge"), Qt::black);
+  EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;Oak&lt;/b&gt; ")));
+  EXPECT_TRUE(html.contains(QStringLiteral("font-weight:700")));
+  EXPECT_TRUE(html.contains(QStringLiteral(">Ridge</span>")));
+}
+
+}  // namespace
+}  // namespace veltrix
