@@ -1,0 +1,238 @@
+#include "controllers/sync_batches.h"
+
+#include "api/conversions.h"
+#include "database/app_db.h"
+#include "database/schema.h"
+#include "model/sync_results.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace veltrix::sync {
+
+namespace {
+
+using db::DbContext;
+using db::SqlValue;
+using db::UpdateKind;
+
+// Every record of a list, converted and written in one step.
+template <typename Table, typename Record>
+void addRows(db::Batch& batch, const Table& table, const wire::List<Record>& records, bool upsert) {
+  if (records.empty()) return;
+  batch.add([table, records, upsert](DbContext& c) {
+    for (const Record& record : records) {
+      const auto row = api::toCompanion(record);
+      if (upsert)
+        table.insertOnConflictUpdateIn(c, row);
+      else
+        table.insertIn(c, row);
+    }
+  });
+}
+
+// A lot may come back under a new external id for the community and
+// identifier of a stored lot (the service merged two lots). The upsert moves
+// the stored row to the new id; its tasks and notes must move with it, or
+// their foreign keys refuse the change and every later sync fails on this
+// result. Returns whether children were moved (their keys then wait for
+// settleMovedLot).
+bool moveChildrenOfRekeyedLot(DbContext& c, const db::JobSiteCompanion& row) {
+  if (!row.communityId.present() || !row.identifier.present() || !row.jobSiteIdExternal.present()) return false;
+  const QString newId = *row.jobSiteIdExternal;
+  std::optional<QString> storedId;
+  c.forEachRow(QStringLiteral("SELECT job_site_id_external FROM JobSite WHERE community_id = ?1 AND identifier = ?2"),
+               {SqlValue(std::int64_t(*row.communityId)), SqlValue(*row.identifier)},
+               [&storedId](const db::ResultRow& r) { storedId = r.textAt(0); });
+  if (!storedId || *storedId == newId) return false;
+  // The children point to the new id before the lot carries it.
+  c.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+  const std::vector<SqlValue> ids{SqlValue(newId), SqlValue(*storedId)};
+  c.execute(QStringLiteral("UPDATE JobSiteTask SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
+            {{QStringLiteral("JobSiteTask"), UpdateKind::Update}});
+  c.execute(QStringLiteral("UPDATE JobSiteNote SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
+            {{QStringLiteral("JobSiteNote"), UpdateKind::Update}});
+  return true;
+}
+
+// Back to checking every key at once; a key the move left dangling fails here,
+// not at the commit.
+void settleMovedLot(DbContext& c) {
+  c.execute(QStringLiteral("PRAGMA defer_foreign_keys = OFF"));
+  int current = 0;
+  int highest = 0;
+  sqlite3_db_status(c.connection().handle(), SQLITE_DBSTATUS_DEFERRED_FKS, &current, &highest, 0);
+  if (current != 0) throw std::runtime_error("FOREIGN KEY constraint failed (a lot moved to a new id)");
+}
+
+void addLotUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSite>& lots) {
+  if (lots.empty()) return;
+  batch.add([table = db.jobSite(), lots](DbContext& c) {
+    // A lot with the community and identifier of a stored one replaces it,
+    // its external id included.
+    const std::vector<QStringList> targets{{QStringLiteral("community_id"), QStringLiteral("identifier")},
+                                           {QStringLiteral("job_site_id_external")}};
+    for (const JobSite& lot : lots) {
+      const auto row = api::toCompanion(lot);
+      const bool moved = moveChildrenOfRekeyedLot(c, row);
+      table.upsertIn(c, row, targets);
+      if (moved) settleMovedLot(c);
+    }
+  });
+}
+
+// Where the deletions of one entity kind go.
+struct DeletionTarget {
+  const db::TableBase* table = nullptr;  // none: the kind is not deleted
+  const char* keyColumn = nullptr;
+  bool byText = false;
+};
+
+DeletionTarget deletionTarget(const db::AppDb& db, EntityType type) {
+  switch (type) {
+    case EntityType::market: return {&db.market(), "market_id", false};
+    case EntityType::division: return {&db.division(), "division_id", false};
+    case EntityType::account: return {&db.account(), "account_id", false};
+    case EntityType::community: return {&db.community(), "community_id", false};
+    case EntityType::communityAssignment: return {&db.communityAssignment(), "community_assignment_id", false};
+    case EntityType::communityAccount: return {&db.communityAccount(), "community_account_id", false};
+    case EntityType::communityAlias: return {&db.communityAlias(), "community_alias_id", false};
+    case EntityType::jobSite: return {&db.jobSite(), "job_site_id_external", true};
+    case EntityType::user: return {&db.user(), "user_id", false};
+    case EntityType::userMarket: return {&db.userMarket(), "user_market_id", false};
+    case EntityType::userDivision: return {&db.userDivision(), "user_division_id", false};
+    case EntityType::divisionMarket: return {&db.divisionMarket(), "division_market_id", false};
+    case EntityType::divisionAccountConfig:
+      return {&db.divisionAccountConfig(), "division_account_config_id", false};
+    case EntityType::team: return {&db.team(), "team_id", false};
+    case EntityType::teamUser: return {&db.teamUser(), "team_user_id", false};
+    case EntityType::accountMaster: return {&db.accountMaster(), "account_master_id", false};
+    case EntityType::jobSiteTask: return {&db.jobSiteTask(), "job_site_task_id", false};
+    case EntityType::jobSiteNote: return {&db.jobSiteNote(), "job_site_note_id_external", true};
+    case EntityType::jobSiteNoteAttachment:
+      return {&db.jobSiteNoteAttachment(), "job_site_note_attachment_id_external", true};
+    case EntityType::workorder:
+    case EntityType::undefined: break;
+  }
+  return {};
+}
+
+// One typed delete per slice of ids: SQLite takes a bounded number of
+// parameters per statement.
+void addDeletes(db::Batch& batch, const DeletionTarget& target, const std::vector<SqlValue>& ids) {
+  const QString table = target.table->actualTableName();
+  for (std::size_t start = 0; start < ids.size(); start += kIdsPerStatement) {
+    const std::size_t end = std::min(ids.size(), start + kIdsPerStatement);
+    std::vector<SqlValue> slice(ids.begin() + std::ptrdiff_t(start), ids.begin() + std::ptrdiff_t(end));
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
+                            .arg(table, QLatin1String(target.keyColumn), db::numberedParameters(1, int(slice.size())));
+    batch.customStatement(sql, std::move(slice), {{table, UpdateKind::Delete}});
+  }
+}
+
+constexpr int kEntityKinds = 21;  // undefined (-1) and the twenty kinds
+
+}  // namespace
+
+void addDeletedRows(db::Batch& batch, const db::AppDb& db, const SyncResults& result) {
+  std::array<std::vector<SqlValue>, kEntityKinds> byInt;
+  std::array<std::vector<SqlValue>, kEntityKinds> byText;
+  for (const DeletedRow& row : result.deletedRows()) {
+    const int kind = int(row.entityType()) + 1;
+    if (kind < 0 || kind >= kEntityKinds) continue;
+    if (const auto& external = row.entityIdExternal())
+      byText[std::size_t(kind)].emplace_back(*external);
+    else
+      byInt[std::size_t(kind)].emplace_back(std::int64_t(row.entityId()));
+  }
+  // Kinds named by integer first, then those named by text, each in code order.
+  for (bool text : {false, true}) {
+    const auto& lists = text ? byText : byInt;
+    for (int kind = 0; kind < kEntityKinds; ++kind) {
+      const auto& ids = lists[std::size_t(kind)];
+      if (ids.empty()) continue;
+      const DeletionTarget target = deletionTarget(db, EntityType(kind - 1));
+      if (!target.table || target.byText != text) continue;
+      addDeletes(batch, target, ids);
+    }
+  }
+}
+
+void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result) {
+  // Replacing everything removes no attachment: its files stay usable.
+  batch.customStatement(QStringLiteral(
+      "INSERT INTO DbSetting (name, value) VALUES('enable_removed_attachment_trigger', 'false') "
+      "ON CONFLICT(name) DO UPDATE SET value = 'false' WHERE name = 'enable_removed_attachment_trigger'"));
+  // Every table but the outbox, the removed-attachment log and the database
+  // settings; children before their parents, so a cascading delete finds no
+  // child rows, where it would otherwise search the child table once per parent.
+  std::vector<QString> emptied;
+  for (const db::TableInfo* table : db::allTables()) {
+    const QString& name = table->name;
+    if (name.compare(QLatin1String("OutgoingItem"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("RemovedAttachment"), Qt::CaseInsensitive) == 0 ||
+        name.compare(QLatin1String("DbSetting"), Qt::CaseInsensitive) == 0)
+      continue;
+    emptied.push_back(name);
+  }
+  std::stable_partition(emptied.begin(), emptied.end(), [](const QString& name) {
+    return name == QLatin1String("JobSiteTask") || name == QLatin1String("JobSiteNoteAttachment");
+  });
+  for (const QString& name : emptied) {
+    // Watchers of an emptied table hear of it, so no page keeps showing its rows.
+    batch.customStatement(QStringLiteral("DELETE FROM ") + name, {}, {{name, UpdateKind::Delete}});
+  }
+  batch.customStatement(
+      QStringLiteral("UPDATE DbSetting SET value = 'true' WHERE name = 'enable_removed_attachment_trigger'"));
+
+  addRows(batch, db.market(), result.markets(), false);
+  addRows(batch, db.division(), result.divisions(), false);
+  addRows(batch, db.divisionAccountConfig(), result.divisionAccountConfigs(), false);
+  addRows(batch, db.divisionMarket(), result.divisionMarkets(), false);
+  addRows(batch, db.account(), result.accounts(), false);
+  addRows(batch, db.community(), result.communities(), false);
+  addRows(batch, db.communityAlias(), result.communityAliases(), false);
+  addRows(batch, db.communityAssignment(), result.communityAssignments(), false);
+  addRows(batch, db.communityAccount(), result.communityAccounts(), false);
+  addRows(batch, db.jobSite(), result.jobSites(), false);
+  addRows(batch, db.jobSiteTask(), result.jobSiteTasks(), false);
+  addRows(batch, db.user(), result.users(), false);
+  addRows(batch, db.userDivision(), result.userDivisions(), false);
+  addRows(batch, db.userMarket(), result.userMarkets(), false);
+  addRows(batch, db.team(), result.teams(), false);
+  addRows(batch, db.teamUser(), result.teamUsers(), false);
+  addRows(batch, db.accountMaster(), result.accountMasters(), false);
+  addRows(batch, db.jobSiteNote(), result.jobSiteNotes(), false);
+  addRows(batch, db.jobSiteNoteAttachment(), result.jobSiteNoteAttachments(), false);
+}
+
+void addDeltaSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result) {
+  addDeletedRows(batch, db, result);
+  addRows(batch, db.market(), result.markets(), true);
+  addRows(batch, db.division(), result.divisions(), true);
+  addRows(batch, db.divisionAccountConfig(), result.divisionAccountConfigs(), true);
+  addRows(batch, db.divisionMarket(), result.divisionMarkets(), true);
+  addRows(batch, db.account(), result.accounts(), true);
+  addRows(batch, db.community(), result.communities(), true);
+  addRows(batch, db.communityAlias(), result.communityAliases(), true);
+  addRows(batch, db.communityAccount(), result.communityAccounts(), true);
+  addRows(batch, db.communityAssignment(), result.communityAssignments(), true);
+  addLotUpserts(batch, db, result.jobSites());
+  addRows(batch, db.jobSiteTask(), result.jobSiteTasks(), true);
+  addRows(batch, db.jobSiteNote(), result.jobSiteNotes(), true);
+  addRows(batch, db.jobSiteNoteAttachment(), result.jobSiteNoteAttachments(), true);
+  addRows(batch, db.user(), result.users(), true);
+  addRows(batch, db.userDivision(), result.userDivisions(), true);
+  addRows(batch, db.userMarket(), result.userMarkets(), true);
+  addRows(batch, db.team(), result.teams(), true);
+  addRows(batch, db.teamUser(), result.teamUsers(), true);
+  addRows(batch, db.accountMaster(), result.accountMasters(), true);
+  addDeletedRows(batch, db, result);
+}
+
+}  // namespace veltrix::sync

@@ -1,0 +1,33 @@
+#pragma once
+// The database batches that store one sync result. Records are converted to
+// rows inside the batch, on the database's worker, so a large result never
+// holds up the UI thread.
+
+#include <cstddef>
+
+namespace veltrix {
+class SyncResults;
+namespace db {
+class AppDb;
+class Batch;
+}  // namespace db
+
+namespace sync {
+
+// At most this many ids go into one delete statement.
+inline constexpr std::size_t kIdsPerStatement = 15000;
+
+// An "initial" result: empties every synchronised table (the outbox, the
+// removed-attachment log and the database settings keep their rows, and no
+// attachment is logged as removed), then inserts every record.
+void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result);
+
+// A "delta" result: its deletions, then an upsert of every record, then the
+// deletions once more, so a row both carried and deleted ends up deleted.
+void addDeltaSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result);
+
+// The result's deleted rows, one statement per kind (and per slice of ids).
+void addDeletedRows(db::Batch& batch, const db::AppDb& db, const SyncResults& result);
+
+}  // namespace sync
+}  // namespace veltrix

@@ -1,0 +1,166 @@
+#include "controllers/sync_service.h"
+
+#include "api/api_session.h"
+#include "api/crawler_api.h"
+#include "api/sync_api.h"
+#include "api/veltrix_api.h"
+#include "controllers/attachment_service.h"
+#include "controllers/background.h"
+#include "controllers/navigation_controller.h"
+#include "controllers/sync_batches.h"
+#include "controllers/sync_fetch.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/hourly_scheduler.h"
+#include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "database/app_db.h"
+#include "helpers/storage_extensions.h"
+#include "model/sync_response.h"
+
+#include <QDebug>
+#include <QTimer>
+
+#include <chrono>
+
+namespace veltrix {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kSyncInterval = 30s;
+constexpr std::int64_t kMinSecondsBetweenAttempts = 10;
+const char kLastSyncServerTime[] = "lastSyncServerTime";
+
+bool isSignedIn() {
+  const auto* session = locator().find<api::ApiSession>();
+  return session && session->sessionToken().has_value();
+}
+
+QCoro::Task<> acknowledge(api::SyncApi syncApi, wire::List<std::int64_t> keys) {
+  auto sending = syncApi.ack(std::move(keys));
+  co_await std::move(sending);
+}
+
+}  // namespace
+
+SyncService::SyncService() : settings_(getStorageInstance()) {}
+
+SyncService::~SyncService() = default;
+
+void SyncService::onInit() { start(); }
+
+void SyncService::start() {
+  timer_ = std::make_unique<QTimer>();
+  timer_->setInterval(kSyncInterval);
+  QObject::connect(timer_.get(), &QTimer::timeout, this, [this] { spawn(trySync()); });
+  timer_->start();
+  spawn(trySync());
+  scheduler_ = std::make_unique<HourlyScheduler>();
+  scheduler_->schedule({7, 8, 10, 14}, [this] { spawn(refreshPendingCrawlerCount()); });
+  spawn(refreshPendingCrawlerCount());
+}
+
+bool SyncService::isSyncAttemptTooSoon() const {
+  if (!lastSyncAttempt_) return false;
+  const std::int64_t elapsed = (Clock::current().monotonicMillis() - *lastSyncAttempt_) / 1000;
+  return elapsed <= kMinSecondsBetweenAttempts;
+}
+
+void SyncService::resetLastSyncAttempt() { lastSyncAttempt_.reset(); }
+
+QCoro::Task<> SyncService::trySync() {
+  if (!isSignedIn()) co_return;
+  if (isSyncAttemptTooSoon()) co_return;
+  if (isSyncing_) co_return;
+  auto& attachments = locator().get<AttachmentService>();
+
+  qDebug() << "Running sync...";
+  isSyncing_ = true;
+  lastSyncAttempt_ = Clock::current().monotonicMillis();
+  std::exception_ptr failure;
+  try {
+    auto syncing = fetchAndSyncData();
+    co_await std::move(syncing);
+    spawn(attachments.startDownloads());
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  isSyncing_ = false;
+  qDebug() << "Finish sync...";
+  if (failure) std::rethrow_exception(failure);
+}
+
+std::optional<Timestamp> SyncService::readLastServerTime() {
+  try {
+    return StorageExtensions::readDate(settings_);
+  } catch (const std::exception& e) {
+    // A value no sync can use would fail every attempt from now on: forget
+    // it and ask for everything once.
+    qWarning() << "Unreadable last sync server time, asking for a full sync:" << e.what();
+    settings_.remove(QString::fromLatin1(kLastSyncServerTime));
+    return std::nullopt;
+  }
+}
+
+QCoro::Task<> SyncService::fetchAndSyncData() {
+  auto& api = locator().get<api::VeltrixApi>();
+  const std::optional<Timestamp> lastServerTime = readLastServerTime();
+  auto fetching = fetchSyncAnswer(api, lastServerTime);
+  std::shared_ptr<const SyncResponse> answer = co_await std::move(fetching);
+  std::exception_ptr failure;
+  try {
+    if (const auto& results = answer->results()) {
+      for (const SyncResults& result : *results) {
+        if (result.syncType() == QLatin1String("delta")) {
+          auto storing = processDeltaSync(result);
+          co_await std::move(storing);
+        } else if (result.syncType() == QLatin1String("initial")) {
+          auto storing = processInitialSync(result);
+          co_await std::move(storing);
+        }
+        // The service waits for the keys of every result, whatever its type.
+        if (!result.syncKeys().empty()) spawn(acknowledge(api.getSyncApi(), result.syncKeys()));
+      }
+    }
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  // Freeing a large answer takes long enough to be felt on the UI thread.
+  releaseInBackground(std::move(answer));
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> SyncService::processInitialSync(SyncResults result) {
+  return storeResult(std::move(result), &sync::addInitialSteps);
+}
+
+QCoro::Task<> SyncService::processDeltaSync(SyncResults result) {
+  return storeResult(std::move(result), &sync::addDeltaSteps);
+}
+
+QCoro::Task<> SyncService::storeResult(SyncResults result, AddSteps addSteps) {
+  auto& db = locator().get<db::AppDb>();
+  db::Batch batch;
+  addSteps(batch, db, result);
+  auto writing = db.batch(std::move(batch));
+  co_await std::move(writing);
+  // Only a committed result moves the next fetch on.
+  StorageExtensions::writeDate(settings_, result.serverTime());
+}
+
+QCoro::Task<> SyncService::refreshPendingCrawlerCount() {
+  std::int64_t count = 0;
+  try {
+    auto crawlerApi = locator().get<api::VeltrixApi>().getCrawlerApi();
+    auto asking = crawlerApi.getCrawlerPendingCount();
+    const auto answer = co_await std::move(asking);
+    count = answer.data.value_or(0);
+  } catch (...) {
+    count = 0;
+  }
+  if (auto* navigation = locator().find<NavigationController>()) navigation->pendingCrawlerCount.set(int(count));
+}
+
+}  // namespace veltrix

@@ -1,0 +1,72 @@
+#pragma once
+// Keeps the local database in step with the service: sync attempts at start,
+// every 30 s and on request, each storing the fetched results one after the
+// other; and the rail's count of crawler communities waiting for review.
+
+#include <QObject>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace veltrix {
+
+class HourlyScheduler;
+namespace db {
+class AppDb;
+class Batch;
+}  // namespace db
+class SettingsStore;
+class SyncResults;
+class Timestamp;
+
+class SyncService : public QObject {
+  Q_OBJECT
+ public:
+  SyncService();
+  ~SyncService() override;
+
+  // Starts the service; run once, when it is registered.
+  void onInit();
+  // The 30 s timer, a first attempt, and the crawler count now and in the
+  // local hours 7, 8, 10 and 14.
+  void start();
+
+  // One guarded attempt: nothing while nobody is signed in, while an attempt
+  // runs, or within 10 whole seconds of the start of the last attempt that
+  // ran. Fails with the fetch's or the database's error once the attempt is
+  // over; the download run it starts is not awaited.
+  QCoro::Task<> trySync();
+  // Measured on the monotonic clock, so setting the wall clock does not
+  // stop the attempts.
+  bool isSyncAttemptTooSoon() const;
+  // The next attempt is not held back by the 10 s guard.
+  void resetLastSyncAttempt();
+  bool isSyncing() const { return isSyncing_; }
+
+  // Fetches from the last stored server time and stores each result.
+  QCoro::Task<> fetchAndSyncData();
+  // Asks for the pending crawler count and shows it on the rail; 0 on failure.
+  QCoro::Task<> refreshPendingCrawlerCount();
+  // Write the result in one transaction, then store its server time.
+  QCoro::Task<> processInitialSync(SyncResults result);
+  QCoro::Task<> processDeltaSync(SyncResults result);
+
+ private:
+  using AddSteps = void (*)(db::Batch&, const db::AppDb&, const SyncResults&);
+  QCoro::Task<> storeResult(SyncResults result, AddSteps addSteps);
+  std::optional<Timestamp> readLastServerTime();
+
+  SettingsStore& settings_;
+  std::unique_ptr<QTimer> timer_;
+  std::unique_ptr<HourlyScheduler> scheduler_;
+  bool isSyncing_ = false;
+  // Monotonic milliseconds at the start of the last attempt that ran.
+  std::optional<std::int64_t> lastSyncAttempt_;
+};
+
+}  // namespace veltrix

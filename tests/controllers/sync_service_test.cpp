@@ -1,0 +1,333 @@
+// Sync attempts against the stand-in service and a real database file.
+
+#include "controllers/sync_service.h"
+
+#include "core/settings_store.h"
+#include "sync_fixture.h"
+#include "sync_samples.h"
+
+#include <gmock/gmock.h>
+
+namespace veltrix {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test::samples;
+using test::FakeResponse;
+using test::runTask;
+using test::waitUntil;
+
+constexpr const char* kT0 = "2024-05-01T08:00:00.000Z";
+constexpr const char* kT1 = "2024-05-01T08:00:30.000Z";
+constexpr const char* kT2 = "2024-05-01T08:01:00.000Z";
+
+// A market, a builder and a community with two lots, their tasks, a note
+// with one attachment.
+Json initialResult(const char* serverTime = kT0) {
+  return result("initial", serverTime, {5},
+                {{"markets", {market(1)}},
+                 {"accounts", {account(2, 1)}},
+                 {"communities", {community(3, 1)}},
+                 {"community_accounts", {communityAccount(4, 3, 2)}},
+                 {"job_sites", {lot("L1", 3, 2, "1"), lot("L2", 3, 2, "2")}},
+                 {"job_site_tasks", {task(10, "L1"), task(11, "L2")}},
+                 {"job_site_notes", {note("N1", "L1")}},
+                 {"job_site_note_attachments", {attachment("A1", "N1", "L1")}}});
+}
+
+class SyncServiceTest : public test::SyncWorld {
+ protected:
+  void SetUp() override {
+    SyncWorld::SetUp();
+    service.on("POST", QStringLiteral("/sync/ack"), FakeResponse::empty());
+    service.on("GET", QStringLiteral("/crawler/community/pending"), FakeResponse::json("0"));
+    sync = std::make_unique<SyncService>();
+  }
+  void TearDown() override {
+    settle();
+    sync.reset();
+    SyncWorld::TearDown();
+  }
+  void answerNext(const std::string& body) {
+    service.once("GET", QStringLiteral("/sync/fetch"), FakeResponse::json(QByteArray::fromStdString(body)));
+  }
+  // One attempt, past the 10 s guard.
+  void syncNow() {
+    sync->resetLastSyncAttempt();
+    runTask(sync->trySync());
+  }
+  std::string syncFailure() {
+    sync->resetLastSyncAttempt();
+    try {
+      runTask(sync->trySync());
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "(no failure)";
+  }
+  QList<test::RecordedRequest> fetches() const { return service.requestsTo(QStringLiteral("/sync/fetch")); }
+  QList<QByteArray> acks() {
+    waitUntil([] { return false; }, 100ms);
+    QList<QByteArray> bodies;
+    for (const auto& r : service.requestsTo(QStringLiteral("/sync/ack"))) bodies.append(r.body);
+    return bodies;
+  }
+
+  std::unique_ptr<SyncService> sync;
+};
+
+TEST_F(SyncServiceTest, AnInitialSyncThenDeltasUpsertDeleteAndCascade) {
+  answerNext(answer({initialResult()}));
+  syncNow();
+  EXPECT_FALSE(fetches()[0].hasQuery(QStringLiteral("last_update")));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteTask"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment WHERE attachment_status = 0 AND thumbnail_status = 0"), 1);
+  EXPECT_EQ(count("SELECT sync_status FROM JobSite WHERE job_site_id_external = 'L1'"), 1);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
+  EXPECT_EQ(acks(), QList<QByteArray>{"[5]"});
+
+  // The first delta changes a lot and deletes a note, whose attachment is
+  // logged as removed; the second deletes the community with its lots.
+  answerNext(answer({result("delta", kT1, {6},
+                            {{"job_sites", {lot("L1", 3, 2, "1", 2)}},
+                             {"deleted_rows", {deleted(18, 0, "N1")}}}),
+                     result("delta", kT2, {}, {{"deleted_rows", {deleted(3, 3)}}})}));
+  clock->advanceMillis(11'000);
+  runTask(sync->trySync());
+  ASSERT_EQ(fetches().size(), 2);
+  EXPECT_EQ(fetches()[1].queryValue(QStringLiteral("last_update")), QString::fromLatin1(kT0));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNote"), 0);
+  EXPECT_EQ(texts("SELECT job_site_note_attachment_id_external FROM RemovedAttachment"), QStringList{"A1"});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteTask"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Community"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT2));
+  EXPECT_EQ(acks(), (QList<QByteArray>{"[5]", "[6]"}));
+}
+
+TEST_F(SyncServiceTest, ADeltaUpsertKeepsLocalColumnsAndChangesTheRest) {
+  answerNext(answer({initialResult()}));
+  syncNow();
+  exec("UPDATE JobSiteNoteAttachment SET attachment_status = 4, thumbnail_status = 4, cache_expires_at = 1999999999");
+  answerNext(answer({result("delta", kT1, {},
+                            {{"job_sites", {lot("L2", 3, 2, "2", 3)}},
+                             {"job_site_note_attachments", {attachment("A1", "N1", "L1", "png")}}})}));
+  syncNow();
+  EXPECT_EQ(count("SELECT framing_status FROM JobSite WHERE job_site_id_external = 'L2'"), 3);
+  EXPECT_EQ(texts("SELECT file_extension || '/' || attachment_status || '/' || thumbnail_status || '/' || "
+                  "cache_expires_at FROM JobSiteNoteAttachment"),
+            QStringList{"png/4/4/1999999999"});
+}
+
+TEST_F(SyncServiceTest, DeltaDeletionsWinAndOnlyMatchingKindsDelete) {
+  answerNext(answer({initialResult()}));
+  syncNow();
+  answerNext(answer({result("delta", kT1, {},
+                            {{"job_sites", {lot("L9", 3, 2, "9")}},
+                             {"deleted_rows",
+                              {deleted(7, 0, "L9"),   // carried and deleted: gone
+                               deleted(8, 1),         // work orders are not stored
+                               deleted(-1, 1),        // nothing to delete
+                               deleted(7, 1),         // a lot is named by text only
+                               deleted(0, 1, "1"),    // a market by integer only
+                               deleted(17, 11)}}})}));  // a task by its id
+  syncNow();
+  EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSite ORDER BY 1"), (QStringList{"L1", "L2"}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
+  EXPECT_EQ(texts("SELECT job_site_task_id FROM JobSiteTask"), QStringList{"10"});
+}
+
+TEST_F(SyncServiceTest, ManyDeletedAttachmentsGoInSeveralStatements) {
+  answerNext(answer({initialResult()}));
+  syncNow();
+  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 15001) "
+       "INSERT INTO JobSiteNoteAttachment (job_site_note_attachment_id_external, job_site_note_id_external, "
+       "job_site_id_external, file_extension, created_at, created_by, updated_at, updated_by) "
+       "SELECT 'X' || i, 'N1', 'L1', 'jpg', '2024-04-01T08:00:00Z', 1, '2024-04-01T08:00:00Z', 1 FROM n");
+  std::vector<Json> rows;
+  for (int i = 1; i <= 15001; ++i) rows.push_back(deleted(19, i, ("X" + std::to_string(i)).c_str()));
+  answerNext(answer({result("delta", kT1, {}, {{"deleted_rows", rows}})}));
+  syncNow();
+  EXPECT_EQ(texts("SELECT job_site_note_attachment_id_external FROM JobSiteNoteAttachment"), QStringList{"A1"});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RemovedAttachment"), 15001);
+}
+
+TEST_F(SyncServiceTest, ALotThatMovesToANewKeyKeepsItsTasks) {
+  answerNext(answer({initialResult()}));
+  syncNow();
+  // The service merged L1 into L1b: same community and identifier.
+  answerNext(answer({result("delta", kT1, {}, {{"job_sites", {lot("L1b", 3, 2, "1", 4)}}})}));
+  syncNow();
+  EXPECT_EQ(texts("SELECT job_site_id_external || '/' || framing_status FROM JobSite ORDER BY 1"),
+            (QStringList{"L1b/4", "L2/0"}));
+  EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteTask WHERE job_site_task_id = 10"), QStringList{"L1b"});
+  EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteNote"), QStringList{"L1b"});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment"), 1);
+  // Keys are checked at once again: a task of a missing lot still fails.
+  answerNext(answer({result("delta", kT2, {}, {{"job_sites", {lot("L2c", 3, 2, "2")}},
+                                              {"job_site_tasks", {task(13, "nowhere")}}})}));
+  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("FOREIGN KEY"));
+  EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSite ORDER BY 1"), (QStringList{"L1b", "L2"}));
+  // The connection is usable afterwards.
+  answerNext(answer({result("delta", kT2, {}, {{"job_sites", {lot("L2c", 3, 2, "2")}}})}));
+  syncNow();
+  EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteTask ORDER BY 1"), (QStringList{"L1b", "L2c"}));
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT2));
+}
+
+TEST_F(SyncServiceTest, AnInitialSyncKeepsTheOutboxAndLogsNoRemovedAttachment) {
+  answerNext(answer({initialResult()}));
+  syncNow();
+  exec("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data) "
+       "VALUES ('JobSiteUpdate', 1, 7, 'L1', 50, 0, '[]')");
+  exec("INSERT INTO RemovedAttachment VALUES ('R1', 'N0', 'L0', 'jpg')");
+  answerNext(answer({result("initial", kT1, {})}));
+  syncNow();
+  for (const char* table : {"Market", "Account", "Community", "CommunityAccount", "JobSite", "JobSiteTask",
+                            "JobSiteNote", "JobSiteNoteAttachment"})
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0) << table;
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OutgoingItem"), 1);
+  EXPECT_EQ(texts("SELECT job_site_note_attachment_id_external FROM RemovedAttachment"), QStringList{"R1"});
+  EXPECT_EQ(texts("SELECT value FROM DbSetting WHERE name = 'enable_removed_attachment_trigger'"),
+            QStringList{"true"});
+}
+
+TEST_F(SyncServiceTest, AnInitialSyncTellsTheWatchersOfTablesItEmptied) {
+  answerNext(answer({initialResult()}));
+  syncNow();
+  std::vector<std::size_t> deliveries;
+  auto watch = db->market().select().watch([&deliveries](const auto& rows) { deliveries.push_back(rows.size()); });
+  ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 1; }));
+  EXPECT_EQ(deliveries[0], 1u);
+  answerNext(answer({result("initial", kT1, {})}));
+  syncNow();
+  ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 2; }));
+  EXPECT_EQ(deliveries[1], 0u);
+}
+
+TEST_F(SyncServiceTest, AnUnknownResultTypeIsSkippedButAcknowledged) {
+  answerNext(answer({initialResult()}));
+  syncNow();
+  answerNext(answer({result("partial", kT1, {3, 4}, {{"markets", {market(7)}}})}));
+  syncNow();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
+  EXPECT_EQ(acks(), (QList<QByteArray>{"[5]", "[3,4]"}));
+}
+
+TEST_F(SyncServiceTest, AMalformedAnswerStoresNothing) {
+  answerNext(answer({initialResult()}));
+  syncNow();
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"not JSON", "{\"results\": [{\"sync_type\""},
+      {"no server time", R"({"results":[{"sync_type":"delta","markets":[]}]})"},
+      {"a record without its id", R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T09:00:00Z",)"
+                                  R"("markets":[{"market_name":"X"}]}]})"},
+      {"no body", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answerNext(c.body);
+    EXPECT_NE(syncFailure(), "(no failure)");
+    EXPECT_FALSE(sync->isSyncing());
+    EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
+  }
+  EXPECT_EQ(acks(), QList<QByteArray>{"[5]"});
+}
+
+TEST_F(SyncServiceTest, AFailingResultKeepsTheOnesBeforeIt) {
+  // The second result's task points to a lot that does not exist.
+  answerNext(answer({initialResult(), result("delta", kT1, {8}, {{"markets", {market(9)}},
+                                                                {"job_site_tasks", {task(12, "nowhere")}}})}));
+  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("FOREIGN KEY"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
+  EXPECT_EQ(acks(), QList<QByteArray>{"[5]"});
+}
+
+TEST_F(SyncServiceTest, A401FailsTheAttemptAndEndsTheSession) {
+  answerNext(answer({initialResult()}));
+  syncNow();
+  service.once("GET", QStringLiteral("/sync/fetch"), FakeResponse::json("{\"detail\":\"expired\"}", 401));
+  EXPECT_NE(syncFailure(), "(no failure)");
+  EXPECT_EQ(session->revokes, 1);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
+  EXPECT_FALSE(sync->isSyncing());
+}
+
+TEST_F(SyncServiceTest, AnUnreadableServerTimeAsksForEverything) {
+  getStorageInstance().writeString(QStringLiteral("lastSyncServerTime"), QStringLiteral("yesterday"));
+  answerNext(answer({initialResult()}));
+  syncNow();
+  EXPECT_FALSE(fetches()[0].hasQuery(QStringLiteral("last_update")));
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
+}
+
+TEST_F(SyncServiceTest, AttemptsNeedASessionAndElevenSecondsOnTheMonotonicClock) {
+  service.on("GET", QStringLiteral("/sync/fetch"), FakeResponse::json(R"({"results":[]})"));
+  session->token.reset();
+  runTask(sync->trySync());
+  EXPECT_TRUE(fetches().isEmpty());
+
+  session->token = QStringLiteral("t");
+  runTask(sync->trySync());
+  EXPECT_EQ(fetches().size(), 1);
+  clock->advanceMillis(10'900);
+  runTask(sync->trySync());
+  EXPECT_EQ(fetches().size(), 1);
+  clock->advanceMillis(100);
+  runTask(sync->trySync());
+  EXPECT_EQ(fetches().size(), 2);
+  // Setting the wall clock back holds nothing up.
+  clock->setUtcMicros(clock->nowUtcMicros() - 3600LL * 1'000'000);
+  clock->advanceMillis(11'000);
+  runTask(sync->trySync());
+  EXPECT_EQ(fetches().size(), 3);
+  // A reset lets the next attempt run at once.
+  sync->resetLastSyncAttempt();
+  runTask(sync->trySync());
+  EXPECT_EQ(fetches().size(), 4);
+}
+
+TEST_F(SyncServiceTest, AnAttemptDuringAnotherReturnsAtOnce) {
+  service.once("GET", QStringLiteral("/sync/fetch"), FakeResponse::json(R"({"results":[]})").after(300ms));
+  sync->resetLastSyncAttempt();
+  auto first = sync->trySync();
+  EXPECT_TRUE(sync->isSyncing());
+  sync->resetLastSyncAttempt();
+  runTask(sync->trySync());
+  EXPECT_TRUE(sync->isSyncing());
+  runTask(std::move(first));
+  EXPECT_FALSE(sync->isSyncing());
+  EXPECT_EQ(fetches().size(), 1);
+}
+
+TEST_F(SyncServiceTest, ThePendingCrawlerCountFallsBackToZero) {
+  const struct {
+    const char* name;
+    FakeResponse answer;
+    int expected;
+  } cases[] = {
+      {"a number", FakeResponse::json("7"), 7},
+      {"no body", FakeResponse::empty(), 0},
+      {"an error", FakeResponse::json("{}", 500), 0},
+      {"not a number", FakeResponse::json("\"many\""), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    navigation->pendingCrawlerCount.set(3);
+    service.once("GET", QStringLiteral("/crawler/community/pending"), c.answer);
+    runTask(sync->refreshPendingCrawlerCount());
+    EXPECT_EQ(navigation->pendingCrawlerCount.get(), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace veltrix
