@@ -1,0 +1,293 @@
+#include "outgoing_dispatcher/handlers.h"
+
+#include "outgoing_dispatcher/handler_registry.h"
+#include "outgoing_dispatcher/lot_creation_error_target.h"
+
+#include "api/job_site_api.h"
+#include "api/conversions.h"
+#include "api/veltrix_api.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "database/app_db.h"
+#include "database/app_paths.h"
+#include "model/job_site_note_result.h"
+#include "model/job_site_result.h"
+#include "model/serializers.h"
+#include "model/success_response.h"
+#include "model/sync_status.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+namespace veltrix {
+
+QCoro::Task<> BaseHandler::onFailure() { co_return; }
+QCoro::Task<> BaseHandler::onRetry() { co_return; }
+
+namespace {
+
+db::AppDb& appDb() { return locator().get<db::AppDb>(); }
+api::VeltrixApi& appApi() { return locator().get<api::VeltrixApi>(); }
+
+// A list-form payload; an empty result is an error.
+template <class T>
+T readListForm(const nlohmann::ordered_json& json) {
+  if (json.is_null()) throw wire::DeserializationError(T::wireName, "no payload");
+  return serializers().fromJson<T>(json);
+}
+
+// "<Type> failed, <message>", with "null" when the service sent no result.
+template <class Result>
+[[noreturn]] void throwRefused(const char* what, const std::optional<Result>& result) {
+  const QString message = result ? result->message().value_or(QString()) : QStringLiteral("null");
+  throw OutboxRefusedError((QLatin1String(what) + QStringLiteral(" failed, ") + message).toStdString());
+}
+
+template <class Result>
+bool accepted(const std::optional<Result>& result) {
+  return result && result->success();
+}
+
+// The service's record is stored without holding up the item: the item is
+// sent whatever becomes of this write, and the next sync repairs a miss.
+QCoro::Task<> storeJobSite(db::AppDb& db, db::JobSiteCompanion row, std::vector<QStringList> targets) {
+  auto write = db.jobSite().upsert(std::move(row), std::move(targets));
+  co_await std::move(write);
+}
+
+QCoro::Task<> storeNote(db::AppDb& db, db::JobSiteNoteCompanion row) {
+  auto write = db.jobSiteNote().insertOnConflictUpdate(std::move(row));
+  co_await std::move(write);
+}
+
+// One request of the job-site endpoints, on a new endpoint object of the program's client.
+template <class Request, class Result>
+QCoro::Task<api::ApiResponse<Result>> post(QCoro::Task<api::ApiResponse<Result>> (api::JobSiteApi::*send)(Request),
+                                           Request request) {
+  api::JobSiteApi endpoint = appApi().getJobSiteApi();
+  auto call = (endpoint.*send)(std::move(request));
+  co_return co_await std::move(call);
+}
+
+// The note create and update requests: the same answer, the same local write.
+template <class Request>
+QCoro::Task<> sendNote(const char* what,
+                       QCoro::Task<api::ApiResponse<JobSiteNoteResult>> (api::JobSiteApi::*send)(Request),
+                       Request request) {
+  db::AppDb& db = appDb();
+  auto call = post(send, std::move(request));
+  const auto response = co_await std::move(call);
+  if (!accepted(response.data)) throwRefused(what, response.data);
+  if (!response.data->jobSiteNote()) co_return;
+  db::JobSiteNoteCompanion row = api::toCompanion(*response.data->jobSiteNote());
+  row.sendStatus = db::NoteSendStatus::success;
+  spawn(storeNote(db, std::move(row)));
+}
+
+QCoro::Task<> runCommand(db::Command command) {
+  auto run = command.run();
+  co_await std::move(run);
+}
+
+}  // namespace
+
+// --- lot update
+
+void JobSiteUpdateHandler::init() { update = readListForm<JobSiteUpdate>(json()); }
+
+QCoro::Task<> JobSiteUpdateHandler::execute() {
+  db::AppDb& db = appDb();
+  auto call = post(&api::JobSiteApi::updateJobSite, update);
+  const auto response = co_await std::move(call);
+  if (!accepted(response.data)) throwRefused("JobSiteUpdate", response.data);
+  if (const auto& jobSite = response.data->jobSite()) {
+    spawn(storeJobSite(db, api::toCompanion(*jobSite), {{QStringLiteral("job_site_id_external")}}));
+  }
+}
+
+// --- lot creation
+
+void JobSiteCreateHandler::init() { create = readListForm<JobSiteCreate>(json()); }
+
+QCoro::Task<> JobSiteCreateHandler::execute() {
+  db::AppDb& db = appDb();
+  auto call = post(&api::JobSiteApi::newJobSite, create);
+  const auto response = co_await std::move(call);
+  const QString lotId = create.jobSiteIdExternal();
+  if (accepted(response.data)) {
+    if (const auto& jobSite = response.data->jobSite()) {
+      spawn(storeJobSite(db, api::toCompanion(*jobSite),
+                         {{QStringLiteral("job_site_id_external")},
+                          {QStringLiteral("community_id"), QStringLiteral("identifier")}}));
+    }
+    co_return;
+  }
+  // Refused: not retried. The lot's page learns why, and the local lot goes.
+  if (auto* page = locator().find<LotCreationErrorTarget>(lotId)) {
+    try {
+      const auto message = response.data ? response.data->message() : std::nullopt;
+      page->setErrorMessage(message.value_or(QStringLiteral("Error creating lot")));
+    } catch (const std::exception& e) {
+      qDebug().noquote() << "Lot page did not take the error:" << e.what();
+    }
+  }
+  auto removal = deleteUnsyncedJobSite(db, lotId);
+  co_await std::move(removal);
+}
+
+QCoro::Task<> JobSiteCreateHandler::onFailure() {
+  auto removal = deleteUnsyncedJobSite(appDb(), create.jobSiteIdExternal());
+  co_await std::move(removal);
+}
+
+// --- note creation
+
+void JobSiteNoteCreateHandler::init() { create = readListForm<JobSiteNoteCreate>(json()); }
+
+QCoro::Task<> JobSiteNoteCreateHandler::execute() {
+  return sendNote("JobSiteNoteCreate", &api::JobSiteApi::createJobSiteNote, create);
+}
+
+QCoro::Task<> JobSiteNoteCreateHandler::onFailure() {
+  auto removal = deleteUnsyncedNote(appDb(), create.jobSiteNoteIdExternal());
+  co_await std::move(removal);
+}
+
+// --- note update
+
+void JobSiteNoteUpdateHandler::init() { update = readListForm<JobSiteNoteUpdate>(json()); }
+
+QCoro::Task<> JobSiteNoteUpdateHandler::execute() {
+  return sendNote("JobSiteNoteUpdate", &api::JobSiteApi::updateJobSiteNote, update);
+}
+
+QCoro::Task<> JobSiteNoteUpdateHandler::onFailure() {
+  // The note keeps its edited text locally; the next sync brings the
+  // service's version of it.
+  qDebug().noquote() << "JobSiteNoteUpdate given up, the local edit is kept: " + update.jobSiteNoteIdExternal();
+  co_return;
+}
+
+// --- note deletion
+
+void JobSiteNoteDeleteHandler::init() { delete_ = JobSiteNoteDelete::fromJson(json()); }
+
+QCoro::Task<> JobSiteNoteDeleteHandler::execute() {
+  db::AppDb& db = appDb();
+  auto call = post(&api::JobSiteApi::deleteJobSiteNote, delete_.jobSiteNoteIdExternal);
+  const auto response = co_await std::move(call);
+  if (response.statusCode() != 200) throw OutboxRefusedError("JobSiteNoteDelete failed");
+  spawn(runCommand(db.deleteJobsiteNote(delete_.jobSiteNoteIdExternal)));
+}
+
+QCoro::Task<> JobSiteNoteDeleteHandler::onFailure() {
+  // The note is shown again.
+  auto reset = appDb().setJobsiteNotePendingDelete(false, delete_.jobSiteNoteIdExternal).run();
+  co_await std::move(reset);
+}
+
+// --- attachment upload
+
+void JobSiteNoteAttachmentUploadHandler::init() { attachment = JobSiteNoteAttachmentUpload::fromJson(json()); }
+
+QCoro::Task<> JobSiteNoteAttachmentUploadHandler::execute() {
+  db::AppDb& db = appDb();
+  const QString file = attachmentUploadFile(QDir(db::AppPaths::storage()).filePath(QStringLiteral("attach")),
+                                            attachment.path);
+  if (!QFileInfo(file).isFile()) throw std::runtime_error("JobSiteNoteAttachmentUpload: the file is missing");
+  api::JobSiteApi endpoint = appApi().getJobSiteApi();
+  auto call = endpoint.uploadNoteAttachment(attachment.attachmentId, file);
+  const auto response = co_await std::move(call);
+  if (!accepted(response.data)) throwRefused("JobSiteNoteAttachmentUploadHandler", response.data);
+  db::JobSiteNoteAttachmentCompanion uploaded;
+  uploaded.uploadStatus = SyncStatus::synced;
+  // The condition's parameters are numbered after the one set column.
+  auto write = db.jobSiteNoteAttachment().update(uploaded, QStringLiteral("job_site_note_attachment_id_external = ?2"),
+                                                 {attachment.attachmentId});
+  co_await std::move(write);
+}
+
+// --- helpers
+
+QCoro::Task<> deleteUnsyncedJobSite(db::AppDb& db, QString jobSiteIdExternal) {
+  auto removal = db.jobSite().deleteWhere(QStringLiteral("job_site_id_external = ?1 AND sync_status <> ?2"),
+                                          {jobSiteIdExternal, std::int64_t(SyncStatus::synced)});
+  co_await std::move(removal);
+}
+
+QCoro::Task<> deleteUnsyncedNote(db::AppDb& db, QString jobSiteNoteIdExternal) {
+  // A note the service already delivered is kept: it exists there.
+  auto removal = db.jobSiteNote().deleteWhere(QStringLiteral("job_site_note_id_external = ?1 AND sync_status <> ?2"),
+                                              {jobSiteNoteIdExternal, std::int64_t(SyncStatus::synced)});
+  co_await std::move(removal);
+}
+
+QString attachmentUploadFile(const QString& attachFolder, const QString& path) {
+  const QString folder = QDir::cleanPath(QDir(attachFolder).absolutePath());
+  const QString file = QDir::cleanPath(QDir(folder).absoluteFilePath(path));
+  if (path.isEmpty() || !file.startsWith(folder + QLatin1Char('/'))) {
+    throw UnsafeAttachmentPathError("JobSiteNoteAttachmentUpload: the path leaves the attachment folder");
+  }
+  // A link inside the folder must not lead out of it either.
+  const QString realFolder = QFileInfo(folder).canonicalFilePath();
+  const QString realFile = QFileInfo(file).canonicalFilePath();
+  if (!realFile.isEmpty() && !realFolder.isEmpty() && !realFile.startsWith(realFolder + QLatin1Char('/'))) {
+    throw UnsafeAttachmentPathError("JobSiteNoteAttachmentUpload: the path leaves the attachment folder");
+  }
+  return file;
+}
+
+// --- registry
+
+namespace {
+
+template <class Handler>
+std::pair<QString, HandlerFactory> entry(const char* type) {
+  return {QString::fromLatin1(type), [](const QString& data) -> std::unique_ptr<BaseHandler> {
+            auto json = std::make_shared<const nlohmann::ordered_json>(
+                nlohmann::ordered_json::parse(data.toStdString()));
+            auto handler = std::make_unique<Handler>(std::move(json));
+            handler->init();
+            return handler;
+          }};
+}
+
+}  // namespace
+
+const HandlerFactory* HandlerRegistry::find(const QString& type) const {
+  for (const auto& [name, factory] : entries_)
+    if (name == type) return &factory;
+  return nullptr;
+}
+
+QStringList HandlerRegistry::keys() const {
+  QStringList names;
+  for (const auto& e : entries_) names << e.first;
+  return names;
+}
+
+const HandlerRegistry& handlerRegistry() {
+  static const HandlerRegistry registry({
+      entry<JobSiteUpdateHandler>("JobSiteUpdate"),
+      entry<JobSiteCreateHandler>("JobSiteCreate"),
+      entry<JobSiteNoteCreateHandler>("JobSiteNoteCreate"),
+      entry<JobSiteNoteDeleteHandler>("JobSiteNoteDelete"),
+      entry<JobSiteNoteUpdateHandler>("JobSiteNoteUpdate"),
+      entry<JobSiteNoteAttachmentUploadHandler>("JobSiteNoteAttachmentUpload"),
+  });
+  return registry;
+}
+
+MissingHandlerError::MissingHandlerError(const QString& type)
+    : std::logic_error(("Missing handler for `" + type + "`").toStdString()) {}
+
+std::unique_ptr<BaseHandler> buildHandler(const QString& type, const QString& data) {
+  const HandlerFactory* factory = handlerRegistry().find(type);
+  if (!factory) throw MissingHandlerError(type);
+  return (*factory)(data);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,97 @@
+#pragma once
+// The six outbox handlers, one per payload type. Each finds the database and
+// the API client in the service locator when it runs.
+
+#include "outgoing_dispatcher/base_handler.h"
+#include "outgoing_dispatcher/outbox_payloads.h"
+
+#include "model/job_site_create.h"
+#include "model/job_site_note_create.h"
+#include "model/job_site_note_update.h"
+#include "model/job_site_update.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+namespace veltrix {
+
+namespace db {
+class AppDb;
+}
+
+// POST "/jobsite/update"; the returned lot is stored.
+class JobSiteUpdateHandler final : public BaseHandler {
+ public:
+  using BaseHandler::BaseHandler;
+  void init() override;
+  QCoro::Task<> execute() override;
+  JobSiteUpdate update;
+};
+
+// POST "/jobsite/new"; a refusal is shown on the lot's page, the local lot is
+// removed and the item counts as done.
+class JobSiteCreateHandler final : public BaseHandler {
+ public:
+  using BaseHandler::BaseHandler;
+  void init() override;
+  QCoro::Task<> execute() override;
+  QCoro::Task<> onFailure() override;
+  JobSiteCreate create;
+};
+
+// POST "/jobsite/note/new"; the returned note is stored as sent.
+class JobSiteNoteCreateHandler final : public BaseHandler {
+ public:
+  using BaseHandler::BaseHandler;
+  void init() override;
+  QCoro::Task<> execute() override;
+  QCoro::Task<> onFailure() override;
+  JobSiteNoteCreate create;
+};
+
+// POST "/jobsite/note/delete"; the local note goes after an HTTP 200.
+class JobSiteNoteDeleteHandler final : public BaseHandler {
+ public:
+  using BaseHandler::BaseHandler;
+  void init() override;
+  QCoro::Task<> execute() override;
+  QCoro::Task<> onFailure() override;
+  JobSiteNoteDelete delete_;
+};
+
+// POST "/jobsite/note/update"; the returned note is stored as sent.
+class JobSiteNoteUpdateHandler final : public BaseHandler {
+ public:
+  using BaseHandler::BaseHandler;
+  void init() override;
+  QCoro::Task<> execute() override;
+  QCoro::Task<> onFailure() override;
+  JobSiteNoteUpdate update;
+};
+
+// Multipart POST "/jobsite/note/attachment/upload" of one file of the
+// attachment folder; the attachment row is then marked uploaded.
+class JobSiteNoteAttachmentUploadHandler final : public BaseHandler {
+ public:
+  using BaseHandler::BaseHandler;
+  void init() override;
+  QCoro::Task<> execute() override;
+  JobSiteNoteAttachmentUpload attachment;
+};
+
+// Deletes the lot row unless it came from the service (sync status synced).
+QCoro::Task<> deleteUnsyncedJobSite(db::AppDb& db, QString jobSiteIdExternal);
+// Deletes the note row unless it came from the service.
+QCoro::Task<> deleteUnsyncedNote(db::AppDb& db, QString jobSiteNoteIdExternal);
+
+// The file of an upload: `path` joined to the attachment folder. Throws
+// UnsafeAttachmentPathError when the result lies outside that folder.
+QString attachmentUploadFile(const QString& attachFolder, const QString& path);
+
+class UnsafeAttachmentPathError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace veltrix

@@ -1,0 +1,278 @@
+#include "outgoing_dispatcher/outgoing_dispatcher.h"
+
+#include "outgoing_dispatcher/base_handler.h"
+#include "outgoing_dispatcher/handler_registry.h"
+
+#include "api/api_session.h"
+#include "api/network_failure.h"
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/service_locator.h"
+#include "database/app_db.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QTimer>
+
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+
+namespace veltrix {
+namespace {
+
+const db::TableUpdate kOutboxWrite{QStringLiteral("OutgoingItem"), db::UpdateKind::Update};
+
+// Values every new item gets.
+constexpr std::int64_t kMaxFailureCount = 10;
+constexpr std::int64_t kRetryDelaySecs = 30;
+constexpr std::int64_t kLockExpiresSecs = 3600;
+
+db::OutgoingItemCompanion newItem(QString type, std::string data, std::optional<QString> entityId,
+                                  EntityType entityType, db::OutgoingType outgoingType,
+                                  std::optional<QString> groupKey, std::int64_t priority) {
+  db::OutgoingItemCompanion row;
+  row.groupKey = std::move(groupKey);
+  row.type = std::move(type);
+  row.outgoingType = outgoingType;
+  row.entityType = entityType;
+  row.entityId = std::move(entityId);
+  row.priority = priority;
+  row.maxFailureCount = kMaxFailureCount;
+  row.retryDelaySecs = kRetryDelaySecs;
+  row.lockExpiresSecs = kLockExpiresSecs;
+  row.status = db::OutgoingItemStatus::pending;
+  row.failureCount = std::int64_t(0);
+  row.data = QString::fromStdString(data);
+  return row;
+}
+
+QString utcText(std::int64_t unixSeconds) {
+  return QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC).toString(Qt::ISODate);
+}
+
+}  // namespace
+
+OutgoingDispatcher::OutgoingDispatcher(db::AppDb& db, Observable<bool>& online) : db_(db), online_(online) {}
+
+OutgoingDispatcher::~OutgoingDispatcher() = default;
+
+void OutgoingDispatcher::start() {
+  onlineWatch_ = online_.watch([this](const bool& online) { handleConnectionChange(online); });
+  timer_ = std::make_unique<QTimer>();
+  timer_->setInterval(kPassInterval);
+  QObject::connect(timer_.get(), &QTimer::timeout, [this] { startPass(); });
+  timer_->start();
+}
+
+void OutgoingDispatcher::handleConnectionChange(bool online) {
+  if (online) startPass();
+}
+
+void OutgoingDispatcher::startPass() { spawn(executeOutgoingItems()); }
+
+bool OutgoingDispatcher::isSignedIn() const {
+  const auto* session = locator().find<api::ApiSession>();
+  return session && session->sessionToken().has_value();
+}
+
+// --- enqueueing
+
+QCoro::Task<> OutgoingDispatcher::insertEncoded(QString type, std::string data, std::optional<QString> entityId,
+                                                EntityType entityType, db::OutgoingType outgoingType,
+                                                OutboxItemOptions options) {
+  auto insert = db_.outgoingItem().insert(newItem(std::move(type), std::move(data), std::move(entityId), entityType,
+                                                  outgoingType, options.groupKey, options.priority));
+  co_await std::move(insert);
+  if (options.shouldExecute) startPass();
+}
+
+void OutgoingDispatcher::addEncodedToBatch(db::Batch& batch, QString type, std::string data,
+                                           std::optional<QString> entityId, EntityType entityType,
+                                           db::OutgoingType outgoingType, std::optional<QString> groupKey,
+                                           std::int64_t priority) {
+  db_.outgoingItem().insertIn(batch, newItem(std::move(type), std::move(data), std::move(entityId), entityType,
+                                             outgoingType, std::move(groupKey), priority));
+}
+
+void OutgoingDispatcher::addEncodedIn(db::DbContext& context, QString type, std::string data,
+                                      std::optional<QString> entityId, EntityType entityType,
+                                      db::OutgoingType outgoingType, std::optional<QString> groupKey,
+                                      std::int64_t priority) {
+  db_.outgoingItem().insertIn(context, newItem(std::move(type), std::move(data), std::move(entityId), entityType,
+                                               outgoingType, std::move(groupKey), priority));
+}
+
+// --- passes
+
+QCoro::Task<> OutgoingDispatcher::executeOutgoingItems() {
+  if (!isSignedIn()) co_return;
+  qDebug().noquote() << "[RUNNING DISPATCHER]";
+  if (isDispatching_) {
+    qDebug().noquote() << "[Dispatcher] Exit: already running...";
+    co_return;
+  }
+  isDispatching_ = true;
+  auto pass = runPass();
+  try {
+    co_await std::move(pass);
+  } catch (...) {
+    isDispatching_ = false;
+    throw;
+  }
+  isDispatching_ = false;
+}
+
+QCoro::Task<> OutgoingDispatcher::runPass() {
+  bool idle = false;
+  while (true) {
+    if (!online_.get()) {
+      qDebug().noquote() << "[Dispatcher] Exit: no connectivity...";
+      co_return;
+    }
+    const int high = maxHighWorkers - runningHighWorkers_;
+    if (high > 0) {
+      auto claim = claimAndStart(Band::high, high);
+      co_await std::move(claim);
+    }
+    // A high worker started just now already holds the low band back.
+    const int low = maxLowWorkers - runningLowWorkers_;
+    if (runningHighWorkers_ == 0 && low > 0) {
+      auto claim = claimAndStart(Band::low, low);
+      co_await std::move(claim);
+    }
+    workerEndedDuringWait_ = false;
+    auto sleep = QCoro::sleepFor(std::chrono::milliseconds(delayMillis_));
+    co_await std::move(sleep);
+    // A worker that just ended set the next wait back to 5 ms.
+    if (!workerEndedDuringWait_) delayMillis_ = std::min(delayMillis_ * 2, 100);
+    if (runningHighWorkers_ == 0 && runningLowWorkers_ == 0) {
+      if (idle) co_return;
+      idle = true;
+    } else {
+      idle = false;
+    }
+  }
+}
+
+QCoro::Task<> OutgoingDispatcher::claimAndStart(Band band, int count) {
+  const bool high = band == Band::high;
+  auto claim = getNextOutgoingItems(count, high ? kHighBandMin : kLowBandMin, high ? kHighBandMax : kLowBandMax);
+  auto items = co_await std::move(claim);
+  for (auto& item : items) spawn(startWorker(band, std::move(item)));
+}
+
+QCoro::Task<std::vector<db::OutgoingItemData>> OutgoingDispatcher::getNextOutgoingItems(int count,
+                                                                                       std::int64_t minPriority,
+                                                                                       std::int64_t maxPriority) {
+  auto claim = db_.getNextOutgoingItems(minPriority, maxPriority, count).get();
+  co_return co_await std::move(claim);
+}
+
+// --- workers
+
+QCoro::Task<> OutgoingDispatcher::startWorker(Band band, db::OutgoingItemData item) {
+  int& running = band == Band::high ? runningHighWorkers_ : runningLowWorkers_;
+  ++running;
+  auto work = startWork(std::move(item));
+  try {
+    co_await std::move(work);
+  } catch (...) {
+    workerEnded(running);
+    throw;
+  }
+  workerEnded(running);
+}
+
+void OutgoingDispatcher::workerEnded(int& running) {
+  --running;
+  delayMillis_ = 5;
+  workerEndedDuringWait_ = true;
+}
+
+QCoro::Task<> OutgoingDispatcher::startWork(db::OutgoingItemData item) {
+  qDebug().noquote() << "[Dispatcher] Executing item: " + item.toString();
+  std::unique_ptr<BaseHandler> handler;
+  std::exception_ptr failure;
+  // Every failure here counts, also an item without a handler, data that does
+  // not decode or a handler's own fault: such an item reaches `failed` instead
+  // of holding back every later change of its lot or note for good.
+  try {
+    handler = buildHandler(item.type, item.data);
+    auto execute = handler->execute();
+    co_await std::move(execute);
+    auto success = setOutgoingItemSuccess(item);
+    co_await std::move(success);
+    co_return;
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  const bool network = api::isNetworkFailure(failure);
+  auto record = setOutgoingItemRetryOrFailure(item, network);
+  const db::OutgoingItemStatus status = co_await std::move(record);
+  qDebug().noquote() << describeError(failure);
+  if (!handler) co_return;
+  if (status == db::OutgoingItemStatus::failed) {
+    auto hook = handler->onFailure();
+    co_await std::move(hook);
+  } else if (status == db::OutgoingItemStatus::pending) {
+    auto hook = handler->onRetry();
+    co_await std::move(hook);
+  }
+}
+
+// --- outcomes
+
+QCoro::Task<bool> OutgoingDispatcher::setOutgoingItemSuccess(db::OutgoingItemData item) {
+  const std::int64_t now = Clock::current().nowUnixSeconds();
+  const std::int64_t id = item.itemId;
+  auto write = db_.run<std::int64_t>([id, now](db::DbContext& c) {
+    // Only a pending item: one canceled meanwhile stays canceled.
+    return c.execute(QStringLiteral("UPDATE OutgoingItem SET status = ?1, lock_time = NULL, lock_expires_time = NULL, "
+                                    "last_attempt = ?2 WHERE item_id = ?3 AND status = ?4"),
+                     {db::positionOf(db::OutgoingItemStatus::success), now, id,
+                      db::positionOf(db::OutgoingItemStatus::pending)},
+                     {kOutboxWrite});
+  });
+  const std::int64_t changed = co_await std::move(write);
+  co_return changed > 0;
+}
+
+QCoro::Task<db::OutgoingItemStatus> OutgoingDispatcher::setOutgoingItemRetryOrFailure(db::OutgoingItemData item,
+                                                                                      bool isNetworkError) {
+  const std::int64_t attempt = item.failureCount + 1;
+  const auto status = attempt < item.maxFailureCount ? db::OutgoingItemStatus::pending : db::OutgoingItemStatus::failed;
+  const std::int64_t now = Clock::current().nowUnixSeconds();
+  const std::int64_t wait = attempt * item.retryDelaySecs;
+  const std::int64_t retryAt = now + wait;
+  const std::int64_t failureCount = isNetworkError ? item.failureCount : attempt;
+  qDebug().noquote() << QStringLiteral(
+                            "setOutgoingItemRetryOrFailure(%1 / %2): isNetworkError == %3, failureCount == %4, "
+                            "expiresRetryCutoff == %5 (+%6s)")
+                            .arg(toString(item.entityType), item.entityId.value_or(QStringLiteral("null")),
+                                 isNetworkError ? QStringLiteral("true") : QStringLiteral("false"))
+                            .arg(failureCount)
+                            .arg(utcText(retryAt))
+                            .arg(wait);
+  const std::int64_t id = item.itemId;
+  auto write = db_.run<std::optional<std::int64_t>>([=](db::DbContext& c) -> std::optional<std::int64_t> {
+    // Only a pending item: one canceled meanwhile stays canceled.
+    const auto changed = c.execute(
+        QStringLiteral("UPDATE OutgoingItem SET status = ?1, lock_time = NULL, lock_expires_time = NULL, "
+                       "failure_count = ?2, last_attempt = ?3, expires_retry_cutoff = ?4 "
+                       "WHERE item_id = ?5 AND status = ?6"),
+        {db::positionOf(status), failureCount, now, retryAt, id, db::positionOf(db::OutgoingItemStatus::pending)},
+        {kOutboxWrite});
+    if (changed > 0) return db::positionOf(status);
+    std::optional<std::int64_t> current;
+    c.forEachRow(QStringLiteral("SELECT status FROM OutgoingItem WHERE item_id = ?1"), {id},
+                 [&](const db::ResultRow& row) { current = row.intAt(0); });
+    return current;
+  });
+  const std::optional<std::int64_t> stored = co_await std::move(write);
+  if (!stored || *stored < 0 || *stored > db::positionOf(db::OutgoingItemStatus::canceled))
+    co_return db::OutgoingItemStatus::canceled;
+  co_return db::OutgoingItemStatus(*stored);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,161 @@
+#pragma once
+// The outbox dispatcher: queues local changes as outbox items and sends them
+// to the service in passes. A pass claims items in two priority bands (high
+// 50-100 with up to two workers, low 0-49 with one worker and only while no
+// high item is in flight), waits briefly, and claims again until it has been
+// idle twice in a row or the client went offline. Each worker sends one item
+// through its handler and writes the outcome: sent, retried after a linear
+// back-off, or given up after too many counted failures.
+
+#include "core/observable.h"
+#include "database/local_enums.h"
+#include "model/entity_type.h"
+#include "model/serializers.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QTimer;
+
+namespace veltrix::db {
+class AppDb;
+class Batch;
+class DbContext;
+struct OutgoingItemData;
+}  // namespace veltrix::db
+
+namespace veltrix {
+
+// Where a new outbox item goes and whether it starts a pass.
+struct OutboxItemOptions {
+  // Items of one group are sent one at a time, in the order they were queued.
+  std::optional<QString> groupKey;
+  // 50 to 100: high band; 0 to 49: low band.
+  std::int64_t priority = 50;
+  // Start a pass once the item is written.
+  bool shouldExecute = true;
+};
+
+// The payload as the item's data: the list form of the wire JSON for wire
+// models, the payload's own JSON object for the outbox's own payloads.
+template <class T>
+std::string encodeOutboxPayload(const T& payload) {
+  if constexpr (requires { T::typeDesc(); }) {
+    return serializers().toText(payload);
+  } else {
+    return payload.toJsonText();
+  }
+}
+
+class OutgoingDispatcher {
+ public:
+  // `online` is the client's online flag (LocalState's); both must outlive the dispatcher.
+  OutgoingDispatcher(db::AppDb& db, Observable<bool>& online);
+  ~OutgoingDispatcher();
+  OutgoingDispatcher(const OutgoingDispatcher&) = delete;
+  OutgoingDispatcher& operator=(const OutgoingDispatcher&) = delete;
+
+  static constexpr std::int64_t kHighBandMin = 50;
+  static constexpr std::int64_t kHighBandMax = 100;
+  static constexpr std::int64_t kLowBandMin = 0;
+  static constexpr std::int64_t kLowBandMax = 49;
+  static constexpr std::chrono::seconds kPassInterval{30};
+
+  int maxLowWorkers = 1;
+  int maxHighWorkers = 2;
+
+  // Follows the online flag (a pass whenever it turns true) and runs a pass
+  // every 30 s. Runs no pass itself.
+  void start();
+
+  // One pass; returns at once when nobody is signed in or a pass is running.
+  // Callers start it with spawn() and do not wait.
+  QCoro::Task<> executeOutgoingItems();
+  // spawn(executeOutgoingItems()).
+  void startPass();
+
+  // Queues one item and, unless told otherwise, starts a pass without waiting for it.
+  template <class T>
+  QCoro::Task<> insertOutgoingItem(const T& payload, std::optional<QString> entityId, EntityType entityType,
+                                   db::OutgoingType outgoingType, OutboxItemOptions options = {}) {
+    // Encoding fails before anything is written.
+    return insertEncoded(QString::fromLatin1(T::wireName), encodeOutboxPayload(payload), std::move(entityId),
+                         entityType, outgoingType, std::move(options));
+  }
+  // Adds the item's insert to the caller's batch; starts no pass (the caller
+  // starts one after its batch ran).
+  template <class T>
+  void insertOutgoingItemBatch(const T& payload, db::Batch& batch, std::optional<QString> entityId,
+                               EntityType entityType, db::OutgoingType outgoingType,
+                               OutboxItemOptions options = {}) {
+    addEncodedToBatch(batch, QString::fromLatin1(T::wireName), encodeOutboxPayload(payload), std::move(entityId),
+                      entityType, outgoingType, options.groupKey, options.priority);
+  }
+
+  // The same inside a job or transaction already running on the database's
+  // worker (the note editor's); starts no pass.
+  template <class T>
+  void insertOutgoingItemIn(db::DbContext& context, const T& payload, std::optional<QString> entityId,
+                            EntityType entityType, db::OutgoingType outgoingType, OutboxItemOptions options = {}) {
+    addEncodedIn(context, QString::fromLatin1(T::wireName), encodeOutboxPayload(payload), std::move(entityId),
+                 entityType, outgoingType, options.groupKey, options.priority);
+  }
+
+  // Claims up to `count` items with minPriority <= priority <= maxPriority.
+  QCoro::Task<std::vector<db::OutgoingItemData>> getNextOutgoingItems(int count, std::int64_t minPriority,
+                                                                      std::int64_t maxPriority);
+  // Records a sent item. Returns false when the item had left pending
+  // meanwhile (canceled or removed), which keeps its state.
+  QCoro::Task<bool> setOutgoingItemSuccess(db::OutgoingItemData item);
+  // Records a failed attempt: pending again after (attempt × delay) seconds,
+  // or failed once the attempt number reaches the item's limit; a network
+  // failure is not counted. Returns the item's status afterwards; an item
+  // that left pending meanwhile keeps its state (canceled when it is gone).
+  QCoro::Task<db::OutgoingItemStatus> setOutgoingItemRetryOrFailure(db::OutgoingItemData item, bool isNetworkError);
+
+  bool isDispatching() const { return isDispatching_; }
+  int runningHighWorkers() const { return runningHighWorkers_; }
+  int runningLowWorkers() const { return runningLowWorkers_; }
+  int delayMillis() const { return delayMillis_; }
+  // No pass and no worker running.
+  bool isIdle() const { return !isDispatching_ && runningHighWorkers_ == 0 && runningLowWorkers_ == 0; }
+
+ private:
+  enum class Band { high, low };
+
+  QCoro::Task<> insertEncoded(QString type, std::string data, std::optional<QString> entityId,
+                              EntityType entityType, db::OutgoingType outgoingType, OutboxItemOptions options);
+  void addEncodedToBatch(db::Batch& batch, QString type, std::string data, std::optional<QString> entityId,
+                         EntityType entityType, db::OutgoingType outgoingType, std::optional<QString> groupKey,
+                         std::int64_t priority);
+  void addEncodedIn(db::DbContext& context, QString type, std::string data, std::optional<QString> entityId,
+                    EntityType entityType, db::OutgoingType outgoingType, std::optional<QString> groupKey,
+                    std::int64_t priority);
+  QCoro::Task<> runPass();
+  QCoro::Task<> claimAndStart(Band band, int count);
+  QCoro::Task<> startWorker(Band band, db::OutgoingItemData item);
+  QCoro::Task<> startWork(db::OutgoingItemData item);
+  void workerEnded(int& running);
+  void handleConnectionChange(bool online);
+  bool isSignedIn() const;
+
+  db::AppDb& db_;
+  Observable<bool>& online_;
+  Subscription onlineWatch_;
+  std::unique_ptr<QTimer> timer_;
+  int runningHighWorkers_ = 0;
+  int runningLowWorkers_ = 0;
+  int delayMillis_ = 5;
+  bool workerEndedDuringWait_ = false;
+  bool isDispatching_ = false;
+};
+
+}  // namespace veltrix

@@ -1,0 +1,340 @@
+// The dispatcher end to end: queueing, claiming in two bands, one lot's
+// changes in order, the back-off and give-up rules, and the connection.
+
+#include "outbox_fixture.h"
+
+#include "outgoing_dispatcher/outbox_payloads.h"
+
+#include "model/serializers.h"
+
+#include <QTcpServer>
+
+#include <gmock/gmock.h>
+
+#include <nlohmann/json.hpp>
+
+namespace veltrix::test {
+namespace {
+
+using db::OutgoingItemStatus;
+using db::OutgoingType;
+using ::testing::ElementsAre;
+
+// Debug lines written while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    lines().clear();
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+      lines() << text;
+    });
+  }
+  ~LogCapture() { qInstallMessageHandler(previous_); }
+  static QStringList& lines() {
+    static QStringList captured;
+    return captured;
+  }
+
+ private:
+  QtMessageHandler previous_;
+};
+
+TEST_F(OutboxTest, QueuedItemsCarryTheirPayloadAndTheOutboxDefaults) {
+  const auto update = framingUpdate(QStringLiteral("L1"));
+  run(dispatcher->insertOutgoingItem(update, QStringLiteral("L1"), EntityType::jobSite, OutgoingType::jobSiteUpdate,
+                                     {.shouldExecute = false}));
+  const JobSiteNoteAttachmentUpload upload{QStringLiteral("A1"), QStringLiteral("L1/N1.A1.webp")};
+  db::Batch batch;
+  dispatcher->insertOutgoingItemBatch(upload, batch, QStringLiteral("A1"), EntityType::jobSiteNoteAttachment,
+                                      OutgoingType::jobSiteNoteAttachmentUpload,
+                                      {.groupKey = QStringLiteral("N1"), .priority = 25});
+  EXPECT_EQ(items().size(), 1u) << "a batch item waits for its batch";
+  run(db->batch(std::move(batch)));
+
+  const auto rows = items();
+  ASSERT_EQ(rows.size(), 2u);
+  const auto& lot = rows[0];
+  EXPECT_EQ(lot.type, "JobSiteUpdate");
+  EXPECT_EQ(lot.outgoingType, OutgoingType::jobSiteUpdate);
+  EXPECT_EQ(lot.entityType, EntityType::jobSite);
+  EXPECT_EQ(lot.entityId, QStringLiteral("L1"));
+  EXPECT_EQ(lot.groupKey, std::nullopt);
+  EXPECT_EQ(lot.priority, 50);
+  EXPECT_EQ(lot.maxFailureCount, 10);
+  EXPECT_EQ(lot.retryDelaySecs, 30);
+  EXPECT_EQ(lot.lockExpiresSecs, 3600);
+  EXPECT_EQ(lot.status, OutgoingItemStatus::pending);
+  EXPECT_EQ(lot.failureCount, 0);
+  EXPECT_FALSE(lot.lockTime || lot.lockExpiresTime || lot.lastAttempt || lot.expiresRetryCutoff);
+  EXPECT_EQ(lot.data.toStdString(), serializers().toText(update));
+  EXPECT_EQ(serializers().fromText<JobSiteUpdate>(lot.data.toStdString()), update);
+
+  const auto& photo = rows[1];
+  EXPECT_EQ(photo.type, "JobSiteNoteAttachmentUpload");
+  EXPECT_EQ(photo.priority, 25);
+  EXPECT_EQ(photo.groupKey, QStringLiteral("N1"));
+  EXPECT_EQ(photo.data, R"({"attachmentId":"A1","path":"L1/N1.A1.webp"})");
+
+  spinFor(50ms);
+  EXPECT_TRUE(service.requests().isEmpty()) << "nothing queued here asked for a pass";
+}
+
+TEST_F(OutboxTest, AnItemQueuedInsideATransactionGoesWithIt) {
+  auto* outbox = dispatcher.get();
+  const auto queueDeletion = [outbox](db::DbContext& c, bool fail) {
+    outbox->insertOutgoingItemIn(c, JobSiteNoteDelete{QStringLiteral("N1")}, QStringLiteral("N1"),
+                                 EntityType::jobSiteNote, OutgoingType::jobSiteNoteDelete,
+                                 {.groupKey = QStringLiteral("N1")});
+    if (fail) throw std::runtime_error("the edit failed");
+  };
+  EXPECT_THROW(run(db->transaction<void>([queueDeletion](db::DbContext& c) { queueDeletion(c, true); })),
+               std::runtime_error);
+  EXPECT_TRUE(items().empty());
+  run(db->transaction<void>([queueDeletion](db::DbContext& c) { queueDeletion(c, false); }));
+  ASSERT_EQ(items().size(), 1u);
+  EXPECT_EQ(items()[0].data, R"({"job_site_note_id_external":"N1"})");
+  EXPECT_EQ(items()[0].groupKey, QStringLiteral("N1"));
+}
+
+TEST_F(OutboxTest, QueueingStartsAPassThatSendsTheUpdateAndStoresTheAnswer) {
+  addOrganisation();
+  addLot(QStringLiteral("L1"), SyncStatus::synced);
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(serviceLot(QStringLiteral("L1"))));
+
+  run(dispatcher->insertOutgoingItem(framingUpdate(QStringLiteral("L1")), QStringLiteral("L1"), EntityType::jobSite,
+                                     OutgoingType::jobSiteUpdate));
+  ASSERT_TRUE(waitUntil([&] { return item(1).status == OutgoingItemStatus::success; }));
+  ASSERT_TRUE(waitUntil([&] { return count("JobSite", "framing_status = 1") == 1; }));
+
+  const auto sent = item(1);
+  EXPECT_FALSE(sent.lockTime || sent.lockExpiresTime);
+  EXPECT_TRUE(sent.lastAttempt);
+  EXPECT_EQ(sent.failureCount, 0);
+  const auto request = service.requestsTo(QStringLiteral("/jobsite/update")).value(0);
+  const auto body = nlohmann::ordered_json::parse(request.body.toStdString());
+  EXPECT_EQ(body["job_site_id_external"], "L1");
+  EXPECT_EQ(body["framing_status"], 1);
+  EXPECT_EQ(body["has_framing_status"], true);
+  EXPECT_EQ(body["has_foundation_status"], false);
+}
+
+TEST_F(OutboxTest, TwoHighItemsAtOnceAndTheLowBandWaitsForThem) {
+  int mostHighInFlight = 0;
+  int highRunningAtUpload = -1;
+  service.on("POST", QStringLiteral("/jobsite/update"), [&](const RecordedRequest&) {
+    mostHighInFlight = std::max(mostHighInFlight, dispatcher->runningHighWorkers());
+    return lotResult(std::nullopt).after(150ms);
+  });
+  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), [&](const RecordedRequest&) {
+    highRunningAtUpload = dispatcher->runningHighWorkers();
+    return successResponse(true);
+  });
+  QFile photo(tempPath() + QStringLiteral("/attach/N1.A1.webp"));
+  ASSERT_TRUE(QDir().mkpath(tempPath() + QStringLiteral("/attach")));
+  ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+  photo.write("webp");
+  photo.close();
+
+  run(dispatcher->insertOutgoingItem(JobSiteNoteAttachmentUpload{QStringLiteral("A1"), QStringLiteral("N1.A1.webp")},
+                                     QStringLiteral("A1"), EntityType::jobSiteNoteAttachment,
+                                     OutgoingType::jobSiteNoteAttachmentUpload,
+                                     {.groupKey = QStringLiteral("N1"), .priority = 25, .shouldExecute = false}));
+  for (const char* lot : {"L1", "L2", "L3"}) queueUpdate(QString::fromLatin1(lot));
+
+  dispatcher->startPass();
+  ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/jobsite/update")).size() == 2; }));
+  EXPECT_EQ(dispatcher->runningHighWorkers(), 2);
+  EXPECT_EQ(dispatcher->runningLowWorkers(), 0);
+  ASSERT_TRUE(waitUntil([&] { return dispatcher->isIdle(); }));
+
+  EXPECT_EQ(mostHighInFlight, 2);
+  EXPECT_EQ(highRunningAtUpload, 0);
+  const auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 4);
+  EXPECT_EQ(requests.last().route, QStringLiteral("/jobsite/note/attachment/upload"));
+  for (const auto& row : items()) EXPECT_EQ(row.status, OutgoingItemStatus::success) << row.toString().toStdString();
+}
+
+TEST_F(OutboxTest, OneLotsChangesReachTheServiceOneAtATimeInOrder) {
+  QStringList arrivals;
+  int oneLotInFlight = 0;
+  int mostOfOneLot = 0;
+  service.on("POST", QStringLiteral("/jobsite/update"), [&](const RecordedRequest& r) {
+    const auto body = nlohmann::ordered_json::parse(r.body.toStdString());
+    const QString lot = QString::fromStdString(body["job_site_id_external"].get<std::string>());
+    arrivals << lot + QLatin1Char(':') + QString::number(body["framing_status"].get<int>());
+    return lotResult(std::nullopt).after(lot == QStringLiteral("L1") ? 60ms : 0ms);
+  });
+  // Each L1 item counts itself in flight from its claim until its outcome.
+  auto watch = db->outgoingItem()
+                   .select(QStringLiteral("entity_id = 'L1' AND lock_time IS NOT NULL AND status = 0"))
+                   .watch([&](const std::vector<db::OutgoingItemData>& locked) {
+                     oneLotInFlight = int(locked.size());
+                     mostOfOneLot = std::max(mostOfOneLot, oneLotInFlight);
+                   });
+  queueUpdate(QStringLiteral("L1"), 50, FramingStatus::firstFloor);
+  queueUpdate(QStringLiteral("L1"), 100, FramingStatus::secondFloor);
+  queueUpdate(QStringLiteral("L2"), 50, FramingStatus::roof);
+  queueUpdate(QStringLiteral("L1"), 100, FramingStatus::complete);
+
+  runPass();
+  EXPECT_EQ(mostOfOneLot, 1);
+  QStringList lotOne = arrivals.filter(QStringLiteral("L1:"));
+  EXPECT_EQ(lotOne, (QStringList{"L1:2", "L1:3", "L1:1"})) << arrivals.join(u',').toStdString();
+  EXPECT_EQ(arrivals.indexOf(QStringLiteral("L2:4")), 1) << "another lot goes beside the first";
+}
+
+struct FailureCase {
+  const char* name;
+  std::int64_t failuresBefore;
+  bool network;
+  OutgoingItemStatus status;
+  std::int64_t failuresAfter;
+  std::int64_t waitSecs;
+};
+
+TEST_F(OutboxTest, FailedAttemptsBackOffLinearlyAndGiveUpAtTheLimit) {
+  const FailureCase cases[] = {
+      {"first refusal", 0, false, OutgoingItemStatus::pending, 1, 30},
+      {"ninth refusal", 8, false, OutgoingItemStatus::pending, 9, 270},
+      {"tenth refusal gives up", 9, false, OutgoingItemStatus::failed, 10, 300},
+      {"a network failure is not counted", 2, true, OutgoingItemStatus::pending, 2, 90},
+      {"a network failure at count 9 gives up", 9, true, OutgoingItemStatus::failed, 9, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto id = queueUpdate(QString::fromLatin1(c.name));
+    setFailureCount(id, c.failuresBefore);
+    const auto claimed = run(dispatcher->getNextOutgoingItems(1, 0, 100));
+    ASSERT_EQ(claimed.size(), 1u);
+    ASSERT_EQ(claimed[0].itemId, id);
+    EXPECT_TRUE(claimed[0].lockTime && claimed[0].lockExpiresTime);
+
+    EXPECT_EQ(run(dispatcher->setOutgoingItemRetryOrFailure(claimed[0], c.network)), c.status);
+    const auto row = item(id);
+    EXPECT_EQ(row.status, c.status);
+    EXPECT_EQ(row.failureCount, c.failuresAfter);
+    EXPECT_FALSE(row.lockTime || row.lockExpiresTime);
+    ASSERT_TRUE(row.lastAttempt && row.expiresRetryCutoff);
+    EXPECT_EQ(row.expiresRetryCutoff->unixSeconds() - row.lastAttempt->unixSeconds(), c.waitSecs);
+  }
+}
+
+TEST_F(OutboxTest, RefusalsCountAndNetworkFailuresDoNot) {
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt, false, QStringLiteral("locked")));
+  const auto id = queueUpdate(QStringLiteral("L1"));
+  runPass();
+  auto row = item(id);
+  EXPECT_EQ(row.status, OutgoingItemStatus::pending);
+  EXPECT_EQ(row.failureCount, 1);
+  EXPECT_EQ(row.expiresRetryCutoff->unixSeconds() - row.lastAttempt->unixSeconds(), 30);
+
+  runPass();
+  EXPECT_EQ(service.requests().size(), 1) << "the item waits for its retry time";
+
+  // Nothing listens on a port just freed: the connection is refused.
+  QTcpServer closed;
+  ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+  const auto port = closed.serverPort();
+  closed.close();
+  useApiAt(QStringLiteral("http://127.0.0.1:%1/v1").arg(port));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    makeDue(id);
+    runPass();
+    row = item(id);
+    EXPECT_EQ(row.status, OutgoingItemStatus::pending);
+    EXPECT_EQ(row.failureCount, 1);
+    EXPECT_EQ(row.expiresRetryCutoff->unixSeconds() - row.lastAttempt->unixSeconds(), 60);
+  }
+
+  // Nine counted failures and a network failure give the item up.
+  setFailureCount(id, 9);
+  makeDue(id);
+  runPass();
+  EXPECT_EQ(item(id).status, OutgoingItemStatus::failed);
+  EXPECT_EQ(item(id).failureCount, 9);
+}
+
+TEST_F(OutboxTest, ItemsThatCannotBeSentAreCountedAndGivenUp) {
+  // No handler for the type, and data that is not the payload's form.
+  const auto unknown = queueUpdate(QStringLiteral("L1"));
+  exec(QStringLiteral("UPDATE OutgoingItem SET type = 'JobSiteArchive' WHERE item_id = ?1"), {unknown});
+  const auto garbled = queueUpdate(QStringLiteral("L2"));
+  exec(QStringLiteral("UPDATE OutgoingItem SET data = '{not json' WHERE item_id = ?1"), {garbled});
+  const auto later = queueUpdate(QStringLiteral("L1"));
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+
+  runPass();
+  for (const auto id : {unknown, garbled}) {
+    const auto row = item(id);
+    EXPECT_EQ(row.status, OutgoingItemStatus::pending);
+    EXPECT_EQ(row.failureCount, 1);
+    EXPECT_FALSE(row.lockTime) << "not left locked";
+  }
+  EXPECT_TRUE(service.requests().isEmpty());
+
+  for (const auto id : {unknown, garbled}) {
+    setFailureCount(id, 9);
+    makeDue(id);
+  }
+  runPass();
+  EXPECT_EQ(item(unknown).status, OutgoingItemStatus::failed);
+  EXPECT_EQ(item(garbled).status, OutgoingItemStatus::failed);
+  runPass();
+  EXPECT_EQ(item(later).status, OutgoingItemStatus::success) << "the lot's next change is no longer held back";
+}
+
+TEST_F(OutboxTest, AnItemCanceledWhileBeingSentStaysCanceled) {
+  for (const bool accepted : {false, true}) {
+    SCOPED_TRACE(accepted ? "accepted" : "refused");
+    service.on("POST", QStringLiteral("/jobsite/update"),
+               lotResult(std::nullopt, accepted, QStringLiteral("no")).after(200ms));
+    const auto id = queueUpdate(QStringLiteral("L1"));
+    dispatcher->startPass();
+    ASSERT_TRUE(waitUntil([&] { return !service.requests().isEmpty(); }));
+    exec(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE item_id = ?1"), {id});
+    ASSERT_TRUE(waitUntil([&] { return dispatcher->isIdle(); }));
+    const auto row = item(id);
+    EXPECT_EQ(row.status, OutgoingItemStatus::canceled);
+    EXPECT_EQ(row.failureCount, 0);
+    service.clearRecords();
+  }
+}
+
+TEST_F(OutboxTest, PassesRunOnlyWhileSignedInAndOnline) {
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+  const auto id = queueUpdate(QStringLiteral("L1"));
+
+  session->token.reset();
+  runPass();
+  EXPECT_TRUE(service.requests().isEmpty());
+
+  session->token = QStringLiteral("token-2");
+  online.set(false);
+  {
+    LogCapture log;
+    runPass();
+    EXPECT_THAT(LogCapture::lines(),
+                ElementsAre("[RUNNING DISPATCHER]", "[Dispatcher] Exit: no connectivity..."));
+  }
+  EXPECT_TRUE(service.requests().isEmpty());
+
+  // The connection watcher starts a pass when the client goes online.
+  dispatcher->start();
+  online.set(true);
+  ASSERT_TRUE(waitUntil([&] { return item(id).status == OutgoingItemStatus::success; }));
+}
+
+TEST_F(OutboxTest, ASecondPassWhileOneRunsOnlyLogs) {
+  LogCapture log;
+  auto first = dispatcher->executeOutgoingItems();
+  auto second = dispatcher->executeOutgoingItems();
+  run(std::move(second));
+  EXPECT_THAT(LogCapture::lines(), ElementsAre("[RUNNING DISPATCHER]", "[RUNNING DISPATCHER]",
+                                               "[Dispatcher] Exit: already running..."));
+  run(std::move(first));
+  EXPECT_FALSE(dispatcher->isDispatching());
+}
+
+}  // namespace
+}  // namespace veltrix::test

@@ -1,0 +1,308 @@
+// Each handler's accepted and refused path through the dispatcher, with the
+// local writes and the actions taken when an item is given up.
+
+#include "outbox_fixture.h"
+
+#include "outgoing_dispatcher/handler_registry.h"
+#include "outgoing_dispatcher/handlers.h"
+#include "outgoing_dispatcher/lot_creation_error_target.h"
+#include "outgoing_dispatcher/outbox_payloads.h"
+
+#include "core/service_locator.h"
+#include "model/job_site_create.h"
+#include "model/job_site_note_create.h"
+#include "model/job_site_note_update.h"
+
+#include <gmock/gmock.h>
+
+namespace veltrix::test {
+namespace {
+
+using db::OutgoingItemStatus;
+using db::OutgoingType;
+
+class LotPage : public LotCreationErrorTarget {
+ public:
+  void setErrorMessage(const QString& message) override { errorMessage.set(message); }
+  Observable<QString> errorMessage;
+};
+
+class HandlerTest : public OutboxTest {
+ protected:
+  void TearDown() override {
+    locator().remove<LotCreationErrorTarget>(QStringLiteral("L9"));
+    OutboxTest::TearDown();
+  }
+
+  template <class T>
+  std::int64_t queue(const T& payload, const QString& entityId, EntityType entityType, OutgoingType type,
+                     std::optional<QString> group = std::nullopt) {
+    run(dispatcher->insertOutgoingItem(payload, entityId, entityType, type,
+                                       {.groupKey = std::move(group), .shouldExecute = false}));
+    return lastItemId();
+  }
+  // One attempt that the service refuses as the item's last.
+  void sendAsLastAttempt(std::int64_t id) {
+    setFailureCount(id, 9);
+    makeDue(id);
+    runPass();
+    ASSERT_EQ(item(id).status, OutgoingItemStatus::failed);
+  }
+
+  static JobSiteCreate lotCreate(const QString& lotId) {
+    JobSiteCreate::Builder b;
+    b.jobSiteIdExternal(lotId);
+    b.identifierMethod(IdentifierMethod::manual);
+    b.identifier(QStringLiteral("7"));
+    b.accountId(100);
+    b.communityId(10);
+    return b.build();
+  }
+  static JobSiteNoteCreate noteCreate(const QString& noteId) {
+    JobSiteNoteCreate::Builder b;
+    b.jobSiteNoteIdExternal(noteId);
+    b.jobSiteIdExternal(QStringLiteral("L1"));
+    b.category(NoteCategory::lot);
+    b.noteType(NoteType::text);
+    b.isEmailNote(false);
+    b.content(QStringLiteral("first"));
+    return b.build();
+  }
+  static JobSiteNoteUpdate noteUpdate(const QString& noteId) {
+    JobSiteNoteUpdate::Builder b;
+    b.jobSiteNoteIdExternal(noteId);
+    b.content(QStringLiteral("edited"));
+    b.jobSiteIdExternal(QStringLiteral("L1"));
+    b.isEmailNote(false);
+    return b.build();
+  }
+  std::int64_t queueLotCreate(const QString& lotId) {
+    return queue(lotCreate(lotId), lotId, EntityType::jobSite, OutgoingType::jobSiteCreate);
+  }
+  std::int64_t queueUpload(const QString& path) {
+    return queue(JobSiteNoteAttachmentUpload{QStringLiteral("A1"), path}, QStringLiteral("A1"),
+                 EntityType::jobSiteNoteAttachment, OutgoingType::jobSiteNoteAttachmentUpload, QStringLiteral("N1"));
+  }
+  QString noteContent(const QString& noteId) {
+    return run(db->jobSiteNote().select(QStringLiteral("job_site_note_id_external = ?1"), {noteId}).getSingle())
+        .content.value_or(QString());
+  }
+  void writeAttachment(const QString& relative, const QByteArray& bytes) {
+    const QString file = tempPath() + QStringLiteral("/attach/") + relative;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+  }
+
+  LotPage page;
+};
+
+TEST(HandlerRegistry, HoldsTheSixPayloadTypes) {
+  EXPECT_EQ(handlerRegistry().keys(),
+            (QStringList{"JobSiteUpdate", "JobSiteCreate", "JobSiteNoteCreate", "JobSiteNoteDelete",
+                         "JobSiteNoteUpdate", "JobSiteNoteAttachmentUpload"}));
+  EXPECT_EQ(handlerRegistry().find(QStringLiteral("JobSiteArchive")), nullptr);
+  try {
+    buildHandler(QStringLiteral("JobSiteArchive"), QStringLiteral("{}"));
+    ADD_FAILURE() << "built a handler for an unknown type";
+  } catch (const MissingHandlerError& e) {
+    EXPECT_STREQ(e.what(), "Missing handler for `JobSiteArchive`");
+  }
+  // A list-form payload must give a value.
+  EXPECT_ANY_THROW(buildHandler(QStringLiteral("JobSiteUpdate"), QStringLiteral("null")));
+  EXPECT_ANY_THROW(buildHandler(QStringLiteral("JobSiteNoteDelete"), QStringLiteral("[]")));
+}
+
+TEST_F(HandlerTest, LotUpdateRefusedWithTheServicesReasonAndAcceptedWithoutALot) {
+  addOrganisation();
+  addLot(QStringLiteral("L1"), SyncStatus::synced);
+  service.once("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt, false, QStringLiteral("closed")));
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+  const auto id = queueUpdate(QStringLiteral("L1"));
+  runPass();
+  EXPECT_EQ(item(id).status, OutgoingItemStatus::pending);
+  EXPECT_EQ(item(id).failureCount, 1);
+
+  makeDue(id);
+  runPass();
+  EXPECT_EQ(item(id).status, OutgoingItemStatus::success);
+  spinFor(50ms);
+  EXPECT_EQ(count("JobSite", "framing_status = 0"), 1) << "no lot in the answer, nothing written";
+}
+
+TEST_F(HandlerTest, LotCreationAcceptedStoresTheServicesLot) {
+  addOrganisation();
+  addLot(QStringLiteral("L9"), SyncStatus::pending, QStringLiteral("7"));
+  service.on("POST", QStringLiteral("/jobsite/new"), lotResult(serviceLot(QStringLiteral("L9"))));
+  const auto id = queueLotCreate(QStringLiteral("L9"));
+  runPass();
+  EXPECT_EQ(item(id).status, OutgoingItemStatus::success);
+  EXPECT_TRUE(waitUntil([&] { return count("JobSite", "sync_status = 1 AND framing_status = 1") == 1; }));
+  EXPECT_EQ(count("JobSite"), 1);
+}
+
+struct RefusalCase {
+  const char* name;
+  bool pageOpen;
+  std::optional<QString> message;  // none: no result at all
+  const char* shown;
+};
+
+TEST_F(HandlerTest, LotCreationRefusedIsShownOnItsPageAndTheLocalLotRemoved) {
+  addOrganisation();
+  const RefusalCase cases[] = {
+      {"page open, service's reason", true, QStringLiteral("Lot 7 exists"), "Lot 7 exists"},
+      {"page open, no result", true, std::nullopt, "Error creating lot"},
+      {"page open, empty reason", true, QString(), ""},
+      {"page closed", false, QStringLiteral("Lot 7 exists"), "unchanged"},
+  };
+  auto shared = std::shared_ptr<LotPage>(&page, [](LotPage*) {});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    page.errorMessage.set(QStringLiteral("unchanged"));
+    if (c.pageOpen) locator().add<LotCreationErrorTarget>(shared, QStringLiteral("L9"));
+    addLot(QStringLiteral("L9"));
+    service.on("POST", QStringLiteral("/jobsite/new"),
+               c.message ? lotResult(std::nullopt, false, *c.message) : FakeResponse::empty(200));
+    const auto id = queueLotCreate(QStringLiteral("L9"));
+    runPass();
+    EXPECT_EQ(item(id).status, OutgoingItemStatus::success);
+    EXPECT_EQ(item(id).failureCount, 0);
+    EXPECT_EQ(page.errorMessage.get(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(count("JobSite"), 0);
+    locator().remove<LotCreationErrorTarget>(QStringLiteral("L9"));
+  }
+}
+
+TEST_F(HandlerTest, LotCreationGivenUpRemovesOnlyAnUnsyncedLot) {
+  addOrganisation();
+  service.on("POST", QStringLiteral("/jobsite/new"), FakeResponse::json("{}", 500));
+  addLot(QStringLiteral("L9"));
+  sendAsLastAttempt(queueLotCreate(QStringLiteral("L9")));
+  EXPECT_EQ(count("JobSite"), 0);
+
+  addLot(QStringLiteral("L8"), SyncStatus::synced);
+  sendAsLastAttempt(queueLotCreate(QStringLiteral("L8")));
+  EXPECT_EQ(count("JobSite"), 1) << "a lot the service delivered stays";
+}
+
+TEST_F(HandlerTest, NoteCreationAndUpdateStoreTheSentNote) {
+  addOrganisation();
+  addLot(QStringLiteral("L1"));
+  addNote(QStringLiteral("N1"), QStringLiteral("L1"));
+  service.on("POST", QStringLiteral("/jobsite/note/new"),
+             noteResult(QStringLiteral("N1"), QStringLiteral("L1"), QStringLiteral("first")));
+  service.on("POST", QStringLiteral("/jobsite/note/update"),
+             noteResult(QStringLiteral("N1"), QStringLiteral("L1"), QStringLiteral("edited")));
+  exec(QStringLiteral("UPDATE JobSiteNote SET is_pending_delete = 1"));
+
+  const auto create = queue(noteCreate(QStringLiteral("N1")), QStringLiteral("N1"), EntityType::jobSiteNote,
+                            OutgoingType::jobSiteNoteCreate, QStringLiteral("N1"));
+  const auto update = queue(noteUpdate(QStringLiteral("N1")), QStringLiteral("N1"), EntityType::jobSiteNote,
+                            OutgoingType::jobSiteNoteUpdate, QStringLiteral("N1"));
+  runPass();
+  EXPECT_EQ(item(create).status, OutgoingItemStatus::success);
+  EXPECT_EQ(item(update).status, OutgoingItemStatus::success);
+  ASSERT_TRUE(waitUntil([&] { return noteContent(QStringLiteral("N1")) == QStringLiteral("edited"); }));
+  EXPECT_EQ(count("JobSiteNote", "send_status = 1 AND sync_status = 1 AND is_pending_delete = 1"), 1)
+      << "sent, synced, and the local pending-delete mark kept";
+  const auto requests = service.requests();
+  ASSERT_EQ(requests.size(), 2);
+  EXPECT_EQ(requests[0].route, QStringLiteral("/jobsite/note/new"));
+  EXPECT_EQ(requests[1].route, QStringLiteral("/jobsite/note/update"));
+}
+
+TEST_F(HandlerTest, NoteChangesRefusedAndGivenUp) {
+  addOrganisation();
+  addLot(QStringLiteral("L1"));
+  addNote(QStringLiteral("N1"), QStringLiteral("L1"), SyncStatus::pending, QStringLiteral("edited"));
+  addNote(QStringLiteral("N2"), QStringLiteral("L1"), SyncStatus::pending);
+  service.on("POST", QStringLiteral("/jobsite/note/new"),
+             noteResult(QStringLiteral("N2"), QStringLiteral("L1"), {}, false, QStringLiteral("no")));
+  service.on("POST", QStringLiteral("/jobsite/note/update"),
+             noteResult(QStringLiteral("N1"), QStringLiteral("L1"), {}, false, QStringLiteral("no")));
+
+  // A given-up edit keeps the edited text; a given-up creation removes the unsent note.
+  sendAsLastAttempt(queue(noteUpdate(QStringLiteral("N1")), QStringLiteral("N1"), EntityType::jobSiteNote,
+                          OutgoingType::jobSiteNoteUpdate, QStringLiteral("N1")));
+  EXPECT_EQ(noteContent(QStringLiteral("N1")), QStringLiteral("edited"));
+  sendAsLastAttempt(queue(noteCreate(QStringLiteral("N2")), QStringLiteral("N2"), EntityType::jobSiteNote,
+                          OutgoingType::jobSiteNoteCreate, QStringLiteral("N2")));
+  EXPECT_EQ(count("JobSiteNote", "job_site_note_id_external = 'N2'"), 0);
+  EXPECT_EQ(count("JobSiteNote"), 1);
+}
+
+TEST_F(HandlerTest, NoteDeletionNeedsHttp200AndIsUndoneWhenGivenUp) {
+  addOrganisation();
+  addLot(QStringLiteral("L1"));
+  addNote(QStringLiteral("N1"), QStringLiteral("L1"), SyncStatus::synced);
+  addAttachment(attachment(QStringLiteral("A1"), QStringLiteral("N1"), QStringLiteral("L1")));
+  exec(QStringLiteral("UPDATE JobSiteNote SET is_pending_delete = 1"));
+  service.on("POST", QStringLiteral("/jobsite/note/delete"), FakeResponse::json("true", 204));
+  const auto id = queue(JobSiteNoteDelete{QStringLiteral("N1")}, QStringLiteral("N1"), EntityType::jobSiteNote,
+                        OutgoingType::jobSiteNoteDelete, QStringLiteral("N1"));
+  runPass();
+  EXPECT_EQ(item(id).failureCount, 1) << "another success status is no deletion";
+  EXPECT_EQ(service.last().queryValue(QStringLiteral("job_site_note_id_external")), QStringLiteral("N1"));
+
+  setFailureCount(id, 9);
+  makeDue(id);
+  runPass();
+  EXPECT_EQ(item(id).status, OutgoingItemStatus::failed);
+  EXPECT_EQ(count("JobSiteNote", "is_pending_delete = 0"), 1) << "shown again";
+
+  exec(QStringLiteral("UPDATE JobSiteNote SET is_pending_delete = 1"));
+  service.on("POST", QStringLiteral("/jobsite/note/delete"), FakeResponse::json("true"));
+  const auto again = queue(JobSiteNoteDelete{QStringLiteral("N1")}, QStringLiteral("N1"), EntityType::jobSiteNote,
+                           OutgoingType::jobSiteNoteDelete, QStringLiteral("N1"));
+  runPass();
+  EXPECT_EQ(item(again).status, OutgoingItemStatus::success);
+  EXPECT_TRUE(waitUntil([&] { return count("JobSiteNote") == 0; }));
+  EXPECT_EQ(count("JobSiteNoteAttachment"), 0);
+}
+
+TEST_F(HandlerTest, UploadSendsTheFileAndMarksTheAttachmentUploaded) {
+  addOrganisation();
+  addLot(QStringLiteral("L1"));
+  addNote(QStringLiteral("N1"), QStringLiteral("L1"));
+  addAttachment(attachment(QStringLiteral("A1"), QStringLiteral("N1"), QStringLiteral("L1")));
+  writeAttachment(QStringLiteral("L1/N1.A1.webp"), "RIFF-webp-bytes");
+  service.once("POST", QStringLiteral("/jobsite/note/attachment/upload"), successResponse(false, QStringLiteral("busy")));
+  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), successResponse(true));
+
+  const auto id = queueUpload(QStringLiteral("L1/N1.A1.webp"));
+  runPass();
+  EXPECT_EQ(item(id).failureCount, 1);
+  EXPECT_EQ(count("JobSiteNoteAttachment", "upload_status = 1"), 0);
+
+  makeDue(id);
+  runPass();
+  EXPECT_EQ(item(id).status, OutgoingItemStatus::success);
+  EXPECT_EQ(count("JobSiteNoteAttachment", "upload_status = 1"), 1);
+  const auto parts = service.last().multipart();
+  ASSERT_EQ(parts.size(), 2);
+  EXPECT_EQ(parts[0].name, "job_site_note_attachment_id_external");
+  EXPECT_EQ(parts[0].data, "A1");
+  EXPECT_EQ(parts[1].name, "file");
+  EXPECT_EQ(parts[1].data, "RIFF-webp-bytes");
+}
+
+TEST_F(HandlerTest, UploadsOfMissingOrOutsideFilesFailWithoutSending) {
+  writeAttachment(QStringLiteral("../secret.txt"), "not for upload");
+  for (const char* path : {"L1/missing.webp", "../secret.txt", "L1/../../secret.txt", ""}) {
+    SCOPED_TRACE(path);
+    const auto id = queueUpload(QString::fromLatin1(path));
+    runPass();
+    EXPECT_EQ(item(id).failureCount, 1);
+    sendAsLastAttempt(id);
+  }
+  const QString absolute = tempPath() + QStringLiteral("/secret.txt");
+  EXPECT_THROW(attachmentUploadFile(tempPath() + QStringLiteral("/attach"), absolute), UnsafeAttachmentPathError);
+  EXPECT_EQ(attachmentUploadFile(tempPath() + QStringLiteral("/attach"), QStringLiteral("L1/a.webp")),
+            tempPath() + QStringLiteral("/attach/L1/a.webp"));
+  EXPECT_TRUE(service.requests().isEmpty());
+}
+
+}  // namespace
+}  // namespace veltrix::test
