@@ -39,7 +39,7 @@ class Session : public api::ApiSession {
   std::optional<QString> sessionToken() const override { return QStringLiteral("token"); }
   QString appVersion() const override { return QStringLiteral("1.0.0"); }
   bool isLightMode() const override { return false; }
-  void setRoles(const std::set<int>&) override {}
+  void setRoles(const std::set<UserRole>&) override {}
   QCoro::Task<> revokeTokenData() override { co_return; }
 };
 
