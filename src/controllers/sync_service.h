@@ -3,6 +3,8 @@
 // every 30 s and on request, each storing the fetched results one after the
 // other; and the rail's count of crawler communities waiting for review.
 
+#include "controllers/sync_runner.h"
+
 #include <QObject>
 
 #include <qcoro/qcorotask.h>
@@ -24,7 +26,7 @@ class SettingsStore;
 class SyncResults;
 class Timestamp;
 
-class SyncService : public QObject {
+class SyncService : public QObject, public SyncRunner {
   Q_OBJECT
  public:
   SyncService();
@@ -40,12 +42,12 @@ class SyncService : public QObject {
   // runs, or within 10 whole seconds of the start of the last attempt that
   // ran. Fails with the fetch's or the database's error once the attempt is
   // over; the download run it starts is not awaited.
-  QCoro::Task<> trySync();
+  QCoro::Task<> trySync() override;
   // Measured on the monotonic clock, so setting the wall clock does not
   // stop the attempts.
   bool isSyncAttemptTooSoon() const;
   // The next attempt is not held back by the 10 s guard.
-  void resetLastSyncAttempt();
+  void resetLastSyncAttempt() override;
   bool isSyncing() const { return isSyncing_; }
 
   // Fetches from the last stored server time and stores each result.
