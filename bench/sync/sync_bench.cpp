@@ -4,8 +4,8 @@
 // Run by hand:
 //   build/bench/sync/veltrix_sync_bench
 // Reports the whole attempt's time, rows per second, the memory it added at
-// its peak, and the longest time the UI thread's event loop went without
-// running (a 2 ms timer measures the gaps).
+// its peak, the longest time the UI thread's event loop went without running
+// and how often it went more than 50 ms (a 2 ms timer measures the gaps).
 
 #include "api/api_session.h"
 #include "api/veltrix_api.h"
@@ -31,6 +31,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <string>
@@ -236,6 +237,13 @@ long procStatus(const char* field) {
   return -1;
 }
 
+// CPU time of the calling thread.
+double threadCpuMillis() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Forgets the peak so far, so the next peak is the sync's own.
 void resetPeak() {
   std::ofstream clear("/proc/self/clear_refs");
@@ -295,18 +303,30 @@ void BM_InitialSync(benchmark::State& state) {
 
   for (auto _ : state) {
     // The longest gap between two turns of the UI thread's event loop.
+    // Measured twice: on the wall clock, and as the CPU time the UI thread
+    // itself spent within a gap, which leaves out the time a busy machine
+    // kept the thread waiting for a core.
     qint64 longestGap = 0;
+    double longestBusyGap = 0;
+    int gapsOver50 = 0;
     QElapsedTimer sinceLast;
+    double cpuAtLast = threadCpuMillis();
     QTimer probe;
     probe.setInterval(2);
     QObject::connect(&probe, &QTimer::timeout, [&] {
-      longestGap = std::max(longestGap, sinceLast.restart());
+      const qint64 gap = sinceLast.restart();
+      const double cpu = threadCpuMillis();
+      if (gap > 50) ++gapsOver50;
+      longestGap = std::max(longestGap, gap);
+      longestBusyGap = std::max(longestBusyGap, cpu - cpuAtLast);
+      cpuAtLast = cpu;
     });
     const long rssBefore = procStatus("VmRSS");
     resetPeak();
     QElapsedTimer total;
     total.start();
     sinceLast.start();
+    cpuAtLast = threadCpuMillis();
     probe.start();
     sync.resetLastSyncAttempt();
     runToEnd(sync.trySync());
@@ -320,6 +340,8 @@ void BM_InitialSync(benchmark::State& state) {
     state.counters["rows_per_s"] = double(rows) / seconds;
     state.counters["peak_added_MB"] = double(peak - rssBefore) / 1024.0;
     state.counters["longest_stall_ms"] = double(longestGap);
+    state.counters["stalls_over_50ms"] = double(gapsOver50);
+    state.counters["longest_busy_stall_ms"] = longestBusyGap;
   }
   locator().clear();
   attachments.reset();

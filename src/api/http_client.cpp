@@ -8,10 +8,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslError>
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
+#include <chrono>
 
 namespace veltrix::api {
 namespace {
@@ -164,6 +169,32 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
   throw *failure;
 }
 
+namespace {
+
+// A large answer is copied out of the reply a slice at a time, with a turn of
+// the event loop between slices: taking it in one piece holds up the window
+// for as long as it takes to copy hundreds of megabytes.
+QCoro::Task<QByteArray> readBodyInSlices(QPointer<QNetworkReply> reply) {
+  constexpr qint64 kSlice = 256 * 1024;
+  QByteArray body;
+  const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+  if (length > 0 && length <= (qint64(1) << 31)) body.reserve(qsizetype(length));
+  while (reply && reply->bytesAvailable() > 0) {
+    const qsizetype at = body.size();
+    body.resize(at + qsizetype(kSlice));
+    const qint64 got = reply->read(body.data() + at, kSlice);
+    body.resize(at + qsizetype(std::max<qint64>(got, 0)));
+    if (got <= 0) break;
+    if (reply->bytesAvailable() > 0) {
+      auto pausing = QCoro::sleepFor(std::chrono::milliseconds(0));
+      co_await std::move(pausing);
+    }
+  }
+  co_return body;
+}
+
+}  // namespace
+
 QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
   const auto connectTimeout = options.connectTimeout.value_or(options_.connectTimeout);
   const auto receiveTimeout = options.receiveTimeout.value_or(options_.receiveTimeout);
@@ -271,7 +302,10 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
   response.statusMessage = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
   for (const auto& [name, value] : reply->rawHeaderPairs()) response.headers.add(name, value);
   response.redirects = redirects;
-  response.body = reply->readAll();
+  QPointer<QNetworkReply> alive(reply);
+  auto reading = readBodyInSlices(alive);
+  response.body = co_await std::move(reading);
+  if (!alive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
   const QNetworkReply::NetworkError error = reply->error();
   const QString errorText = reply->errorString();
   reply->deleteLater();

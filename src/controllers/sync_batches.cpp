@@ -21,12 +21,15 @@ using db::DbContext;
 using db::SqlValue;
 using db::UpdateKind;
 
-// Every record of a list, converted and written in one step.
+// Every record of a list, converted and written in one step. The step only
+// points to the list: a copy would hold references to the records, and
+// whichever thread let go of the last one would free hundreds of thousands
+// of them, the UI thread included.
 template <typename Table, typename Record>
-void addRows(db::Batch& batch, const Table& table, const wire::List<Record>& records, bool upsert) {
-  if (records.empty()) return;
-  batch.add([table, records, upsert](DbContext& c) {
-    for (const Record& record : records) {
+void addRows(db::Batch& batch, const Table& table, const wire::List<Record>& list, bool upsert) {
+  if (list.empty()) return;
+  batch.add([table, records = &list, upsert](DbContext& c) {
+    for (const Record& record : *records) {
       const auto row = api::toCompanion(record);
       if (upsert)
         table.insertOnConflictUpdateIn(c, row);
@@ -72,12 +75,12 @@ void settleMovedLot(DbContext& c) {
 
 void addLotUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSite>& lots) {
   if (lots.empty()) return;
-  batch.add([table = db.jobSite(), lots](DbContext& c) {
+  batch.add([table = db.jobSite(), records = &lots](DbContext& c) {
     // A lot with the community and identifier of a stored one replaces it,
     // its external id included.
     const std::vector<QStringList> targets{{QStringLiteral("community_id"), QStringLiteral("identifier")},
                                            {QStringLiteral("job_site_id_external")}};
-    for (const JobSite& lot : lots) {
+    for (const JobSite& lot : *records) {
       const auto row = api::toCompanion(lot);
       const bool moved = moveChildrenOfRekeyedLot(c, row);
       table.upsertIn(c, row, targets);

@@ -14,6 +14,9 @@ class Batch;
 
 namespace sync {
 
+// The steps added point into `result`, which must stay alive until the
+// batch has run.
+
 // At most this many ids go into one delete statement.
 inline constexpr std::size_t kIdsPerStatement = 15000;
 

@@ -103,6 +103,18 @@ TEST_F(ApiTest, OtherErrorStatusesPassOnUnchanged) {
   EXPECT_FALSE(api::isNetworkFailure(error));
 }
 
+TEST_F(ApiTest, ALargeAnswerArrivesWhole) {
+  // Several slices of the reading, the last one partly filled.
+  QByteArray large(3 * 1024 * 1024 + 12345, Qt::Uninitialized);
+  for (qsizetype i = 0; i < large.size(); ++i) large[i] = char('a' + (i * 7 + i / 4096) % 26);
+  service.on("GET", "/large", FakeResponse::bytes(large));
+  auto options = request("GET", "/large");
+  options.responseType = api::ResponseType::Bytes;
+  const auto response = send(options);
+  EXPECT_EQ(response.body.size(), large.size());
+  EXPECT_TRUE(response.body == large);
+}
+
 FakeResponse closing() {
   FakeResponse r;
   r.closeBeforeHeaders = true;
