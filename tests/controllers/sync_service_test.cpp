@@ -194,17 +194,31 @@ TEST_F(SyncServiceTest, AnInitialSyncKeepsTheOutboxAndLogsNoRemovedAttachment) {
             QStringList{"true"});
 }
 
-TEST_F(SyncServiceTest, AnInitialSyncTellsTheWatchersOfTablesItEmptied) {
-  answerNext(answer({initialResult()}));
-  syncNow();
-  std::vector<std::size_t> deliveries;
-  auto watch = db->market().select().watch([&deliveries](const auto& rows) { deliveries.push_back(rows.size()); });
-  ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 1; }));
-  EXPECT_EQ(deliveries[0], 1u);
-  answerNext(answer({result("initial", kT1, {})}));
-  syncNow();
-  ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 2; }));
-  EXPECT_EQ(deliveries[1], 0u);
+TEST_F(SyncServiceTest, WatchersOfTablesThatLostRowsHearOfIt) {
+  // An initial result that leaves markets empty; a delta that only deletes
+  // the community, whose lots go with it.
+  const struct {
+    const char* name;
+    Json next;
+    bool watchLots;
+  } cases[] = {
+      {"an initial result", result("initial", kT1, {}), false},
+      {"a deleted community", result("delta", kT1, {}, {{"deleted_rows", {deleted(3, 3)}}}), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answerNext(answer({initialResult()}));
+    syncNow();
+    std::vector<std::size_t> deliveries;
+    auto record = [&deliveries](const auto& rows) { deliveries.push_back(rows.size()); };
+    auto watch = c.watchLots ? db->jobSite().select().watch(record) : db->market().select().watch(record);
+    ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 1; }));
+    EXPECT_GT(deliveries[0], 0u);
+    answerNext(answer({c.next}));
+    syncNow();
+    ASSERT_TRUE(waitUntil([&] { return deliveries.size() == 2; }));
+    EXPECT_EQ(deliveries[1], 0u);
+  }
 }
 
 TEST_F(SyncServiceTest, AnUnknownResultTypeIsSkippedButAcknowledged) {
