@@ -6,6 +6,7 @@
 #include "api/job_site_api.h"
 #include "api/network_failure.h"
 #include "api/veltrix_api.h"
+#include "controllers/attachment_files.h"
 #include "controllers/background.h"
 #include "controllers/local_state.h"
 #include "controllers/thumbnail_archive.h"
@@ -21,7 +22,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmapCache>
-#include <QSaveFile>
 #include <QTimer>
 
 #include <chrono>
@@ -106,14 +106,6 @@ std::optional<QString> thumbnailPathOf(const JobSiteNoteAttachmentData& row) {
 bool isNonZeroFileExisting(const QString& path) {
   const QFileInfo info(path);
   return info.isFile() && info.size() > 0;
-}
-
-void writeFileReplacing(const QString& path, const QByteArray& bytes) {
-  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-    throw std::runtime_error("Cannot create the folder of " + path.toStdString());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
 }
 
 // Deleted, or not there to begin with.

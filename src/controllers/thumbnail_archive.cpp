@@ -1,10 +1,9 @@
 #include "controllers/thumbnail_archive.h"
 
+#include "controllers/attachment_files.h"
+
 #include <QBuffer>
 #include <QDebug>
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 
 #include <quazip/quazip.h>
@@ -31,14 +30,6 @@ QByteArray readBounded(QuaZipFile& entry, std::int64_t limit) {
   return bytes;
 }
 
-void writeReplacing(const QString& path, const QByteArray& bytes) {
-  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-    throw std::runtime_error("Cannot create the folder of " + path.toStdString());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw std::runtime_error("Cannot write " + path.toStdString());
-}
-
 }  // namespace
 
 std::vector<QString> writeThumbnailEntries(const QByteArray& archive, const QHash<QString, QString>& pathById,
@@ -63,13 +54,15 @@ std::vector<QString> writeThumbnailEntries(const QByteArray& archive, const QHas
     const std::int64_t allowed = boundByAnswer ? budget : limits.maxEntryBytes;
     const QByteArray bytes = readBounded(entry, allowed);
     entry.close();
+    // Skipped entries count too: many large entries under one id would
+    // otherwise unpack without end.
+    unpacked += bytes.size();
     if (bytes.size() > allowed) {
       qWarning() << "Thumbnail entry too large, skipped:" << name;
       if (boundByAnswer) break;
       continue;
     }
-    unpacked += bytes.size();
-    writeReplacing(*target, bytes);
+    writeFileReplacing(*target, bytes);
     if (!seen.contains(name)) {
       seen.insert(name);
       written.push_back(name);

@@ -287,9 +287,10 @@ TEST_F(AttachmentServiceTest, AnAnswerUnpacksNoMoreThanItsLimit) {
   const QByteArray archive = zipOf({{"T1", QByteArray(10, 'a')},
                                     {"T2", QByteArray(11, 'b')},  // over the entry limit: skipped
                                     {"T1", QByteArray(10, 'c')},  // a repeat is written over the first
-                                    {"T3", QByteArray(6, 'd')},   // past the answer's limit: reading stops
+                                    {"T3", QByteArray(10, 'd')},  // past the answer's limit: reading stops
                                     {"T4", QByteArray(1, 'e')}});
-  const auto written = writeThumbnailEntries(archive, paths, {10, 25});
+  // The skipped entry counts towards the answer's limit.
+  const auto written = writeThumbnailEntries(archive, paths, {10, 40});
   EXPECT_EQ(written, std::vector<QString>{"T1"});
   EXPECT_EQ(readFile(tempFile("t1")), QByteArray(10, 'c'));
   for (const char* name : {"t2", "t3", "t4"}) EXPECT_FALSE(QFile::exists(tempFile(name))) << name;
