@@ -115,14 +115,20 @@ bool removeFileOrMissing(const QString& path) {
   return QFile::remove(path) || !QFileInfo(path).exists();
 }
 
-using IdPath = std::pair<QString, QString>;
+// The ids of the rows whose file, as `pathOf` names it, exists with content.
+// Paths are made and files looked at on the thread pool, and the rows are let
+// go there: after a first sync they number hundreds of thousands.
+using PathOf = std::optional<QString> (*)(const JobSiteNoteAttachmentData&);
 
-// The ids whose file exists with content; runs on the thread pool.
-std::vector<QString> idsWithFiles(const std::vector<IdPath>& candidates) {
-  std::vector<QString> found;
-  for (const auto& [id, path] : candidates)
-    if (isNonZeroFileExisting(path)) found.push_back(id);
-  return found;
+QCoro::Task<std::vector<QString>> idsWithFiles(std::vector<JobSiteNoteAttachmentData> rows, PathOf pathOf) {
+  auto owned = std::make_shared<std::vector<JobSiteNoteAttachmentData>>(std::move(rows));
+  return computeInBackground<std::vector<QString>>([owned, pathOf]() mutable {
+    std::vector<QString> found;
+    for (const auto& row : *owned)
+      if (auto path = pathOf(row); path && isNonZeroFileExisting(*path)) found.push_back(row.jobSiteNoteAttachmentIdExternal);
+    owned.reset();
+    return found;
+  });
 }
 
 template <typename T>
@@ -358,10 +364,8 @@ QCoro::Task<> AttachmentService::enqueueAllPendingAttachments() {
 QCoro::Task<bool> AttachmentService::checkQueueForExistingImages() {
   if (queue_->empty()) co_return true;
   try {
-    std::vector<IdPath> candidates;
-    for (const auto& row : queue_->rows)
-      if (auto path = imagePathOf(row)) candidates.emplace_back(row.jobSiteNoteAttachmentIdExternal, *path);
-    auto looking = computeInBackground<std::vector<QString>>([candidates] { return idsWithFiles(candidates); });
+    PathOf imagePath = &imagePathOf;
+    auto looking = idsWithFiles({queue_->rows.begin(), queue_->rows.end()}, imagePath);
     const std::vector<QString> found = co_await std::move(looking);
     if (found.empty()) co_return true;
     for (const auto& slice : slices(found)) {
@@ -382,13 +386,10 @@ QCoro::Task<> AttachmentService::checkExistingThumbnails() {
   try {
     auto& db = database();
     auto reading = db.getAttachmentByThumbnailStatus(kReconnectionReads, kMissingThumbnail).get();
-    const auto rows = co_await std::move(reading);
+    auto rows = co_await std::move(reading);
     if (rows.empty()) co_return;
-    std::vector<IdPath> candidates;
-    candidates.reserve(rows.size());
-    for (const auto& row : rows)
-      if (auto path = thumbnailPathOf(row)) candidates.emplace_back(row.jobSiteNoteAttachmentIdExternal, *path);
-    auto looking = computeInBackground<std::vector<QString>>([candidates] { return idsWithFiles(candidates); });
+    PathOf thumbnailPath = &thumbnailPathOf;
+    auto looking = idsWithFiles(std::move(rows), thumbnailPath);
     const std::vector<QString> found = co_await std::move(looking);
     if (found.empty()) co_return;
     for (const auto& slice : slices(found)) {
@@ -579,17 +580,16 @@ QCoro::Task<> AttachmentService::handleFreeSpaceExpireDelete() { return expireAn
 QCoro::Task<> AttachmentService::handleExpired() {
   auto& db = database();
   auto reading = db.getExpiredCacheAttachments().get();
-  const auto rows = co_await std::move(reading);
-  // An empty path: the row cannot name a file, so none was ever written.
-  std::vector<IdPath> files;
-  for (const auto& row : rows)
-    files.emplace_back(row.jobSiteNoteAttachmentIdExternal, imagePathOf(row).value_or(QString()));
+  auto rows = std::make_shared<std::vector<JobSiteNoteAttachmentData>>(co_await std::move(reading));
   // A file that cannot be deleted keeps its attachment expired, to be tried
-  // again by the next cleanup.
-  auto deleting = computeInBackground<std::vector<QString>>([files] {
+  // again by the next cleanup. A row without a usable path never had a file.
+  auto deleting = computeInBackground<std::vector<QString>>([rows = std::move(rows)]() mutable {
     std::vector<QString> removed;
-    for (const auto& [id, path] : files)
-      if (path.isEmpty() || removeFileOrMissing(path)) removed.push_back(id);
+    for (const auto& row : *rows) {
+      const std::optional<QString> path = imagePathOf(row);
+      if (!path || removeFileOrMissing(*path)) removed.push_back(row.jobSiteNoteAttachmentIdExternal);
+    }
+    rows.reset();
     return removed;
   });
   const std::vector<QString> removed = co_await std::move(deleting);
@@ -600,30 +600,21 @@ QCoro::Task<> AttachmentService::handleExpired() {
 QCoro::Task<> AttachmentService::handleDeleted() {
   auto& db = database();
   auto reading = db.removedAttachment().select().get();
-  const auto rows = co_await std::move(reading);
-  if (rows.empty()) co_return;
-  struct Files {
-    QString id;
-    std::optional<QString> image;
-    std::optional<QString> thumbnail;
-  };
-  std::vector<Files> files;
-  for (const auto& row : rows) {
-    files.push_back({row.jobSiteNoteAttachmentIdExternal,
-                     imagePathOf(row.jobSiteIdExternal, row.jobSiteNoteIdExternal, row.jobSiteNoteAttachmentIdExternal,
-                                 row.fileExtension),
-                     thumbnailPathOf(row.jobSiteIdExternal, row.jobSiteNoteIdExternal,
-                                     row.jobSiteNoteAttachmentIdExternal)});
-  }
+  auto rows = std::make_shared<std::vector<db::RemovedAttachmentData>>(co_await std::move(reading));
+  if (rows->empty()) co_return;
   // The thumbnail goes with the image. A row stays while one of its files
   // could not be deleted, so the next cleanup tries again.
-  auto deleting = computeInBackground<std::vector<QString>>([files] {
+  auto deleting = computeInBackground<std::vector<QString>>([rows = std::move(rows)]() mutable {
     std::vector<QString> done;
-    for (const auto& f : files) {
-      const bool image = !f.image || removeFileOrMissing(*f.image);
-      const bool thumbnail = !f.thumbnail || removeFileOrMissing(*f.thumbnail);
-      if (image && thumbnail) done.push_back(f.id);
+    for (const auto& row : *rows) {
+      const QString& id = row.jobSiteNoteAttachmentIdExternal;
+      const auto image = imagePathOf(row.jobSiteIdExternal, row.jobSiteNoteIdExternal, id, row.fileExtension);
+      const auto thumbnail = thumbnailPathOf(row.jobSiteIdExternal, row.jobSiteNoteIdExternal, id);
+      const bool imageGone = !image || removeFileOrMissing(*image);
+      const bool thumbnailGone = !thumbnail || removeFileOrMissing(*thumbnail);
+      if (imageGone && thumbnailGone) done.push_back(id);
     }
+    rows.reset();
     return done;
   });
   const std::vector<QString> done = co_await std::move(deleting);
