@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QLocale>
 #include <QTimer>
 
 #include "api/api_session.h"
@@ -103,6 +104,8 @@ void configureApplication() {
   QCoreApplication::setApplicationName(QStringLiteral("Veltrix"));
   QCoreApplication::setOrganizationName(QStringLiteral("Orvell"));
   QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIX_VERSION));
+  // The one supported locale, whatever the machine's.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 int runApplication(QApplication& app) {

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -292,6 +293,20 @@ TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
   QTest::keyClick(login->passwordField(), Qt::Key_Return);
   ASSERT_TRUE(test::waitUntil([&] { return !login->errorLabel()->text().isEmpty(); }));
   EXPECT_EQ(login->errorLabel()->text(), QStringLiteral("Login error, please try again later."));
+}
+
+TEST(Configuration, NamesTheApplicationAndUsesEnglishOfTheUnitedStates) {
+  const QString name = QCoreApplication::applicationName();
+  const QString organisation = QCoreApplication::organizationName();
+  const QLocale locale;
+  configureApplication();
+  EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Veltrix"));
+  EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Orvell"));
+  EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));
+  EXPECT_EQ(QLocale().toString(QDate(2025, 3, 7), QStringLiteral("ddd MMM")), QStringLiteral("Fri Mar"));
+  QCoreApplication::setApplicationName(name);
+  QCoreApplication::setOrganizationName(organisation);
+  QLocale::setDefault(locale);
 }
 
 }  // namespace
