@@ -1,10 +1,6 @@
 // 10,000 queued lot updates sent through the dispatcher to the stand-in
 // service on loopback: items per second, and the dispatcher's own time per
 // item (the time during which no request was in flight).
-//
-// Arguments: the number of items, and whether the outbox gets an index on
-// (status, entity_type, entity_id). Without it every claim reads the whole
-// table once per pending item, which grows with the square of the backlog.
 
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
@@ -103,7 +99,6 @@ std::int64_t pendingCount(db::AppDb& database) {
 
 void BM_DispatchLotUpdates(benchmark::State& state) {
   const int items = int(state.range(0));
-  const bool indexed = state.range(1) != 0;
   const int lots = items / kUpdatesPerLot;
   test::FakeService service;
   if (!service.start()) {
@@ -131,12 +126,6 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
     locator().add<db::AppDb>(database);
     Observable<bool> online{true};
     OutgoingDispatcher dispatcher(*database, online);
-    if (indexed) {
-      runToEnd(database->run<void>([](db::DbContext& c) {
-        c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS bench_outgoing_pending "
-                                 "ON OutgoingItem (status, entity_type, entity_id)"));
-      }));
-    }
     db::Batch batch;
     for (int i = 0; i < items; ++i) {
       const QString lot = QStringLiteral("L%1").arg(i % lots);
@@ -168,10 +157,9 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
   locator().remove<api::ApiSession>();
 }
 BENCHMARK(BM_DispatchLotUpdates)
-    ->ArgNames({"items", "indexed"})
-    ->Args({1'000, 0})
-    ->Args({1'000, 1})
-    ->Args({10'000, 1})
+    ->ArgName("items")
+    ->Arg(1'000)
+    ->Arg(10'000)
     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -112,8 +112,8 @@ class OutgoingDispatcher {
   // Claims up to `count` items with minPriority <= priority <= maxPriority.
   QCoro::Task<std::vector<db::OutgoingItemData>> getNextOutgoingItems(int count, std::int64_t minPriority,
                                                                       std::int64_t maxPriority);
-  // Records a sent item. Returns false when the item had left pending
-  // meanwhile (canceled or removed), which keeps its state.
+  // Records a sent item, also one canceled while it was being sent (the
+  // service has it). Returns false when the row is gone.
   QCoro::Task<bool> setOutgoingItemSuccess(db::OutgoingItemData item);
   // Records a failed attempt: pending again after (attempt × delay) seconds,
   // or failed once the attempt number reaches the item's limit; a network
