@@ -1,6 +1,10 @@
 // 10,000 queued lot updates sent through the dispatcher to the stand-in
 // service on loopback: items per second, and the dispatcher's own time per
 // item (the time during which no request was in flight).
+//
+// Arguments: the number of items, and whether the database file runs in
+// write-ahead mode with normal syncing instead of SQLite's defaults (a
+// rollback journal synced at every commit), to show what the disk costs.
 
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
@@ -99,6 +103,7 @@ std::int64_t pendingCount(db::AppDb& database) {
 
 void BM_DispatchLotUpdates(benchmark::State& state) {
   const int items = int(state.range(0));
+  const bool writeAhead = state.range(1) != 0;
   const int lots = items / kUpdatesPerLot;
   test::FakeService service;
   if (!service.start()) {
@@ -126,6 +131,12 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
     locator().add<db::AppDb>(database);
     Observable<bool> online{true};
     OutgoingDispatcher dispatcher(*database, online);
+    if (writeAhead) {
+      runToEnd(database->run<void>([](db::DbContext& c) {
+        c.forEachRow(QStringLiteral("PRAGMA journal_mode = WAL"), {}, [](const db::ResultRow&) {});
+        c.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+      }));
+    }
     db::Batch batch;
     for (int i = 0; i < items; ++i) {
       const QString lot = QStringLiteral("L%1").arg(i % lots);
@@ -157,9 +168,11 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
   locator().remove<api::ApiSession>();
 }
 BENCHMARK(BM_DispatchLotUpdates)
-    ->ArgName("items")
-    ->Arg(1'000)
-    ->Arg(10'000)
+    ->ArgNames({"items", "wal"})
+    ->Args({1'000, 0})
+    ->Args({1'000, 1})
+    ->Args({10'000, 0})
+    ->Args({10'000, 1})
     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

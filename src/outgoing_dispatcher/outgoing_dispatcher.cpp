@@ -78,6 +78,11 @@ bool OutgoingDispatcher::isSignedIn() const {
 
 // --- enqueueing
 
+QCoro::Task<> OutgoingDispatcher::failedInsert(std::exception_ptr error) {
+  std::rethrow_exception(error);
+  co_return;
+}
+
 QCoro::Task<> OutgoingDispatcher::insertEncoded(QString type, std::string data, std::optional<QString> entityId,
                                                 EntityType entityType, db::OutgoingType outgoingType,
                                                 OutboxItemOptions options) {

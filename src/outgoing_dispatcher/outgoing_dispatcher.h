@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,9 +87,16 @@ class OutgoingDispatcher {
   template <class T>
   QCoro::Task<> insertOutgoingItem(const T& payload, std::optional<QString> entityId, EntityType entityType,
                                    db::OutgoingType outgoingType, OutboxItemOptions options = {}) {
-    // Encoding fails before anything is written.
-    return insertEncoded(QString::fromLatin1(T::wireName), encodeOutboxPayload(payload), std::move(entityId),
-                         entityType, outgoingType, std::move(options));
+    // Encoding fails before anything is written, through the returned task
+    // like any other failure of the insert.
+    std::string data;
+    try {
+      data = encodeOutboxPayload(payload);
+    } catch (...) {
+      return failedInsert(std::current_exception());
+    }
+    return insertEncoded(QString::fromLatin1(T::wireName), std::move(data), std::move(entityId), entityType,
+                         outgoingType, std::move(options));
   }
   // Adds the item's insert to the caller's batch; starts no pass (the caller
   // starts one after its batch ran).
@@ -131,6 +139,7 @@ class OutgoingDispatcher {
  private:
   enum class Band { high, low };
 
+  static QCoro::Task<> failedInsert(std::exception_ptr error);
   QCoro::Task<> insertEncoded(QString type, std::string data, std::optional<QString> entityId,
                               EntityType entityType, db::OutgoingType outgoingType, OutboxItemOptions options);
   void addEncodedToBatch(db::Batch& batch, QString type, std::string data, std::optional<QString> entityId,

@@ -79,6 +79,23 @@ TEST_F(OutboxTest, QueuedItemsCarryTheirPayloadAndTheOutboxDefaults) {
   EXPECT_TRUE(service.requests().isEmpty()) << "nothing queued here asked for a pass";
 }
 
+// A payload whose JSON cannot be written.
+struct Unwritable {
+  static constexpr const char* wireName = "JobSiteNoteDelete";
+  std::string toJsonText() const { throw std::runtime_error("cannot encode"); }
+};
+
+TEST_F(OutboxTest, APayloadThatCannotBeEncodedFailsTheInsertAndWritesNothing) {
+  // The failure arrives through the task, so a caller that does not wait
+  // is not thrown at.
+  std::optional<QCoro::Task<>> insert;
+  ASSERT_NO_THROW(insert.emplace(dispatcher->insertOutgoingItem(Unwritable{}, QStringLiteral("N1"),
+                                                                EntityType::jobSiteNote,
+                                                                OutgoingType::jobSiteNoteDelete)));
+  EXPECT_THROW(run(std::move(*insert)), std::runtime_error);
+  EXPECT_TRUE(items().empty());
+}
+
 TEST_F(OutboxTest, AnItemQueuedInsideATransactionGoesWithIt) {
   auto* outbox = dispatcher.get();
   const auto queueDeletion = [outbox](db::DbContext& c, bool fail) {
