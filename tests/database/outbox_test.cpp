@@ -15,6 +15,18 @@ using testing::Watcher;
 
 // An outbox row relative to the present second.
 struct Item {
+  Item(std::optional<QString> group, EntityType entityType, std::optional<QString> entity, std::int64_t priority = 50,
+       OutgoingItemStatus status = OutgoingItemStatus::pending, std::optional<std::int64_t> lockExpiresIn = {},
+       std::optional<std::int64_t> retryIn = {}, std::int64_t failures = 0)
+      : group(std::move(group)),
+        entityType(entityType),
+        entity(std::move(entity)),
+        priority(priority),
+        status(status),
+        lockExpiresIn(lockExpiresIn),
+        retryIn(retryIn),
+        failures(failures) {}
+
   std::optional<QString> group;
   EntityType entityType = EntityType::jobSite;
   std::optional<QString> entity;
