@@ -231,6 +231,12 @@ TEST_F(HandlerTest, NoteChangesRefusedAndGivenUp) {
                           OutgoingType::jobSiteNoteCreate, QStringLiteral("N2")));
   EXPECT_EQ(count("JobSiteNote", "job_site_note_id_external = 'N2'"), 0);
   EXPECT_EQ(count("JobSiteNote"), 1);
+
+  // A note that a sync already delivered exists at the service: it stays.
+  addNote(QStringLiteral("N3"), QStringLiteral("L1"), SyncStatus::synced);
+  sendAsLastAttempt(queue(noteCreate(QStringLiteral("N3")), QStringLiteral("N3"), EntityType::jobSiteNote,
+                          OutgoingType::jobSiteNoteCreate, QStringLiteral("N3")));
+  EXPECT_EQ(count("JobSiteNote", "job_site_note_id_external = 'N3'"), 1);
 }
 
 TEST_F(HandlerTest, NoteDeletionNeedsHttp200AndIsUndoneWhenGivenUp) {
