@@ -224,9 +224,6 @@ RowMapping<JobSiteTaskExpanded> taskExpandedMapping(const tables::JobSiteTask& t
   };
 }
 
-// SQLite's order of texts: byte by byte in UTF-8.
-bool textBefore(const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); }
-
 template <typename T>
 std::vector<T> unique(std::vector<T> values) {
   std::sort(values.begin(), values.end());
@@ -623,49 +620,25 @@ Query<JobSiteTaskExpanded> AppDb::getJobSiteTasks(std::optional<Timestamp> cutof
   for (auto id : unique(std::move(builderIds))) builders.emplace_back(id);
   const std::vector<SqlValue> fixed{cutoffArg(cutoff), std::int64_t(names.size()), std::int64_t(markets.size()),
                                     std::int64_t(builders.size()), std::int64_t(hideCompleted ? 1 : 0)};
-  auto mapping = taskExpandedMapping(jobSiteTask_);
-  Query<JobSiteTaskExpanded>::Runner runner = [=](DbContext& c) {
-    // Lists too long for one statement run in slices: every combination of
-    // one slice of each list, merged in the statement's order.
-    const int share = std::max(1, (std::min(c.variableLimit(), 32766) - int(fixed.size()) - 1) / 3);
-    auto parts = [share](const std::vector<SqlValue>& list) {
-      auto sliced = sliceForStatement(list, share + 1, 0);
-      if (sliced.empty()) sliced.emplace_back();
-      return sliced;
-    };
-    const auto nameParts = parts(names);
-    const auto marketParts = parts(markets);
-    const auto builderParts = parts(builders);
-    std::vector<JobSiteTaskExpanded> rows;
-    for (const auto& n : nameParts) {
-      for (const auto& m : marketParts) {
-        for (const auto& b : builderParts) {
-          std::vector<SqlValue> args = fixed;
-          args.insert(args.end(), n.begin(), n.end());
-          args.insert(args.end(), m.begin(), m.end());
-          args.insert(args.end(), b.begin(), b.end());
-          const int first = int(fixed.size()) + 1;
-          const QString sql = kTaskSelect[0] + numberedParameters(first, int(n.size())) + kTaskSelect[1] +
-                              numberedParameters(first + int(n.size()), int(m.size())) + kTaskSelect[2] +
-                              numberedParameters(first + int(n.size() + m.size()), int(b.size())) + kTaskSelect[3];
-          auto part = selectRows<JobSiteTaskExpanded>(c, sql, args, mapping);
-          rows.insert(rows.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
-        }
-      }
-    }
-    if (nameParts.size() * marketParts.size() * builderParts.size() > 1) {
-      std::stable_sort(rows.begin(), rows.end(), [](const JobSiteTaskExpanded& a, const JobSiteTaskExpanded& b) {
-        if (a.accountName != b.accountName) return textBefore(a.accountName, b.accountName);
-        if (a.communityName != b.communityName) return textBefore(a.communityName, b.communityName);
-        return textBefore(a.identifier, b.identifier);
-      });
-    }
-    return rows;
+  auto sqlFor = [](const std::vector<std::vector<SqlValue>>& parts) {
+    const int first = 6;
+    const int n = int(parts[0].size()), m = int(parts[1].size()), b = int(parts[2].size());
+    return kTaskSelect[0] + numberedParameters(first, n) + kTaskSelect[1] + numberedParameters(first + n, m) +
+           kTaskSelect[2] + numberedParameters(first + n + m, b) + kTaskSelect[3];
   };
-  return Query<JobSiteTaskExpanded>(self(),
-                                    {QStringLiteral("JobSite"), QStringLiteral("Market"), QStringLiteral("Community"),
-                                     QStringLiteral("Account"), QStringLiteral("JobSiteTask")},
-                                    runner);
+  // Several slices give several sorted runs: sort them back into one.
+  auto merge = [](std::vector<JobSiteTaskExpanded>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const JobSiteTaskExpanded& a, const JobSiteTaskExpanded& b) {
+      if (a.accountName != b.accountName) return textSortsBefore(a.accountName, b.accountName);
+      if (a.communityName != b.communityName) return textSortsBefore(a.communityName, b.communityName);
+      return textSortsBefore(a.identifier, b.identifier);
+    });
+  };
+  return slicedSelect<JobSiteTaskExpanded>(
+      self(),
+      {QStringLiteral("JobSite"), QStringLiteral("Market"), QStringLiteral("Community"), QStringLiteral("Account"),
+       QStringLiteral("JobSiteTask")},
+      fixed, {names, markets, builders}, sqlFor, taskExpandedMapping(jobSiteTask_), merge);
 }
 
 Query<GetJobSiteTasksForJobSiteResult> AppDb::getJobSiteTasksForJobSite(QString jobSiteIdExternal) const {

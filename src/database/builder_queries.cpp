@@ -99,14 +99,22 @@ Query<AccountData> OrganisationQueries::getAccountDataForMarket(std::int64_t mar
 }
 
 Query<AccountData> OrganisationQueries::getAccountDataForMarkets(std::vector<std::int64_t> marketIds) const {
-  std::vector<SqlValue> args;
-  appendArgs(args, marketIds);
-  return select<AccountData>(
-      QStringLiteral("SELECT a.* FROM Account AS a INNER JOIN Market AS m ON m.market_id = a.market_id WHERE "
-                     "a.market_id IN (") +
-          numberedParameters(1, int(marketIds.size())) +
-          QStringLiteral(") AND m.is_user_assigned = 1 ORDER BY a.account_name"),
-      std::move(args), {QStringLiteral("Account"), QStringLiteral("Market")}, tables::Account(db_).mapping());
+  std::vector<SqlValue> markets;
+  appendArgs(markets, marketIds);
+  auto sqlFor = [](const std::vector<std::vector<SqlValue>>& parts) {
+    return QStringLiteral("SELECT a.* FROM Account AS a INNER JOIN Market AS m ON m.market_id = a.market_id WHERE "
+                          "a.market_id IN (") +
+           numberedParameters(1, int(parts[0].size())) +
+           QStringLiteral(") AND m.is_user_assigned = 1 ORDER BY a.account_name");
+  };
+  // A builder has one market, so the slices' rows only need sorting again.
+  auto merge = [](std::vector<AccountData>& rows) {
+    std::stable_sort(rows.begin(), rows.end(), [](const AccountData& a, const AccountData& b) {
+      return textSortsBefore(a.accountName, b.accountName);
+    });
+  };
+  return slicedSelect<AccountData>(db_, {QStringLiteral("Account"), QStringLiteral("Market")}, {}, {markets}, sqlFor,
+                                   tables::Account(db_).mapping(), merge);
 }
 
 Query<AccountMasterData> OrganisationQueries::searchAccountMaster(QString pattern) const {
@@ -124,17 +132,31 @@ Query<AccountData> OrganisationQueries::searchMarketAccounts(QString pattern, st
 
 Query<std::int64_t> OrganisationQueries::getAllRelatedBulderIds(std::vector<std::int64_t> builderIds,
                                                                 std::vector<std::int64_t> marketIds) const {
-  std::vector<SqlValue> args;
-  appendArgs(args, marketIds);
-  appendArgs(args, builderIds);
-  return select<std::int64_t>(
-      QStringLiteral("SELECT a.account_id FROM Account AS a INNER JOIN Market AS m ON m.market_id = a.market_id WHERE "
-                     "a.market_id IN (") +
-          numberedParameters(1, int(marketIds.size())) +
-          QStringLiteral(") AND m.is_user_assigned = 1 AND a.account_name IN (SELECT account_name FROM Account WHERE "
-                         "account_id IN (") +
-          numberedParameters(int(marketIds.size()) + 1, int(builderIds.size())) + QStringLiteral("))"),
-      std::move(args), {QStringLiteral("Account"), QStringLiteral("Market")}, accountIdMapping());
+  std::vector<SqlValue> markets, builders;
+  appendArgs(markets, marketIds);
+  appendArgs(builders, builderIds);
+  auto sqlFor = [](const std::vector<std::vector<SqlValue>>& parts) {
+    const int m = int(parts[0].size());
+    return QStringLiteral("SELECT a.account_id FROM Account AS a INNER JOIN Market AS m ON m.market_id = a.market_id "
+                          "WHERE a.market_id IN (") +
+           numberedParameters(1, m) +
+           QStringLiteral(") AND m.is_user_assigned = 1 AND a.account_name IN (SELECT account_name FROM Account WHERE "
+                          "account_id IN (") +
+           numberedParameters(m + 1, int(parts[1].size())) + QStringLiteral("))");
+  };
+  // One statement names each builder once; slices of the builder list may name it again.
+  auto merge = [](std::vector<std::int64_t>& ids) {
+    QSet<std::int64_t> seen;
+    ids.erase(std::remove_if(ids.begin(), ids.end(),
+                             [&seen](std::int64_t id) {
+                               if (seen.contains(id)) return true;
+                               seen.insert(id);
+                               return false;
+                             }),
+              ids.end());
+  };
+  return slicedSelect<std::int64_t>(db_, {QStringLiteral("Account"), QStringLiteral("Market")}, {},
+                                    {markets, builders}, sqlFor, accountIdMapping(), merge);
 }
 
 // --- divisions

@@ -154,6 +154,9 @@ class Command {
   Runner runner_;
 };
 
+// SQLite's default order of texts: byte by byte in UTF-8.
+bool textSortsBefore(const QString& a, const QString& b);
+
 // "?3, ?4, ?5": `count` numbered parameters from `first`.
 QString numberedParameters(int first, int count);
 
@@ -168,6 +171,38 @@ std::vector<std::vector<T>> sliceForStatement(const std::vector<T>& values, int 
                        values.begin() + std::ptrdiff_t(std::min(values.size(), i + size)));
   }
   return parts;
+}
+
+// Splits several lists so that one part of each, with `fixed` other
+// parameters, fits in one statement: every combination of parts, one part per
+// list in list order. An empty list gives one empty part ("IN ()" matches none).
+std::vector<std::vector<std::vector<SqlValue>>> sliceListsForStatement(const std::vector<std::vector<SqlValue>>& lists,
+                                                                       int variableLimit, int fixed);
+
+// A select whose text holds lists: it runs once per combination of slices
+// (see sliceListsForStatement), bound to `fixed` and then the parts in order.
+// `sqlFor` gives the text for one combination; when it ran more than once,
+// `mergeSeveral` puts all rows, in run order, back into one statement's result.
+template <typename T>
+Query<T> slicedSelect(Database* db, QSet<QString> readTables, std::vector<SqlValue> fixed,
+                      std::vector<std::vector<SqlValue>> lists,
+                      std::function<QString(const std::vector<std::vector<SqlValue>>& parts)> sqlFor,
+                      RowMapping<T> mapping, std::function<void(std::vector<T>&)> mergeSeveral) {
+  typename Query<T>::Runner runner = [fixed = std::move(fixed), lists = std::move(lists), sqlFor = std::move(sqlFor),
+                                      mapping = std::move(mapping),
+                                      mergeSeveral = std::move(mergeSeveral)](DbContext& c) {
+    const auto combinations = sliceListsForStatement(lists, c.variableLimit(), int(fixed.size()));
+    std::vector<T> rows;
+    for (const auto& parts : combinations) {
+      std::vector<SqlValue> args = fixed;
+      for (const auto& part : parts) args.insert(args.end(), part.begin(), part.end());
+      auto got = selectRows<T>(c, sqlFor(parts), args, mapping);
+      rows.insert(rows.end(), std::make_move_iterator(got.begin()), std::make_move_iterator(got.end()));
+    }
+    if (combinations.size() > 1) mergeSeveral(rows);
+    return rows;
+  };
+  return Query<T>(db, std::move(readTables), std::move(runner));
 }
 
 }  // namespace veltrix::db

@@ -32,30 +32,47 @@ Query<SearchResult> OrganisationQueries::getMainSearchResults(std::vector<std::i
                                                              QString mainPattern, std::optional<QString> pattern2,
                                                              std::optional<QString> pattern3,
                                                              std::optional<QString> pattern4) const {
-  std::vector<SqlValue> args{optionalArg(pattern2), optionalArg(pattern3), optionalArg(pattern4),
-                             std::move(mainPattern)};
-  appendArgs(args, lotNumbers);
+  const std::vector<SqlValue> fixed{optionalArg(pattern2), optionalArg(pattern3), optionalArg(pattern4),
+                                    std::move(mainPattern)};
+  std::vector<SqlValue> lots;
+  appendArgs(lots, lotNumbers);
 
-  QString lots = QStringLiteral(
-                     "SELECT 1 AS result_type, NULL AS entity_id, job_site_id_external AS entity_id_external, "
-                     "identifier AS title, identifier_method AS identifier_method, job_address AS job_address, lot AS "
-                     "lot, block AS block, community_name AS subtitle1, account_name AS subtitle2, market_name AS "
-                     "subtitle3, COALESCE(buyer_name, job_number) AS subtitle4 FROM JobSite AS js INNER JOIN Community "
-                     "AS c ON c.community_id = js.community_id INNER JOIN Market AS m ON m.market_id = c.market_id "
-                     "INNER JOIN Account AS a ON a.account_id = js.account_id WHERE m.is_user_assigned = 1 "
-                     "AND(js.lot_numeric IN (") +
-                 numberedParameters(5, int(lotNumbers.size())) +
-                 QStringLiteral(") OR js.identifier LIKE ?4 OR js.job_number LIKE ?4 OR js.buyer_name LIKE ?4 OR "
-                                "js.job_address LIKE ?4 OR js.lot LIKE ?4 OR js.block LIKE ?4)");
-  for (int p = 1; p <= 3; ++p) lots += furtherLotTerm(p);
-
-  const QString sql =
-      lots + QStringLiteral(" UNION ALL ") +
-      namedHit(2, QStringLiteral("community_id"), QStringLiteral("community_name"),
-               QStringLiteral("Community AS c INNER JOIN Market AS m ON m.market_id = c.market_id")) +
-      QStringLiteral(" UNION ALL ") +
-      namedHit(3, QStringLiteral("account_id"), QStringLiteral("account_name"),
-               QStringLiteral("Account AS a INNER JOIN Market AS m ON m.market_id = a.market_id"));
+  auto sqlFor = [](const std::vector<std::vector<SqlValue>>& parts) {
+    QString lotHits =
+        QStringLiteral(
+            "SELECT 1 AS result_type, NULL AS entity_id, job_site_id_external AS entity_id_external, "
+            "identifier AS title, identifier_method AS identifier_method, job_address AS job_address, lot AS "
+            "lot, block AS block, community_name AS subtitle1, account_name AS subtitle2, market_name AS "
+            "subtitle3, COALESCE(buyer_name, job_number) AS subtitle4 FROM JobSite AS js INNER JOIN Community "
+            "AS c ON c.community_id = js.community_id INNER JOIN Market AS m ON m.market_id = c.market_id "
+            "INNER JOIN Account AS a ON a.account_id = js.account_id WHERE m.is_user_assigned = 1 "
+            "AND(js.lot_numeric IN (") +
+        numberedParameters(5, int(parts[0].size())) +
+        QStringLiteral(") OR js.identifier LIKE ?4 OR js.job_number LIKE ?4 OR js.buyer_name LIKE ?4 OR "
+                       "js.job_address LIKE ?4 OR js.lot LIKE ?4 OR js.block LIKE ?4)");
+    for (int p = 1; p <= 3; ++p) lotHits += furtherLotTerm(p);
+    return lotHits + QStringLiteral(" UNION ALL ") +
+           namedHit(2, QStringLiteral("community_id"), QStringLiteral("community_name"),
+                    QStringLiteral("Community AS c INNER JOIN Market AS m ON m.market_id = c.market_id")) +
+           QStringLiteral(" UNION ALL ") +
+           namedHit(3, QStringLiteral("account_id"), QStringLiteral("account_name"),
+                    QStringLiteral("Account AS a INNER JOIN Market AS m ON m.market_id = a.market_id"));
+  };
+  // One statement gives each lot, community and builder at most once; every
+  // slice gives the communities, builders and pattern-matched lots again.
+  auto merge = [](std::vector<SearchResult>& rows) {
+    QSet<QString> seen;
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [&seen](const SearchResult& r) {
+                                const QString key = QString::number(r.resultType) + QLatin1Char('/') +
+                                                    (r.entityIdExternal ? *r.entityIdExternal
+                                                                        : QString::number(r.entityId.value_or(0)));
+                                if (seen.contains(key)) return true;
+                                seen.insert(key);
+                                return false;
+                              }),
+               rows.end());
+  };
 
   auto mapping = readColumns<SearchResult>([](ColumnReader& r) {
     SearchResult e;
@@ -73,10 +90,9 @@ Query<SearchResult> OrganisationQueries::getMainSearchResults(std::vector<std::i
     e.subtitle4 = r.get<col::OptText>("subtitle4");
     return e;
   });
-  return select<SearchResult>(
-      sql, std::move(args),
-      {QStringLiteral("JobSite"), QStringLiteral("Community"), QStringLiteral("Account"), QStringLiteral("Market")},
-      std::move(mapping));
+  return slicedSelect<SearchResult>(
+      db_, {QStringLiteral("JobSite"), QStringLiteral("Community"), QStringLiteral("Account"), QStringLiteral("Market")},
+      fixed, {lots}, sqlFor, std::move(mapping), merge);
 }
 
 Query<QString> OrganisationQueries::getJobSiteTaskNames() const {

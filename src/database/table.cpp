@@ -24,11 +24,33 @@ void throwRowCount(std::size_t count) {
 }
 }  // namespace detail
 
+bool textSortsBefore(const QString& a, const QString& b) { return a.toUtf8() < b.toUtf8(); }
+
 QString numberedParameters(int first, int count) {
   QStringList parts;
   parts.reserve(count);
   for (int i = 0; i < count; ++i) parts << QStringLiteral("?%1").arg(first + i);
   return parts.join(QStringLiteral(", "));
+}
+
+std::vector<std::vector<std::vector<SqlValue>>> sliceListsForStatement(const std::vector<std::vector<SqlValue>>& lists,
+                                                                       int variableLimit, int fixed) {
+  std::vector<std::vector<std::vector<SqlValue>>> combinations(1);
+  if (lists.empty()) return combinations;
+  const int share = std::max(1, (std::min(variableLimit, 32766) - fixed - 1) / int(lists.size()));
+  for (const auto& list : lists) {
+    auto parts = sliceForStatement(list, share + 1, 0);
+    if (parts.empty()) parts.emplace_back();
+    std::vector<std::vector<std::vector<SqlValue>>> next;
+    for (const auto& combination : combinations) {
+      for (const auto& part : parts) {
+        next.push_back(combination);
+        next.back().push_back(part);
+      }
+    }
+    combinations = std::move(next);
+  }
+  return combinations;
 }
 
 Command Command::fromSql(Database* db, QString sql, std::vector<SqlValue> args, std::vector<TableUpdate> writes) {

@@ -417,6 +417,25 @@ TEST_F(SearchTest, FindsLotsCommunitiesAndBuildersOfAssignedMarkets) {
   }
 }
 
+// Lists longer than one statement may bind give what one statement would:
+// the same rows, once each, in the same order.
+TEST_F(SearchTest, LongListsGiveWhatOneStatementWould) {
+  auto padded = [](std::vector<std::int64_t> head, std::vector<std::int64_t> tail) {
+    for (std::int64_t i = 0; i < 40000; ++i) head.push_back(1'000'000 + i);
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  EXPECT_EQ(hits(padded({}, {12}), QStringLiteral("12%")), hits({12}, QStringLiteral("12%")));
+  EXPECT_EQ(hits(padded({12}, {12}), QStringLiteral("%smith%")), hits({12}, QStringLiteral("%smith%")));
+
+  const auto shortMarkets = column(get(db->getAccountDataForMarkets({1, 3})), &AccountData::accountId);
+  ASSERT_EQ(shortMarkets.size(), 3u);
+  EXPECT_EQ(column(get(db->getAccountDataForMarkets(padded({3}, {1}))), &AccountData::accountId), shortMarkets);
+
+  // Two builders of one name at both ends of the list still give each match once.
+  EXPECT_THAT(get(db->getAllRelatedBulderIds(padded({100}, {102}), padded({1}, {2}))), UnorderedElementsAre(100, 102));
+}
+
 TEST_F(SearchTest, HitsCarryTheirTitlesAndSubtitles) {
   const auto rows = get(db->getMainSearchResults({12}, QStringLiteral("12%"), std::nullopt, std::nullopt, std::nullopt));
   const auto find = [&rows](std::int64_t type, const QString& key) {
