@@ -125,7 +125,8 @@ QCoro::Task<std::vector<QString>> idsWithFiles(std::vector<JobSiteNoteAttachment
   return computeInBackground<std::vector<QString>>([owned, pathOf]() mutable {
     std::vector<QString> found;
     for (const auto& row : *owned)
-      if (auto path = pathOf(row); path && isNonZeroFileExisting(*path)) found.push_back(row.jobSiteNoteAttachmentIdExternal);
+      if (auto path = pathOf(row); path && isNonZeroFileExisting(*path))
+        found.push_back(row.jobSiteNoteAttachmentIdExternal);
     owned.reset();
     return found;
   });
