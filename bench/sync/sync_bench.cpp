@@ -5,11 +5,13 @@
 //   build/bench/sync/veltrix_sync_bench
 // Reports the whole attempt's time, rows per second, the memory it added at
 // its peak, the longest time the UI thread's event loop went without running
-// and how often it went more than 50 ms (a 2 ms timer measures the gaps).
+// and how often it went more than 50 ms (a 2 ms timer measures the gaps);
+// then the time and longest stall of the download run that follows.
 
 #include "api/api_session.h"
 #include "api/veltrix_api.h"
 #include "controllers/attachment_service.h"
+#include "controllers/local_state.h"
 #include "controllers/sync_service.h"
 #include "core/async.h"
 #include "core/service_locator.h"
@@ -17,11 +19,15 @@
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "fake_service/fake_service.h"
+#include "platform/connectivity.h"
 #include "platform/free_space.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -45,6 +51,7 @@ constexpr int kLots = 50'000;
 constexpr int kTasks = 200'000;
 constexpr int kNotes = 100'000;
 constexpr int kAttachments = 200'000;
+constexpr int kThumbnailsOnDisk = 10'000;
 
 class Session : public api::ApiSession {
  public:
@@ -244,6 +251,37 @@ double threadCpuMillis() {
   return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// The longest gap between two turns of the UI thread's event loop, measured
+// twice: on the wall clock, and as the CPU time the UI thread itself spent
+// within a gap, which leaves out the time a busy machine kept the thread
+// waiting for a core.
+struct StallProbe {
+  qint64 longest = 0;
+  double longestBusy = 0;
+  int over50 = 0;
+  QElapsedTimer sinceLast;
+  double cpuAtLast = 0;
+  QTimer timer;
+
+  StallProbe() {
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      const qint64 gap = sinceLast.restart();
+      const double cpu = threadCpuMillis();
+      if (gap > 50) ++over50;
+      longest = std::max(longest, gap);
+      longestBusy = std::max(longestBusy, cpu - cpuAtLast);
+      cpuAtLast = cpu;
+    });
+  }
+  void start() {
+    sinceLast.start();
+    cpuAtLast = threadCpuMillis();
+    timer.start();
+  }
+  void stop() { timer.stop(); }
+};
+
 // Forgets the peak so far, so the next peak is the sync's own.
 void resetPeak() {
   std::ofstream clear("/proc/self/clear_refs");
@@ -281,6 +319,7 @@ void BM_InitialSync(benchmark::State& state) {
               test::FakeResponse::json(QByteArray::fromStdString(initialAnswer())));
   service->on("POST", QStringLiteral("/sync/ack"), test::FakeResponse::empty());
   service->on("GET", QStringLiteral("/crawler/community/pending"), test::FakeResponse::json("0"));
+  service->on("GET", QStringLiteral("/jobsite/note/thumbnails"), test::FakeResponse::empty());
   service->moveToThread(&serverThread);
   serverThread.start();
   bool started = false;
@@ -297,36 +336,19 @@ void BM_InitialSync(benchmark::State& state) {
   auto database = std::make_shared<db::AppDb>([file] { return file; });
   locator().add<db::AppDb>(database);
   auto attachments = std::make_shared<AttachmentService>(std::make_shared<AmpleSpace>());
-  locator().add<AttachmentService>(attachments);  // offline: its run ends at once
+  locator().add<AttachmentService>(attachments);
+  // Offline during the sync, so the run it starts ends at once; online for
+  // the run measured after it.
+  auto online = std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{});
   runToEnd(database->dbSetting().select().get());
   SyncService sync;
 
   for (auto _ : state) {
-    // The longest gap between two turns of the UI thread's event loop.
-    // Measured twice: on the wall clock, and as the CPU time the UI thread
-    // itself spent within a gap, which leaves out the time a busy machine
-    // kept the thread waiting for a core.
-    qint64 longestGap = 0;
-    double longestBusyGap = 0;
-    int gapsOver50 = 0;
-    QElapsedTimer sinceLast;
-    double cpuAtLast = threadCpuMillis();
-    QTimer probe;
-    probe.setInterval(2);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-      const qint64 gap = sinceLast.restart();
-      const double cpu = threadCpuMillis();
-      if (gap > 50) ++gapsOver50;
-      longestGap = std::max(longestGap, gap);
-      longestBusyGap = std::max(longestBusyGap, cpu - cpuAtLast);
-      cpuAtLast = cpu;
-    });
+    StallProbe probe;
     const long rssBefore = procStatus("VmRSS");
     resetPeak();
     QElapsedTimer total;
     total.start();
-    sinceLast.start();
-    cpuAtLast = threadCpuMillis();
     probe.start();
     sync.resetLastSyncAttempt();
     runToEnd(sync.trySync());
@@ -339,9 +361,35 @@ void BM_InitialSync(benchmark::State& state) {
     state.counters["rows"] = double(rows);
     state.counters["rows_per_s"] = double(rows) / seconds;
     state.counters["peak_added_MB"] = double(peak - rssBefore) / 1024.0;
-    state.counters["longest_stall_ms"] = double(longestGap);
-    state.counters["stalls_over_50ms"] = double(gapsOver50);
-    state.counters["longest_busy_stall_ms"] = longestBusyGap;
+    state.counters["longest_stall_ms"] = double(probe.longest);
+    state.counters["stalls_over_50ms"] = double(probe.over50);
+    state.counters["longest_busy_stall_ms"] = probe.longestBusy;
+
+    // The download run that follows, online: every thumbnail is missing, some
+    // are on disk already and are taken again, the service has none of the
+    // others.
+    state.PauseTiming();
+    online->setKinds({ConnectionKind::ethernet});
+    if (!locator().find<LocalState>())
+      locator().add<LocalState>(std::make_shared<LocalState>(AppInfo{}, online, getStorageInstance()));
+    for (int i = 0; i < kAttachments; i += kAttachments / kThumbnailsOnDisk) {
+      const int note = i % kNotes;
+      QFile thumbnail(db::getThumbnailPath(QString::fromStdString(lotId(note % kLots)),
+                                           QString::fromStdString(noteId(note)),
+                                           QStringLiteral("att-%1-Zr8").arg(i)));
+      QDir().mkpath(QFileInfo(thumbnail).absolutePath());
+      if (thumbnail.open(QIODevice::WriteOnly)) thumbnail.write("RIFF");
+    }
+    state.ResumeTiming();
+    StallProbe runProbe;
+    QElapsedTimer run;
+    run.start();
+    runProbe.start();
+    runToEnd(attachments->startDownloads());
+    runProbe.stop();
+    state.counters["run_s"] = double(run.nsecsElapsed()) / 1e9;
+    state.counters["run_longest_stall_ms"] = double(runProbe.longest);
+    state.counters["run_longest_busy_stall_ms"] = runProbe.longestBusy;
   }
   locator().clear();
   attachments.reset();
