@@ -256,6 +256,8 @@ void BM_OutboxClaimStatement(benchmark::State& state) {
   for (auto _ : state) {
     const double seconds = runTask(db->run<double>([&claim](DbContext& c) {
       c.connection().exec(QStringLiteral("BEGIN"));
+      // A first write opens the journal, so the timing holds the claim alone.
+      c.connection().exec(QStringLiteral("INSERT INTO DbSetting (name, value) VALUES ('bench', '')"));
       const auto start = std::chrono::steady_clock::now();
       auto rows = claim.getIn(c);
       const auto end = std::chrono::steady_clock::now();
