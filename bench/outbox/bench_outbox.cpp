@@ -2,9 +2,9 @@
 // service on loopback: items per second, and the dispatcher's own time per
 // item (the time during which no request was in flight).
 //
-// Arguments: the number of items, and whether the outbox gets an index on
-// (status, entity_type, entity_id). Without it every claim reads the whole
-// table once per pending item, which grows with the square of the backlog.
+// Arguments: the number of items, and whether the database file runs in
+// write-ahead mode with normal syncing instead of SQLite's defaults (a
+// rollback journal synced at every commit), to show what the disk costs.
 
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
@@ -103,7 +103,7 @@ std::int64_t pendingCount(db::AppDb& database) {
 
 void BM_DispatchLotUpdates(benchmark::State& state) {
   const int items = int(state.range(0));
-  const bool indexed = state.range(1) != 0;
+  const bool writeAhead = state.range(1) != 0;
   const int lots = items / kUpdatesPerLot;
   test::FakeService service;
   if (!service.start()) {
@@ -131,10 +131,10 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
     locator().add<db::AppDb>(database);
     Observable<bool> online{true};
     OutgoingDispatcher dispatcher(*database, online);
-    if (indexed) {
+    if (writeAhead) {
       runToEnd(database->run<void>([](db::DbContext& c) {
-        c.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS bench_outgoing_pending "
-                                 "ON OutgoingItem (status, entity_type, entity_id)"));
+        c.forEachRow(QStringLiteral("PRAGMA journal_mode = WAL"), {}, [](const db::ResultRow&) {});
+        c.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
       }));
     }
     db::Batch batch;
@@ -168,9 +168,10 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
   locator().remove<api::ApiSession>();
 }
 BENCHMARK(BM_DispatchLotUpdates)
-    ->ArgNames({"items", "indexed"})
+    ->ArgNames({"items", "wal"})
     ->Args({1'000, 0})
     ->Args({1'000, 1})
+    ->Args({10'000, 0})
     ->Args({10'000, 1})
     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

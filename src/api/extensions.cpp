@@ -21,26 +21,12 @@ namespace veltrix::api {
   P(orderEntryCompletedAt, hasOrderEntryCompletedAt) P(lastVisitAt, hasLastVisitAt)                           \
   P(jobSiteCompletedAt, hasJobSiteCompletedAt)
 
-namespace {
-
-// Sets a builder member from an optional value: the value, or absent. (The
-// builder would read an std::optional<bool> itself as "present".)
-template <typename Setter, typename V>
-void setOptional(Setter&& set, const std::optional<V>& value) {
-  if (value)
-    set(*value);
-  else
-    set(std::nullopt);
-}
-
-}  // namespace
-
 JobSiteUpdate copyWithSetFields(const JobSiteUpdate& earlier, const JobSiteUpdate& later) {
   JobSiteUpdateBuilder merged = earlier.toBuilder();
-#define VELTRIX_MERGE_PAIR(value, flag)                                             \
-  if (later.flag().value_or(false)) {                                               \
-    merged.flag(true);                                                              \
-    setOptional([&merged](const auto& v) { merged.value(v); }, later.value());      \
+#define VELTRIX_MERGE_PAIR(value, flag) \
+  if (later.flag().value_or(false)) {   \
+    merged.flag(true);                  \
+    merged.value(later.value());        \
   }
   VELTRIX_JOB_SITE_UPDATE_PAIRS(VELTRIX_MERGE_PAIR)
 #undef VELTRIX_MERGE_PAIR

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QLocale>
 #include <QTimer>
 
 #include "api/api_session.h"
@@ -16,6 +17,7 @@
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
 #include "controllers/sync_runner.h"
+#include "controllers/sync_service.h"
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -24,6 +26,7 @@
 #include "helpers/clean_staging_path.h"
 #include "modules/session_pages.h"
 #include "navigation/route_table.h"
+#include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "platform/app_info.h"
 #include "platform/build_settings.h"
 #include "platform/connectivity.h"
@@ -101,6 +104,8 @@ void configureApplication() {
   QCoreApplication::setApplicationName(QStringLiteral("Veltrix"));
   QCoreApplication::setOrganizationName(QStringLiteral("Orvell"));
   QCoreApplication::setApplicationVersion(QStringLiteral(VELTRIX_VERSION));
+  // The one supported locale, whatever the machine's.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 int runApplication(QApplication& app) {
@@ -146,6 +151,14 @@ QCoro::Task<> startApplication(PlatformServices platform) {
   auth.user.watch([&rail](const std::optional<User>&) { rail.changes.set(rail.changes.get() + 1); }).release();
   auth.roles.watch([&rail](const std::set<UserRole>&) { rail.changes.set(rail.changes.get() + 1); }).release();
 
+  // The loading page and the rail ask for syncs through the runner.
+  auto sync = std::make_shared<SyncService>();
+  locator().add<SyncService>(sync);
+  locator().add<SyncRunner>(sync);
+  sync->onInit();
+
+  locator().emplace<OutgoingDispatcher>(locator().get<db::AppDb>(), state.isOnline).start();
+
   if (!platform.shell) platform.shell = std::make_shared<SystemDesktopShell>();
   locator().add<DesktopShell>(platform.shell);
   if (!platform.directory) {
@@ -185,6 +198,9 @@ void shutDownApplication() {
   locator().remove<NavigationService>();
   locator().remove<DirectorySignIn>();
   locator().remove<DesktopShell>();
+  locator().remove<OutgoingDispatcher>();
+  locator().remove<SyncRunner>();
+  locator().remove<SyncService>();
   locator().remove<NavigationController>();
   if (auto* attachments = locator().find<AttachmentService>()) attachments->onClose();
   locator().remove<AttachmentService>();

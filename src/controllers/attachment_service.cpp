@@ -1,6 +1,7 @@
 #include "controllers/attachment_service.h"
 
 #include "api/api_session.h"
+#include "api/extensions.h"
 #include "api/http_client_error.h"
 #include "api/job_site_api.h"
 #include "api/network_failure.h"
@@ -517,6 +518,10 @@ QCoro::Task<> AttachmentService::maybeDownloadNow(QString attachmentIdExternal, 
     case AttachmentStatus::deleted:
       break;
   }
+}
+
+QCoro::Task<> AttachmentService::maybeDownloadNow(const api::PreviewImageModel& image) {
+  return maybeDownloadNow(image.id, image.attachmentStatus);
 }
 
 QCoro::Task<> AttachmentService::downloadAttachmentByIdNow(QString attachmentIdExternal) {

@@ -28,6 +28,9 @@ namespace veltrix {
 
 class FreeSpaceSource;
 
+namespace api {
+struct PreviewImageModel;
+}
 namespace db {
 struct JobSiteNoteAttachmentData;
 struct UploadCountResults;
@@ -55,6 +58,7 @@ class AttachmentService : public QObject {
   QCoro::Task<> enqueueJobSiteAttachments(QString jobSiteIdExternal);
   // The gallery's current image: downloads it when it is missing.
   QCoro::Task<> maybeDownloadNow(QString attachmentIdExternal, db::AttachmentStatus status);
+  QCoro::Task<> maybeDownloadNow(const api::PreviewImageModel& image);
   QCoro::Task<> downloadAttachmentByIdNow(QString attachmentIdExternal);
   // As downloadAttachmentByIdNow, at most once per id in 600 s.
   QCoro::Task<> downloadErroredAttachmentById(QString attachmentIdExternal);

@@ -206,10 +206,16 @@ BuildDesktop::BuildDesktop(QWidget* page, QWidget* parent) : QWidget(parent), pa
                                                                                        : theme.hintColor)));
   if (auto* state = locator().find<LocalState>()) version_->setText(QStringLiteral("v") + state->appInfo().version);
   auto* bottom = new QHBoxLayout;
-  menu_ = new QToolButton(railColumn_);
+  // The menu button sits centred in a strip as wide as the narrow rail.
+  auto* menuStrip = new QWidget(railColumn_);
+  menuStrip->setFixedWidth(80);
+  auto* stripLayout = new QHBoxLayout(menuStrip);
+  stripLayout->setContentsMargins(0, 0, 0, 0);
+  menu_ = new QToolButton(menuStrip);
   menu_->setObjectName(QStringLiteral("railMenu"));
   menu_->setAutoRaise(true);
-  bottom->addWidget(menu_);
+  stripLayout->addWidget(menu_, 0, Qt::AlignCenter);
+  bottom->addWidget(menuStrip);
   bottom->addStretch(1);
   bottom->addWidget(version_);
   bottom->addSpacing(24);

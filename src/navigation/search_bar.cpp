@@ -102,6 +102,18 @@ CommonSearchIdentifier::CommonSearchIdentifier(IdentifierMethod method, const QS
   }
 }
 
+namespace {
+
+// A filled strip; a style sheet, since the suggestion box's own style sheet
+// overrides palette fills of its children.
+QFrame* colourStrip(const QColor& colour, QWidget* parent) {
+  auto* strip = new QFrame(parent);
+  strip->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(colour)));
+  return strip;
+}
+
+}  // namespace
+
 QWidget* buildResults(const db::SearchResult& result, const QString& query, QWidget* parent) {
   auto* line = new QWidget(parent);
   line->setObjectName(QStringLiteral("searchResult"));
@@ -110,13 +122,9 @@ QWidget* buildResults(const db::SearchResult& result, const QString& query, QWid
   column->setSpacing(0);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 8, 0);
-  auto* mark = new QWidget(line);
+  auto* mark = colourStrip(getTypeColor(result), line);
   mark->setObjectName(QStringLiteral("searchTypeMark"));
   mark->setFixedWidth(4);
-  mark->setAutoFillBackground(true);
-  QPalette palette = mark->palette();
-  palette.setColor(QPalette::Window, getTypeColor(result));
-  mark->setPalette(palette);
   row->addWidget(mark);
   row->addSpacing(14);
 
@@ -139,12 +147,8 @@ QWidget* buildResults(const db::SearchResult& result, const QString& query, QWid
   row->addLayout(end, 1);
   column->addLayout(row);
 
-  auto* divider = new QWidget(line);
+  auto* divider = colourStrip(withAlpha(GlobalTheme::theme().dividerColor, 100), line);
   divider->setFixedHeight(1);
-  divider->setAutoFillBackground(true);
-  QPalette dividerPalette = divider->palette();
-  dividerPalette.setColor(QPalette::Window, withAlpha(GlobalTheme::theme().dividerColor, 100));
-  divider->setPalette(dividerPalette);
   auto* dividerRow = new QHBoxLayout;
   dividerRow->setContentsMargins(22, 0, 0, 0);
   dividerRow->addWidget(divider);

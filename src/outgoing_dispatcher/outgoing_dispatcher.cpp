@@ -78,6 +78,11 @@ bool OutgoingDispatcher::isSignedIn() const {
 
 // --- enqueueing
 
+QCoro::Task<> OutgoingDispatcher::failedInsert(std::exception_ptr error) {
+  std::rethrow_exception(error);
+  co_return;
+}
+
 QCoro::Task<> OutgoingDispatcher::insertEncoded(QString type, std::string data, std::optional<QString> entityId,
                                                 EntityType entityType, db::OutgoingType outgoingType,
                                                 OutboxItemOptions options) {
@@ -227,12 +232,10 @@ QCoro::Task<bool> OutgoingDispatcher::setOutgoingItemSuccess(db::OutgoingItemDat
   const std::int64_t now = Clock::current().nowUnixSeconds();
   const std::int64_t id = item.itemId;
   auto write = db_.run<std::int64_t>([id, now](db::DbContext& c) {
-    // Only a pending item: one canceled meanwhile stays canceled.
+    // The service has the change, so also an item canceled meanwhile is sent.
     return c.execute(QStringLiteral("UPDATE OutgoingItem SET status = ?1, lock_time = NULL, lock_expires_time = NULL, "
-                                    "last_attempt = ?2 WHERE item_id = ?3 AND status = ?4"),
-                     {db::positionOf(db::OutgoingItemStatus::success), now, id,
-                      db::positionOf(db::OutgoingItemStatus::pending)},
-                     {kOutboxWrite});
+                                    "last_attempt = ?2 WHERE item_id = ?3"),
+                     {db::positionOf(db::OutgoingItemStatus::success), now, id}, {kOutboxWrite});
   });
   const std::int64_t changed = co_await std::move(write);
   co_return changed > 0;

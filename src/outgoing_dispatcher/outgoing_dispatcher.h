@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -86,9 +87,16 @@ class OutgoingDispatcher {
   template <class T>
   QCoro::Task<> insertOutgoingItem(const T& payload, std::optional<QString> entityId, EntityType entityType,
                                    db::OutgoingType outgoingType, OutboxItemOptions options = {}) {
-    // Encoding fails before anything is written.
-    return insertEncoded(QString::fromLatin1(T::wireName), encodeOutboxPayload(payload), std::move(entityId),
-                         entityType, outgoingType, std::move(options));
+    // Encoding fails before anything is written, through the returned task
+    // like any other failure of the insert.
+    std::string data;
+    try {
+      data = encodeOutboxPayload(payload);
+    } catch (...) {
+      return failedInsert(std::current_exception());
+    }
+    return insertEncoded(QString::fromLatin1(T::wireName), std::move(data), std::move(entityId), entityType,
+                         outgoingType, std::move(options));
   }
   // Adds the item's insert to the caller's batch; starts no pass (the caller
   // starts one after its batch ran).
@@ -112,8 +120,8 @@ class OutgoingDispatcher {
   // Claims up to `count` items with minPriority <= priority <= maxPriority.
   QCoro::Task<std::vector<db::OutgoingItemData>> getNextOutgoingItems(int count, std::int64_t minPriority,
                                                                       std::int64_t maxPriority);
-  // Records a sent item. Returns false when the item had left pending
-  // meanwhile (canceled or removed), which keeps its state.
+  // Records a sent item, also one canceled while it was being sent (the
+  // service has it). Returns false when the row is gone.
   QCoro::Task<bool> setOutgoingItemSuccess(db::OutgoingItemData item);
   // Records a failed attempt: pending again after (attempt × delay) seconds,
   // or failed once the attempt number reaches the item's limit; a network
@@ -131,6 +139,7 @@ class OutgoingDispatcher {
  private:
   enum class Band { high, low };
 
+  static QCoro::Task<> failedInsert(std::exception_ptr error);
   QCoro::Task<> insertEncoded(QString type, std::string data, std::optional<QString> entityId,
                               EntityType entityType, db::OutgoingType outgoingType, OutboxItemOptions options);
   void addEncodedToBatch(db::Batch& batch, QString type, std::string data, std::optional<QString> entityId,

@@ -24,7 +24,8 @@ QString getDayOfMonthSuffix(int day) {
 }
 
 FriendlyDateText friendlyDateText(const QDateTime& moment, const QDateTime& now) {
-  const QLocale locale = QLocale::system();
+  // The application's locale (English, United States), set at start.
+  const QLocale locale;
   const QDateTime d = moment.toLocalTime();
   const QDateTime local = now.toLocalTime();
   const QDateTime today(local.date(), QTime(0, 0));

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <map>
 
 namespace veltrix {
@@ -26,12 +27,43 @@ QString glyphText(char32_t glyph) {
   return QString::fromUcs4(&code, 1);
 }
 
+namespace {
+
+// The system fonts draw these symbols small or as faces: drawn as outlines.
+bool drawOutline(QPainter& painter, char32_t glyph, const QColor& color, qreal size) {
+  QPen pen(color, std::max<qreal>(1.5, size / 12.0));
+  pen.setCapStyle(Qt::RoundCap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(pen);
+  painter.setBrush(Qt::NoBrush);
+  switch (glyph) {
+    case glyphs::search:
+    case glyphs::magnifier:
+      painter.drawEllipse(QPointF(size * 0.42, size * 0.42), size * 0.26, size * 0.26);
+      painter.drawLine(QPointF(size * 0.62, size * 0.62), QPointF(size * 0.86, size * 0.86));
+      return true;
+    case glyphs::user:
+    case glyphs::person:
+      painter.drawEllipse(QPointF(size * 0.5, size * 0.33), size * 0.18, size * 0.18);
+      painter.drawArc(QRectF(size * 0.18, size * 0.58, size * 0.64, size * 0.6), 0, 180 * 16);
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 QPixmap glyphPixmap(char32_t glyph, const QColor& color, int size) {
   const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
   QPixmap pixmap(QSize(size, size) * ratio);
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
+  if (drawOutline(painter, glyph, color, size)) {
+    painter.end();
+    return pixmap;
+  }
   painter.setRenderHint(QPainter::TextAntialiasing);
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(size);

@@ -2,6 +2,8 @@
 // device-only columns left absent, service keys dropped.
 
 #include "api/conversions.h"
+#include "database/app_db.h"
+#include "harness/test_support.h"
 #include "model/account.h"
 #include "model/community.h"
 #include "model/community_alias.h"
@@ -179,6 +181,79 @@ TEST(ConversionsTest, UserFullNameAlwaysHasTheBlank) {
       {"user", standardSerializers().toJson(user("Bo", "Ng"))}, {"divisions", nlohmann::ordered_json::array()},
       {"markets", nlohmann::ordered_json::array()}, {"roles", {1}}});
   EXPECT_EQ(api::toUserCompanion(config), api::toCompanion(user("Bo", "Ng")));
+}
+
+
+// The change sets written into a real database file: what the service cleared
+// is cleared, what only this device knows survives a store over the row.
+class StoredRecordsTest : public TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    db = std::make_unique<db::AppDb>([p = tempFile(QStringLiteral("veltrix-v011.db"))] { return p; });
+  }
+  template <typename Table, typename Companion>
+  void store(const Table& table, Companion row) {
+    runTask(table.insertOnConflictUpdate(std::move(row)));
+  }
+  void exec(const QString& sql) {
+    runTask(db->run<std::int64_t>([sql](db::DbContext& c) { return c.execute(sql, {}); }));
+  }
+  // The first column of the first row; absent for NULL.
+  std::optional<std::int64_t> number(const QString& sql) {
+    return runTask(db->run<std::optional<std::int64_t>>([sql](db::DbContext& c) {
+      std::optional<std::int64_t> value;
+      c.forEachRow(sql, {}, [&value](const db::ResultRow& r) {
+        if (!r.isNull(0)) value = r.intAt(0);
+      });
+      return value;
+    }));
+  }
+  std::unique_ptr<db::AppDb> db;
+};
+
+TEST_F(StoredRecordsTest, StoringOverRowsClearsWhatTheServiceClearedAndKeepsDeviceState) {
+  store(db->market(), api::toCompanion(record<Market>(R"("market_id":4,"market_name":"Austin")")));
+  store(db->community(), api::toCompanion(record<Community>(
+                             R"("community_id":40,"market_id":4,"community_name":"Oak","product_types":[])")));
+
+  store(db->jobSite(), api::toCompanion(record<JobSite>(lotJson(R"(,"lot":"12","community_alias_id":6)"))));
+  EXPECT_EQ(number("SELECT community_alias_id FROM JobSite"), 6);
+  EXPECT_EQ(number("SELECT lot_numeric FROM JobSite"), 12);
+  store(db->jobSite(), api::toCompanion(record<JobSite>(lotJson(R"(,"lot":"12A")"))));
+  EXPECT_EQ(number("SELECT COUNT(*) FROM JobSite"), 1);
+  EXPECT_EQ(number("SELECT community_alias_id FROM JobSite"), std::nullopt);
+  EXPECT_EQ(number("SELECT lot_numeric FROM JobSite"), std::nullopt);
+
+  const auto note = [](const char* content) {
+    return api::toCompanion(record<JobSiteNote>(
+        std::string(R"("job_site_note_id":5,"job_site_id":99,"job_site_note_id_external":"N1","job_site_id_external":"L1",)"
+                    R"("category":1,"note_type":0,"is_edited":false,)"
+                    R"("is_email_note":false,"content":")") +
+        content + "\""));
+  };
+  store(db->jobSiteNote(), note("first"));
+  exec("UPDATE JobSiteNote SET send_status = 2, is_pending_delete = 1, sync_status = 0");
+  store(db->jobSiteNote(), note("second"));
+  EXPECT_EQ(number("SELECT send_status FROM JobSiteNote"), 2);
+  EXPECT_EQ(number("SELECT is_pending_delete FROM JobSiteNote"), 1);
+  EXPECT_EQ(number("SELECT sync_status FROM JobSiteNote"), int(SyncStatus::synced));
+  EXPECT_EQ(number("SELECT COUNT(*) FROM JobSiteNote WHERE content = 'second'"), 1);
+
+  const auto attachment = api::toCompanion(record<JobSiteNoteAttachment>(
+      R"("job_site_note_attachment_id":6,"job_site_note_attachment_id_external":"A1",)"
+      R"("job_site_note_id_external":"N1","job_site_id_external":"L1","file_extension":"jpg")"));
+  // A new row takes the columns' defaults.
+  store(db->jobSiteNoteAttachment(), attachment);
+  const QString statuses = QStringLiteral(
+      "SELECT attachment_status * 1000000 + thumbnail_status * 1000 + upload_status FROM JobSiteNoteAttachment");
+  EXPECT_EQ(number(statuses), -1);
+  exec("UPDATE JobSiteNoteAttachment SET attachment_status = 4, thumbnail_status = 4, upload_status = 1, "
+       "cache_expires_at = 1700000000");
+  store(db->jobSiteNoteAttachment(), attachment);
+  EXPECT_EQ(number(statuses), 4004001);
+  EXPECT_EQ(number("SELECT cache_expires_at FROM JobSiteNoteAttachment"), 1700000000);
+  EXPECT_EQ(number("SELECT sync_status FROM JobSiteNoteAttachment"), int(SyncStatus::synced));
 }
 
 }  // namespace

@@ -426,6 +426,10 @@ TEST_F(ApiTest, SendDebugUploadsOneSnapshotAfterTheLastAsk) {
   out.write(parts[0].data);
   out.close();
   EXPECT_EQ(countRows(received), 3);
+
+  // A later ask schedules a new upload.
+  send(request("GET", "/sync/fetch"));
+  EXPECT_TRUE(waitUntil([&] { return service.requestsTo("/upload_database").size() == 2; }, 5s));
   sqlite3_close(live);
 }
 

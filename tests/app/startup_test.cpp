@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -37,6 +38,9 @@
 #include "navigation/navigation_builder.h"
 #include "navigation/navigator_host.h"
 #include "navigation/search_bar.h"
+#include "outgoing_dispatcher/outgoing_dispatcher.h"
+#include "controllers/sync_service.h"
+#include "model/job_site_update.h"
 #include "platform/connectivity.h"
 #include "platform/crash_reporter.h"
 #include "platform/desktop_shell.h"
@@ -63,6 +67,11 @@ class StartupTest : public test::TempDirTest {
     service.on("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":false})"));
   }
   void TearDown() override {
+    // Work in flight finishes before its services go.
+    if (auto* sync = locator().find<SyncService>()) EXPECT_TRUE(test::waitUntil([sync] { return !sync->isSyncing(); }));
+    if (auto* outbox = locator().find<OutgoingDispatcher>()) {
+      EXPECT_TRUE(test::waitUntil([outbox] { return outbox->isIdle(); }));
+    }
     shutDownApplication();
     locator().clear();
     SettingsStore::closeAll();
@@ -89,6 +98,14 @@ class StartupTest : public test::TempDirTest {
     StorageExtensions::writeUser(store, session::kUserKey, user);
     session::writeRoles(store, roles);
     store.flush();
+  }
+  std::int64_t count(const QString& table, const QString& where = QStringLiteral("1")) {
+    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where);
+    return test::runTask(locator().get<db::AppDb>().run<std::int64_t>([sql](db::DbContext& c) {
+      std::int64_t n = 0;
+      c.forEachRow(sql, {}, [&n](const db::ResultRow& r) { n = r.intAt(0); });
+      return n;
+    }));
   }
   QString currentPath() const { return locator().get<NavigationService>().currentPath(); }
   QWidget* page() const { return window->navigator()->currentPage(); }
@@ -200,6 +217,33 @@ TEST_F(StartupTest, A401AnswerEndsTheSessionAndReturnsToSignIn) {
   EXPECT_EQ(test::runTask(tokens->read()), std::nullopt);
 }
 
+TEST_F(StartupTest, AStoredSessionSyncsAtStartAndSendsQueuedLotChanges) {
+  const auto demo = sample::sampleUsers()[0];
+  sample::serveSample(service);
+  sample::openSession(QStringLiteral("stored-token"), demo);
+  storeSession(demo.user, {UserRole::globalAdmin});
+  start();
+  ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("JobSite")) == 10; }));
+  EXPECT_EQ(count(QStringLiteral("Community")), 3);
+  ASSERT_TRUE(test::waitUntil([&] { return getStorageInstance().contains(QStringLiteral("lastSyncServerTime")); }));
+  const auto lotAtRoof = [this] {
+    return count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'sample-lot-03' AND framing_status = %1")
+                                                .arg(int(FramingStatus::roof)));
+  };
+  ASSERT_EQ(lotAtRoof(), 0);
+
+  JobSiteUpdate::Builder update;
+  update.jobSiteIdExternal(QStringLiteral("sample-lot-03")).framingStatus(FramingStatus::roof).hasFramingStatus(true);
+  auto& outbox = locator().get<OutgoingDispatcher>();
+  test::runTask(outbox.insertOutgoingItem(update.build(), QStringLiteral("sample-lot-03"), EntityType::jobSite,
+                                          db::OutgoingType::jobSiteUpdate));
+  ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 1")) == 1; }));
+  EXPECT_EQ(lotAtRoof(), 1);
+  const auto sent = service.requestsTo(QStringLiteral("/jobsite/update"));
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0].header("authorization"), QByteArray("Bearer stored-token"));
+}
+
 TEST_F(StartupTest, TheLookSwitchRebuildsThePageInTheOtherLook) {
   storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
   start();
@@ -249,6 +293,20 @@ TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
   QTest::keyClick(login->passwordField(), Qt::Key_Return);
   ASSERT_TRUE(test::waitUntil([&] { return !login->errorLabel()->text().isEmpty(); }));
   EXPECT_EQ(login->errorLabel()->text(), QStringLiteral("Login error, please try again later."));
+}
+
+TEST(Configuration, NamesTheApplicationAndUsesEnglishOfTheUnitedStates) {
+  const QString name = QCoreApplication::applicationName();
+  const QString organisation = QCoreApplication::organizationName();
+  const QLocale locale;
+  configureApplication();
+  EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Veltrix"));
+  EXPECT_EQ(QCoreApplication::organizationName(), QStringLiteral("Orvell"));
+  EXPECT_EQ(QLocale().name(), QStringLiteral("en_US"));
+  EXPECT_EQ(QLocale().toString(QDate(2025, 3, 7), QStringLiteral("ddd MMM")), QStringLiteral("Fri Mar"));
+  QCoreApplication::setApplicationName(name);
+  QCoreApplication::setOrganizationName(organisation);
+  QLocale::setDefault(locale);
 }
 
 }  // namespace

@@ -309,6 +309,28 @@ TEST_F(SyncServiceTest, AnAttemptDuringAnotherReturnsAtOnce) {
   EXPECT_EQ(fetches().size(), 1);
 }
 
+TEST_F(SyncServiceTest, StartingAsksForTheCrawlerCountAndSyncsOnlyWhenSignedIn) {
+  service.on("GET", QStringLiteral("/sync/fetch"), FakeResponse::json(QByteArray::fromStdString(answer({initialResult()}))));
+  service.on("GET", QStringLiteral("/crawler/community/pending"), FakeResponse::json("4"));
+  for (bool signedIn : {false, true}) {
+    SCOPED_TRACE(signedIn);
+    if (signedIn)
+      session->token = QStringLiteral("t");
+    else
+      session->token.reset();
+    navigation->pendingCrawlerCount.set(0);
+    const auto asked = service.requestsTo(QStringLiteral("/crawler/community/pending")).size();
+    auto started = std::make_unique<SyncService>();
+    started->onInit();
+    ASSERT_TRUE(waitUntil([&] { return navigation->pendingCrawlerCount.get() == 4; }));
+    ASSERT_TRUE(waitUntil([&] { return !started->isSyncing(); }));
+    settle();
+    EXPECT_EQ(service.requestsTo(QStringLiteral("/crawler/community/pending")).size(), asked + 1);
+    EXPECT_EQ(fetches().size(), signedIn ? 1 : 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), signedIn ? 2 : 0);
+  }
+}
+
 TEST_F(SyncServiceTest, ThePendingCrawlerCountFallsBackToZero) {
   const struct {
     const char* name;

@@ -13,11 +13,13 @@ namespace {
 using testing::AppDbTest;
 using testing::Watcher;
 
-// An outbox row relative to the present second.
+// An outbox row relative to the present second. Given in the tables by its
+// leading fields; the rest keep their defaults.
 struct Item {
-  Item(std::optional<QString> group, EntityType entityType, std::optional<QString> entity, std::int64_t priority = 50,
-       OutgoingItemStatus status = OutgoingItemStatus::pending, std::optional<std::int64_t> lockExpiresIn = {},
-       std::optional<std::int64_t> retryIn = {}, std::int64_t failures = 0)
+  Item(std::optional<QString> group = std::nullopt, EntityType entityType = EntityType::jobSite,
+       std::optional<QString> entity = std::nullopt, std::int64_t priority = 50,
+       OutgoingItemStatus status = OutgoingItemStatus::pending, std::optional<std::int64_t> lockExpiresIn = std::nullopt,
+       std::optional<std::int64_t> retryIn = std::nullopt, std::int64_t failures = 0)
       : group(std::move(group)),
         entityType(entityType),
         entity(std::move(entity)),

@@ -159,7 +159,29 @@ FakeService::Handler signedIn(std::function<FakeResponse(const RecordedRequest&)
   };
 }
 
+// The sample lot with the fields of a lot update whose "has_" flag is set,
+// as the service answers it; nothing for an unknown lot.
+FakeResponse updatedLot(const RecordedRequest& request) {
+  const auto update = nlohmann::ordered_json::parse(request.body.toStdString(), nullptr, false);
+  if (!update.is_object()) return detail(422, "Invalid lot update");
+  const std::string id = update.value("job_site_id_external", std::string());
+  for (std::size_t i = 0; i < std::size(kLots); ++i) {
+    if (id != kLots[i].id) continue;
+    auto lot = standardSerializers().toJson(makeLot(kLots[i], std::int64_t(i) + 1));
+    for (const auto& [key, value] : update.items()) {
+      if (key.rfind("has_", 0) == 0 && value == true) lot[key.substr(4)] = update.value(key.substr(4), nlohmann::ordered_json());
+    }
+    nlohmann::ordered_json body;
+    body["success"] = true;
+    body["job_site"] = lot;
+    return FakeResponse::json(QByteArray::fromStdString(body.dump()));
+  }
+  return FakeResponse::json(R"({"success":false,"message":"No such lot"})");
+}
+
 }  // namespace
+
+void openSession(const QString& token, const SampleUser& user) { sessions().insert(token, user); }
 
 const QList<SampleUser>& sampleUsers() {
   static const QList<SampleUser> users = {
@@ -325,6 +347,7 @@ void serveSample(FakeService& service) {
                    QStringLiteral(R"({"results":[{"sync_type":"delta","server_time":"%1"}]})").arg(now).toUtf8());
              }));
   service.on("POST", QStringLiteral("/sync/ack"), signedIn([](const RecordedRequest&) { return FakeResponse::json("{}"); }));
+  service.on("POST", QStringLiteral("/jobsite/update"), signedIn(&updatedLot));
   service.on("POST", QStringLiteral("/register/new"),
              FakeResponse::json(R"({"success":false,"message":"Registration is closed on the sample service."})"));
   service.on("POST", QStringLiteral("/register/password-reset/request"), FakeResponse::json(R"({"success":true})"));

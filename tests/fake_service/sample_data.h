@@ -28,12 +28,17 @@ const QList<SampleUser>& sampleUsers();
 // The user with that name and password, when there is one.
 std::optional<SampleUser> findUser(const QString& username, const QString& password);
 
+// Lets the stand-in accept `token` as a session of `user`, as one kept from
+// an earlier run.
+void openSession(const QString& token, const SampleUser& user);
+
 // The answer of "/sync/fetch": one initial batch with everything.
 QByteArray initialSyncAnswer();
 
 // The stand-in's routes for the sample world: sign-in with the sample users'
 // passwords and a session token, sign-out, the sync (initial, then empty
-// deltas), password reset; every other signed-in request gets 404, and a
+// deltas), lot updates (answered with the sample lot and the sent fields),
+// password reset; every other signed-in request gets 404, and a
 // request without a known token 401. Answers to signed-in requests carry the
 // user's roles.
 void serveSample(test::FakeService& service);

@@ -3,7 +3,10 @@
 
 #include "navigation/search_bar.h"
 
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -77,6 +80,12 @@ TEST_F(SearchBarTest, WordsOfTheQueryFindLotsCommunitiesAndBuildersOfAssignedMar
   typeQuery(QStringLiteral("oak"));
   EXPECT_EQ(hits(), (QStringList{QStringLiteral("2:10"), QStringLiteral("3:101")}));
   ASSERT_EQ(bar->suggestions()->count(), 2);
+  // Each line's mark shows its kind's colour inside the styled box.
+  const QImage shot = window->grab().toImage();
+  const auto marks = bar->box()->findChildren<QWidget*>(QStringLiteral("searchTypeMark"));
+  ASSERT_EQ(marks.size(), 2);
+  const QPoint inMark = marks[0]->mapTo(window.get(), QPoint(1, marks[0]->height() / 2));
+  EXPECT_EQ(shot.pixelColor(inMark * shot.devicePixelRatio()), QColor::fromRgba(0xFF976BA9));
   typeQuery(QStringLiteral("12 ELM"));
   EXPECT_EQ(hits(), QStringList{QStringLiteral("1:L-A")});
   typeQuery(QStringLiteral("12 oak hill smith x"));

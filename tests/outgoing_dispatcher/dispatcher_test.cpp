@@ -79,6 +79,23 @@ TEST_F(OutboxTest, QueuedItemsCarryTheirPayloadAndTheOutboxDefaults) {
   EXPECT_TRUE(service.requests().isEmpty()) << "nothing queued here asked for a pass";
 }
 
+// A payload whose JSON cannot be written.
+struct Unwritable {
+  static constexpr const char* wireName = "JobSiteNoteDelete";
+  std::string toJsonText() const { throw std::runtime_error("cannot encode"); }
+};
+
+TEST_F(OutboxTest, APayloadThatCannotBeEncodedFailsTheInsertAndWritesNothing) {
+  // The failure arrives through the task, so a caller that does not wait
+  // is not thrown at.
+  std::optional<QCoro::Task<>> insert;
+  ASSERT_NO_THROW(insert.emplace(dispatcher->insertOutgoingItem(Unwritable{}, QStringLiteral("N1"),
+                                                                EntityType::jobSiteNote,
+                                                                OutgoingType::jobSiteNoteDelete)));
+  EXPECT_THROW(run(std::move(*insert)), std::runtime_error);
+  EXPECT_TRUE(items().empty());
+}
+
 TEST_F(OutboxTest, AnItemQueuedInsideATransactionGoesWithIt) {
   auto* outbox = dispatcher.get();
   const auto queueDeletion = [outbox](db::DbContext& c, bool fail) {
@@ -284,19 +301,30 @@ TEST_F(OutboxTest, ItemsThatCannotBeSentAreCountedAndGivenUp) {
   EXPECT_EQ(item(later).status, OutgoingItemStatus::success) << "the lot's next change is no longer held back";
 }
 
-TEST_F(OutboxTest, AnItemCanceledWhileBeingSentStaysCanceled) {
-  for (const bool accepted : {false, true}) {
-    SCOPED_TRACE(accepted ? "accepted" : "refused");
+TEST_F(OutboxTest, AnItemCanceledWhileBeingSentKeepsItsStateUnlessTheServiceTookIt) {
+  const struct {
+    const char* name;
+    std::int64_t failuresBefore;
+    bool accepted;
+    OutgoingItemStatus status;
+  } cases[] = {
+      {"refused", 0, false, OutgoingItemStatus::canceled},
+      {"refused at the last attempt", 9, false, OutgoingItemStatus::canceled},
+      {"accepted", 0, true, OutgoingItemStatus::success},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     service.on("POST", QStringLiteral("/jobsite/update"),
-               lotResult(std::nullopt, accepted, QStringLiteral("no")).after(200ms));
+               lotResult(std::nullopt, c.accepted, QStringLiteral("no")).after(200ms));
     const auto id = queueUpdate(QStringLiteral("L1"));
+    setFailureCount(id, c.failuresBefore);
     dispatcher->startPass();
     ASSERT_TRUE(waitUntil([&] { return !service.requests().isEmpty(); }));
     exec(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE item_id = ?1"), {id});
     ASSERT_TRUE(waitUntil([&] { return dispatcher->isIdle(); }));
     const auto row = item(id);
-    EXPECT_EQ(row.status, OutgoingItemStatus::canceled);
-    EXPECT_EQ(row.failureCount, 0);
+    EXPECT_EQ(row.status, c.status);
+    EXPECT_EQ(row.failureCount, c.failuresBefore);
     service.clearRecords();
   }
 }
@@ -323,6 +351,19 @@ TEST_F(OutboxTest, PassesRunOnlyWhileSignedInAndOnline) {
   dispatcher->start();
   online.set(true);
   ASSERT_TRUE(waitUntil([&] { return item(id).status == OutgoingItemStatus::success; }));
+}
+
+TEST_F(OutboxTest, TheWaitBetweenClaimsGrowsAcrossPassesAndFallsBackWhenAWorkerEnds) {
+  // An idle pass waits twice and ends; the wait doubles at each, up to 100 ms.
+  for (const int expected : {20, 80, 100}) {
+    runPass();
+    EXPECT_EQ(dispatcher->delayMillis(), expected);
+  }
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+  queueUpdate(QStringLiteral("L1"));
+  runPass();
+  // 5 ms once the worker ended, then at most two idle waits doubled it.
+  EXPECT_LE(dispatcher->delayMillis(), 20);
 }
 
 TEST_F(OutboxTest, ASecondPassWhileOneRunsOnlyLogs) {

@@ -231,6 +231,12 @@ TEST_F(HandlerTest, NoteChangesRefusedAndGivenUp) {
                           OutgoingType::jobSiteNoteCreate, QStringLiteral("N2")));
   EXPECT_EQ(count("JobSiteNote", "job_site_note_id_external = 'N2'"), 0);
   EXPECT_EQ(count("JobSiteNote"), 1);
+
+  // A note that a sync already delivered exists at the service: it stays.
+  addNote(QStringLiteral("N3"), QStringLiteral("L1"), SyncStatus::synced);
+  sendAsLastAttempt(queue(noteCreate(QStringLiteral("N3")), QStringLiteral("N3"), EntityType::jobSiteNote,
+                          OutgoingType::jobSiteNoteCreate, QStringLiteral("N3")));
+  EXPECT_EQ(count("JobSiteNote", "job_site_note_id_external = 'N3'"), 1);
 }
 
 TEST_F(HandlerTest, NoteDeletionNeedsHttp200AndIsUndoneWhenGivenUp) {
@@ -299,8 +305,14 @@ TEST_F(HandlerTest, UploadsOfMissingOrOutsideFilesFailWithoutSending) {
   }
   const QString absolute = tempPath() + QStringLiteral("/secret.txt");
   EXPECT_THROW(attachmentUploadFile(tempPath() + QStringLiteral("/attach"), absolute), UnsafeAttachmentPathError);
-  EXPECT_EQ(attachmentUploadFile(tempPath() + QStringLiteral("/attach"), QStringLiteral("L1/a.webp")),
-            tempPath() + QStringLiteral("/attach/L1/a.webp"));
+  // An existing attachment's stored path is absolute, inside the folder.
+  const QString attach = tempPath() + QStringLiteral("/attach");
+  for (const QString& path : {QStringLiteral("L1/a.webp"), attach + QStringLiteral("/L1/a.webp")})
+    EXPECT_EQ(attachmentUploadFile(attach, path), attach + QStringLiteral("/L1/a.webp"));
+  // Nor may a link inside the folder lead out of it.
+  ASSERT_TRUE(QDir().mkpath(attach + QStringLiteral("/L1")));
+  ASSERT_TRUE(QFile::link(tempPath() + QStringLiteral("/secret.txt"), attach + QStringLiteral("/L1/link.webp")));
+  EXPECT_THROW(attachmentUploadFile(attach, QStringLiteral("L1/link.webp")), UnsafeAttachmentPathError);
   EXPECT_TRUE(service.requests().isEmpty());
 }
 

@@ -1,12 +1,19 @@
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "core/clock.h"
+#include "model/assignment_role.h"
 #include "model/identifier_method.h"
+#include "model/user_type.h"
 #include "widgets/common_identifier.h"
+#include "widgets/form_dropdowns.h"
 #include "widgets/friendly_date.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
@@ -69,6 +76,23 @@ TEST(CounterButtonView, ShowsTheCountAndCallsBack) {
   QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(190, 19));
   QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(10, 19));
   EXPECT_EQ(presses, 2);
+}
+
+TEST(FormDropdowns, OfferTheOneAcceptedValue) {
+  std::vector<AssignmentRole> chosen;
+  std::unique_ptr<QComboBox> roles(buildRoleDropdown([&](AssignmentRole role) { chosen.push_back(role); }));
+  ASSERT_EQ(roles->count(), 1);
+  EXPECT_EQ(roles->itemText(0), QStringLiteral("Field"));
+  EXPECT_EQ(chosenRole(roles.get()), AssignmentRole::field);
+  EXPECT_TRUE(roles->isEnabled());
+  Q_EMIT roles->activated(0);  // choosing the item again is reported too
+  EXPECT_EQ(chosen, std::vector<AssignmentRole>{AssignmentRole::field});
+
+  std::unique_ptr<QComboBox> types(buildUserTypeDropdown());
+  ASSERT_EQ(types->count(), 1);
+  EXPECT_EQ(types->itemText(0), QStringLiteral("Internal"));
+  EXPECT_EQ(chosenUserType(types.get()), UserType::internal);
+  EXPECT_FALSE(types->isEnabled());
 }
 
 TEST(HoverTextView, ChangesColourUnderTheMouse) {
