@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <optional>
@@ -52,8 +53,8 @@ void runVoid(QCoro::Task<> task) {
 
 Timestamp at(std::int64_t s) { return Timestamp::fromUnixSeconds(s, true); }
 
-JobSiteCompanion lotRow(int i) {
-  JobSiteCompanion c;
+// Rows are filled where they are stored, as a caller filling a batch would.
+void fillLot(JobSiteCompanion& c, int i) {
   c.jobSiteIdExternal = QStringLiteral("lot-%1").arg(i);
   c.communityId = 1 + i % 50;
   c.accountId = 1 + i % 20;
@@ -73,11 +74,9 @@ JobSiteCompanion lotRow(int i) {
   c.updatedAt = at(1'700'000'000);
   c.updatedBy = 3;
   c.syncStatus = SyncStatus::synced;
-  return c;
 }
 
-JobSiteTaskCompanion taskRow(int i, int lots) {
-  JobSiteTaskCompanion c;
+void fillTask(JobSiteTaskCompanion& c, int i, int lots) {
   c.jobSiteTaskId = i + 1;
   c.divisionId = 1;
   c.jobSiteIdExternal = QStringLiteral("lot-%1").arg(i % lots);
@@ -88,7 +87,6 @@ JobSiteTaskCompanion taskRow(int i, int lots) {
   c.updatedAt = at(1'700'000'000);
   c.updatedBy = 3;
   c.syncStatus = SyncStatus::synced;
-  return c;
 }
 
 // A schema with the communities the lots need.
@@ -149,10 +147,10 @@ double typedSeconds(const QString& file) {
   const auto start = std::chrono::steady_clock::now();
   std::vector<JobSiteCompanion> lots;
   lots.reserve(kLots);
-  for (int i = 0; i < kLots; ++i) lots.push_back(lotRow(i));
+  for (int i = 0; i < kLots; ++i) fillLot(lots.emplace_back(), i);
   std::vector<JobSiteTaskCompanion> tasks;
   tasks.reserve(kTasks);
-  for (int i = 0; i < kTasks; ++i) tasks.push_back(taskRow(i, kLots));
+  for (int i = 0; i < kTasks; ++i) fillTask(tasks.emplace_back(), i, kLots);
   Batch batch;
   db.jobSite().insertAllOnConflictUpdateIn(batch, std::move(lots));
   db.jobSiteTask().insertAllOnConflictUpdateIn(batch, std::move(tasks));
@@ -193,23 +191,33 @@ double bareSeconds(const QString& file) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Typed and bare runs alternate, so a busy moment of the machine hits both
+// alike; the counters come from the median run of each.
 void BM_UpsertLotsAndTasks(benchmark::State& state) {
-  double typedTotal = 0;
-  double bareTotal = 0;
+  std::vector<double> typedRuns;
+  std::vector<double> bareRuns;
   for (auto _ : state) {
     QTemporaryDir dir;
+    const bool typedFirst = typedRuns.size() % 2 == 0;
+    const double bareBefore = typedFirst ? 0 : bareSeconds(dir.filePath(QStringLiteral("bare.db")));
     const double typed = typedSeconds(dir.filePath(QStringLiteral("typed.db")));
-    const double bare = bareSeconds(dir.filePath(QStringLiteral("bare.db")));
-    typedTotal += typed;
-    bareTotal += bare;
+    const double bare = typedFirst ? bareSeconds(dir.filePath(QStringLiteral("bare.db"))) : bareBefore;
+    typedRuns.push_back(typed);
+    bareRuns.push_back(bare);
     state.SetIterationTime(typed);
   }
-  const double rows = double(kLots + kTasks) * double(state.iterations());
-  state.counters["typed_rows_per_s"] = rows / typedTotal;
-  state.counters["bare_rows_per_s"] = rows / bareTotal;
-  state.counters["typed_to_bare"] = bareTotal / typedTotal;
+  const double rows = double(kLots + kTasks);
+  state.counters["typed_rows_per_s"] = rows / median(typedRuns);
+  state.counters["bare_rows_per_s"] = rows / median(bareRuns);
+  state.counters["typed_to_bare"] = median(bareRuns) / median(typedRuns);
 }
-BENCHMARK(BM_UpsertLotsAndTasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpsertLotsAndTasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The outbox with `pending` queued items over `sent` items sent long ago.
 std::unique_ptr<AppDb> outboxDatabase(const QString& file, int pending, int sent) {
@@ -248,6 +256,8 @@ void BM_OutboxClaimStatement(benchmark::State& state) {
   for (auto _ : state) {
     const double seconds = runTask(db->run<double>([&claim](DbContext& c) {
       c.connection().exec(QStringLiteral("BEGIN"));
+      // A first write opens the journal, so the timing holds the claim alone.
+      c.connection().exec(QStringLiteral("INSERT INTO DbSetting (name, value) VALUES ('bench', '')"));
       const auto start = std::chrono::steady_clock::now();
       auto rows = claim.getIn(c);
       const auto end = std::chrono::steady_clock::now();

@@ -3,6 +3,8 @@
 
 #include "organisation_fixture.h"
 
+#include <sqlite3.h>
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -420,8 +422,10 @@ TEST_F(SearchTest, FindsLotsCommunitiesAndBuildersOfAssignedMarkets) {
 // Lists longer than one statement may bind give what one statement would:
 // the same rows, once each, in the same order.
 TEST_F(SearchTest, LongListsGiveWhatOneStatementWould) {
+  // A low limit on the connection makes a few hundred values too many.
+  run(db->run<int>([](DbContext& c) { return sqlite3_limit(c.connection().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 40); }));
   auto padded = [](std::vector<std::int64_t> head, std::vector<std::int64_t> tail) {
-    for (std::int64_t i = 0; i < 40000; ++i) head.push_back(1'000'000 + i);
+    for (std::int64_t i = 0; i < 300; ++i) head.push_back(1'000'000 + i);
     head.insert(head.end(), tail.begin(), tail.end());
     return head;
   };
