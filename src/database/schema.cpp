@@ -103,8 +103,11 @@ std::vector<PropagationRule> writePropagationRules() {
   };
 }
 
-QStringList outboxIndexStatements() {
+QStringList addedIndexStatements() {
   return {
+      // Deleting a lot cascades to its tasks; without this every deleted lot
+      // reads the whole task table.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_job_site_task_jsie ON JobSiteTask (job_site_id_external)"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_pri ON OutgoingItem (priority) WHERE status = 0"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_gk ON OutgoingItem (group_key) WHERE status = 0"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_eid_et ON OutgoingItem (entity_id, entity_type) "
@@ -131,7 +134,7 @@ void openAppDatabase(DbContext& context) {
                           .arg(version)
                           .arg(kSchemaVersion));
   }
-  for (const auto& statement : outboxIndexStatements()) connection.exec(statement);
+  for (const auto& statement : addedIndexStatements()) connection.exec(statement);
   connection.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
 }
 

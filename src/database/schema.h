@@ -32,11 +32,12 @@ std::vector<const TableInfo*> allTables();
 QStringList tablesBehind(const QString& name);
 std::vector<PropagationRule> writePropagationRules();
 
-// Partial indices over the pending outbox items, created IF NOT EXISTS at
-// every opening: the outbox keeps every sent item, and the claim and the
-// pending-item reads must not slow down as that history grows. Older and
-// newer clients read such a file unchanged.
-QStringList outboxIndexStatements();
+// Indices beyond the shared schema, created IF NOT EXISTS at every opening:
+// partial ones over the pending outbox items (the outbox keeps every sent
+// item, and the claim must not slow down as that history grows) and one over
+// the tasks' lot key (cascaded lot deletes). Older and newer clients read
+// such a file unchanged.
+QStringList addedIndexStatements();
 
 constexpr int kSchemaVersion = 1;
 

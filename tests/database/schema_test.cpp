@@ -35,12 +35,12 @@ TEST_F(AppDbTest, NewFileGetsEveryEntityInOrderVersionOneAndTheSettingRow) {
       case EntityKind::Statement: break;
     }
   }
-  for (const auto& statement : outboxIndexStatements()) {
+  for (const auto& statement : addedIndexStatements()) {
     expected << QStringLiteral("index:") + statement.section(QLatin1Char(' '), 5, 5);
   }
   EXPECT_EQ(names, expected);
   EXPECT_EQ(allSchemaEntities().size(), 38u);
-  EXPECT_EQ(expected.size(), 37 + outboxIndexStatements().size());
+  EXPECT_EQ(expected.size(), 37 + addedIndexStatements().size());
 
   const auto settings = run(db->dbSetting().select().get());
   ASSERT_EQ(settings.size(), 1u);
@@ -84,11 +84,14 @@ TEST_F(AppDbTest, ReopenedFileKeepsItsRowsAndCreatesNothing) {
   EXPECT_EQ(setting[0].value, QStringLiteral("false"));  // the creation statement did not run again
 }
 
-TEST_F(AppDbTest, AnExistingFileGainsTheOutboxIndicesAtOpening) {
+TEST_F(AppDbTest, AnExistingFileGainsTheAddedIndicesAtOpening) {
   exec(QStringLiteral("DROP INDEX IDX_outgoing_item_pend_pri"));
+  exec(QStringLiteral("DROP INDEX IDX_job_site_task_jsie"));
   db.reset();
   AppDb reopened([p = path] { return p; });
-  EXPECT_TRUE(schemaNames(*this, reopened).contains(QStringLiteral("index:IDX_outgoing_item_pend_pri")));
+  const auto names = schemaNames(*this, reopened);
+  EXPECT_TRUE(names.contains(QStringLiteral("index:IDX_outgoing_item_pend_pri")));
+  EXPECT_TRUE(names.contains(QStringLiteral("index:IDX_job_site_task_jsie")));
 }
 
 TEST_F(AppDbTest, UnknownSchemaVersionFailsEveryStatementAndCreatesNothing) {
