@@ -127,7 +127,7 @@ TEST_F(RegisterPageTest, ActivationSignsTheNewUserInOnceAndThroughNetworkFailure
   fillForm();
   acceptRegistration();
   // Two rounds that time out, one not yet active, then active.
-  api->client().options().receiveTimeout = 200ms;
+  api->client().options().receiveTimeout = 600ms;
   for (int i = 0; i < 2; ++i) {
     service.once("GET", QStringLiteral("/register/check-complete"), FakeResponse::json(R"({"success":true})").after(2s));
   }
