@@ -49,7 +49,7 @@ CardSection::CardSection(QWidget* body, const QString& title, QWidget* actions, 
   scroll_ = new QScrollArea(card_);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
-  applyClampingScroll(scroll_);
+  CustomScrollBehavior::apply(scroll_);
   cardColumn_->addWidget(scroll_, 1);
   if (body_) body_->setParent(card_);
   initLayout();

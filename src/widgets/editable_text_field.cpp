@@ -95,14 +95,12 @@ void EditableTextField::restyle() {
   }
 }
 
-QToolButton* makeEditIcon(std::function<void()> onPressed, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(QStringLiteral("editIcon"));
-  button->setAutoRaise(true);
-  button->setIcon(glyphIcon(glyphs::edit, GlobalTheme::theme().disabledColor, 20));
-  button->setIconSize(QSize(20, 20));
-  if (onPressed) QObject::connect(button, &QToolButton::clicked, button, [fn = std::move(onPressed)] { fn(); });
-  return button;
+EditIcon::EditIcon(std::function<void()> onPressed, QWidget* parent) : QToolButton(parent) {
+  setObjectName(QStringLiteral("editIcon"));
+  setAutoRaise(true);
+  setIcon(glyphIcon(glyphs::edit, GlobalTheme::theme().disabledColor, 20));
+  setIconSize(QSize(20, 20));
+  if (onPressed) QObject::connect(this, &QToolButton::clicked, this, [fn = std::move(onPressed)] { fn(); });
 }
 
 }  // namespace veltrix

@@ -1,13 +1,13 @@
 #pragma once
 // The text field of edit modes, and the pencil button that starts editing.
 
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
 class QLineEdit;
-class QToolButton;
 
 namespace veltrix {
 
@@ -42,6 +42,9 @@ class EditableTextField : public QWidget {
 };
 
 // The pencil button; without a callback it does nothing.
-QToolButton* makeEditIcon(std::function<void()> onPressed, QWidget* parent = nullptr);
+class EditIcon : public QToolButton {
+ public:
+  explicit EditIcon(std::function<void()> onPressed, QWidget* parent = nullptr);
+};
 
 }  // namespace veltrix

@@ -6,7 +6,7 @@
 
 namespace veltrix {
 
-void applyClampingScroll(QAbstractScrollArea* area) {
+void CustomScrollBehavior::apply(QAbstractScrollArea* area) {
   if (!area) return;
   {
     QScroller* scroller = QScroller::scroller(area->viewport());

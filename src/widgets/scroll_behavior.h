@@ -6,7 +6,10 @@ class QAbstractScrollArea;
 
 namespace veltrix {
 
-// Clamps the area's scrolling, kinetic scrolling included, to its content.
-void applyClampingScroll(QAbstractScrollArea* area);
+class CustomScrollBehavior {
+ public:
+  // Clamps the area's scrolling, kinetic scrolling included, to its content.
+  static void apply(QAbstractScrollArea* area);
+};
 
 }  // namespace veltrix

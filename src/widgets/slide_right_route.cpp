@@ -5,7 +5,7 @@
 
 namespace veltrix {
 
-SlideRightStack::SlideRightStack(QWidget* root, QWidget* parent) : QWidget(parent) {
+SlideRightRoute::SlideRightRoute(QWidget* root, QWidget* parent) : QWidget(parent) {
   if (root) {
     root->setParent(this);
     root->setGeometry(rect());
@@ -14,7 +14,7 @@ SlideRightStack::SlideRightStack(QWidget* root, QWidget* parent) : QWidget(paren
   }
 }
 
-void SlideRightStack::push(QWidget* page) {
+void SlideRightRoute::push(QWidget* page) {
   page->setParent(this);
   page->setGeometry(QRect(QPoint(width(), 0), size()));
   page->show();
@@ -29,7 +29,7 @@ void SlideRightStack::push(QWidget* page) {
   slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-bool SlideRightStack::pop() {
+bool SlideRightRoute::pop() {
   if (pages_.size() <= 1) return false;
   QPointer<QWidget> page = pages_.takeLast();
   if (!page) return false;
@@ -45,11 +45,11 @@ bool SlideRightStack::pop() {
   return true;
 }
 
-QWidget* SlideRightStack::currentPage() const { return pages_.isEmpty() ? nullptr : pages_.last().data(); }
+QWidget* SlideRightRoute::currentPage() const { return pages_.isEmpty() ? nullptr : pages_.last().data(); }
 
-bool SlideRightStack::isAnimating() const { return running_ && running_->state() == QAbstractAnimation::Running; }
+bool SlideRightRoute::isAnimating() const { return running_ && running_->state() == QAbstractAnimation::Running; }
 
-void SlideRightStack::resizeEvent(QResizeEvent* event) {
+void SlideRightRoute::resizeEvent(QResizeEvent* event) {
   for (const auto& page : pages_) {
     if (page && !(running_ && running_->targetObject() == page)) page->setGeometry(QRect(QPoint(0, 0), event->size()));
   }

@@ -10,11 +10,11 @@ class QPropertyAnimation;
 
 namespace veltrix {
 
-class SlideRightStack : public QWidget {
+class SlideRightRoute : public QWidget {
   Q_OBJECT
 
  public:
-  explicit SlideRightStack(QWidget* root, QWidget* parent = nullptr);
+  explicit SlideRightRoute(QWidget* root, QWidget* parent = nullptr);
 
   // Slides the page in from one full width to the right.
   void push(QWidget* page);

@@ -181,10 +181,10 @@ TEST(EditableTextFieldView, DisabledTakesNoInputAndShowsNoCounter) {
 
 TEST(EditIconButton, CallsItsCallbackAndIsInertWithout) {
   int presses = 0;
-  std::unique_ptr<QToolButton> button(makeEditIcon([&] { ++presses; }));
+  auto button = std::make_unique<EditIcon>([&] { ++presses; });
   QTest::mouseClick(button.get(), Qt::LeftButton);
   EXPECT_EQ(presses, 1);
-  std::unique_ptr<QToolButton> inert(makeEditIcon({}));
+  auto inert = std::make_unique<EditIcon>(nullptr);
   QTest::mouseClick(inert.get(), Qt::LeftButton);
   EXPECT_EQ(presses, 1);
 }
@@ -207,7 +207,7 @@ TEST(ClampingScroll, StopsAtTheEnd) {
   content->setFixedSize(200, 2000);
   area.setWidget(content);
   area.resize(200, 300);
-  applyClampingScroll(&area);
+  CustomScrollBehavior::apply(&area);
   area.show();
   QScrollBar* bar = area.verticalScrollBar();
   bar->setValue(bar->maximum() + 500);
@@ -218,7 +218,7 @@ TEST(ClampingScroll, StopsAtTheEnd) {
 
 TEST(SlideRightRoute, SlidesInFromTheRightAndOutAgain) {
   auto* root = new QLabel(QStringLiteral("root"));
-  SlideRightStack stack(root);
+  SlideRightRoute stack(root);
   stack.resize(400, 300);
   stack.show();
   QPointer<QLabel> page = new QLabel(QStringLiteral("page"));
