@@ -136,11 +136,18 @@ FakeResponse detail(int status, const char* text) {
   return FakeResponse::json(QByteArray::fromStdString(nlohmann::json{{"detail", text}}.dump()), status);
 }
 
+// The bearer token of a request; none without one.
+std::optional<QString> bearerToken(const RecordedRequest& request) {
+  const QByteArray header = request.header("authorization");
+  if (!header.startsWith("Bearer ")) return std::nullopt;
+  return QString::fromUtf8(header.mid(7));
+}
+
 // The signed-in user of a request, by its bearer token.
 const SampleUser* sessionOf(const RecordedRequest& request) {
-  const QByteArray header = request.header("authorization");
-  if (!header.startsWith("Bearer ")) return nullptr;
-  const auto it = sessions().constFind(QString::fromUtf8(header.mid(7)));
+  const auto token = bearerToken(request);
+  if (!token) return nullptr;
+  const auto it = sessions().constFind(*token);
   return it == sessions().constEnd() ? nullptr : &it.value();
 }
 
@@ -324,7 +331,7 @@ void serveSample(FakeService& service) {
                                                 formValue(request, QStringLiteral("password")));
     if (!user) return detail(400, "Incorrect username or password");
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    sessions().insert(token, *user);
+    openSession(token, *user);
     nlohmann::ordered_json body;
     body["user"] = standardSerializers().toJson(user->user);
     body["token"] = token.toStdString();
@@ -333,8 +340,7 @@ void serveSample(FakeService& service) {
   service.on("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":false})"));
   service.on("POST", QStringLiteral("/login/with_token"), detail(400, "Directory sign-in is not available here"));
   service.on("POST", QStringLiteral("/bye"), [](const RecordedRequest& request) {
-    const QByteArray header = request.header("authorization");
-    if (header.startsWith("Bearer ")) sessions().remove(QString::fromUtf8(header.mid(7)));
+    if (const auto token = bearerToken(request)) sessions().remove(*token);
     return FakeResponse::json("{}");
   });
   service.on("GET", QStringLiteral("/sync/fetch"), signedIn([](const RecordedRequest& request) {
