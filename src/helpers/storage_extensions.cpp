@@ -30,6 +30,21 @@ std::optional<T> readRecord(SettingsStore& store, const QString& key) {
   if (!text) return std::nullopt;
   return serializers().fromText<T>(text->toStdString());
 }
+
+// The JSON array stored under `key` whose every element `isElement` accepts;
+// nothing when absent. Any other text is refused, naming the setting and
+// `elements`, what the array holds.
+template <class IsElement>
+std::optional<nlohmann::json> readArray(SettingsStore& store, const QString& key, const char* elements,
+                                        IsElement&& isElement) {
+  const auto text = store.readString(key);
+  if (!text) return std::nullopt;
+  auto json = nlohmann::json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
+  if (!json.is_array() || !std::all_of(json.begin(), json.end(), isElement)) {
+    throw std::runtime_error("Setting \"" + key.toStdString() + "\" is not a JSON array of " + elements);
+  }
+  return json;
+}
 }  // namespace
 
 void writeDate(SettingsStore& store, const Timestamp& time) {
@@ -53,14 +68,11 @@ void writeRoles(SettingsStore& store, const std::vector<UserRole>& roles) {
 }
 
 std::optional<std::vector<UserRole>> readRoles(SettingsStore& store) {
-  const auto text = store.readString(kRoles);
-  if (!text) return std::nullopt;
-  const auto json = nlohmann::json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
-  const auto refuse = [] { return std::runtime_error("Setting \"roles\" is not a JSON array of role codes"); };
-  if (!json.is_array()) throw refuse();
+  const auto json =
+      readArray(store, kRoles, "role codes", [](const nlohmann::json& element) { return element.is_number_integer(); });
+  if (!json) return std::nullopt;
   std::vector<UserRole> roles;
-  for (const auto& element : json) {
-    if (!element.is_number_integer()) throw refuse();
+  for (const auto& element : *json) {
     const auto role = wire::enumTryFromCode<UserRole>(element.get<std::int64_t>()).value_or(UserRole::undefined);
     if (std::find(roles.begin(), roles.end(), role) == roles.end()) roles.push_back(role);
   }
@@ -78,18 +90,11 @@ std::optional<LotGridConfig> readLotGridConfig(SettingsStore& store) {
 void removeLotGridConfig(SettingsStore& store) { store.remove(kLotGridConfig); }
 
 QStringList readStringList(SettingsStore& store) {
-  const auto text = store.readString(kTaskFilterExcludeNames);
-  if (!text) return {};
-  const auto json = nlohmann::json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
-  const auto refuse = [] {
-    return std::runtime_error("Setting \"taskFilterExcludeNames\" is not a JSON array of texts");
-  };
-  if (!json.is_array()) throw refuse();
+  const auto json = readArray(store, kTaskFilterExcludeNames, "texts",
+                              [](const nlohmann::json& element) { return element.is_string(); });
   QStringList names;
-  for (const auto& element : json) {
-    if (!element.is_string()) throw refuse();
-    names << QString::fromStdString(element.get<std::string>());
-  }
+  if (!json) return names;
+  for (const auto& element : *json) names << QString::fromStdString(element.get<std::string>());
   return names;
 }
 
