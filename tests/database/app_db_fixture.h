@@ -41,6 +41,19 @@ class AppDbTest : public test::TempDirTest {
     }));
   }
 
+  void addUser(std::int64_t id, const QString& first, const QString& last, UserType type = UserType::internal,
+               bool enabled = true) {
+    UserCompanion c;
+    c.userId = id;
+    c.userType = type;
+    c.username = QStringLiteral("user%1").arg(id);
+    c.email = QStringLiteral("user%1@example.com").arg(id);
+    c.firstName = first;
+    c.lastName = last;
+    c.fullName = first + QLatin1Char(' ') + last;
+    c.isEnabled = enabled;
+    run(db->user().insertOnConflictUpdate(c));
+  }
   void addMarket(std::int64_t id, const QString& name, bool assigned = true) {
     MarketCompanion c;
     c.marketId = id;

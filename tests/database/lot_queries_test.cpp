@@ -165,16 +165,7 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
   addCommunity(11, 1, QStringLiteral("Elm"));
   addLot(lot(QStringLiteral("oak"), 10));
   addLot(lot(QStringLiteral("elm"), 11));
-  UserCompanion user;
-  user.userId = 7;
-  user.userType = UserType::internal;
-  user.username = QStringLiteral("ann");
-  user.email = QStringLiteral("ann@example.com");
-  user.firstName = QStringLiteral("Ann");
-  user.lastName = QStringLiteral("Lee");
-  user.fullName = QStringLiteral("Ann Lee");
-  user.isEnabled = true;
-  run(db->user().insert(user));
+  addUser(7, QStringLiteral("Ann"), QStringLiteral("Lee"));
 
   Watcher<JobSiteGridData> forUser;
   Watcher<JobSiteGridData> forCommunity;
