@@ -181,9 +181,7 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
     a.assignmentType = type;
     a.communityId = community;
     a.assignedEntityId = entity;
-    a.createdAt = utcAt(0);
-    a.updatedAt = utcAt(0);
-    run(db->communityAssignment().insert(a));
+    run(db->communityAssignment().insert(stamped(a)));
   };
   assign(1, AssignmentType::user, 10, 7);
   ASSERT_TRUE(test::waitUntil([&] { return ids(forUser.rows) == QStringList{"oak"}; }));
@@ -194,9 +192,7 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
   team.divisionId = 1;
   team.marketId = 1;
   team.teamName = QStringLiteral("Crew");
-  team.createdAt = utcAt(0);
-  team.updatedAt = utcAt(0);
-  run(db->team().insert(team));
+  run(db->team().insert(stamped(team)));
   assign(2, AssignmentType::team, 11, 3);
   const int before = forCommunity.deliveries;
   TeamUserCompanion member;
@@ -204,9 +200,7 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
   member.teamId = 3;
   member.userId = 7;
   member.assignmentRole = AssignmentRole::none;
-  member.createdAt = utcAt(0);
-  member.updatedAt = utcAt(0);
-  run(db->teamUser().insert(member));
+  run(db->teamUser().insert(stamped(member)));
   ASSERT_TRUE(test::waitUntil([&] { return ids(forUser.rows) == QStringList{"elm", "oak"}; }));
   test::spinFor(std::chrono::milliseconds(50));
   EXPECT_EQ(forCommunity.deliveries, before);  // TeamUser is not among its tables
