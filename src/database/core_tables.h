@@ -58,10 +58,7 @@ namespace veltrix::db {
   X(orderEntryCompletedAt, "order_entry_completed_at", col::OptIsoTime, "")                        \
   X(lastVisitAt, "last_visit_at", col::OptIsoTime, "")                                             \
   X(jobSiteCompletedAt, "job_site_completed_at", col::OptIsoTime, "")                              \
-  X(createdAt, "created_at", col::IsoTime, "NOT NULL")                                             \
-  X(createdBy, "created_by", col::Int, "NOT NULL DEFAULT ((0))")                                   \
-  X(updatedAt, "updated_at", col::IsoTime, "NOT NULL")                                             \
-  X(updatedBy, "updated_by", col::Int, "NOT NULL DEFAULT ((0))")                                   \
+  VELTRIX_DB_AUDIT_COLUMNS(X)                                                                      \
   X(syncStatus, "sync_status", col::Code<SyncStatus>, "NOT NULL DEFAULT ((0))")
 VELTRIX_DB_DECLARE_TABLE(JobSite, VELTRIX_DB_JOB_SITE_COLUMNS, VELTRIX_DB_WITH_ROWID)
 
@@ -73,10 +70,7 @@ VELTRIX_DB_DECLARE_TABLE(JobSite, VELTRIX_DB_JOB_SITE_COLUMNS, VELTRIX_DB_WITH_R
   X(taskName, "task_name", col::Text, "NOT NULL")                                     \
   X(taskCompletedAt, "task_completed_at", col::OptIsoTime, "")                        \
   X(taskCompletedBy, "task_completed_by", col::OptInt, "")                            \
-  X(createdAt, "created_at", col::IsoTime, "NOT NULL")                                \
-  X(createdBy, "created_by", col::Int, "NOT NULL")                                    \
-  X(updatedAt, "updated_at", col::IsoTime, "NOT NULL")                                \
-  X(updatedBy, "updated_by", col::Int, "NOT NULL")                                    \
+  VELTRIX_DB_STRICT_AUDIT_COLUMNS(X)                                                  \
   X(syncStatus, "sync_status", col::Code<SyncStatus>, "NOT NULL DEFAULT ((0))")
 VELTRIX_DB_DECLARE_TABLE(JobSiteTask, VELTRIX_DB_JOB_SITE_TASK_COLUMNS, VELTRIX_DB_NO_ROWID)
 
@@ -91,10 +85,7 @@ VELTRIX_DB_DECLARE_TABLE(JobSiteTask, VELTRIX_DB_JOB_SITE_TASK_COLUMNS, VELTRIX_
   X(sendStatus, "send_status", col::Index<NoteSendStatus>, "DEFAULT 0 NOT NULL")             \
   X(syncStatus, "sync_status", col::Code<SyncStatus>, "NOT NULL DEFAULT ((0))")              \
   X(isPendingDelete, "is_pending_delete", col::OptBool, "DEFAULT ((0))")                     \
-  X(createdAt, "created_at", col::IsoTime, "NOT NULL")                                       \
-  X(createdBy, "created_by", col::Int, "NOT NULL")                                           \
-  X(updatedAt, "updated_at", col::IsoTime, "NOT NULL")                                       \
-  X(updatedBy, "updated_by", col::Int, "NOT NULL")
+  VELTRIX_DB_STRICT_AUDIT_COLUMNS(X)
 VELTRIX_DB_DECLARE_TABLE(JobSiteNote, VELTRIX_DB_JOB_SITE_NOTE_COLUMNS, VELTRIX_DB_WITH_ROWID)
 
 #define VELTRIX_DB_JOB_SITE_NOTE_ATTACHMENT_COLUMNS(X)                                                         \
@@ -107,10 +98,7 @@ VELTRIX_DB_DECLARE_TABLE(JobSiteNote, VELTRIX_DB_JOB_SITE_NOTE_COLUMNS, VELTRIX_
   X(uploadStatus, "upload_status", col::Code<SyncStatus>, "NOT NULL DEFAULT ((-1))")                          \
   X(syncStatus, "sync_status", col::Code<SyncStatus>, "NOT NULL DEFAULT ((0))")                               \
   X(cacheExpiresAt, "cache_expires_at", col::OptUnixTime, "")                                                 \
-  X(createdAt, "created_at", col::IsoTime, "NOT NULL")                                                        \
-  X(createdBy, "created_by", col::Int, "NOT NULL")                                                            \
-  X(updatedAt, "updated_at", col::IsoTime, "NOT NULL")                                                        \
-  X(updatedBy, "updated_by", col::Int, "NOT NULL")
+  VELTRIX_DB_STRICT_AUDIT_COLUMNS(X)
 VELTRIX_DB_DECLARE_TABLE(JobSiteNoteAttachment, VELTRIX_DB_JOB_SITE_NOTE_ATTACHMENT_COLUMNS, VELTRIX_DB_WITH_ROWID)
 
 #define VELTRIX_DB_REMOVED_ATTACHMENT_COLUMNS(X)                                                               \

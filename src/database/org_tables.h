@@ -11,19 +11,6 @@
 
 namespace veltrix::db {
 
-#define VELTRIX_DB_AUDIT_COLUMNS(X)                                  \
-  X(createdAt, "created_at", col::IsoTime, "NOT NULL")               \
-  X(createdBy, "created_by", col::Int, "NOT NULL DEFAULT ((0))")     \
-  X(updatedAt, "updated_at", col::IsoTime, "NOT NULL")               \
-  X(updatedBy, "updated_by", col::Int, "NOT NULL DEFAULT ((0))")
-
-// The user links keep their audit users required.
-#define VELTRIX_DB_STRICT_AUDIT_COLUMNS(X)              \
-  X(createdAt, "created_at", col::IsoTime, "NOT NULL")  \
-  X(createdBy, "created_by", col::Int, "NOT NULL")      \
-  X(updatedAt, "updated_at", col::IsoTime, "NOT NULL")  \
-  X(updatedBy, "updated_by", col::Int, "NOT NULL")
-
 #define VELTRIX_DB_COMMUNITY_COLUMNS(X)                                                   \
   X(communityId, "community_id", col::Int, "PRIMARY KEY NOT NULL")                       \
   X(marketId, "market_id", col::Int, "NOT NULL")                                         \

@@ -47,6 +47,21 @@
   };                                                                                              \
   }
 
+// The audit columns most rows end with: who made and last changed the row,
+// and when.
+#define VELTRIX_DB_AUDIT_COLUMNS(X)                                  \
+  X(createdAt, "created_at", col::IsoTime, "NOT NULL")               \
+  X(createdBy, "created_by", col::Int, "NOT NULL DEFAULT ((0))")     \
+  X(updatedAt, "updated_at", col::IsoTime, "NOT NULL")               \
+  X(updatedBy, "updated_by", col::Int, "NOT NULL DEFAULT ((0))")
+
+// Where the audit users are required.
+#define VELTRIX_DB_STRICT_AUDIT_COLUMNS(X)              \
+  X(createdAt, "created_at", col::IsoTime, "NOT NULL")  \
+  X(createdBy, "created_by", col::Int, "NOT NULL")      \
+  X(updatedAt, "updated_at", col::IsoTime, "NOT NULL")  \
+  X(updatedBy, "updated_by", col::Int, "NOT NULL")
+
 // --- definitions
 
 #define VELTRIX_DB_INFO_COLUMN(field, sql, Kind, constraint) \

@@ -41,32 +41,47 @@ class AppDbTest : public test::TempDirTest {
     }));
   }
 
+  // The audit times of a row made for a test: both at the epoch.
+  template <typename Companion>
+  static Companion stamped(Companion c) {
+    c.createdAt = utcAt(0);
+    c.updatedAt = utcAt(0);
+    return c;
+  }
+
+  void addUser(std::int64_t id, const QString& first, const QString& last, UserType type = UserType::internal,
+               bool enabled = true) {
+    UserCompanion c;
+    c.userId = id;
+    c.userType = type;
+    c.username = QStringLiteral("user%1").arg(id);
+    c.email = QStringLiteral("user%1@example.com").arg(id);
+    c.firstName = first;
+    c.lastName = last;
+    c.fullName = first + QLatin1Char(' ') + last;
+    c.isEnabled = enabled;
+    run(db->user().insertOnConflictUpdate(c));
+  }
   void addMarket(std::int64_t id, const QString& name, bool assigned = true) {
     MarketCompanion c;
     c.marketId = id;
     c.marketName = name;
     c.isUserAssigned = assigned;
-    c.createdAt = utcAt(0);
-    c.updatedAt = utcAt(0);
-    run(db->market().insert(c));
+    run(db->market().insert(stamped(c)));
   }
   void addCommunity(std::int64_t id, std::int64_t marketId, const QString& name) {
     CommunityCompanion c;
     c.communityId = id;
     c.marketId = marketId;
     c.communityName = name;
-    c.createdAt = utcAt(0);
-    c.updatedAt = utcAt(0);
-    run(db->community().insert(c));
+    run(db->community().insert(stamped(c)));
   }
   void addAccount(std::int64_t id, std::int64_t marketId, const QString& name) {
     AccountCompanion c;
     c.accountId = id;
     c.marketId = marketId;
     c.accountName = name;
-    c.createdAt = utcAt(0);
-    c.updatedAt = utcAt(0);
-    run(db->account().insert(c));
+    run(db->account().insert(stamped(c)));
   }
   void addDivision(std::int64_t id, const QString& name, bool assigned, std::int64_t overdueDays = 14) {
     DivisionCompanion c;
@@ -76,9 +91,7 @@ class AppDbTest : public test::TempDirTest {
     c.lotGridConfig = LotGridConfig();
     c.statusOverdueDays = overdueDays;
     c.isUserAssigned = assigned;
-    c.createdAt = utcAt(0);
-    c.updatedAt = utcAt(0);
-    run(db->division().insert(c));
+    run(db->division().insert(stamped(c)));
   }
   // A market 1 "Austin", community 10 "Oak Hill" and builder 100 "Acme".
   void addOrganisation() {

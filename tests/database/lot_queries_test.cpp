@@ -165,16 +165,7 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
   addCommunity(11, 1, QStringLiteral("Elm"));
   addLot(lot(QStringLiteral("oak"), 10));
   addLot(lot(QStringLiteral("elm"), 11));
-  UserCompanion user;
-  user.userId = 7;
-  user.userType = UserType::internal;
-  user.username = QStringLiteral("ann");
-  user.email = QStringLiteral("ann@example.com");
-  user.firstName = QStringLiteral("Ann");
-  user.lastName = QStringLiteral("Lee");
-  user.fullName = QStringLiteral("Ann Lee");
-  user.isEnabled = true;
-  run(db->user().insert(user));
+  addUser(7, QStringLiteral("Ann"), QStringLiteral("Lee"));
 
   Watcher<JobSiteGridData> forUser;
   Watcher<JobSiteGridData> forCommunity;
@@ -190,9 +181,7 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
     a.assignmentType = type;
     a.communityId = community;
     a.assignedEntityId = entity;
-    a.createdAt = utcAt(0);
-    a.updatedAt = utcAt(0);
-    run(db->communityAssignment().insert(a));
+    run(db->communityAssignment().insert(stamped(a)));
   };
   assign(1, AssignmentType::user, 10, 7);
   ASSERT_TRUE(test::waitUntil([&] { return ids(forUser.rows) == QStringList{"oak"}; }));
@@ -203,9 +192,7 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
   team.divisionId = 1;
   team.marketId = 1;
   team.teamName = QStringLiteral("Crew");
-  team.createdAt = utcAt(0);
-  team.updatedAt = utcAt(0);
-  run(db->team().insert(team));
+  run(db->team().insert(stamped(team)));
   assign(2, AssignmentType::team, 11, 3);
   const int before = forCommunity.deliveries;
   TeamUserCompanion member;
@@ -213,9 +200,7 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
   member.teamId = 3;
   member.userId = 7;
   member.assignmentRole = AssignmentRole::none;
-  member.createdAt = utcAt(0);
-  member.updatedAt = utcAt(0);
-  run(db->teamUser().insert(member));
+  run(db->teamUser().insert(stamped(member)));
   ASSERT_TRUE(test::waitUntil([&] { return ids(forUser.rows) == QStringList{"elm", "oak"}; }));
   test::spinFor(std::chrono::milliseconds(50));
   EXPECT_EQ(forCommunity.deliveries, before);  // TeamUser is not among its tables

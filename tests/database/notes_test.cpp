@@ -142,16 +142,7 @@ TEST_F(NotesTest, AStatusPositionOutsideTheEnumerationFailsTheRead) {
 }
 
 TEST_F(NotesTest, NoteListsHideNotesPendingDeletionAndNameTheirAuthors) {
-  UserCompanion user;
-  user.userId = 1;
-  user.userType = UserType::internal;
-  user.username = QStringLiteral("ann");
-  user.email = QStringLiteral("a@x");
-  user.firstName = QStringLiteral("Ann");
-  user.lastName = QStringLiteral("Lee");
-  user.fullName = QStringLiteral("Ann Lee");
-  user.isEnabled = true;
-  run(db->user().insert(user));
+  addUser(1, QStringLiteral("Ann"), QStringLiteral("Lee"));
   auto older = note(QStringLiteral("N1"), QStringLiteral("L1"), NoteCategory::tile);
   older.content = std::optional<QString>(QStringLiteral("first"));
   addNote(older);

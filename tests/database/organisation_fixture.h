@@ -17,19 +17,6 @@ class OrganisationTest : public AppDbTest {
     return c;
   }
 
-  void addUser(std::int64_t id, const QString& first, const QString& last, UserType type = UserType::internal,
-               bool enabled = true) {
-    UserCompanion c;
-    c.userId = id;
-    c.userType = type;
-    c.username = QStringLiteral("user%1").arg(id);
-    c.email = QStringLiteral("user%1@example.com").arg(id);
-    c.firstName = first;
-    c.lastName = last;
-    c.fullName = first + QLatin1Char(' ') + last;
-    c.isEnabled = enabled;
-    run(db->user().insertOnConflictUpdate(c));
-  }
   void addTeam(std::int64_t id, std::int64_t divisionId, std::int64_t marketId, const QString& name) {
     TeamCompanion c;
     c.teamId = id;

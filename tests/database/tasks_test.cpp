@@ -92,16 +92,7 @@ TEST_F(TasksTest, LongFilterListsGiveTheSameRowsInTheSameOrder) {
 }
 
 TEST_F(TasksTest, TasksOfALotNameWhoCompletedThem) {
-  UserCompanion user;
-  user.userId = 7;
-  user.userType = UserType::internal;
-  user.username = QStringLiteral("ann");
-  user.email = QStringLiteral("a@x");
-  user.firstName = QStringLiteral("Ann");
-  user.lastName = QStringLiteral("Lee");
-  user.fullName = QStringLiteral("Ann Lee");
-  user.isEnabled = true;
-  run(db->user().insert(user));
+  addUser(7, QStringLiteral("Ann"), QStringLiteral("Lee"));
   addTask(1, QStringLiteral("L1"), QStringLiteral("Frame"), utcAt(10), 7);
   addTask(2, QStringLiteral("L1"), QStringLiteral("Tile"), utcAt(10), 8);
   addTask(3, QStringLiteral("L1"), QStringLiteral("Roof"));
