@@ -9,6 +9,7 @@
 #include "controllers/attachment_files.h"
 #include "controllers/background.h"
 #include "controllers/local_state.h"
+#include "controllers/sync_batches.h"
 #include "controllers/thumbnail_archive.h"
 #include "core/async.h"
 #include "core/clock.h"
@@ -39,7 +40,6 @@ using db::AttachmentStatus;
 using db::JobSiteNoteAttachmentData;
 
 constexpr std::int64_t kRetryWindowMillis = 600'000;
-constexpr std::size_t kIdsPerStatement = 15000;
 constexpr std::int64_t kThumbnailBatch = 50;
 constexpr std::int64_t kReconnectionReads = 250000;
 
@@ -130,16 +130,6 @@ QCoro::Task<std::vector<QString>> idsWithFiles(std::vector<JobSiteNoteAttachment
     owned.reset();
     return found;
   });
-}
-
-template <typename T>
-std::vector<std::vector<T>> slices(const std::vector<T>& values) {
-  std::vector<std::vector<T>> parts;
-  for (std::size_t start = 0; start < values.size(); start += kIdsPerStatement) {
-    const auto end = std::min(values.size(), start + kIdsPerStatement);
-    parts.emplace_back(values.begin() + std::ptrdiff_t(start), values.begin() + std::ptrdiff_t(end));
-  }
-  return parts;
 }
 
 }  // namespace
@@ -369,7 +359,7 @@ QCoro::Task<bool> AttachmentService::checkQueueForExistingImages() {
     auto looking = idsWithFiles({queue_->rows.begin(), queue_->rows.end()}, imagePath);
     const std::vector<QString> found = co_await std::move(looking);
     if (found.empty()) co_return true;
-    for (const auto& slice : slices(found)) {
+    for (const auto& slice : sync::slices(found)) {
       auto storing = runCommand(database().setMultipleAttachmentStatus(slice, AttachmentStatus::downloadComplete));
       co_await std::move(storing);
       for (const auto& id : slice) queue_->remove(id);
@@ -393,7 +383,7 @@ QCoro::Task<> AttachmentService::checkExistingThumbnails() {
     auto looking = idsWithFiles(std::move(rows), thumbnailPath);
     const std::vector<QString> found = co_await std::move(looking);
     if (found.empty()) co_return;
-    for (const auto& slice : slices(found)) {
+    for (const auto& slice : sync::slices(found)) {
       auto storing = runCommand(db.setMultipleThumbnailStatus(slice, AttachmentStatus::downloadComplete));
       co_await std::move(storing);
     }
@@ -619,7 +609,7 @@ QCoro::Task<> AttachmentService::handleDeleted() {
     return done;
   });
   const std::vector<QString> done = co_await std::move(deleting);
-  for (const auto& slice : slices(done)) {
+  for (const auto& slice : sync::slices(done)) {
     std::vector<db::SqlValue> args(slice.begin(), slice.end());
     auto removing = db.removedAttachment().deleteWhere(
         QStringLiteral("job_site_note_attachment_id_external IN (%1)").arg(db::numberedParameters(1, int(args.size()))),

@@ -129,9 +129,7 @@ DeletionTarget deletionTarget(const db::AppDb& db, EntityType type) {
 // parameters per statement.
 void addDeletes(db::Batch& batch, const DeletionTarget& target, const std::vector<SqlValue>& ids) {
   const QString table = target.table->actualTableName();
-  for (std::size_t start = 0; start < ids.size(); start += kIdsPerStatement) {
-    const std::size_t end = std::min(ids.size(), start + kIdsPerStatement);
-    std::vector<SqlValue> slice(ids.begin() + std::ptrdiff_t(start), ids.begin() + std::ptrdiff_t(end));
+  for (std::vector<SqlValue>& slice : slices(ids)) {
     const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)")
                             .arg(table, QLatin1String(target.keyColumn), db::numberedParameters(1, int(slice.size())));
     batch.customStatement(sql, std::move(slice), {{table, UpdateKind::Delete}});

@@ -3,7 +3,9 @@
 // rows inside the batch, on the database's worker, so a large result never
 // holds up the UI thread.
 
+#include <algorithm>
 #include <cstddef>
+#include <vector>
 
 namespace veltrix {
 class SyncResults;
@@ -17,8 +19,19 @@ namespace sync {
 // The steps added point into `result`, which must stay alive until the
 // batch has run.
 
-// At most this many ids go into one delete statement.
+// At most this many ids go into one statement.
 inline constexpr std::size_t kIdsPerStatement = 15000;
+
+// `values` cut into slices of at most kIdsPerStatement.
+template <typename T>
+std::vector<std::vector<T>> slices(const std::vector<T>& values) {
+  std::vector<std::vector<T>> parts;
+  for (std::size_t start = 0; start < values.size(); start += kIdsPerStatement) {
+    const auto end = std::min(values.size(), start + kIdsPerStatement);
+    parts.emplace_back(values.begin() + std::ptrdiff_t(start), values.begin() + std::ptrdiff_t(end));
+  }
+  return parts;
+}
 
 // An "initial" result: empties every synchronised table (the outbox, the
 // removed-attachment log and the database settings keep their rows, and no

@@ -28,22 +28,20 @@ constexpr std::int64_t kMaxFailureCount = 10;
 constexpr std::int64_t kRetryDelaySecs = 30;
 constexpr std::int64_t kLockExpiresSecs = 3600;
 
-db::OutgoingItemCompanion newItem(QString type, std::string data, std::optional<QString> entityId,
-                                  EntityType entityType, db::OutgoingType outgoingType,
-                                  std::optional<QString> groupKey, std::int64_t priority) {
+db::OutgoingItemCompanion newItem(EncodedOutboxItem item) {
   db::OutgoingItemCompanion row;
-  row.groupKey = std::move(groupKey);
-  row.type = std::move(type);
-  row.outgoingType = outgoingType;
-  row.entityType = entityType;
-  row.entityId = std::move(entityId);
-  row.priority = priority;
+  row.groupKey = std::move(item.options.groupKey);
+  row.type = std::move(item.type);
+  row.outgoingType = item.outgoingType;
+  row.entityType = item.entityType;
+  row.entityId = std::move(item.entityId);
+  row.priority = item.options.priority;
   row.maxFailureCount = kMaxFailureCount;
   row.retryDelaySecs = kRetryDelaySecs;
   row.lockExpiresSecs = kLockExpiresSecs;
   row.status = db::OutgoingItemStatus::pending;
   row.failureCount = std::int64_t(0);
-  row.data = QString::fromStdString(data);
+  row.data = QString::fromStdString(item.data);
   return row;
 }
 
@@ -83,29 +81,19 @@ QCoro::Task<> OutgoingDispatcher::failedInsert(std::exception_ptr error) {
   co_return;
 }
 
-QCoro::Task<> OutgoingDispatcher::insertEncoded(QString type, std::string data, std::optional<QString> entityId,
-                                                EntityType entityType, db::OutgoingType outgoingType,
-                                                OutboxItemOptions options) {
-  auto insert = db_.outgoingItem().insert(newItem(std::move(type), std::move(data), std::move(entityId), entityType,
-                                                  outgoingType, options.groupKey, options.priority));
+QCoro::Task<> OutgoingDispatcher::insertEncoded(EncodedOutboxItem item) {
+  const bool shouldExecute = item.options.shouldExecute;
+  auto insert = db_.outgoingItem().insert(newItem(std::move(item)));
   co_await std::move(insert);
-  if (options.shouldExecute) startPass();
+  if (shouldExecute) startPass();
 }
 
-void OutgoingDispatcher::addEncodedToBatch(db::Batch& batch, QString type, std::string data,
-                                           std::optional<QString> entityId, EntityType entityType,
-                                           db::OutgoingType outgoingType, std::optional<QString> groupKey,
-                                           std::int64_t priority) {
-  db_.outgoingItem().insertIn(batch, newItem(std::move(type), std::move(data), std::move(entityId), entityType,
-                                             outgoingType, std::move(groupKey), priority));
+void OutgoingDispatcher::addEncodedToBatch(db::Batch& batch, EncodedOutboxItem item) {
+  db_.outgoingItem().insertIn(batch, newItem(std::move(item)));
 }
 
-void OutgoingDispatcher::addEncodedIn(db::DbContext& context, QString type, std::string data,
-                                      std::optional<QString> entityId, EntityType entityType,
-                                      db::OutgoingType outgoingType, std::optional<QString> groupKey,
-                                      std::int64_t priority) {
-  db_.outgoingItem().insertIn(context, newItem(std::move(type), std::move(data), std::move(entityId), entityType,
-                                               outgoingType, std::move(groupKey), priority));
+void OutgoingDispatcher::addEncodedIn(db::DbContext& context, EncodedOutboxItem item) {
+  db_.outgoingItem().insertIn(context, newItem(std::move(item)));
 }
 
 // --- passes

@@ -45,6 +45,16 @@ struct OutboxItemOptions {
   bool shouldExecute = true;
 };
 
+// One item ready to be written: its payload already encoded.
+struct EncodedOutboxItem {
+  QString type;
+  std::string data;
+  std::optional<QString> entityId;
+  EntityType entityType;
+  db::OutgoingType outgoingType;
+  OutboxItemOptions options;
+};
+
 // The payload as the item's data: the list form of the wire JSON for wire
 // models, the payload's own JSON object for the outbox's own payloads.
 template <class T>
@@ -89,14 +99,13 @@ class OutgoingDispatcher {
                                    db::OutgoingType outgoingType, OutboxItemOptions options = {}) {
     // Encoding fails before anything is written, through the returned task
     // like any other failure of the insert.
-    std::string data;
+    std::optional<EncodedOutboxItem> item;
     try {
-      data = encodeOutboxPayload(payload);
+      item = encode(payload, std::move(entityId), entityType, outgoingType, std::move(options));
     } catch (...) {
       return failedInsert(std::current_exception());
     }
-    return insertEncoded(QString::fromLatin1(T::wireName), std::move(data), std::move(entityId), entityType,
-                         outgoingType, std::move(options));
+    return insertEncoded(std::move(*item));
   }
   // Adds the item's insert to the caller's batch; starts no pass (the caller
   // starts one after its batch ran).
@@ -104,8 +113,7 @@ class OutgoingDispatcher {
   void insertOutgoingItemBatch(const T& payload, db::Batch& batch, std::optional<QString> entityId,
                                EntityType entityType, db::OutgoingType outgoingType,
                                OutboxItemOptions options = {}) {
-    addEncodedToBatch(batch, QString::fromLatin1(T::wireName), encodeOutboxPayload(payload), std::move(entityId),
-                      entityType, outgoingType, options.groupKey, options.priority);
+    addEncodedToBatch(batch, encode(payload, std::move(entityId), entityType, outgoingType, std::move(options)));
   }
 
   // The same inside a job or transaction already running on the database's
@@ -113,8 +121,7 @@ class OutgoingDispatcher {
   template <class T>
   void insertOutgoingItemIn(db::DbContext& context, const T& payload, std::optional<QString> entityId,
                             EntityType entityType, db::OutgoingType outgoingType, OutboxItemOptions options = {}) {
-    addEncodedIn(context, QString::fromLatin1(T::wireName), encodeOutboxPayload(payload), std::move(entityId),
-                 entityType, outgoingType, options.groupKey, options.priority);
+    addEncodedIn(context, encode(payload, std::move(entityId), entityType, outgoingType, std::move(options)));
   }
 
   // Claims up to `count` items with minPriority <= priority <= maxPriority.
@@ -140,14 +147,15 @@ class OutgoingDispatcher {
   enum class Band { high, low };
 
   static QCoro::Task<> failedInsert(std::exception_ptr error);
-  QCoro::Task<> insertEncoded(QString type, std::string data, std::optional<QString> entityId,
-                              EntityType entityType, db::OutgoingType outgoingType, OutboxItemOptions options);
-  void addEncodedToBatch(db::Batch& batch, QString type, std::string data, std::optional<QString> entityId,
-                         EntityType entityType, db::OutgoingType outgoingType, std::optional<QString> groupKey,
-                         std::int64_t priority);
-  void addEncodedIn(db::DbContext& context, QString type, std::string data, std::optional<QString> entityId,
-                    EntityType entityType, db::OutgoingType outgoingType, std::optional<QString> groupKey,
-                    std::int64_t priority);
+  template <class T>
+  static EncodedOutboxItem encode(const T& payload, std::optional<QString> entityId, EntityType entityType,
+                                  db::OutgoingType outgoingType, OutboxItemOptions options) {
+    return {QString::fromLatin1(T::wireName), encodeOutboxPayload(payload), std::move(entityId), entityType,
+            outgoingType, std::move(options)};
+  }
+  QCoro::Task<> insertEncoded(EncodedOutboxItem item);
+  void addEncodedToBatch(db::Batch& batch, EncodedOutboxItem item);
+  void addEncodedIn(db::DbContext& context, EncodedOutboxItem item);
   QCoro::Task<> runPass();
   QCoro::Task<> claimAndStart(Band band, int count);
   QCoro::Task<> startWorker(Band band, db::OutgoingItemData item);

@@ -56,6 +56,11 @@ class SyncServiceTest : public test::SyncWorld {
     sync->resetLastSyncAttempt();
     runTask(sync->trySync());
   }
+  // The sample initial sync, stored.
+  void syncInitial() {
+    answerNext(answer({initialResult()}));
+    syncNow();
+  }
   std::string syncFailure() {
     sync->resetLastSyncAttempt();
     try {
@@ -77,8 +82,7 @@ class SyncServiceTest : public test::SyncWorld {
 };
 
 TEST_F(SyncServiceTest, AnInitialSyncThenDeltasUpsertDeleteAndCascade) {
-  answerNext(answer({initialResult()}));
-  syncNow();
+  syncInitial();
   EXPECT_FALSE(fetches()[0].hasQuery(QStringLiteral("last_update")));
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteTask"), 2);
@@ -108,8 +112,7 @@ TEST_F(SyncServiceTest, AnInitialSyncThenDeltasUpsertDeleteAndCascade) {
 }
 
 TEST_F(SyncServiceTest, ADeltaUpsertKeepsLocalColumnsAndChangesTheRest) {
-  answerNext(answer({initialResult()}));
-  syncNow();
+  syncInitial();
   exec("UPDATE JobSiteNoteAttachment SET attachment_status = 4, thumbnail_status = 4, cache_expires_at = 1999999999");
   answerNext(answer({result("delta", kT1, {},
                             {{"job_sites", {lot("L2", 3, 2, "2", 3)}},
@@ -122,8 +125,7 @@ TEST_F(SyncServiceTest, ADeltaUpsertKeepsLocalColumnsAndChangesTheRest) {
 }
 
 TEST_F(SyncServiceTest, DeltaDeletionsWinAndOnlyMatchingKindsDelete) {
-  answerNext(answer({initialResult()}));
-  syncNow();
+  syncInitial();
   answerNext(answer({result("delta", kT1, {},
                             {{"job_sites", {lot("L9", 3, 2, "9")}},
                              {"deleted_rows",
@@ -140,8 +142,7 @@ TEST_F(SyncServiceTest, DeltaDeletionsWinAndOnlyMatchingKindsDelete) {
 }
 
 TEST_F(SyncServiceTest, ManyDeletedAttachmentsGoInSeveralStatements) {
-  answerNext(answer({initialResult()}));
-  syncNow();
+  syncInitial();
   exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 15001) "
        "INSERT INTO JobSiteNoteAttachment (job_site_note_attachment_id_external, job_site_note_id_external, "
        "job_site_id_external, file_extension, created_at, created_by, updated_at, updated_by) "
@@ -155,8 +156,7 @@ TEST_F(SyncServiceTest, ManyDeletedAttachmentsGoInSeveralStatements) {
 }
 
 TEST_F(SyncServiceTest, ALotThatMovesToANewKeyKeepsItsTasks) {
-  answerNext(answer({initialResult()}));
-  syncNow();
+  syncInitial();
   // The service merged L1 into L1b: same community and identifier.
   answerNext(answer({result("delta", kT1, {}, {{"job_sites", {lot("L1b", 3, 2, "1", 4)}}})}));
   syncNow();
@@ -178,8 +178,7 @@ TEST_F(SyncServiceTest, ALotThatMovesToANewKeyKeepsItsTasks) {
 }
 
 TEST_F(SyncServiceTest, AnInitialSyncKeepsTheOutboxAndLogsNoRemovedAttachment) {
-  answerNext(answer({initialResult()}));
-  syncNow();
+  syncInitial();
   exec("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data) "
        "VALUES ('JobSiteUpdate', 1, 7, 'L1', 50, 0, '[]')");
   exec("INSERT INTO RemovedAttachment VALUES ('R1', 'N0', 'L0', 'jpg')");
@@ -207,8 +206,7 @@ TEST_F(SyncServiceTest, WatchersOfTablesThatLostRowsHearOfIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    answerNext(answer({initialResult()}));
-    syncNow();
+    syncInitial();
     std::vector<std::size_t> deliveries;
     auto record = [&deliveries](const auto& rows) { deliveries.push_back(rows.size()); };
     auto watch = c.watchLots ? db->jobSite().select().watch(record) : db->market().select().watch(record);
@@ -222,8 +220,7 @@ TEST_F(SyncServiceTest, WatchersOfTablesThatLostRowsHearOfIt) {
 }
 
 TEST_F(SyncServiceTest, AnUnknownResultTypeIsSkippedButAcknowledged) {
-  answerNext(answer({initialResult()}));
-  syncNow();
+  syncInitial();
   answerNext(answer({result("partial", kT1, {3, 4}, {{"markets", {market(7)}}})}));
   syncNow();
   EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
@@ -232,8 +229,7 @@ TEST_F(SyncServiceTest, AnUnknownResultTypeIsSkippedButAcknowledged) {
 }
 
 TEST_F(SyncServiceTest, AMalformedAnswerStoresNothing) {
-  answerNext(answer({initialResult()}));
-  syncNow();
+  syncInitial();
   const struct {
     const char* name;
     std::string body;
@@ -267,8 +263,7 @@ TEST_F(SyncServiceTest, AFailingResultKeepsTheOnesBeforeIt) {
 }
 
 TEST_F(SyncServiceTest, A401FailsTheAttemptAndEndsTheSession) {
-  answerNext(answer({initialResult()}));
-  syncNow();
+  syncInitial();
   service.once("GET", QStringLiteral("/sync/fetch"), FakeResponse::json("{\"detail\":\"expired\"}", 401));
   EXPECT_NE(syncFailure(), "(no failure)");
   EXPECT_EQ(session->revokes, 1);
@@ -278,8 +273,7 @@ TEST_F(SyncServiceTest, A401FailsTheAttemptAndEndsTheSession) {
 
 TEST_F(SyncServiceTest, AnUnreadableServerTimeAsksForEverything) {
   getStorageInstance().writeString(QStringLiteral("lastSyncServerTime"), QStringLiteral("yesterday"));
-  answerNext(answer({initialResult()}));
-  syncNow();
+  syncInitial();
   EXPECT_FALSE(fetches()[0].hasQuery(QStringLiteral("last_update")));
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
 }
