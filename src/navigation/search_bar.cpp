@@ -298,8 +298,10 @@ void SearchTypeAhead::showBox(QWidget* panel) {
                             .arg(cssColor(getSearchBackgroundColor()), cssColor(GlobalTheme::theme().focusColor)));
     auto* layout = new QVBoxLayout(box_);
     layout->setContentsMargins(1, 0, 1, 1);
-    qApp->installEventFilter(this);
   }
+  // Every event of the application passes the filter, so it stays only
+  // while the suggestions are shown (a click elsewhere closes them).
+  qApp->installEventFilter(this);
   auto* layout = box_->layout();
   if (panel_ != panel) {
     if (panel_) {
@@ -321,6 +323,7 @@ void SearchTypeAhead::showBox(QWidget* panel) {
 }
 
 void SearchTypeAhead::hideBox() {
+  qApp->removeEventFilter(this);
   if (box_) box_->hide();
 }
 
