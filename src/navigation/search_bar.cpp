@@ -51,11 +51,7 @@ QCoro::Task<std::vector<db::SearchResult>> getSearchResults(QString query) {
   co_return co_await std::move(running);
 }
 
-int searchBarWidth(int titleWidth) {
-  if (titleWidth < 600) return titleWidth;
-  if (titleWidth < 1600) return 500;
-  return 600;
-}
+int searchBarWidth(int titleWidth) { return centredBoxWidth(titleWidth); }
 
 QColor getTypeColor(const db::SearchResult& result) {
   if (result.resultType == 2) return QColor::fromRgba(0xFF976BA9);
