@@ -5,9 +5,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -58,6 +60,17 @@ QLabel* promptText(const QString& text, QWidget* parent) {
   font.setPointSize(20);
   label->setFont(font);
   return label;
+}
+
+BusyButton* addFormButton(QVBoxLayout* fields, const QString& text, const QString& name, QWidget* form) {
+  auto* button = new BusyButton(text, {}, 20, form);
+  button->setObjectName(name);
+  button->setMinimumHeight(40);
+  auto* row = new QHBoxLayout;
+  row->addStretch(1);
+  row->addWidget(button);
+  fields->addLayout(row);
+  return button;
 }
 
 }  // namespace veltrix

@@ -7,9 +7,12 @@
 
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 class QWidget;
 
 namespace veltrix {
+
+class BusyButton;
 
 // `content` centred at the given share of the width, scrolling when too tall.
 QWidget* centredColumn(QWidget* content, double widthShare, QWidget* parent = nullptr);
@@ -20,5 +23,7 @@ QLabel* errorLine(QWidget* parent);
 void showError(QLabel* line, const QString& text);
 // A wrapped text of 20 points.
 QLabel* promptText(const QString& text, QWidget* parent);
+// The form's busy button, 40 high, at the end of a row of its own.
+BusyButton* addFormButton(QVBoxLayout* fields, const QString& text, const QString& name, QWidget* form);
 
 }  // namespace veltrix

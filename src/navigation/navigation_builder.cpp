@@ -416,10 +416,9 @@ RailStatusLine::RailStatusLine(QWidget* parent) : QWidget(parent) {
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  auto* spinner = new ProgressSpinner(20, 2, this);
-  spinner->setColor(GlobalTheme::theme().disabledColor);
-  mark_ = spinner;
-  row->addWidget(mark_);
+  spinner_ = new ProgressSpinner(20, 2, this);
+  spinner_->setColor(GlobalTheme::theme().disabledColor);
+  row->addWidget(spinner_);
   icon_ = new QLabel(this);
   icon_->setFixedSize(22, 22);
   row->addWidget(icon_);
@@ -436,19 +435,15 @@ RailStatusLine::RailStatusLine(QWidget* parent) : QWidget(parent) {
   refresh();
 }
 
-void RailStatusLine::setTextShown(bool shown) {
-  textShown_ = shown;
-  label_->setVisible(shown);
-}
+void RailStatusLine::setTextShown(bool shown) { label_->setVisible(shown); }
 
 QString RailStatusLine::text() const { return label_->text(); }
 
-std::optional<double> RailStatusLine::progress() const { return static_cast<ProgressSpinner*>(mark_)->value(); }
+std::optional<double> RailStatusLine::progress() const { return spinner_->value(); }
 
 void RailStatusLine::refresh() {
   const auto* attachments = locator().find<AttachmentService>();
   const bool enoughSpace = !attachments || attachments->hasEnoughDiskSpace.get();
-  auto* spinner = static_cast<ProgressSpinner*>(mark_);
   warning_ = !enoughSpace;
   if (warning_) {
     warningColor_ = attachments->aboveCriticalDiskSpace.get() ? QColor::fromRgba(0xFFF8A939)
@@ -456,7 +451,7 @@ void RailStatusLine::refresh() {
     icon_->setPixmap(glyphPixmap(glyphs::warning, warningColor_, 22));
     label_->setText(QStringLiteral("Low disk space"));
     label_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(cssColor(withOpacity(warningColor_, 0.6))));
-    spinner->hide();
+    spinner_->hide();
     icon_->show();
     setVisible(true);
     return;
@@ -464,18 +459,18 @@ void RailStatusLine::refresh() {
   const int total = attachments ? attachments->downloadTotal.get() : 0;
   const int done = attachments ? attachments->downloadDone.get() : 0;
   if (total == 0) {
-    spinner->setValue(0.0);
+    spinner_->setValue(0.0);
   } else if (total < 5) {
-    spinner->setValue(std::nullopt);
+    spinner_->setValue(std::nullopt);
   } else {
-    spinner->setValue(static_cast<double>(done) / total);
+    spinner_->setValue(static_cast<double>(done) / total);
   }
   label_->setText((QStringLiteral("Loading ") + (attachments ? attachments->downloadPhase.get() : QString())).trimmed());
   const QColor versionColor =
       GlobalTheme::drawerVersionColor.isValid() ? GlobalTheme::drawerVersionColor : GlobalTheme::theme().hintColor;
   label_->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(cssColor(versionColor)));
   icon_->hide();
-  spinner->show();
+  spinner_->show();
   setVisible(total != 0);
 }
 

@@ -38,6 +38,7 @@ class NavRail : public QWidget {
   QList<QToolButton*> buttons_;
 };
 
+class ProgressSpinner;
 class RailStatusLine;
 
 class BuildDesktop : public QWidget {
@@ -116,11 +117,10 @@ class RailStatusLine : public QWidget {
  private:
   void refresh();
 
-  QWidget* mark_;
+  ProgressSpinner* spinner_;
   QLabel* icon_;
   QLabel* label_;
   bool warning_ = false;
-  bool textShown_ = true;
   QColor warningColor_;
 };
 

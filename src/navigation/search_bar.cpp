@@ -51,11 +51,7 @@ QCoro::Task<std::vector<db::SearchResult>> getSearchResults(QString query) {
   co_return co_await std::move(running);
 }
 
-int searchBarWidth(int titleWidth) {
-  if (titleWidth < 600) return titleWidth;
-  if (titleWidth < 1600) return 500;
-  return 600;
-}
+int searchBarWidth(int titleWidth) { return centredBoxWidth(titleWidth); }
 
 QColor getTypeColor(const db::SearchResult& result) {
   if (result.resultType == 2) return QColor::fromRgba(0xFF976BA9);
@@ -298,8 +294,10 @@ void SearchTypeAhead::showBox(QWidget* panel) {
                             .arg(cssColor(getSearchBackgroundColor()), cssColor(GlobalTheme::theme().focusColor)));
     auto* layout = new QVBoxLayout(box_);
     layout->setContentsMargins(1, 0, 1, 1);
-    qApp->installEventFilter(this);
   }
+  // Every event of the application passes the filter, so it stays only
+  // while the suggestions are shown (a click elsewhere closes them).
+  qApp->installEventFilter(this);
   auto* layout = box_->layout();
   if (panel_ != panel) {
     if (panel_) {
@@ -321,6 +319,7 @@ void SearchTypeAhead::showBox(QWidget* panel) {
 }
 
 void SearchTypeAhead::hideBox() {
+  qApp->removeEventFilter(this);
   if (box_) box_->hide();
 }
 

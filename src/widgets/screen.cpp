@@ -33,6 +33,12 @@ ResponsiveLayout responsiveLayoutForWidth(int width) {
   return ResponsiveLayout::mobile;
 }
 
+int centredBoxWidth(int available) {
+  if (available < 600) return available;
+  if (available < 1600) return 500;
+  return 600;
+}
+
 ResponsiveView::ResponsiveView(QWidget* parent) : QWidget(parent) {}
 
 void ResponsiveView::initLayout() {

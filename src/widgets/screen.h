@@ -37,6 +37,10 @@ enum class ResponsiveLayout { desktop, tablet, mobile };
 // width >= 1000: desktop; 480..999: tablet; below 480: mobile.
 ResponsiveLayout responsiveLayoutForWidth(int width);
 
+// The width of a centred box (a card, a bar) within the width around it:
+// all of it below 600, 500 below 1600, else 600.
+int centredBoxWidth(int available);
+
 // A component with three layouts, chosen by the width of its window; it
 // lays itself out again when its window crosses a threshold.
 class ResponsiveView : public QWidget {

@@ -16,16 +16,13 @@
 #include "modules/login/login_controller.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/screen.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
 
-int loginCardWidth(int windowWidth) {
-  if (windowWidth < 600) return windowWidth;
-  if (windowWidth < 1600) return 500;
-  return 600;
-}
+int loginCardWidth(int windowWidth) { return centredBoxWidth(windowWidth); }
 
 namespace {
 

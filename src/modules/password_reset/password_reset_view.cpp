@@ -1,7 +1,6 @@
 #include "modules/password_reset/password_reset_view.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -45,13 +44,7 @@ PasswordResetView::PasswordResetView(QWidget* parent)
   auto* divider = new QFrame(form);
   divider->setFrameShape(QFrame::HLine);
   fields->addWidget(divider);
-  send_ = new BusyButton(QStringLiteral("Send Reset"), {}, 20, form);
-  send_->setObjectName(QStringLiteral("sendResetButton"));
-  send_->setMinimumHeight(40);
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
-  actions->addWidget(send_);
-  fields->addLayout(actions);
+  send_ = addFormButton(fields, QStringLiteral("Send Reset"), QStringLiteral("sendResetButton"), form);
   fields->addStretch(1);
   stack_->addWidget(centredColumn(form, 0.8));
 

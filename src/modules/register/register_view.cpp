@@ -1,6 +1,5 @@
 #include "modules/register/register_view.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -64,13 +63,7 @@ RegisterView::RegisterView(QWidget* parent)
   }
   error_ = errorLine(form);
   fields->addWidget(error_);
-  register_ = new BusyButton(QStringLiteral("Register"), {}, 20, form);
-  register_->setObjectName(QStringLiteral("registerButton"));
-  register_->setMinimumHeight(40);
-  auto* actions = new QHBoxLayout;
-  actions->addStretch(1);
-  actions->addWidget(register_);
-  fields->addLayout(actions);
+  register_ = addFormButton(fields, QStringLiteral("Register"), QStringLiteral("registerButton"), form);
   fields->addStretch(1);
   stack_->addWidget(centredColumn(form, 0.8));
 
