@@ -31,4 +31,7 @@ class ApiSession {
   virtual QCoro::Task<> revokeTokenData() = 0;
 };
 
+// True while the registered session holds a token.
+bool isSignedIn();
+
 }  // namespace veltrix::api

@@ -58,11 +58,6 @@ db::AppDb& database() { return locator().get<db::AppDb>(); }
 
 api::JobSiteApi jobSiteApi() { return locator().get<api::VeltrixApi>().getJobSiteApi(); }
 
-bool isSignedIn() {
-  const auto* session = locator().find<api::ApiSession>();
-  return session && session->sessionToken().has_value();
-}
-
 bool isOnline() {
   const auto* state = locator().find<LocalState>();
   return state && state->isOnline.get();
@@ -234,7 +229,7 @@ QCoro::Task<> AttachmentService::startDownloads() {
   co_await std::move(measuring);
   if (isDownloading_) co_return;
   isDownloading_ = true;
-  if (!isSignedIn() || !isOnline()) {
+  if (!api::isSignedIn() || !isOnline()) {
     resetProgress({});
     isDownloading_ = false;
     co_return;

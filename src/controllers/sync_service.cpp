@@ -33,11 +33,6 @@ constexpr auto kSyncInterval = 30s;
 constexpr std::int64_t kMinSecondsBetweenAttempts = 10;
 const char kLastSyncServerTime[] = "lastSyncServerTime";
 
-bool isSignedIn() {
-  const auto* session = locator().find<api::ApiSession>();
-  return session && session->sessionToken().has_value();
-}
-
 QCoro::Task<> acknowledge(api::SyncApi syncApi, wire::List<std::int64_t> keys) {
   auto sending = syncApi.ack(std::move(keys));
   co_await std::move(sending);
@@ -71,7 +66,7 @@ bool SyncService::isSyncAttemptTooSoon() const {
 void SyncService::resetLastSyncAttempt() { lastSyncAttempt_.reset(); }
 
 QCoro::Task<> SyncService::trySync() {
-  if (!isSignedIn()) co_return;
+  if (!api::isSignedIn()) co_return;
   if (isSyncAttemptTooSoon()) co_return;
   if (isSyncing_) co_return;
   auto& attachments = locator().get<AttachmentService>();

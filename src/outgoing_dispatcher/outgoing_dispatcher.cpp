@@ -69,11 +69,6 @@ void OutgoingDispatcher::handleConnectionChange(bool online) {
 
 void OutgoingDispatcher::startPass() { spawn(executeOutgoingItems()); }
 
-bool OutgoingDispatcher::isSignedIn() const {
-  const auto* session = locator().find<api::ApiSession>();
-  return session && session->sessionToken().has_value();
-}
-
 // --- enqueueing
 
 QCoro::Task<> OutgoingDispatcher::failedInsert(std::exception_ptr error) {
@@ -99,7 +94,7 @@ void OutgoingDispatcher::addEncodedIn(db::DbContext& context, EncodedOutboxItem 
 // --- passes
 
 QCoro::Task<> OutgoingDispatcher::executeOutgoingItems() {
-  if (!isSignedIn()) co_return;
+  if (!api::isSignedIn()) co_return;
   qDebug().noquote() << "[RUNNING DISPATCHER]";
   if (isDispatching_) {
     qDebug().noquote() << "[Dispatcher] Exit: already running...";

@@ -162,7 +162,6 @@ class OutgoingDispatcher {
   QCoro::Task<> startWork(db::OutgoingItemData item);
   void workerEnded(int& running);
   void handleConnectionChange(bool online);
-  bool isSignedIn() const;
 
   db::AppDb& db_;
   Observable<bool>& online_;
