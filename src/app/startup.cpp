@@ -168,6 +168,7 @@ QCoro::Task<> startApplication(PlatformServices platform) {
   locator().add<DirectorySignIn>(platform.directory);
 
   RoutePages pages = sessionRoutePages();
+  pages.merge(lotGridRoutePages());
   locator().emplace<NavigationService>(auth.hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
                                        makeRouteTable(&currentAudience, std::move(pages)));
 

@@ -1,0 +1,69 @@
+#pragma once
+// The page of "/lots": the header with the query's label, its filter and the
+// completed-lot switch; the grid of lots (or its loading, empty and error
+// texts); the notes drawer over it; in-window popovers for the status
+// editors and the community actions.
+
+#include <QWidget>
+
+#include "modules/lotgrid/lot_grid_model.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace veltrix {
+
+class LotGridController;
+class LotGridDrawer;
+class LotGridTable;
+class Popover;
+
+class LotGridView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LotGridView(LotGridController& controller, QWidget* parent = nullptr);
+
+  LotGridTable* table() const { return table_; }
+  LotGridModel& model() { return model_; }
+  LotGridDrawer* drawer() const { return drawer_; }
+  // The open popover, if any.
+  Popover* popover() const;
+  QLabel* messageLine() const { return message_; }
+
+  static constexpr int kScrollDelayMs = 150;
+  static constexpr int kScrollAnimationMs = 300;
+
+ private:
+  QWidget* buildHeader();
+  QWidget* buildFilter();
+  QWidget* buildDataArea();
+  void buildDrawer();
+  void bindController();
+
+  void rebuildData();
+  void showResult();
+  void refreshHeader();
+  void openEditor(const QModelIndex& index, QRect cell);
+  void openCommunityMenu(std::int64_t communityId, QPoint globalPos);
+  void submit(const QModelIndex& index, const ColumnValue& value);
+  void scrollToJobSite();
+
+  LotGridController& controller_;
+  LotGridModel model_;
+  QWidget* header_ = nullptr;
+  QLabel* headerLabel_ = nullptr;
+  QWidget* filter_ = nullptr;
+  QPushButton* hideCompleted_ = nullptr;
+  QLabel* message_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
+  QWidget* loading_ = nullptr;
+  QWidget* empty_ = nullptr;
+  QWidget* error_ = nullptr;
+  LotGridTable* table_ = nullptr;
+  LotGridDrawer* drawer_ = nullptr;
+  bool drawn_ = false;
+};
+
+}  // namespace veltrix
