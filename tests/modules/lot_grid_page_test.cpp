@@ -117,12 +117,15 @@ TEST_F(LotGridPageTest, KeyboardMovesBetweenLotCellsAndEndReachesTheLastRow) {
   open();
   auto* table = view->table();
   table->setFocus();
-  key(Qt::Key_Down);
+  // Focus puts the cursor on the first lot, or the first arrow does.
+  if (!table->currentIndex().isValid()) key(Qt::Key_Down);
   EXPECT_EQ(table->currentIndex().row(), rowOf(QStringLiteral("B1")));
   key(Qt::Key_Down);  // over the next group's name strip and header row
   EXPECT_EQ(table->currentIndex().row(), rowOf(QStringLiteral("L2")));
   key(Qt::Key_Right);
   EXPECT_EQ(table->currentIndex().column(), 1);
+  key(Qt::Key_Up);
+  EXPECT_EQ(table->currentIndex().row(), rowOf(QStringLiteral("B1")));
   key(Qt::Key_End);
   EXPECT_EQ(table->currentIndex().row(), rowOf(QStringLiteral("L10")));
   EXPECT_EQ(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());

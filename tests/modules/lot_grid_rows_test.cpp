@@ -145,7 +145,7 @@ TEST(LotGridRules, StickyHeaderFollowsTheGroupUnderTheTop) {
     int group;
     double top;
   };
-  const Case cases[] = {{0, 0, 0}, {100, 0, 0}, {123, 0, 0}, {150, 0, -27}, {234, 0, -111}, {235, 1, 0}, {300, 1, 0}};
+  const Case cases[] = {{0, 0, 0}, {100, 0, 0}, {123, 0, 0}, {150, 0, -27}, {234, 0, -111}, {235, 1, 0}, {260, 1, 0}, {300, 1, -24}};
   for (const Case& c : cases) {
     const StickyHeader s = stickyHeaderAt(grid, c.offset);
     EXPECT_EQ(s.group, c.group) << c.offset;

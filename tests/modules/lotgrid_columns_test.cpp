@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "core/clock.h"
 #include "model/serializers.h"
 #include "modules/lotgrid/column_definitions.h"
@@ -123,6 +125,7 @@ TEST_F(ColumnEdits, DatesToggleFromTheShownValueInUtc) {
   EXPECT_TRUE(set->orderEntryCompletedAt()->isUtc());
   row.mergePendingUpdate(*set);
   // A click on the now checked box clears it, whatever date the click passes.
+  clock->advanceMillis(1000);
   const auto clear = order.editFor(row, std::optional<Timestamp>(utcNow()));
   ASSERT_TRUE(clear);
   EXPECT_TRUE(clear->hasOrderEntryCompletedAt().value_or(false));

@@ -65,7 +65,8 @@ LotGridConfig overrideWith(const LotGridConfig& base, const LotGridConfig& overr
   for (const auto& c : result) keys.insert(c.key());
   GridColumns overriding;
   QSet<QString> overridden;
-  for (const auto& c : withoutRepeatedKeys(override).columns()) {
+  const LotGridConfig unique = withoutRepeatedKeys(override);
+  for (const auto& c : unique.columns()) {
     if (keys.contains(c.key())) {
       overriding.push_back(c);
       overridden.insert(c.key());

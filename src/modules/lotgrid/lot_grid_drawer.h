@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class QLabel;
 class QPropertyAnimation;
 
 namespace veltrix {
@@ -38,7 +39,7 @@ class LotGridDrawer : public QWidget {
 
   QWidget* page_;
   QWidget* panel_;
-  class QLabel* title_;
+  QLabel* title_;
   QPropertyAnimation* slide_;
   bool open_ = false;
   std::optional<QString> selected_;

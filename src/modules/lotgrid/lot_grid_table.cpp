@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 
 #include "controllers/local_state.h"
@@ -24,8 +25,6 @@ constexpr int kStripTextPixels = 16;
 constexpr int kIdentifierPixels = 14;
 constexpr int kGripWidth = 6;
 constexpr int kTextInset = 8;
-
-Kind kindOf(const QModelIndex& index) { return Kind(index.data(LotGridModel::LineKindRole).toInt()); }
 
 bool isLightLook() {
   const auto* state = locator().find<LocalState>();
@@ -221,7 +220,7 @@ class StickyHeaderOverlay : public QWidget {
 
   void refresh() {
     const auto& grid = table_.model_.groups();
-    sticky_ = stickyHeaderAt(grid, table_.verticalOffset());
+    sticky_ = stickyHeaderAt(grid, table_.scrollOffset());
     const QRect viewport = table_.viewport()->geometry();
     const int height = int(lotgrid::kHeaderHeight + sticky_.top);
     if (sticky_.group < 0 || height <= 0 || table_.model_.rowCount() == 0) {
@@ -386,6 +385,7 @@ void LotGridTable::applyGeometry(double identifierWidth) {
 
 void LotGridTable::setIdentifierWidth(double width) {
   identifierWidth_ = width;
+  if (!frozen_) return;
   const int w = int(width) + kIdentifierGap;
   setColumnWidth(0, w);
   frozen_->setColumnWidth(0, w);
@@ -393,13 +393,14 @@ void LotGridTable::setIdentifierWidth(double width) {
   overlay_->refresh();
 }
 
-double LotGridTable::verticalOffset() const { return verticalScrollBar()->value(); }
+double LotGridTable::scrollOffset() const { return verticalScrollBar()->value(); }
 
 void LotGridTable::scrollToOffset(double offset) {
   verticalScrollBar()->setValue(int(std::clamp(offset, 0.0, double(verticalScrollBar()->maximum()))));
 }
 
 void LotGridTable::updateFrozenGeometry() {
+  if (!frozen_ || !overlay_ || !grip_) return;  // still being built
   const QRect v = viewport()->geometry();
   const int w = columnWidth(0);
   frozen_->setGeometry(v.left(), v.top(), w, v.height());

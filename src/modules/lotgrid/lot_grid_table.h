@@ -55,7 +55,7 @@ class LotGridTable : public QTableView {
   // Activates the current cell as Enter would.
   void activateCurrent();
   void scrollToOffset(double offset);
-  double verticalOffset() const;
+  double scrollOffset() const;
 
   static constexpr int kIdentifierGap = 4;
 
@@ -76,9 +76,9 @@ class LotGridTable : public QTableView {
 
   LotGridModel& model_;
   LotGridActions actions_;
-  QTableView* frozen_;
-  class StickyHeaderOverlay* overlay_;
-  class IdentifierGrip* grip_;
+  QTableView* frozen_ = nullptr;
+  class StickyHeaderOverlay* overlay_ = nullptr;
+  class IdentifierGrip* grip_ = nullptr;
   double identifierWidth_ = 275;
 
   friend class StickyHeaderOverlay;

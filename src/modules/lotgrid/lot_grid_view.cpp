@@ -240,7 +240,7 @@ void LotGridView::showResult() {
     return;
   }
   // A new result keeps the grid where it was; the first one opens where the page was left.
-  const double offset = drawn_ ? table_->verticalOffset() : controller_.initialVerticalOffset;
+  const double offset = drawn_ ? table_->scrollOffset() : controller_.initialVerticalOffset;
   const QModelIndex current = table_->currentIndex();
   const int currentColumn = current.isValid() ? current.column() : -1;
   const QString currentLot = current.isValid() && model_.lotAt(current.row()) ? model_.lotAt(current.row())->jobSiteIdExternal

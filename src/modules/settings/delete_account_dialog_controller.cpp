@@ -1,6 +1,8 @@
 #include "modules/settings/delete_account_dialog_controller.h"
 
 #include "api/conversions.h"
+#include "api/register_api.h"
+#include "model/success_response.h"
 #include "api/veltrix_api.h"
 #include "controllers/auth_service.h"
 #include "core/async.h"
