@@ -35,21 +35,13 @@ constexpr int kBuilders = 50;
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// Peak resident memory of the process, in bytes.
-double peakBytes() {
+// A memory figure of the process from /proc/self/status, in bytes: "VmHWM:"
+// is the peak resident size, "VmRSS:" the current one.
+double statusBytes(const QByteArray& field) {
   QFile status(QStringLiteral("/proc/self/status"));
   if (!status.open(QIODevice::ReadOnly)) return 0;
   for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toDouble() * 1024;
-  }
-  return 0;
-}
-
-double currentBytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toDouble() * 1024;
+    if (line.startsWith(field)) return line.mid(field.size()).trimmed().split(' ').front().toDouble() * 1024;
   }
   return 0;
 }
@@ -117,7 +109,11 @@ void BM_LotGrid(benchmark::State& state) {
     fill(seed);
   }
   for (auto _ : state) {
-    const double baseline = currentBytes();
+    // The peak counts from here: seeding the file is not the grid's memory.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+    clear.close();
+    const double baseline = statusBytes("VmRSS:");
     db::AppDb db([file] { return file; });
     Grid grid;
     grid.store = std::make_unique<SettingsStore>(QStringLiteral("veltrix"), dir.path());
@@ -164,7 +160,7 @@ void BM_LotGrid(benchmark::State& state) {
     state.counters["reset_and_paint_ms"] = ms(painted - mapped);
     state.counters["longest_page_frame_ms"] = longestPage;
     state.counters["longest_drag_frame_ms"] = longestDrag;
-    state.counters["peak_bytes_per_lot"] = (peakBytes() - baseline) / kLots;
+    state.counters["peak_bytes_per_lot"] = (statusBytes("VmHWM:") - baseline) / kLots;
     state.counters["rows"] = double(grid.view->model().rowCount());
     grid.view.reset();
     grid.controller.reset();

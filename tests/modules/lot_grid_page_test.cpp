@@ -4,7 +4,10 @@
 // and whose mark disappears once the answer is stored, and the texts of an
 // empty grid.
 
+#include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -13,6 +16,8 @@
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "helpers/storage_extensions.h"
+#include "model/user.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/lotgrid/lot_grid_table.h"
@@ -25,6 +30,18 @@ namespace veltrix {
 namespace {
 
 using test::waitUntil;
+
+User storedUser(std::int64_t id) {
+  return UserBuilder()
+      .userId(id)
+      .userType(UserType::internal)
+      .username(QStringLiteral("ann"))
+      .email(QStringLiteral("ann@example.com"))
+      .firstName(QStringLiteral("Ann"))
+      .lastName(QStringLiteral("Lee"))
+      .isEnabled(true)
+      .build();
+}
 using Kind = GridLine::Kind;
 
 class LotGridPageTest : public test::OutboxTest {
@@ -213,6 +230,22 @@ TEST_F(LotGridPageTest, EmptyAndCommunityQueries) {
     if (label->isVisible()) shown = label->text() == QStringLiteral("No data is available, please try again later.");
   }
   EXPECT_TRUE(shown);
+}
+
+TEST_F(LotGridPageTest, HeaderNamesTheQueryAndItsFilter) {
+  StorageExtensions::writeUser(*store, QStringLiteral("user"), storedUser(7));
+  open();
+  auto* label = view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"));
+  EXPECT_EQ(label->text(), QStringLiteral("Lots for"));
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lotQueryName"))->text(), QStringLiteral("Acme"));
+  auto* chip = view->findChild<QPushButton*>(QStringLiteral("hideCompletedChip"));
+  EXPECT_TRUE(chip->isChecked());  // completed lots hidden by default
+  QTest::mouseClick(view->findChild<QToolButton*>(QStringLiteral("clearLotQuery")), Qt::LeftButton);
+  EXPECT_EQ(state->lotGridQuery.get(), LotGridQuery(UserLotGridQuery{7}));
+  ASSERT_TRUE(waitUntil([&] { return label->text() == QStringLiteral("Lots assigned to"); }));
+  EXPECT_NE(view->findChild<QComboBox*>(QStringLiteral("lotUserFilter")), nullptr);
+  chip->click();
+  EXPECT_TRUE(state->showCompleted.get());
 }
 
 TEST_F(LotGridPageTest, NotesButtonOpensTheDrawerAndTheShadeClosesIt) {

@@ -1,5 +1,6 @@
 #include "modules/lotgrid/lot_grid_view.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,6 +38,10 @@ constexpr int kHeaderTextPixels = 18;
 constexpr int kCommunityMenuWidth = 176;
 constexpr int kMenuEntryHeight = 40;
 constexpr int kNameMaxWidth = 185;
+// A funnel-like symbol the system fonts draw.
+constexpr char32_t kFilterSymbol = 0x25BD;
+constexpr int kPhoneFilterWidth = 280;
+constexpr int kPhoneFilterHeight = 74;
 
 LocalState& localState() { return locator().get<LocalState>(); }
 
@@ -95,6 +100,13 @@ QWidget* LotGridView::buildHeader() {
   row->addWidget(hideCompleted_);
   connect(hideCompleted_, &QPushButton::toggled, this,
           [](bool hide) { localState().showCompleted.set(!hide); });
+  // On a phone-sized window the switch sits in a popover behind a filter button.
+  phoneFilter_ = new QToolButton(bar);
+  phoneFilter_->setObjectName(QStringLiteral("phoneFilterButton"));
+  phoneFilter_->setToolTip(QStringLiteral("Filters"));
+  phoneFilter_->setAccessibleName(QStringLiteral("Filters"));
+  row->addWidget(phoneFilter_);
+  connect(phoneFilter_, &QToolButton::clicked, this, &LotGridView::openPhoneFilter);
   return bar;
 }
 
@@ -219,6 +231,13 @@ void LotGridView::refreshHeader() {
   headerLabel_->setText(headerLabel(query));
   const QSignalBlocker blocker(hideCompleted_);
   hideCompleted_->setChecked(!localState().showCompleted.get());
+  const bool phone = Screen::isPhone();
+  hideCompleted_->setVisible(!phone);
+  phoneFilter_->setVisible(phone);
+  phoneFilter_->setIcon(glyphIcon(kFilterSymbol,
+                                  localState().isAnyFilterEnabled() ? GlobalTheme::filterEnabledButtonColor
+                                                                    : GlobalTheme::filterDisabledButtonColor,
+                                  18));
   QLayoutItem* item = nullptr;
   while ((item = filter_->layout()->takeAt(0))) {
     delete item->widget();
@@ -297,6 +316,30 @@ void LotGridView::submit(const QModelIndex& index, const ColumnValue& value) {
   if (line.kind != GridLine::Kind::lot) return;
   message_->hide();
   controller_.submitEdit(line.lot, model_.column(index.column()), value);
+}
+
+void LotGridView::openPhoneFilter() {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(12, 12, 12, 12);
+  auto* text = new QLabel(QStringLiteral("Show all completed jobs"), box);
+  QFont bold = text->font();
+  bold.setBold(true);
+  text->setFont(bold);
+  auto* check = new QCheckBox(box);
+  check->setObjectName(QStringLiteral("showCompletedCheck"));
+  check->setAccessibleName(QStringLiteral("Show all completed jobs"));
+  check->setChecked(localState().showCompleted.get());
+  localState().showCompleted.watch(check, [check](const bool& on) {
+    const QSignalBlocker blocker(check);
+    check->setChecked(on);
+  });
+  connect(check, &QCheckBox::toggled, this, [](bool on) { localState().showCompleted.set(on); });
+  row->addWidget(text, 1);
+  row->addWidget(check);
+  const QRect anchor(phoneFilter_->mapTo(this, QPoint(0, 0)), phoneFilter_->size());
+  new Popover(this, box, anchor, QSize(kPhoneFilterWidth, kPhoneFilterHeight));
+  check->setFocus();
 }
 
 void LotGridView::openCommunityMenu(std::int64_t communityId, QPoint globalPos) {

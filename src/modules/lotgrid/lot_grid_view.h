@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class QToolButton;
 
 namespace veltrix {
 
@@ -47,6 +48,7 @@ class LotGridView : public QWidget {
   void refreshHeader();
   void openEditor(const QModelIndex& index, QRect cell);
   void openCommunityMenu(std::int64_t communityId, QPoint globalPos);
+  void openPhoneFilter();
   void submit(const QModelIndex& index, const ColumnValue& value);
   void scrollToJobSite();
 
@@ -56,6 +58,7 @@ class LotGridView : public QWidget {
   QLabel* headerLabel_ = nullptr;
   QWidget* filter_ = nullptr;
   QPushButton* hideCompleted_ = nullptr;
+  QToolButton* phoneFilter_ = nullptr;
   QLabel* message_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* loading_ = nullptr;
