@@ -282,8 +282,8 @@ TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
   ASSERT_EQ(sync.data->results()->size(), 1u);
   const SyncResults initial = (*sync.data->results())[0];
   EXPECT_EQ(initial.syncType(), QStringLiteral("initial"));
-  EXPECT_EQ(initial.jobSites().size(), 10u);
-  EXPECT_EQ(initial.communities().size(), 3u);
+  EXPECT_EQ(initial.jobSites().size(), 10u + 8 * 36);
+  EXPECT_EQ(initial.communities().size(), 12u);
   EXPECT_EQ(initial.users().size(), 3u);
 
   // A wrong password gets the page's one sentence.
@@ -328,7 +328,7 @@ TEST_F(StartupTest, TheSampleWorldFillsTheLotGrid) {
   ASSERT_TRUE(test::waitUntil(
       [&] {
         grid = page() ? page()->findChild<LotGridView*>() : nullptr;
-        return grid && grid->model().groups().groups.size() >= 12;
+        return grid && !locator().get<SyncService>().isSyncing() && grid->model().groups().groups.size() >= 12;
       },
       30s));
   const auto& groups = grid->model().groups();

@@ -113,19 +113,26 @@ QCoro::Task<> LotGridController::mapResults(std::uint64_t generation) {
 QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::JobSiteGridData> rows) {
   const auto alive = alive_;
   sortLots(rows);
-  if (!columnConfig_) {
+  // Both are kept for the controller's life, but only once lots were read:
+  // a grid opened before the first sync would otherwise keep the empty
+  // database's answers.
+  std::optional<LotGridConfig> config = columnConfig_;
+  if (!config) {
     auto reading = getMergedUserLotGridConfig(services_.db, services_.store);
-    LotGridConfig config = co_await std::move(reading);
+    config = co_await std::move(reading);
     if (!*alive) co_return LotGridGroups::empty();
-    columnConfig_ = std::move(config);
+    if (!rows.empty()) columnConfig_ = config;
   }
-  if (!statusOverdueDays_) {
+  std::optional<std::int64_t> overdueDays = statusOverdueDays_;
+  if (!overdueDays) {
     auto reading = services_.db.getMinStatusOverdueDays().getSingleOrNull();
     const std::optional<std::optional<std::int64_t>> days = co_await std::move(reading);
     if (!*alive) co_return LotGridGroups::empty();
-    statusOverdueDays_ = days && *days ? **days : 0;
+    overdueDays = days && *days ? **days : 0;
+    if (!rows.empty()) statusOverdueDays_ = overdueDays;
   }
-  db::setJobSitesOverdueStatus(rows, *statusOverdueDays_);
+  lastConfig_ = *config;
+  db::setJobSitesOverdueStatus(rows, *overdueDays);
   auto readingPending = services_.db.getPendingOutgoingItems().get();
   const std::vector<db::PendingOutgoingItem> pending = co_await std::move(readingPending);
   if (!*alive) co_return LotGridGroups::empty();
@@ -138,8 +145,8 @@ QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::JobSiteG
 
 std::vector<const ColumnDefinition*> LotGridController::getDataColumns() const {
   std::vector<const ColumnDefinition*> columns;
-  if (!columnConfig_) return columns;
-  for (const auto& c : columnConfig_->columns()) {
+  if (!lastConfig_) return columns;
+  for (const auto& c : lastConfig_->columns()) {
     if (!c.isEnabled().value_or(true) || !c.isVisible().value_or(true)) continue;
     if (const ColumnDefinition* d = columnDefinition(c.key()); d && d->kind != ColumnKind::identifier) {
       columns.push_back(d);

@@ -108,6 +108,8 @@ class LotGridController : public QObject {
   LotGridStatus status_ = LotGridStatus::loading;
   LotGridGroups groups_;
   std::optional<LotGridConfig> columnConfig_;
+  // The configuration of the result shown.
+  std::optional<LotGridConfig> lastConfig_;
   std::optional<std::int64_t> statusOverdueDays_;
   std::vector<db::UserDataForLotFilter> userList_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -195,6 +195,7 @@ QWidget* LotGridView::buildDataArea() {
 void LotGridView::buildDrawer() { drawer_ = new LotGridDrawer(this); }
 
 void LotGridView::bindController() {
+  connect(&controller_, &QObject::destroyed, this, [this] { controllerGone_ = true; });
   connect(&controller_, &LotGridController::groupsChanged, this, &LotGridView::showResult);
   connect(&controller_, &LotGridController::lotChanged, this, [this](std::uint32_t lot) { model_.lotChanged(lot); });
   connect(&controller_, &LotGridController::userListChanged, this, &LotGridView::refreshHeader);
@@ -204,13 +205,16 @@ void LotGridView::bindController() {
   });
   controller_.identifierWidth.watch(this, [this](const double& width) { table_->setIdentifierWidth(width); });
   connect(table_, &LotGridTable::identifierDragged, this, [this](double dx) {
+    if (controllerGone_) return;
     const IdentifierDrag next = dragIdentifierColumn(controller_.identifierWidth.get(),
                                                      table_->horizontalScrollBar()->value(), dx);
     controller_.identifierWidth.set(next.width);
     table_->horizontalScrollBar()->setValue(int(next.offset));
   });
   connect(table_->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
-          [this](int value) { controller_.lastVerticalOffset = value; });
+          [this](int value) {
+            if (!controllerGone_) controller_.lastVerticalOffset = value;
+          });
   auto& state = localState();
   state.lotGridQuery.watch(this, [this](const LotGridQuery&) { rebuildData(); });
   state.showCompleted.watch(this, [this](const bool&) { rebuildData(); });
@@ -219,6 +223,7 @@ void LotGridView::bindController() {
 }
 
 void LotGridView::rebuildData() {
+  if (controllerGone_) return;
   refreshHeader();
   message_->hide();
   stack_->setCurrentWidget(loading_);
@@ -227,6 +232,7 @@ void LotGridView::rebuildData() {
 }
 
 void LotGridView::refreshHeader() {
+  if (controllerGone_) return;
   const LotGridQuery query = localState().lotGridQuery.get();
   headerLabel_->setText(headerLabel(query));
   const QSignalBlocker blocker(hideCompleted_);
@@ -284,6 +290,7 @@ void LotGridView::showResult() {
 
 void LotGridView::scrollToJobSite() {
   QTimer::singleShot(kScrollDelayMs, this, [this] {
+    if (controllerGone_) return;
     if (const auto target = controller_.scrollTargetOffset()) {
       auto* animation = new QPropertyAnimation(table_->verticalScrollBar(), "value", this);
       animation->setDuration(kScrollAnimationMs);
@@ -312,6 +319,7 @@ void LotGridView::openEditor(const QModelIndex& index, QRect cell) {
 }
 
 void LotGridView::submit(const QModelIndex& index, const ColumnValue& value) {
+  if (controllerGone_) return;
   const GridLine& line = model_.line(index.row());
   if (line.kind != GridLine::Kind::lot) return;
   message_->hide();

@@ -67,6 +67,8 @@ class LotGridView : public QWidget {
   LotGridTable* table_ = nullptr;
   LotGridDrawer* drawer_ = nullptr;
   bool drawn_ = false;
+  // The route drops the controller before the page is deleted.
+  bool controllerGone_ = false;
 };
 
 }  // namespace veltrix
