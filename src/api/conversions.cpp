@@ -28,6 +28,9 @@
 namespace veltrix::api {
 namespace {
 
+// The column lists name their kinds as the database layer does.
+namespace col = db::col;
+
 template <typename T>
 struct IsOptional : std::false_type {};
 template <typename T>
