@@ -3,6 +3,7 @@
 // configurations of the assigned divisions.
 
 #include "database/app_db_support.h"
+#include "database/schema.h"
 
 namespace veltrix::db {
 
