@@ -28,8 +28,11 @@
 namespace veltrix::api {
 namespace {
 
-// The column lists name their kinds as the database layer does.
+// The column lists name their kinds and local enumerations as the database
+// layer does.
 namespace col = db::col;
+using db::AttachmentStatus;
+using db::NoteSendStatus;
 
 template <typename T>
 struct IsOptional : std::false_type {};
