@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "api/extensions.h"
+#include "model/job_site_update_merge.h"
 #include "model/serializers.h"
 #include "modules/modules_log.h"
 
@@ -83,7 +83,7 @@ std::map<QString, JobSiteUpdate> mergePendingItems(const std::vector<db::Pending
     if (!update) continue;
     auto it = merged.find(*item.entityId);
     if (it == merged.end()) merged.emplace(*item.entityId, *update);
-    else it->second = api::copyWithSetFields(it->second, *update);
+    else it->second = copyWithSetFields(it->second, *update);
   }
   return merged;
 }
