@@ -2,9 +2,10 @@
 // service on loopback: items per second, and the dispatcher's own time per
 // item (the time during which no request was in flight).
 //
-// Arguments: the number of items, and whether the database file runs in
-// write-ahead mode with normal syncing instead of SQLite's defaults (a
-// rollback journal synced at every commit), to show what the disk costs.
+// Arguments: the number of items, and the journal: 0 as the program opens
+// the file (write-ahead log synced at every commit), 1 SQLite's default
+// rollback journal synced at every commit, 2 the write-ahead log synced only
+// at checkpoints (faster, but a power cut may lose the last commits).
 
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
@@ -33,6 +34,8 @@ namespace {
 
 // Four updates per lot, which the outbox sends in order.
 constexpr int kUpdatesPerLot = 4;
+
+enum class Journal { asOpened = 0, rollback = 1, walSyncAtCheckpoint = 2 };
 
 class Session : public api::ApiSession {
  public:
@@ -103,7 +106,7 @@ std::int64_t pendingCount(db::AppDb& database) {
 
 void BM_DispatchLotUpdates(benchmark::State& state) {
   const int items = int(state.range(0));
-  const bool writeAhead = state.range(1) != 0;
+  const auto journal = Journal(state.range(1));
   const int lots = items / kUpdatesPerLot;
   test::FakeService service;
   if (!service.start()) {
@@ -131,12 +134,10 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
     locator().add<db::AppDb>(database);
     Observable<bool> online{true};
     OutgoingDispatcher dispatcher(*database, online);
-    if (writeAhead) {
-      runToEnd(database->run<void>([](db::DbContext& c) {
-        c.forEachRow(QStringLiteral("PRAGMA journal_mode = WAL"), {}, [](const db::ResultRow&) {});
-        c.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-      }));
-    }
+    runToEnd(database->run<void>([journal](db::DbContext& c) {
+      if (journal == Journal::rollback) c.connection().exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+      if (journal == Journal::walSyncAtCheckpoint) c.connection().exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }));
     db::Batch batch;
     for (int i = 0; i < items; ++i) {
       const QString lot = QStringLiteral("L%1").arg(i % lots);
@@ -168,11 +169,8 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
   locator().remove<api::ApiSession>();
 }
 BENCHMARK(BM_DispatchLotUpdates)
-    ->ArgNames({"items", "wal"})
-    ->Args({1'000, 0})
-    ->Args({1'000, 1})
-    ->Args({10'000, 0})
-    ->Args({10'000, 1})
+    ->ArgNames({"items", "journal"})
+    ->ArgsProduct({{1'000, 10'000}, {0, 1, 2}})
     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -329,6 +329,8 @@ Query<LotGridConfig> AppDb::getAssignedLotGridConfigs() const {
 
 // --- outbox
 
+// Equal items go oldest first: without the explicit last key the order of
+// equals would follow whichever index the planner picks.
 Query<OutgoingItemData> AppDb::getNextOutgoingItems(std::int64_t minPriority, std::int64_t maxPriority,
                                                     std::int64_t limit) const {
   static const QString sql = QStringLiteral(
@@ -340,7 +342,7 @@ Query<OutgoingItemData> AppDb::getNextOutgoingItems(std::int64_t minPriority, st
       "OutgoingItem.item_id AND oi.group_key = OutgoingItem.group_key AND oi.status = 0))AND(outgoing_type IS NULL "
       "OR NOT EXISTS (SELECT 1 FROM OutgoingItem AS oi WHERE oi.item_id < OutgoingItem.item_id AND oi.entity_type = "
       "OutgoingItem.entity_type AND oi.entity_id = OutgoingItem.entity_id AND oi.status = 0))ORDER BY priority DESC, "
-      "failure_count ASC LIMIT ?3) RETURNING *");
+      "failure_count ASC, item_id ASC LIMIT ?3) RETURNING *");
   return Query<OutgoingItemData>::fromSql(self(), sql, {minPriority, maxPriority, limit},
                                           {QStringLiteral("OutgoingItem")}, outgoingItem_.mapping(), {kOutboxUpdate});
 }

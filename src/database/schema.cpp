@@ -125,6 +125,7 @@ void openAppDatabase(DbContext& context) {
       for (const auto& entity : allSchemaEntities()) {
         connection.exec(entity.kind == EntityKind::Table ? entity.table->createStatement() : entity.sql);
       }
+      for (const auto& statement : addedIndexStatements()) connection.exec(statement);
       connection.setUserVersion(kSchemaVersion);
     });
   } else if (version != kSchemaVersion) {
@@ -134,7 +135,6 @@ void openAppDatabase(DbContext& context) {
                           .arg(version)
                           .arg(kSchemaVersion));
   }
-  for (const auto& statement : addedIndexStatements()) connection.exec(statement);
   connection.exec(QStringLiteral("PRAGMA foreign_keys = ON"));
 }
 

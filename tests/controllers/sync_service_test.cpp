@@ -3,8 +3,13 @@
 #include "controllers/sync_service.h"
 
 #include "core/settings_store.h"
+#include "database/app_paths.h"
 #include "sync_fixture.h"
 #include "sync_samples.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gmock/gmock.h>
 
@@ -175,6 +180,35 @@ TEST_F(SyncServiceTest, ALotThatMovesToANewKeyKeepsItsTasks) {
   syncNow();
   EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteTask ORDER BY 1"), (QStringList{"L1b", "L2c"}));
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT2));
+}
+
+TEST_F(SyncServiceTest, ALotThatMovesToANewKeyTakesItsAttachmentsTheirFilesAndItsQueuedChanges) {
+  syncInitial();
+  const QString image = db::getImagePath("L1", "N1", "A1", "jpg");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(image).absolutePath()));
+  QFile file(image);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("photo");
+  file.close();
+  // A queued lot update, a note creation naming the lot, an upload of the
+  // attachment's file, and an update of another lot that stays as it is.
+  exec("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data) VALUES "
+       "('JobSiteUpdate', 1, 7, 'L1', 50, 0, '[\"job_site_id_external\",\"L1\",\"framing_status\",2]'), "
+       "('JobSiteNoteCreate', 2, 18, 'N2', 50, 0, '[\"job_site_note_id_external\",\"N2\",\"job_site_id_external\",\"L1\"]'), "
+       "('JobSiteNoteAttachmentUpload', 5, 19, 'A1', 25, 0, '{\"attachmentId\":\"A1\",\"path\":\"L1/N1.A1.jpg\"}'), "
+       "('JobSiteUpdate', 1, 7, 'L2', 50, 0, '[\"job_site_id_external\",\"L2\"]')");
+
+  answerNext(answer({result("delta", kT1, {}, {{"job_sites", {lot("L1b", 3, 2, "1", 4)}}})}));
+  syncNow();
+  EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteNoteAttachment"), QStringList{"L1b"});
+  EXPECT_EQ(texts("SELECT entity_id || ' ' || data FROM OutgoingItem ORDER BY item_id"),
+            (QStringList{"L1b [\"job_site_id_external\",\"L1b\",\"framing_status\",2]",
+                         "N2 [\"job_site_note_id_external\",\"N2\",\"job_site_id_external\",\"L1b\"]",
+                         "A1 {\"attachmentId\":\"A1\",\"path\":\"L1b/N1.A1.jpg\"}",
+                         "L2 [\"job_site_id_external\",\"L2\"]"}));
+  QFile moved(db::getImagePath("L1b", "N1", "A1", "jpg"));
+  ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(moved.readAll(), QByteArray("photo"));
 }
 
 TEST_F(SyncServiceTest, AnInitialSyncKeepsTheOutboxAndLogsNoRemovedAttachment) {
