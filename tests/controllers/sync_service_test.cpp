@@ -76,10 +76,13 @@ class SyncServiceTest : public test::SyncWorld {
     return "(no failure)";
   }
   QList<test::RecordedRequest> fetches() const { return service.requestsTo(QStringLiteral("/sync/fetch")); }
-  QList<QByteArray> acks() {
-    waitUntil([] { return false; }, 100ms);
+  // The acknowledgements are not awaited, so they may reach the service in
+  // any order: waits for the number expected and gives them sorted.
+  QList<QByteArray> acks(qsizetype expected) {
+    EXPECT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/sync/ack")).size() >= expected; }));
     QList<QByteArray> bodies;
     for (const auto& r : service.requestsTo(QStringLiteral("/sync/ack"))) bodies.append(r.body);
+    std::sort(bodies.begin(), bodies.end());
     return bodies;
   }
 
@@ -94,7 +97,7 @@ TEST_F(SyncServiceTest, AnInitialSyncThenDeltasUpsertDeleteAndCascade) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment WHERE attachment_status = 0 AND thumbnail_status = 0"), 1);
   EXPECT_EQ(count("SELECT sync_status FROM JobSite WHERE job_site_id_external = 'L1'"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
-  EXPECT_EQ(acks(), QList<QByteArray>{"[5]"});
+  EXPECT_EQ(acks(1), QList<QByteArray>{"[5]"});
 
   // The first delta changes a lot and deletes a note, whose attachment is
   // logged as removed; the second deletes the community with its lots.
@@ -113,7 +116,7 @@ TEST_F(SyncServiceTest, AnInitialSyncThenDeltasUpsertDeleteAndCascade) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Community"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT2));
-  EXPECT_EQ(acks(), (QList<QByteArray>{"[5]", "[6]"}));
+  EXPECT_EQ(acks(2), (QList<QByteArray>{"[5]", "[6]"}));
 }
 
 TEST_F(SyncServiceTest, ADeltaUpsertKeepsLocalColumnsAndChangesTheRest) {
@@ -259,7 +262,7 @@ TEST_F(SyncServiceTest, AnUnknownResultTypeIsSkippedButAcknowledged) {
   syncNow();
   EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
-  EXPECT_EQ(acks(), (QList<QByteArray>{"[5]", "[3,4]"}));
+  EXPECT_EQ(acks(2), (QList<QByteArray>{"[3,4]", "[5]"}));
 }
 
 TEST_F(SyncServiceTest, AMalformedAnswerStoresNothing) {
@@ -282,7 +285,7 @@ TEST_F(SyncServiceTest, AMalformedAnswerStoresNothing) {
     EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
     EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
   }
-  EXPECT_EQ(acks(), QList<QByteArray>{"[5]"});
+  EXPECT_EQ(acks(1), QList<QByteArray>{"[5]"});
 }
 
 TEST_F(SyncServiceTest, AFailingResultKeepsTheOnesBeforeIt) {
@@ -293,7 +296,7 @@ TEST_F(SyncServiceTest, AFailingResultKeepsTheOnesBeforeIt) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
-  EXPECT_EQ(acks(), QList<QByteArray>{"[5]"});
+  EXPECT_EQ(acks(1), QList<QByteArray>{"[5]"});
 }
 
 TEST_F(SyncServiceTest, A401FailsTheAttemptAndEndsTheSession) {
