@@ -214,6 +214,37 @@ TEST_F(SyncServiceTest, ALotThatMovesToANewKeyTakesItsAttachmentsTheirFilesAndIt
   EXPECT_EQ(moved.readAll(), QByteArray("photo"));
 }
 
+TEST_F(SyncServiceTest, AFullDiskFailsTheResultKeepsThePreviousStateAndTheNextAttemptStoresIt) {
+  syncInitial();
+  // No room for a single page more.
+  runTask(db->run<void>([](db::DbContext& c) {
+    db::Statement pages = c.connection().prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages.step());
+    c.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
+  }));
+  std::vector<Json> lots;
+  for (int i = 0; i < 300; ++i) lots.push_back(lot("M" + std::to_string(i), 3, 2, "m" + std::to_string(i)));
+  const std::string delta = answer({result("delta", kT1, {8}, {{"job_sites", lots}})});
+  answerNext(delta);
+  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("full"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
+  EXPECT_EQ(acks(1), QList<QByteArray>{"[5]"});
+
+  runTask(db->run<void>([](db::DbContext& c) { c.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
+  answerNext(delta);
+  syncNow();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 302);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
+}
+
+TEST_F(SyncServiceTest, AStoredServerTimeIsOnDiskWhenTheAttemptEnds) {
+  syncInitial();
+  QFile file(SettingsStore::container(QStringLiteral("veltrix"), tempPath()).filePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(nlohmann::json::parse(file.readAll().toStdString()).value("lastSyncServerTime", ""), std::string(kT0));
+}
+
 TEST_F(SyncServiceTest, AnInitialSyncKeepsTheOutboxAndLogsNoRemovedAttachment) {
   syncInitial();
   exec("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data) "
