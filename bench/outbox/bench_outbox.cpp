@@ -27,6 +27,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 namespace veltrix {
@@ -36,6 +39,40 @@ namespace {
 constexpr int kUpdatesPerLot = 4;
 
 enum class Journal { asOpened = 0, rollback = 1, walSyncAtCheckpoint = 2 };
+
+// The aims: the dispatcher's own time per item at most 2 ms, and no more per
+// item with 10,000 queued than with 1,000 (a margin of half for noise).
+constexpr double kMaxOverheadMicros = 2000;
+constexpr double kMaxGrowth = 1.5;
+
+std::map<std::pair<Journal, int>, double>& overheadByRun() {
+  static std::map<std::pair<Journal, int>, double> runs;
+  return runs;
+}
+
+const char* journalName(Journal journal) {
+  switch (journal) {
+    case Journal::asOpened: return "write-ahead log, synced at every commit (as opened)";
+    case Journal::rollback: return "rollback journal, synced at every commit";
+    case Journal::walSyncAtCheckpoint: return "write-ahead log, synced at checkpoints";
+  }
+  return "";
+}
+
+// Prints each journal's figures beside the aims.
+void printAims() {
+  std::printf("\nAims: overhead per item <= %.0f us; per-item overhead at 10,000 items <= %.1f x that at 1,000\n",
+              kMaxOverheadMicros, kMaxGrowth);
+  for (Journal journal : {Journal::asOpened, Journal::rollback, Journal::walSyncAtCheckpoint}) {
+    const auto small = overheadByRun().find({journal, 1'000});
+    const auto large = overheadByRun().find({journal, 10'000});
+    if (small == overheadByRun().end() || large == overheadByRun().end()) continue;
+    const double growth = large->second / small->second;
+    const bool met = small->second <= kMaxOverheadMicros && large->second <= kMaxOverheadMicros && growth <= kMaxGrowth;
+    std::printf("  %-55s 1,000: %7.0f us  10,000: %7.0f us  growth %.2f  %s\n", journalName(journal), small->second,
+                large->second, growth, met ? "met" : "NOT met");
+  }
+}
 
 class Session : public api::ApiSession {
  public:
@@ -165,6 +202,7 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
   }
   state.counters["items_per_s"] = itemsPerSecond;
   state.counters["overhead_us_per_item"] = overheadMicros;
+  overheadByRun()[{journal, items}] = overheadMicros;
   locator().remove<api::VeltrixApi>();
   locator().remove<api::ApiSession>();
 }
@@ -185,5 +223,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  veltrix::printAims();
   return 0;
 }
