@@ -3,6 +3,7 @@
 
 #include "controllers/attachment_queries.h"
 #include "controllers/attachment_service.h"
+#include "controllers/attachment_files.h"
 #include "controllers/thumbnail_archive.h"
 
 #include "core/service_locator.h"
@@ -117,6 +118,16 @@ class AttachmentServiceTest : public test::SyncWorld {
   }
   void run() { runTask(attachments->startDownloads()); }
 };
+
+TEST_F(AttachmentServiceTest, WrittenFilesAndTheirFoldersAreTheUsersAlone) {
+  writeFileReplacing(imagePath("A1"), "IMAGE");
+  const auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  EXPECT_EQ(QFile::permissions(imagePath("A1")) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  for (const QString& folder : {tempFile("attach"), tempFile("attach/L1")}) {
+    SCOPED_TRACE(folder.toStdString());
+    EXPECT_EQ(QFile::permissions(folder) & 0x7077, ownerOnlyFolder);
+  }
+}
 
 TEST_F(AttachmentServiceTest, AFullImageIsStoredOrMarkedByHowItsDownloadEnds) {
   addAttachment("A1", 1, 4);

@@ -193,7 +193,7 @@ TEST_F(SettingsStoreTest, FilesAreReadableByTheUserAlone) {
   store.flush();
   for (const char* name : {"veltrix.gs", "veltrix.bak"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(QFile::permissions(tempFile(name)) & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QFile::permissions(tempFile(name)) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   }
 }
 

@@ -62,6 +62,18 @@ TEST_F(AppPathsTest, PreparationDeletesOldFilesAndForgetsSyncTimeOnlyForANewFile
   EXPECT_TRUE(QFileInfo::exists(tempFile(QStringLiteral("veltrix-v011.db"))));
 }
 
+TEST_F(AppPathsTest, TheStorageAndStagingFoldersAreTheUsersAlone) {
+  const QString storage = tempFile(QStringLiteral("Orvell/Veltrix"));
+  QDir().mkpath(storage);
+  QFile::setPermissions(storage, QFileDevice::Permissions(0x7755));  // an existing open folder is closed too
+  runTask(AppPaths::initAt(storage));
+  const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  for (const QString& folder : {storage, storage + QStringLiteral("/.staging")}) {
+    SCOPED_TRACE(folder.toStdString());
+    EXPECT_EQ(QFile::permissions(folder) & 0x7077, ownerOnly);
+  }
+}
+
 TEST_F(AppPathsTest, AttachmentPathsFollowTheLayout) {
   runTask(AppPaths::initAt(tempPath()));
   EXPECT_EQ(getImagePath(QStringLiteral("L1"), QStringLiteral("N1"), QStringLiteral("A1"), QStringLiteral("jpg")),

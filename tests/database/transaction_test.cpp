@@ -7,6 +7,8 @@
 
 #include "harness/test_support.h"
 
+#include <QFile>
+
 #include <gmock/gmock.h>
 
 #include <sqlite3.h>
@@ -162,6 +164,15 @@ TEST_F(DatabaseFaultTest, TheFileRunsAWriteAheadLogSyncedAtEveryCommitAndWaitsFo
   EXPECT_EQ(pragma("journal_mode"), QStringLiteral("wal"));
   EXPECT_EQ(pragma("synchronous"), QStringLiteral("2"));  // FULL
   EXPECT_EQ(pragma("busy_timeout"), QString::number(kBusyTimeoutMs));
+}
+
+TEST_F(DatabaseFaultTest, TheFileAndItsLogAreReadableByTheUserAlone) {
+  insert(1, QStringLiteral("x"));
+  for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+    SCOPED_TRACE(file.toStdString());
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
 }
 
 TEST_F(DatabaseFaultTest, AWatchOverAFileThatCannotBeOpenedReachesItsErrorCallback) {
