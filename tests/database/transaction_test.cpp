@@ -4,6 +4,7 @@
 // for the next one to commit.
 
 #include "database/database.h"
+#include "database/query.h"
 
 #include "harness/test_support.h"
 
@@ -177,11 +178,14 @@ TEST_F(DatabaseFaultTest, TheFileAndItsLogAreReadableByTheUserAlone) {
 
 TEST_F(DatabaseFaultTest, AWatchOverAFileThatCannotBeOpenedReachesItsErrorCallback) {
   Database broken([this] { return tempFile("missing-folder/file.db"); }, {});
+  auto query = Query<int>::fromSql(&broken, QStringLiteral("SELECT 1"), {}, {QStringLiteral("Item")},
+                                   [](const ResultRow&) { return RowReader<int>([](const ResultRow&) { return 1; }); });
   bool failed = false;
-  Subscription sub = broken.watchTables(
-      {QStringLiteral("Item")}, [](DbContext&) { return std::function<void()>([] {}); },
-      [&failed](std::exception_ptr) { failed = true; });
+  bool delivered = false;
+  Subscription sub = query.watch([&delivered](const std::vector<int>&) { delivered = true; },
+                                 [&failed](std::exception_ptr) { failed = true; });
   EXPECT_TRUE(test::waitUntil([&] { return failed; }));
+  EXPECT_FALSE(delivered);
 }
 
 }  // namespace
