@@ -75,6 +75,9 @@ QCoro::Task<> tolerate(QCoro::Task<T> task) {
 }
 
 QCoro::Task<int> work(SyncService& sync, OutgoingDispatcher& dispatcher, db::AppDb& database, bool drain) {
+  // As the program's start does, before any pass.
+  auto releasing = dispatcher.releaseEarlierClaims();
+  co_await std::move(releasing);
   for (int round = 0; round < kMaxRounds; ++round) {
     if (!drain) {
       auto numbering = nextSequence(database);

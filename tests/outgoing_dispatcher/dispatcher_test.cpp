@@ -162,6 +162,21 @@ TEST_F(OutboxTest, QueueingStartsAPassThatSendsTheUpdateAndStoresTheAnswer) {
   EXPECT_EQ(body["has_foundation_status"], false);
 }
 
+TEST_F(OutboxTest, AClaimLeftByAnEarlierRunIsReleasedAtStartAndTheItemSent) {
+  addOrganisation();
+  addLot(QStringLiteral("L1"), SyncStatus::synced);
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(serviceLot(QStringLiteral("L1"))));
+  run(dispatcher->insertOutgoingItem(framingUpdate(QStringLiteral("L1")), QStringLiteral("L1"), EntityType::jobSite,
+                                     OutgoingType::jobSiteUpdate, {.shouldExecute = false}));
+  // Claimed by a run that was killed before it wrote the outcome.
+  ASSERT_EQ(run(db->getNextOutgoingItems(50, 100, 2).get()).size(), 1u);
+  ASSERT_TRUE(item(1).lockTime.has_value());
+  dispatcher->start();
+  run(dispatcher->executeOutgoingItems());
+  ASSERT_TRUE(waitUntil([&] { return item(1).status == OutgoingItemStatus::success; }));
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 1);
+}
+
 TEST_F(OutboxTest, TwoHighItemsAtOnceAndTheLowBandWaitsForThem) {
   int mostHighInFlight = 0;
   int highRunningAtUpload = -1;
