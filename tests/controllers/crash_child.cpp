@@ -84,6 +84,8 @@ QCoro::Task<int> work(SyncService& sync, OutgoingDispatcher& dispatcher, db::App
       const std::int64_t n = co_await std::move(numbering);
       JobSiteUpdate::Builder update;
       update.jobSiteIdExternal(QStringLiteral("Q%1").arg(n));
+      update.framingStatus(FramingStatus(1));
+      update.hasFramingStatus(true);
       auto queueing = dispatcher.insertOutgoingItem(update.build(), QStringLiteral("Q%1").arg(n), EntityType::jobSite,
                                                     db::OutgoingType::jobSiteUpdate, {.shouldExecute = false});
       co_await std::move(queueing);

@@ -220,7 +220,7 @@ TEST_F(CrashTest, KilledAtTwentyMomentsTheFilesStaySoundAndEveryQueuedChangeIsSe
   // it sets the same fields to the same values, so the second time changes nothing.
   RecordProperty("queued", int(queued.size()));
   RecordProperty("sent_twice", twice);
-  EXPECT_EQ(storedResult(), kDeltas);
+  EXPECT_EQ(storedResult().value_or(-1), kDeltas);
 }
 
 }  // namespace
