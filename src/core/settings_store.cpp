@@ -33,7 +33,10 @@ struct WriteResult {
 
 WriteResult saveFile(const QString& path, const QByteArray& content) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return {false, path + QStringLiteral(": ") + file.errorString()};
+  // Unbuffered: a full disk shows as a short write here. Through the buffer
+  // the shortfall of its flush goes unreported and a cut file is committed.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return {false, path + QStringLiteral(": ") + file.errorString()};
   file.setPermissions(kOwnerOnlyFile);
   if (file.write(content) != content.size()) {
     file.cancelWriting();
