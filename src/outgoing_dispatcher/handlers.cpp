@@ -224,7 +224,7 @@ QCoro::Task<> markNoteNotSent(db::AppDb& db, QString jobSiteNoteIdExternal) {
   // A note the service already delivered exists there: nothing to mark.
   db::JobSiteNoteCompanion notSent;
   notSent.sendStatus = db::NoteSendStatus::failure;
-  auto marking = db.jobSiteNote().update(notSent, QStringLiteral("job_site_note_id_external = ?1 AND sync_status <> ?2"),
+  auto marking = db.jobSiteNote().update(notSent, QStringLiteral("job_site_note_id_external = ?2 AND sync_status <> ?3"),
                                               {jobSiteNoteIdExternal, std::int64_t(SyncStatus::synced)});
   co_await std::move(marking);
 }
