@@ -121,12 +121,7 @@ QCoro::Task<> RegisterController::pollRegistrationStatus() {
       auto api = locator().get<api::VeltrixApi>().getRegisterApi();
       auto checking = api.checkRegistrationComplete(*self->statusKey_);
       const auto answer = co_await std::move(checking);
-      if (answer.data && answer.data->success()) {
-        // Awaited here: a check that answers while the sign-in is still
-        // under way, or just after it, must not sign in a second time.
-        auto signingIn = self->login();
-        if (co_await std::move(signingIn)) break;
-      }
+      if (answer.data && answer.data->success()) spawn(self->login());
     } catch (const api::HttpClientError& error) {
       // Without a connection the check is tried again at the next round,
       // until the time limit; any other failure ends the poll.
@@ -144,22 +139,22 @@ QCoro::Task<> RegisterController::pollRegistrationStatus() {
   *polling = false;
 }
 
-QCoro::Task<bool> RegisterController::login() {
+QCoro::Task<> RegisterController::login() {
   auto& auth = locator().get<AuthService>();
-  if (signingIn_ || auth.isSigningIn()) co_return false;
+  if (signingIn_ || auth.isSigningIn()) co_return;
   const auto self = shared_from_this();
   signingIn_ = true;
-  bool signedIn = false;
   try {
     auto signingIn = auth.login(email_, password_);
     co_await std::move(signingIn);
-    signedIn = true;
+    // Signed in: the poll ends here, not only once the page is dropped. A
+    // check answered in between would otherwise sign in a second time.
+    *polling_ = false;
   } catch (const std::exception& e) {
     qDebug().noquote() << "Login after registration failed: " + QString::fromUtf8(e.what());
     errorText.set(kLoginErrorText);
   }
   signingIn_ = false;
-  co_return signedIn;
 }
 
 }  // namespace veltrix
