@@ -18,10 +18,10 @@
 #include "api/user_api.h"
 #include "api/veltrix_interceptor.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "database/app_paths.h"
 #include "model/success_response.h"
 
-#include <QDebug>
 #include <QFuture>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,14 +84,14 @@ QCoro::Task<> VeltrixApi::doClientDatabaseUpload() {
     taken = copying.result();
   }
   if (!taken) {
-    qWarning().noquote() << "Database upload skipped:" << *reason;
+    qCWarning(logApi).noquote() << "Database upload skipped:" << *reason;
     co_return;
   }
   try {
     auto upload = getSessionApi().uploadDatabase(snapshot);
     co_await std::move(upload);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Database upload failed:" << e.what();
+    qCDebug(logApi).noquote() << "Database upload failed:" << e.what();
   }
 }
 

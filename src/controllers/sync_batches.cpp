@@ -1,6 +1,7 @@
 #include "controllers/sync_batches.h"
 
 #include "api/conversions.h"
+#include "core/logging.h"
 #include "core/owner_only.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
@@ -8,7 +9,6 @@
 #include "database/schema.h"
 #include "model/sync_results.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -43,7 +43,7 @@ void linkFile(const QString& from, const QString& to) {
   if (!makeOwnerOnlyFolder(QFileInfo(to).absolutePath())) return;
   fs::create_hard_link(source, target, error);
   if (error) fs::copy_file(source, target, error);
-  if (error) qWarning() << "Attachment file not moved with its lot:" << to << QString::fromStdString(error.message());
+  if (error) qCWarning(logSync) << "Attachment file not moved with its lot:" << to << QString::fromStdString(error.message());
 }
 
 // The payload with the lot's id replaced: a list form (alternating keys and
@@ -118,7 +118,7 @@ void linkAttachmentFilesToMovedLot(DbContext& c, const QString& oldId, const QSt
           for (const auto& [from, to] : files) linkFile(from, to);
         } catch (const std::exception& e) {
           // An id or extension unfit for a path never had a file.
-          qWarning() << "Attachment file not moved with its lot:" << e.what();
+          qCWarning(logSync) << "Attachment file not moved with its lot:" << e.what();
         }
       });
 }

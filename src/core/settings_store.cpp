@@ -1,7 +1,8 @@
+#include "core/app_storage_directory.h"
+#include "core/logging.h"
 #include "core/settings_store.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -15,7 +16,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_storage_directory.h"
 #include "core/owner_only.h"
 
 namespace veltrix {
@@ -150,7 +150,7 @@ void removeInterruptedWrites(const QString& folder, const QStringList& files) {
   for (const QString& file : files) {
     const QString prefix = QFileInfo(file).fileName() + QLatin1Char('.');
     for (const QString& entry : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-      if (!dir.remove(entry)) qWarning().noquote() << "Could not remove an unfinished settings write:" << entry;
+      if (!dir.remove(entry)) qCWarning(logCore).noquote() << "Could not remove an unfinished settings write:" << entry;
     }
   }
 }
@@ -169,10 +169,10 @@ void SettingsStore::ensureLoaded() {
     // map written before it; a missing or empty file is an empty store.
     ReadOutcome copy = readObject(backupPath());
     if (copy.state == FileState::Valid) {
-      qWarning().noquote() << "Settings file unreadable, restored from its copy:" << filePath();
+      qCWarning(logCore).noquote() << "Settings file unreadable, restored from its copy:" << filePath();
       d_->map = std::move(copy.object);
     } else {
-      qWarning().noquote() << "Settings file unreadable and no usable copy, starting empty:" << filePath();
+      qCWarning(logCore).noquote() << "Settings file unreadable and no usable copy, starting empty:" << filePath();
     }
   }
   changed();
@@ -265,7 +265,7 @@ void SettingsStore::writeFinished(std::uint64_t sequence, bool ok, const QString
     return;
   }
   // The map in memory is whole; write it again later rather than lose it.
-  qWarning().noquote() << "Could not write the settings file:" << error;
+  qCWarning(logCore).noquote() << "Could not write the settings file:" << error;
   d_->dirty = true;
   d_->retry.start();
 }
@@ -283,7 +283,7 @@ bool SettingsStore::flush() {
   if (result.ok) {
     ++d_->completedWrites;
   } else {
-    qWarning().noquote() << "Could not write the settings file:" << result.error;
+    qCWarning(logCore).noquote() << "Could not write the settings file:" << result.error;
     d_->retry.start();
   }
   return result.ok;

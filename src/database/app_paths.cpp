@@ -2,10 +2,11 @@
 
 #include "core/app_storage_directory.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/owner_only.h"
 #include "core/settings_store.h"
+#include "helpers/storage_extensions.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,9 +112,9 @@ QCoro::Task<> tryDeleteFiles(QStringList names) {
   for (const auto& name : names) {
     try {
       const QString path = QDir(AppPaths::storage()).filePath(name);
-      if (QFileInfo::exists(path) && !QFile::remove(path)) qDebug() << "Could not delete" << name;
+      if (QFileInfo::exists(path) && !QFile::remove(path)) qCDebug(logDb) << "Could not delete" << name;
     } catch (const std::exception& e) {
-      qDebug() << "Could not delete" << name << e.what();
+      qCDebug(logDb) << "Could not delete" << name << e.what();
     }
   }
   co_return;
@@ -128,7 +129,7 @@ QCoro::Task<> prepareDatabaseFiles(std::function<void()> forgetLastSyncTime) {
 
 QCoro::Task<> prepareDatabaseFiles(SettingsStore& store) {
   return prepareDatabaseFiles([&store] {
-    store.remove(QStringLiteral("lastSyncServerTime"));
+    store.remove(settings_key::kLastSyncServerTime);
     if (!store.flush()) throw std::runtime_error("Could not write the settings file without the last sync time");
   });
 }

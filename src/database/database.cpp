@@ -1,9 +1,9 @@
 #include "database/database.h"
 
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/owner_only.h"
 
-#include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -159,18 +159,18 @@ void DbContext::rollback(std::size_t mark) {
     }
   } catch (const std::exception& e) {
     // SQLite may already have rolled back on its own (e.g. after a full disk).
-    qWarning() << "Rollback failed:" << e.what();
+    qCWarning(logDb) << "Rollback failed:" << e.what();
   }
   if (depth_ == 0 && connection_.inTransaction()) abandonOpenTransaction(connection_);
   updates_.resize(std::min(updates_.size(), mark));
 }
 
 void abandonOpenTransaction(const Connection& connection) {
-  qWarning() << "Rolling back a transaction left open by an earlier job";
+  qCWarning(logDb) << "Rolling back a transaction left open by an earlier job";
   try {
     connection.exec(QStringLiteral("ROLLBACK"));
   } catch (const std::exception& e) {
-    qWarning() << "Rollback of a left-open transaction failed:" << e.what();
+    qCWarning(logDb) << "Rollback of a left-open transaction failed:" << e.what();
   }
 }
 
@@ -376,7 +376,7 @@ void Database::schedule(const std::shared_ptr<Watch>& watch) {
         watch->pending = false;
         if (!watch->alive) return;
         if (error) {
-          qWarning() << "Watched query failed to run:" << describeError(error);
+          qCWarning(logDb) << "Watched query failed to run:" << describeError(error);
           if (watch->onFailure) watch->onFailure(error);
         } else if (*deliver) {
           (*deliver)();
