@@ -43,8 +43,8 @@ QLabel* subtitleLabel(const QString& text, const QString& query, QWidget* parent
 int searchBarWidth(int titleWidth) { return centredBoxWidth(titleWidth); }
 
 QColor getTypeColor(const db::SearchResult& result) {
-  if (result.resultType == 2) return QColor::fromRgba(0xFF976BA9);
-  if (result.resultType == 3) return QColor::fromRgba(0xFF2DA280);
+  if (result.resultType == 2) return GlobalTheme::searchCommunityMarkColor;
+  if (result.resultType == 3) return GlobalTheme::searchBuilderMarkColor;
   return GlobalTheme::theme().primaryColor;
 }
 
