@@ -8,6 +8,7 @@
 #include "api/conversions.h"
 #include "api/network_failure.h"
 #include "api/veltrix_api.h"
+#include "app/update_notice.h"
 #include "app/veltrix_app.h"
 #include "controllers/app_api_session.h"
 #include "controllers/attachment_service.h"
@@ -236,6 +237,8 @@ QCoro::Task<> startDirectorySignIn(Startup& s) {
 }
 
 QCoro::Task<> startNavigation(Startup& s) {
+  // The first page is built in the stored look.
+  applyStoredLook(*s.state);
   RoutePages pages = sessionRoutePages();
   pages.merge(lotGridRoutePages());
   locator().emplace<NavigationService>(s.auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
@@ -246,7 +249,8 @@ QCoro::Task<> startNavigation(Startup& s) {
 QCoro::Task<> startUpdates(Startup& s) {
   if (!s.platform.updater) s.platform.updater = std::make_shared<FeedUpdater>(s.info.version);
   locator().add<Updater>(s.platform.updater);
-  startUpdater(*s.platform.updater, s.info.name, QUrl(buildSettings().updateFeedUrl));
+  startUpdater(*s.platform.updater, s.info.name, QUrl(buildSettings().updateFeedUrl),
+               [](const UpdateEvent& event) { showUpdateNotice(event); });
   co_return;
 }
 

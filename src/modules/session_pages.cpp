@@ -1,6 +1,5 @@
 #include "modules/session_pages.h"
 
-#include "controllers/navigation_service.h"
 #include "modules/loading/loading_controller.h"
 #include "modules/loading/loading_view.h"
 #include "modules/lotgrid/lot_grid_controller.h"
@@ -14,18 +13,11 @@
 #include "modules/password_reset/password_reset_view.h"
 #include "modules/register/register_controller.h"
 #include "modules/register/register_view.h"
+#include "navigation/page_route.h"
 
 namespace veltrix {
 
 namespace {
-// A page whose controller is registered while it is built and deleted when
-// it is dropped.
-template <typename Controller, typename View>
-RoutePage pageWith() {
-  return {[](LeRouteState&) -> QWidget* { return new View; },
-          [](LeRouteState&) { registerController<Controller>({}); },
-          [](LeRouteState&) { locator().remove<Controller>(); }};
-}
 // The lot grid opens where it was left: its scroll offset is kept in the
 // route entry between visits.
 RoutePage lotGridPage() {
