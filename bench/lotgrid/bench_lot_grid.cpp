@@ -65,6 +65,9 @@ void fill(db::AppDb& db) {
     c.execute(QStringLiteral("INSERT INTO Market (market_id, market_name, is_user_assigned, created_at, updated_at) "
                              "VALUES (1, 'Central', 1, ?1, ?1)"),
               {at});
+    // The signed-in user, assigned to every community below.
+    c.execute(QStringLiteral("INSERT INTO User (user_id, user_type, username, email, first_name, last_name, full_name, "
+                             "is_enabled) VALUES (1, 0, 'ann', 'ann@example.com', 'Ann', 'Lee', 'Ann Lee', 1)"));
     for (int b = 1; b <= kBuilders; ++b) {
       c.execute(QStringLiteral("INSERT INTO Account (account_id, market_id, account_name, created_at, updated_at) "
                                "VALUES (?1, 1, ?2, ?3, ?3)"),
