@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/settings_store.h"
+#include "helpers/task_filter_prefs.h"
 #include "model/lot_grid_config.h"
 #include "model/serializers.h"
 #include "model/timestamp.h"
@@ -94,5 +95,17 @@ QStringList readStringList(SettingsStore& store) {
   for (const auto& element : *json) names << QString::fromStdString(element.get<std::string>());
   return names;
 }
+
+void writeTaskFilterPrefs(SettingsStore& store, const TaskFilterPrefs& prefs) {
+  store.writeString(kTaskSortConfig, QString::fromStdString(prefs.toJson().dump()));
+}
+
+std::optional<TaskFilterPrefs> readTaskFilterPrefs(SettingsStore& store) {
+  const auto text = store.readString(kTaskSortConfig);
+  if (!text) return std::nullopt;
+  return TaskFilterPrefs::fromJson(nlohmann::ordered_json::parse(text->toStdString()));
+}
+
+void removeTaskFilterPrefs(SettingsStore& store) { store.remove(kTaskSortConfig); }
 
 }  // namespace veltrix::StorageExtensions

@@ -13,6 +13,7 @@ namespace veltrix {
 
 class LotGridConfig;
 class SettingsStore;
+class TaskFilterPrefs;
 class Timestamp;
 class User;
 enum class UserRole : int;
@@ -29,6 +30,8 @@ inline const QString kRoles = QStringLiteral("roles");
 inline const QString kLotGridConfig = QStringLiteral("lotGridConfig");
 // A JSON array of the task names the tasks filter leaves out (readStringList).
 inline const QString kTaskFilterExcludeNames = QStringLiteral("taskFilterExcludeNames");
+// The order-tasks page's filter as compact JSON text (writeTaskFilterPrefs ...).
+inline const QString kTaskSortConfig = QStringLiteral("taskSortConfig");
 }  // namespace settings_key
 
 namespace StorageExtensions {
@@ -57,6 +60,13 @@ void removeLotGridConfig(SettingsStore& store);
 // "taskFilterExcludeNames": a JSON array of texts; empty when absent. Throws
 // when the stored text is not such an array.
 QStringList readStringList(SettingsStore& store);
+
+// "taskSortConfig": the task filter's JSON object as compact text.
+void writeTaskFilterPrefs(SettingsStore& store, const TaskFilterPrefs& prefs);
+// Nothing when absent; throws (nlohmann's parse error or
+// TaskFilterPrefsFormatError) when the text is not such an object.
+std::optional<TaskFilterPrefs> readTaskFilterPrefs(SettingsStore& store);
+void removeTaskFilterPrefs(SettingsStore& store);
 
 }  // namespace StorageExtensions
 }  // namespace veltrix

@@ -1,9 +1,11 @@
 #include "helpers/storage_extensions.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/settings_store.h"
 #include "harness/test_support.h"
+#include "helpers/task_filter_prefs.h"
 #include "model/lot_grid_config.h"
 #include "model/timestamp.h"
 #include "model/user.h"
@@ -117,4 +119,70 @@ TEST_F(StorageExtensionsTest, LotGridConfigIsWrittenReadAndRemoved) {
 
   StorageExtensions::removeLotGridConfig(*store);
   EXPECT_FALSE(store->contains("lotGridConfig"));
+}
+
+TEST_F(StorageExtensionsTest, TaskFilterIsStoredAsCompactJsonInFieldOrder) {
+  EXPECT_EQ(StorageExtensions::readTaskFilterPrefs(*store), std::nullopt);
+
+  TaskFilterPrefs prefs;
+  prefs.markets = {7, 3};
+  prefs.builders = {12};
+  prefs.taskNames = {QStringLiteral("Order Cabinets"), QStringLiteral("Walk \"A\"")};
+  prefs.sortColumn = QStringLiteral("identifier");
+  prefs.hideCompleted = true;
+  StorageExtensions::writeTaskFilterPrefs(*store, prefs);
+  EXPECT_EQ(store->readString("taskSortConfig"),
+            QStringLiteral(R"({"markets":[7,3],"builders":[12],"taskNames":["Order Cabinets","Walk \"A\""],)"
+                           R"("sortColumn":"identifier","sortDirection":"","hideCompleted":true})"));
+  EXPECT_EQ(StorageExtensions::readTaskFilterPrefs(*store), prefs);
+
+  StorageExtensions::removeTaskFilterPrefs(*store);
+  EXPECT_FALSE(store->contains("taskSortConfig"));
+  EXPECT_EQ(StorageExtensions::readTaskFilterPrefs(*store), std::nullopt);
+}
+
+TEST(TaskFilterPrefsTest, ReadingFillsDefaultsCollapsesIdsAndRefusesWrongKinds) {
+  struct Case {
+    const char* json;
+    TaskFilterPrefs expected;
+  };
+  TaskFilterPrefs three;
+  three.markets = {3};
+  TaskFilterPrefs named;
+  named.taskNames = {QStringLiteral("a")};
+  named.builders = {4, 2};
+  const std::vector<Case> cases = {
+      {"{}", TaskFilterPrefs{}},
+      {R"({"markets":null,"builders":null,"taskNames":null,"sortColumn":null,"sortDirection":null,"hideCompleted":null})",
+       TaskFilterPrefs{}},
+      {R"({"markets":[3,3.0,3.7]})", three},
+      {R"({"builders":[4,2,4],"taskNames":["a"]})", named},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(TaskFilterPrefs::fromJson(nlohmann::ordered_json::parse(c.json)), c.expected);
+  }
+  for (const char* bad : {R"({"markets":{}})", R"({"markets":["3"]})", R"({"taskNames":[1]})",
+                          R"({"hideCompleted":"true"})", R"({"sortColumn":5})", "[]"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(TaskFilterPrefs::fromJson(nlohmann::ordered_json::parse(bad)), TaskFilterPrefsFormatError);
+  }
+}
+
+TEST(TaskFilterPrefsTest, EqualityAndHashIgnoreTheOrderOfTheSets) {
+  TaskFilterPrefs a;
+  a.markets = {1, 2};
+  a.taskNames = {QStringLiteral("x"), QStringLiteral("y")};
+  TaskFilterPrefs b;
+  b.markets = {2, 1};
+  b.taskNames = {QStringLiteral("y"), QStringLiteral("x")};
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(std::hash<TaskFilterPrefs>()(a), std::hash<TaskFilterPrefs>()(b));
+  EXPECT_EQ(TaskFilterPrefs::fromJson(a.toJson()), b);
+  b.hideCompleted = true;
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(TaskFilterPrefs{}.isDefault());
+  EXPECT_FALSE(b.isDefault());
+  EXPECT_EQ(a.toString(), QStringLiteral("TaskFilterPrefs(markets: {1, 2}, builders: {}, taskNames: {x, y}, "
+                                         "sortColumn: , sortDirection: , hideCompleted: false)"));
 }
