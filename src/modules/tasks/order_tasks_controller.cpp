@@ -1,0 +1,166 @@
+#include "modules/tasks/order_tasks_controller.h"
+
+#include <QHash>
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "database/app_db.h"
+#include "helpers/storage_extensions.h"
+#include "model/timestamp.h"
+#include "modules/modules_log.h"
+
+namespace veltrix {
+namespace {
+
+db::AppDb& database() { return locator().get<db::AppDb>(); }
+
+QStringList readExcludedNames(SettingsStore* store) {
+  if (!store) return {};
+  try {
+    return StorageExtensions::readStringList(*store);
+  } catch (const std::exception& error) {
+    qCWarning(lcModules) << "The excluded task names cannot be read:" << error.what();
+    return {};
+  }
+}
+
+template <typename Range>
+std::vector<std::int64_t> idList(const Range& ids) {
+  return std::vector<std::int64_t>(ids.begin(), ids.end());
+}
+
+}  // namespace
+
+Timestamp localMidnightCutoff(const Timestamp& now) {
+  Timestamp::Fields today = now.toLocal().fields();
+  return Timestamp::local({today.year, today.month, today.day}).toUtc();
+}
+
+JobSiteTasksController::JobSiteTasksController(double initialVerticalOffset)
+    : initialOffset_(initialVerticalOffset),
+      currentOffset_(initialVerticalOffset),
+      filters_(std::make_shared<TaskFilterProviders>(locator().find<SettingsStore>())),
+      excludedNames_(readExcludedNames(locator().find<SettingsStore>())) {
+  filterWatch_ = filters_->saved.watch([this](const TaskFilterPrefs& prefs) { watchFilter(prefs); });
+  watchFilter(filters_->saved.get());
+}
+
+JobSiteTasksController::~JobSiteTasksController() = default;
+
+db::Query<db::JobSiteTaskExpanded> JobSiteTasksController::getJobSiteTasks(const TaskFilterPrefs& prefs) const {
+  const Timestamp cutoff = localMidnightCutoff(Timestamp::fromMicrosecondsSinceEpoch(Clock::current().nowUtcMicros()));
+  return database().getJobSiteTasks(cutoff, prefs.taskNames.items(), idList(prefs.markets), idList(prefs.builders),
+                                    prefs.hideCompleted);
+}
+
+void JobSiteTasksController::watchFilter(const TaskFilterPrefs& prefs) {
+  auto logFailure = [](const char* what) {
+    return [what](std::exception_ptr error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        qCWarning(lcModules) << what << e.what();
+      } catch (...) {
+        qCWarning(lcModules) << what;
+      }
+    };
+  };
+  tasksWatch_ = getJobSiteTasks(prefs).watch([this](const std::vector<db::JobSiteTaskExpanded>& rows) { takeRows(rows); },
+                                             logFailure("Reading the tasks failed:"));
+  filterMarkets.forceSet(std::nullopt);
+  filterBuilders.forceSet(std::nullopt);
+  marketsWatch_ = {};
+  buildersWatch_ = {};
+  if (!prefs.markets.empty()) {
+    QSet<std::int64_t> ids(prefs.markets.begin(), prefs.markets.end());
+    marketsWatch_ = database().watchMarkets(ids).watch(
+        [this](const std::vector<db::MarketData>& rows) { filterMarkets.forceSet(rows); },
+        logFailure("Reading the filter's markets failed:"));
+  }
+  if (!prefs.builders.empty()) {
+    QSet<std::int64_t> ids(prefs.builders.begin(), prefs.builders.end());
+    buildersWatch_ = database().watchBuilders(ids).watch(
+        [this](const std::vector<db::AccountData>& rows) { filterBuilders.forceSet(rows); },
+        logFailure("Reading the filter's builders failed:"));
+  }
+}
+
+void JobSiteTasksController::takeRows(const std::vector<db::JobSiteTaskExpanded>& rows) {
+  auto list = std::make_shared<const std::vector<db::JobSiteTaskExpanded>>(rows);
+  // Row controllers made so far follow their rows' stored state.
+  if (!rows_.empty()) {
+    QHash<std::int64_t, std::size_t> byId;
+    byId.reserve(qsizetype(list->size()));
+    for (std::size_t i = 0; i < list->size(); ++i) byId.insert((*list)[i].jobSiteTaskId, i);
+    for (auto& [id, controller] : rows_) {
+      auto it = byId.constFind(id);
+      if (it != byId.constEnd()) controller->setJobSiteTaskData((*list)[*it]);
+    }
+  }
+  tasks.forceSet(std::move(list));
+}
+
+std::shared_ptr<JobSiteTaskRowController> JobSiteTasksController::rowController(const db::JobSiteTaskExpanded& row) {
+  auto& slot = rows_[row.jobSiteTaskId];
+  if (!slot) {
+    slot = std::make_shared<JobSiteTaskRowController>();
+    slot->setJobSiteTaskData(row);
+    const std::int64_t id = row.jobSiteTaskId;
+    auto changed = [this, id](bool) { changedRow.forceSet(id); };
+    rowWatches_.push_back(slot->isComplete.watch(changed));
+    rowWatches_.push_back(slot->isSaving.watch(changed));
+  }
+  return slot;
+}
+
+std::shared_ptr<JobSiteTaskRowController> JobSiteTasksController::findRowController(std::int64_t taskId) const {
+  auto it = rows_.find(taskId);
+  return it == rows_.end() ? nullptr : it->second;
+}
+
+void JobSiteTasksController::edit(const std::function<void(TaskFilterPrefs&)>& change) {
+  TaskFilterPrefs prefs = filters_->saved.get();
+  change(prefs);
+  filters_->save(std::move(prefs));
+}
+
+void JobSiteTasksController::selectMarket(std::int64_t marketId) {
+  edit([marketId](TaskFilterPrefs& prefs) { prefs.markets.insert(marketId); });
+}
+
+QCoro::Task<> JobSiteTasksController::onMarketDeleted(std::int64_t marketId) {
+  auto self = shared_from_this();
+  auto narrowing = withoutMarket(filters_->saved.get(), marketId);
+  TaskFilterPrefs prefs = co_await std::move(narrowing);
+  filters_->save(std::move(prefs));
+}
+
+void JobSiteTasksController::onMarketsDeleted() {
+  TaskFilterPrefs prefs;
+  prefs.taskNames = filters_->saved.get().taskNames;
+  filters_->save(std::move(prefs));
+}
+
+void JobSiteTasksController::onBuildersDeleted() {
+  edit([](TaskFilterPrefs& prefs) { prefs.builders = {}; });
+}
+
+void JobSiteTasksController::onTaskNamesDeleted() {
+  edit([](TaskFilterPrefs& prefs) { prefs.taskNames = {}; });
+}
+
+void JobSiteTasksController::setHideCompleted(bool hide) {
+  edit([hide](TaskFilterPrefs& prefs) { prefs.hideCompleted = hide; });
+}
+
+int JobSiteTasksController::distinctBuilderNames() const {
+  const auto& rows = filterBuilders.get();
+  if (!rows) return 0;
+  QSet<QString> names;
+  for (const auto& row : *rows) names.insert(row.accountName.toLower());
+  return int(names.size());
+}
+
+}  // namespace veltrix

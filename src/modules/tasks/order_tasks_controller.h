@@ -1,0 +1,99 @@
+#pragma once
+// The state of the order-tasks page: the watched tasks of the user's open
+// lots under the saved task filter, the filter chips' rows, the page's row
+// controllers and the vertical scroll offset kept across visits.
+
+#include <QSet>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/observable.h"
+#include "database/org_tables.h"
+#include "database/query.h"
+#include "database/query_rows.h"
+#include "helpers/task_filter_prefs.h"
+#include "modules/tasks/order_task_row_controller.h"
+#include "modules/tasks/task_providers.h"
+
+namespace veltrix {
+
+class Timestamp;
+
+// The moment today's local midnight falls on, in UTC: tasks completed
+// before it are no longer listed.
+Timestamp localMidnightCutoff(const Timestamp& now);
+
+using TaskRows = std::shared_ptr<const std::vector<db::JobSiteTaskExpanded>>;
+
+class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksController> {
+ public:
+  // Layout constants of the task tables.
+  static constexpr double headerShadowHeight = 1;
+  static constexpr double sidebarWidth = 4;
+  static constexpr double tableWidth = 1500;
+  static constexpr double scrollbarSize = 15;
+
+  explicit JobSiteTasksController(double initialVerticalOffset = 0);
+  ~JobSiteTasksController();
+
+  double initialVerticalOffset() const { return initialOffset_; }
+  double currentVerticalOffset() const { return currentOffset_; }
+  void setCurrentVerticalOffset(double offset) { currentOffset_ = offset; }
+
+  TaskFilterProviders& filters() { return *filters_; }
+  const std::shared_ptr<TaskFilterProviders>& sharedFilters() const { return filters_; }
+  // Task names kept out by the user's settings, read once when the page starts.
+  const QStringList& excludedTaskNames() const { return excludedNames_; }
+
+  // The query of the tasks the filter lets through.
+  db::Query<db::JobSiteTaskExpanded> getJobSiteTasks(const TaskFilterPrefs& prefs) const;
+
+  // The current list; null until the first answer of the query.
+  Observable<TaskRows> tasks;
+  // The rows of the markets and builders of the saved filter (none until read).
+  Observable<std::optional<std::vector<db::MarketData>>> filterMarkets;
+  Observable<std::optional<std::vector<db::AccountData>>> filterBuilders;
+
+  // The task whose row controller changed its shown state.
+  Observable<std::int64_t> changedRow{0};
+
+  // The row controller of a task, made on first use, fed with the row.
+  std::shared_ptr<JobSiteTaskRowController> rowController(const db::JobSiteTaskExpanded& row);
+  // The one already made for the task id, or null.
+  std::shared_ptr<JobSiteTaskRowController> findRowController(std::int64_t taskId) const;
+
+  // --- the header's chips (each changes the saved filter and stores it)
+  void selectMarket(std::int64_t marketId);
+  QCoro::Task<> onMarketDeleted(std::int64_t marketId);
+  void onMarketsDeleted();
+  void onBuildersDeleted();
+  void onTaskNamesDeleted();
+  void setHideCompleted(bool hide);
+
+  // Builder names in the builder filter, counted once whatever their case.
+  int distinctBuilderNames() const;
+
+ private:
+  void watchFilter(const TaskFilterPrefs& prefs);
+  void takeRows(const std::vector<db::JobSiteTaskExpanded>& rows);
+  void edit(const std::function<void(TaskFilterPrefs&)>& change);
+
+  double initialOffset_;
+  double currentOffset_;
+  std::shared_ptr<TaskFilterProviders> filters_;
+  QStringList excludedNames_;
+  std::map<std::int64_t, std::shared_ptr<JobSiteTaskRowController>> rows_;
+  std::vector<Subscription> rowWatches_;
+  Subscription filterWatch_;
+  Subscription tasksWatch_;
+  Subscription marketsWatch_;
+  Subscription buildersWatch_;
+};
+
+}  // namespace veltrix

@@ -1,0 +1,48 @@
+#pragma once
+// The order-tasks page: the header with the filter chips and the filter
+// button over the list of the tasks grouped by builder.
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace veltrix {
+
+class JobSiteTasksController;
+class TaskListModel;
+class TaskTable;
+
+class JobSiteTasksView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit JobSiteTasksView(std::shared_ptr<JobSiteTasksController> controller, QWidget* parent = nullptr);
+  ~JobSiteTasksView() override;
+
+  TaskTable* table() const { return table_; }
+  TaskListModel* model() const { return model_; }
+  QWidget* chipsBar() const { return chips_; }
+  bool isLoadingShown() const;
+  bool isEmptyShown() const;
+
+ private:
+  QWidget* jobSiteTasksHeader();
+  QWidget* buildJobSiteTasksBody();
+  void bindController();
+  void rebuildChips();
+  void showTasks();
+  void applyPendingOffset();
+
+  std::shared_ptr<JobSiteTasksController> controller_;
+  QWidget* chips_ = nullptr;
+  class QStackedWidget* stack_ = nullptr;
+  QWidget* loading_ = nullptr;
+  QWidget* empty_ = nullptr;
+  TaskListModel* model_ = nullptr;
+  TaskTable* table_ = nullptr;
+  bool firstList_ = true;
+  // An offset to restore once the list is tall enough to take it.
+  std::optional<double> pendingOffset_;
+};
+
+}  // namespace veltrix
