@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_storage_directory.h"
+#include "core/json_depth.h"
 
 namespace veltrix {
 namespace {
@@ -61,6 +62,7 @@ ReadOutcome readObject(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return {FileState::Damaged, {}};
   const QByteArray bytes = file.readAll();
   if (bytes.trimmed().isEmpty()) return {FileState::Empty, {}};
+  if (!jsonDepthWithin(std::string_view(bytes.constData(), std::size_t(bytes.size())))) return {FileState::Damaged, {}};
   Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded() || !parsed.is_object()) return {FileState::Damaged, {}};
   return {FileState::Valid, std::move(parsed)};

@@ -228,7 +228,43 @@ TEST_P(WireEnumRead, TakesCodesAndMemberNames) {
     return;
   }
   const std::string error = readError<Probe>(input, Form::Object);
-  EXPECT_EQ(error, "Deserializing to 'Probe' failed due to: Deserializing to 'FramingStatus' failed due to: Invalid argument(s)");
+  // An unknown name is named in the message; an unknown code is not.
+  const std::string json = c.json;
+  const std::string name = json.size() > 2 && json.front() == '"' ? json.substr(1, json.size() - 2) : "";
+  EXPECT_EQ(error, "Deserializing to 'Probe' failed due to: Deserializing to 'FramingStatus' failed due to: "
+                   "Invalid argument(s)" + (name.empty() ? "" : ": " + name));
+}
+
+TEST(WireEnumReadName, AnUnknownNameIsCutToAShortPrintableFormAndKeptWhole) {
+  // JSON escapes: a bell and a line feed inside the name.
+  const std::string json = R"({"count":1,"status":"R\u0007oof\n)" + std::string(100, 'x') + R"("})";
+  try {
+    read<Probe>(json, Form::Object);
+    FAIL();
+  } catch (const wire::DeserializationError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Deserializing to 'Probe' failed due to: Deserializing to 'FramingStatus' failed due to: "
+              "Invalid argument(s): R?oof?" + std::string(34, 'x') + "...");
+    try {
+      std::rethrow_exception(e.rootCause());
+    } catch (const wire::InvalidArgumentError& cause) {
+      EXPECT_EQ(cause.value(), "R\aoof\n" + std::string(100, 'x'));
+    }
+  }
+  struct Case {
+    std::string text;
+    std::string excerpt;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"plain", "plain"},
+      {"\xC3\xA9lan", "\xC3\xA9lan"},  // UTF-8 stays
+      {"a\xFF\xC3" "b", "a??b"},       // broken UTF-8 does not
+      {"\xC2\x85x", "??x"},            // nor a C1 control character
+      {"\xED\xA0\x80", "???"},         // nor a surrogate
+      {std::string(41, 'y'), std::string(40, 'y') + "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wire::printableExcerpt(c.text), c.excerpt) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, WireEnumRead,
