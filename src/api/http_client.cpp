@@ -216,26 +216,36 @@ void checkFilesReadable(const RequestOptions& options) {
 // Less than this much of an answer within the receive time-out is no
 // progress: a service that drips a byte at a time cannot hold a call open.
 constexpr qint64 kReceiveProgressBytes = 4096;
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
 
 // Runs the connect and receive time-outs and the cancel token over one
 // reply, collects its redirects, and takes in the answer as it arrives,
 // refusing one longer than the call allows.
 class ReplyWatchdog : public QObject {
  public:
-  ReplyWatchdog(QNetworkReply* reply, const RequestOptions& options, std::chrono::milliseconds connectTimeout,
-                std::chrono::milliseconds receiveTimeout)
+  ReplyWatchdog(QNetworkReply* reply, const RequestOptions& options, bool emptyBody,
+                std::chrono::milliseconds connectTimeout, std::chrono::milliseconds receiveTimeout)
       : reply_(reply),
         cancel_(options.cancelToken),
         receiveTimeout_(receiveTimeout),
         limit_(options.answerLimit()) {
+    // Qt reads ahead only this far; the rest waits in the socket until taken.
+    reply->setReadBufferSize(kReadAheadBytes);
     for (QTimer* timer : {&connectTimer_, &receiveTimer_}) {
       timer->setSingleShot(true);
       timer->setTimerType(Qt::PreciseTimer);
     }
     connect(&connectTimer_, &QTimer::timeout, this, [this] { abortFor(AbortReason::ConnectTimeout); });
     connect(&receiveTimer_, &QTimer::timeout, this, [this] { abortFor(AbortReason::ReceiveTimeout); });
-    // Connected once anything goes over the wire; the receive time-out runs
-    // from when the request is out.
+    // The connect time-out runs while Qt opens a connection for the request
+    // (a kept-alive one needs none); it ends once anything goes over the wire.
+    // The receive time-out runs from when the request is out. Qt tells that
+    // only for a request with a body: one without is written as soon as the
+    // connection is up, so its receive time-out runs from the start, and over
+    // plain http (loopback only) its connect time-out until the answer.
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, connectTimeout] {
+      if (!receivedAny_) connectTimer_.start(connectTimeout);
+    });
     connect(reply, &QNetworkReply::encrypted, this, [this] { connectTimer_.stop(); });
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
       if (done > 0) connectTimer_.stop();
@@ -251,7 +261,10 @@ class ReplyWatchdog : public QObject {
     connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& to) { redirects_.append(to); });
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>&) { badCertificate_ = true; });
     if (cancel_) cancelId_ = cancel_->onCancel([this] { abortFor(AbortReason::Cancel); });
-    connectTimer_.start(connectTimeout);
+    if (emptyBody) {
+      receiving_ = true;
+      receiveTimer_.start(receiveTimeout_);
+    }
   }
   ~ReplyWatchdog() override {
     if (cancel_) cancel_->removeListener(cancelId_);
@@ -296,6 +309,7 @@ class ReplyWatchdog : public QObject {
   }
   void progressed() {
     receiving_ = true;
+    receivedAny_ = true;
     sinceRestart_ = 0;
     receiveTimer_.start(receiveTimeout_);
   }
@@ -334,6 +348,7 @@ class ReplyWatchdog : public QObject {
   QByteArray body_;
   qint64 sinceRestart_ = 0;
   bool receiving_ = false;
+  bool receivedAny_ = false;
   bool refused_ = false;
   QList<QUrl> redirects_;
   bool badCertificate_ = false;
@@ -423,7 +438,7 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
   QNetworkReply* reply = network_->sendCustomRequest(request, options.method, body);
   body->setParent(reply);
   QPointer<QNetworkReply> alive(reply);
-  ReplyWatchdog watchdog(reply, options, connectTimeout, receiveTimeout);
+  ReplyWatchdog watchdog(reply, options, body->length() == 0, connectTimeout, receiveTimeout);
 
   co_await reply;
 

@@ -80,12 +80,12 @@ TEST_F(ApiTest, AMultipartUploadGoesOutOnceEvenWhenItsConnectionCloses) {
 // Qt keeps six connections per host and queues the rest; a queued call used to
 // spend its connect time-out in that queue and fail without being sent.
 TEST_F(ApiTest, TheConnectTimeOutRunsFromTheRealSend) {
-  service.on("GET", "/slow", FakeResponse::json("{}").after(1600ms));
+  service.on("POST", "/slow", FakeResponse::json("{}").after(1600ms));
   constexpr int kCalls = 8;
   int succeeded = 0;
   int failed = 0;
   for (int i = 0; i < kCalls; ++i) {
-    auto options = request("GET", "/slow");
+    auto options = withJson(request("POST", "/slow"), "[1]");
     options.connectTimeout = 800ms;
     spawn([](api::VeltrixApi& api, api::RequestOptions options, int& ok, int& bad) -> QCoro::Task<> {
       try {

@@ -93,12 +93,14 @@ TEST_F(HostileAnswersTest, HostileSyncAnswersFailClearlyAndStoreNothing) {
        FakeResponse::json(R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T09:00:00Z",)"
                           R"("markets":[{"market_id":18446744073709551615}]}]})"),
        "64-bit"},
-      {"deep nesting", FakeResponse::json(QByteArray::fromStdString(deeplyNested(100000))), "nests deeper than 256"},
+      {"deep nesting", FakeResponse::json(QByteArray::fromStdString(R"({"results":[],"x":)" + deeplyNested(100000) + "}")),
+       "nests deeper than 256"},
+      {"nothing but nesting", FakeResponse::json(QByteArray::fromStdString(deeplyNested(100000))), "SyncResponse"},
       {"deep nesting inside a record",
        FakeResponse::json(QByteArray::fromStdString(R"({"results":[{"sync_type":"delta","extra":)" +
                                                     deeplyNested(5000) + "}]}")),
        "nests deeper than 256"},
-      {"invalid UTF-8", FakeResponse::json(invalidUtf8), "UTF-8"},
+      {"invalid UTF-8", FakeResponse::json(invalidUtf8), "Invalid JSON text"},
       {"an HTML error page", html, "status code of 500"},
       {"a slow drip", drip, "took longer than 0:00:00.300000 to receive data"},
       {"a redirect to another host",

@@ -394,7 +394,7 @@ void FakeService::writeDrip(QTcpSocket* socket, QByteArray head, QByteArray body
 }
 
 void FakeService::writeStream(QTcpSocket* socket, QByteArray head, qint64 total) {
-  constexpr qint64 kChunk = 64 * 1024;
+  static constexpr qint64 kChunk = 64 * 1024;
   socket->write(head);
   auto sent = std::make_shared<qint64>(0);
   streamedOut_ = 0;

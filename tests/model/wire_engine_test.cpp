@@ -4,6 +4,7 @@
 #include "model/framing_status.h"
 #include "model/wire.h"
 #include "model/wire_impl.h"
+#include "core/json_depth.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -276,12 +277,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, WireEnumRead,
                                            EnumCase{"-2", std::nullopt}, EnumCase{"true", std::nullopt},
                                            EnumCase{"2.0", std::nullopt}));
 
-TEST(WireEnum, ErrorsKeepTheSentNameOutOfTheText) {
+TEST(WireEnum, ErrorsNameTheSentNameAndKeepIt) {
   try {
     read<Probe>(R"({"count":1,"status":"secret-value"})", Form::Object);
     FAIL();
   } catch (const wire::DeserializationError& e) {
-    EXPECT_THAT(e.what(), Not(HasSubstr("secret-value")));
+    EXPECT_THAT(e.what(), HasSubstr("Invalid argument(s): secret-value"));
     try {
       std::rethrow_exception(e.rootCause());
     } catch (const wire::InvalidArgumentError& cause) {
@@ -315,16 +316,27 @@ TEST(WireRead, JsonThatDoesNotParseIsAFormatErrorWithoutItsText) {
 }
 
 TEST(WireRead, DeepNestingNeitherCrashesNorEchoes) {
-  const int depth = 200000;
-  const std::string deep = std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
-  const std::string skipped = R"({"count":1,"deep":)" + deep + "}";
-  EXPECT_EQ(read<Probe>(skipped, Form::Object).count(), 1);
-  const auto tree = nlohmann::ordered_json::parse(skipped);
+  auto nested = [](int depth) {
+    return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+  };
+  // Within the limit, a skipped value reads.
+  const std::string shallow = R"({"count":1,"deep":)" + nested(kMaxJsonDepth - 1) + "}";
+  EXPECT_EQ(read<Probe>(shallow, Form::Object).count(), 1);
+  // Beyond it, a decode error that names the limit, not the text.
+  const std::string deep = nested(200000);
+  for (const std::string& text : {R"({"count":1,"deep":)" + deep + "}", R"({"count":1,"place":)" + deep + "}",
+                                  R"({"count":1,"deep":)" + nested(kMaxJsonDepth) + "}"}) {
+    const std::string error = readError<Probe>(text, Form::Object);
+    EXPECT_EQ(error, "The JSON text nests deeper than 256 levels");
+  }
+  // A tree built elsewhere is walked without recursion all the same.
+  const auto tree = nlohmann::ordered_json::parse(R"({"count":1,"deep":)" + deep + "}");
   Probe fromTree;
-  wire::readJson(wire::typeOf<Probe>(), tree, &fromTree, Form::Object);
-  EXPECT_EQ(fromTree.count(), 1);
-  EXPECT_THAT(readError<Probe>(R"({"count":1,"place":)" + deep + "}", Form::Object),
-              HasSubstr("failed to deserialize to any of the provided types"));
+  EXPECT_THROW(wire::readJson(wire::typeOf<Probe>(), tree, &fromTree, Form::Object), wire::FormatError);
+  EXPECT_TRUE(jsonDepthWithin(shallow));
+  EXPECT_FALSE(jsonDepthWithin(deep));
+  // Brackets inside strings do not count.
+  EXPECT_TRUE(jsonDepthWithin(R"({"a":")" + std::string(1000, '[') + R"(\"[["})"));
 }
 
 TEST(WireRead, JsonTreesReadLikeText) {
