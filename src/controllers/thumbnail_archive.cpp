@@ -1,9 +1,10 @@
 #include "controllers/thumbnail_archive.h"
 
+#include "core/logging.h"
+
 #include "controllers/attachment_files.h"
 
 #include <QBuffer>
-#include <QDebug>
 #include <QSet>
 
 #include <quazip/quazip.h>
@@ -62,7 +63,7 @@ std::vector<std::pair<QString, QByteArray>> readThumbnailEntries(const QByteArra
     // otherwise unpack without end.
     unpacked += bytes.size();
     if (!whole) {
-      qWarning() << "Thumbnail entry too large, skipped:" << name;
+      qCWarning(logSync) << "Thumbnail entry too large, skipped:" << name;
       if (boundByAnswer) break;
       continue;
     }

@@ -1,7 +1,9 @@
+#include "core/app_storage_directory.h"
+#include "core/json_depth.h"
+#include "core/logging.h"
 #include "core/settings_store.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -14,8 +16,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_storage_directory.h"
-#include "core/json_depth.h"
 
 namespace veltrix {
 namespace {
@@ -149,10 +149,10 @@ void SettingsStore::ensureLoaded() {
     ReadOutcome copy = readObject(backupPath());
     if (copy.state == FileState::Valid) {
       if (main.state != FileState::Missing || !copy.object.empty())
-        qWarning().noquote() << "Settings file unreadable, restored from its copy:" << filePath();
+        qCWarning(logCore).noquote() << "Settings file unreadable, restored from its copy:" << filePath();
       d_->map = std::move(copy.object);
     } else if (main.state == FileState::Damaged) {
-      qWarning().noquote() << "Settings file unreadable and no usable copy, starting empty:" << filePath();
+      qCWarning(logCore).noquote() << "Settings file unreadable and no usable copy, starting empty:" << filePath();
     }
   }
   changed();
@@ -245,7 +245,7 @@ void SettingsStore::writeFinished(std::uint64_t sequence, bool ok, const QString
     return;
   }
   // The map in memory is whole; write it again later rather than lose it.
-  qWarning().noquote() << "Could not write the settings file:" << error;
+  qCWarning(logCore).noquote() << "Could not write the settings file:" << error;
   d_->dirty = true;
   d_->retry.start();
 }
@@ -263,7 +263,7 @@ void SettingsStore::flush() {
   if (result.ok) {
     ++d_->completedWrites;
   } else {
-    qWarning().noquote() << "Could not write the settings file:" << result.error;
+    qCWarning(logCore).noquote() << "Could not write the settings file:" << result.error;
     d_->retry.start();
   }
 }
