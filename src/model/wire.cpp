@@ -6,6 +6,7 @@
 #include "model/wire_impl.h"
 
 #include "core/json_depth.h"
+#include "model/printable_excerpt.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,5 @@
 #include "model/wire_errors.h"
+#include "model/printable_excerpt.h"
 
 #include <cstdint>
 

@@ -1,19 +1,12 @@
 #pragma once
-// Errors raised by the wire models. Their texts repeat no value read from
-// JSON, failures get logged and payloads can hold personal data; the one
-// exception is an unknown enumeration name, which names itself as a short
-// printable excerpt.
+// Errors raised by the wire models. None of their texts repeats a value read
+// from JSON: failures get logged, and payloads can hold personal data.
 
 #include <exception>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace veltrix::wire {
-
-// At most `maxChars` characters of `text`, control characters and broken
-// UTF-8 replaced by "?", with "..." when cut: safe for a message and a log.
-std::string printableExcerpt(std::string_view text, std::size_t maxChars = 40);
 
 class Error : public std::runtime_error {
  public:

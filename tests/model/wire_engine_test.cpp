@@ -5,6 +5,7 @@
 #include "model/wire.h"
 #include "model/wire_impl.h"
 #include "core/json_depth.h"
+#include "model/printable_excerpt.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
