@@ -29,6 +29,7 @@ QCoro::Task<std::shared_ptr<const SyncResponse>> fetchSyncAnswer(api::VeltrixApi
   // The wire text of a UTC instant, as the date-time serializer writes it.
   if (lastUpdate) options.query.append({QStringLiteral("last_update"), lastUpdate->toUtc().toIsoString()});
   options.responseType = api::ResponseType::Bytes;
+  options.maxAnswerBytes = api::kMaxSyncAnswerBytes;
   auto sending = api.client().fetch(std::move(options));
   auto http = std::make_shared<const api::HttpResponse>(co_await std::move(sending));
   // The body goes with the worker, so it is freed there too.

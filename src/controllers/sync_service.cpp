@@ -54,6 +54,7 @@ void SyncService::onInit() { start(); }
 void SyncService::start() {
   timer_ = std::make_unique<QTimer>();
   timer_->setInterval(kSyncInterval);
+  timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_.get(), &QTimer::timeout, this, [this] { spawn(trySync()); });
   timer_->start();
   spawn(trySync());
