@@ -14,6 +14,7 @@
 // query and fills the grid.
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QColor>
 #include <QVariant>
 #include <QWidget>

@@ -13,6 +13,7 @@
 // emits `rowActivated`, a double click `rowDoubleClicked`, Enter on the
 // current row `rowActivated`.
 
+#include <QList>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>

@@ -89,13 +89,13 @@ const QList<CrawlerCommunity>& crawlerFindings() {
         {4, "Dune Homes", "Sandy Hollow", {}, CrawlerCommunityStatus::ignored},
     };
     for (const auto& row : rows) {
-      list << CrawlerCommunityBuilder()
-                  .crawlerCommunityId(row.id)
-                  .builderName(QString::fromUtf8(row.builder))
-                  .communityName(QString::fromUtf8(row.community))
-                  .marketChoices(wire::List<QString>(row.markets))
-                  .status(row.status)
-                  .build();
+      CrawlerCommunityBuilder b;
+      b.crawlerCommunityId(row.id)
+          .builderName(QString::fromUtf8(row.builder))
+          .communityName(QString::fromUtf8(row.community))
+          .marketChoices(wire::List<QString>(row.markets))
+          .status(row.status);
+      list << stamped(b).build();
     }
     return list;
   }();

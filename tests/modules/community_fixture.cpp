@@ -23,7 +23,7 @@ void CommunityPageTest::SetUp() {
   const QString path = tempFile(QStringLiteral("client.db"));
   db = std::make_shared<db::AppDb>([path] { return path; });
   locator().add<db::AppDb>(db);
-  startClient(labelRoutes({QStringLiteral("/login"), QStringLiteral("/lots"), QStringLiteral("/lots/detail"),
+  startClient(labelRoutes({QStringLiteral("/login"), QStringLiteral("/loading"), QStringLiteral("/lots"), QStringLiteral("/lots/detail"),
                            QStringLiteral("/community"), QStringLiteral("/community/detail"),
                            QStringLiteral("/accounts/detail")}));
   dispatcher = std::make_shared<OutgoingDispatcher>(*db, state->isOnline);

@@ -3,6 +3,7 @@
 
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
 #include <QTabWidget>
@@ -171,6 +172,10 @@ CrawlerCommunity finding(std::int64_t id, std::vector<QString> markets,
       .communityName(QStringLiteral("Found %1").arg(id))
       .marketChoices(wire::List<QString>(markets))
       .status(status)
+      .createdAt(Timestamp::fromUnixSeconds(0, true))
+      .createdBy(1)
+      .updatedAt(Timestamp::fromUnixSeconds(0, true))
+      .updatedBy(1)
       .build();
 }
 
@@ -185,9 +190,9 @@ class CrawlerTest : public CommunityPageTest {
 
 TEST_F(CrawlerTest, ListsAreSplitByStatusAndSetTheRailCounts) {
   service.on("GET", QStringLiteral("/crawler/community/list"),
-             FakeResponse::json(R"([{"crawler_community_id":1,"builder_name":"A","community_name":"One","market_choices":["Austin"],"status":0},)"
-                                R"({"crawler_community_id":2,"builder_name":"B","community_name":"Two","market_choices":[],"status":3},)"
-                                R"({"crawler_community_id":3,"builder_name":"C","community_name":"Three","market_choices":["Austin","Dallas"],"status":0}])"));
+             FakeResponse::json(R"([{"crawler_community_id":1,"builder_name":"A","community_name":"One","market_choices":["Austin"],"status":0,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1},)"
+                                R"({"crawler_community_id":2,"builder_name":"B","community_name":"Two","market_choices":[],"status":3,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1},)"
+                                R"({"crawler_community_id":3,"builder_name":"C","community_name":"Three","market_choices":["Austin","Dallas"],"status":0,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])"));
   CrawlerView view;
   view.resize(1200, 700);
   view.show();

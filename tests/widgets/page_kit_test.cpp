@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "database/organisation_fixture.h"
 #include "harness/test_support.h"
 #include "model/community_alias_result.h"
+#include "controllers/glyph_codes.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/screen.h"
@@ -35,6 +37,7 @@ ApiResponse<CommunityAliasResult> aliasAnswer(bool success, std::optional<QStrin
   if (withAlias) {
     b.communityAlias(CommunityAliasBuilder()
                          .communityAliasId(5)
+                         .marketId(1)
                          .communityId(10)
                          .aliasName(QStringLiteral("North"))
                          .createdAt(Timestamp::utc({2024, 1, 1}))
@@ -150,11 +153,11 @@ TEST_F(KitDbTest, GridShowsLoadingThenRowsSortedByNumberAndReportsClicks) {
   addMarket(3, QStringLiteral("Houston"));
   DataGrid grid(marketColumns(), glyphs::markets, QStringLiteral("No data"));
   EXPECT_TRUE(grid.isLoading());
-  grid.loadOnce<MarketData>(db->getMarketsAssigned(), [](const std::vector<MarketData>& markets) {
+  grid.loadOnce<db::MarketData>(db->getMarketsAssigned(), [](const std::vector<db::MarketData>& markets) {
     std::vector<DataGridRow> rows;
     const std::int64_t counts[] = {10, 9, 100};
     for (std::size_t i = 0; i < markets.size(); ++i) {
-      rows.push_back({{{QStringLiteral("name"), markets[i].marketName}, {QStringLiteral("count"), counts[i]}},
+      rows.push_back({{{QStringLiteral("name"), markets[i].marketName}, {QStringLiteral("count"), QVariant::fromValue<qlonglong>(counts[i])}},
                       QVariant::fromValue(markets[i].marketId)});
     }
     return rows;
@@ -178,7 +181,7 @@ TEST_F(KitDbTest, GridShowsLoadingThenRowsSortedByNumberAndReportsClicks) {
 TEST_F(KitDbTest, GridShowsTheEmptyMessageWhenTheReadFails) {
   exec(QStringLiteral("DROP TABLE Market"));
   DataGrid grid(marketColumns(), glyphs::markets, QStringLiteral("No data"));
-  grid.loadOnce<MarketData>(db->getMarketsAssigned(), [](const std::vector<MarketData>&) {
+  grid.loadOnce<db::MarketData>(db->getMarketsAssigned(), [](const std::vector<db::MarketData>&) {
     return std::vector<DataGridRow>{};
   });
   ASSERT_TRUE(test::waitUntil([&] { return !grid.isLoading(); }));
@@ -189,7 +192,7 @@ TEST_F(KitDbTest, WatchedCardFollowsItsTableAndShowsEmptyOnFailure) {
   addOrganisation();
   WatchedListCard card(QStringLiteral("Aliases"), nullptr, glyphs::communities, QStringLiteral("No aliases"));
   EXPECT_TRUE(card.isLoading());
-  card.watch<CommunityAliasData>(db->getCommunityAliasesForId(10), [&card](const std::vector<CommunityAliasData>& rows) {
+  card.watch<db::CommunityAliasData>(db->getCommunityAliasesForId(10), [&card](const std::vector<db::CommunityAliasData>& rows) {
     card.clearRows();
     for (const auto& row : rows) card.addRow(listRow(glyphs::communities, row.aliasName), row.aliasName);
   });
@@ -203,7 +206,7 @@ TEST_F(KitDbTest, WatchedCardFollowsItsTableAndShowsEmptyOnFailure) {
 
   WatchedListCard broken(QStringLiteral("Aliases"), nullptr, glyphs::communities, QStringLiteral("No aliases"));
   exec(QStringLiteral("DROP TABLE CommunityAlias"));
-  broken.watch<CommunityAliasData>(db->getCommunityAliasesForId(10), [](const std::vector<CommunityAliasData>&) {});
+  broken.watch<db::CommunityAliasData>(db->getCommunityAliasesForId(10), [](const std::vector<db::CommunityAliasData>&) {});
   ASSERT_TRUE(test::waitUntil([&] { return !broken.isLoading(); }));
   EXPECT_TRUE(broken.isEmptyShown());
 }

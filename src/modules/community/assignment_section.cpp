@@ -151,7 +151,7 @@ QWidget* buildUserList(const std::shared_ptr<AssignmentDialogController>& contro
   column->setSpacing(8);
   auto generation = std::make_shared<int>(0);
   const std::weak_ptr<AssignmentDialogController> weak = controller;
-  const auto show = [box, column](const QList<QWidget*>& lines) {
+  const auto show = [column](const QList<QWidget*>& lines) {
     while (QLayoutItem* item = column->takeAt(0)) {
       delete item->widget();
       delete item;
@@ -185,7 +185,7 @@ QWidget* buildUserList(const std::shared_ptr<AssignmentDialogController>& contro
       if (!guard || current != *generation) co_return;
       if (members.empty()) {
         show({new QLabel(QStringLiteral("Team does not contain any users."), box)});
-        return;
+        co_return;
       }
       QList<QWidget*> lines;
       for (const auto& member : members) {

@@ -3,6 +3,7 @@
 // communities of the user's markets, the row count of the footer, and where
 // a click on a name or a lot count leads.
 
+#include <QMetaType>
 #include <QVariant>
 
 #include <vector>

@@ -1,7 +1,11 @@
 #include "modules/community/community_detail_view.h"
 
 #include <QBoxLayout>
+#include <QGridLayout>
+
+#include <algorithm>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -266,8 +270,12 @@ QWidget* CommunityDetailView::buildCounters(QWidget* parent) {
   auto* range = addButton(QStringLiteral("Range"), box);
   range->setObjectName(QStringLiteral("newRangeButton"));
   const std::int64_t id = controller_.communityId;
-  connect(lot, &QPushButton::clicked, box, [id] { spawn(openCreateLotDialog(id, true, false)); });
-  connect(range, &QPushButton::clicked, box, [id] { spawn(openCreateLotDialog(id, true, true)); });
+  const auto open = [](std::int64_t community, bool rangeMode) -> QCoro::Task<> {
+    auto opening = openCreateLotDialog(community, true, rangeMode);
+    co_await std::move(opening);
+  };
+  connect(lot, &QPushButton::clicked, box, [id, open] { spawn(open(id, false)); });
+  connect(range, &QPushButton::clicked, box, [id, open] { spawn(open(id, true)); });
   const bool oneRow = !infoHolder_ || infoHolder_->width() >= kCounterRowWidth || infoHolder_->width() == 0;
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(0, 0, 0, 0);

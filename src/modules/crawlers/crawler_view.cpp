@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
+#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,7 +95,7 @@ QWidget* CrawlerView::buildListCard() {
     list->setModel(model);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSpacing(2);
-    connect(list, &QListView::clicked, this, [this, model](const QModelIndex& index) {
+    connect(list, &QListView::clicked, this, [this](const QModelIndex& index) {
       const qlonglong id = index.data(kIdRole).toLongLong();
       for (const auto* entries : {&controller_->lists().pending, &controller_->lists().ignored}) {
         for (const auto& entry : *entries) {
@@ -150,7 +152,7 @@ QWidget* CrawlerView::buildDetailCard() {
 }
 
 void CrawlerView::fillLists() {
-  const auto fill = [this](QStandardItemModel* model, const std::vector<CrawlerCommunity>& entries, bool ignored) {
+  const auto fill = [](QStandardItemModel* model, const std::vector<CrawlerCommunity>& entries, bool ignored) {
     model->clear();
     if (entries.empty()) {
       auto* item = new QStandardItem(ignored ? QStringLiteral("No communities have been added\nto the ignored list")

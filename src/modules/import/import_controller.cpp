@@ -73,9 +73,10 @@ QCoro::Task<> ImportController::processFile(bool validateOnly) {
     auto api = appApi().getImportApi();
     auto sending = validateOnly ? api.validateLotsCsv(path) : api.importLotsCsv(path);
     answer = (co_await std::move(sending)).data;
-    if (answer && answer->success() && !answer->jobSites().empty() && selection == selection_) {
+    const auto returned = answer ? answer->jobSites() : std::nullopt;
+    if (answer && answer->success() && returned && !returned->empty() && selection == selection_) {
       std::vector<db::JobSiteCompanion> lots;
-      for (const auto& lot : answer->jobSites()) lots.push_back(api::toCompanion(lot));
+      for (const auto& lot : *returned) lots.push_back(api::toCompanion(lot));
       db::Batch batch;
       appDb().jobSite().insertAllOnConflictUpdateIn(batch, std::move(lots));
       auto writing = appDb().batch(std::move(batch));
@@ -98,9 +99,8 @@ QCoro::Task<> ImportController::processFile(bool validateOnly) {
   if (answer->success()) {
     centerMessage.set(answer->message().value_or(QStringLiteral("Success")));
     if (!validateOnly) importComplete.set(true);
-  } else if (!answer->validationErrors().empty()) {
-    const auto& errors = answer->validationErrors();
-    validationErrors.set(std::vector<LotImportValidationError>(errors.begin(), errors.end()));
+  } else if (const auto errors = answer->validationErrors(); errors && !errors->empty()) {
+    validationErrors.set(std::vector<LotImportValidationError>(errors->begin(), errors->end()));
   } else {
     resultMessage.set(answer->message().value_or(QString()));
   }

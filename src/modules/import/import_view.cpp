@@ -146,8 +146,9 @@ QWidget* ImportView::buildFooter() {
   const std::pair<const char*, IdentifierMethod> entries[] = {{"Address Template", IdentifierMethod::address},
                                                              {"Lot/block Template", IdentifierMethod::lotBlock},
                                                              {"Custom Identifier Template", IdentifierMethod::manual}};
-  for (const auto& [label, method] : entries) {
-    QAction* action = menu->addAction(QString::fromUtf8(label));
+  for (const auto& entry : entries) {
+    const IdentifierMethod method = entry.second;
+    QAction* action = menu->addAction(QString::fromUtf8(entry.first));
     connect(action, &QAction::triggered, this, [this, method] {
       spawnKept(keptController(controller_), [method](ImportController& c) { return c.downloadTemplate(method); });
     });
