@@ -25,6 +25,7 @@ constexpr int kIconColumn = 40;
 constexpr int kRowTextPixels = 14;
 constexpr int kRowHeight = 44;
 constexpr int kDataRole = Qt::UserRole + 1;
+constexpr int kPlaceholderHeight = 120;
 
 class EnterActivatesRow : public QObject {
  public:
@@ -54,7 +55,7 @@ QWidget* listRow(char32_t icon, const QString& text, const QList<QWidget*>& trai
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(indent, 0, 8, 0);
   layout->setSpacing(0);
-  layout->addWidget(glyphLabel(icon, theme.iconColor, 18, kIconColumn, row));
+  layout->addWidget(glyphLabel(icon, theme.bodyTextColor, 18, kIconColumn, row));
   auto* label = new QLabel(text, row);
   label->setObjectName(QStringLiteral("rowText"));
   QFont font = label->font();
@@ -64,7 +65,7 @@ QWidget* listRow(char32_t icon, const QString& text, const QList<QWidget*>& trai
   layout->addWidget(label, 1);
   for (QWidget* widget : trailing) {
     widget->setParent(row);
-    layout->addWidget(widget);
+    layout->addWidget(widget, 0, Qt::AlignVCenter);
   }
   row->setMinimumHeight(kRowHeight);
   return row;
@@ -73,7 +74,7 @@ QWidget* listRow(char32_t icon, const QString& text, const QList<QWidget*>& trai
 QToolButton* removeRowButton(const QString& what, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QStringLiteral("removeRowButton"));
-  button->setIcon(glyphIcon(glyphs::close, GlobalTheme::theme().iconColor, 16));
+  button->setIcon(glyphIcon(glyphs::close, GlobalTheme::theme().bodyTextColor, 16));
   button->setToolTip(what);
   button->setAccessibleName(what);
   button->setAutoRaise(true);
@@ -84,6 +85,7 @@ QWidget* compactChip(const QString& text, QWidget* parent) {
   const ThemeData& theme = GlobalTheme::theme();
   auto* chip = new QLabel(text, parent);
   chip->setObjectName(QStringLiteral("compactChip"));
+  chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   chip->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; padding: 2px 8px; border-radius: 10px;"
                                      " border: 1px solid %1; color: %2; }")
                           .arg(cssColor(theme.dividerColor), cssColor(theme.bodyTextColor)));
@@ -112,7 +114,8 @@ WatchedListCard::WatchedListCard(const QString& title, QWidget* actions, char32_
   stack_->addWidget(empty_);
   stack_->addWidget(list_);
   stack_->setCurrentWidget(loading_);
-  stack_->setMinimumHeight(120);
+  stack_->setFixedHeight(kPlaceholderHeight);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
   card_ = new CardSection(stack_, title, actions, nullptr, this);
   auto* column = new QVBoxLayout(this);
@@ -136,12 +139,20 @@ void WatchedListCard::addRow(QWidget* row, const QString& accessibleText, const 
   list_->setIndexWidget(item->index(), row);
 }
 
-void WatchedListCard::finishRows() { stack_->setCurrentWidget(model_->rowCount() == 0 ? empty_ : list_); }
+void WatchedListCard::finishRows() {
+  const int rows = model_->rowCount();
+  stack_->setCurrentWidget(rows == 0 ? empty_ : list_);
+  // The card grows with its rows; the page scrolls, not the card.
+  int height = 0;
+  for (int row = 0; row < rows; ++row) height += model_->item(row)->sizeHint().height();
+  stack_->setFixedHeight(rows == 0 ? kPlaceholderHeight : height + 2 * list_->frameWidth() + 2);
+}
 
 void WatchedListCard::showReadFailure(std::exception_ptr error) {
   qCDebug(lcDialogs).noquote() << QStringLiteral("List could not be read: ") + describeError(error);
   model_->clear();
   stack_->setCurrentWidget(empty_);
+  stack_->setFixedHeight(kPlaceholderHeight);
 }
 
 bool WatchedListCard::isLoading() const { return stack_->currentWidget() == loading_; }

@@ -78,7 +78,6 @@ QCoro::Task<> openAddAccountDialog(std::int64_t communityId, QString communityNa
   DialogControllerScope<CommunityAccountAddDialogController> scope(
       std::make_shared<CommunityAccountAddDialogController>(communityId, communityName));
   const auto controller = scope.shared();
-  const std::weak_ptr<CommunityAccountAddDialogController> weak = controller;
 
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("addBuilderBody"));
@@ -88,19 +87,10 @@ QCoro::Task<> openAddAccountDialog(std::int64_t communityId, QString communityNa
   prompt->setWordWrap(true);
   column->addWidget(prompt);
   column->addSpacing(24);
-  auto* field = new SearchChooseField(
-      QStringLiteral("builders"), QStringLiteral("Search for builder"), glyphs::builders,
-      [weak](QString text) -> QCoro::Task<std::vector<Suggestion>> {
-        auto c = weak.lock();
-        if (!c) co_return std::vector<Suggestion>{};
-        auto searching = c->searchAccount(text);
-        co_return co_await std::move(searching);
-      },
-      [weak](std::optional<Suggestion> s) {
-        if (auto c = weak.lock()) {
-          c->onSelectedAccountChanged(s ? std::optional<IdName>(IdName{s->value.toLongLong(), s->name}) : std::nullopt);
-        }
-      },
+  auto* field = idNameChooser<CommunityAccountAddDialogController>(
+      QStringLiteral("builders"), QStringLiteral("Search for builder"), glyphs::builders, controller,
+      &CommunityAccountAddDialogController::searchAccount,
+      [](CommunityAccountAddDialogController& c, std::optional<IdName> chosen) { c.onSelectedAccountChanged(chosen); },
       body);
   field->setObjectName(QStringLiteral("builderField"));
   column->addWidget(field);

@@ -16,15 +16,19 @@ namespace veltrix {
 db::AppDb& appDb() { return locator().get<db::AppDb>(); }
 api::VeltrixApi& appApi() { return locator().get<api::VeltrixApi>(); }
 
-QPushButton* filledButton(const QString& label, QWidget* parent) {
+QString filledButtonStyle() {
   const ThemeData& theme = GlobalTheme::theme();
+  return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
+                                       " padding: 6px 14px; } QPushButton:disabled { background: %3; }"
+                                       "QPushButton:focus { border: 2px solid %4; } QLabel { color: %2; }")
+                            .arg(cssColor(theme.primaryColor), cssColor(theme.colorScheme.onPrimary),
+                                 cssColor(withAlpha(theme.primaryColor, 90)), cssColor(theme.focusColor));
+}
+
+QPushButton* filledButton(const QString& label, QWidget* parent) {
   auto* button = new QPushButton(label, parent);
   button->setAccessibleName(label);
-  button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
-                                       " padding: 6px 14px; } QPushButton:disabled { background: %3; }"
-                                       "QPushButton:focus { border: 2px solid %4; }")
-                            .arg(cssColor(theme.primaryColor), cssColor(theme.colorScheme.onPrimary),
-                                 cssColor(withAlpha(theme.primaryColor, 90)), cssColor(theme.focusColor)));
+  button->setStyleSheet(filledButtonStyle());
   return button;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/async.h"
 #include "core/service_locator.h"
+#include "widgets/search_choose_field.h"
 
 class QPushButton;
 class QWidget;
@@ -41,6 +42,8 @@ api::VeltrixApi& appApi();
 
 // The small filled header button with a plus before its label.
 QPushButton* addButton(const QString& label, QWidget* parent = nullptr);
+// The style of filled buttons in the primary colour.
+QString filledButtonStyle();
 // A filled button in the primary colour.
 QPushButton* filledButton(const QString& label, QWidget* parent = nullptr);
 // An outlined button.
@@ -49,6 +52,31 @@ QPushButton* outlinedButton(const QString& label, QWidget* parent = nullptr);
 QString roleLabel(AssignmentRole role);
 // The route argument's community id as the tag of its page controller.
 QString communityTag(std::int64_t communityId);
+
+// A search-and-choose field over a dialog controller's search whose
+// suggestions carry record ids; `chosen` gets the record, or nothing when the
+// chip is removed. The controller is held weakly: the field may outlive it.
+template <typename C>
+SearchChooseField* idNameChooser(const QString& things, const QString& hint, char32_t icon,
+                                 const std::shared_ptr<C>& controller,
+                                 QCoro::Task<std::vector<Suggestion>> (C::*search)(QString),
+                                 std::function<void(C&, std::optional<IdName>)> chosen, QWidget* parent) {
+  const std::weak_ptr<C> weak = controller;
+  return new SearchChooseField(
+      things, hint, icon,
+      [weak, search](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+        auto c = weak.lock();
+        if (!c) co_return std::vector<Suggestion>{};
+        auto searching = ((*c).*search)(text);
+        co_return co_await std::move(searching);
+      },
+      [weak, chosen](std::optional<Suggestion> s) {
+        if (auto c = weak.lock()) {
+          chosen(*c, s ? std::optional<IdName>(IdName{s->value.toLongLong(), s->name}) : std::nullopt);
+        }
+      },
+      parent);
+}
 
 // The page controller as the locator holds it (so a step that outlives its
 // page keeps it alive), or a plain reference when it is not registered.

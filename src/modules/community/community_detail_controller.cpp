@@ -64,41 +64,37 @@ void CommunityDetailController::initCommunityFields(const db::CommunityDetailDat
   savedProductTypes_ = data.productTypes;
 }
 
-void CommunityDetailController::communityNameChanged(const QString& text) {
-  editedName = text;
-  headerName.set(text);
-  nameDirty.set(differs(text, communityData_ ? std::optional<QString>(communityData_->communityName) : std::nullopt));
+void CommunityDetailController::fieldChanged(std::optional<QString>& edited, Observable<bool>& dirty,
+                                             const std::optional<QString>& stored, const QString& text) {
+  edited = text;
+  dirty.set(differs(text, stored));
   updateSaveButton();
+}
+
+void CommunityDetailController::communityNameChanged(const QString& text) {
+  headerName.set(text);
+  fieldChanged(editedName, nameDirty,
+               communityData_ ? std::optional<QString>(communityData_->communityName) : std::nullopt, text);
 }
 
 void CommunityDetailController::communityStreet1Changed(const QString& text) {
-  editedStreet1 = text;
-  street1Dirty.set(differs(text, communityData_ ? communityData_->communityStreet1 : std::nullopt));
-  updateSaveButton();
+  fieldChanged(editedStreet1, street1Dirty, communityData_ ? communityData_->communityStreet1 : std::nullopt, text);
 }
 
 void CommunityDetailController::communityStreet2Changed(const QString& text) {
-  editedStreet2 = text;
-  street2Dirty.set(differs(text, communityData_ ? communityData_->communityStreet2 : std::nullopt));
-  updateSaveButton();
+  fieldChanged(editedStreet2, street2Dirty, communityData_ ? communityData_->communityStreet2 : std::nullopt, text);
 }
 
 void CommunityDetailController::communityCityChanged(const QString& text) {
-  editedCity = text;
-  cityDirty.set(differs(text, communityData_ ? communityData_->communityCity : std::nullopt));
-  updateSaveButton();
+  fieldChanged(editedCity, cityDirty, communityData_ ? communityData_->communityCity : std::nullopt, text);
 }
 
 void CommunityDetailController::communityStateChanged(const QString& text) {
-  editedState = text;
-  stateDirty.set(differs(text, communityData_ ? communityData_->communityState : std::nullopt));
-  updateSaveButton();
+  fieldChanged(editedState, stateDirty, communityData_ ? communityData_->communityState : std::nullopt, text);
 }
 
 void CommunityDetailController::communityZipChanged(const QString& text) {
-  editedZip = text;
-  zipDirty.set(differs(text, communityData_ ? communityData_->communityZip : std::nullopt));
-  updateSaveButton();
+  fieldChanged(editedZip, zipDirty, communityData_ ? communityData_->communityZip : std::nullopt, text);
 }
 
 void CommunityDetailController::productTypeChanged(ProductType type, bool selected) {

@@ -70,6 +70,9 @@ class CommunityDetailController {
 
  private:
   void storeData(db::CommunityDetailData data);
+  // One edited text field: its value, its change mark against the stored value.
+  void fieldChanged(std::optional<QString>& edited, Observable<bool>& dirty, const std::optional<QString>& stored,
+                    const QString& text);
 
   std::optional<db::CommunityDetailData> communityData_;
   std::vector<ProductType> savedProductTypes_;

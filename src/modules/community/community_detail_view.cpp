@@ -106,7 +106,9 @@ QWidget* CommunityDetailView::buildFooter() {
   auto* save = new BusyButton(QStringLiteral("Save Changes"), {}, 20, buttons);
   save->setObjectName(QStringLiteral("saveChangesButton"));
   save->setAccessibleName(QStringLiteral("Save Changes"));
-  save->setStyleSheet(filledButton(QString())->styleSheet());
+  save->setStyleSheet(filledButtonStyle());
+  save->setMinimumWidth(140);
+  cancel->setMinimumWidth(140);
   row->addWidget(cancel);
   row->addWidget(save);
   connect(cancel, &QPushButton::clicked, this, [this] { controller_.endEditing(); });
@@ -276,6 +278,9 @@ QWidget* CommunityDetailView::buildCounters(QWidget* parent) {
   };
   connect(lot, &QPushButton::clicked, box, [id, open] { spawn(open(id, false)); });
   connect(range, &QPushButton::clicked, box, [id, open] { spawn(open(id, true)); });
+  // The counters share the free width; narrow cards put the buttons on a second row.
+  activeButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  totalButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   const bool oneRow = !infoHolder_ || infoHolder_->width() >= kCounterRowWidth || infoHolder_->width() == 0;
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -291,9 +296,16 @@ QWidget* CommunityDetailView::buildCounters(QWidget* parent) {
 QWidget* CommunityDetailView::buildChips(QWidget* parent) {
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("productTypeChips"));
-  auto* row = new QHBoxLayout(box);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(6);
+  // Four chips a row, so the card never needs to scroll sideways.
+  constexpr int kChipsPerRow = 4;
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(6);
+  int placed = 0;
+  const auto place = [grid, &placed](QWidget* chip) {
+    grid->addWidget(chip, placed / kChipsPerRow, placed % kChipsPerRow);
+    ++placed;
+  };
   const auto& selected = controller_.selectedProductTypes.get();
   const auto isSelected = [&selected](ProductType t) {
     return std::find(selected.begin(), selected.end(), t) != selected.end();
@@ -312,21 +324,21 @@ QWidget* CommunityDetailView::buildChips(QWidget* parent) {
       chip->setAccessibleName(db::ProductTypeConverter::toLabel(type));
       chip->setStyleSheet(chipStyle);
       connect(chip, &QPushButton::toggled, box, [c, type](bool on) { c->productTypeChanged(type, on); });
-      row->addWidget(chip);
+      place(chip);
     }
   } else if (!selected.empty()) {
     for (ProductType type : allProductTypes()) {
       if (!isSelected(type)) continue;
       auto* chip = new QLabel(db::ProductTypeConverter::toLabel(type), box);
       chip->setStyleSheet(chipStyle);
-      row->addWidget(chip);
+      place(chip);
     }
   } else {
     auto* none = new QLabel(QStringLiteral("No product types are selected for this community."), box);
     none->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.disabledColor)));
-    row->addWidget(none);
+    none->setWordWrap(true);
+    grid->addWidget(none, 0, 0, 1, kChipsPerRow);
   }
-  row->addStretch(1);
   return box;
 }
 

@@ -359,16 +359,6 @@ QPushButton* identifierButton(const std::shared_ptr<LotCreateDialogController>& 
   return button;
 }
 
-SearchChooseField* choiceField(const QString& things, const QString& hint,
-                               std::function<QCoro::Task<std::vector<Suggestion>>(QString)> search,
-                               std::function<void(std::optional<IdName>)> chosen, QWidget* parent) {
-  return new SearchChooseField(things, hint, glyphs::builders, std::move(search),
-                               [chosen](std::optional<Suggestion> s) {
-                                 chosen(s ? std::optional<IdName>(IdName{s->value.toLongLong(), s->name}) : std::nullopt);
-                               },
-                               parent);
-}
-
 QWidget* buildLotCreateBody(const std::shared_ptr<LotCreateDialogController>& controller) {
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("lotCreateBody"));
@@ -466,31 +456,18 @@ QWidget* buildLotCreateBody(const std::shared_ptr<LotCreateDialogController>& co
     QTimer::singleShot(0, identifiers, buildIdentifiers);
   });
 
-  auto* builder = choiceField(
-      QStringLiteral("builders"), QStringLiteral("Select builder"),
-      [weak](QString text) -> QCoro::Task<std::vector<Suggestion>> {
-        auto self = weak.lock();
-        if (!self) co_return std::vector<Suggestion>{};
-        auto searching = self->searchAccount(text);
-        co_return co_await std::move(searching);
-      },
-      [weak](std::optional<IdName> chosen) {
-        if (auto self = weak.lock()) spawn(self->onSelectedAccountChanged(chosen));
+  auto* builder = idNameChooser<LotCreateDialogController>(
+      QStringLiteral("builders"), QStringLiteral("Select builder"), glyphs::builders, controller,
+      &LotCreateDialogController::searchAccount,
+      [](LotCreateDialogController& c, std::optional<IdName> chosen) {
+        spawnKept(keptController(c), [chosen](LotCreateDialogController& kept) { return kept.onSelectedAccountChanged(chosen); });
       },
       body);
   builder->setObjectName(QStringLiteral("builderField"));
-  auto* community = choiceField(
-      QStringLiteral("communities"), QStringLiteral("Select community"),
-      [weak](QString text) -> QCoro::Task<std::vector<Suggestion>> {
-        auto self = weak.lock();
-        if (!self) co_return std::vector<Suggestion>{};
-        auto searching = self->searchCommunity(text);
-        co_return co_await std::move(searching);
-      },
-      [weak](std::optional<IdName> chosen) {
-        if (auto self = weak.lock()) self->onSelectedCommunityChanged(chosen);
-      },
-      body);
+  auto* community = idNameChooser<LotCreateDialogController>(
+      QStringLiteral("communities"), QStringLiteral("Select community"), glyphs::communities, controller,
+      &LotCreateDialogController::searchCommunity,
+      [](LotCreateDialogController& c, std::optional<IdName> chosen) { c.onSelectedCommunityChanged(chosen); }, body);
   community->setObjectName(QStringLiteral("communityField"));
   auto* choices = new QGridLayout;
   choices->addWidget(new QLabel(QStringLiteral("Builder"), body), 0, 0);

@@ -142,33 +142,17 @@ QWidget* buildNewCommunityFields(const std::shared_ptr<NewCommunityDialogControl
     if (auto c = weak.lock()) c->onCommunityNameChanged(text);
   });
 
-  auto* market = new SearchChooseField(
-      QStringLiteral("markets"), QStringLiteral("Search for market"), glyphs::builders,
-      [weak](QString text) -> QCoro::Task<std::vector<Suggestion>> {
-        auto c = weak.lock();
-        if (!c) co_return std::vector<Suggestion>{};
-        auto searching = c->assignedMarkets(text);
-        co_return co_await std::move(searching);
-      },
-      [weak](std::optional<Suggestion> s) {
-        if (auto c = weak.lock()) {
-          c->onSelectedMarketChanged(s ? std::optional<IdName>(IdName{s->value.toLongLong(), s->name}) : std::nullopt);
-        }
-      },
-      body);
+  auto* market = idNameChooser<NewCommunityDialogController>(
+      QStringLiteral("markets"), QStringLiteral("Search for market"), glyphs::builders, controller,
+      &NewCommunityDialogController::assignedMarkets,
+      [](NewCommunityDialogController& c, std::optional<IdName> chosen) { c.onSelectedMarketChanged(chosen); }, body);
   market->setObjectName(QStringLiteral("marketField"));
-  auto* builder = new SearchChooseField(
-      QStringLiteral("builders"), QStringLiteral("Search for builder"), glyphs::builders,
-      [weak](QString text) -> QCoro::Task<std::vector<Suggestion>> {
-        auto c = weak.lock();
-        if (!c) co_return std::vector<Suggestion>{};
-        auto searching = c->searchAccount(text);
-        co_return co_await std::move(searching);
-      },
-      [weak](std::optional<Suggestion> s) {
-        if (auto c = weak.lock()) {
-          spawn(c->onSelectedAccountChanged(s ? std::optional<std::int64_t>(s->value.toLongLong()) : std::nullopt));
-        }
+  auto* builder = idNameChooser<NewCommunityDialogController>(
+      QStringLiteral("builders"), QStringLiteral("Search for builder"), glyphs::builders, controller,
+      &NewCommunityDialogController::searchAccount,
+      [](NewCommunityDialogController& c, std::optional<IdName> chosen) {
+        const auto id = chosen ? std::optional<std::int64_t>(chosen->id) : std::nullopt;
+        spawnKept(keptController(c), [id](NewCommunityDialogController& kept) { return kept.onSelectedAccountChanged(id); });
       },
       body);
   builder->setObjectName(QStringLiteral("builderField"));

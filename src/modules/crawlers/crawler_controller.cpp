@@ -159,27 +159,25 @@ QCoro::Task<DecisionResult> CrawlerController::submitChoice() {
     explicit Flag(Observable<bool>& f) : flag(f) { flag.set(true); }
     ~Flag() { flag.set(false); }
   } flag(isSubmitting);
+  QCoro::Task<DecisionResult> (*decide)(CrawlerCommunityConfig) = nullptr;
   switch (config->selectedChoice) {
-    case CrawlerChoice::alias: {
-      auto sending = submitAlias(*config);
-      co_return co_await std::move(sending);
-    }
-    case CrawlerChoice::create: {
-      auto sending = submitCreate(*config);
-      co_return co_await std::move(sending);
-    }
-    case CrawlerChoice::ignore: {
-      auto sending = submitIgnore(*config);
-      co_return co_await std::move(sending);
-    }
-    case CrawlerChoice::remove: {
-      auto sending = submitDelete(*config);
-      co_return co_await std::move(sending);
-    }
-    case CrawlerChoice::none:
+    case CrawlerChoice::alias:
+      decide = &submitAlias;
       break;
+    case CrawlerChoice::create:
+      decide = &submitCreate;
+      break;
+    case CrawlerChoice::ignore:
+      decide = &submitIgnore;
+      break;
+    case CrawlerChoice::remove:
+      decide = &submitDelete;
+      break;
+    case CrawlerChoice::none:
+      co_return buildResponse(false);
   }
-  co_return buildResponse(false);
+  auto sending = decide(*config);
+  co_return co_await std::move(sending);
 }
 
 QCoro::Task<> CrawlerController::submit() {

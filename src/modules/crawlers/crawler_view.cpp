@@ -135,9 +135,12 @@ QWidget* CrawlerView::buildDetailCard() {
   submit_ = new BusyButton(QStringLiteral("Submit"), {}, 16, footer_);
   submit_->setObjectName(QStringLiteral("crawlerSubmit"));
   submit_->setAccessibleName(QStringLiteral("Submit"));
-  submit_->setStyleSheet(filledButton(QString())->styleSheet());
+  submit_->setStyleSheet(filledButtonStyle());
+  submit_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  submit_->setMinimumWidth(120);
   row->addWidget(message_, 1);
-  row->addWidget(submit_);
+  row->addStretch(0);
+  row->addWidget(submit_, 0, Qt::AlignRight);
   connect(submit_, &QPushButton::clicked, this, [c = controller_] {
     auto run = [](std::shared_ptr<CrawlerController> keep) -> QCoro::Task<> {
       auto submitting = keep->submit();
@@ -191,6 +194,10 @@ void CrawlerView::rebuildDetail() {
   if (detail_ && key == detailKey_) {
     if (auto* title = detail_->findChild<QLabel*>(QStringLiteral("createTitle"))) {
       title->setText(config ? newCommunityTitle(*config) : QString());
+    }
+    if (auto* name = detail_->findChild<QLineEdit*>(QStringLiteral("enteredCommunity"));
+        name && config && name->text() != config->enteredCommunity) {
+      name->setText(config->enteredCommunity);
     }
     if (auto* alias = detail_->findChild<QWidget*>(QStringLiteral("aliasRow"))) {
       alias->setVisible(config && !config->enteredCommunity.isEmpty() &&
