@@ -14,7 +14,7 @@
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
-Q_LOGGING_CATEGORY(lcDialogs, "veltrix.widgets.dialogs")
+Q_LOGGING_CATEGORY(lcWidgets, "veltrix.widgets")
 
 namespace veltrix {
 
@@ -77,7 +77,7 @@ QString refusalLine(const std::optional<QString>& message, const QString& fixedT
 }
 
 void logDialogFailure(const QString& fixedText, std::exception_ptr error) {
-  qCDebug(lcDialogs).noquote() << fixedText + QStringLiteral(": ") + describeError(error);
+  qCDebug(lcWidgets).noquote() << fixedText + QStringLiteral(": ") + describeError(error);
 }
 
 QCoro::Task<bool> runRemoval(DialogState& state, QString fixedText,
@@ -94,7 +94,7 @@ QCoro::Task<bool> runRemoval(DialogState& state, QString fixedText,
       co_await std::move(deleting);
       co_return true;
     }
-    qCDebug(lcDialogs).noquote() << fixedText + QStringLiteral(": HTTP ") + QString::number(answer.statusCode());
+    qCDebug(lcWidgets).noquote() << fixedText + QStringLiteral(": HTTP ") + QString::number(answer.statusCode());
   } catch (...) {
     logDialogFailure(fixedText, std::current_exception());
   }
@@ -167,17 +167,15 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
 
   QObject::connect(cancel, &QPushButton::clicked, cancel, [cancel] { closeDialog(cancel); });
   auto confirmFn = dialog.confirm;
-  const bool closesItself = dialog.confirmClosesItself;
-  QObject::connect(confirm, &QPushButton::clicked, confirm, [confirm, confirmFn, closesItself] {
+  QObject::connect(confirm, &QPushButton::clicked, confirm, [confirm, confirmFn] {
     if (!confirmFn) return;
     // Arguments, not captures: they live in the coroutine's frame.
-    auto run = [](QPointer<QPushButton> guard, std::function<QCoro::Task<bool>()> fn,
-                  bool selfClosing) -> QCoro::Task<> {
+    auto run = [](QPointer<QPushButton> guard, std::function<QCoro::Task<bool>()> fn) -> QCoro::Task<> {
       auto confirming = fn();
       const bool close = co_await std::move(confirming);
-      if (close && !selfClosing && guard) closeDialog(guard);
+      if (close && guard) closeDialog(guard);
     };
-    spawn(run(QPointer<QPushButton>(confirm), confirmFn, closesItself));
+    spawn(run(QPointer<QPushButton>(confirm), confirmFn));
   });
   auto* enter = new EnterPresses(confirm, actions);
   watchEnterIn(body, enter);

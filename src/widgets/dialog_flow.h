@@ -31,7 +31,7 @@
 #include "core/observable.h"
 #include "core/service_locator.h"
 
-Q_DECLARE_LOGGING_CATEGORY(lcDialogs)
+Q_DECLARE_LOGGING_CATEGORY(lcWidgets)
 
 namespace veltrix {
 
@@ -145,8 +145,6 @@ struct StandardDialog {
   bool enabledWhileSaving = false;
   // Called on confirm; true closes the dialog.
   std::function<QCoro::Task<bool>()> confirm;
-  // Replaces the frame's closing: the confirm result is then ignored.
-  bool confirmClosesItself = false;
 };
 
 // The body with the error line under it, the action bar, and the dialog

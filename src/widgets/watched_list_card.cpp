@@ -149,7 +149,7 @@ void WatchedListCard::finishRows() {
 }
 
 void WatchedListCard::showReadFailure(std::exception_ptr error) {
-  qCDebug(lcDialogs).noquote() << QStringLiteral("List could not be read: ") + describeError(error);
+  qCDebug(lcWidgets).noquote() << QStringLiteral("List could not be read: ") + describeError(error);
   model_->clear();
   stack_->setCurrentWidget(empty_);
   stack_->setFixedHeight(kPlaceholderHeight);

@@ -430,3 +430,30 @@ TEST_F(CommunityDialogsTest, DeletingACommunityRemovesItsRowsInOneBatchOnlyAfter
 
 }  // namespace
 }  // namespace veltrix::test
+
+namespace veltrix::test {
+namespace {
+
+class PageNamesTest : public CommunityPageTest {};
+
+TEST_F(PageNamesTest, EveryControlOfTheCommunityPagesHasAName) {
+  addOrganisation();
+  addAlias(1, 10, QStringLiteral("North"));
+  CommunityController list;
+  CommunitiesView listView(list);
+  listView.show();
+  ASSERT_TRUE(waitUntil([&] { return listView.grid()->rowCount() == 1; }));
+  EXPECT_EQ(unnamedControls(&listView), QStringList());
+
+  auto& detail = locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
+  CommunityDetailView detailView(detail);
+  detailView.show();
+  ASSERT_TRUE(waitUntil([&] { return detailView.bodyShown(); }));
+  detail.toggleEditing();
+  ASSERT_TRUE(waitUntil([&] { return detailView.infoContent() && detailView.infoContent()->findChild<QPushButton*>() != nullptr; }));
+  spinFor(20ms);
+  EXPECT_EQ(unnamedControls(&detailView), QStringList());
+}
+
+}  // namespace
+}  // namespace veltrix::test

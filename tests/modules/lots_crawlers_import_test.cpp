@@ -400,3 +400,32 @@ INSTANTIATE_TEST_SUITE_P(Names, SafeNameTest,
 
 }  // namespace
 }  // namespace veltrix::test
+
+namespace veltrix::test {
+namespace {
+
+TEST_F(CrawlerTest, EveryControlOfTheCrawlerAndImportPagesHasAName) {
+  service.on("GET", QStringLiteral("/crawler/community/list"),
+             FakeResponse::json(R"([{"crawler_community_id":3,"builder_name":"C","community_name":"Three",)"
+                                R"("market_choices":["Austin","Dallas"],"status":0,"created_at":"2024-01-01T00:00:00Z",)"
+                                R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])"));
+  CrawlerView crawlers;
+  crawlers.show();
+  ASSERT_TRUE(waitUntil([&] { return crawlers.showsPanes(); }));
+  crawlers.controller().fromCrawlerCommunity(crawlers.controller().lists().pending[0]);
+  crawlers.controller().setSelectedMarket(QStringLiteral("Austin"));
+  crawlers.controller().setChoice(CrawlerChoice::alias);
+  spinFor(20ms);
+  EXPECT_EQ(unnamedControls(&crawlers), QStringList());
+
+  ImportController importing;
+  ImportView page(importing);
+  page.show();
+  EXPECT_EQ(unnamedControls(&page), QStringList());
+  QFile(tempFile(QStringLiteral("a.csv"))).open(QIODevice::WriteOnly);
+  importing.selectFile(tempFile(QStringLiteral("a.csv")));
+  EXPECT_EQ(unnamedControls(&page), QStringList());
+}
+
+}  // namespace
+}  // namespace veltrix::test
