@@ -187,6 +187,7 @@ QWidget* waitForDialogBody(const QString& objectName) {
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 
 namespace veltrix::test {
@@ -195,6 +196,8 @@ QStringList unnamedControls(QWidget* root) {
   QStringList unnamed;
   for (QWidget* w : root->findChildren<QWidget*>()) {
     if (!w->isVisibleTo(root)) continue;
+    // Parts of a grid or a field are named by their owner.
+    if (qobject_cast<QHeaderView*>(w) || qobject_cast<QLineEdit*>(w->parentWidget())) continue;
     QString name = w->accessibleName();
     if (auto* button = qobject_cast<QAbstractButton*>(w)) {
       if (name.isEmpty()) name = button->text();
