@@ -25,6 +25,7 @@
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "helpers/clean_staging_path.h"
+#include "modules/community/community_pages.h"
 #include "modules/session_pages.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -240,6 +241,7 @@ QCoro::Task<> startNavigation(Startup& s) {
   // The first page is built in the stored look.
   applyStoredLook(*s.state);
   RoutePages pages = sessionRoutePages();
+  pages.merge(communityRoutePages());
   locator().emplace<NavigationService>(s.auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
                                        makeRouteTable(&currentAudience, std::move(pages)));
   co_return;

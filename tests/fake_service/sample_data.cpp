@@ -320,6 +320,7 @@ QByteArray initialSyncAnswer() {
       .users(wire::List<User>(users))
       .userDivisions(wire::List<UserDivision>(userDivisions))
       .userMarkets(wire::List<UserMarket>(userMarkets));
+  addCommunitySamples(results);
   const SyncResponse response =
       SyncResponseBuilder().results(wire::List<SyncResults>({results.build()})).build();
   return QByteArray::fromStdString(standardSerializers().toJson(response).dump());
@@ -357,6 +358,7 @@ void serveSample(FakeService& service) {
   service.on("POST", QStringLiteral("/register/new"),
              FakeResponse::json(R"({"success":false,"message":"Registration is closed on the sample service."})"));
   service.on("POST", QStringLiteral("/register/password-reset/request"), FakeResponse::json(R"({"success":true})"));
+  serveCommunitySample(service, signedIn);
   service.otherwise(signedIn([](const RecordedRequest&) { return detail(404, "Not available in the sample service"); }));
 }
 
