@@ -24,6 +24,7 @@
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "helpers/clean_staging_path.h"
+#include "modules/dashboard/admin_pages.h"
 #include "modules/session_pages.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -168,6 +169,7 @@ QCoro::Task<> startApplication(PlatformServices platform) {
   locator().add<DirectorySignIn>(platform.directory);
 
   RoutePages pages = sessionRoutePages();
+  pages.merge(adminRoutePages());
   locator().emplace<NavigationService>(auth.hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
                                        makeRouteTable(&currentAudience, std::move(pages)));
 

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <map>
@@ -46,6 +47,43 @@ bool drawOutline(QPainter& painter, char32_t glyph, const QColor& color, qreal s
     case glyphs::person:
       painter.drawEllipse(QPointF(size * 0.5, size * 0.33), size * 0.18, size * 0.18);
       painter.drawArc(QRectF(size * 0.18, size * 0.58, size * 0.64, size * 0.6), 0, 180 * 16);
+      return true;
+    case glyphs::folder:
+      painter.drawPolyline(QPolygonF({QPointF(size * 0.1, size * 0.28), QPointF(size * 0.38, size * 0.28),
+                                      QPointF(size * 0.46, size * 0.38), QPointF(size * 0.9, size * 0.38),
+                                      QPointF(size * 0.9, size * 0.8), QPointF(size * 0.1, size * 0.8),
+                                      QPointF(size * 0.1, size * 0.28)}));
+      return true;
+    case glyphs::download:
+      painter.drawLine(QPointF(size * 0.5, size * 0.12), QPointF(size * 0.5, size * 0.66));
+      painter.drawPolyline(QPolygonF({QPointF(size * 0.3, size * 0.46), QPointF(size * 0.5, size * 0.66),
+                                      QPointF(size * 0.7, size * 0.46)}));
+      painter.drawLine(QPointF(size * 0.18, size * 0.86), QPointF(size * 0.82, size * 0.86));
+      return true;
+    case glyphs::calendar:
+      painter.drawRoundedRect(QRectF(size * 0.14, size * 0.2, size * 0.72, size * 0.66), size * 0.06, size * 0.06);
+      painter.drawLine(QPointF(size * 0.14, size * 0.38), QPointF(size * 0.86, size * 0.38));
+      painter.drawLine(QPointF(size * 0.34, size * 0.1), QPointF(size * 0.34, size * 0.26));
+      painter.drawLine(QPointF(size * 0.66, size * 0.1), QPointF(size * 0.66, size * 0.26));
+      return true;
+    case glyphs::error:
+      painter.drawEllipse(QPointF(size * 0.5, size * 0.5), size * 0.4, size * 0.4);
+      painter.drawLine(QPointF(size * 0.5, size * 0.28), QPointF(size * 0.5, size * 0.56));
+      painter.drawPoint(QPointF(size * 0.5, size * 0.7));
+      return true;
+    case glyphs::plus:
+      painter.drawLine(QPointF(size * 0.5, size * 0.2), QPointF(size * 0.5, size * 0.8));
+      painter.drawLine(QPointF(size * 0.2, size * 0.5), QPointF(size * 0.8, size * 0.5));
+      return true;
+    case glyphs::chevronRight:
+      painter.drawPolyline(QPolygonF({QPointF(size * 0.38, size * 0.22), QPointF(size * 0.64, size * 0.5),
+                                      QPointF(size * 0.38, size * 0.78)}));
+      return true;
+    case glyphs::trash:
+      painter.drawLine(QPointF(size * 0.18, size * 0.26), QPointF(size * 0.82, size * 0.26));
+      painter.drawLine(QPointF(size * 0.4, size * 0.14), QPointF(size * 0.6, size * 0.14));
+      painter.drawPolyline(QPolygonF({QPointF(size * 0.26, size * 0.26), QPointF(size * 0.3, size * 0.86),
+                                      QPointF(size * 0.7, size * 0.86), QPointF(size * 0.74, size * 0.26)}));
       return true;
     default:
       return false;

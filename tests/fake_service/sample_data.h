@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "model/user.h"
@@ -13,6 +14,8 @@
 
 namespace veltrix::test {
 class FakeService;
+struct FakeResponse;
+struct RecordedRequest;
 }
 
 namespace veltrix::sample {
@@ -31,6 +34,11 @@ std::optional<SampleUser> findUser(const QString& username, const QString& passw
 // Lets the stand-in accept `token` as a session of `user`, as one kept from
 // an earlier run.
 void openSession(const QString& token, const SampleUser& user);
+
+// Answers only signed-in requests (401 for a missing or unknown token),
+// with the signed-in user's roles.
+std::function<test::FakeResponse(const test::RecordedRequest&)> signedIn(
+    std::function<test::FakeResponse(const test::RecordedRequest&)> answer);
 
 // The answer of "/sync/fetch": one initial batch with everything.
 QByteArray initialSyncAnswer();
