@@ -9,6 +9,7 @@
 #include "api/conversions.h"
 #include "api/network_failure.h"
 #include "api/veltrix_api.h"
+#include "app/update_notice.h"
 #include "app/veltrix_app.h"
 #include "controllers/app_api_session.h"
 #include "controllers/attachment_service.h"
@@ -168,6 +169,8 @@ QCoro::Task<> startApplication(PlatformServices platform) {
   }
   locator().add<DirectorySignIn>(platform.directory);
 
+  // The first page is built in the stored look.
+  applyStoredLook(state);
   RoutePages pages = sessionRoutePages();
   pages.merge(adminRoutePages());
   locator().emplace<NavigationService>(auth.hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
@@ -175,7 +178,8 @@ QCoro::Task<> startApplication(PlatformServices platform) {
 
   if (!platform.updater) platform.updater = std::make_shared<FeedUpdater>(info.version);
   locator().add<Updater>(platform.updater);
-  startUpdater(*platform.updater, info.name, QUrl(buildSettings().updateFeedUrl));
+  startUpdater(*platform.updater, info.name, QUrl(buildSettings().updateFeedUrl),
+               [](const UpdateEvent& event) { showUpdateNotice(event); });
 
   spawn(cleanStagingPath(db::AppPaths::attachmentStaging(), std::chrono::seconds(2)));
 

@@ -2,8 +2,10 @@
 
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
+#include "controllers/route_rules.h"
 #include "core/service_locator.h"
 #include "navigation/navigator_host.h"
+#include "widgets/notice_bar.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
 
@@ -15,22 +17,27 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   resize(1280, 800);
   auto& state = locator().get<LocalState>();
   state.bottomViewInset.set(0.0);
-  applyTheme();
-  navigator_ = new NavigatorHost(locator().get<NavigationService>(), this);
+  applyStoredLook(state);
+  auto& navigation = locator().get<NavigationService>();
+  navigator_ = new NavigatorHost(navigation, this);
   setCentralWidget(navigator_);
+  notice_ = new NoticeBar(this);
+  // A page the user may not open is refused with a word, not in silence.
+  navigation.onRefused = [this](const QString& path) { notice_->showNotice(refusedRouteMessage(path)); };
   // Dialogs open over this window and Screen measures it.
   setRootWindow(this);
   // The look switch renews the key after storing the new mode and before the
   // current page is built again, so the page is built in the new look.
-  state.appKey.watch(this, [this](const int&) { applyTheme(); });
+  state.appKey.watch(this, [&state](const int&) { applyStoredLook(state); });
 }
 
 VeltrixApp::~VeltrixApp() {
+  if (auto* navigation = locator().find<NavigationService>()) navigation->onRefused = nullptr;
   if (rootWindow() == this) setRootWindow(nullptr);
 }
 
-void VeltrixApp::applyTheme() {
-  GlobalTheme::setThemeMode(locator().get<LocalState>().getThemeMode());
+void applyStoredLook(LocalState& state) {
+  GlobalTheme::setThemeMode(state.getThemeMode());
   GlobalTheme::applyToApplication();
 }
 

@@ -6,7 +6,13 @@
 
 namespace veltrix {
 
+class LocalState;
 class NavigatorHost;
+class NoticeBar;
+
+// Gives the application the stored look: theme, slots, palette and style
+// sheet. Runs before the first page is built, and on every look switch.
+void applyStoredLook(LocalState& state);
 
 class VeltrixApp : public QMainWindow {
   Q_OBJECT
@@ -16,11 +22,12 @@ class VeltrixApp : public QMainWindow {
   ~VeltrixApp() override;
 
   NavigatorHost* navigator() const { return navigator_; }
+  // The short message at the bottom of the window.
+  NoticeBar* noticeBar() const { return notice_; }
 
  private:
-  void applyTheme();
-
   NavigatorHost* navigator_;
+  NoticeBar* notice_;
 };
 
 }  // namespace veltrix

@@ -2,29 +2,23 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "controllers/glyph_codes.h"
+#include <algorithm>
+
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
 
 namespace veltrix {
 
 QList<NavItem> railDestinations(const RailAudience& a) {
-  const bool inside = !a.isExternal;
+  std::vector<const RouteRule*> shown;
+  for (const RouteRule& rule : routeRules()) {
+    if (rule.railOrder && mayOpen(rule.access, a) && !(rule.desktopOnly && a.isPhone)) shown.push_back(&rule);
+  }
+  std::sort(shown.begin(), shown.end(), [](const RouteRule* l, const RouteRule* r) { return *l->railOrder < *r->railOrder; });
   QList<NavItem> items;
-  const auto add = [&](bool shown, const char* path, char32_t icon, const char* label) {
-    if (shown) items.append({QString::fromUtf8(path), icon, QString::fromUtf8(label)});
-  };
-  add(inside && !a.isPhone, "/dashboard", glyphs::dashboard, "Dashboard");
-  add(a.isAnyAdmin, "/division", glyphs::divisions, "Divisions");
-  add(a.isGlobalAdmin, "/market", glyphs::markets, "Markets");
-  add(true, "/accounts", glyphs::builders, "Builders");
-  add(true, "/community", glyphs::communities, "Communities");
-  add(true, "/lots", glyphs::lots, "Lots");
-  add(true, "/import", glyphs::lotImport, "Lot Import");
-  add(inside && !a.isPhone, "/order-tasks", glyphs::tasks, "Tasks");
-  add(inside && a.isAnyAdmin, "/users", glyphs::user, "Users");
-  add(inside, "/teams", glyphs::teams, "Teams");
-  add(a.isGlobalAdmin, "/crawlers", glyphs::crawlers, "Crawlers");
+  for (const RouteRule* rule : shown) {
+    items.append({QString::fromUtf8(rule->path), rule->icon, QString::fromUtf8(rule->title)});
+  }
   return items;
 }
 
@@ -48,10 +42,14 @@ std::optional<int> NavigationController::selectedIndex() const {
 }
 
 void NavigationController::navigate(int index) {
-  if (onRailNavigation) onRailNavigation();
   const QList<NavItem> destinations = getDestinations();
   if (index < 0 || index >= destinations.size()) return;
-  locator().get<NavigationService>().push(destinations[index].path);
+  navigateTo(destinations[index].path);
+}
+
+void NavigationController::navigateTo(const QString& path) {
+  if (onRailNavigation) onRailNavigation();
+  locator().get<NavigationService>().push(path);
 }
 
 QCoro::Task<> NavigationController::menuToggle() {

@@ -11,6 +11,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "controllers/route_rules.h"
 #include "core/observable.h"
 
 namespace veltrix {
@@ -23,15 +24,8 @@ struct NavItem {
   bool operator==(const NavItem&) const = default;
 };
 
-// Who looks at the rail.
-struct RailAudience {
-  bool isGlobalAdmin = false;
-  bool isAnyAdmin = false;
-  bool isExternal = false;
-  bool isPhone = false;
-};
-
-// The destinations shown to an audience, in rail order.
+// The destinations shown to an audience, in rail order: the routes of the
+// rule table with a rail position that the audience may open.
 QList<NavItem> railDestinations(const RailAudience& audience);
 // The first destination whose path occurs in the current path.
 std::optional<int> selectedDestination(const QList<NavItem>& destinations, const QString& currentPath);
@@ -48,6 +42,9 @@ class NavigationController {
   Observable<bool> isSearchOpen{false};
   // Bumped after each rail toggle.
   Observable<int> changes{0};
+  // Set when a destination was chosen from the keyboard: the next page's
+  // rail takes the focus back, so the user can go on moving along it.
+  bool railKeepsFocus = false;
 
   // Who the rail is for and the window's size class; nobody signed in on a
   // large window until the shell sets it.
@@ -60,6 +57,8 @@ class NavigationController {
   std::optional<int> selectedIndex() const;
   // Starts a sync and pushes the chosen destination's path.
   void navigate(int index);
+  // Starts a sync and pushes the path of a destination the rail showed.
+  void navigateTo(const QString& path);
   // Widens or narrows the rail; the extended content follows 50 ms later.
   QCoro::Task<> menuToggle();
 };

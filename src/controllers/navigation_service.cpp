@@ -50,6 +50,7 @@ std::shared_ptr<LeRouteState> NavigationService::entryFor(const QString& path, c
   }
   if (route->allowed && !route->allowed()) {
     qDebug().noquote() << "Route not permitted: " + path;
+    if (onRefused) onRefused(path);
     return nullptr;
   }
   auto entry = std::make_shared<LeRouteState>();

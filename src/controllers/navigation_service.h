@@ -92,6 +92,9 @@ class NavigationService {
   const QList<QWidget*>& pages() const { return pages_; }
   // Flipped after every rebuild of the page list.
   Observable<bool> pagesChanged{false};
+  // Told the path of every move refused by its route's guard, so the shell
+  // can tell the user.
+  std::function<void(const QString& path)> onRefused;
 
   int currentIndex() const { return currentIndex_; }
   int historyLength() const { return static_cast<int>(history_.size()); }

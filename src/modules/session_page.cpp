@@ -7,7 +7,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
@@ -33,6 +32,7 @@ QWidget* centredColumn(QWidget* content, double widthShare, QWidget* parent) {
 QLineEdit* iconField(const QString& hint, char32_t icon, bool obscured, QWidget* parent) {
   auto* field = new QLineEdit(parent);
   field->setPlaceholderText(hint);
+  field->setAccessibleName(hint);
   field->addAction(glyphIcon(icon, GlobalTheme::theme().iconColor, 18), QLineEdit::LeadingPosition);
   if (obscured) field->setEchoMode(QLineEdit::Password);
   field->setMinimumHeight(40);
@@ -43,7 +43,6 @@ QLabel* errorLine(QWidget* parent) {
   auto* line = new QLabel(parent);
   line->setObjectName(QStringLiteral("errorLine"));
   line->setWordWrap(true);
-  line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
   line->hide();
   return line;
 }
@@ -65,6 +64,7 @@ QLabel* promptText(const QString& text, QWidget* parent) {
 BusyButton* addFormButton(QVBoxLayout* fields, const QString& text, const QString& name, QWidget* form) {
   auto* button = new BusyButton(text, {}, 20, form);
   button->setObjectName(name);
+  button->setAccessibleName(text);
   button->setMinimumHeight(40);
   auto* row = new QHBoxLayout;
   row->addStretch(1);

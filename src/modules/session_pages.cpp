@@ -1,6 +1,5 @@
 #include "modules/session_pages.h"
 
-#include "controllers/navigation_service.h"
 #include "modules/loading/loading_controller.h"
 #include "modules/loading/loading_view.h"
 #include "modules/login/login_controller.h"
@@ -9,19 +8,9 @@
 #include "modules/password_reset/password_reset_view.h"
 #include "modules/register/register_controller.h"
 #include "modules/register/register_view.h"
+#include "navigation/page_route.h"
 
 namespace veltrix {
-
-namespace {
-// A page whose controller is registered while it is built and deleted when
-// it is dropped.
-template <typename Controller, typename View>
-RoutePage pageWith() {
-  return {[](LeRouteState&) -> QWidget* { return new View; },
-          [](LeRouteState&) { registerController<Controller>({}); },
-          [](LeRouteState&) { locator().remove<Controller>(); }};
-}
-}  // namespace
 
 RoutePages sessionRoutePages() {
   return {

@@ -1,6 +1,6 @@
 #include "navigation/navigation_middleware.h"
 
-#include "navigation/navigation_builder.h"
+#include "navigation/build_desktop.h"
 
 namespace veltrix {
 

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStackedLayout>
 
 #include "controllers/navigation_service.h"
+#include "widgets/keyboard.h"
 
 namespace veltrix {
 
@@ -26,6 +28,8 @@ void NavigatorHost::showPages() {
     if (stack_->indexOf(next) < 0) stack_->addWidget(next);
     stack_->setCurrentWidget(next);
     next->show();
+    // Keyboard first: a page opens with its first input focused.
+    focusFirstInput(next);
   }
   if (shown_ && shown_ != next) stack_->removeWidget(shown_);
   shown_ = next;
@@ -44,14 +48,38 @@ void NavigatorHost::mousePressEvent(QMouseEvent* event) {
 }
 
 void NavigatorHost::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Back) {
-    navigation_.back();
-    return;
-  }
+  if (handleKey(event)) return;
   QWidget::keyPressEvent(event);
 }
 
+bool NavigatorHost::handleKey(const QKeyEvent* key) {
+  const auto modifiers = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+  if ((modifiers == Qt::AltModifier && key->key() == Qt::Key_Left) || key->key() == Qt::Key_Back) {
+    navigation_.back();
+    return true;
+  }
+  if ((modifiers == Qt::AltModifier && key->key() == Qt::Key_Right) || key->key() == Qt::Key_Forward) {
+    navigation_.forward();
+    return true;
+  }
+  if (key->matches(QKeySequence::Find)) {
+    // The search field of the desktop frame, where there is one.
+    auto* field = shown_ ? shown_->findChild<QLineEdit*>(QStringLiteral("searchField")) : nullptr;
+    if (!field || !field->isVisible()) return false;
+    field->setFocus(Qt::ShortcutFocusReason);
+    field->selectAll();
+    return true;
+  }
+  return false;
+}
+
 bool NavigatorHost::eventFilter(QObject* watched, QEvent* event) {
+  // History and search keys work wherever the focus is on the page, but not
+  // inside dialogs and popups, which have keys of their own.
+  if (event->type() == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && (widget == this || isAncestorOf(widget)) && handleKey(static_cast<QKeyEvent*>(event))) return true;
+  }
   // The mouse's back and forward buttons work anywhere on the page.
   if (event->type() == QEvent::MouseButtonPress) {
     auto* widget = qobject_cast<QWidget*>(watched);

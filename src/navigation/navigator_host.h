@@ -1,10 +1,13 @@
 #pragma once
-// Shows the page list of the route stack; a back key or mouse button steps
-// back in the history and never closes the window.
+// Shows the page list of the route stack. The history keys work anywhere on
+// the page: Alt+Left, the back key and the mouse's back button step back
+// (never closing the window), Alt+Right and the forward ones step forward;
+// Ctrl+F puts the focus in the search field.
 
 #include <QPointer>
 #include <QWidget>
 
+class QKeyEvent;
 class QStackedLayout;
 
 namespace veltrix {
@@ -25,6 +28,8 @@ class NavigatorHost : public QWidget {
 
  private:
   void showPages();
+  // True when the key was one of the history or search keys.
+  bool handleKey(const QKeyEvent* key);
 
   NavigationService& navigation_;
   QStackedLayout* stack_;

@@ -15,7 +15,6 @@
 #include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "core/service_locator.h"
-#include "database/app_db.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
@@ -40,16 +39,6 @@ QLabel* subtitleLabel(const QString& text, const QString& query, QWidget* parent
 }
 
 }  // namespace
-
-QCoro::Task<std::vector<db::SearchResult>> getSearchResults(QString query) {
-  const auto terms = searchTermsFor(query);
-  if (!terms) co_return std::vector<db::SearchResult>{};
-  auto& db = locator().get<db::AppDb>();
-  auto running = db.getMainSearchResults(terms->lotNumbers, terms->mainPattern, terms->pattern2, terms->pattern3,
-                                         terms->pattern4)
-                     .get();
-  co_return co_await std::move(running);
-}
 
 int searchBarWidth(int titleWidth) { return centredBoxWidth(titleWidth); }
 
@@ -100,12 +89,11 @@ CommonSearchIdentifier::CommonSearchIdentifier(IdentifierMethod method, const QS
 
 namespace {
 
-// A filled strip; a style sheet, since the suggestion box's own style sheet
-// overrides palette fills of its children.
-QFrame* colourStrip(const QColor& colour, QWidget* parent) {
-  auto* strip = new QFrame(parent);
-  strip->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(cssColor(colour)));
-  return strip;
+// The style sheet's name of a result's kind, for the colour of its mark.
+QString kindName(const db::SearchResult& result) {
+  if (result.resultType == 2) return QStringLiteral("community");
+  if (result.resultType == 3) return QStringLiteral("builder");
+  return QStringLiteral("lot");
 }
 
 }  // namespace
@@ -118,8 +106,9 @@ QWidget* buildResults(const db::SearchResult& result, const QString& query, QWid
   column->setSpacing(0);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 8, 0);
-  auto* mark = colourStrip(getTypeColor(result), line);
+  auto* mark = new QFrame(line);
   mark->setObjectName(QStringLiteral("searchTypeMark"));
+  mark->setProperty("kind", kindName(result));
   mark->setFixedWidth(4);
   row->addWidget(mark);
   row->addSpacing(14);
@@ -143,13 +132,24 @@ QWidget* buildResults(const db::SearchResult& result, const QString& query, QWid
   row->addLayout(end, 1);
   column->addLayout(row);
 
-  auto* divider = colourStrip(withAlpha(GlobalTheme::theme().dividerColor, 100), line);
+  auto* divider = new QFrame(line);
+  divider->setObjectName(QStringLiteral("searchDivider"));
   divider->setFixedHeight(1);
   auto* dividerRow = new QHBoxLayout;
   dividerRow->setContentsMargins(22, 0, 0, 0);
   dividerRow->addWidget(divider);
   column->addLayout(dividerRow);
   return line;
+}
+
+QString suggestionText(const db::SearchResult& result) {
+  QStringList parts{result.title};
+  if (result.jobAddress) parts << *result.jobAddress;
+  parts << result.subtitle1;
+  if (result.subtitle4) parts << *result.subtitle4;
+  parts << result.subtitle3;
+  parts.removeAll(QString());
+  return parts.join(QStringLiteral(", "));
 }
 
 void openSearchResult(const db::SearchResult& result) {
@@ -166,25 +166,18 @@ void openSearchResult(const db::SearchResult& result) {
 }
 
 SearchTypeAhead::SearchTypeAhead(SearchSource source, QWidget* parent)
-    : QWidget(parent), source_(source ? std::move(source) : SearchSource(&getSearchResults)) {
+    : QWidget(parent), controller_(std::move(source)) {
   setObjectName(QStringLiteral("searchTypeAhead"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   field_ = new QLineEdit(this);
   field_->setObjectName(QStringLiteral("searchField"));
   field_->setPlaceholderText(QStringLiteral("Search"));
+  field_->setAccessibleName(QStringLiteral("Search"));
   field_->addAction(glyphIcon(glyphs::search, GlobalTheme::searchIconColor, 26), QLineEdit::LeadingPosition);
   field_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-  const QColor text = GlobalTheme::searchTextColor.isValid() ? GlobalTheme::searchTextColor
-                                                             : GlobalTheme::theme().bodyTextColor;
-  field_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; border-radius: 6px;"
-                                       " padding: 0 8px; }"
-                                       "QLineEdit:hover { background: %3; }")
-                            .arg(cssColor(GlobalTheme::searchFieldBackgroundColor), cssColor(text),
-                                 cssColor(alphaBlend(withAlpha(GlobalTheme::theme().primaryColorLight, 30),
-                                                     GlobalTheme::searchFieldBackgroundColor))));
   QPalette palette = field_->palette();
-  palette.setColor(QPalette::PlaceholderText, QColor::fromRgba(0xFFA09F9F));
+  palette.setColor(QPalette::PlaceholderText, GlobalTheme::searchPlaceholderColor);
   field_->setPalette(palette);
   row->addWidget(field_);
 
@@ -197,6 +190,7 @@ SearchTypeAhead::SearchTypeAhead(SearchSource source, QWidget* parent)
 
   list_ = new QListWidget;
   list_->setObjectName(QStringLiteral("searchSuggestions"));
+  list_->setAccessibleName(QStringLiteral("Search suggestions"));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -233,13 +227,13 @@ void SearchTypeAhead::search() {
   const QString query = field_->text();
   if (query.isEmpty()) return;
   lastQuery_ = query;
-  spawn(runSearch(QPointer<SearchTypeAhead>(this), source_, query, ++sequence_));
+  spawn(runSearch(QPointer<SearchTypeAhead>(this), controller_, query, ++sequence_));
 }
 
-QCoro::Task<> SearchTypeAhead::runSearch(QPointer<SearchTypeAhead> self, SearchSource source, QString query,
+QCoro::Task<> SearchTypeAhead::runSearch(QPointer<SearchTypeAhead> self, SearchController controller, QString query,
                                          int sequence) {
   try {
-    auto searching = source(query);
+    auto searching = controller.find(query);
     auto results = co_await std::move(searching);
     if (self) self->showResults(sequence, std::move(results));
   } catch (const std::exception& e) {
@@ -262,7 +256,7 @@ void SearchTypeAhead::showResults(int sequence, std::vector<db::SearchResult> re
     column->addSpacing(16);
     auto* text = new QLabel(kNoResults, panel);
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
+    text->setObjectName(QStringLiteral("searchNoResultsText"));
     column->addWidget(text);
     showBox(panel);
     return;
@@ -270,7 +264,12 @@ void SearchTypeAhead::showResults(int sequence, std::vector<db::SearchResult> re
   list_->clear();
   for (const db::SearchResult& result : results_) {
     auto* item = new QListWidgetItem(list_);
+    // What a screen reader says for the row; the line widget only paints it.
+    item->setData(Qt::AccessibleTextRole, suggestionText(result));
     QWidget* line = buildResults(result, lastQuery_);
+    // Clicks go through the line's rich-text labels to the list, so a
+    // single click opens the hit.
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
     item->setSizeHint(QSize(0, line->sizeHint().height()));
     list_->setItemWidget(item, line);
   }
@@ -289,9 +288,6 @@ void SearchTypeAhead::showBox(QWidget* panel) {
     box_ = new QFrame(host);
     box_->setObjectName(QStringLiteral("searchBox"));
     box_->setAttribute(Qt::WA_StyledBackground);
-    box_->setStyleSheet(QStringLiteral("QFrame#searchBox { background: %1; border: 1px solid %2; border-top: none;"
-                                       " border-bottom-left-radius: 6px; border-bottom-right-radius: 6px; }")
-                            .arg(cssColor(getSearchBackgroundColor()), cssColor(GlobalTheme::theme().focusColor)));
     auto* layout = new QVBoxLayout(box_);
     layout->setContentsMargins(1, 0, 1, 1);
   }
@@ -361,6 +357,13 @@ bool SearchTypeAhead::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     }
+  }
+  // The suggestions follow the field when the window or the bar moves or
+  // changes size.
+  if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && box_ && box_->isVisible() &&
+      watched->isWidgetType()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget == field_ || widget->isAncestorOf(field_)) placeBox();
   }
   // A click anywhere else closes the suggestions.
   if (event->type() == QEvent::MouseButtonPress && box_ && box_->isVisible()) {

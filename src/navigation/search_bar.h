@@ -13,8 +13,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "controllers/search_controller.h"
 #include "database/organisation_rows.h"
-#include "navigation/search_terms.h"
+#include "controllers/search_terms.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,11 +23,6 @@ class QListWidget;
 class QTimer;
 
 namespace veltrix {
-
-using SearchSource = std::function<QCoro::Task<std::vector<db::SearchResult>>(QString query)>;
-
-// The rows of the local search for a query; empty without a word.
-QCoro::Task<std::vector<db::SearchResult>> getSearchResults(QString query);
 
 // The bar's width within the app bar's title width W: W below 600, 500 below
 // 1600, else 600.
@@ -52,6 +48,9 @@ class CommonSearchIdentifier : public QLabel {
 // One suggestion line: the kind's mark, identifier and first subtitle, and
 // at the end the buyer or job number over the market.
 QWidget* buildResults(const db::SearchResult& result, const QString& query, QWidget* parent = nullptr);
+
+// The suggestion as plain text, for screen readers.
+QString suggestionText(const db::SearchResult& result);
 
 // Opens the result's page: a lot, a community or a builder.
 void openSearchResult(const db::SearchResult& result);
@@ -85,9 +84,10 @@ class SearchTypeAhead : public QWidget {
   void showBox(QWidget* panel);
   void hideBox();
   void placeBox();
-  static QCoro::Task<> runSearch(QPointer<SearchTypeAhead> self, SearchSource source, QString query, int sequence);
+  static QCoro::Task<> runSearch(QPointer<SearchTypeAhead> self, SearchController controller, QString query,
+                                 int sequence);
 
-  SearchSource source_;
+  SearchController controller_;
   QLineEdit* field_;
   QTimer* debounce_;
   QPointer<QFrame> box_;

@@ -149,7 +149,7 @@ class DirectorySignInAttempt : public QObject {
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] {
-      finish(DirectorySignInResult::cancelled(QStringLiteral("no answer from the browser in time")));
+      finish(DirectorySignInResult::unansweredInTime(QStringLiteral("no answer from the browser in time")));
     });
     timer_->start(settings_.browserTimeout);
     flow_->grant();

@@ -39,9 +39,15 @@ struct DirectorySignInResult {
   QString accessToken;
   // What went wrong (failed), for the debug log.
   QString error;
+  // Cancelled because the browser never answered (its window was closed, or
+  // the user walked away) rather than by the user's refusal.
+  bool unanswered = false;
 
   static DirectorySignInResult signedIn(QString token) { return {Outcome::signedIn, std::move(token), {}}; }
   static DirectorySignInResult cancelled(QString why = {}) { return {Outcome::cancelled, {}, std::move(why)}; }
+  static DirectorySignInResult unansweredInTime(QString why) {
+    return {Outcome::cancelled, {}, std::move(why), true};
+  }
   static DirectorySignInResult failed(QString why) { return {Outcome::failed, {}, std::move(why)}; }
 };
 
@@ -54,6 +60,9 @@ class DirectorySignIn {
   // Forgets what the previous sign-in left behind, so the next one asks
   // the user again.
   virtual QCoro::Task<> signOut() = 0;
+  // Whether this client was built with the directory's settings; without
+  // them no directory sign-in can succeed and none is offered.
+  virtual bool isConfigured() const { return true; }
 };
 
 // The real flow over Qt Network Authorization: the authorisation page opens
@@ -67,6 +76,7 @@ class OAuthDirectorySignIn final : public DirectorySignIn {
 
   QCoro::Task<DirectorySignInResult> signIn(QString loginHint) override;
   QCoro::Task<> signOut() override;
+  bool isConfigured() const override { return settings_.isUsable(); }
 
   bool isRunning() const { return *running_; }
 

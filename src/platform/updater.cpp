@@ -6,6 +6,7 @@
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTextDocument>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -51,6 +52,16 @@ int compareVersions(const QString& a, const QString& b) {
   return 0;
 }
 
+namespace {
+// Feeds write their notes as HTML; the notice shows them as text, so
+// nothing of the feed is ever rendered or followed.
+QString plainNotes(const QString& html) {
+  QTextDocument document;
+  document.setHtml(html);
+  return document.toPlainText().trimmed();
+}
+}  // namespace
+
 std::optional<AppcastItem> newestAppcastItem(const QByteArray& body) {
   QXmlStreamReader xml(body);
   std::optional<AppcastItem> newest;
@@ -64,6 +75,10 @@ std::optional<AppcastItem> newestAppcastItem(const QByteArray& body) {
         item.emplace();
       } else if (item && xml.name() == QStringLiteral("title")) {
         item->title = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
+      } else if (item && xml.name() == QStringLiteral("description")) {
+        item->notes = plainNotes(xml.readElementText(QXmlStreamReader::IncludeChildElements));
+      } else if (item && isSparkle(xml, u"releaseNotesLink")) {
+        item->notesUrl = QUrl(xml.readElementText().trimmed());
       } else if (item && isSparkle(xml, u"version")) {
         item->version = xml.readElementText().trimmed();
       } else if (item && xml.name() == QStringLiteral("enclosure")) {
@@ -143,7 +158,8 @@ void FeedUpdater::finishCheck(const QByteArray& body, const QString& failure) {
     return;
   }
   if (newest && compareVersions(newest->version, currentVersion_) > 0) {
-    Q_EMIT updateEvent({UpdateEvent::Kind::updateAvailable, newest->version, {}});
+    const QUrl link = newest->notesUrl.isValid() ? newest->notesUrl : newest->downloadUrl;
+    Q_EMIT updateEvent({UpdateEvent::Kind::updateAvailable, newest->version, {}, newest->notes, link});
   } else {
     Q_EMIT updateEvent({UpdateEvent::Kind::updateNotAvailable, {}, {}});
   }
@@ -164,7 +180,7 @@ bool setUpdateRegistryKey(const QString& applicationName) {
 #endif
 }
 
-void handleUpdateEvent(const UpdateEvent& event, const std::function<void()>& quit) {
+void handleUpdateEvent(const UpdateEvent& event, const std::function<void()>& quit, const UpdateNotifier& notify) {
   switch (event.kind) {
     case UpdateEvent::Kind::beforeQuitForUpdate:
       quit();
@@ -174,13 +190,17 @@ void handleUpdateEvent(const UpdateEvent& event, const std::function<void()>& qu
       return;
     case UpdateEvent::Kind::updateAvailable:
       qDebug().noquote() << "Update available:" << event.version;
+      if (notify) notify(event);
       return;
     default:
       return;
   }
 }
 
-void startUpdater(Updater& updater, const QString& applicationName, const QUrl& feedUrl) {
+void startUpdater(Updater& updater, const QString& applicationName, const QUrl& feedUrl, UpdateNotifier notify) {
+  QObject::connect(&updater, &Updater::updateEvent, &updater, [notify](const UpdateEvent& event) {
+    handleUpdateEvent(event, [] { std::exit(0); }, notify);
+  });
   if (feedUrl.isEmpty()) {
     qDebug() << "Update checks off: no feed configured";
     return;
@@ -188,8 +208,6 @@ void startUpdater(Updater& updater, const QString& applicationName, const QUrl& 
   if (!setUpdateRegistryKey(applicationName)) qDebug() << "Update registry value not written";
   updater.setFeedUrl(feedUrl);
   updater.setCheckInterval(std::chrono::seconds(3600));
-  QObject::connect(&updater, &Updater::updateEvent, &updater,
-                   [](const UpdateEvent& event) { handleUpdateEvent(event, [] { std::exit(0); }); });
   QTimer::singleShot(2000, &updater, [&updater] { updater.checkInBackground(); });
 }
 

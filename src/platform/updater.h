@@ -21,6 +21,8 @@ struct UpdateEvent {
   Kind kind = Kind::error;
   QString version;  // the newest version of the feed (updateAvailable)
   QString message;  // what went wrong (error)
+  QString notes;    // the new version's release notes, plain text (updateAvailable)
+  QUrl link;        // where to read about and fetch it (updateAvailable)
 };
 
 class Updater : public QObject {
@@ -43,6 +45,9 @@ struct AppcastItem {
   QString version;
   QString title;
   QUrl downloadUrl;
+  // The item's description as plain text, and its release notes page.
+  QString notes;
+  QUrl notesUrl;
 };
 // Reads the feed's items; nothing when it holds none; throws
 // std::runtime_error when the text is not a readable feed.
@@ -80,13 +85,17 @@ class FeedUpdater final : public Updater {
 // False when it could not be written; elsewhere there is nothing to write.
 bool setUpdateRegistryKey(const QString& applicationName);
 
-// The reaction to update events: the process ends at once when an update is
-// about to be installed; every other event is only logged.
-void handleUpdateEvent(const UpdateEvent& event, const std::function<void()>& quit);
+using UpdateNotifier = std::function<void(const UpdateEvent& event)>;
 
-// Sets up the updater at start: registry value (a failure is ignored), feed,
-// hourly checks, the event handler, and a first check 2 s later. Does
-// nothing when no feed address is configured.
-void startUpdater(Updater& updater, const QString& applicationName, const QUrl& feedUrl);
+// The reaction to update events: the process ends at once when an update is
+// about to be installed; an available update is shown to the user through
+// `notify`; every other event is only logged.
+void handleUpdateEvent(const UpdateEvent& event, const std::function<void()>& quit, const UpdateNotifier& notify = {});
+
+// Sets up the updater at start: the event handler, then, when a feed address
+// is configured, registry value (a failure is ignored), feed, hourly checks
+// and a first check 2 s later.
+void startUpdater(Updater& updater, const QString& applicationName, const QUrl& feedUrl,
+                  UpdateNotifier notify = {});
 
 }  // namespace veltrix

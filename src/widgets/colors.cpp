@@ -1,6 +1,7 @@
 #include "widgets/colors.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace veltrix {
 
@@ -42,6 +43,22 @@ QColor withAlpha(const QColor& color, int alpha) {
   QColor out = color;
   out.setAlpha(std::clamp(alpha, 0, 255));
   return out;
+}
+
+namespace {
+// Relative luminance of an opaque colour (WCAG 2).
+double luminance(const QColor& color) {
+  const auto channel = [](double value) {
+    return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) + 0.0722 * channel(color.blueF());
+}
+}  // namespace
+
+double contrastRatio(const QColor& foreground, const QColor& background) {
+  const double a = luminance(alphaBlend(foreground, background));
+  const double b = luminance(background);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 QColor alphaBlend(const QColor& foreground, const QColor& background) {

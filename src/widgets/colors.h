@@ -16,6 +16,9 @@ QColor withOpacity(const QColor& color, double opacity);
 QColor withAlpha(const QColor& color, int alpha);
 // The foreground composited over the background (source-over).
 QColor alphaBlend(const QColor& foreground, const QColor& background);
+// The WCAG contrast ratio (1..21) of a colour drawn over an opaque
+// background (a translucent foreground is composited first).
+double contrastRatio(const QColor& foreground, const QColor& background);
 // "#aarrggbb" for style sheets.
 QString cssColor(const QColor& color);
 

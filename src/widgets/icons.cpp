@@ -1,120 +1,96 @@
 #include "widgets/icons.h"
 
-#include <QFont>
 #include <QGuiApplication>
 #include <QPainter>
-#include <QPolygonF>
+#include <QSvgRenderer>
 
-#include <algorithm>
 #include <map>
 
 namespace veltrix {
 
-QString glyphText(char32_t glyph) {
-  static const std::map<char32_t, char32_t> symbols = {
-      {glyphs::warning, 0x26A0},   {glyphs::ellipsis, 0x2026},  {glyphs::divisions, 0x25A4},
-      {glyphs::markets, 0x2691},   {glyphs::builders, 0x2302},  {glyphs::communities, 0x25CE},
-      {glyphs::lots, 0x25A6},      {glyphs::lotImport, 0x21E9}, {glyphs::tasks, 0x2611},
-      {glyphs::user, 0x263A},      {glyphs::teams, 0x2687},     {glyphs::crawlers, 0x2638},
-      {glyphs::edit, 0x270E},      {glyphs::menu, 0x2630},      {glyphs::menuOpen, 0x21E4},
-      {glyphs::back, 0x2190},      {glyphs::forward, 0x2192},   {glyphs::dashboard, 0x25A3},
-      {glyphs::settings, 0x2699},  {glyphs::signOut, 0x21E5},   {glyphs::lightMode, 0x2600},
-      {glyphs::search, 0x2315},    {glyphs::close, 0x2715},     {glyphs::email, 0x2709},
-      {glyphs::person, 0x263A},    {glyphs::key, 0x26BF},       {glyphs::check, 0x2714},
-      {glyphs::signIn, 0x21E8},    {glyphs::magnifier, 0x2315},
-  };
-  const auto it = symbols.find(glyph);
-  const char32_t code = it == symbols.end() ? glyph : it->second;
-  return QString::fromUcs4(&code, 1);
-}
-
 namespace {
 
-// The system fonts draw these symbols small or as faces: drawn as outlines.
-bool drawOutline(QPainter& painter, char32_t glyph, const QColor& color, qreal size) {
-  QPen pen(color, std::max<qreal>(1.5, size / 12.0));
-  pen.setCapStyle(Qt::RoundCap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(pen);
-  painter.setBrush(Qt::NoBrush);
-  switch (glyph) {
-    case glyphs::search:
-    case glyphs::magnifier:
-      painter.drawEllipse(QPointF(size * 0.42, size * 0.42), size * 0.26, size * 0.26);
-      painter.drawLine(QPointF(size * 0.62, size * 0.62), QPointF(size * 0.86, size * 0.86));
-      return true;
-    case glyphs::user:
-    case glyphs::person:
-      painter.drawEllipse(QPointF(size * 0.5, size * 0.33), size * 0.18, size * 0.18);
-      painter.drawArc(QRectF(size * 0.18, size * 0.58, size * 0.64, size * 0.6), 0, 180 * 16);
-      return true;
-    case glyphs::folder:
-      painter.drawPolyline(QPolygonF({QPointF(size * 0.1, size * 0.28), QPointF(size * 0.38, size * 0.28),
-                                      QPointF(size * 0.46, size * 0.38), QPointF(size * 0.9, size * 0.38),
-                                      QPointF(size * 0.9, size * 0.8), QPointF(size * 0.1, size * 0.8),
-                                      QPointF(size * 0.1, size * 0.28)}));
-      return true;
-    case glyphs::download:
-      painter.drawLine(QPointF(size * 0.5, size * 0.12), QPointF(size * 0.5, size * 0.66));
-      painter.drawPolyline(QPolygonF({QPointF(size * 0.3, size * 0.46), QPointF(size * 0.5, size * 0.66),
-                                      QPointF(size * 0.7, size * 0.46)}));
-      painter.drawLine(QPointF(size * 0.18, size * 0.86), QPointF(size * 0.82, size * 0.86));
-      return true;
-    case glyphs::calendar:
-      painter.drawRoundedRect(QRectF(size * 0.14, size * 0.2, size * 0.72, size * 0.66), size * 0.06, size * 0.06);
-      painter.drawLine(QPointF(size * 0.14, size * 0.38), QPointF(size * 0.86, size * 0.38));
-      painter.drawLine(QPointF(size * 0.34, size * 0.1), QPointF(size * 0.34, size * 0.26));
-      painter.drawLine(QPointF(size * 0.66, size * 0.1), QPointF(size * 0.66, size * 0.26));
-      return true;
-    case glyphs::error:
-      painter.drawEllipse(QPointF(size * 0.5, size * 0.5), size * 0.4, size * 0.4);
-      painter.drawLine(QPointF(size * 0.5, size * 0.28), QPointF(size * 0.5, size * 0.56));
-      painter.drawPoint(QPointF(size * 0.5, size * 0.7));
-      return true;
-    case glyphs::plus:
-      painter.drawLine(QPointF(size * 0.5, size * 0.2), QPointF(size * 0.5, size * 0.8));
-      painter.drawLine(QPointF(size * 0.2, size * 0.5), QPointF(size * 0.8, size * 0.5));
-      return true;
-    case glyphs::chevronRight:
-      painter.drawPolyline(QPolygonF({QPointF(size * 0.38, size * 0.22), QPointF(size * 0.64, size * 0.5),
-                                      QPointF(size * 0.38, size * 0.78)}));
-      return true;
-    case glyphs::trash:
-      painter.drawLine(QPointF(size * 0.18, size * 0.26), QPointF(size * 0.82, size * 0.26));
-      painter.drawLine(QPointF(size * 0.4, size * 0.14), QPointF(size * 0.6, size * 0.14));
-      painter.drawPolyline(QPolygonF({QPointF(size * 0.26, size * 0.26), QPointF(size * 0.3, size * 0.86),
-                                      QPointF(size * 0.7, size * 0.86), QPointF(size * 0.74, size * 0.26)}));
-      return true;
-    default:
-      return false;
-  }
+// The program's own icon set: line drawings on a 24 x 24 grid, stroked in
+// the colour asked for, so every icon of a look matches the others.
+const std::map<char32_t, const char*>& iconShapes() {
+  static const std::map<char32_t, const char*> shapes = {
+      {glyphs::warning, R"(<path d="M12 3 L22 20 H2 Z"/><path d="M12 9 V14"/><path d="M12 17 V17.5"/>)"},
+      {glyphs::ellipsis, R"(<path d="M5 12 H5.5 M12 12 H12.5 M19 12 H19.5" stroke-width="3"/>)"},
+      {glyphs::divisions,
+       R"(<rect x="9" y="3" width="6" height="5"/><rect x="3" y="16" width="6" height="5"/>)"
+       R"(<rect x="15" y="16" width="6" height="5"/><path d="M12 8 V12 M6 16 V12 H18 V16"/>)"},
+      {glyphs::markets, R"(<path d="M12 22 C7 16 5 13 5 9.5 A7 7 0 0 1 19 9.5 C19 13 17 16 12 22 Z"/>)"
+                        R"(<circle cx="12" cy="9.5" r="2.5"/>)"},
+      {glyphs::builders, R"(<path d="M4 21 V6 L12 3 V21 M12 9 H20 V21 M2 21 H22"/>)"
+                         R"(<path d="M7 9 H9 M7 13 H9 M7 17 H9 M15 13 H17 M15 17 H17"/>)"},
+      {glyphs::communities, R"(<path d="M2 12 L7 7 L12 12 M3.5 10.5 V20 H10.5 V10.5"/>)"
+                            R"(<path d="M12 9 L17 4 L22 9 M13.5 7.5 V20 H20.5 V7.5"/>)"},
+      {glyphs::lots, R"(<path d="M3 11 L12 3 L21 11 M5 9.5 V21 H19 V9.5 M10 21 V15 H14 V21"/>)"},
+      {glyphs::lotImport, R"(<path d="M12 3 V15 M7 10 L12 15 L17 10 M4 15 V20 H20 V15"/>)"},
+      {glyphs::tasks, R"(<path d="M4 6 L5.5 7.5 L8 5 M4 12 L5.5 13.5 L8 11 M4 18 L5.5 19.5 L8 17"/>)"
+                      R"(<path d="M11 6.5 H20 M11 12.5 H20 M11 18.5 H20"/>)"},
+      {glyphs::user, R"(<circle cx="12" cy="8" r="4"/><path d="M4 21 C4 16 8 14 12 14 C16 14 20 16 20 21"/>)"},
+      {glyphs::person, R"(<circle cx="12" cy="8" r="4"/><path d="M4 21 C4 16 8 14 12 14 C16 14 20 16 20 21"/>)"},
+      {glyphs::teams, R"(<circle cx="9" cy="8" r="3.5"/><path d="M2 20 C2 15.5 5 13.5 9 13.5 C13 13.5 16 15.5 16 20"/>)"
+                      R"(<path d="M15.5 4.8 A3.5 3.5 0 0 1 15.5 11.2 M18 14 C20.5 14.8 22 16.8 22 20"/>)"},
+      {glyphs::crawlers, R"(<circle cx="12" cy="12" r="9"/><path d="M3 12 H21 M12 3 C9 6 9 18 12 21 C15 18 15 6 12 3"/>)"},
+      {glyphs::edit, R"(<path d="M4 20 L4.8 16 L16 4.8 L19.2 8 L8 19.2 Z M14 7 L17 10"/>)"},
+      {glyphs::menu, R"(<path d="M4 6 H20 M4 12 H20 M4 18 H20"/>)"},
+      {glyphs::menuOpen, R"(<path d="M4 6 H15 M4 12 H13 M4 18 H15 M21 8 L17 12 L21 16"/>)"},
+      {glyphs::back, R"(<path d="M20 12 H4 M10 6 L4 12 L10 18"/>)"},
+      {glyphs::forward, R"(<path d="M4 12 H20 M14 6 L20 12 L14 18"/>)"},
+      {glyphs::dashboard, R"(<rect x="3" y="3" width="8" height="10"/><rect x="13" y="3" width="8" height="6"/>)"
+                          R"(<rect x="3" y="15" width="8" height="6"/><rect x="13" y="11" width="8" height="10"/>)"},
+      {glyphs::settings, R"(<circle cx="12" cy="12" r="3.5"/><circle cx="12" cy="12" r="7.5"/>)"
+                         R"(<path d="M12 2 V4.5 M12 19.5 V22 M2 12 H4.5 M19.5 12 H22 M4.9 4.9 L6.7 6.7)"
+                         R"( M17.3 17.3 L19.1 19.1 M4.9 19.1 L6.7 17.3 M17.3 6.7 L19.1 4.9"/>)"},
+      {glyphs::signOut, R"(<path d="M10 4 H4 V20 H10 M15 8 L19 12 L15 16 M9 12 H19"/>)"},
+      {glyphs::signIn, R"(<path d="M14 4 H20 V20 H14 M9 8 L13 12 L9 16 M3 12 H13"/>)"},
+      {glyphs::lightMode, R"(<circle cx="12" cy="12" r="4"/><path d="M12 2 V4 M12 20 V22 M2 12 H4 M20 12 H22)"
+                          R"( M4.9 4.9 L6.3 6.3 M17.7 17.7 L19.1 19.1 M4.9 19.1 L6.3 17.7 M17.7 6.3 L19.1 4.9"/>)"},
+      {glyphs::search, R"(<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5 L21 21"/>)"},
+      {glyphs::magnifier, R"(<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5 L21 21"/>)"},
+      {glyphs::close, R"(<path d="M6 6 L18 18 M18 6 L6 18"/>)"},
+      {glyphs::letterX, R"(<path d="M6 6 L18 18 M18 6 L6 18"/>)"},
+      {glyphs::email, R"(<rect x="3" y="5" width="18" height="14" rx="1"/><path d="M3 6 L12 13 L21 6"/>)"},
+      {glyphs::key, R"(<circle cx="7.5" cy="15.5" r="4.5"/><path d="M10.7 12.3 L20 3 M16 7 L19 10 M18 5 L20.5 7.5"/>)"},
+      {glyphs::check, R"(<path d="M4 12.5 L9.5 18 L20 6"/>)"},
+      {glyphs::folder, R"(<path d="M3 6 H9 L11 8 H21 V19 H3 Z"/>)"},
+      {glyphs::download, R"(<path d="M12 3 V15 M7 10 L12 15 L17 10 M4 20 H20"/>)"},
+      {glyphs::calendar, R"(<rect x="3" y="5" width="18" height="16" rx="1"/><path d="M3 10 H21 M8 3 V7 M16 3 V7"/>)"},
+      {glyphs::error, R"(<circle cx="12" cy="12" r="9"/><path d="M12 7 V13"/><path d="M12 16.5 V17"/>)"},
+      {glyphs::plus, R"(<path d="M12 5 V19 M5 12 H19"/>)"},
+      {glyphs::chevronRight, R"(<path d="M9 5 L16 12 L9 19"/>)"},
+      {glyphs::trash, R"(<path d="M4 6 H20 M9 6 V3 H15 V6 M6 6 L7 21 H17 L18 6 M10 10 V17 M14 10 V17"/>)"},
+  };
+  return shapes;
+}
+
+QByteArray iconSvg(const char* shape, const QColor& color) {
+  return QByteArray(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke=")") +
+         color.name(QColor::HexRgb).toLatin1() + R"(" stroke-opacity=")" + QByteArray::number(color.alphaF()) +
+         R"(" stroke-width="2" stroke-linecap="round" stroke-linejoin="round">)" + shape + "</svg>";
 }
 
 }  // namespace
+
+bool hasIcon(char32_t glyph) { return iconShapes().count(glyph) != 0; }
 
 QPixmap glyphPixmap(char32_t glyph, const QColor& color, int size) {
   const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
   QPixmap pixmap(QSize(size, size) * ratio);
   pixmap.setDevicePixelRatio(ratio);
   pixmap.fill(Qt::transparent);
+  const auto it = iconShapes().find(glyph);
+  if (it == iconShapes().end()) return pixmap;
+  QSvgRenderer renderer(iconSvg(it->second, color.isValid() ? color : QColor(Qt::black)));
   QPainter painter(&pixmap);
-  if (drawOutline(painter, glyph, color, size)) {
-    painter.end();
-    return pixmap;
-  }
-  painter.setRenderHint(QPainter::TextAntialiasing);
-  QFont font(QStringLiteral("DejaVu Sans"));
-  font.setPixelSize(size);
-  painter.setFont(font);
-  painter.setPen(color);
-  painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyphText(glyph));
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter, QRectF(0, 0, size, size));
   return pixmap;
 }
 
-QIcon glyphIcon(char32_t glyph, const QColor& color, int size) {
-  QIcon icon(glyphPixmap(glyph, color, size));
-  return icon;
-}
+QIcon glyphIcon(char32_t glyph, const QColor& color, int size) { return QIcon(glyphPixmap(glyph, color, size)); }
 
 QLabel* glyphLabel(char32_t glyph, const QColor& color, int size, int boxWidth, QWidget* parent) {
   auto* label = new QLabel(parent);

@@ -1,6 +1,7 @@
 #pragma once
-// Icons drawn from glyphs of the system's fonts, addressed by the icon-font
-// code points the pages name.
+// The program's icon set, drawn for it as line icons and addressed by the
+// glyph codes the pages name (controllers/glyph_codes.h). One style for
+// every icon: no font symbols, whatever fonts the machine has.
 
 #include <QColor>
 #include <QIcon>
@@ -12,8 +13,8 @@
 namespace veltrix {
 
 
-// The character drawn for a glyph.
-QString glyphText(char32_t glyph);
+// Whether the set draws the glyph (a code without a drawing gives an empty icon).
+bool hasIcon(char32_t glyph);
 QPixmap glyphPixmap(char32_t glyph, const QColor& color, int size);
 QIcon glyphIcon(char32_t glyph, const QColor& color, int size);
 // A label showing the glyph, centred in a box of the given width (0: the glyph's size).

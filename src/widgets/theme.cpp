@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "widgets/colors.h"
+#include "widgets/style_sheet.h"
 
 namespace veltrix {
 
@@ -16,8 +17,16 @@ QColor tinted(const QColor& base, const QColor& primary, int blendLevel) {
   return alphaBlend(withAlpha(primary, blendLevel * 255 / 500), base);
 }
 
+// The frame's colours, the same in both looks.
+void setFrameColors(ThemeData& t) {
+  t.frameLineColor = rgba(0xFF45515F);
+  t.appBarIconColor = rgba(0xFFAEB2B8);
+  t.frameFocusColor = rgba(0xFF90CAF9);
+}
+
 const ThemeData* currentTheme = nullptr;
 bool lightSlots = false;
+bool applied = false;
 
 }  // namespace
 
@@ -79,6 +88,11 @@ ThemeData makeLightTheme() {
   t.iconColor = rgba(0xFFF8F8F8);
   t.inputLabelColor = s.primary;
   t.bodyTextColor = s.onSurface;
+  t.errorTextColor = rgba(0xFFC62828);
+  t.cardIconColor = rgba(0xFF44474E);
+  t.separatorColor = rgba(0xFF8A9096);
+  t.focusRingColor = s.primary;
+  setFrameColors(t);
   return t;
 }
 
@@ -114,6 +128,11 @@ ThemeData makeDarkTheme() {
   t.iconColor = s.onSurface;
   t.inputLabelColor = s.primary;
   t.bodyTextColor = s.onSurface;
+  t.errorTextColor = rgba(0xFFFF7961);
+  t.cardIconColor = s.onSurface;
+  t.separatorColor = rgba(0xFF6B7580);
+  t.focusRingColor = s.primary;
+  setFrameColors(t);
   return t;
 }
 
@@ -200,12 +219,14 @@ void GlobalTheme::initLightModeExtras() {
   drawerVersionColor = rgba(0xFFE2E2E2);
   dataGridHeaderFooterColor = withAlpha(t.primaryColor, 24);
   dataGridBackgroundColor = lighten(t.cardColor, 2);
-  searchMatchColor = rgba(0xFF6698C8);
+  // Darker than the look's accent: bold text on the light results needs 4.5:1.
+  searchMatchColor = rgba(0xFF2A65A0);
   searchPrimaryColor = material::black87();
-  searchSecondary = withOpacity(material::black(), 0.5);
+  searchSecondary = withOpacity(material::black(), 0.6);
   searchTextColor = rgba(0xFFF8F8F8);
   searchFieldBackgroundColor = rgba(0xFF58606C);
-  searchIconColor = rgba(0xFFAEB2B8);
+  searchIconColor = rgba(0xFFC4C8CC);
+  searchPlaceholderColor = rgba(0xFFE0E3E6);
   searchCloseIconColor = rgba(0xFFAEB2B8);
 }
 
@@ -269,17 +290,23 @@ void GlobalTheme::initDarkModeExtras() {
   dataGridBackgroundColor = material::transparent();
   searchMatchColor = material::amber();
   searchPrimaryColor = rgba(0xFFE2E2E2);
-  searchSecondary = rgba(0xFF6287A6);
+  searchSecondary = rgba(0xFF8FB1CC);
   searchTextColor = QColor();
   searchFieldBackgroundColor = rgba(0xFF252D35);
   searchIconColor = rgba(0xFFAEB2B8);
+  searchPlaceholderColor = rgba(0xFFA09F9F);
   searchCloseIconColor = QColor();
 }
 
 void GlobalTheme::applyToApplication() {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  if (!app) return;
   QApplication::setPalette(theme().palette());
+  app->setStyleSheet(themeStyleSheet());
+  applied = true;
 }
+
+bool GlobalTheme::isApplied() { return applied; }
 
 QColor getHeaderColor() {
   const ColorScheme& scheme = GlobalTheme::theme().colorScheme;

@@ -44,6 +44,19 @@ struct ThemeData {
   QColor iconColor;
   QColor inputLabelColor;
   QColor bodyTextColor;
+  // Error texts on cards and pages.
+  QColor errorTextColor;
+  // The desktop frame (app bar and rail) is dark in both looks: its lines,
+  // its icons and the focus ring of its controls.
+  QColor frameLineColor;
+  QColor appBarIconColor;
+  QColor frameFocusColor;
+  // Icons on cards, menus and dialogs.
+  QColor cardIconColor;
+  // Lines that part the rows of a menu, and the outline of a switch.
+  QColor separatorColor;
+  // The focus ring of controls on cards and pages.
+  QColor focusRingColor;
 
   bool isLight() const { return colorScheme.isLight; }
   // The look as a widget palette.
@@ -76,8 +89,10 @@ class GlobalTheme {
   // Whether the last setThemeMode chose the light slots.
   static bool lightSlotsSelected();
 
-  // Gives the application the current theme's palette and base style.
+  // Gives the application the current theme's palette and style sheet.
   static void applyToApplication();
+  // Whether applyToApplication has run: no page is built before.
+  static bool isApplied();
 
   // Slots assigned only in their own look; they hold that look's values from the start.
   static inline QColor lightPrimary = QColor::fromRgba(0xDD000000);
@@ -149,6 +164,7 @@ class GlobalTheme {
   static inline QColor searchTextColor;
   static inline QColor searchFieldBackgroundColor;
   static inline QColor searchIconColor;
+  static inline QColor searchPlaceholderColor;
   static inline QColor searchCloseIconColor;
 };
 

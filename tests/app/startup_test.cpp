@@ -12,6 +12,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "../controllers/shell_test_support.h"
@@ -35,7 +39,10 @@
 #include "model/sync_results.h"
 #include "modules/login/login_controller.h"
 #include "modules/login/login_view.h"
-#include "navigation/navigation_builder.h"
+#include "navigation/action_buttons.h"
+#include "navigation/build_desktop.h"
+#include "navigation/nav_rail.h"
+#include "navigation/rail_status_line.h"
 #include "navigation/navigator_host.h"
 #include "navigation/search_bar.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -47,7 +54,11 @@
 #include "platform/token_store.h"
 #include "platform/updater.h"
 #include "widgets/small_controls.h"
+#include "widgets/accessibility_check.h"
+#include "widgets/notice_bar.h"
 #include "widgets/theme.h"
+#include "app/update_notice.h"
+#include "controllers/route_rules.h"
 
 namespace veltrix {
 namespace {
@@ -82,6 +93,7 @@ class StartupTest : public test::TempDirTest {
 
   void start() {
     PlatformServices platform;
+    platform.updater = updater;
     platform.tokens = tokens;
     platform.connectivity = std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{ConnectionKind::wifi});
     platform.shell = std::make_shared<RecordingDesktopShell>();
@@ -130,6 +142,14 @@ class StartupTest : public test::TempDirTest {
   test::FakeService service;
   std::shared_ptr<MemoryTokenStore> tokens;
   std::shared_ptr<RecordingCrashReporter> reporter;
+  // An updater whose events the test sends.
+  class ScriptedUpdater final : public Updater {
+   public:
+    void setFeedUrl(const QUrl&) override {}
+    void setCheckInterval(std::chrono::seconds) override {}
+    void checkInBackground() override {}
+  };
+  std::shared_ptr<ScriptedUpdater> updater = std::make_shared<ScriptedUpdater>();
   VeltrixApp* window = nullptr;
 };
 
@@ -199,9 +219,15 @@ TEST_F(StartupTest, SignInSignOutAndAnotherUserWhoseRailAndDataDiffer) {
   EXPECT_EQ(markets(), 0);  // another user: every local table emptied
   EXPECT_EQ(railLabels(), (QStringList{"Builders", "Communities", "Lots", "Lot Import"}));
   EXPECT_EQ(reporter->user->id, QStringLiteral("partner"));
-  // Administrative routes stay closed whatever the rail shows.
-  locator().get<NavigationService>().push(QStringLiteral("/users"));
-  EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
+  // Administrative routes stay closed whatever the rail shows, and the user
+  // is told.
+  for (const char* hidden : {"/users", "/dashboard", "/order-tasks", "/teams"}) {
+    const QString path = QString::fromUtf8(hidden);
+    locator().get<NavigationService>().push(path);
+    EXPECT_EQ(currentPath(), QStringLiteral("/lots")) << hidden;
+    EXPECT_TRUE(window->noticeBar()->isVisible()) << hidden;
+    EXPECT_EQ(window->noticeBar()->text(), refusedRouteMessage(path));
+  }
 }
 
 TEST_F(StartupTest, A401AnswerEndsTheSessionAndReturnsToSignIn) {
@@ -307,6 +333,143 @@ TEST(Configuration, NamesTheApplicationAndUsesEnglishOfTheUnitedStates) {
   QCoreApplication::setApplicationName(name);
   QCoreApplication::setOrganizationName(organisation);
   QLocale::setDefault(locale);
+}
+
+TEST_F(StartupTest, TheFirstPageIsBuiltInTheStoredLook) {
+  storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
+  {
+    SettingsStore store(QStringLiteral("veltrix"), tempPath());
+    store.writeInt(QStringLiteral("themeMode"), 1);
+    store.flush();
+  }
+  start();
+  ASSERT_NE(frame(), nullptr);
+  // The frame takes its rail colour from the theme while it is built.
+  auto* body = frame()->findChild<QWidget*>(QStringLiteral("frameBody"));
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->palette().color(QPalette::Window), ThemeClass::lightTheme().navigationRailBackgroundColor);
+  auto* search = frame()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+  ASSERT_NE(search, nullptr);
+  ASSERT_FALSE(search->actions().isEmpty());
+  EXPECT_FALSE(search->actions().front()->icon().isNull());
+  EXPECT_FALSE(qApp->styleSheet().isEmpty());
+}
+
+TEST_F(StartupTest, AnAvailableUpdateOpensTheNoticeWindow) {
+  start();
+  UpdateEvent event;
+  event.kind = UpdateEvent::Kind::updateAvailable;
+  event.version = QStringLiteral("9.1.0");
+  event.notes = QStringLiteral("Faster sync.");
+  event.link = QUrl(QStringLiteral("https://updates.example/veltrix/9.1.0"));
+  Q_EMIT updater->updateEvent(event);
+  auto* notice = window->findChild<UpdateNotice*>();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_TRUE(notice->headline()->text().contains(QStringLiteral("9.1.0")));
+  EXPECT_EQ(notice->notes()->toPlainText(), QStringLiteral("Faster sync."));
+  QTest::mouseClick(notice->linkButton(), Qt::LeftButton);
+  auto* shell = static_cast<RecordingDesktopShell*>(locator().find<DesktopShell>());
+  ASSERT_FALSE(shell->browsed.isEmpty());
+  EXPECT_EQ(shell->browsed.last(), event.link);
+  EXPECT_THAT(test::controlsWithoutAccessibleName(notice), ::testing::IsEmpty());
+  // Other events open nothing.
+  notice->close();
+  Q_EMIT updater->updateEvent(UpdateEvent{UpdateEvent::Kind::updateNotAvailable, {}, {}});
+  EXPECT_TRUE(test::waitUntil([&] { return window->findChild<UpdateNotice*>() == nullptr; }));
+}
+
+// Opens every path of the route table as a global administrator, with an
+// argument where the page takes one.
+QVariant sampleArgument(const QString& path) {
+  if (path == QStringLiteral("/lots/detail")) return QStringLiteral("sample-lot-01");
+  if (path.endsWith(QStringLiteral("/detail")) || path == QStringLiteral("/job-site-trigger")) return 1;
+  return {};
+}
+
+TEST_F(StartupTest, EveryPageNamesEveryControlAndTheReadmeListsThePagesNotThereYet) {
+  storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
+  start();
+  QFile readme(QStringLiteral(VELTRIX_SOURCE_DIR "/README.md"));
+  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(readme.readAll());
+  const QString intro = QStringLiteral("These pages open an empty page frame");
+  const int start = static_cast<int>(text.indexOf(intro));
+  ASSERT_GE(start, 0) << "README: the \"Not there yet\" list is missing";
+  QStringList listed;
+  const QStringList lines = text.mid(start).split(QLatin1Char('\n'));
+  bool inList = false;
+  for (const QString& line : lines.mid(1)) {
+    if (line.startsWith(QStringLiteral("- "))) {
+      inList = true;
+      listed << line.mid(2).section(QStringLiteral(" ("), 0, 0).section(QLatin1Char(':'), 0, 0).trimmed();
+    } else if (inList && !line.startsWith(QStringLiteral("  "))) {
+      break;
+    }
+  }
+  auto& navigation = locator().get<NavigationService>();
+  QStringList placeholders;
+  for (const RouteRule& rule : routeRules()) {
+    const QString path = QString::fromUtf8(rule.path);
+    if (!rule.framed) continue;
+    navigation.go(QStringLiteral("/lots"));
+    navigation.push(path, sampleArgument(path));
+    ASSERT_EQ(currentPath(), path);
+    if (page()->findChild<QWidget*>(QStringLiteral("placeholderBody"))) placeholders << QString::fromUtf8(rule.title);
+    EXPECT_THAT(test::controlsWithoutAccessibleName(page()), ::testing::IsEmpty()) << path.toStdString();
+  }
+  placeholders.sort();
+  listed.sort();
+  EXPECT_EQ(listed, placeholders) << "README.md, \"Not there yet\": list exactly the pages that open an empty frame";
+  // The pages outside the frame.
+  navigation.go(QStringLiteral("/login"));
+  for (const char* path : {"/login", "/register", "/password-reset"}) {
+    navigation.go(QString::fromUtf8(path));
+    EXPECT_THAT(test::controlsWithoutAccessibleName(page()), ::testing::IsEmpty()) << path;
+  }
+}
+
+// Not a check: writes the shell's screenshots for a person to look at, when
+// VELTRIX_SCREENSHOT_DIR names a folder (run under Xvfb with the xcb platform,
+// so popups are on the grabbed screen).
+TEST_F(StartupTest, WritesScreenshotsWhenAskedTo) {
+  const QString folder = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "set VELTRIX_SCREENSHOT_DIR to write screenshots";
+  const auto save = [&](const QString& name) {
+    test::spinFor(400ms);
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QPixmap shot = screen->grabWindow(0);
+    ASSERT_TRUE(shot.save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
+  };
+  sample::serveSample(service);
+  start();
+  window->move(0, 0);
+  window->resize(1280, 800);
+  save(QStringLiteral("signin-dark"));
+  signInThroughThePage(QStringLiteral("demo"), QStringLiteral("demo"));
+  auto* sync = locator().find<SyncService>();
+  ASSERT_TRUE(test::waitUntil([sync] { return !sync->isSyncing(); }, 30s));
+  for (const bool light : {false, true}) {
+    const QString look = light ? QStringLiteral("light") : QStringLiteral("dark");
+    if (light) {
+      locator().get<LocalState>().toggleLightMode(true);
+      ASSERT_TRUE(test::waitUntil([&] { return frame() != nullptr; }));
+    }
+    save(QStringLiteral("frame-") + look);
+    QWidget* menu = frame()->findChild<ActionButtons*>()->openMenu();
+    save(QStringLiteral("user-menu-") + look);
+    menu->close();
+    auto* field = frame()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("oak"));
+    auto* bar = frame()->findChild<SearchTypeAhead*>();
+    ASSERT_TRUE(test::waitUntil([&] { return bar->box() && bar->box()->isVisible(); }));
+    save(QStringLiteral("search-") + look);
+    field->clear();
+  }
+  test::runTask(locator().get<AuthService>().logout());
+  ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
+  save(QStringLiteral("signin-light"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "../controllers/shell_test_support.h"
@@ -17,7 +18,9 @@
 #include "modules/session_pages.h"
 #include "navigation/navigator_host.h"
 #include "platform/directory_sign_in.h"
+#include "widgets/accessibility_check.h"
 #include "widgets/small_controls.h"
+#include "widgets/theme.h"
 
 namespace veltrix {
 namespace {
@@ -40,12 +43,16 @@ class ScriptedDirectory final : public DirectorySignIn {
     ++signOuts;
     co_return;
   }
+  bool configured = true;
+  bool isConfigured() const override { return configured; }
 };
 
 class LoginPageTest : public test::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
+    GlobalTheme::setThemeMode(ThemeMode::dark);
+    GlobalTheme::applyToApplication();
     directory = std::make_shared<ScriptedDirectory>();
     locator().add<DirectorySignIn>(directory);
     service.on("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":false})"));
@@ -188,6 +195,41 @@ TEST_F(LoginPageTest, DirectorySignInOutcomes) {
   const auto exchange = service.requestsTo(QStringLiteral("/login/with_token")).last().form();
   EXPECT_EQ(exchange.value(0), (QPair<QString, QString>(QStringLiteral("token"), QStringLiteral("directory-token"))));
   ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/lots"); }));
+}
+
+TEST_F(LoginPageTest, WithoutDirectorySettingsDirectoryUsersSignInWithAPassword) {
+  directory->configured = false;
+  service.on("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":true})"));
+  type(view()->usernameField(), QStringLiteral("ann@corp.com"));
+  // The service's answer is awaited and applied.
+  test::runTask(controller().checkUsernameMfa(QStringLiteral("ann@corp.com")));
+  EXPECT_FALSE(controller().isDirectoryUser.get());
+  EXPECT_FALSE(view()->mfaButton()->isVisible());
+  EXPECT_TRUE(view()->passwordField()->isVisible());
+}
+
+TEST_F(LoginPageTest, ABrowserThatNeverAnswersReleasesTheButtonsWithAMessage) {
+  service.on("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":true})"));
+  controller().onUsernameChanged(QStringLiteral("ann@corp.com"));
+  ASSERT_TRUE(test::waitUntil([&] { return controller().isDirectoryUser.get(); }));
+  directory->next = DirectorySignInResult::unansweredInTime(QStringLiteral("no answer from the browser in time"));
+  test::runTask(controller().loginMfa());
+  EXPECT_FALSE(controller().busy.get());
+  EXPECT_FALSE(view()->mfaButton()->isBusy());
+  EXPECT_EQ(view()->errorLabel()->text(), kDirectoryUnansweredText);
+}
+
+TEST_F(LoginPageTest, KeyboardFirstWithNamedControlsAndTheVersionInTheFooter) {
+  // The user name has the focus when the page opens; Tab follows the card.
+  EXPECT_EQ(host->focusWidget(), view()->usernameField());
+  EXPECT_EQ(view()->usernameField()->nextInFocusChain(), view()->passwordField());
+  EXPECT_THAT(test::controlsWithoutAccessibleName(host.get()), ::testing::IsEmpty());
+  EXPECT_EQ(view()->footer()->text(), QStringLiteral("Version ") + state->appInfo().version);
+  EXPECT_FALSE(state->appInfo().version.isEmpty());
+  // Enter in the user name moves on to the password.
+  view()->usernameField()->setFocus();
+  QTest::keyClick(view()->usernameField(), Qt::Key_Return);
+  EXPECT_EQ(host->focusWidget(), view()->passwordField());
 }
 
 // A sync whose outcome the test sets.

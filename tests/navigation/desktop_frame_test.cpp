@@ -1,10 +1,12 @@
 // The rail, the desktop frame and the route table over a real route stack.
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "controllers/attachment_service.h"
@@ -12,9 +14,16 @@
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
 #include "harness/test_support.h"
-#include "navigation/navigation_builder.h"
+#include "navigation/action_buttons.h"
+#include "navigation/build_desktop.h"
+#include "navigation/nav_rail.h"
+#include "navigation/rail_status_line.h"
 #include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
+#include "navigation/upload_status_indicator.h"
+#include "widgets/accessibility_check.h"
+#include "widgets/screen.h"
+#include "widgets/theme.h"
 
 namespace veltrix {
 namespace {
@@ -57,6 +66,8 @@ TEST(RailDestinations, SelectionFollowsTheCurrentPath) {
 class DesktopFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    GlobalTheme::setThemeMode(ThemeMode::dark);
+    GlobalTheme::applyToApplication();
     controller = &locator().emplace<NavigationController>();
     controller->audience = [this] { return audience; };
     controller->onRailNavigation = [this] { ++syncs; };
@@ -67,6 +78,7 @@ class DesktopFrameTest : public ::testing::Test {
     host->show();
   }
   void TearDown() override {
+    setRootWindow(nullptr);
     host.reset();
     locator().clear();
   }
@@ -212,6 +224,124 @@ TEST_F(DesktopFrameTest, TheMouseBackButtonStepsBackAndNeverLeavesTheFirstPage) 
   QTest::mouseClick(host->currentPage(), Qt::BackButton);
   EXPECT_EQ(navigation->currentPath(), QStringLiteral("/lots"));
   EXPECT_TRUE(host->isVisible());
+}
+
+TEST_F(DesktopFrameTest, TheRailAndItsClicksFollowTheWindowCrossingThePhoneHeight) {
+  // The audience follows the window's size class, as the shell's does.
+  setRootWindow(host.get());
+  controller->audience = [this] {
+    RailAudience current = audience;
+    current.isPhone = Screen::isPhone();
+    return current;
+  };
+  controller->changes.set(controller->changes.get() + 1);
+  ASSERT_NE(railButton(QStringLiteral("/dashboard")), nullptr);
+  host->resize(1280, 470);
+  EXPECT_EQ(railButton(QStringLiteral("/dashboard")), nullptr);
+  QStringList shown;
+  for (QToolButton* button : frame()->rail()->destinationButtons()) shown << button->text();
+  EXPECT_EQ(shown, (QStringList{"Builders", "Communities", "Lots", "Lot Import", "Teams"}));
+  QTest::mouseClick(railButton(QStringLiteral("/accounts")), Qt::LeftButton);
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/accounts"));
+  QTest::mouseClick(railButton(QStringLiteral("/community")), Qt::LeftButton);
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/community"));
+}
+
+TEST_F(DesktopFrameTest, TheGuardsRefuseExactlyWhatTheRailHides) {
+  const RailAudience audiences[] = {{true, true, false, false}, {false, true, false, false},
+                                    {false, false, false, false}, {false, false, true, false},
+                                    {false, true, true, false}};
+  QStringList refused;
+  navigation->onRefused = [&refused](const QString& path) { refused << path; };
+  for (const RailAudience& who : audiences) {
+    audience = who;
+    QStringList onRail;
+    for (const NavItem& item : railDestinations(who)) onRail << item.path;
+    for (const RouteRule& rule : routeRules()) {
+      if (!rule.railOrder) continue;
+      const QString path = QString::fromUtf8(rule.path);
+      navigation->go(QStringLiteral("/lots"));
+      refused.clear();
+      navigation->push(path);
+      const bool opened = navigation->currentPath() == path;
+      EXPECT_EQ(opened, onRail.contains(path)) << path.toStdString() << " external " << who.isExternal;
+      EXPECT_EQ(refused.contains(path), !opened && path != QStringLiteral("/lots")) << path.toStdString();
+    }
+  }
+  EXPECT_EQ(refusedRouteMessage(QStringLiteral("/teams")), QStringLiteral("You do not have access to Teams."));
+}
+
+TEST_F(DesktopFrameTest, HistoryAndSearchKeysWorkAnywhereOnThePage) {
+  navigation->push(QStringLiteral("/community"));
+  QTest::keyClick(host->currentPage(), Qt::Key_Left, Qt::AltModifier);
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/lots"));
+  QTest::keyClick(host->currentPage(), Qt::Key_Right, Qt::AltModifier);
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/community"));
+  QTest::mouseClick(host->currentPage(), Qt::BackButton);
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/lots"));
+  QTest::mouseClick(host->currentPage(), Qt::ForwardButton);
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/community"));
+  auto* search = host->currentPage()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+  ASSERT_NE(search, nullptr);
+  QTest::keyClick(railButton(QStringLiteral("/lots")), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(host->focusWidget(), search);
+}
+
+TEST_F(DesktopFrameTest, TheRailIsUsableByKeyboardAndSaysWhichEntryIsCurrent) {
+  QToolButton* lots = railButton(QStringLiteral("/lots"));
+  EXPECT_EQ(lots->accessibleDescription(), QStringLiteral("Current page"));
+  EXPECT_TRUE(railButton(QStringLiteral("/accounts"))->accessibleDescription().isEmpty());
+  EXPECT_NE(lots->focusPolicy() & Qt::TabFocus, 0);
+  lots->setFocus();
+  QTest::keyClick(lots, Qt::Key_Down);
+  QWidget* next = host->focusWidget();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->objectName(), QStringLiteral("rail:/import"));
+  QTest::keyClick(next, Qt::Key_Return);
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/import"));
+  // The focus stays on the rail, on the destination now current.
+  ASSERT_NE(host->focusWidget(), nullptr);
+  EXPECT_EQ(host->focusWidget()->objectName(), QStringLiteral("rail:/import"));
+  QTest::keyClick(host->focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(host->focusWidget()->objectName(), QStringLiteral("rail:/lots"));
+}
+
+TEST_F(DesktopFrameTest, EveryControlOfTheFrameAndItsUserMenuHasAName) {
+  audience = {true, true, false, false};
+  controller->changes.set(controller->changes.get() + 1);
+  EXPECT_THAT(test::controlsWithoutAccessibleName(host.get()), ::testing::IsEmpty());
+  QWidget* menu = frame()->findChild<ActionButtons*>()->openMenu();
+  EXPECT_THAT(test::controlsWithoutAccessibleName(menu), ::testing::IsEmpty());
+  // Icon-only buttons also say what they do when pointed at.
+  for (const char* name : {"backArrow", "forwardArrow", "railMenu", "userButton"}) {
+    auto* button = frame()->findChild<QToolButton*>(QString::fromUtf8(name));
+    ASSERT_NE(button, nullptr) << name;
+    EXPECT_FALSE(button->toolTip().isEmpty()) << name;
+  }
+  menu->close();
+}
+
+TEST(UploadStatus, CountsSayWhatIsSentAndWhatWaits) {
+  EXPECT_EQ(uploadStatusText(0, 0), QStringLiteral("All attachments uploaded"));
+  EXPECT_EQ(uploadStatusText(1, 0), QStringLiteral("Uploading 1 attachment"));
+  EXPECT_EQ(uploadStatusText(3, 2), QStringLiteral("Uploading 3 attachments, 2 attachments waiting to retry"));
+  EXPECT_EQ(uploadStatusText(0, 1), QStringLiteral("1 attachment waiting to retry"));
+}
+
+TEST_F(DesktopFrameTest, TheUploadIndicatorShowsWhileUploadsArePending) {
+  auto& store = locator().emplace<AttachmentService>();
+  navigation->push(QStringLiteral("/community"));
+  auto* indicator = frame()->findChild<UploadStatusIndicator*>();
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_FALSE(indicator->isVisible());
+  store.uploadQueuedCount.set(2);
+  store.uploadRetryCount.set(1);
+  store.uploadsPending.set(true);
+  EXPECT_TRUE(indicator->isVisible());
+  EXPECT_EQ(indicator->accessibleName(), QStringLiteral("Uploading 2 attachments, 1 attachment waiting to retry"));
+  EXPECT_EQ(indicator->toolTip(), indicator->accessibleName());
+  store.uploadsPending.set(false);
+  EXPECT_FALSE(indicator->isVisible());
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ class SearchBarTest : public db::testing::AppDbTest {
  protected:
   void SetUp() override {
     AppDbTest::SetUp();
+    GlobalTheme::setThemeMode(ThemeMode::dark);
+    GlobalTheme::applyToApplication();
     addOrganisation();
     addMarket(3, QStringLiteral("Houston"), false);
     addCommunity(30, 3, QStringLiteral("Oak Far"));
@@ -155,6 +157,35 @@ TEST_F(SearchBarTest, ChoosingAHitOpensItsPage) {
   bar->choose(0);
   EXPECT_EQ(navigation->currentPath(), QStringLiteral("/community/detail"));
   EXPECT_EQ(navigation->currentEntry()->arguments.toLongLong(), 10);
+}
+
+TEST_F(SearchBarTest, ASingleClickOnASuggestionOpensIt) {
+  typeQuery(QStringLiteral("oakwood"));
+  ASSERT_EQ(bar->suggestions()->count(), 1);
+  // The click lands where the window would deliver it: on whatever widget
+  // lies under the pointer inside the suggestion.
+  const QRect row = bar->suggestions()->visualItemRect(bar->suggestions()->item(0));
+  const QPoint inWindow = bar->suggestions()->viewport()->mapTo(window.get(), row.center() + QPoint(-row.width() / 4, 0));
+  QWidget* target = window->childAt(inWindow);
+  ASSERT_NE(target, nullptr);
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window.get(), inWindow));
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/accounts/detail"));
+  EXPECT_FALSE(bar->box()->isVisible());
+}
+
+TEST_F(SearchBarTest, TheSuggestionsFollowTheFieldAndEscClosesThem) {
+  typeQuery(QStringLiteral("oak"));
+  bar->setGeometry(300, 20, 400, 36);
+  const QPoint below = bar->field()->mapTo(window.get(), QPoint(0, bar->field()->height()));
+  EXPECT_EQ(bar->box()->geometry().topLeft(), below);
+  EXPECT_EQ(bar->box()->width(), bar->field()->width());
+  window->resize(900, 600);
+  EXPECT_EQ(bar->box()->geometry().topLeft(), bar->field()->mapTo(window.get(), QPoint(0, bar->field()->height())));
+  // Screen readers read each row.
+  EXPECT_FALSE(bar->suggestions()->accessibleName().isEmpty());
+  EXPECT_TRUE(bar->suggestions()->item(0)->data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("Oak")));
+  QTest::keyClick(bar->field(), Qt::Key_Escape);
+  EXPECT_FALSE(bar->box()->isVisible());
 }
 
 TEST(SearchBarParts, WidthsMarksAndHighlightedText) {

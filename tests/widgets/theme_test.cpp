@@ -47,7 +47,7 @@ TEST_F(ThemeSwitch, LightThenDarkAssignsEverySlotOfTheLook) {
   GlobalTheme::setThemeMode(ThemeMode::light);
   EXPECT_TRUE(GlobalTheme::theme().isLight());
   EXPECT_TRUE(GlobalTheme::lightSlotsSelected());
-  EXPECT_EQ(rgbaOf(GlobalTheme::searchMatchColor), 0xFF6698C8u);
+  EXPECT_EQ(rgbaOf(GlobalTheme::searchMatchColor), 0xFF2A65A0u);
   EXPECT_EQ(rgbaOf(GlobalTheme::searchSecondary), 0x80000000u);
   EXPECT_EQ(rgbaOf(GlobalTheme::searchTextColor), 0xFFF8F8F8u);
   EXPECT_EQ(rgbaOf(GlobalTheme::readyStatusColorSecondary), rgbaOf(darken(QColor::fromRgba(0xFFF8A939), 30)));

@@ -80,7 +80,8 @@ QCoro::Task<> LoginController::checkUsernameMfa(QString username) {
     auto api = locator().get<api::VeltrixApi>().getSessionApi();
     auto asking = api.loginUserCheck(username);
     const auto answer = co_await std::move(asking);
-    directory = answer.data && answer.data->needsMfa();
+    const auto* signIn = locator().find<DirectorySignIn>();
+    directory = answer.data && answer.data->needsMfa() && signIn && signIn->isConfigured();
   } catch (const std::exception& e) {
     qDebug().noquote() << "User check failed: " + QString::fromUtf8(e.what());
   }
@@ -121,7 +122,12 @@ QCoro::Task<> LoginController::loginMfa() {
     }
     auto signingIn = directory->signIn(checkedUsername_);
     const DirectorySignInResult result = co_await std::move(signingIn);
-    if (result.outcome == DirectorySignInResult::Outcome::cancelled) co_return;
+    if (result.outcome == DirectorySignInResult::Outcome::cancelled) {
+      // A refusal in the browser is the user's own answer; a browser that
+      // never answered leaves the user wondering, so they are told.
+      if (result.unanswered) errorText.set(kDirectoryUnansweredText);
+      co_return;
+    }
     if (result.accessToken.isEmpty()) {
       errorText.set(kLoginErrorText);
       co_return;

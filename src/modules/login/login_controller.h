@@ -16,6 +16,8 @@ class AuthService;
 class DirectorySignIn;
 
 inline const QString kLoginErrorText = QStringLiteral("Login error, please try again later.");
+inline const QString kDirectoryUnansweredText =
+    QStringLiteral("The sign-in window was closed before the sign-in finished. Please try again.");
 
 class LoginController : public std::enable_shared_from_this<LoginController> {
  public:
@@ -49,7 +51,8 @@ class LoginController : public std::enable_shared_from_this<LoginController> {
   QCoro::Task<> loginMfa();
 
   // Asks the service whether the name signs in through the directory; an
-  // answer for a name that is no longer typed is ignored.
+  // answer for a name that is no longer typed is ignored. Without a
+  // configured directory sign-in every user signs in with a password.
   QCoro::Task<> checkUsernameMfa(QString username);
 
  private:

@@ -26,17 +26,38 @@ int loginCardWidth(int windowWidth) { return centredBoxWidth(windowWidth); }
 
 namespace {
 
+constexpr int kButtonHeight = 50;
+constexpr int kLogoLetterSpacing = 6;
+
 bool isLight() {
   const auto* state = locator().find<LocalState>();
   return state ? state->isLightMode.get() : GlobalTheme::theme().isLight();
 }
 
+// Blanks can be neither typed nor pasted into the user name: the text
+// without them, and where the cursor goes in it.
+std::pair<QString, int> withoutBlanks(const QString& text, int cursor) {
+  static const QRegularExpression blanks(QStringLiteral("\\s"));
+  const int removedBefore = static_cast<int>(text.left(cursor).count(blanks));
+  QString cleaned = text;
+  cleaned.remove(blanks);
+  return {cleaned, cursor - removedBefore};
+}
+
 }  // namespace
 
-LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(locator().findShared<LoginController>()) {
+LoginView::LoginView(std::shared_ptr<LoginController> controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("loginView"));
-  const ThemeData& theme = GlobalTheme::theme();
+  buildColumn();
+  QVBoxLayout* fields = buildCard();
+  buildFields(fields);
+  buildButtons(fields);
+  buildFooter();
+  bindController();
+}
 
+void LoginView::buildColumn() {
   column_ = new QWidget(this);
   auto* columnLayout = new QVBoxLayout(column_);
   columnLayout->setContentsMargins(0, 0, 0, 0);
@@ -44,44 +65,48 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(locator().f
   auto* logo = new QLabel(QStringLiteral("VELTRIX"), column_);
   logo->setObjectName(QStringLiteral("loginLogo"));
   logo->setAlignment(Qt::AlignCenter);
-  logo->setStyleSheet(QStringLiteral("color: white; font-size: 44px; font-weight: 800; letter-spacing: 6px;"));
+  QFont font = logo->font();
+  font.setLetterSpacing(QFont::AbsoluteSpacing, kLogoLetterSpacing);
+  logo->setFont(font);
   columnLayout->addWidget(logo, 3);
+}
 
+QVBoxLayout* LoginView::buildCard() {
   card_ = new QWidget(column_);
   card_->setObjectName(QStringLiteral("loginCard"));
   card_->setAttribute(Qt::WA_StyledBackground);
-  card_->setStyleSheet(QStringLiteral("QWidget#loginCard { background: %1; border-top-left-radius: 40px;"
-                                      " border-top-right-radius: 40px; }")
-                           .arg(cssColor(theme.cardColor)));
   auto* shadow = new QGraphicsDropShadowEffect(card_);
   shadow->setBlurRadius(50);
   shadow->setOffset(0, 0);
-  shadow->setColor(withAlpha(theme.shadowColor, isLight() ? 50 : 150));
+  shadow->setColor(withAlpha(GlobalTheme::theme().shadowColor, isLight() ? 50 : 150));
   card_->setGraphicsEffect(shadow);
-  columnLayout->addWidget(card_, 5);
+  static_cast<QVBoxLayout*>(column_->layout())->addWidget(card_, 5);
 
   auto* cardLayout = new QVBoxLayout(card_);
-  cardLayout->setContentsMargins(0, 40, 0, 24);
+  cardLayout->setContentsMargins(0, 40, 0, 12);
   auto* scroll = new QScrollArea(card_);
+  scroll->setProperty("transparent", true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  auto* content = new QWidget(scroll);
-  auto* fields = new QVBoxLayout(content);
+  content_ = new QWidget(scroll);
+  auto* fields = new QVBoxLayout(content_);
   fields->setContentsMargins(0, 0, 0, 0);
   fields->setSpacing(16);
-  scroll->setWidget(content);
+  scroll->setWidget(content_);
   cardLayout->addWidget(scroll);
+  return fields;
+}
 
+void LoginView::buildFields(QVBoxLayout* fields) {
   // The fields take 80 % of the card's width (set on resize), centred.
   const auto narrow = [this, fields](QWidget* widget) {
     narrowed_.append(widget);
     fields->addWidget(widget, 0, Qt::AlignHCenter);
   };
-
-  username_ = new QLineEdit(content);
+  username_ = new QLineEdit(content_);
   username_->setObjectName(QStringLiteral("usernameField"));
   username_->setPlaceholderText(QStringLiteral("Username"));
+  username_->setAccessibleName(QStringLiteral("Username"));
   username_->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
   QFont large = username_->font();
   large.setPointSize(20);
@@ -89,75 +114,80 @@ LoginView::LoginView(QWidget* parent) : QWidget(parent), controller_(locator().f
   username_->setMinimumHeight(48);
   narrow(username_);
 
-  auto* secondSlot = new QWidget(content);
+  auto* secondSlot = new QWidget(content_);
   auto* second = new QVBoxLayout(secondSlot);
   second->setContentsMargins(0, 0, 0, 0);
   password_ = new QLineEdit(secondSlot);
   password_->setObjectName(QStringLiteral("passwordField"));
   password_->setPlaceholderText(QStringLiteral("Password"));
+  password_->setAccessibleName(QStringLiteral("Password"));
   password_->setEchoMode(QLineEdit::Password);
   password_->setMinimumHeight(40);
   second->addWidget(password_);
-  const QColor mfaColor = isLight() ? theme.primaryColor : material::orange();
+  const QColor mfaColor = isLight() ? GlobalTheme::theme().primaryColor : material::orange();
   mfa_ = new BusyButton(QStringLiteral("Log in with MFA"), glyphIcon(glyphs::signIn, mfaColor, 18), 24, secondSlot);
   mfa_->setObjectName(QStringLiteral("mfaButton"));
-  mfa_->setFixedHeight(50);
-  if (!isLight()) mfa_->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(cssColor(material::orange())));
+  mfa_->setAccessibleName(QStringLiteral("Log in with MFA"));
+  mfa_->setFixedHeight(kButtonHeight);
   mfa_->hide();
   second->addWidget(mfa_);
   narrow(secondSlot);
 
-  error_ = new QLabel(content);
+  error_ = new QLabel(content_);
   error_->setObjectName(QStringLiteral("loginError"));
   error_->setAlignment(Qt::AlignCenter);
   error_->setWordWrap(true);
-  error_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
   fields->addWidget(error_);
+}
 
-  login_ = new BusyButton(QStringLiteral("Login"), glyphIcon(glyphs::signIn, theme.colorScheme.onPrimary, 18), 24,
-                          content);
+void LoginView::buildButtons(QVBoxLayout* fields) {
+  login_ = new BusyButton(QStringLiteral("Login"),
+                          glyphIcon(glyphs::signIn, GlobalTheme::theme().colorScheme.onPrimary, 18), 24, content_);
   login_->setObjectName(QStringLiteral("loginButton"));
-  login_->setFixedHeight(50);
+  login_->setAccessibleName(QStringLiteral("Login"));
+  login_->setFixedHeight(kButtonHeight);
   QFont buttonFont = login_->font();
   buttonFont.setPixelSize(16);
   login_->setFont(buttonFont);
-  login_->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px; }"
-                                       "QPushButton:disabled { background: %3; }"
-                                       "QLabel { color: %2; }")
-                            .arg(cssColor(theme.primaryColor), cssColor(theme.colorScheme.onPrimary),
-                                 cssColor(withAlpha(theme.primaryColor, 90))));
-  narrow(login_);
+  narrowed_.append(login_);
+  fields->addWidget(login_, 0, Qt::AlignHCenter);
   fields->addStretch(1);
+  setTabOrder(username_, password_);
+  setTabOrder(password_, mfa_);
+  setTabOrder(mfa_, login_);
+}
 
+void LoginView::buildFooter() {
+  footer_ = new QLabel(card_);
+  footer_->setObjectName(QStringLiteral("signInFooter"));
+  footer_->setAlignment(Qt::AlignCenter);
+  if (const auto* state = locator().find<LocalState>()) {
+    footer_->setText(QStringLiteral("Version ") + state->appInfo().version);
+  }
+  card_->layout()->addWidget(footer_);
+}
+
+void LoginView::bindController() {
   const auto shared = controller_.lock();
-  const QString fieldStyle =
-      QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
-                     " padding: 0 8px; }")
-          .arg(cssColor(alphaBlend(withAlpha(theme.colorScheme.onSurface, 12), theme.cardColor)),
-               cssColor(theme.bodyTextColor), cssColor(theme.dividerColor));
-  username_->setStyleSheet(fieldStyle);
-  password_->setStyleSheet(fieldStyle);
   if (!shared) return;
   LoginController* controller = shared.get();
   const std::weak_ptr<LoginController> weak = controller_;
-  // Blanks can be neither typed nor pasted into the user name.
   connect(username_, &QLineEdit::textEdited, this, [this, weak](const QString& text) {
     const auto controller = weak.lock();
     if (!controller) return;
-    static const QRegularExpression blanks(QStringLiteral("\\s"));
-    if (text.contains(blanks)) {
-      const int cursor = username_->cursorPosition() - static_cast<int>(text.left(username_->cursorPosition()).count(blanks));
-      QString cleaned = text;
-      cleaned.remove(blanks);
+    const auto [cleaned, cursor] = withoutBlanks(text, username_->cursorPosition());
+    if (cleaned != text) {
       username_->setText(cleaned);
       username_->setCursorPosition(cursor);
-      controller->onUsernameChanged(cleaned);
-      return;
     }
-    controller->onUsernameChanged(text);
+    controller->onUsernameChanged(cleaned);
   });
-  connect(username_, &QLineEdit::returnPressed, this, [this] {
-    if (password_->isVisible()) password_->setFocus();
+  connect(username_, &QLineEdit::returnPressed, this, [this, weak] {
+    if (password_->isVisible()) {
+      password_->setFocus();
+    } else if (const auto controller = weak.lock()) {
+      spawn(controller->loginMfa());
+    }
   });
   connect(password_, &QLineEdit::textEdited, this, [weak](const QString& text) {
     if (const auto controller = weak.lock()) controller->onPasswordChanged(text);

@@ -1,6 +1,7 @@
 #pragma once
 // The sign-in page: user name, then the password and "Login", or "Log in
-// with MFA" for directory users, on a card at the bottom of the window.
+// with MFA" for directory users, on a card at the bottom of the window,
+// with the version in the card's footer.
 
 #include <QList>
 #include <QWidget>
@@ -9,6 +10,7 @@
 
 class QLabel;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace veltrix {
 
@@ -22,13 +24,14 @@ class LoginView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit LoginView(QWidget* parent = nullptr);
+  explicit LoginView(std::shared_ptr<LoginController> controller, QWidget* parent = nullptr);
 
   QLineEdit* usernameField() const { return username_; }
   QLineEdit* passwordField() const { return password_; }
   BusyButton* loginButton() const { return login_; }
   BusyButton* mfaButton() const { return mfa_; }
   QLabel* errorLabel() const { return error_; }
+  QLabel* footer() const { return footer_; }
   QWidget* card() const { return card_; }
 
  protected:
@@ -37,18 +40,26 @@ class LoginView : public QWidget {
   void mousePressEvent(QMouseEvent* event) override;
 
  private:
+  void buildColumn();
+  QVBoxLayout* buildCard();
+  void buildFields(QVBoxLayout* fields);
+  void buildButtons(QVBoxLayout* fields);
+  void buildFooter();
+  void bindController();
   void applyPasswordOpacity(double opacity);
   void refreshLoginButton(const LoginController& controller);
 
   // Weak: the page must not keep its controller beyond the route's dispose.
   std::weak_ptr<LoginController> controller_;
-  QWidget* column_;
-  QWidget* card_;
-  QLineEdit* username_;
-  QLineEdit* password_;
-  BusyButton* mfa_;
-  BusyButton* login_;
-  QLabel* error_;
+  QWidget* column_ = nullptr;
+  QWidget* card_ = nullptr;
+  QWidget* content_ = nullptr;
+  QLineEdit* username_ = nullptr;
+  QLineEdit* password_ = nullptr;
+  BusyButton* mfa_ = nullptr;
+  BusyButton* login_ = nullptr;
+  QLabel* error_ = nullptr;
+  QLabel* footer_ = nullptr;
   QList<QWidget*> narrowed_;
 };
 

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "controllers/navigation_service.h"
@@ -13,22 +12,26 @@
 #include "core/service_locator.h"
 #include "modules/password_reset/password_reset_controller.h"
 #include "modules/session_page.h"
-#include "widgets/colors.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
 #include "widgets/small_controls.h"
 
 namespace veltrix {
 
-PasswordResetView::PasswordResetView(QWidget* parent)
-    : QWidget(parent), controller_(locator().findShared<PasswordResetController>()) {
+PasswordResetView::PasswordResetView(std::shared_ptr<PasswordResetController> controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("passwordResetView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(new ContentAppBar(QStringLiteral("Reset Password"), false, this, true));
   stack_ = new QStackedWidget(this);
   column->addWidget(stack_, 1);
+  buildForm();
+  buildSentMessage();
+  bindController();
+}
 
+void PasswordResetView::buildForm() {
   auto* form = new QWidget;
   auto* fields = new QVBoxLayout(form);
   fields->setSpacing(16);
@@ -47,7 +50,9 @@ PasswordResetView::PasswordResetView(QWidget* parent)
   send_ = addFormButton(fields, QStringLiteral("Send Reset"), QStringLiteral("sendResetButton"), form);
   fields->addStretch(1);
   stack_->addWidget(centredColumn(form, 0.8));
+}
 
+void PasswordResetView::buildSentMessage() {
   auto* sent = new QWidget;
   auto* sentColumn = new QVBoxLayout(sent);
   sentColumn->addStretch(1);
@@ -58,22 +63,29 @@ PasswordResetView::PasswordResetView(QWidget* parent)
   sentColumn->addWidget(message);
   return_ = new QPushButton(QStringLiteral("Return to login"), sent);
   return_->setObjectName(QStringLiteral("returnToLogin"));
+  return_->setAccessibleName(return_->text());
   sentColumn->addWidget(return_, 0, Qt::AlignHCenter);
   sentColumn->addStretch(1);
   stack_->addWidget(centredColumn(sent, 0.8));
   connect(return_, &QPushButton::clicked, this, [] {
     if (auto* navigation = locator().find<NavigationService>()) navigation->go(QStringLiteral("/login"));
   });
+}
 
-  QTimer::singleShot(0, email_, [field = email_] { field->setFocus(); });
+void PasswordResetView::bindController() {
   const auto shared = controller_.lock();
   if (!shared) return;
   PasswordResetController* controller = shared.get();
   connect(email_, &QLineEdit::textChanged, this, [weak = controller_](const QString& text) {
     if (const auto controller = weak.lock()) controller->updateResetButton(text);
   });
-  connect(send_, &QPushButton::clicked, this, [weak = controller_] {
+  const auto send = [weak = controller_] {
     if (const auto controller = weak.lock()) spawn(controller->resetPassword());
+  };
+  connect(send_, &QPushButton::clicked, this, send);
+  // Enter in the field presses the form's button (ignored while disabled).
+  connect(email_, &QLineEdit::returnPressed, this, [this, send] {
+    if (send_->isEnabled()) send();
   });
   const auto refresh = [this, controller] {
     send_->setBusy(controller->busy.get());

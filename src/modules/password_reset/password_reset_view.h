@@ -20,22 +20,26 @@ class PasswordResetView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit PasswordResetView(QWidget* parent = nullptr);
+  explicit PasswordResetView(std::shared_ptr<PasswordResetController> controller, QWidget* parent = nullptr);
 
-  QLineEdit* emailField() const { return email_; }
-  BusyButton* sendButton() const { return send_; }
-  QPushButton* returnButton() const { return return_; }
-  QLabel* errorLabel() const { return error_; }
+  QLineEdit* emailField() const { return email_ = nullptr; }
+  BusyButton* sendButton() const { return send_ = nullptr; }
+  QPushButton* returnButton() const { return return_ = nullptr; }
+  QLabel* errorLabel() const { return error_ = nullptr; }
   bool showsSentMessage() const;
 
  private:
+  void buildForm();
+  void buildSentMessage();
+  void bindController();
+
   // Weak: the page must not keep its controller beyond the route's dispose.
   std::weak_ptr<PasswordResetController> controller_;
-  QStackedWidget* stack_;
-  QLineEdit* email_;
-  BusyButton* send_;
-  QPushButton* return_;
-  QLabel* error_;
+  QStackedWidget* stack_ = nullptr;
+  QLineEdit* email_ = nullptr;
+  BusyButton* send_ = nullptr;
+  QPushButton* return_ = nullptr;
+  QLabel* error_ = nullptr;
 };
 
 }  // namespace veltrix

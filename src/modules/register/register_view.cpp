@@ -3,22 +3,41 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
+#include "controllers/glyph_codes.h"
 #include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "modules/register/register_controller.h"
-#include "controllers/glyph_codes.h"
 #include "modules/session_page.h"
 #include "widgets/content_frame.h"
 #include "widgets/small_controls.h"
 
 namespace veltrix {
 
-RegisterView::RegisterView(QWidget* parent)
-    : QWidget(parent), controller_(locator().findShared<RegisterController>()) {
+namespace {
+
+struct FormField {
+  const char* name;
+  const char* hint;
+  char32_t icon;
+  bool obscured;
+  void (RegisterController::*set)(const QString&);
+};
+
+const FormField kFormFields[] = {
+    {"email", "Email", glyphs::email, false, &RegisterController::setEmail},
+    {"firstName", "First Name", glyphs::person, false, &RegisterController::setFirstName},
+    {"lastName", "Last Name", glyphs::person, false, &RegisterController::setLastName},
+    {"password", "Password", glyphs::key, true, &RegisterController::setPassword},
+    {"confirmPassword", "Confirm Password", glyphs::key, true, &RegisterController::setPasswordConfirmation},
+};
+
+}  // namespace
+
+RegisterView::RegisterView(std::shared_ptr<RegisterController> controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("registerView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -30,43 +49,30 @@ RegisterView::RegisterView(QWidget* parent)
   column->addWidget(bar);
   stack_ = new QStackedWidget(this);
   column->addWidget(stack_, 1);
+  buildForm();
+  buildWaiting();
+  bindController();
+}
 
+void RegisterView::buildForm() {
   auto* form = new QWidget;
   auto* fields = new QVBoxLayout(form);
   fields->setSpacing(16);
   fields->addWidget(promptText(QStringLiteral("Welcome! Fill out the form below to create an account."), form));
-  struct FormField {
-    const char* name;
-    const char* hint;
-    char32_t icon;
-    bool obscured;
-    void (RegisterController::*set)(const QString&);
-  };
-  const FormField formFields[] = {
-      {"email", "Email", glyphs::email, false, &RegisterController::setEmail},
-      {"firstName", "First Name", glyphs::person, false, &RegisterController::setFirstName},
-      {"lastName", "Last Name", glyphs::person, false, &RegisterController::setLastName},
-      {"password", "Password", glyphs::key, true, &RegisterController::setPassword},
-      {"confirmPassword", "Confirm Password", glyphs::key, true, &RegisterController::setPasswordConfirmation},
-  };
-  QLineEdit* last = nullptr;
-  QLineEdit* first = nullptr;
-  for (const FormField& entry : formFields) {
+  for (const FormField& entry : kFormFields) {
     QLineEdit* edit = iconField(QString::fromUtf8(entry.hint), entry.icon, entry.obscured, form);
     edit->setObjectName(QString::fromUtf8(entry.name));
-    connect(edit, &QLineEdit::textChanged, this, [weak = controller_, set = entry.set](const QString& text) {
-      if (const auto controller = weak.lock()) (controller.get()->*set)(text);
-    });
     fields->addWidget(edit);
-    if (!first) first = edit;
-    last = edit;
+    fields_.append(edit);
   }
   error_ = errorLine(form);
   fields->addWidget(error_);
   register_ = addFormButton(fields, QStringLiteral("Register"), QStringLiteral("registerButton"), form);
   fields->addStretch(1);
   stack_->addWidget(centredColumn(form, 0.8));
+}
 
+void RegisterView::buildWaiting() {
   auto* waiting = new QWidget;
   auto* waitColumn = new QVBoxLayout(waiting);
   waitColumn->addStretch(1);
@@ -80,16 +86,22 @@ RegisterView::RegisterView(QWidget* parent)
   note->setAlignment(Qt::AlignCenter);
   waitColumn->addWidget(note);
   stack_->addWidget(centredColumn(waiting, 0.9));
+}
 
-  // The e-mail field has the focus when the page opens.
-  QTimer::singleShot(0, first, [first] { first->setFocus(); });
+void RegisterView::bindController() {
   const auto shared = controller_.lock();
   if (!shared) return;
   RegisterController* controller = shared.get();
+  for (int i = 0; i < fields_.size(); ++i) {
+    connect(fields_[i], &QLineEdit::textChanged, this,
+            [weak = controller_, set = kFormFields[i].set](const QString& text) {
+              if (const auto controller = weak.lock()) (controller.get()->*set)(text);
+            });
+  }
   const auto start = [weak = controller_] {
     if (const auto controller = weak.lock()) spawn(controller->startNewRegistration());
   };
-  connect(last, &QLineEdit::returnPressed, this, start);
+  connect(fields_.last(), &QLineEdit::returnPressed, this, start);
   connect(register_, &QPushButton::clicked, this, start);
   const auto refresh = [this, controller] {
     register_->setBusy(controller->busy.get());

@@ -1,4 +1,4 @@
-#include "navigation/search_terms.h"
+#include "controllers/search_terms.h"
 
 #include <gtest/gtest.h>
 

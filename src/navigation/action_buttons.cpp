@@ -1,0 +1,173 @@
+#include "navigation/action_buttons.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "controllers/auth_service.h"
+#include "controllers/local_state.h"
+#include "controllers/navigation_service.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr int kAvatarSize = 28;
+constexpr int kMenuWidth = 300;
+
+QFrame* menuDivider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setObjectName(QStringLiteral("menuDivider"));
+  line->setFixedHeight(1);
+  return line;
+}
+
+QPushButton* menuEntry(char32_t icon, const QString& text, const QString& name, QWidget* parent) {
+  auto* entry = new QPushButton(glyphIcon(icon, GlobalTheme::theme().cardIconColor, 20), text, parent);
+  entry->setObjectName(name);
+  entry->setAccessibleName(text);
+  entry->setFlat(true);
+  return entry;
+}
+
+// A round white avatar with the user glyph.
+QIcon avatarIcon() {
+  const ThemeData& theme = GlobalTheme::theme();
+  const QColor glyph = theme.isLight() ? theme.primaryColor : theme.dialogBackgroundColor;
+  QPixmap avatar(kAvatarSize, kAvatarSize);
+  avatar.fill(Qt::transparent);
+  QPainter painter(&avatar);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::white);
+  painter.drawEllipse(0, 0, kAvatarSize, kAvatarSize);
+  painter.drawPixmap(6, 6, glyphPixmap(glyphs::user, glyph, 16));
+  painter.end();
+  return QIcon(avatar);
+}
+
+}  // namespace
+
+QString userInitials(const QString& firstName, const QString& lastName) {
+  return firstName.left(1) + lastName.left(1);
+}
+
+QString menuUserName(const QString& username) { return username.left(1).toUpper() + username.mid(1).toLower(); }
+
+ActionButtons::ActionButtons(QWidget* parent) : QToolButton(parent) {
+  setObjectName(QStringLiteral("userButton"));
+  setAccessibleName(QStringLiteral("User menu"));
+  setToolTip(QStringLiteral("User menu"));
+  setAutoRaise(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setIcon(avatarIcon());
+  setIconSize(QSize(kAvatarSize, kAvatarSize));
+  connect(this, &QToolButton::clicked, this, [this] { openMenu(); });
+}
+
+QWidget* ActionButtons::openMenu() {
+  if (menu_) menu_->close();
+  auto* menu = new QFrame(this, Qt::Popup);
+  menu->setObjectName(QStringLiteral("userMenu"));
+  menu->setAccessibleName(QStringLiteral("User menu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  auto* shadow = new QGraphicsDropShadowEffect(menu);
+  shadow->setColor(QColor(0, 0, 0, 100));
+  shadow->setOffset(-2, 8);
+  shadow->setBlurRadius(10);
+  menu->setGraphicsEffect(shadow);
+  menu->setFixedWidth(kMenuWidth);
+  auto* list = new QVBoxLayout(menu);
+  list->setContentsMargins(0, 8, 0, 8);
+  list->setSpacing(0);
+  buildUserLine(menu, list);
+  list->addWidget(menuDivider(menu));
+  buildLightModeRow(menu, list);
+  list->addWidget(menuDivider(menu));
+  buildEntries(menu, list);
+
+  menu->adjustSize();
+  menu->move(mapToGlobal(QPoint(width() - menu->width(), height())));
+  menu->show();
+  // A popup takes the keyboard: the first control has the focus, Esc closes it.
+  if (auto* first = menu->findChild<QCheckBox*>()) first->setFocus(Qt::PopupFocusReason);
+  menu_ = menu;
+  return menu;
+}
+
+void ActionButtons::buildUserLine(QFrame* menu, QVBoxLayout* list) {
+  const auto* auth = locator().find<AuthService>();
+  const std::optional<User> user = auth ? auth->user.get() : std::nullopt;
+  auto* userLine = new QWidget(menu);
+  auto* userRow = new QHBoxLayout(userLine);
+  userRow->setContentsMargins(16, 8, 16, 8);
+  auto* initials = new QLabel(user ? userInitials(user->firstName(), user->lastName()) : QString(), userLine);
+  initials->setObjectName(QStringLiteral("userInitials"));
+  initials->setAlignment(Qt::AlignCenter);
+  initials->setFixedSize(40, 40);
+  userRow->addWidget(initials);
+  auto* names = new QVBoxLayout;
+  auto* name = new QLabel(user ? menuUserName(user->username()) : QString(), userLine);
+  name->setObjectName(QStringLiteral("userName"));
+  auto* email = new QLabel(user ? user->email() : QString(), userLine);
+  email->setObjectName(QStringLiteral("userEmail"));
+  names->addWidget(name);
+  names->addWidget(email);
+  userRow->addLayout(names, 1);
+  list->addWidget(userLine);
+}
+
+void ActionButtons::buildLightModeRow(QFrame* menu, QVBoxLayout* list) {
+  auto* lightRow = new QWidget(menu);
+  auto* light = new QHBoxLayout(lightRow);
+  light->setContentsMargins(16, 6, 16, 6);
+  light->addWidget(glyphLabel(glyphs::lightMode, GlobalTheme::theme().cardIconColor, 20, 0, lightRow));
+  auto* label = new QLabel(QStringLiteral("Light Mode"), lightRow);
+  light->addWidget(label, 1);
+  auto* lightSwitch = new QCheckBox(lightRow);
+  lightSwitch->setObjectName(QStringLiteral("lightModeSwitch"));
+  lightSwitch->setAccessibleName(QStringLiteral("Light Mode"));
+  label->setBuddy(lightSwitch);
+  auto* state = locator().find<LocalState>();
+  lightSwitch->setChecked(state && state->isLightMode.get());
+  // Switched after the click has been handled: the switch rebuilds the page
+  // this menu belongs to.
+  connect(lightSwitch, &QCheckBox::toggled, menu, [menu](bool on) {
+    menu->close();
+    QTimer::singleShot(0, qApp, [on] {
+      if (auto* state = locator().find<LocalState>()) state->toggleLightMode(on);
+    });
+  });
+  light->addWidget(lightSwitch);
+  list->addWidget(lightRow);
+}
+
+void ActionButtons::buildEntries(QFrame* menu, QVBoxLayout* list) {
+  auto* settings = menuEntry(glyphs::settings, QStringLiteral("Settings"), QStringLiteral("settingsEntry"), menu);
+  connect(settings, &QPushButton::clicked, menu, [menu] {
+    menu->close();
+    if (auto* navigation = locator().find<NavigationService>()) navigation->push(QStringLiteral("/settings"));
+  });
+  list->addWidget(settings);
+  list->addWidget(menuDivider(menu));
+
+  auto* signOut = menuEntry(glyphs::signOut, QStringLiteral("Sign out"), QStringLiteral("signOutEntry"), menu);
+  connect(signOut, &QPushButton::clicked, menu, [menu] {
+    if (auto* auth = locator().find<AuthService>()) spawn(auth->logout());
+    menu->close();
+  });
+  list->addWidget(signOut);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,53 @@
+#pragma once
+// The one way a page joins the route table. The route's build step creates
+// and registers the page's controller, then hands it to the view's
+// constructor; leaving the page removes the controller again. A controller
+// that is still registered (the look switch rebuilds the page without
+// leaving it) is reused, so the page keeps its state.
+//
+//   pages[QStringLiteral("/teams")] = pageWith<TeamsController, TeamsView>();
+//
+// The controller is made from the route's entry when it takes one
+// (`explicit TeamController(LeRouteState& entry)`, for the argument of a
+// detail page), else with no argument. It is registered under the route's
+// argument as text as its tag (none without an argument), so several detail
+// pages of one kind can be in the history and others find one by its id.
+// The view's constructor is
+// `View(std::shared_ptr<Controller> controller, QWidget* parent = nullptr)`.
+
+#include <QWidget>
+
+#include <memory>
+#include <type_traits>
+
+#include "core/service_locator.h"
+#include "navigation/route_table.h"
+
+namespace veltrix {
+
+// The tag of an entry's controller: its argument as text.
+inline QString controllerTag(const LeRouteState& entry) {
+  return entry.arguments.isValid() ? entry.arguments.toString() : QString();
+}
+
+template <typename Controller, typename View>
+RoutePage pageWith() {
+  RoutePage page;
+  page.content = [](LeRouteState& entry) -> QWidget* {
+    const QString tag = controllerTag(entry);
+    std::shared_ptr<Controller> controller = locator().findShared<Controller>(tag);
+    if (!controller) {
+      if constexpr (std::is_constructible_v<Controller, LeRouteState&>) {
+        controller = std::make_shared<Controller>(entry);
+      } else {
+        controller = std::make_shared<Controller>();
+      }
+      locator().add<Controller>(controller, tag);
+    }
+    return new View(std::move(controller));
+  };
+  page.dispose = [](LeRouteState& entry) { locator().remove<Controller>(controllerTag(entry)); };
+  return page;
+}
+
+}  // namespace veltrix

@@ -1,0 +1,91 @@
+#include "navigation/rail_status_line.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+#include "controllers/attachment_service.h"
+#include "core/service_locator.h"
+#include "widgets/icons.h"
+#include "widgets/small_controls.h"
+#include "widgets/style_sheet.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+// Low space in orange, below the critical mark in red.
+const QColor kDiskLow = QColor::fromRgba(0xFFF8A939);
+const QColor kDiskCritical = QColor::fromRgba(0xFFF9534E);
+// Below this many files the progress is shown without a share.
+constexpr int kCountedDownloads = 5;
+}  // namespace
+
+RailStatusLine::RailStatusLine(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("railStatusLine"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  spinner_ = new ProgressSpinner(20, 2, this);
+  spinner_->setColor(GlobalTheme::theme().disabledColor);
+  row->addWidget(spinner_);
+  icon_ = new QLabel(this);
+  icon_->setFixedSize(22, 22);
+  row->addWidget(icon_);
+  label_ = new QLabel(this);
+  label_->setObjectName(QStringLiteral("railStatusText"));
+  row->addWidget(label_, 1);
+  if (auto* attachments = locator().find<AttachmentService>()) {
+    attachments->downloadPhase.watch(this, [this](const QString&) { refresh(); });
+    attachments->downloadTotal.watch(this, [this](const int&) { refresh(); });
+    attachments->downloadDone.watch(this, [this](const int&) { refresh(); });
+    attachments->hasEnoughDiskSpace.watch(this, [this](const bool&) { refresh(); });
+    attachments->aboveCriticalDiskSpace.watch(this, [this](const bool&) { refresh(); });
+  }
+  refresh();
+}
+
+void RailStatusLine::setTextShown(bool shown) { label_->setVisible(shown); }
+
+QString RailStatusLine::text() const { return label_->text(); }
+
+std::optional<double> RailStatusLine::progress() const { return spinner_->value(); }
+
+void RailStatusLine::refresh() {
+  const auto* attachments = locator().find<AttachmentService>();
+  warning_ = attachments && !attachments->hasEnoughDiskSpace.get();
+  if (warning_) {
+    showWarning(!attachments->aboveCriticalDiskSpace.get());
+  } else {
+    showProgress();
+  }
+}
+
+void RailStatusLine::showWarning(bool critical) {
+  warningColor_ = critical ? kDiskCritical : kDiskLow;
+  icon_->setPixmap(glyphPixmap(glyphs::warning, warningColor_, 22));
+  label_->setText(QStringLiteral("Low disk space"));
+  setStyleState(label_, "warning", critical ? QStringLiteral("critical") : QStringLiteral("low"));
+  spinner_->hide();
+  icon_->show();
+  setVisible(true);
+}
+
+void RailStatusLine::showProgress() {
+  const auto* attachments = locator().find<AttachmentService>();
+  const int total = attachments ? attachments->downloadTotal.get() : 0;
+  const int done = attachments ? attachments->downloadDone.get() : 0;
+  if (total == 0) {
+    spinner_->setValue(0.0);
+  } else if (total < kCountedDownloads) {
+    spinner_->setValue(std::nullopt);
+  } else {
+    spinner_->setValue(static_cast<double>(done) / total);
+  }
+  label_->setText((QStringLiteral("Loading ") + (attachments ? attachments->downloadPhase.get() : QString())).trimmed());
+  setStyleState(label_, "warning", QString());
+  icon_->hide();
+  spinner_->show();
+  setVisible(total != 0);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,56 @@
+#include "navigation/upload_status_indicator.h"
+
+#include <QHBoxLayout>
+
+#include "controllers/attachment_service.h"
+#include "core/service_locator.h"
+#include "widgets/small_controls.h"
+
+namespace veltrix {
+
+namespace {
+constexpr int kBox = 40;
+constexpr int kRing = 22;
+
+QString attachments(int count) {
+  return QString::number(count) + (count == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
+}
+}  // namespace
+
+QString uploadStatusText(int queued, int retrying) {
+  QStringList parts;
+  if (queued > 0) parts << QStringLiteral("Uploading ") + attachments(queued);
+  if (retrying > 0) parts << attachments(retrying) + QStringLiteral(" waiting to retry");
+  return parts.isEmpty() ? QStringLiteral("All attachments uploaded") : parts.join(QStringLiteral(", "));
+}
+
+UploadStatusIndicator::UploadStatusIndicator(QWidget* parent) : QToolButton(parent) {
+  setObjectName(QStringLiteral("uploadStatus"));
+  setAutoRaise(true);
+  setFixedSize(kBox, kBox);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  ring_ = new PulsingRing(kRing, this);
+  ring_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  row->addWidget(ring_, 0, Qt::AlignCenter);
+  connect(this, &QToolButton::clicked, this, &UploadStatusIndicator::popoverRequested);
+  if (auto* store = locator().find<AttachmentService>()) {
+    store->uploadsPending.watch(this, [this](const bool&) { refresh(); });
+    store->uploadQueuedCount.watch(this, [this](const int&) { refresh(); });
+    store->uploadRetryCount.watch(this, [this](const int&) { refresh(); });
+  }
+  refresh();
+}
+
+void UploadStatusIndicator::refresh() {
+  const auto* store = locator().find<AttachmentService>();
+  const bool pending = store && store->uploadsPending.get();
+  const QString text = store ? uploadStatusText(store->uploadQueuedCount.get(), store->uploadRetryCount.get())
+                             : uploadStatusText(0, 0);
+  setAccessibleName(text);
+  setToolTip(text);
+  setEnabled(pending);
+  setVisible(pending);
+}
+
+}  // namespace veltrix

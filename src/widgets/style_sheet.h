@@ -1,0 +1,21 @@
+#pragma once
+// The application's one style sheet, generated from the current look and
+// keyed by object names (and a few style properties), so no widget carries
+// a sheet of literal colours and sizes of its own. Applied with the palette
+// by GlobalTheme::applyToApplication; a new look regenerates it.
+
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+namespace veltrix {
+
+// The sheet for the current theme and its slots.
+QString themeStyleSheet();
+
+// Sets a style property the sheet selects on (`[name="value"]`) and has the
+// widget styled again, as Qt does not re-match selectors on its own.
+void setStyleState(QWidget* widget, const char* name, const QVariant& value);
+
+}  // namespace veltrix

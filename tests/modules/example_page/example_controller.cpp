@@ -1,0 +1,40 @@
+#include "example_controller.h"
+
+#include "controllers/navigation_service.h"
+#include "core/service_locator.h"
+
+namespace veltrix {
+
+ExampleController::ExampleController(LeRouteState& entry) : names_(locator().get<ExampleNames>()) {
+  title.set(entry.arguments.isValid() ? entry.arguments.toString() : QStringLiteral("Example"));
+}
+
+QCoro::Task<> ExampleController::load() {
+  // The page may be left while the names load: keep this alive until then.
+  const auto self = shared_from_this();
+  loading.set(true);
+  errorText.set(QString());
+  try {
+    auto loadingNames = names_.load();
+    all_ = co_await std::move(loadingNames);
+    applyFilter();
+  } catch (const std::exception&) {
+    errorText.set(QStringLiteral("The names could not be loaded."));
+  }
+  loading.set(false);
+}
+
+void ExampleController::setFilter(const QString& text) {
+  filter.set(text);
+  applyFilter();
+}
+
+void ExampleController::applyFilter() {
+  QStringList passing;
+  for (const QString& name : all_) {
+    if (name.contains(filter.get(), Qt::CaseInsensitive)) passing.append(name);
+  }
+  shown.set(passing);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,64 @@
+#include "widgets/accessibility_check.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace veltrix::test {
+
+namespace {
+
+QString describe(const QWidget* widget, const QWidget* root) {
+  QStringList path;
+  for (const QWidget* w = widget; w && w != root; w = w->parentWidget()) {
+    path.prepend(w->objectName().isEmpty() ? QString::fromUtf8(w->metaObject()->className()) : w->objectName());
+  }
+  return QString::fromUtf8(widget->metaObject()->className()) + QStringLiteral(" at ") + path.join(QLatin1Char('/'));
+}
+
+QString accessibleNameOf(QWidget* widget) {
+  if (!widget->accessibleName().trimmed().isEmpty()) return widget->accessibleName();
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+  return face ? face->text(QAccessible::Name).trimmed() : QString();
+}
+
+}  // namespace
+
+bool isInteractiveControl(const QWidget* widget) {
+  // The viewport's scroll bars belong to their view, which is named.
+  if (qobject_cast<const QAbstractSlider*>(widget) && qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()->parentWidget())) {
+    return false;
+  }
+  return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
+         qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+         qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+         qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const QAbstractSlider*>(widget) ||
+         qobject_cast<const QTabBar*>(widget);
+}
+
+QStringList controlsWithoutAccessibleName(QWidget* root) {
+  QStringList missing;
+  QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  widgets.prepend(root);
+  for (QWidget* widget : widgets) {
+    if (!isInteractiveControl(widget) || !widget->isVisibleTo(root)) continue;
+    if (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget)) continue;
+    // Spin boxes and editable combo boxes speak through their own name.
+    if (qobject_cast<QLineEdit*>(widget) &&
+        (qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) || qobject_cast<QComboBox*>(widget->parentWidget()))) {
+      continue;
+    }
+    if (accessibleNameOf(widget).isEmpty()) missing.append(describe(widget, root));
+  }
+  return missing;
+}
+
+}  // namespace veltrix::test

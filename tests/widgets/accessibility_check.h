@@ -1,0 +1,23 @@
+#pragma once
+// Checks for page tests: every control a screen reader meets has a name.
+// Call on any built page:
+//
+//   EXPECT_THAT(test::controlsWithoutAccessibleName(view), ::testing::IsEmpty());
+//
+// A control is any visible button, input, list, grid, slider or tab bar
+// below the root; its name is what the accessibility interface reports
+// (set with setAccessibleName, or the button's own text).
+
+#include <QStringList>
+
+class QWidget;
+
+namespace veltrix::test {
+
+// Whether a screen reader can act on the widget.
+bool isInteractiveControl(const QWidget* widget);
+// One line per visible control without a name: its class, object name and
+// its parents' object names, so the failure says where to look.
+QStringList controlsWithoutAccessibleName(QWidget* root);
+
+}  // namespace veltrix::test
