@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QTableView>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "admin_fixture.h"
@@ -14,6 +15,7 @@
 #include "modules/dashboard/dashboard_controller.h"
 #include "modules/dashboard/dashboard_grid_model.h"
 #include "modules/dashboard/dashboard_view.h"
+#include "../widgets/accessibility_check.h"
 
 namespace veltrix {
 namespace {
@@ -130,6 +132,7 @@ TEST_F(DashboardPageTest, ActivityFillsTheTilesAndRefreshesEveryPeriod) {
   ASSERT_EQ(bars->count(), 2);
   EXPECT_EQ(bars->barSets()[0]->label(), QStringLiteral("Lots Updated"));
   EXPECT_EQ(bars->barSets()[1]->at(1), 1.0);
+  EXPECT_THAT(test::controlsWithoutAccessibleName(view.get()), ::testing::IsEmpty());
 
   // One tick of the period reads again; a failed read keeps what is shown.
   service.on("GET", QStringLiteral("/reports/dashboard/activity"),

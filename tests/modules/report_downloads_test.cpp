@@ -10,9 +10,11 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "../controllers/shell_test_support.h"
+#include "../widgets/accessibility_check.h"
 #include "api/http_types.h"
 #include "core/service_locator.h"
 #include "modules/dashboard/lot_stage_report_dialog.h"
@@ -208,6 +210,8 @@ TEST_F(ReportDownloadsTest, SnapshotDialogDownloadsTheChosenDay) {
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(waitUntil([&] { return panel->suggestionList()->count() == 2; }));
   EXPECT_FALSE(panel->downloadButton()->isEnabled());
+  EXPECT_THAT(test::controlsWithoutAccessibleName(openDialogPanels().first()), ::testing::IsEmpty());
+  EXPECT_THAT(test::controlsWithoutAccessibleName(window.get()), ::testing::IsEmpty());
 
   QTest::keyClicks(panel->searchField(), QStringLiteral("zzz"));
   panel->refreshSuggestions();

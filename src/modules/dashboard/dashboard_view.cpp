@@ -197,9 +197,12 @@ void DashboardGridPanel::rebuildGrid() {
   config.resizableColumns = false;
   applyDataGridConfig(grid_, config);
   grid_->horizontalHeader()->setSectionsMovable(false);
+  // Columns share the width; the name column keeps at least its minimum.
   const auto& columns = model_->columns();
   for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-    if (columns[i].minWidth > 0) grid_->horizontalHeader()->setMinimumSectionSize(columns[i].minWidth);
+    if (columns[i].minWidth <= 0) continue;
+    grid_->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Interactive);
+    grid_->horizontalHeader()->resizeSection(i, columns[i].minWidth);
   }
   stack_->addWidget(grid_);
   if (showing) stack_->setCurrentWidget(grid_);

@@ -1,5 +1,6 @@
 #include "modules/dashboard/lot_stage_report_dialog.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -85,7 +86,8 @@ void LotStageReportPanel::buildBody() {
   search_->setPlaceholderText(QStringLiteral("Search..."));
   search_->setAccessibleName(QStringLiteral("Snapshot"));
   search_->setFixedHeight(kFieldHeight);
-  search_->addAction(glyphIcon(glyphs::search, QColor(Qt::gray), 18), QLineEdit::TrailingPosition);
+  QAction* searchIcon = search_->addAction(glyphIcon(glyphs::search, QColor(Qt::gray), 18), QLineEdit::TrailingPosition);
+  searchIcon->setText(QStringLiteral("Search snapshots"));
   searchColumn->addWidget(search_);
   suggestions_ = new QListWidget(searchBox_);
   suggestions_->setObjectName(QStringLiteral("snapshotSuggestions"));

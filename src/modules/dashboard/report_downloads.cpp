@@ -55,7 +55,7 @@ ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* p
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
   row->addLayout(texts, 1);
-  downloadIcon_ = glyphLabel(glyphs::download, GlobalTheme::theme().iconColor, 20, 0, this);
+  downloadIcon_ = glyphLabel(glyphs::download, GlobalTheme::theme().primaryColor, 20, 0, this);
   spinner_ = new ProgressSpinner(16, 2, this);
   spinner_->hide();
   row->addWidget(downloadIcon_);
@@ -96,7 +96,7 @@ ReportDownloads::ReportDownloads(QWidget* parent) : QWidget(parent) {
   stageRow->addWidget(stageTile_, 1);
   snapshotButton_ = new QPushButton(this);
   snapshotButton_->setObjectName(QStringLiteral("snapshotButton"));
-  snapshotButton_->setIcon(glyphIcon(glyphs::calendar, GlobalTheme::theme().iconColor, 22));
+  snapshotButton_->setIcon(glyphIcon(glyphs::calendar, GlobalTheme::theme().primaryColor, 22));
   snapshotButton_->setIconSize(QSize(22, 22));
   snapshotButton_->setFixedSize(kSnapshotCardWidth, kTileHeight);
   snapshotButton_->setToolTip(QStringLiteral("Lot stage report of a snapshot"));

@@ -22,10 +22,10 @@ class PasswordResetView : public QWidget {
  public:
   explicit PasswordResetView(std::shared_ptr<PasswordResetController> controller, QWidget* parent = nullptr);
 
-  QLineEdit* emailField() const { return email_ = nullptr; }
-  BusyButton* sendButton() const { return send_ = nullptr; }
-  QPushButton* returnButton() const { return return_ = nullptr; }
-  QLabel* errorLabel() const { return error_ = nullptr; }
+  QLineEdit* emailField() const { return email_; }
+  BusyButton* sendButton() const { return send_; }
+  QPushButton* returnButton() const { return return_; }
+  QLabel* errorLabel() const { return error_; }
   bool showsSentMessage() const;
 
  private:
