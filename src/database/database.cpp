@@ -1,8 +1,8 @@
 #include "database/database.h"
 
 #include "core/async.h"
+#include "core/logging.h"
 
-#include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -153,7 +153,7 @@ void DbContext::rollback(std::size_t mark) {
     }
   } catch (const std::exception& e) {
     // SQLite may already have rolled back on its own (e.g. after a full disk).
-    qWarning() << "Rollback failed:" << e.what();
+    qCWarning(logDb) << "Rollback failed:" << e.what();
   }
   updates_.resize(std::min(updates_.size(), mark));
 }
@@ -343,7 +343,7 @@ void Database::schedule(const std::shared_ptr<Watch>& watch) {
         watch->pending = false;
         if (!watch->alive) return;
         if (error) {
-          qWarning() << "Watched query failed to run:" << describeError(error);
+          qCWarning(logDb) << "Watched query failed to run:" << describeError(error);
         } else if (*deliver) {
           (*deliver)();
         }

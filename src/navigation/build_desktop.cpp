@@ -171,6 +171,16 @@ void BuildDesktop::bindController() {
   connect(forward_, &QToolButton::clicked, this, [] {
     if (auto* history = navigation()) history->forward();
   });
+  if (rail_) {
+    // Tab goes along the rail from top to bottom, then to the menu button
+    // under it.
+    const auto orderTabs = [this] {
+      const auto buttons = rail_->destinationButtons();
+      if (!buttons.isEmpty()) setTabOrder(buttons.last(), menu_);
+    };
+    connect(rail_, &NavRail::rebuilt, this, orderTabs);
+    orderTabs();
+  }
   if (auto* controller = locator().find<NavigationController>()) {
     connect(menu_, &QToolButton::clicked, this, [controller] { spawn(controller->menuToggle()); });
     controller->isExtended.watch(this, [this](const bool&) { updateRailChrome(); });

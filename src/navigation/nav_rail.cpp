@@ -80,8 +80,10 @@ void NavRail::rebuild() {
     buttons_.append(button);
   }
   column_->addStretch(1);
+  for (int i = 1; i < buttons_.size(); ++i) setTabOrder(buttons_[i - 1], buttons_[i]);
+  Q_EMIT rebuilt();
   // The keyboard user stays on the rail, on the current destination.
-  if (hadFocus && !buttons_.isEmpty()) buttons_[selected.value_or(0)]->setFocus(Qt::OtherFocusReason);
+  if (hadFocus && isVisible() && !buttons_.isEmpty()) buttons_[selected.value_or(0)]->setFocus(Qt::OtherFocusReason);
 }
 
 QToolButton* NavRail::destinationButton(const NavItem& item, bool extended, bool selected) {

@@ -25,6 +25,10 @@ class NavRail : public QWidget {
   // The destination buttons, in rail order.
   QList<QToolButton*> destinationButtons() const { return buttons_; }
 
+ Q_SIGNALS:
+  // The buttons were made anew (the frame puts them back in its Tab order).
+  void rebuilt();
+
  protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QShowEvent>
 #include <QStackedLayout>
 
 #include "controllers/navigation_service.h"
@@ -33,6 +34,12 @@ void NavigatorHost::showPages() {
   }
   if (shown_ && shown_ != next) stack_->removeWidget(shown_);
   shown_ = next;
+}
+
+void NavigatorHost::showEvent(QShowEvent* event) {
+  // The first page may be built before the window shows.
+  if (!event->spontaneous() && shown_ && !shown_->focusWidget()) focusFirstInput(shown_);
+  QWidget::showEvent(event);
 }
 
 void NavigatorHost::mousePressEvent(QMouseEvent* event) {

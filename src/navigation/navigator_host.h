@@ -22,6 +22,7 @@ class NavigatorHost : public QWidget {
   QWidget* currentPage() const;
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

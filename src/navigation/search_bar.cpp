@@ -14,6 +14,7 @@
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
@@ -43,8 +44,8 @@ QLabel* subtitleLabel(const QString& text, const QString& query, QWidget* parent
 int searchBarWidth(int titleWidth) { return centredBoxWidth(titleWidth); }
 
 QColor getTypeColor(const db::SearchResult& result) {
-  if (result.resultType == 2) return QColor::fromRgba(0xFF976BA9);
-  if (result.resultType == 3) return QColor::fromRgba(0xFF2DA280);
+  if (result.resultType == 2) return GlobalTheme::searchCommunityMarkColor;
+  if (result.resultType == 3) return GlobalTheme::searchBuilderMarkColor;
   return GlobalTheme::theme().primaryColor;
 }
 
@@ -237,7 +238,7 @@ QCoro::Task<> SearchTypeAhead::runSearch(QPointer<SearchTypeAhead> self, SearchC
     auto results = co_await std::move(searching);
     if (self) self->showResults(sequence, std::move(results));
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Search failed: " + QString::fromUtf8(e.what());
+    qCDebug(logUi).noquote() << "Search failed: " + QString::fromUtf8(e.what());
     if (self) self->showFailure(sequence);
   }
 }

@@ -4,7 +4,9 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDebug>
+
+#include "core/logging.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +18,7 @@ namespace veltrix {
 bool SystemDesktopShell::open(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) {
-    qDebug().noquote() << "Open: no such file:" << path;
+    qCDebug(logPlatform).noquote() << "Open: no such file:" << path;
     return false;
   }
   return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
@@ -24,7 +26,7 @@ bool SystemDesktopShell::open(const QString& path) {
 
 bool SystemDesktopShell::openUrl(const QUrl& url) {
   if (!url.isValid() || (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http"))) {
-    qDebug().noquote() << "Browse: refused address of scheme" << url.scheme();
+    qCDebug(logPlatform).noquote() << "Browse: refused address of scheme" << url.scheme();
     return false;
   }
   return QDesktopServices::openUrl(url);
@@ -70,7 +72,7 @@ void revealOverSessionBus(const QString& absolutePath) {
     done->deleteLater();
     const QDBusPendingReply<> reply = *done;
     if (!reply.isError()) return;
-    qDebug().noquote() << "Reveal: no file manager answered:" << reply.error().message();
+    qCDebug(logPlatform).noquote() << "Reveal: no file manager answered:" << reply.error().message();
     openFolderOf(absolutePath);
   });
 }
@@ -78,7 +80,7 @@ void revealOverSessionBus(const QString& absolutePath) {
 bool SystemDesktopShell::reveal(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) {
-    qDebug().noquote() << "Reveal: no such file:" << path;
+    qCDebug(logPlatform).noquote() << "Reveal: no such file:" << path;
     return false;
   }
   QStringList command = revealCommand(info.absoluteFilePath());

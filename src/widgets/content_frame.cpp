@@ -100,6 +100,8 @@ ContentAppBar::ContentAppBar(const QString& title, bool automaticBack, QWidget* 
   if (automaticBack) {
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("appBarBack"));
+    back->setAccessibleName(QStringLiteral("Back"));
+    back->setToolTip(QStringLiteral("Back"));
     back->setIcon(glyphIcon(glyphs::back, GlobalTheme::theme().iconColor, 22));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &ContentAppBar::backRequested);

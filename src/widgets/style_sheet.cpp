@@ -56,8 +56,8 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("noticeBackground"), t.dialogBackgroundColor},
       {QStringLiteral("noticeText"), t.bodyTextColor},
       {QStringLiteral("markLot"), t.primaryColor},
-      {QStringLiteral("markCommunity"), QColor::fromRgba(0xFF976BA9)},
-      {QStringLiteral("markBuilder"), QColor::fromRgba(0xFF2DA280)},
+      {QStringLiteral("markCommunity"), GlobalTheme::searchCommunityMarkColor},
+      {QStringLiteral("markBuilder"), GlobalTheme::searchBuilderMarkColor},
   };
 }
 
@@ -99,7 +99,7 @@ QFrame#menuDivider { background: %{separator}; }
 QCheckBox#lightModeSwitch::indicator { width: 16px; height: 16px; border: 2px solid %{separator}; border-radius: 4px;
   background: %{card}; }
 QCheckBox#lightModeSwitch::indicator:checked { background: %{primary}; border-color: %{primary}; }
-QCheckBox#lightModeSwitch:focus::indicator { border-color: %{focus}; }
+QCheckBox#lightModeSwitch::indicator:focus { border-color: %{focus}; }
 QFrame#userMenu QPushButton { text-align: left; padding: 10px 16px; border: none; }
 QFrame#userMenu QPushButton:hover, QFrame#userMenu QPushButton:focus { background: %{hover}; }
 QLabel#userInitials { background: %{primary}; color: %{onPrimary}; border-radius: 20px; }

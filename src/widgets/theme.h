@@ -165,6 +165,9 @@ class GlobalTheme {
   static inline QColor searchFieldBackgroundColor;
   static inline QColor searchIconColor;
   static inline QColor searchPlaceholderColor;
+  // The marks of community and builder suggestions, the same in both looks.
+  static inline const QColor searchCommunityMarkColor = QColor::fromRgba(0xFF976BA9);
+  static inline const QColor searchBuilderMarkColor = QColor::fromRgba(0xFF2DA280);
   static inline QColor searchCloseIconColor;
 };
 

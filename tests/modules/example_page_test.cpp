@@ -46,6 +46,9 @@ class ExamplePageTest : public ::testing::Test {
     host = std::make_unique<NavigatorHost>(*navigation);
     host->resize(1200, 800);
     host->show();
+    // Focus moves only inside the active window.
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
   }
   void TearDown() override {
     host.reset();

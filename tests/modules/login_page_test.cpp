@@ -60,6 +60,9 @@ class LoginPageTest : public test::SessionTest {
     host = std::make_unique<NavigatorHost>(*navigation);
     host->resize(1000, 700);
     host->show();
+    // Focus moves only inside the active window.
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
   }
   void TearDown() override {
     host.reset();
@@ -222,7 +225,8 @@ TEST_F(LoginPageTest, ABrowserThatNeverAnswersReleasesTheButtonsWithAMessage) {
 TEST_F(LoginPageTest, KeyboardFirstWithNamedControlsAndTheVersionInTheFooter) {
   // The user name has the focus when the page opens; Tab follows the card.
   EXPECT_EQ(host->focusWidget(), view()->usernameField());
-  EXPECT_EQ(view()->usernameField()->nextInFocusChain(), view()->passwordField());
+  QTest::keyClick(view()->usernameField(), Qt::Key_Tab);
+  EXPECT_EQ(host->focusWidget(), view()->passwordField());
   EXPECT_THAT(test::controlsWithoutAccessibleName(host.get()), ::testing::IsEmpty());
   EXPECT_EQ(view()->footer()->text(), QStringLiteral("Version ") + state->appInfo().version);
   EXPECT_FALSE(state->appInfo().version.isEmpty());

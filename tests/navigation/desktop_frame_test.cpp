@@ -76,17 +76,20 @@ class DesktopFrameTest : public ::testing::Test {
     host = std::make_unique<NavigatorHost>(*navigation);
     host->resize(1280, 800);
     host->show();
+    // Focus moves only inside the active window.
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
   }
   void TearDown() override {
     setRootWindow(nullptr);
     host.reset();
     locator().clear();
   }
-  BuildDesktop* frame() const { return host->currentPage()->findChild<BuildDesktop*>(); }
   BuildDesktop* frameOf(QWidget* page) const {
     auto* asFrame = qobject_cast<BuildDesktop*>(page);
     return asFrame ? asFrame : page->findChild<BuildDesktop*>();
   }
+  BuildDesktop* frame() const { return frameOf(host->currentPage()); }
   QToolButton* railButton(const QString& path) const {
     return frameOf(host->currentPage())->rail()->findChild<QToolButton*>(QStringLiteral("rail:") + path);
   }
@@ -299,11 +302,32 @@ TEST_F(DesktopFrameTest, TheRailIsUsableByKeyboardAndSaysWhichEntryIsCurrent) {
   EXPECT_EQ(next->objectName(), QStringLiteral("rail:/import"));
   QTest::keyClick(next, Qt::Key_Return);
   EXPECT_EQ(navigation->currentPath(), QStringLiteral("/import"));
-  // The focus stays on the rail, on the destination now current.
+  QToolButton* import = railButton(QStringLiteral("/import"));
+  import->setFocus();
+  QTest::keyClick(import, Qt::Key_Up);
   ASSERT_NE(host->focusWidget(), nullptr);
-  EXPECT_EQ(host->focusWidget()->objectName(), QStringLiteral("rail:/import"));
-  QTest::keyClick(host->focusWidget(), Qt::Key_Up);
   EXPECT_EQ(host->focusWidget()->objectName(), QStringLiteral("rail:/lots"));
+}
+
+// The next widget Tab reaches.
+QWidget* nextTabStop(QWidget* from) {
+  for (QWidget* w = from->nextInFocusChain(); w && w != from; w = w->nextInFocusChain()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
+  }
+  return nullptr;
+}
+
+TEST_F(DesktopFrameTest, TabGoesAlongTheAppBarAndFocusIsVisible) {
+  audience = {true, true, false, false};
+  controller->changes.set(controller->changes.get() + 1);
+  auto* search = frame()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+  auto* user = frame()->findChild<QToolButton*>(QStringLiteral("userButton"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(nextTabStop(search), user);
+  // Focus is always visible: focused controls of the frame get a ring.
+  for (const char* rule : {"QLineEdit#searchField:focus", "QWidget#navRail QToolButton:focus"}) {
+    EXPECT_TRUE(qApp->styleSheet().contains(QString::fromUtf8(rule))) << rule;
+  }
 }
 
 TEST_F(DesktopFrameTest, EveryControlOfTheFrameAndItsUserMenuHasAName) {

@@ -33,10 +33,6 @@ QString accessibleNameOf(QWidget* widget) {
 }  // namespace
 
 bool isInteractiveControl(const QWidget* widget) {
-  // The viewport's scroll bars belong to their view, which is named.
-  if (qobject_cast<const QAbstractSlider*>(widget) && qobject_cast<const QAbstractScrollArea*>(widget->parentWidget()->parentWidget())) {
-    return false;
-  }
   return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
          qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QComboBox*>(widget) ||
          qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
@@ -50,7 +46,11 @@ QStringList controlsWithoutAccessibleName(QWidget* root) {
   widgets.prepend(root);
   for (QWidget* widget : widgets) {
     if (!isInteractiveControl(widget) || !widget->isVisibleTo(root)) continue;
+    // Scroll bars and the like that the keyboard never reaches belong to
+    // their named view.
     if (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget)) continue;
+    // A field's own icon buttons speak through the field.
+    if (qobject_cast<QLineEdit*>(widget->parentWidget()) && qobject_cast<QAbstractButton*>(widget)) continue;
     // Spin boxes and editable combo boxes speak through their own name.
     if (qobject_cast<QLineEdit*>(widget) &&
         (qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) || qobject_cast<QComboBox*>(widget->parentWidget()))) {

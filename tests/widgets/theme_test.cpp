@@ -48,7 +48,7 @@ TEST_F(ThemeSwitch, LightThenDarkAssignsEverySlotOfTheLook) {
   EXPECT_TRUE(GlobalTheme::theme().isLight());
   EXPECT_TRUE(GlobalTheme::lightSlotsSelected());
   EXPECT_EQ(rgbaOf(GlobalTheme::searchMatchColor), 0xFF2A65A0u);
-  EXPECT_EQ(rgbaOf(GlobalTheme::searchSecondary), 0x80000000u);
+  EXPECT_EQ(rgbaOf(GlobalTheme::searchSecondary), 0x99000000u);
   EXPECT_EQ(rgbaOf(GlobalTheme::searchTextColor), 0xFFF8F8F8u);
   EXPECT_EQ(rgbaOf(GlobalTheme::readyStatusColorSecondary), rgbaOf(darken(QColor::fromRgba(0xFFF8A939), 30)));
   EXPECT_EQ(GlobalTheme::cardSectionBackground, GlobalTheme::theme().colorScheme.surface);
@@ -58,7 +58,7 @@ TEST_F(ThemeSwitch, LightThenDarkAssignsEverySlotOfTheLook) {
   GlobalTheme::setThemeMode(ThemeMode::dark);
   EXPECT_FALSE(GlobalTheme::theme().isLight());
   EXPECT_EQ(rgbaOf(GlobalTheme::searchMatchColor), rgbaOf(material::amber()));
-  EXPECT_EQ(rgbaOf(GlobalTheme::searchSecondary), 0xFF6287A6u);
+  EXPECT_EQ(rgbaOf(GlobalTheme::searchSecondary), 0xFF8FB1CCu);
   EXPECT_FALSE(GlobalTheme::searchTextColor.isValid());
   EXPECT_FALSE(GlobalTheme::searchCloseIconColor.isValid());
   EXPECT_EQ(rgbaOf(GlobalTheme::cardSectionBackground), 0xFF1C2125u);

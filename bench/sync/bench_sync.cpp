@@ -2,11 +2,13 @@
 // attachment records, served by the loopback stand-in from its own thread,
 // fetched, decoded and stored by SyncService into a real database file.
 // Run by hand:
-//   build/bench/sync/veltrix_sync_bench
+//   build/bench/sync/bench_sync
 // Reports the whole attempt's time, rows per second, the memory it added at
 // its peak, the longest time the UI thread's event loop went without running
 // and how often it went more than 50 ms (a 2 ms timer measures the gaps);
 // then the time and longest stall of the download run that follows.
+
+#include "bench_support.h"
 
 #include "api/api_session.h"
 #include "api/veltrix_api.h"
@@ -29,7 +31,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -43,6 +44,7 @@
 #include <string>
 
 using namespace veltrix;
+using veltrix::bench::runToEnd;
 
 namespace {
 
@@ -286,24 +288,6 @@ struct StallProbe {
 void resetPeak() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
-}
-
-template <typename T>
-void runToEnd(QCoro::Task<T> task) {
-  QEventLoop loop;
-  bool done = false;
-  std::exception_ptr error;
-  [](QCoro::Task<T> t, bool& d, std::exception_ptr& e, QEventLoop& l) -> Detached {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      e = std::current_exception();
-    }
-    d = true;
-    l.quit();
-  }(std::move(task), done, error, loop);
-  if (!done) loop.exec();
-  if (error) std::rethrow_exception(error);
 }
 
 void BM_InitialSync(benchmark::State& state) {
