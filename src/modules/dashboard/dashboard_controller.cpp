@@ -6,13 +6,12 @@
 #include "api/veltrix_api.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "helpers/helpers.h"
 
 namespace veltrix {
-
-Q_LOGGING_CATEGORY(lcDashboard, "veltrix.modules.dashboard")
 
 namespace {
 
@@ -64,7 +63,7 @@ QCoro::Task<> ActivityController::getActivity() {
     auto reading = reports.getActivity();
     answer = (co_await std::move(reading)).data;
   } catch (...) {
-    qCWarning(lcDashboard).noquote() << "Reading the dashboard activity failed:"
+    qCWarning(logUi).noquote() << "Reading the dashboard activity failed:"
                                      << describeError(std::current_exception());
   }
   if (!*alive) co_return;
@@ -91,7 +90,7 @@ BuilderStageCountController::BuilderStageCountController() {
     totalsSub_ = db->getLotStageBuilderTotals().watch(
         [this](const std::vector<db::GetLotStageBuilderTotalsResult>& rows) { applyTotals(rows); },
         [](std::exception_ptr error) {
-          qCWarning(lcDashboard).noquote() << "Counting the lot stages failed:" << describeError(error);
+          qCWarning(logUi).noquote() << "Counting the lot stages failed:" << describeError(error);
         });
   }
 }

@@ -15,6 +15,7 @@
 #include "api/reports_api.h"
 #include "api/veltrix_api.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "model/wire.h"
 #include "modules/dashboard/report_toasts.h"
@@ -26,8 +27,6 @@
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix {
-
-Q_DECLARE_LOGGING_CATEGORY(lcReports)
 
 namespace {
 
@@ -170,7 +169,7 @@ QCoro::Task<> LotStageReportPanel::loadSnapshots() {
     const auto answer = co_await std::move(reading);
     if (answer.data) loaded = answer.data->items();
   } catch (...) {
-    qCWarning(lcReports).noquote() << "Reading the snapshot list failed:" << describeError(std::current_exception());
+    qCWarning(logUi).noquote() << "Reading the snapshot list failed:" << describeError(std::current_exception());
     failure = QStringLiteral("The snapshot list could not be read.");
   }
   if (!self) co_return;
@@ -222,7 +221,7 @@ QCoro::Task<> LotStageReportPanel::download() {
     report = co_await std::move(downloading);
   } catch (...) {
     // The dialog stays open; the user may try again.
-    qCWarning(lcReports).noquote() << "Snapshot report download failed:" << describeError(std::current_exception());
+    qCWarning(logUi).noquote() << "Snapshot report download failed:" << describeError(std::current_exception());
   }
   if (!self) co_return;
   downloading_ = false;

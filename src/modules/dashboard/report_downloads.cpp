@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/logging.h"
 #include "modules/dashboard/lot_stage_report_dialog.h"
 #include "modules/dashboard/report_toasts.h"
 #include "widgets/colors.h"
@@ -16,8 +17,6 @@
 #include "widgets/theme.h"
 
 namespace veltrix {
-
-Q_DECLARE_LOGGING_CATEGORY(lcReports)
 
 namespace {
 
@@ -138,7 +137,7 @@ QCoro::Task<> ReportDownloads::runDownload(ReportTile* tile, Download download) 
     auto downloading = download();
     report = co_await std::move(downloading);
   } catch (...) {
-    qCWarning(lcReports).noquote() << "Report download failed:" << describeError(std::current_exception());
+    qCWarning(logUi).noquote() << "Report download failed:" << describeError(std::current_exception());
     if (self) showErrorToast(self, kReportDownloadFailedText);
   }
   if (shownTile) shownTile->setDownloading(false);

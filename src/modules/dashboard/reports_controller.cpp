@@ -6,13 +6,12 @@
 #include "api/api_response.h"
 #include "api/reports_api.h"
 #include "api/veltrix_api.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "platform/desktop_shell.h"
 #include "widgets/save_file_chooser.h"
 
 namespace veltrix {
-
-Q_LOGGING_CATEGORY(lcReports, "veltrix.modules.reports")
 
 namespace {
 
@@ -65,7 +64,7 @@ std::optional<QString> saveReport(QWidget* parent, const QString& fileName, cons
   // Written aside and moved in place, so a failed write leaves no half file.
   QSaveFile file(*path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    qCWarning(lcReports).noquote() << "Saving a report to" << *path << "failed:" << file.errorString();
+    qCWarning(logUi).noquote() << "Saving a report to" << *path << "failed:" << file.errorString();
     throw ReportSaveError("the report could not be written");
   }
   return path;

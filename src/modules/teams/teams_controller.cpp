@@ -7,13 +7,12 @@
 #include "api/team_api.h"
 #include "api/veltrix_api.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/team_result.h"
 
 namespace veltrix {
-
-Q_LOGGING_CATEGORY(lcTeams, "veltrix.modules.teams")
 
 void TeamsController::selectTeam(const db::TeamListData& team) {
   resetKeys();
@@ -74,7 +73,7 @@ QCoro::Task<> TeamsController::saveTeam() {
       endEditing();
     }
   } catch (...) {
-    qCWarning(lcTeams).noquote() << "Renaming the team failed:" << describeError(std::current_exception());
+    qCWarning(logUi).noquote() << "Renaming the team failed:" << describeError(std::current_exception());
   }
   isSaving.set(false);
 }

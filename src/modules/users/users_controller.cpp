@@ -7,13 +7,12 @@
 #include "api/veltrix_api.h"
 #include "controllers/auth_service.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/user_config_update_result.h"
 
 namespace veltrix {
-
-Q_LOGGING_CATEGORY(lcUsers, "veltrix.modules.users")
 
 namespace {
 
@@ -70,7 +69,7 @@ QCoro::Task<> UsersController::selectUser(db::UserData row) {
     if (answer.data) initUserFields(*answer.data);
     endEditing();
   } catch (...) {
-    qCWarning(lcUsers).noquote() << "Reading the user configuration failed:"
+    qCWarning(logUi).noquote() << "Reading the user configuration failed:"
                                  << describeError(std::current_exception());
     selectedUserId.set(previous);
   }
@@ -212,7 +211,7 @@ QCoro::Task<> UsersController::saveUser() {
       endEditing();
     }
   } catch (...) {
-    qCWarning(lcUsers).noquote() << "Saving the user configuration failed:" << describeError(std::current_exception());
+    qCWarning(logUi).noquote() << "Saving the user configuration failed:" << describeError(std::current_exception());
   }
   isSaving.set(false);
 }
