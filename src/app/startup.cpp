@@ -26,6 +26,7 @@
 #include "database/app_paths.h"
 #include "helpers/clean_staging_path.h"
 #include "modules/community/community_pages.h"
+#include "modules/dashboard/admin_pages.h"
 #include "modules/session_pages.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -242,6 +243,7 @@ QCoro::Task<> startNavigation(Startup& s) {
   applyStoredLook(*s.state);
   RoutePages pages = sessionRoutePages();
   pages.merge(communityRoutePages());
+  pages.merge(adminRoutePages());
   locator().emplace<NavigationService>(s.auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
                                        makeRouteTable(&currentAudience, std::move(pages)));
   co_return;

@@ -33,6 +33,7 @@
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "fake_service/fake_service.h"
+#include "fake_service/sample_admin.h"
 #include "fake_service/sample_data.h"
 #include "harness/test_support.h"
 #include "helpers/storage_extensions.h"
@@ -307,7 +308,8 @@ TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
   EXPECT_EQ(initial.syncType(), QStringLiteral("initial"));
   EXPECT_EQ(initial.jobSites().size(), 10u);
   EXPECT_EQ(initial.communities().size(), 4u);
-  EXPECT_EQ(initial.users().size(), 3u);
+  // The sign-in users and the users the administrative pages manage.
+  EXPECT_EQ(initial.users().size(), sample::sampleUsers().size() + sample::sampleAdminRecords().users.size());
 
   // A wrong password gets the page's one sentence.
   service.clearRecords();

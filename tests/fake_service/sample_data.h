@@ -39,6 +39,11 @@ std::optional<SampleUser> findUser(const QString& username, const QString& passw
 // an earlier run.
 void openSession(const QString& token, const SampleUser& user);
 
+// Answers only signed-in requests (401 for a missing or unknown token),
+// with the signed-in user's roles.
+std::function<test::FakeResponse(const test::RecordedRequest&)> signedIn(
+    std::function<test::FakeResponse(const test::RecordedRequest&)> answer);
+
 // The answer of "/sync/fetch": one initial batch with everything.
 QByteArray initialSyncAnswer();
 
