@@ -21,6 +21,7 @@
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "core/startup_trace.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "helpers/clean_staging_path.h"
@@ -83,9 +84,11 @@ void connectSentryAuthListener(AuthService& auth, CrashReporter& reporter) {
 
 // The window, shown by the crash reporter's start.
 void showApplication() {
+  markStartup(QStringLiteral("services started"));
   auto window = std::make_shared<VeltrixApp>();
   locator().add<VeltrixApp>(window);
   window->show();
+  markStartup(QStringLiteral("window built"));
 }
 
 QCoro::Task<> startOrQuit() {
@@ -117,6 +120,7 @@ int runApplication(QApplication& app) {
 }
 
 QCoro::Task<> startApplication(PlatformServices platform) {
+  markStartup(QStringLiteral("event loop running"));
   auto preparingFolders = db::AppPaths::init();
   co_await std::move(preparingFolders);
 
@@ -130,6 +134,7 @@ QCoro::Task<> startApplication(PlatformServices platform) {
   auto& auth = locator().add<AuthService>(std::make_shared<AuthService>(store, platform.tokens, database));
   auto loadingSession = auth.initialize();
   co_await std::move(loadingSession);
+  markStartup(QStringLiteral("session read"));
 
   if (!platform.connectivity) platform.connectivity = std::make_shared<NetworkInformationSource>();
   auto& state = locator().emplace<LocalState>(info, platform.connectivity, store);

@@ -3,9 +3,12 @@
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
+#include "core/startup_trace.h"
 #include "navigation/navigator_host.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
+
+#include <QTimer>
 
 namespace veltrix {
 
@@ -27,6 +30,15 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
 
 VeltrixApp::~VeltrixApp() {
   if (rootWindow() == this) setRootWindow(nullptr);
+}
+
+void VeltrixApp::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (painted_) return;
+  painted_ = true;
+  // The pages paint after the window within the same frame; the frame is
+  // done when the event loop turns again.
+  if (startupTraceOn()) QTimer::singleShot(0, this, [] { markStartup(QStringLiteral("first page shown")); });
 }
 
 void VeltrixApp::applyTheme() {

@@ -17,10 +17,14 @@ class VeltrixApp : public QMainWindow {
 
   NavigatorHost* navigator() const { return navigator_; }
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   void applyTheme();
 
   NavigatorHost* navigator_;
+  bool painted_ = false;
 };
 
 }  // namespace veltrix

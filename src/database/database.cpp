@@ -1,6 +1,7 @@
 #include "database/database.h"
 
 #include "core/async.h"
+#include "core/startup_trace.h"
 
 #include <QDebug>
 #include <QMetaObject>
@@ -346,6 +347,7 @@ void Database::schedule(const std::shared_ptr<Watch>& watch) {
           qWarning() << "Watched query failed to run:" << describeError(error);
         } else if (*deliver) {
           (*deliver)();
+          markRowsDelivered(watch->tables);
         }
         if (watch->alive && watch->dirty) schedule(watch);
       });
