@@ -6,10 +6,11 @@
 #include "database/app_db.h"
 #include "database/schema.h"
 
+#include "bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -19,37 +20,9 @@
 
 using namespace veltrix;
 using namespace veltrix::db;
+using veltrix::bench::runToEnd;
 
 namespace {
-
-template <typename T>
-T runTask(QCoro::Task<T> task) {
-  QEventLoop loop;
-  std::optional<T> value;
-  std::exception_ptr error;
-  bool done = false;
-  auto drive = [](QCoro::Task<T> t, std::optional<T>& v, std::exception_ptr& e, bool& d, QEventLoop& l) -> Detached {
-    try {
-      v.emplace(co_await std::move(t));
-    } catch (...) {
-      e = std::current_exception();
-    }
-    d = true;
-    l.quit();
-  };
-  drive(std::move(task), value, error, done, loop);
-  if (!done) loop.exec();
-  if (error) std::rethrow_exception(error);
-  return std::move(*value);
-}
-
-void runVoid(QCoro::Task<> task) {
-  auto wrapped = [](QCoro::Task<> t) -> QCoro::Task<int> {
-    co_await std::move(t);
-    co_return 0;
-  };
-  runTask(wrapped(std::move(task)));
-}
 
 Timestamp at(std::int64_t s) { return Timestamp::fromUnixSeconds(s, true); }
 
@@ -140,7 +113,7 @@ constexpr int kTasks = 200'000;
 
 double typedSeconds(const QString& file) {
   AppDb db([file] { return file; });
-  runTask(db.run<int>([](DbContext& c) {
+  runToEnd(db.run<int>([](DbContext& c) {
     seedCommunities(c);
     return 0;
   }));
@@ -154,7 +127,7 @@ double typedSeconds(const QString& file) {
   Batch batch;
   db.jobSite().insertAllOnConflictUpdateIn(batch, std::move(lots));
   db.jobSiteTask().insertAllOnConflictUpdateIn(batch, std::move(tasks));
-  runVoid(db.batch(std::move(batch)));
+  runToEnd(db.batch(std::move(batch)));
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -222,7 +195,7 @@ BENCHMARK(BM_UpsertLotsAndTasks)->UseManualTime()->Unit(benchmark::kMillisecond)
 // The outbox with `pending` queued items over `sent` items sent long ago.
 std::unique_ptr<AppDb> outboxDatabase(const QString& file, int pending, int sent) {
   auto db = std::make_unique<AppDb>([file] { return file; });
-  runTask(db->run<int>([pending, sent](DbContext& c) {
+  runToEnd(db->run<int>([pending, sent](DbContext& c) {
     c.transaction([&](DbContext& t) {
       const QString insert = QStringLiteral(
           "INSERT INTO OutgoingItem (group_key, type, outgoing_type, entity_type, entity_id, priority, status, data) "
@@ -254,7 +227,7 @@ void BM_OutboxClaimStatement(benchmark::State& state) {
   auto db = outboxDatabase(dir.filePath(QStringLiteral("outbox.db")), int(state.range(0)), int(state.range(1)));
   const auto claim = db->getNextOutgoingItems(50, 100, 2);
   for (auto _ : state) {
-    const double seconds = runTask(db->run<double>([&claim](DbContext& c) {
+    const double seconds = runToEnd(db->run<double>([&claim](DbContext& c) {
       c.connection().exec(QStringLiteral("BEGIN"));
       // A first write opens the journal, so the timing holds the claim alone.
       c.connection().exec(QStringLiteral("INSERT INTO DbSetting (name, value) VALUES ('bench', '')"));
@@ -281,10 +254,10 @@ void BM_OutboxClaimCommitted(benchmark::State& state) {
   QTemporaryDir dir;
   auto db = outboxDatabase(dir.filePath(QStringLiteral("outbox.db")), int(state.range(0)), int(state.range(1)));
   for (auto _ : state) {
-    auto claimed = runTask(db->getNextOutgoingItems(50, 100, 2).get());
+    auto claimed = runToEnd(db->getNextOutgoingItems(50, 100, 2).get());
     benchmark::DoNotOptimize(claimed);
     state.PauseTiming();
-    runTask(db->run<std::int64_t>([](DbContext& c) { return c.execute(kUnlock); }));
+    runToEnd(db->run<std::int64_t>([](DbContext& c) { return c.execute(kUnlock); }));
     state.ResumeTiming();
   }
 }

@@ -8,6 +8,8 @@
 
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
+#include "bench_support.h"
+
 #include "api/api_session.h"
 #include "api/http_client.h"
 #include "api/veltrix_api.h"
@@ -21,7 +23,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,8 @@
 
 namespace veltrix {
 namespace {
+
+using bench::runToEnd;
 
 // Four updates per lot, which the outbox sends in order.
 constexpr int kUpdatesPerLot = 4;
@@ -75,19 +78,6 @@ class InFlightClock : public api::Interceptor {
   int active_ = 0;
 };
 
-Detached drive(QCoro::Task<> task, QEventLoop* loop, bool* done) {
-  co_await std::move(task);
-  *done = true;
-  loop->quit();
-}
-
-void runToEnd(QCoro::Task<> task) {
-  QEventLoop loop;
-  bool done = false;
-  drive(std::move(task), &loop, &done);
-  if (!done) loop.exec();
-}
-
 std::int64_t pendingCount(db::AppDb& database) {
   auto count = database.run<std::int64_t>([](db::DbContext& c) {
     std::int64_t n = 0;
@@ -95,9 +85,7 @@ std::int64_t pendingCount(db::AppDb& database) {
                  [&n](const db::ResultRow& r) { n = r.intAt(0); });
     return n;
   });
-  std::int64_t result = 0;
-  runToEnd([](QCoro::Task<std::int64_t> t, std::int64_t* out) -> QCoro::Task<> { *out = co_await std::move(t); }(
-      std::move(count), &result));
+  const std::int64_t result = runToEnd(std::move(count));
   return result;
 }
 

@@ -22,16 +22,80 @@
 #include "model/user_market.h"
 
 #include <limits>
+#include <optional>
+#include <type_traits>
 
 namespace veltrix::api {
 namespace {
 
+// The column lists name their kinds and local enumerations as the database
+// layer does.
+namespace col = db::col;
+using db::AttachmentStatus;
+using db::NoteSendStatus;
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+// A member value a column of type T takes over unchanged: the same type, a
+// value or a null for a nullable column, a list for a list column. A member
+// that may be absent never fills a column that takes no null: that needs a
+// rule of the table's own ("absent means false").
+template <typename S, typename T>
+concept TakesOverAs = (!IsOptional<S>::value || IsOptional<T>::value) &&
+                      (std::is_constructible_v<T, const S&> || requires(const S& s) { T(s.begin(), s.end()); });
+
+template <typename T, typename S>
+void takeOver(db::Value<T>& column, const S& member) {
+  if constexpr (std::is_constructible_v<T, const S&>) column = T(member);
+  else column = T(member.begin(), member.end());
+}
+
+// takeMatching(change set, record): every member of the record named as a
+// column is stored in that column. Members are named after their keys as
+// columns are, and keys equal column names for every table; what a table
+// stores otherwise is set by its conversion below, and wireKeysNotStored()
+// lists the keys no column takes.
+#define VELTRIX_API_TAKE_COLUMN(field, sql, Kind, constraint)                                      \
+  if constexpr (requires { record.field(); }) {                                                    \
+    if constexpr (TakesOverAs<std::remove_cvref_t<decltype(record.field())>, Kind::Type>) {        \
+      takeOver(c.field, record.field());                                                           \
+    }                                                                                              \
+  }
+#define VELTRIX_API_TAKE_MATCHING(Companion, COLUMNS)              \
+  template <typename Record>                                       \
+  void takeMatching(db::Companion& c, const Record& record) {      \
+    COLUMNS(VELTRIX_API_TAKE_COLUMN)                               \
+  }
+VELTRIX_API_TAKE_MATCHING(JobSiteCompanion, VELTRIX_DB_JOB_SITE_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(JobSiteTaskCompanion, VELTRIX_DB_JOB_SITE_TASK_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(JobSiteNoteCompanion, VELTRIX_DB_JOB_SITE_NOTE_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(JobSiteNoteAttachmentCompanion, VELTRIX_DB_JOB_SITE_NOTE_ATTACHMENT_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(AccountCompanion, VELTRIX_DB_ACCOUNT_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(AccountMasterCompanion, VELTRIX_DB_ACCOUNT_MASTER_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(MarketCompanion, VELTRIX_DB_MARKET_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(DivisionCompanion, VELTRIX_DB_DIVISION_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(DivisionAccountConfigCompanion, VELTRIX_DB_DIVISION_ACCOUNT_CONFIG_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(DivisionMarketCompanion, VELTRIX_DB_DIVISION_MARKET_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(CommunityCompanion, VELTRIX_DB_COMMUNITY_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(CommunityAccountCompanion, VELTRIX_DB_COMMUNITY_ACCOUNT_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(CommunityAliasCompanion, VELTRIX_DB_COMMUNITY_ALIAS_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(CommunityAssignmentCompanion, VELTRIX_DB_COMMUNITY_ASSIGNMENT_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(UserCompanion, VELTRIX_DB_USER_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(UserDivisionCompanion, VELTRIX_DB_USER_DIVISION_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(UserMarketCompanion, VELTRIX_DB_USER_MARKET_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(TeamCompanion, VELTRIX_DB_TEAM_COLUMNS)
+VELTRIX_API_TAKE_MATCHING(TeamUserCompanion, VELTRIX_DB_TEAM_USER_COLUMNS)
+#undef VELTRIX_API_TAKE_MATCHING
+#undef VELTRIX_API_TAKE_COLUMN
+
 template <typename Companion, typename Record>
-void setAudit(Companion& c, const Record& r) {
-  c.createdAt = r.createdAt();
-  c.createdBy = r.createdBy();
-  c.updatedAt = r.updatedAt();
-  c.updatedBy = r.updatedBy();
+Companion storedColumns(const Record& record) {
+  Companion c;
+  takeMatching(c, record);
+  return c;
 }
 
 }  // namespace
@@ -70,259 +134,98 @@ std::optional<std::int64_t> lotNumeric(const std::optional<QString>& lot) {
 QString fullName(const User& user) { return user.firstName() + QLatin1Char(' ') + user.lastName(); }
 
 db::JobSiteCompanion toCompanion(const JobSite& j) {
-  db::JobSiteCompanion c;
-  c.jobSiteIdExternal = j.jobSiteIdExternal();
-  c.communityId = j.communityId();
-  c.communityAliasId = j.communityAliasId();
-  c.accountId = j.accountId();
-  c.identifier = j.identifier();
-  c.identifierMethod = j.identifierMethod();
-  c.jobNumber = j.jobNumber();
-  c.lot = j.lot();
+  auto c = storedColumns<db::JobSiteCompanion>(j);
   c.lotNumeric = lotNumeric(j.lot());
-  c.block = j.block();
-  c.jobAddress = j.jobAddress();
-  c.jobCity = j.jobCity();
-  c.jobState = j.jobState();
-  c.jobZip = j.jobZip();
-  c.buyerName = j.buyerName();
-  c.sourceType = j.sourceType();
-  c.foundationStatus = j.foundationStatus();
-  c.foundationUpdatedAt = j.foundationUpdatedAt();
-  c.framingStatus = j.framingStatus();
-  c.framingUpdatedAt = j.framingUpdatedAt();
-  c.preinspectionStatus = j.preinspectionStatus();
-  c.preinspectionUpdatedAt = j.preinspectionUpdatedAt();
-  c.mechanicalStatus = j.mechanicalStatus();
-  c.mechanicalUpdatedAt = j.mechanicalUpdatedAt();
-  c.drywallStatus = j.drywallStatus();
-  c.drywallUpdatedAt = j.drywallUpdatedAt();
-  c.hvacStatus = j.hvacStatus();
-  c.hvacUpdatedAt = j.hvacUpdatedAt();
-  // The trades by meaning: wire and table order them differently.
-  c.cabinetStatus = j.cabinetStatus();
-  c.cabinetUpdatedAt = j.cabinetUpdatedAt();
-  c.tileStatus = j.tileStatus();
-  c.tileUpdatedAt = j.tileUpdatedAt();
-  c.countertopStatus = j.countertopStatus();
-  c.countertopUpdatedAt = j.countertopUpdatedAt();
-  c.backsplashStatus = j.backsplashStatus();
-  c.backsplashUpdatedAt = j.backsplashUpdatedAt();
-  c.woodStatus = j.woodStatus();
-  c.woodUpdatedAt = j.woodUpdatedAt();
-  c.lvtLvpStatus = j.lvtLvpStatus();
-  c.lvtLvpUpdatedAt = j.lvtLvpUpdatedAt();
-  c.sheetVinylStatus = j.sheetVinylStatus();
-  c.sheetVinylUpdatedAt = j.sheetVinylUpdatedAt();
-  c.carpetStatus = j.carpetStatus();
-  c.carpetUpdatedAt = j.carpetUpdatedAt();
-  c.maxStatusUpdatedAt = j.maxStatusUpdatedAt();
-  c.orderEntryCompletedAt = j.orderEntryCompletedAt();
-  c.lastVisitAt = j.lastVisitAt();
-  c.jobSiteCompletedAt = j.jobSiteCompletedAt();
-  setAudit(c, j);
   c.syncStatus = SyncStatus::synced;
   return c;
 }
 
 db::JobSiteTaskCompanion toCompanion(const JobSiteTask& t) {
-  db::JobSiteTaskCompanion c;
-  c.jobSiteTaskId = t.jobSiteTaskId();
-  c.divisionId = t.divisionId();
-  c.jobSiteIdExternal = t.jobSiteIdExternal();
-  c.stageType = t.stageType();
-  c.taskName = t.taskName();
-  c.taskCompletedAt = t.taskCompletedAt();
-  c.taskCompletedBy = t.taskCompletedBy();
-  setAudit(c, t);
+  auto c = storedColumns<db::JobSiteTaskCompanion>(t);
   c.syncStatus = SyncStatus::synced;
   return c;
 }
 
+// The send, sync and pending-delete states are this device's own.
 db::JobSiteNoteCompanion toCompanion(const JobSiteNote& n) {
-  db::JobSiteNoteCompanion c;
-  c.jobSiteNoteIdExternal = n.jobSiteNoteIdExternal();
-  c.jobSiteIdExternal = n.jobSiteIdExternal();
-  c.category = n.category();
-  c.noteType = n.noteType();
-  c.isEmailNote = n.isEmailNote();
-  c.content = n.content();
-  c.isEdited = std::optional<bool>(n.isEdited());
+  auto c = storedColumns<db::JobSiteNoteCompanion>(n);
   c.syncStatus = SyncStatus::synced;
-  setAudit(c, n);
   return c;
 }
 
+// The download, thumbnail, upload and cache states are this device's own.
 db::JobSiteNoteAttachmentCompanion toCompanion(const JobSiteNoteAttachment& a) {
-  db::JobSiteNoteAttachmentCompanion c;
-  c.jobSiteNoteAttachmentIdExternal = a.jobSiteNoteAttachmentIdExternal();
-  c.jobSiteNoteIdExternal = a.jobSiteNoteIdExternal();
-  c.jobSiteIdExternal = a.jobSiteIdExternal();
-  c.fileExtension = a.fileExtension();
+  auto c = storedColumns<db::JobSiteNoteAttachmentCompanion>(a);
   c.syncStatus = SyncStatus::synced;
-  setAudit(c, a);
   return c;
 }
 
-db::AccountCompanion toCompanion(const Account& a) {
-  db::AccountCompanion c;
-  c.accountId = a.accountId();
-  c.accountMasterId = a.accountMasterId();
-  c.marketId = a.marketId();
-  c.accountName = a.accountName();
-  const auto& recipients = a.noteEmailRecipients();
-  c.noteEmailRecipients = QStringList(recipients.begin(), recipients.end());
-  setAudit(c, a);
-  return c;
-}
+db::AccountCompanion toCompanion(const Account& a) { return storedColumns<db::AccountCompanion>(a); }
 
 db::AccountMasterCompanion toCompanion(const AccountMaster& m) {
-  db::AccountMasterCompanion c;
-  c.accountMasterId = m.accountMasterId();
-  c.accountMasterName = m.accountMasterName();
-  setAudit(c, m);
-  return c;
+  return storedColumns<db::AccountMasterCompanion>(m);
 }
 
+// Not assigned unless the service says so.
 db::MarketCompanion toCompanion(const Market& m) {
-  db::MarketCompanion c;
-  c.marketId = m.marketId();
-  c.marketName = m.marketName();
+  auto c = storedColumns<db::MarketCompanion>(m);
   c.isUserAssigned = m.isUserAssigned().value_or(false);
-  setAudit(c, m);
   return c;
 }
 
 db::DivisionCompanion toCompanion(const Division& d) {
-  db::DivisionCompanion c;
-  c.divisionId = d.divisionId();
-  c.divisionName = d.divisionName();
-  c.defaultIdentifierMethod = d.defaultIdentifierMethod();
-  c.lotGridConfig = d.lotGridConfig();
-  c.defaultLotPadLength = d.defaultLotPadLength();
-  c.statusOverdueDays = d.statusOverdueDays();
-  c.enableEmailNoteSelf = d.enableEmailNoteSelf();
+  auto c = storedColumns<db::DivisionCompanion>(d);
   c.isUserAssigned = d.isUserAssigned().value_or(false);
-  setAudit(c, d);
   return c;
 }
 
 db::DivisionAccountConfigCompanion toCompanion(const DivisionAccountConfig& d) {
-  db::DivisionAccountConfigCompanion c;
-  c.divisionAccountConfigId = d.divisionAccountConfigId();
-  c.divisionId = d.divisionId();
-  c.accountId = d.accountId();
-  c.divisionAccountName = d.divisionAccountName();
-  c.externalId = d.externalId();
-  setAudit(c, d);
-  return c;
+  return storedColumns<db::DivisionAccountConfigCompanion>(d);
 }
 
 db::DivisionMarketCompanion toCompanion(const DivisionMarket& d) {
-  db::DivisionMarketCompanion c;
-  c.divisionMarketId = d.divisionMarketId();
-  c.divisionId = d.divisionId();
-  c.marketId = d.marketId();
-  setAudit(c, d);
-  return c;
+  return storedColumns<db::DivisionMarketCompanion>(d);
 }
 
-db::CommunityCompanion toCompanion(const Community& m) {
-  db::CommunityCompanion c;
-  c.communityId = m.communityId();
-  c.marketId = m.marketId();
-  c.communityName = m.communityName();
-  c.communityStreet1 = m.communityStreet1();
-  c.communityStreet2 = m.communityStreet2();
-  c.communityCity = m.communityCity();
-  c.communityState = m.communityState();
-  c.communityZip = m.communityZip();
-  c.accentColor = m.accentColor();
-  const auto& types = m.productTypes();
-  c.productTypes = std::vector<ProductType>(types.begin(), types.end());
-  setAudit(c, m);
-  return c;
-}
+db::CommunityCompanion toCompanion(const Community& m) { return storedColumns<db::CommunityCompanion>(m); }
 
 db::CommunityAccountCompanion toCompanion(const CommunityAccount& a) {
-  db::CommunityAccountCompanion c;
-  c.communityAccountId = a.communityAccountId();
-  c.communityId = a.communityId();
-  c.accountId = a.accountId();
-  setAudit(c, a);
-  return c;
+  return storedColumns<db::CommunityAccountCompanion>(a);
 }
 
 db::CommunityAliasCompanion toCompanion(const CommunityAlias& a) {
-  db::CommunityAliasCompanion c;
-  c.communityAliasId = a.communityAliasId();
-  c.communityId = a.communityId();
-  c.aliasName = a.aliasName();
-  c.aliasTag = a.aliasTag();
-  setAudit(c, a);
-  return c;
+  return storedColumns<db::CommunityAliasCompanion>(a);
 }
 
 db::CommunityAssignmentCompanion toCompanion(const CommunityAssignment& a) {
-  db::CommunityAssignmentCompanion c;
-  c.communityAssignmentId = a.communityAssignmentId();
-  c.assignmentRole = a.assignmentRole();
-  c.assignmentType = a.assignmentType();
-  c.communityId = a.communityId();
-  c.assignedEntityId = a.assignedEntityId();
-  setAudit(c, a);
-  return c;
+  return storedColumns<db::CommunityAssignmentCompanion>(a);
 }
 
 db::UserCompanion toCompanion(const User& u) {
-  db::UserCompanion c;
-  c.userId = u.userId();
-  c.userType = u.userType();
-  c.username = u.username();
-  c.email = u.email();
-  c.firstName = u.firstName();
-  c.lastName = u.lastName();
+  auto c = storedColumns<db::UserCompanion>(u);
   c.fullName = fullName(u);
-  c.isEnabled = u.isEnabled();
   return c;
 }
 
-db::UserDivisionCompanion toCompanion(const UserDivision& u) {
-  db::UserDivisionCompanion c;
-  c.userDivisionId = u.userDivisionId();
-  c.userId = u.userId();
-  c.divisionId = u.divisionId();
-  setAudit(c, u);
-  return c;
-}
+db::UserDivisionCompanion toCompanion(const UserDivision& u) { return storedColumns<db::UserDivisionCompanion>(u); }
 
-db::UserMarketCompanion toCompanion(const UserMarket& u) {
-  db::UserMarketCompanion c;
-  c.userMarketId = u.userMarketId();
-  c.userId = u.userId();
-  c.marketId = u.marketId();
-  setAudit(c, u);
-  return c;
-}
+db::UserMarketCompanion toCompanion(const UserMarket& u) { return storedColumns<db::UserMarketCompanion>(u); }
 
-db::TeamCompanion toCompanion(const Team& t) {
-  db::TeamCompanion c;
-  c.teamId = t.teamId();
-  c.divisionId = t.divisionId();
-  c.marketId = t.marketId();
-  c.teamName = t.teamName();
-  setAudit(c, t);
-  return c;
-}
+db::TeamCompanion toCompanion(const Team& t) { return storedColumns<db::TeamCompanion>(t); }
 
-db::TeamUserCompanion toCompanion(const TeamUser& t) {
-  db::TeamUserCompanion c;
-  c.teamUserId = t.teamUserId();
-  c.teamId = t.teamId();
-  c.userId = t.userId();
-  c.assignmentRole = t.assignmentRole();
-  setAudit(c, t);
-  return c;
+db::TeamUserCompanion toCompanion(const TeamUser& t) { return storedColumns<db::TeamUserCompanion>(t); }
+
+const QHash<QString, QStringList>& wireKeysNotStored() {
+  // The service's numeric ids of lots, notes and photos: this device keys
+  // them by their external ids. An alias's market follows from its community.
+  static const QHash<QString, QStringList> keys{
+      {QStringLiteral("JobSite"), {QStringLiteral("job_site_id")}},
+      {QStringLiteral("JobSiteTask"), {QStringLiteral("job_site_id")}},
+      {QStringLiteral("JobSiteNote"), {QStringLiteral("job_site_note_id"), QStringLiteral("job_site_id")}},
+      {QStringLiteral("JobSiteNoteAttachment"), {QStringLiteral("job_site_note_attachment_id")}},
+      {QStringLiteral("CommunityAlias"), {QStringLiteral("market_id")}},
+  };
+  return keys;
 }
 
 db::UserCompanion toUserCompanion(const UserConfig& config) { return toCompanion(config.user()); }

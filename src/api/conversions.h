@@ -1,10 +1,15 @@
 #pragma once
 // Wire records into change sets of their local tables. Every column that has
 // a wire field is present (a null included, so storing over a row clears what
-// the service cleared); columns only this device knows are left absent.
+// the service cleared); columns only this device knows are left absent. A
+// record's members and a table's columns pair by name (takeMatching in
+// conversions.cpp); each conversion adds only what differs.
 
 #include "database/core_tables.h"
 #include "database/org_tables.h"
+
+#include <QHash>
+#include <QStringList>
 
 namespace veltrix {
 class Account;
@@ -52,6 +57,9 @@ db::TeamCompanion toCompanion(const Team& team);
 db::TeamUserCompanion toCompanion(const TeamUser& teamUser);
 // The configuration's user, as toCompanion(User) converts it.
 db::UserCompanion toUserCompanion(const UserConfig& config);
+
+// By table name, the wire keys of its record that no column stores.
+const QHash<QString, QStringList>& wireKeysNotStored();
 
 // A lot text read as a whole number: optional sign, decimal digits or 0x and
 // hexadecimal digits, blanks around ignored; none for anything else or a

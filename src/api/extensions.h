@@ -1,6 +1,7 @@
 #pragma once
-// What other parts apply to wire records and local rows: the merge of queued
-// lot updates, the attachment file paths of rows, and the gallery's photo.
+// What other parts apply to local rows: the attachment file paths of rows,
+// and the gallery's photo. (The merge of queued lot updates is
+// copyWithSetFields, in model/job_site_update_merge.h.)
 
 #include "database/core_tables.h"
 #include "database/local_enums.h"
@@ -10,16 +11,7 @@
 
 #include <optional>
 
-namespace veltrix {
-class JobSiteUpdate;
-}  // namespace veltrix
-
 namespace veltrix::api {
-
-// `earlier` with every field that `later` flags taken from `later`, the value
-// included when it is absent (a flagged clear stays a clear); fields `later`
-// does not flag keep the earlier flag and value. The lot id stays earlier's.
-JobSiteUpdate copyWithSetFields(const JobSiteUpdate& earlier, const JobSiteUpdate& later);
 
 // The image and thumbnail files of an attachment row (see db::getImagePath).
 QString imagePath(const db::JobSiteNoteAttachmentNote& row);

@@ -18,10 +18,10 @@
 #include "api/user_api.h"
 #include "api/veltrix_interceptor.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "database/app_paths.h"
 #include "model/success_response.h"
 
-#include <QDebug>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -68,14 +68,14 @@ QCoro::Task<> VeltrixApi::doClientDatabaseUpload() {
   const QString snapshot = folder.filePath(QStringLiteral("upload.db"));
   QString reason;
   if (!folder.isValid() || !snapshotDatabase(source, snapshot, &reason)) {
-    qDebug().noquote() << "Database upload skipped:" << reason;
+    qCDebug(logApi).noquote() << "Database upload skipped:" << reason;
     co_return;
   }
   try {
     auto upload = getSessionApi().uploadDatabase(snapshot);
     co_await std::move(upload);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Database upload failed:" << e.what();
+    qCDebug(logApi).noquote() << "Database upload failed:" << e.what();
   }
 }
 

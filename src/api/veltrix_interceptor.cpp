@@ -3,11 +3,11 @@
 #include "api/api_config.h"
 #include "api/api_session.h"
 #include "api/http_client_error.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "model/user_role.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 
 #include <nlohmann/json.hpp>
 
@@ -49,7 +49,7 @@ QCoro::Task<> VeltrixInterceptor::onResponse(HttpResponse& response) {
     if (const auto parsed = parseRolesHeader(*roles)) {
       if (ApiSession* session = locator().find<ApiSession>()) session->setRoles(*parsed);
     } else {
-      qDebug() << "Ignoring an unreadable x-veltrix-roles header";
+      qCDebug(logApi) << "Ignoring an unreadable x-veltrix-roles header";
     }
   }
   if (response.headers.contains("x-veltrix-send-debug") && onSendDebug_) onSendDebug_();

@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QLocale>
 #include <QTimer>
 
@@ -19,6 +18,7 @@
 #include "controllers/sync_runner.h"
 #include "controllers/sync_service.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "core/startup_trace.h"
@@ -96,7 +96,7 @@ QCoro::Task<> startOrQuit() {
     auto starting = startApplication();
     co_await std::move(starting);
   } catch (...) {
-    qCritical().noquote() << "Start-up failed: " + describeError(std::current_exception());
+    qCCritical(logApp).noquote() << "Start-up failed: " + describeError(std::current_exception());
     QCoreApplication::exit(1);
   }
 }
@@ -119,101 +119,199 @@ int runApplication(QApplication& app) {
   return code;
 }
 
-QCoro::Task<> startApplication(PlatformServices platform) {
-  markStartup(QStringLiteral("event loop running"));
-  auto preparingFolders = db::AppPaths::init();
-  co_await std::move(preparingFolders);
+namespace {
 
-  SettingsStore& store = getStorageInstance();
-  auto loadingStore = store.initialize();
-  co_await std::move(loadingStore);
+// What the steps hand on to the steps after them.
+struct Startup {
+  PlatformServices platform;
+  AppInfo info;
+  SettingsStore* store = nullptr;
+  AuthService* auth = nullptr;
+  LocalState* state = nullptr;
+};
 
-  const AppInfo info = AppInfo::fromApplication();
-  if (!platform.tokens) platform.tokens = makeSessionTokenStore(info.name);
+// One step of start-up and what undoes it. Start-up runs the steps in this
+// order; shut-down undoes all of them in reverse (undoing a step that never
+// ran changes nothing), so a service is torn down before anything it uses.
+struct Step {
+  QCoro::Task<> (*start)(Startup& s);
+  void (*stop)();
+};
+
+template <typename Service>
+void removeService() {
+  locator().remove<Service>();
+}
+void noUndo() {}
+
+QCoro::Task<> prepareFolders(Startup&) {
+  auto preparing = db::AppPaths::init();
+  co_await std::move(preparing);
+}
+
+QCoro::Task<> loadSettings(Startup& s) {
+  s.store = &getStorageInstance();
+  auto loading = s.store->initialize();
+  co_await std::move(loading);
+}
+
+QCoro::Task<> startSession(Startup& s) {
+  if (!s.platform.tokens) s.platform.tokens = makeSessionTokenStore(s.info.name);
   SessionDatabase database{&deleteAllLocalData, &storeSignedInUser};
-  auto& auth = locator().add<AuthService>(std::make_shared<AuthService>(store, platform.tokens, database));
-  auto loadingSession = auth.initialize();
-  co_await std::move(loadingSession);
+  s.auth = &locator().add<AuthService>(std::make_shared<AuthService>(*s.store, s.platform.tokens, database));
+  auto loading = s.auth->initialize();
+  co_await std::move(loading);
   markStartup(QStringLiteral("session read"));
+}
 
-  if (!platform.connectivity) platform.connectivity = std::make_shared<NetworkInformationSource>();
-  auto& state = locator().emplace<LocalState>(info, platform.connectivity, store);
-  locator().add<api::ApiSession>(std::make_shared<AppApiSession>(auth, state));
+QCoro::Task<> startLocalState(Startup& s) {
+  if (!s.platform.connectivity) s.platform.connectivity = std::make_shared<NetworkInformationSource>();
+  s.state = &locator().emplace<LocalState>(s.info, s.platform.connectivity, *s.store);
+  co_return;
+}
 
+QCoro::Task<> startApiSession(Startup& s) {
+  locator().add<api::ApiSession>(std::make_shared<AppApiSession>(*s.auth, *s.state));
+  co_return;
+}
+
+QCoro::Task<> startApi(Startup&) {
   locator().add<api::VeltrixApi>(api::getAppApi());
+  co_return;
+}
 
-  auto preparingDatabase = db::prepareDatabaseFiles();
-  co_await std::move(preparingDatabase);
+QCoro::Task<> openDatabase(Startup&) {
+  auto preparing = db::prepareDatabaseFiles();
+  co_await std::move(preparing);
   locator().add<db::AppDb>(std::make_shared<db::AppDb>([] { return db::getDatabaseFile(); }));
   locator().get<api::VeltrixApi>().setDatabaseFileProvider([] { return db::getDatabaseFile(); });
+}
 
+QCoro::Task<> startAttachments(Startup&) {
   locator().emplace<AttachmentService>().onInit();
+  co_return;
+}
+void stopAttachments() {
+  if (auto* attachments = locator().find<AttachmentService>()) attachments->onClose();
+  locator().remove<AttachmentService>();
+}
 
+QCoro::Task<> startRail(Startup& s) {
   auto& rail = locator().emplace<NavigationController>();
   rail.audience = &currentAudience;
   rail.onRailNavigation = &syncFromRail;
   // The rail follows the signed-in user and the roles.
-  auth.user.watch([&rail](const std::optional<User>&) { rail.changes.set(rail.changes.get() + 1); }).release();
-  auth.roles.watch([&rail](const std::set<UserRole>&) { rail.changes.set(rail.changes.get() + 1); }).release();
+  s.auth->user.watch([&rail](const std::optional<User>&) { rail.changes.set(rail.changes.get() + 1); }).release();
+  s.auth->roles.watch([&rail](const std::set<UserRole>&) { rail.changes.set(rail.changes.get() + 1); }).release();
+  co_return;
+}
 
-  // The loading page and the rail ask for syncs through the runner.
+// The loading page and the rail ask for syncs through the runner.
+QCoro::Task<> startSync(Startup&) {
   auto sync = std::make_shared<SyncService>();
   locator().add<SyncService>(sync);
   locator().add<SyncRunner>(sync);
   sync->onInit();
+  co_return;
+}
+void stopSync() {
+  locator().remove<SyncRunner>();
+  locator().remove<SyncService>();
+}
 
-  locator().emplace<OutgoingDispatcher>(locator().get<db::AppDb>(), state.isOnline).start();
+QCoro::Task<> startOutbox(Startup& s) {
+  locator().emplace<OutgoingDispatcher>(locator().get<db::AppDb>(), s.state->isOnline).start();
+  co_return;
+}
 
-  if (!platform.shell) platform.shell = std::make_shared<SystemDesktopShell>();
-  locator().add<DesktopShell>(platform.shell);
-  if (!platform.directory) {
-    platform.directory = std::make_shared<OAuthDirectorySignIn>(
-        DirectorySignInSettings::fromBuild(buildSettings()), *platform.shell);
+QCoro::Task<> startDesktopShell(Startup& s) {
+  if (!s.platform.shell) s.platform.shell = std::make_shared<SystemDesktopShell>();
+  locator().add<DesktopShell>(s.platform.shell);
+  co_return;
+}
+
+QCoro::Task<> startDirectorySignIn(Startup& s) {
+  if (!s.platform.directory) {
+    s.platform.directory = std::make_shared<OAuthDirectorySignIn>(
+        DirectorySignInSettings::fromBuild(buildSettings()), *s.platform.shell);
   }
-  locator().add<DirectorySignIn>(platform.directory);
+  locator().add<DirectorySignIn>(s.platform.directory);
+  co_return;
+}
 
+QCoro::Task<> startNavigation(Startup& s) {
   RoutePages pages = sessionRoutePages();
-  locator().emplace<NavigationService>(auth.hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
+  locator().emplace<NavigationService>(s.auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
                                        makeRouteTable(&currentAudience, std::move(pages)));
+  co_return;
+}
 
-  if (!platform.updater) platform.updater = std::make_shared<FeedUpdater>(info.version);
-  locator().add<Updater>(platform.updater);
-  startUpdater(*platform.updater, info.name, QUrl(buildSettings().updateFeedUrl));
+QCoro::Task<> startUpdates(Startup& s) {
+  if (!s.platform.updater) s.platform.updater = std::make_shared<FeedUpdater>(s.info.version);
+  locator().add<Updater>(s.platform.updater);
+  startUpdater(*s.platform.updater, s.info.name, QUrl(buildSettings().updateFeedUrl));
+  co_return;
+}
 
+QCoro::Task<> cleanStaging(Startup&) {
   spawn(cleanStagingPath(db::AppPaths::attachmentStaging(), std::chrono::seconds(2)));
+  co_return;
+}
 
-  if (!platform.crashReporter) platform.crashReporter = std::make_shared<HttpCrashReporter>();
-  locator().add<CrashReporter>(platform.crashReporter);
+// The crash reporter's start shows the window.
+QCoro::Task<> startCrashReportsAndWindow(Startup& s) {
+  if (!s.platform.crashReporter) s.platform.crashReporter = std::make_shared<HttpCrashReporter>();
+  locator().add<CrashReporter>(s.platform.crashReporter);
   CrashReporterOptions options;
   options.address = buildSettings().crashReportAddress;
-  options.release = info.version;
+  options.release = s.info.version;
   options.isNetworkFailure = [](std::exception_ptr error) { return api::isNetworkFailure(error); };
-  CrashReporter* reporter = platform.crashReporter.get();
-  const bool show = platform.showWindow;
+  CrashReporter* reporter = s.platform.crashReporter.get();
+  const bool show = s.platform.showWindow;
   reporter->start(options, [reporter, show] {
     connectSentryAuthListener(locator().get<AuthService>(), *reporter);
     if (show) showApplication();
   });
+  co_return;
+}
+void stopCrashReportsAndWindow() {
+  locator().remove<VeltrixApp>();
+  locator().remove<CrashReporter>();
+}
+
+const Step kSteps[] = {
+    {&prepareFolders, &noUndo},
+    {&loadSettings, &noUndo},
+    {&startSession, &removeService<AuthService>},
+    {&startLocalState, &removeService<LocalState>},
+    {&startApiSession, &removeService<api::ApiSession>},
+    {&startApi, &removeService<api::VeltrixApi>},
+    {&openDatabase, &removeService<db::AppDb>},
+    {&startAttachments, &stopAttachments},
+    {&startRail, &removeService<NavigationController>},
+    {&startSync, &stopSync},
+    {&startOutbox, &removeService<OutgoingDispatcher>},
+    {&startDesktopShell, &removeService<DesktopShell>},
+    {&startDirectorySignIn, &removeService<DirectorySignIn>},
+    {&startNavigation, &removeService<NavigationService>},
+    {&startUpdates, &removeService<Updater>},
+    {&cleanStaging, &noUndo},
+    {&startCrashReportsAndWindow, &stopCrashReportsAndWindow},
+};
+
+}  // namespace
+
+QCoro::Task<> startApplication(PlatformServices platform) {
+  markStartup(QStringLiteral("event loop running"));
+  Startup s{std::move(platform), AppInfo::fromApplication()};
+  for (const Step& step : kSteps) {
+    auto starting = step.start(s);
+    co_await std::move(starting);
+  }
 }
 
 void shutDownApplication() {
-  locator().remove<VeltrixApp>();
-  locator().remove<CrashReporter>();
-  locator().remove<Updater>();
-  locator().remove<NavigationService>();
-  locator().remove<DirectorySignIn>();
-  locator().remove<DesktopShell>();
-  locator().remove<OutgoingDispatcher>();
-  locator().remove<SyncRunner>();
-  locator().remove<SyncService>();
-  locator().remove<NavigationController>();
-  if (auto* attachments = locator().find<AttachmentService>()) attachments->onClose();
-  locator().remove<AttachmentService>();
-  locator().remove<db::AppDb>();
-  locator().remove<api::VeltrixApi>();
-  locator().remove<api::ApiSession>();
-  locator().remove<LocalState>();
-  locator().remove<AuthService>();
+  for (auto step = std::rbegin(kSteps); step != std::rend(kSteps); ++step) step->stop();
 }
 
 }  // namespace veltrix

@@ -42,7 +42,8 @@ int runApplication(QApplication& app);
 // ends it before anything is shown.
 QCoro::Task<> startApplication(PlatformServices platform = {});
 
-// Removes every service start-up registered, in reverse order (exit, tests).
+// Undoes every step of start-up in reverse order, removing the services it
+// registered (exit, tests).
 void shutDownApplication();
 
 }  // namespace veltrix

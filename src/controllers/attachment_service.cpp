@@ -13,12 +13,12 @@
 #include "controllers/thumbnail_archive.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "platform/free_space.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,10 +54,6 @@ bool isDownloadable(AttachmentStatus status) {
   return std::find(kDownloadable.begin(), kDownloadable.end(), status) != kDownloadable.end();
 }
 
-db::AppDb& database() { return locator().get<db::AppDb>(); }
-
-api::JobSiteApi jobSiteApi() { return locator().get<api::VeltrixApi>().getJobSiteApi(); }
-
 bool isOnline() {
   const auto* state = locator().find<LocalState>();
   return state && state->isOnline.get();
@@ -75,7 +71,7 @@ std::optional<QString> imagePathOf(const QString& lot, const QString& note, cons
   try {
     return db::getImagePath(lot, note, attachment, extension);
   } catch (const db::UnsafePathError& e) {
-    qWarning() << "Attachment with an unusable file name:" << e.what();
+    qCWarning(logSync) << "Attachment with an unusable file name:" << e.what();
     return std::nullopt;
   }
 }
@@ -89,7 +85,7 @@ std::optional<QString> thumbnailPathOf(const QString& lot, const QString& note, 
   try {
     return db::getThumbnailPath(lot, note, attachment);
   } catch (const db::UnsafePathError& e) {
-    qWarning() << "Thumbnail with an unusable file name:" << e.what();
+    qCWarning(logSync) << "Thumbnail with an unusable file name:" << e.what();
     return std::nullopt;
   }
 }
@@ -175,8 +171,20 @@ struct AttachmentService::Queue {
 };
 
 AttachmentService::AttachmentService(std::shared_ptr<FreeSpaceSource> freeSpace)
-    : freeSpace_(freeSpace ? std::move(freeSpace) : std::make_shared<SystemFreeSpace>()),
+    : db_(locator().find<db::AppDb>()),
+      api_(locator().find<api::VeltrixApi>()),
+      freeSpace_(freeSpace ? std::move(freeSpace) : std::make_shared<SystemFreeSpace>()),
       queue_(std::make_unique<Queue>()) {}
+
+db::AppDb& AttachmentService::database() const {
+  if (!db_) throw std::logic_error("the attachment service has no database");
+  return *db_;
+}
+
+api::JobSiteApi AttachmentService::jobSiteApi() const {
+  if (!api_) throw std::logic_error("the attachment service has no API");
+  return api_->getJobSiteApi();
+}
 
 AttachmentService::~AttachmentService() = default;
 
@@ -315,12 +323,12 @@ QCoro::Task<> AttachmentService::downloadAttachment(JobSiteNoteAttachmentData ro
       outcome = AttachmentStatus::downloadComplete;
     } else {
       // Nothing to show and nothing to expire: a user may try again.
-      qWarning() << "Attachment download brought no data:" << id;
+      qCWarning(logSync) << "Attachment download brought no data:" << id;
     }
   } catch (const api::HttpClientError& error) {
     outcome = api::isNetworkFailure(error) ? previous : AttachmentStatus::failed;
   } catch (const std::exception& error) {
-    qWarning() << "Attachment download failed:" << id << error.what();
+    qCWarning(logSync) << "Attachment download failed:" << id << error.what();
   }
   auto storing = runCommand(db.setAttachmentStatus(id, outcome));
   co_await std::move(storing);
@@ -359,9 +367,9 @@ QCoro::Task<bool> AttachmentService::checkQueueForExistingImages() {
       co_await std::move(storing);
       for (const auto& id : slice) queue_->remove(id);
     }
-    qDebug().noquote() << "Reconnected existing images: " + QString::number(found.size());
+    qCDebug(logSync).noquote() << "Reconnected existing images: " + QString::number(found.size());
   } catch (const std::exception& error) {
-    qDebug() << "Reconnecting images stopped:" << error.what();
+    qCDebug(logSync) << "Reconnecting images stopped:" << error.what();
   }
   co_return true;
 }
@@ -382,9 +390,9 @@ QCoro::Task<> AttachmentService::checkExistingThumbnails() {
       auto storing = runCommand(db.setMultipleThumbnailStatus(slice, AttachmentStatus::downloadComplete));
       co_await std::move(storing);
     }
-    qDebug().noquote() << "Reconnected existing thumbnails: " + QString::number(found.size());
+    qCDebug(logSync).noquote() << "Reconnected existing thumbnails: " + QString::number(found.size());
   } catch (const std::exception& error) {
-    qDebug() << "Reconnecting thumbnails stopped:" << error.what();
+    qCDebug(logSync) << "Reconnecting thumbnails stopped:" << error.what();
   }
 }
 
@@ -457,7 +465,7 @@ QCoro::Task<> AttachmentService::resetErroredThumbnail(QString attachmentIdExter
         runCommand(database().setMultipleThumbnailStatus({attachmentIdExternal}, AttachmentStatus::unknown));
     co_await std::move(resetting);
   } catch (const std::exception& error) {
-    qWarning() << "Cannot reset a thumbnail:" << error.what();
+    qCWarning(logSync) << "Cannot reset a thumbnail:" << error.what();
     co_return;
   }
   debouncer_.debounce(QStringLiteral("startForErroredAttachments"), 2000ms, [this] { startForErroredAttachments(); });

@@ -29,9 +29,12 @@ namespace veltrix {
 class FreeSpaceSource;
 
 namespace api {
+class JobSiteApi;
+class VeltrixApi;
 struct PreviewImageModel;
-}
+}  // namespace api
 namespace db {
+class AppDb;
 struct JobSiteNoteAttachmentData;
 struct UploadCountResults;
 }  // namespace db
@@ -40,6 +43,8 @@ class AttachmentService : public QObject {
   Q_OBJECT
  public:
   // Measures free space with `freeSpace`, the operating system's by default.
+  // Takes the database and the API once, from the service locator; without
+  // them it only keeps its counts (a rail shown alone).
   explicit AttachmentService(std::shared_ptr<FreeSpaceSource> freeSpace = nullptr);
   ~AttachmentService() override;
 
@@ -108,6 +113,10 @@ class AttachmentService : public QObject {
  private:
   struct Queue;
 
+  // The database and the endpoints taken at construction; an error when absent.
+  db::AppDb& database() const;
+  api::JobSiteApi jobSiteApi() const;
+
   QCoro::Task<> downloadQueuedAttachments();
   QCoro::Task<> downloadAttachment(db::JobSiteNoteAttachmentData row);
   QCoro::Task<bool> updateIfExistingAttachmentFile(db::JobSiteNoteAttachmentData row);
@@ -122,6 +131,8 @@ class AttachmentService : public QObject {
   // Whether the id was handled within the last 600 s; marks it when not.
   static bool recentlyHandled(QHash<QString, std::int64_t>& handled, const QString& id);
 
+  db::AppDb* db_;
+  api::VeltrixApi* api_;
   std::shared_ptr<FreeSpaceSource> freeSpace_;
   std::unique_ptr<Queue> queue_;
   bool isDownloading_ = false;

@@ -1,6 +1,5 @@
 #include "controllers/auth_service.h"
 
-#include <QDebug>
 #include <QSysInfo>
 
 #include "api/session_api.h"
@@ -9,6 +8,7 @@
 #include "controllers/navigation_service.h"
 #include "controllers/session_storage.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "helpers/storage_extensions.h"
@@ -46,12 +46,12 @@ QCoro::Task<> AuthService::initialize() {
     auto reading = tokens_->read();
     stored = co_await std::move(reading);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Stored session token cannot be read: " + QString::fromUtf8(e.what());
+    qCDebug(logSync).noquote() << "Stored session token cannot be read: " + QString::fromUtf8(e.what());
   }
   if (const auto storedRoles = session::readRoles(store_)) roles.set(*storedRoles);
   // The first assignments restore the session; only later changes navigate.
   token.set(stored);
-  user.set(session::readUser(store_, session::kUserKey));
+  user.set(session::readUser(store_, settings_key::kUser));
   tokenWatch_ = token.watch([this](const std::optional<QString>& value) { onTokenChange(value); });
 }
 
@@ -102,15 +102,15 @@ QCoro::Task<> AuthService::finishSignIn(std::optional<LoginResponse> response) {
 
 QCoro::Task<> AuthService::setLocalUserData(LoginResponse response) {
   const User& next = response.user();
-  if (const auto last = session::readUser(store_, session::kLastUserKey); last && last->userId() != next.userId()) {
+  if (const auto last = session::readUser(store_, settings_key::kLastUser); last && last->userId() != next.userId()) {
     // Nothing of the new session is stored before the old user's rows are gone.
     auto wiping = onChangedUser();
     co_await std::move(wiping);
   }
-  StorageExtensions::writeUser(store_, session::kLastUserKey, next);
+  StorageExtensions::writeUser(store_, settings_key::kLastUser, next);
   auto writing = tokens_->write(QString(response.token()));
   co_await std::move(writing);
-  StorageExtensions::writeUser(store_, session::kUserKey, next);
+  StorageExtensions::writeUser(store_, settings_key::kUser, next);
   token.set(QString(response.token()));
   user.set(next);
 }
@@ -137,13 +137,13 @@ QCoro::Task<> AuthService::revokeTokenData() {
     auto removing = tokens_->remove();
     co_await std::move(removing);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Session token could not be removed: " + QString::fromUtf8(e.what());
+    qCDebug(logSync).noquote() << "Session token could not be removed: " + QString::fromUtf8(e.what());
   }
-  store_.remove(session::kUserKey);
+  store_.remove(settings_key::kUser);
   token.set(std::nullopt);
   user.set(std::nullopt);
-  store_.remove(session::kLastSyncServerTimeKey);
-  store_.remove(session::kRolesKey);
+  store_.remove(settings_key::kLastSyncServerTime);
+  store_.remove(settings_key::kRoles);
 }
 
 namespace {
@@ -156,7 +156,7 @@ QCoro::Task<> endSessionQuietly(QString oldToken) {
     auto ending = api.endSession(headers);
     co_await std::move(ending);
   } catch (...) {
-    qDebug() << "Ending the session at the service failed; ignored";
+    qCDebug(logSync) << "Ending the session at the service failed; ignored";
   }
 }
 }  // namespace

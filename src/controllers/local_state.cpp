@@ -1,9 +1,8 @@
 #include "controllers/local_state.h"
 
-#include <QDebug>
-
 #include "controllers/navigation_service.h"
 #include "controllers/session_storage.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 
@@ -47,12 +46,12 @@ void LocalState::applyConnectionKinds(const QList<ConnectionKind>& kinds) {
     }
   }
   isOnline.set(next != ConnectionKind::none);
-  qDebug().noquote() << "Connectivity: " + connectionKindName(lastKind_) + " -> " + connectionKindName(next);
+  qCDebug(logSync).noquote() << "Connectivity: " + connectionKindName(lastKind_) + " -> " + connectionKindName(next);
   lastKind_ = next;
 }
 
 void LocalState::resetLotGridQuery() {
-  if (const auto user = session::readUser(store_, session::kUserKey)) {
+  if (const auto user = session::readUser(store_, settings_key::kUser)) {
     setUserQuery(user->userId());
   } else {
     lotGridQuery.forceSet(NullLotGridQuery{});

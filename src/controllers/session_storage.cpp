@@ -1,6 +1,6 @@
 #include "controllers/session_storage.h"
 
-#include <QDebug>
+#include "core/logging.h"
 
 #include <vector>
 
@@ -12,7 +12,7 @@ std::optional<User> readUser(SettingsStore& store, const QString& key) {
   try {
     return StorageExtensions::readUser(store, key);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Stored " + key + " cannot be read: " + QString::fromUtf8(e.what());
+    qCDebug(logSync).noquote() << "Stored " + key + " cannot be read: " + QString::fromUtf8(e.what());
     return std::nullopt;
   }
 }
@@ -23,7 +23,7 @@ std::optional<std::set<UserRole>> readRoles(SettingsStore& store) {
     if (!roles) return std::nullopt;
     return std::set<UserRole>(roles->begin(), roles->end());
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Stored roles cannot be read: " + QString::fromUtf8(e.what());
+    qCDebug(logSync).noquote() << "Stored roles cannot be read: " + QString::fromUtf8(e.what());
     return std::nullopt;
   }
 }

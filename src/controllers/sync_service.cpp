@@ -14,13 +14,13 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/hourly_scheduler.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "helpers/storage_extensions.h"
 #include "model/sync_response.h"
 
-#include <QDebug>
 #include <QFuture>
 #include <QTimer>
 
@@ -36,7 +36,6 @@ using namespace std::chrono_literals;
 
 constexpr auto kSyncInterval = 30s;
 constexpr std::int64_t kMinSecondsBetweenAttempts = 10;
-const char kLastSyncServerTime[] = "lastSyncServerTime";
 
 QCoro::Task<> acknowledge(api::SyncApi syncApi, wire::List<std::int64_t> keys) {
   auto sending = syncApi.ack(std::move(keys));
@@ -55,7 +54,13 @@ QCoro::Task<> writeStreamedResult(db::AppDb& db, std::shared_ptr<SyncStream> str
 
 }  // namespace
 
-SyncService::SyncService() : settings_(getStorageInstance()) {}
+SyncService::SyncService()
+    : SyncService(locator().get<db::AppDb>(), locator().get<api::VeltrixApi>(), locator().get<AttachmentService>(),
+                  getStorageInstance(), locator().find<NavigationController>()) {}
+
+SyncService::SyncService(db::AppDb& db, api::VeltrixApi& api, AttachmentService& attachments,
+                         SettingsStore& settings, NavigationController* rail)
+    : db_(db), api_(api), attachments_(attachments), settings_(settings), rail_(rail) {}
 
 SyncService::~SyncService() = default;
 
@@ -84,21 +89,19 @@ QCoro::Task<> SyncService::trySync() {
   if (!api::isSignedIn()) co_return;
   if (isSyncAttemptTooSoon()) co_return;
   if (isSyncing_) co_return;
-  auto& attachments = locator().get<AttachmentService>();
-
-  qDebug() << "Running sync...";
+  qCDebug(logSync) << "Running sync...";
   isSyncing_ = true;
   lastSyncAttempt_ = Clock::current().monotonicMillis();
   std::exception_ptr failure;
   try {
     auto syncing = fetchAndSyncData();
     co_await std::move(syncing);
-    spawn(attachments.startDownloads());
+    spawn(attachments_.startDownloads());
   } catch (...) {
     failure = std::current_exception();
   }
   isSyncing_ = false;
-  qDebug() << "Finish sync...";
+  qCDebug(logSync) << "Finish sync...";
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -108,15 +111,15 @@ std::optional<Timestamp> SyncService::readLastServerTime() {
   } catch (const std::exception& e) {
     // A value no sync can use would fail every attempt from now on: forget
     // it and ask for everything once.
-    qWarning() << "Unreadable last sync server time, asking for a full sync:" << e.what();
-    settings_.remove(QString::fromLatin1(kLastSyncServerTime));
+    qCWarning(logSync) << "Unreadable last sync server time, asking for a full sync:" << e.what();
+    settings_.remove(settings_key::kLastSyncServerTime);
     return std::nullopt;
   }
 }
 
 QCoro::Task<> SyncService::fetchAndSyncData() {
-  auto& api = locator().get<api::VeltrixApi>();
-  auto& db = locator().get<db::AppDb>();
+  auto& api = api_;
+  auto& db = db_;
   const std::optional<Timestamp> lastServerTime = readLastServerTime();
   auto fetching = fetchSyncBody(api, lastServerTime);
   std::shared_ptr<const api::HttpResponse> http = co_await std::move(fetching);
@@ -185,7 +188,7 @@ QCoro::Task<> SyncService::processDeltaSync(SyncResults result) {
 }
 
 QCoro::Task<> SyncService::storeResult(SyncResults result, AddSteps addSteps) {
-  auto& db = locator().get<db::AppDb>();
+  auto& db = db_;
   db::Batch batch;
   addSteps(batch, db, result);
   auto writing = db.batch(std::move(batch));
@@ -197,14 +200,14 @@ QCoro::Task<> SyncService::storeResult(SyncResults result, AddSteps addSteps) {
 QCoro::Task<> SyncService::refreshPendingCrawlerCount() {
   std::int64_t count = 0;
   try {
-    auto crawlerApi = locator().get<api::VeltrixApi>().getCrawlerApi();
+    auto crawlerApi = api_.getCrawlerApi();
     auto asking = crawlerApi.getCrawlerPendingCount();
     const auto answer = co_await std::move(asking);
     count = answer.data.value_or(0);
   } catch (...) {
     count = 0;
   }
-  if (auto* navigation = locator().find<NavigationController>()) navigation->pendingCrawlerCount.set(int(count));
+  if (rail_) rail_->pendingCrawlerCount.set(int(count));
 }
 
 }  // namespace veltrix

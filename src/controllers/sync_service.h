@@ -17,7 +17,12 @@ class QTimer;
 
 namespace veltrix {
 
+class AttachmentService;
 class HourlyScheduler;
+class NavigationController;
+namespace api {
+class VeltrixApi;
+}
 namespace db {
 class AppDb;
 class Batch;
@@ -29,7 +34,13 @@ class Timestamp;
 class SyncService : public QObject, public SyncRunner {
   Q_OBJECT
  public:
+  // Takes the services it uses once: the database, the API, the attachment
+  // downloads started after each sync, the settings store of the last server
+  // time, and the rail that shows the crawler count (none: not shown). The
+  // first form takes those of the service locator.
   SyncService();
+  SyncService(db::AppDb& db, api::VeltrixApi& api, AttachmentService& attachments, SettingsStore& settings,
+              NavigationController* rail);
   ~SyncService() override;
 
   // Starts the service; run once, when it is registered.
@@ -63,7 +74,11 @@ class SyncService : public QObject, public SyncRunner {
   QCoro::Task<> storeResult(SyncResults result, AddSteps addSteps);
   std::optional<Timestamp> readLastServerTime();
 
+  db::AppDb& db_;
+  api::VeltrixApi& api_;
+  AttachmentService& attachments_;
   SettingsStore& settings_;
+  NavigationController* rail_;
   std::unique_ptr<QTimer> timer_;
   std::unique_ptr<HourlyScheduler> scheduler_;
   bool isSyncing_ = false;

@@ -1,9 +1,10 @@
 #include "controllers/thumbnail_archive.h"
 
+#include "core/logging.h"
+
 #include "controllers/attachment_files.h"
 
 #include <QBuffer>
-#include <QDebug>
 #include <QSet>
 
 #include <quazip/quazip.h>
@@ -58,7 +59,7 @@ std::vector<QString> writeThumbnailEntries(const QByteArray& archive, const QHas
     // otherwise unpack without end.
     unpacked += bytes.size();
     if (bytes.size() > allowed) {
-      qWarning() << "Thumbnail entry too large, skipped:" << name;
+      qCWarning(logSync) << "Thumbnail entry too large, skipped:" << name;
       if (boundByAnswer) break;
       continue;
     }

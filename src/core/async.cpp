@@ -1,6 +1,5 @@
 #include "core/async.h"
-
-#include <QDebug>
+#include "core/logging.h"
 
 #include <stdexcept>
 
@@ -8,7 +7,7 @@ namespace veltrix {
 namespace {
 
 void logUncaught(std::exception_ptr error) {
-  qCritical().noquote() << "Uncaught error:" << describeError(error);
+  qCCritical(logCore).noquote() << "Uncaught error:" << describeError(error);
 }
 
 UncaughtErrorHandler& handlerSlot() {

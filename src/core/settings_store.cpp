@@ -1,7 +1,8 @@
+#include "core/app_storage_directory.h"
+#include "core/logging.h"
 #include "core/settings_store.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -14,7 +15,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/app_storage_directory.h"
 
 namespace veltrix {
 namespace {
@@ -147,10 +147,10 @@ void SettingsStore::ensureLoaded() {
     ReadOutcome copy = readObject(backupPath());
     if (copy.state == FileState::Valid) {
       if (main.state != FileState::Missing || !copy.object.empty())
-        qWarning().noquote() << "Settings file unreadable, restored from its copy:" << filePath();
+        qCWarning(logCore).noquote() << "Settings file unreadable, restored from its copy:" << filePath();
       d_->map = std::move(copy.object);
     } else if (main.state == FileState::Damaged) {
-      qWarning().noquote() << "Settings file unreadable and no usable copy, starting empty:" << filePath();
+      qCWarning(logCore).noquote() << "Settings file unreadable and no usable copy, starting empty:" << filePath();
     }
   }
   changed();
@@ -243,7 +243,7 @@ void SettingsStore::writeFinished(std::uint64_t sequence, bool ok, const QString
     return;
   }
   // The map in memory is whole; write it again later rather than lose it.
-  qWarning().noquote() << "Could not write the settings file:" << error;
+  qCWarning(logCore).noquote() << "Could not write the settings file:" << error;
   d_->dirty = true;
   d_->retry.start();
 }
@@ -261,7 +261,7 @@ void SettingsStore::flush() {
   if (result.ok) {
     ++d_->completedWrites;
   } else {
-    qWarning().noquote() << "Could not write the settings file:" << result.error;
+    qCWarning(logCore).noquote() << "Could not write the settings file:" << result.error;
     d_->retry.start();
   }
 }

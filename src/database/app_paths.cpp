@@ -2,9 +2,10 @@
 
 #include "core/app_storage_directory.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/settings_store.h"
+#include "helpers/storage_extensions.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -110,9 +111,9 @@ QCoro::Task<> tryDeleteFiles(QStringList names) {
   for (const auto& name : names) {
     try {
       const QString path = QDir(AppPaths::storage()).filePath(name);
-      if (QFileInfo::exists(path) && !QFile::remove(path)) qDebug() << "Could not delete" << name;
+      if (QFileInfo::exists(path) && !QFile::remove(path)) qCDebug(logDb) << "Could not delete" << name;
     } catch (const std::exception& e) {
-      qDebug() << "Could not delete" << name << e.what();
+      qCDebug(logDb) << "Could not delete" << name << e.what();
     }
   }
   co_return;
@@ -126,7 +127,7 @@ QCoro::Task<> prepareDatabaseFiles(std::function<void()> forgetLastSyncTime) {
 }
 
 QCoro::Task<> prepareDatabaseFiles() {
-  return prepareDatabaseFiles([] { getStorageInstance().remove(QStringLiteral("lastSyncServerTime")); });
+  return prepareDatabaseFiles([] { getStorageInstance().remove(settings_key::kLastSyncServerTime); });
 }
 
 QString imagePathIn(const QString& storage, const QString& jobSiteIdExternal, const QString& noteIdExternal,

@@ -1,7 +1,8 @@
 #pragma once
 // Reads the columns of a custom result by name, each with its column's kind
 // (type and converter). Positions are looked up on the first row and reused:
-// a mapping reads the same columns in the same order on every row.
+// a mapping reads the same columns in the same order on every row, so later
+// rows neither build names nor look them up.
 
 #include "database/column.h"
 #include "database/query.h"
@@ -20,39 +21,44 @@ class ColumnReader {
   // NULL fails the row.
   template <typename Kind>
   typename Kind::Type get(const char* name) {
-    const QString column = QString::fromLatin1(name);
-    return col::readRequired<Kind>(row_, position(column), column);
+    const int p = position([name] { return QString::fromLatin1(name); });
+    if constexpr (!Kind::kNullable) {
+      if (p < 0 || row_.isNull(p)) throwNullInColumn(QString::fromLatin1(name));
+    }
+    return Kind::read(row_, p);
   }
 
   // A whole table row under a prefix ("nested_0"), or none when any of its
   // columns that allow no NULL is NULL (a left join that found nothing).
   template <typename Table>
   std::optional<typename Table::Data> nestedOrNone(const Table& table, const QString& prefix) {
-    std::vector<int> at;
-    at.reserve(table.columns().size());
-    bool complete = true;
-    for (const auto& c : table.columns()) {
-      const int p = position(prefixedName(prefix, c.sqlName));
-      at.push_back(p);
-      if (!c.nullable && (p < 0 || row_.isNull(p))) complete = false;
+    const int* at = tablePositions(table, prefix);
+    const auto& columns = table.columns();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (!columns[i].nullable && (at[i] < 0 || row_.isNull(at[i]))) return std::nullopt;
     }
-    if (!complete) return std::nullopt;
-    return Table::readAt(row_, at.data());
+    return Table::readAt(row_, at);
   }
 
   // A whole table row under a prefix (or none); its columns must all be there.
   template <typename Table>
   typename Table::Data nested(const Table& table, const QString& prefix = {}) {
-    std::vector<int> at;
-    at.reserve(table.columns().size());
-    for (const auto& c : table.columns()) at.push_back(position(prefixedName(prefix, c.sqlName)));
-    return Table::readAt(row_, at.data());
+    return Table::readAt(row_, tablePositions(table, prefix));
   }
 
  private:
-  int position(const QString& column) {
-    if (next_ == positions_.size()) positions_.push_back(row_.indexOf(column));
+  template <typename Name>
+  int position(Name name) {
+    if (next_ == positions_.size()) positions_.push_back(row_.indexOf(name()));
     return positions_[next_++];
+  }
+
+  // The positions of a table's columns, which follow each other in the list.
+  template <typename Table>
+  const int* tablePositions(const Table& table, const QString& prefix) {
+    const std::size_t first = next_;
+    for (const auto& c : table.columns()) position([&] { return prefixedName(prefix, c.sqlName); });
+    return positions_.data() + first;
   }
 
   const ResultRow& row_;

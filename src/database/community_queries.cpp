@@ -3,6 +3,8 @@
 
 #include "database/column_reader.h"
 #include "database/organisation_queries.h"
+#include "database/sql_code.h"
+#include "model/assignment_role.h"
 
 namespace veltrix::db {
 
@@ -32,6 +34,9 @@ RowMapping<EmptyCommunity> emptyCommunityMapping() {
 const QSet<QString> kEmptyCommunityTables{QStringLiteral("Community"), QStringLiteral("Account"),
                                           QStringLiteral("Market"), QStringLiteral("CommunityAccount"),
                                           QStringLiteral("JobSite")};
+// The field manager role, written as a literal in getCommunities.
+static_assert(sqlCode(AssignmentRole::field) == 1);
+
 // The tables the assignment view stands for.
 const QSet<QString> kAssignmentTables{QStringLiteral("CommunityAssignment"), QStringLiteral("User"),
                                       QStringLiteral("Team"), QStringLiteral("TeamUser")};

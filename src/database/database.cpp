@@ -1,9 +1,9 @@
 #include "database/database.h"
 
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/startup_trace.h"
 
-#include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -154,7 +154,7 @@ void DbContext::rollback(std::size_t mark) {
     }
   } catch (const std::exception& e) {
     // SQLite may already have rolled back on its own (e.g. after a full disk).
-    qWarning() << "Rollback failed:" << e.what();
+    qCWarning(logDb) << "Rollback failed:" << e.what();
   }
   updates_.resize(std::min(updates_.size(), mark));
 }
@@ -344,7 +344,7 @@ void Database::schedule(const std::shared_ptr<Watch>& watch) {
         watch->pending = false;
         if (!watch->alive) return;
         if (error) {
-          qWarning() << "Watched query failed to run:" << describeError(error);
+          qCWarning(logDb) << "Watched query failed to run:" << describeError(error);
         } else if (*deliver) {
           (*deliver)();
           markRowsDelivered(watch->tables);

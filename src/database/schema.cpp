@@ -3,6 +3,7 @@
 #include "database/core_tables.h"
 #include "database/db_context.h"
 #include "database/org_tables.h"
+#include "database/sql_code.h"
 #include "database/views.h"
 
 namespace veltrix::db {
@@ -102,6 +103,9 @@ std::vector<PropagationRule> writePropagationRules() {
       {QStringLiteral("JobSiteNoteAttachment"), d, QStringLiteral("RemovedAttachment"), UpdateKind::Insert},
   };
 }
+
+// The pending status, written as a literal in the partial indices below.
+static_assert(sqlCode(OutgoingItemStatus::pending) == 0);
 
 QStringList addedIndexStatements() {
   return {

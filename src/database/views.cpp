@@ -1,8 +1,19 @@
 #include "database/views.h"
 
+#include "database/enum_converters.h"
+#include "database/sql_code.h"
+#include "model/assignment_type.h"
+
 namespace veltrix::db {
 
 namespace {
+
+// Codes written as literals in the views below.
+static_assert(sqlCode(AssignmentType::user) == 0);
+static_assert(sqlCode(AssignmentType::team) == 1);
+static_assert(sqlCode(FoundationStatus::none) == 0 && sqlCode(FramingStatus::none) == 0);
+static_assert(sqlCode(MechanicalStatus::none) == 0 && sqlCode(DrywallStatus::none) == 0);
+static_assert(sqlCode(DrywallStatus::complete) == 1);
 
 const char* const kCommunityAssignmentUserSql =
     "CREATE VIEW IF NOT EXISTS CommunityAssignmentUser AS SELECT ca.community_assignment_id, '' AS team_name, "

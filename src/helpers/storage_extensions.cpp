@@ -14,10 +14,7 @@
 
 namespace veltrix::StorageExtensions {
 namespace {
-const QString kLastSyncServerTime = QStringLiteral("lastSyncServerTime");
-const QString kTaskFilterExcludeNames = QStringLiteral("taskFilterExcludeNames");
-const QString kRoles = QStringLiteral("roles");
-const QString kLotGridConfig = QStringLiteral("lotGridConfig");
+using namespace settings_key;
 
 template <class T>
 void writeRecord(SettingsStore& store, const QString& key, const T& value) {

@@ -1,7 +1,9 @@
 #pragma once
-// Typed values of the settings store, each under its fixed key and in the
-// form that earlier versions of the client stored.
+// Every key of the settings store and its codec: the typed values, each
+// under its fixed key and in the form that earlier versions of the client
+// stored. No other file spells a key.
 
+#include <QString>
 #include <QStringList>
 
 #include <optional>
@@ -14,6 +16,20 @@ class SettingsStore;
 class Timestamp;
 class User;
 enum class UserRole : int;
+
+namespace settings_key {
+// ISO-8601 text of the service's time of the last sync (writeDate, readDate).
+inline const QString kLastSyncServerTime = QStringLiteral("lastSyncServerTime");
+// The signed-in user and the one before, list form (writeUser, readUser).
+inline const QString kUser = QStringLiteral("user");
+inline const QString kLastUser = QStringLiteral("lastUser");
+// A JSON array of role codes (writeRoles, readRoles).
+inline const QString kRoles = QStringLiteral("roles");
+// The user's own lot grid columns, list form (writeLotGridConfig ...).
+inline const QString kLotGridConfig = QStringLiteral("lotGridConfig");
+// A JSON array of the task names the tasks filter leaves out (readStringList).
+inline const QString kTaskFilterExcludeNames = QStringLiteral("taskFilterExcludeNames");
+}  // namespace settings_key
 
 namespace StorageExtensions {
 

@@ -1,9 +1,71 @@
 #include "model/job_site_update.h"
+#include "model/job_site_update_merge.h"
 
 #include "model/wire_impl.h"
+
+#include <string_view>
+#include <vector>
 
 namespace veltrix {
 
 VELTRIX_WIRE_RECORD_IMPL(JobSiteUpdate, VELTRIX_JOB_SITE_UPDATE)
+
+namespace {
+
+// One member of the declaration: its key, its value as a flag (for bool
+// members) and the copy of it from an update into a builder.
+struct UpdateMember {
+  std::string_view key;
+  bool (*isSet)(const JobSiteUpdate& update);
+  void (*copy)(const JobSiteUpdate& from, JobSiteUpdateBuilder& to);
+};
+
+template <typename Type, typename Getter>
+bool flagValue(const Getter& value) {
+  if constexpr (std::is_same_v<Type, bool>) {
+    if constexpr (requires { value.value_or(false); }) return value.value_or(false);
+    else return value;
+  } else {
+    return false;
+  }
+}
+
+#define VELTRIX_UPDATE_MEMBER_(m, key, Type, presence, def)                                         \
+  UpdateMember{key, [](const JobSiteUpdate& u) { return flagValue<Type>(u.m()); },                 \
+               [](const JobSiteUpdate& from, JobSiteUpdateBuilder& to) { to.m(from.m()); }},
+const UpdateMember kMembers[] = {VELTRIX_JOB_SITE_UPDATE(VELTRIX_UPDATE_MEMBER_)};
+#undef VELTRIX_UPDATE_MEMBER_
+
+struct FlaggedPair {
+  const UpdateMember* flag;
+  const UpdateMember* value;
+};
+
+const std::vector<FlaggedPair>& flaggedPairs() {
+  static const std::vector<FlaggedPair> pairs = [] {
+    constexpr std::string_view kFlagPrefix = "has_";
+    std::vector<FlaggedPair> out;
+    for (const auto& flag : kMembers) {
+      if (!flag.key.starts_with(kFlagPrefix)) continue;
+      for (const auto& value : kMembers) {
+        if (value.key == flag.key.substr(kFlagPrefix.size())) out.push_back({&flag, &value});
+      }
+    }
+    return out;
+  }();
+  return pairs;
+}
+
+}  // namespace
+
+JobSiteUpdate copyWithSetFields(const JobSiteUpdate& earlier, const JobSiteUpdate& later) {
+  JobSiteUpdateBuilder merged = earlier.toBuilder();
+  for (const auto& [flag, value] : flaggedPairs()) {
+    if (!flag->isSet(later)) continue;
+    flag->copy(later, merged);
+    value->copy(later, merged);
+  }
+  return merged.build();
+}
 
 }  // namespace veltrix

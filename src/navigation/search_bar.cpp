@@ -14,6 +14,7 @@
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "widgets/colors.h"
@@ -243,7 +244,7 @@ QCoro::Task<> SearchTypeAhead::runSearch(QPointer<SearchTypeAhead> self, SearchS
     auto results = co_await std::move(searching);
     if (self) self->showResults(sequence, std::move(results));
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Search failed: " + QString::fromUtf8(e.what());
+    qCDebug(logUi).noquote() << "Search failed: " + QString::fromUtf8(e.what());
     if (self) self->showFailure(sequence);
   }
 }

@@ -7,6 +7,7 @@
 #include "api/conversions.h"
 #include "api/veltrix_api.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
@@ -16,7 +17,6 @@
 #include "model/success_response.h"
 #include "model/sync_status.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -131,7 +131,7 @@ QCoro::Task<> JobSiteCreateHandler::execute() {
       const auto message = response.data ? response.data->message() : std::nullopt;
       page->setErrorMessage(message.value_or(QStringLiteral("Error creating lot")));
     } catch (const std::exception& e) {
-      qDebug().noquote() << "Lot page did not take the error:" << e.what();
+      qCDebug(logOutbox).noquote() << "Lot page did not take the error:" << e.what();
     }
   }
   auto removal = deleteUnsyncedJobSite(db, lotId);
@@ -167,7 +167,7 @@ QCoro::Task<> JobSiteNoteUpdateHandler::execute() {
 QCoro::Task<> JobSiteNoteUpdateHandler::onFailure() {
   // The note keeps its edited text locally; the next sync brings the
   // service's version of it.
-  qDebug().noquote() << "JobSiteNoteUpdate given up, the local edit is kept: " + update.jobSiteNoteIdExternal();
+  qCDebug(logOutbox).noquote() << "JobSiteNoteUpdate given up, the local edit is kept: " + update.jobSiteNoteIdExternal();
   co_return;
 }
 

@@ -7,11 +7,11 @@
 #include "api/network_failure.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
@@ -95,9 +95,9 @@ void OutgoingDispatcher::addEncodedIn(db::DbContext& context, EncodedOutboxItem 
 
 QCoro::Task<> OutgoingDispatcher::executeOutgoingItems() {
   if (!api::isSignedIn()) co_return;
-  qDebug().noquote() << "[RUNNING DISPATCHER]";
+  qCDebug(logOutbox).noquote() << "[RUNNING DISPATCHER]";
   if (isDispatching_) {
-    qDebug().noquote() << "[Dispatcher] Exit: already running...";
+    qCDebug(logOutbox).noquote() << "[Dispatcher] Exit: already running...";
     co_return;
   }
   isDispatching_ = true;
@@ -115,7 +115,7 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
   bool idle = false;
   while (true) {
     if (!online_.get()) {
-      qDebug().noquote() << "[Dispatcher] Exit: no connectivity...";
+      qCDebug(logOutbox).noquote() << "[Dispatcher] Exit: no connectivity...";
       co_return;
     }
     const int high = maxHighWorkers - runningHighWorkers_;
@@ -179,7 +179,7 @@ void OutgoingDispatcher::workerEnded(int& running) {
 }
 
 QCoro::Task<> OutgoingDispatcher::startWork(db::OutgoingItemData item) {
-  qDebug().noquote() << "[Dispatcher] Executing item: " + item.toString();
+  qCDebug(logOutbox).noquote() << "[Dispatcher] Executing item: " + item.toString();
   std::unique_ptr<BaseHandler> handler;
   std::exception_ptr failure;
   // Every failure here counts, also an item without a handler, data that does
@@ -198,7 +198,7 @@ QCoro::Task<> OutgoingDispatcher::startWork(db::OutgoingItemData item) {
   const bool network = api::isNetworkFailure(failure);
   auto record = setOutgoingItemRetryOrFailure(item, network);
   const db::OutgoingItemStatus status = co_await std::move(record);
-  qDebug().noquote() << describeError(failure);
+  qCDebug(logOutbox).noquote() << describeError(failure);
   if (!handler) co_return;
   if (status == db::OutgoingItemStatus::failed) {
     auto hook = handler->onFailure();
@@ -232,7 +232,7 @@ QCoro::Task<db::OutgoingItemStatus> OutgoingDispatcher::setOutgoingItemRetryOrFa
   const std::int64_t wait = attempt * item.retryDelaySecs;
   const std::int64_t retryAt = now + wait;
   const std::int64_t failureCount = isNetworkError ? item.failureCount : attempt;
-  qDebug().noquote() << QStringLiteral(
+  qCDebug(logOutbox).noquote() << QStringLiteral(
                             "setOutgoingItemRetryOrFailure(%1 / %2): isNetworkError == %3, failureCount == %4, "
                             "expiresRetryCutoff == %5 (+%6s)")
                             .arg(toString(item.entityType), item.entityId.value_or(QStringLiteral("null")),

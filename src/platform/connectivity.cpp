@@ -1,6 +1,7 @@
 #include "platform/connectivity.h"
 
-#include <QDebug>
+#include "core/logging.h"
+
 #include <QNetworkInformation>
 
 namespace veltrix {
@@ -36,7 +37,7 @@ QList<ConnectionKind> connectionKindsFor(const NetworkReport& report) {
 
 NetworkInformationSource::NetworkInformationSource(QObject* parent) : ConnectivitySource(parent) {
   if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {
-    qDebug() << "Connectivity: no network information backend";
+    qCDebug(logPlatform) << "Connectivity: no network information backend";
     return;
   }
   auto* info = QNetworkInformation::instance();

@@ -1,7 +1,6 @@
 #include "platform/crash_reporter.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -12,6 +11,7 @@
 #include <typeinfo>
 
 #include "core/async.h"
+#include "core/logging.h"
 
 namespace veltrix {
 
@@ -50,7 +50,7 @@ void HttpCrashReporter::start(CrashReporterOptions options, std::function<void()
   options_ = std::move(options);
   endpoint_ = options_.address.isEmpty() ? std::nullopt : parseCrashReportAddress(options_.address);
   if (!endpoint_) {
-    qDebug() << (options_.address.isEmpty() ? "Crash reports off: no address configured"
+    qCDebug(logPlatform) << (options_.address.isEmpty() ? "Crash reports off: no address configured"
                                             : "Crash reports off: the report address is not valid");
   } else {
     QPointer<HttpCrashReporter> self(this);
@@ -109,7 +109,7 @@ void HttpCrashReporter::capture(std::exception_ptr error) {
   connect(reply, &QNetworkReply::finished, this, [this, reply] {
     reply->deleteLater();
     const bool delivered = reply->error() == QNetworkReply::NoError;
-    if (!delivered) qDebug().noquote() << "Crash report not delivered:" << reply->errorString();
+    if (!delivered) qCDebug(logPlatform).noquote() << "Crash report not delivered:" << reply->errorString();
     Q_EMIT reportSent(delivered);
   });
 }

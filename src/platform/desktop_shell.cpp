@@ -1,6 +1,7 @@
 #include "platform/desktop_shell.h"
 
-#include <QDebug>
+#include "core/logging.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,7 @@ namespace veltrix {
 bool SystemDesktopShell::open(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) {
-    qDebug().noquote() << "Open: no such file:" << path;
+    qCDebug(logPlatform).noquote() << "Open: no such file:" << path;
     return false;
   }
   return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
@@ -20,7 +21,7 @@ bool SystemDesktopShell::open(const QString& path) {
 
 bool SystemDesktopShell::openUrl(const QUrl& url) {
   if (!url.isValid() || (url.scheme() != QStringLiteral("https") && url.scheme() != QStringLiteral("http"))) {
-    qDebug().noquote() << "Browse: refused address of scheme" << url.scheme();
+    qCDebug(logPlatform).noquote() << "Browse: refused address of scheme" << url.scheme();
     return false;
   }
   return QDesktopServices::openUrl(url);
@@ -46,7 +47,7 @@ QStringList revealCommand(const QString& absolutePath) {
 bool SystemDesktopShell::reveal(const QString& path) {
   const QFileInfo info(path);
   if (!info.exists()) {
-    qDebug().noquote() << "Reveal: no such file:" << path;
+    qCDebug(logPlatform).noquote() << "Reveal: no such file:" << path;
     return false;
   }
   QStringList command = revealCommand(info.absoluteFilePath());

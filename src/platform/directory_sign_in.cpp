@@ -1,7 +1,8 @@
 #include "platform/directory_sign_in.h"
 
+#include "core/logging.h"
+
 #include <QCryptographicHash>
-#include <QDebug>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -205,7 +206,7 @@ QCoro::Task<DirectorySignInResult> OAuthDirectorySignIn::signIn(QString loginHin
   *running = false;
   const DirectorySignInResult result = attempt->result();
   if (result.outcome == DirectorySignInResult::Outcome::failed) {
-    qDebug().noquote() << "Directory sign-in failed: " + result.error;
+    qCDebug(logPlatform).noquote() << "Directory sign-in failed: " + result.error;
   }
   co_return result;
 }

@@ -1,8 +1,9 @@
 #include "platform/token_store.h"
 
+#include "core/logging.h"
+
 #include <qt6keychain/keychain.h>
 
-#include <QDebug>
 #include <QPointer>
 
 #include <qcoro/qcorosignal.h>
@@ -106,7 +107,7 @@ ProtectedTokenStore::ProtectedTokenStore(std::unique_ptr<TokenStore> protectedSt
 
 void ProtectedTokenStore::fallBack(const TokenStoreUnavailable& error) {
   memoryOnly_ = true;
-  qWarning().noquote() << "Session token kept in memory only:" << error.what();
+  qCWarning(logPlatform).noquote() << "Session token kept in memory only:" << error.what();
 }
 
 QCoro::Task<std::optional<QString>> ProtectedTokenStore::read() {

@@ -1,6 +1,7 @@
 #include "platform/updater.h"
 
-#include <QDebug>
+#include "core/logging.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -170,10 +171,10 @@ void handleUpdateEvent(const UpdateEvent& event, const std::function<void()>& qu
       quit();
       return;
     case UpdateEvent::Kind::error:
-      qDebug().noquote() << "Update check failed:" << event.message;
+      qCDebug(logPlatform).noquote() << "Update check failed:" << event.message;
       return;
     case UpdateEvent::Kind::updateAvailable:
-      qDebug().noquote() << "Update available:" << event.version;
+      qCDebug(logPlatform).noquote() << "Update available:" << event.version;
       return;
     default:
       return;
@@ -182,10 +183,10 @@ void handleUpdateEvent(const UpdateEvent& event, const std::function<void()>& qu
 
 void startUpdater(Updater& updater, const QString& applicationName, const QUrl& feedUrl) {
   if (feedUrl.isEmpty()) {
-    qDebug() << "Update checks off: no feed configured";
+    qCDebug(logPlatform) << "Update checks off: no feed configured";
     return;
   }
-  if (!setUpdateRegistryKey(applicationName)) qDebug() << "Update registry value not written";
+  if (!setUpdateRegistryKey(applicationName)) qCDebug(logPlatform) << "Update registry value not written";
   updater.setFeedUrl(feedUrl);
   updater.setCheckInterval(std::chrono::seconds(3600));
   QObject::connect(&updater, &Updater::updateEvent, &updater,

@@ -1,5 +1,7 @@
 #include "api_test_support.h"
 
+#include "model/wire_impl.h"
+
 #include "core/service_locator.h"
 
 #include <QFile>
@@ -7,6 +9,25 @@
 #include <nlohmann/json.hpp>
 
 namespace veltrix::test {
+
+nlohmann::ordered_json everyMemberJson(const wire::TypeDesc& type) {
+  switch (type.kind) {
+    case wire::Kind::Bool: return true;
+    case wire::Kind::Int: return 7;
+    case wire::Kind::Text: return "x";
+    case wire::Kind::Enum: return 0;
+    case wire::Kind::Timestamp: return "2024-05-01T10:00:00Z";
+    case wire::Kind::Date: return "2024-05-01";
+    case wire::Kind::List: return nlohmann::ordered_json::array();
+    case wire::Kind::Record: {
+      nlohmann::ordered_json json = nlohmann::ordered_json::object();
+      for (const wire::FieldDesc& f : type.record->fields) json[f.key] = everyMemberJson(*f.type);
+      return json;
+    }
+    default: return nullptr;
+  }
+}
+
 
 QCoro::Task<> FakeSession::revokeTokenData() {
   ++revokes;

@@ -19,7 +19,16 @@
 #include <set>
 #include <vector>
 
+namespace veltrix::wire {
+struct TypeDesc;
+}
+
 namespace veltrix::test {
+
+// The JSON of a record with every member of its declaration given a value of
+// its type (flags true, lists empty, nested records in full): built from the
+// declaration, so members added later are in it too.
+nlohmann::ordered_json everyMemberJson(const wire::TypeDesc& record);
 
 class FakeSession : public api::ApiSession {
  public:

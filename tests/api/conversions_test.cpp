@@ -2,21 +2,31 @@
 // device-only columns left absent, service keys dropped.
 
 #include "api/conversions.h"
+#include "api_test_support.h"
 #include "database/app_db.h"
 #include "harness/test_support.h"
 #include "model/account.h"
+#include "model/account_master.h"
 #include "model/community.h"
+#include "model/community_account.h"
 #include "model/community_alias.h"
+#include "model/community_assignment.h"
 #include "model/division.h"
+#include "model/division_account_config.h"
+#include "model/division_market.h"
 #include "model/job_site.h"
 #include "model/job_site_note.h"
 #include "model/job_site_note_attachment.h"
 #include "model/job_site_task.h"
 #include "model/market.h"
 #include "model/serializers.h"
+#include "model/team.h"
 #include "model/team_user.h"
 #include "model/user.h"
 #include "model/user_config.h"
+#include "model/user_division.h"
+#include "model/user_market.h"
+#include "model/wire_impl.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +172,54 @@ TEST(ConversionsTest, OrganisationRecords) {
       record<TeamUser>(R"("team_user_id":1,"team_id":2,"user_id":3,"assignment_role":1)"));
   EXPECT_EQ(*member.assignmentRole, AssignmentRole::field);
   EXPECT_EQ(*member.createdBy, 1);
+}
+
+// Every key of the record is stored in the column of that name, or listed
+// as not stored: a member added to a record and its table needs no
+// conversion code, and one added to the record alone fails here until it is
+// stored or listed.
+template <typename Record, typename Table>
+void expectEveryWireKeyStoredOrListed() {
+  const db::TableInfo& table = Table::info();
+  SCOPED_TRACE(table.name.toStdString());
+  const QStringList notStored = api::wireKeysNotStored().value(table.name);
+  const auto companion =
+      api::toCompanion(standardSerializers().fromJson<Record>(everyMemberJson(Record::typeDesc())));
+  QStringList written;
+  for (const auto& [column, value] : companion.toColumns()) written << column;
+  QStringList keys;
+  for (const wire::FieldDesc& f : Record::typeDesc().record->fields) {
+    const QString key = QString::fromLatin1(f.key);
+    keys << key;
+    if (notStored.contains(key)) {
+      EXPECT_FALSE(written.contains(key)) << key.toStdString() << " is listed as not stored";
+    } else {
+      EXPECT_TRUE(written.contains(key)) << key.toStdString() << " is neither stored nor listed as not stored";
+    }
+  }
+  for (const auto& key : notStored) EXPECT_TRUE(keys.contains(key)) << key.toStdString() << " is no key of the record";
+}
+
+TEST(ConversionsTest, EveryWireKeyIsStoredOrListedAsNotStored) {
+  expectEveryWireKeyStoredOrListed<JobSite, db::tables::JobSite>();
+  expectEveryWireKeyStoredOrListed<JobSiteTask, db::tables::JobSiteTask>();
+  expectEveryWireKeyStoredOrListed<JobSiteNote, db::tables::JobSiteNote>();
+  expectEveryWireKeyStoredOrListed<JobSiteNoteAttachment, db::tables::JobSiteNoteAttachment>();
+  expectEveryWireKeyStoredOrListed<Account, db::tables::Account>();
+  expectEveryWireKeyStoredOrListed<AccountMaster, db::tables::AccountMaster>();
+  expectEveryWireKeyStoredOrListed<Market, db::tables::Market>();
+  expectEveryWireKeyStoredOrListed<Division, db::tables::Division>();
+  expectEveryWireKeyStoredOrListed<DivisionAccountConfig, db::tables::DivisionAccountConfig>();
+  expectEveryWireKeyStoredOrListed<DivisionMarket, db::tables::DivisionMarket>();
+  expectEveryWireKeyStoredOrListed<Community, db::tables::Community>();
+  expectEveryWireKeyStoredOrListed<CommunityAccount, db::tables::CommunityAccount>();
+  expectEveryWireKeyStoredOrListed<CommunityAlias, db::tables::CommunityAlias>();
+  expectEveryWireKeyStoredOrListed<CommunityAssignment, db::tables::CommunityAssignment>();
+  expectEveryWireKeyStoredOrListed<User, db::tables::User>();
+  expectEveryWireKeyStoredOrListed<UserDivision, db::tables::UserDivision>();
+  expectEveryWireKeyStoredOrListed<UserMarket, db::tables::UserMarket>();
+  expectEveryWireKeyStoredOrListed<Team, db::tables::Team>();
+  expectEveryWireKeyStoredOrListed<TeamUser, db::tables::TeamUser>();
 }
 
 TEST(ConversionsTest, UserFullNameAlwaysHasTheBlank) {

@@ -1,9 +1,11 @@
 // The merge of queued lot updates.
 
 #include "api/extensions.h"
+#include "api_test_support.h"
 #include "database/app_paths.h"
 #include "harness/test_support.h"
 #include "model/job_site_update.h"
+#include "model/job_site_update_merge.h"
 #include "model/serializers.h"
 
 #include <QDir>
@@ -55,7 +57,7 @@ TEST(CopyWithSetFieldsTest, LaterFlaggedFieldsWinFieldByField) {
        R"("last_visit_at":"2024-05-01T10:00:00Z","has_last_visit_at":true})"},
   };
   for (const Case& c : cases) {
-    const JobSiteUpdate merged = api::copyWithSetFields(update(c.earlier), update(c.later));
+    const JobSiteUpdate merged = copyWithSetFields(update(c.earlier), update(c.later));
     EXPECT_EQ(merged, update(c.merged)) << c.name << ": " << merged.toString().toStdString();
   }
 }
@@ -68,10 +70,18 @@ TEST(CopyWithSetFieldsTest, FoldingKeepsTheLastSetterOfEachField) {
       update(R"({"job_site_id_external":"L1"})"),
   };
   JobSiteUpdate merged = updates[0];
-  for (std::size_t i = 1; i < std::size(updates); ++i) merged = api::copyWithSetFields(merged, updates[i]);
+  for (std::size_t i = 1; i < std::size(updates); ++i) merged = copyWithSetFields(merged, updates[i]);
   EXPECT_EQ(merged, update(R"({"job_site_id_external":"L1","framing_status":3,"has_framing_status":true,)"
                            R"("tile_status":2,"has_tile_status":true})"));
-  EXPECT_EQ(api::copyWithSetFields(updates[1], updates[3]), updates[1]);
+  EXPECT_EQ(copyWithSetFields(updates[1], updates[3]), updates[1]);
+}
+
+TEST(CopyWithSetFieldsTest, EveryMemberOfTheUpdateIsCarriedOver) {
+  // Every flag set and every value given, from the update's own declaration.
+  const JobSiteUpdate everything = standardSerializers().fromJson<JobSiteUpdate>(everyMemberJson(JobSiteUpdate::typeDesc()));
+  const JobSiteUpdate bare = update(R"({"job_site_id_external":"x"})");
+  // Only the id was left to copy: any member the merge leaves out differs.
+  EXPECT_EQ(copyWithSetFields(bare, everything), everything);
 }
 
 TEST(AttachmentRowsTest, PathsAndGalleryPhoto) {

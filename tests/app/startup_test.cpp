@@ -95,7 +95,7 @@ class StartupTest : public test::TempDirTest {
   void storeSession(const User& user, std::set<UserRole> roles) {
     test::runTask(tokens->write(QStringLiteral("stored-token")));
     SettingsStore store(QStringLiteral("veltrix"), tempPath());
-    StorageExtensions::writeUser(store, session::kUserKey, user);
+    StorageExtensions::writeUser(store, settings_key::kUser, user);
     session::writeRoles(store, roles);
     store.flush();
   }

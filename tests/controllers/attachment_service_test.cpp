@@ -149,7 +149,9 @@ TEST_F(AttachmentServiceTest, ARefusedConnectionLeavesTheStatusAsItWas) {
   qputenv("VELTRIX_API_URL", QStringLiteral("http://127.0.0.1:%1/v1").arg(port).toUtf8());
   locator().add<api::VeltrixApi>(api::getAppApi());
   qunsetenv("VELTRIX_API_URL");
-  runTask(attachments->downloadAttachmentByIdNow("A1"));
+  // The service takes its API when it is made.
+  AttachmentService refused(freeSpace);
+  runTask(refused.downloadAttachmentByIdNow("A1"));
   EXPECT_EQ(statusOf("A1"), 1);
 }
 

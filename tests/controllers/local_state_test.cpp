@@ -122,7 +122,7 @@ TEST_F(LocalStateTest, LotGridQueryResetsToTheStoredUserAndEverySetterNotifies) 
 
   state.resetLotGridQuery();
   EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(NullLotGridQuery{}));
-  StorageExtensions::writeUser(*store, session::kUserKey, storedUser(42));
+  StorageExtensions::writeUser(*store, settings_key::kUser, storedUser(42));
   state.resetLotGridQuery();
   EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(UserLotGridQuery{42}));
   EXPECT_EQ(headerLabel(state.lotGridQuery.get()), QStringLiteral("Lots assigned to"));
@@ -135,24 +135,24 @@ TEST_F(LocalStateTest, LotGridQueryResetsToTheStoredUserAndEverySetterNotifies) 
   EXPECT_EQ(notified, 5);
 
   // A damaged stored user counts as nobody.
-  store->writeString(session::kUserKey, QStringLiteral("[\"user_id\""));
+  store->writeString(settings_key::kUser, QStringLiteral("[\"user_id\""));
   state.resetLotGridQuery();
   EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(NullLotGridQuery{}));
 }
 
 TEST_F(LocalStateTest, DamagedSessionValuesReadAsAbsent) {
   const User user = storedUser(7);
-  StorageExtensions::writeUser(*store, session::kLastUserKey, user);
-  EXPECT_EQ(session::readUser(*store, session::kLastUserKey), user);
-  EXPECT_EQ(session::readUser(*store, session::kUserKey), std::nullopt);
-  store->writeString(session::kUserKey, QStringLiteral("{broken"));
-  EXPECT_EQ(session::readUser(*store, session::kUserKey), std::nullopt);
+  StorageExtensions::writeUser(*store, settings_key::kLastUser, user);
+  EXPECT_EQ(session::readUser(*store, settings_key::kLastUser), user);
+  EXPECT_EQ(session::readUser(*store, settings_key::kUser), std::nullopt);
+  store->writeString(settings_key::kUser, QStringLiteral("{broken"));
+  EXPECT_EQ(session::readUser(*store, settings_key::kUser), std::nullopt);
 
   EXPECT_EQ(session::readRoles(*store), std::nullopt);
   session::writeRoles(*store, {UserRole::field, UserRole::globalAdmin});
-  EXPECT_EQ(store->readString(session::kRolesKey), QStringLiteral("[1,3]"));
+  EXPECT_EQ(store->readString(settings_key::kRoles), QStringLiteral("[1,3]"));
   EXPECT_EQ(session::readRoles(*store), (std::set<UserRole>{UserRole::globalAdmin, UserRole::field}));
-  store->writeString(session::kRolesKey, QStringLiteral("[2,\"x\"]"));
+  store->writeString(settings_key::kRoles, QStringLiteral("[2,\"x\"]"));
   EXPECT_EQ(session::readRoles(*store), std::nullopt);
 }
 

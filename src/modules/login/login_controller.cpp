@@ -1,12 +1,12 @@
 #include "modules/login/login_controller.h"
 
-#include <QDebug>
 #include <QRegularExpression>
 
 #include "api/session_api.h"
 #include "api/veltrix_api.h"
 #include "controllers/auth_service.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "model/user_check_response.h"
 #include "platform/directory_sign_in.h"
@@ -82,7 +82,7 @@ QCoro::Task<> LoginController::checkUsernameMfa(QString username) {
     const auto answer = co_await std::move(asking);
     directory = answer.data && answer.data->needsMfa();
   } catch (const std::exception& e) {
-    qDebug().noquote() << "User check failed: " + QString::fromUtf8(e.what());
+    qCDebug(logUi).noquote() << "User check failed: " + QString::fromUtf8(e.what());
   }
   // An answer about a name the user has typed over since is stale.
   if (username != username_) co_return;
@@ -101,7 +101,7 @@ QCoro::Task<> LoginController::login() {
     auto signingIn = auth_.login(username_, password_);
     co_await std::move(signingIn);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Login failed: " + QString::fromUtf8(e.what());
+    qCDebug(logUi).noquote() << "Login failed: " + QString::fromUtf8(e.what());
     errorText.set(kLoginErrorText);
   }
 }
@@ -131,7 +131,7 @@ QCoro::Task<> LoginController::loginMfa() {
     auto exchanging = auth_.loginWithToken(result.accessToken);
     co_await std::move(exchanging);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Directory login failed: " + QString::fromUtf8(e.what());
+    qCDebug(logUi).noquote() << "Directory login failed: " + QString::fromUtf8(e.what());
     errorText.set(kLoginErrorText);
   }
 }

@@ -1,9 +1,8 @@
 #include "modules/password_reset/password_reset_controller.h"
 
-#include <QDebug>
-
 #include "api/register_api.h"
 #include "api/veltrix_api.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "model/success_response.h"
 
@@ -31,7 +30,7 @@ QCoro::Task<> PasswordResetController::resetPassword() {
       sent.set(true);
     }
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Password reset failed: " + QString::fromUtf8(e.what());
+    qCDebug(logUi).noquote() << "Password reset failed: " + QString::fromUtf8(e.what());
     errorText.set(kPasswordResetDefaultError);
   }
   busy.set(false);

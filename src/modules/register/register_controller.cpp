@@ -1,6 +1,5 @@
 #include "modules/register/register_controller.h"
 
-#include <QDebug>
 #include <QRegularExpression>
 
 #include <qcoro/qcorotimer.h>
@@ -13,6 +12,7 @@
 #include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "model/registration_request.h"
 #include "model/registration_request_results.h"
@@ -95,7 +95,7 @@ QCoro::Task<> RegisterController::startNewRegistration() {
       spawn(pollRegistrationStatus());
     }
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Registration failed: " + QString::fromUtf8(e.what());
+    qCDebug(logUi).noquote() << "Registration failed: " + QString::fromUtf8(e.what());
     errorText.set(kRegisterDefaultError);
   }
   busy.set(false);
@@ -126,11 +126,11 @@ QCoro::Task<> RegisterController::pollRegistrationStatus() {
       // Without a connection the check is tried again at the next round,
       // until the time limit; any other failure ends the poll.
       if (!api::isNetworkFailure(error)) {
-        qDebug().noquote() << "Registration check failed: " + QString::fromUtf8(error.what());
+        qCDebug(logUi).noquote() << "Registration check failed: " + QString::fromUtf8(error.what());
         *polling = false;
         throw;
       }
-      qDebug() << "Registration check could not reach the service; trying again";
+      qCDebug(logUi) << "Registration check could not reach the service; trying again";
     }
     auto waiting = self->wait(registrationPollWait(elapsed));
     self.reset();
@@ -148,7 +148,7 @@ QCoro::Task<> RegisterController::login() {
     auto signingIn = auth.login(email_, password_);
     co_await std::move(signingIn);
   } catch (const std::exception& e) {
-    qDebug().noquote() << "Login after registration failed: " + QString::fromUtf8(e.what());
+    qCDebug(logUi).noquote() << "Login after registration failed: " + QString::fromUtf8(e.what());
     errorText.set(kLoginErrorText);
   }
   signingIn_ = false;

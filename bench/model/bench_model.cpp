@@ -1,6 +1,6 @@
 // Reading and writing a large initial sync answer in the object form, against
 // nlohmann's bare SAX parse of the same text. Run by hand:
-//   build/bench/model/veltrix_model_bench
+//   build/bench/model/bench_model
 // The summary at the end gives the read/bare ratio and the peak memory of a
 // separate process that reads the answer (and then writes it back).
 
@@ -265,7 +265,7 @@ void printSummary(const char* self) {
   std::printf("Write:          %7.1f MB/s\n", mb / writing);
   std::printf("Read / bare parse: %.2f (aim: at least 0.50)\n", bare / reading);
 
-  const auto path = std::filesystem::temp_directory_path() / "veltrix_model_bench.json";
+  const auto path = std::filesystem::temp_directory_path() / "bench_model.json";
   {
     std::ofstream out(path, std::ios::binary);
     out << text;

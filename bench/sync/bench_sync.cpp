@@ -2,7 +2,7 @@
 // attachment records, served by the loopback stand-in from its own thread,
 // fetched, decoded and stored by SyncService into a real database file.
 // Run by hand:
-//   build/bench/sync/veltrix_sync_bench
+//   build/bench/sync/bench_sync
 // Five runs in one process, each into a new database file. Each reports the
 // attempt's time, rows per second, the memory it added at its peak, the
 // longest time the UI thread's event loop went without running and how often
@@ -11,7 +11,9 @@
 // time of the download run that follows. A table at the end holds every run
 // and how many runs meet each aim.
 
+#include "bench_support.h"
 #include "common/bench_answer.h"
+
 #include "api/api_session.h"
 #include "api/veltrix_api.h"
 #include "controllers/attachment_service.h"
@@ -25,6 +27,7 @@
 #include "database/schema.h"
 #include "database/sqlite.h"
 #include "fake_service/fake_service.h"
+#include "helpers/storage_extensions.h"
 #include "platform/connectivity.h"
 #include "platform/free_space.h"
 
@@ -35,7 +38,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -50,6 +52,7 @@
 #include <string>
 
 using namespace veltrix;
+using veltrix::bench::runToEnd;
 
 namespace {
 
@@ -186,24 +189,6 @@ struct StallProbe {
 void resetPeak() {
   std::ofstream clear("/proc/self/clear_refs");
   clear << "5";
-}
-
-template <typename T>
-void runToEnd(QCoro::Task<T> task) {
-  QEventLoop loop;
-  bool done = false;
-  std::exception_ptr error;
-  [](QCoro::Task<T> t, bool& d, std::exception_ptr& e, QEventLoop& l) -> Detached {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      e = std::current_exception();
-    }
-    d = true;
-    l.quit();
-  }(std::move(task), done, error, loop);
-  if (!done) loop.exec();
-  if (error) std::rethrow_exception(error);
 }
 
 // Copies every row of `from` into a new file with the same schema, the way
@@ -364,7 +349,7 @@ void BM_InitialSync(benchmark::State& state) {
     auto attachments = std::make_shared<AttachmentService>(std::make_shared<AmpleSpace>());
     locator().add<AttachmentService>(attachments);
     runToEnd(database->dbSetting().select().get());
-    getStorageInstance().remove(QStringLiteral("lastSyncServerTime"));
+    getStorageInstance().remove(settings_key::kLastSyncServerTime);
     connect({});
     auto sync = std::make_unique<SyncService>();
     malloc_trim(0);

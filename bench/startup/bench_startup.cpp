@@ -5,10 +5,11 @@
 // error (VELTRIX_STARTUP_TRACE); this benchmark starts it and times the marks
 // as they arrive. The session token lives in the system keyring, so run it
 // inside a keyring session:
-//   scripts/with-keyring build/bench/startup/veltrix_startup_bench
+//   scripts/with-keyring build/bench/startup/bench_startup
 // Five runs in one process; a table at the end holds every run and how many
 // meet each aim.
 
+#include "bench_support.h"
 #include "common/bench_answer.h"
 
 #include "api/api_session.h"
@@ -33,7 +34,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -45,6 +45,7 @@
 #include <optional>
 
 using namespace veltrix;
+using veltrix::bench::runToEnd;
 
 namespace {
 
@@ -73,31 +74,6 @@ class AmpleSpace : public FreeSpaceSource {
  public:
   QCoro::Task<std::int64_t> freeBytes(QString) override { co_return std::int64_t(1) << 40; }
 };
-
-template <typename T>
-T runToEnd(QCoro::Task<T> task) {
-  using Held = std::conditional_t<std::is_void_v<T>, bool, T>;
-  QEventLoop loop;
-  std::optional<Held> value;
-  std::exception_ptr error;
-  bool done = false;
-  [](QCoro::Task<T> t, std::optional<Held>& v, std::exception_ptr& e, bool& d, QEventLoop& l) -> Detached {
-    try {
-      if constexpr (std::is_void_v<T>) {
-        co_await std::move(t);
-      } else {
-        v.emplace(co_await std::move(t));
-      }
-    } catch (...) {
-      e = std::current_exception();
-    }
-    d = true;
-    l.quit();
-  }(std::move(task), value, error, done, loop);
-  if (!done) loop.exec();
-  if (error) std::rethrow_exception(error);
-  if constexpr (!std::is_void_v<T>) return std::move(*value);
-}
 
 User signedInUser() {
   UserBuilder builder;
@@ -175,7 +151,7 @@ std::optional<QString> prepareDataFolder() {
   runToEnd(db::AppPaths::init());
   SettingsStore& store = getStorageInstance();
   runToEnd(store.initialize());
-  StorageExtensions::writeUser(store, session::kUserKey, signedInUser());
+  StorageExtensions::writeUser(store, settings_key::kUser, signedInUser());
   session::writeRoles(store, {UserRole::field});
 
   StandIn world(QByteArray::fromStdString(worldAnswer()));

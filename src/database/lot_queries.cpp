@@ -1,0 +1,126 @@
+// Lot queries: the lot grid's rows (by community, user or builder), one lot
+// with its builder and community, the overdue rule and the grid
+// configurations of the assigned divisions.
+
+#include "database/app_db_support.h"
+#include "database/schema.h"
+
+namespace veltrix::db {
+
+namespace {
+
+const QString kNoteCount = QStringLiteral(R"(
+    COALESCE((SELECT SUM(1) FROM JobSiteNote AS jsn
+              WHERE jsn.job_site_id_external = js.job_site_id_external AND jsn.is_pending_delete = 0), 0)
+      AS note_count)");
+
+QSet<QString> lotReadSet() {
+  return {QStringLiteral("Community"), QStringLiteral("Account"), QStringLiteral("Market"), QStringLiteral("JobSiteNote"),
+          QStringLiteral("JobSite")};
+}
+
+// %1: the note count, %2: the condition that picks the lots.
+QString lotGridSql(const QString& firstCondition) {
+  return QStringLiteral(R"(
+SELECT c.community_name, a.account_name, m.market_name, js.*, %1
+FROM Community AS c
+  INNER JOIN JobSite AS js ON js.community_id = c.community_id
+  INNER JOIN Account AS a ON js.account_id = a.account_id
+  INNER JOIN Market AS m ON c.market_id = m.market_id
+WHERE %2
+  AND (?2 IS NULL OR job_site_completed_at IS NULL OR (job_site_completed_at > ?2))
+ORDER BY c.community_name, a.account_name, js.identifier)")
+      .arg(kNoteCount, firstCondition);
+}
+
+// The single-lot query also reads the lot's builder and community rows,
+// selected under the prefixes "nested_0" and "nested_1".
+RowMapping<JobSiteGridData> gridMapping(const AppDb& db, bool nested) {
+  return readColumns<JobSiteGridData>(
+      [lots = db.jobSite(), accounts = db.account(), communities = db.community(), nested](ColumnReader& r) {
+        QString communityName = r.get<col::Text>("community_name");
+        QString accountName = r.get<col::Text>("account_name");
+        QString marketName = r.get<col::Text>("market_name");
+        const JobSiteData lot = r.nested(lots);
+        const std::int64_t noteCount = r.get<col::Int>("note_count");
+        auto grid = JobSiteGridData::fromRow(lot, std::move(communityName), std::move(accountName),
+                                             std::move(marketName), noteCount);
+        if (nested) {
+          grid.account = std::make_shared<const AccountData>(r.nested(accounts, QStringLiteral("nested_0")));
+          grid.community = std::make_shared<const CommunityData>(r.nested(communities, QStringLiteral("nested_1")));
+        }
+        return grid;
+      });
+}
+
+// "Account.account_id AS "nested_0.account_id", ...": a whole row under a prefix.
+QString nestedColumns(const TableInfo& table, const QString& alias, const QString& prefix) {
+  QStringList parts;
+  for (const auto& c : table.columns) {
+    parts << QStringLiteral("%1.%2 AS \"%3.%2\"").arg(alias, c.sqlName, prefix);
+  }
+  return parts.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+Query<JobSiteGridData> AppDb::getJobSite(QString jobSiteIdExternal) const {
+  const QString sql = QStringLiteral(R"(
+SELECT Community.community_name, Account.account_name, Market.market_name, js.*, %1, %2, %3
+FROM Community
+  INNER JOIN JobSite AS js ON js.community_id = Community.community_id
+  INNER JOIN Account ON js.account_id = Account.account_id
+  INNER JOIN Market ON Community.market_id = Market.market_id
+WHERE js.job_site_id_external = ?1
+ORDER BY Community.community_name, Account.account_name, js.identifier)")
+                          .arg(nestedColumns(tables::Account::info(), QStringLiteral("Account"),
+                                             QStringLiteral("nested_0")),
+                               nestedColumns(tables::Community::info(), QStringLiteral("Community"),
+                                             QStringLiteral("nested_1")),
+                               kNoteCount);
+  return Query<JobSiteGridData>::fromSql(self(), sql, {jobSiteIdExternal}, lotReadSet(), gridMapping(*this, true));
+}
+
+Query<JobSiteGridData> AppDb::getLotsForCommunity(std::int64_t communityId, std::optional<Timestamp> cutoff) const {
+  return Query<JobSiteGridData>::fromSql(self(), lotGridSql(QStringLiteral("c.community_id = ?1")),
+                                         {communityId, cutoffArg(cutoff)}, lotReadSet(), gridMapping(*this, false));
+}
+
+Query<JobSiteGridData> AppDb::getLotsForUser(std::optional<Timestamp> cutoff, std::int64_t userId) const {
+  QSet<QString> reads = lotReadSet();
+  for (const auto& t : tablesBehind(QStringLiteral("CommunityAssignmentUser"))) reads.insert(t);
+  return Query<JobSiteGridData>::fromSql(
+      self(),
+      lotGridSql(QStringLiteral("c.community_id IN (SELECT community_id FROM CommunityAssignmentUser WHERE user_id = ?1)")),
+      {userId, cutoffArg(cutoff)}, reads, gridMapping(*this, false));
+}
+
+Query<JobSiteGridData> AppDb::getLotsForAccount(std::int64_t accountId, std::optional<Timestamp> cutoff) const {
+  return Query<JobSiteGridData>::fromSql(self(), lotGridSql(QStringLiteral("a.account_id = ?1")),
+                                         {accountId, cutoffArg(cutoff)}, lotReadSet(), gridMapping(*this, false));
+}
+
+Query<std::optional<std::int64_t>> AppDb::getMinStatusOverdueDays() const {
+  return Query<std::optional<std::int64_t>>::fromSql(
+      self(), QStringLiteral(R"(
+SELECT MIN(status_overdue_days) AS _c0
+FROM Division
+WHERE is_user_assigned = 1 AND status_overdue_days != 0)"),
+      {}, {QStringLiteral("Division")},
+      readColumns<std::optional<std::int64_t>>([](ColumnReader& r) { return r.get<col::OptInt>("_c0"); }));
+}
+
+Query<JobSiteData> AppDb::getJobSiteByExternalId(QString jobSiteIdExternal) const {
+  return Query<JobSiteData>::fromSql(self(),
+                                     QStringLiteral("SELECT js.* FROM JobSite AS js WHERE job_site_id_external = ?1"),
+                                     {jobSiteIdExternal}, {QStringLiteral("JobSite")}, jobSite_.mapping());
+}
+
+Query<LotGridConfig> AppDb::getAssignedLotGridConfigs() const {
+  return Query<LotGridConfig>::fromSql(
+      self(), QStringLiteral("SELECT d.lot_grid_config FROM Division AS d WHERE d.is_user_assigned = 1"), {},
+      {QStringLiteral("Division")},
+      readColumns<LotGridConfig>([](ColumnReader& r) { return r.get<col::LotGridConfigColumn>("lot_grid_config"); }));
+}
+
+}  // namespace veltrix::db

@@ -1,0 +1,129 @@
+// Outbox queries: claiming the next items of a priority band, the pending
+// items the lot views lay over their rows, cancelling and rewriting queued
+// note and photo items, and the upload counts.
+
+#include "database/app_db_support.h"
+
+namespace veltrix::db {
+
+namespace {
+
+// Codes written as literals in the statements below.
+static_assert(sqlCode(OutgoingItemStatus::pending) == 0);
+static_assert(sqlCode(OutgoingItemStatus::canceled) == 3);
+static_assert(sqlCode(OutgoingType::jobSiteNoteCreate) == 2);
+static_assert(sqlCode(OutgoingType::jobSiteNoteUpdate) == 3);
+static_assert(sqlCode(OutgoingType::jobSiteNoteAttachmentUpload) == 5);
+
+RowMapping<PendingOutgoingItem> pendingItemMapping() {
+  return readColumns<PendingOutgoingItem>([](ColumnReader& r) {
+    PendingOutgoingItem item;
+    item.itemId = r.get<col::Int>("item_id");
+    item.outgoingType = r.get<col::Index<OutgoingType>>("outgoing_type");
+    item.entityId = r.get<col::OptText>("entity_id");
+    item.data = r.get<col::Text>("data");
+    return item;
+  });
+}
+
+}  // namespace
+
+// An item is claimable when it is pending, unlocked or its lock expired, in
+// the band, past its retry cutoff, and no older pending item holds its group
+// or its entity: items of one group or entity go out in queue order.
+Query<OutgoingItemData> AppDb::getNextOutgoingItems(std::int64_t minPriority, std::int64_t maxPriority,
+                                                    std::int64_t limit) const {
+  static const QString sql = QStringLiteral(R"(
+UPDATE OutgoingItem
+SET lock_time = CAST(strftime('%s', 'now') AS int),
+    lock_expires_time = CAST(strftime('%s', 'now') AS int) + lock_expires_secs
+WHERE item_id IN (
+  SELECT item_id FROM OutgoingItem
+  WHERE (lock_time IS NULL OR lock_expires_time <= CAST(strftime('%s', 'now') AS int))
+    AND status = 0
+    AND priority >= ?1 AND priority <= ?2
+    AND (expires_retry_cutoff IS NULL OR expires_retry_cutoff <= CAST(strftime('%s', 'now') AS int))
+    AND (group_key IS NULL OR NOT EXISTS (
+      SELECT 1 FROM OutgoingItem AS oi
+      WHERE oi.item_id < OutgoingItem.item_id AND oi.group_key = OutgoingItem.group_key AND oi.status = 0))
+    AND (outgoing_type IS NULL OR NOT EXISTS (
+      SELECT 1 FROM OutgoingItem AS oi
+      WHERE oi.item_id < OutgoingItem.item_id AND oi.entity_type = OutgoingItem.entity_type
+        AND oi.entity_id = OutgoingItem.entity_id AND oi.status = 0))
+  ORDER BY priority DESC, failure_count ASC
+  LIMIT ?3)
+RETURNING *)");
+  return Query<OutgoingItemData>::fromSql(self(), sql, {minPriority, maxPriority, limit},
+                                          {QStringLiteral("OutgoingItem")}, outgoingItem_.mapping(), {kOutboxUpdate});
+}
+
+Query<PendingOutgoingItem> AppDb::getPendingOutgoingItems(OutgoingType type) const {
+  return Query<PendingOutgoingItem>::fromSql(self(), QStringLiteral(R"(
+SELECT item_id, outgoing_type, entity_id, data
+FROM OutgoingItem
+WHERE outgoing_type = ?1 AND status = 0
+ORDER BY item_id)"),
+                                             {positionOf(type)}, {QStringLiteral("OutgoingItem")},
+                                             pendingItemMapping());
+}
+
+Query<PendingOutgoingItem> AppDb::getPendingOutgoingItemsForId(OutgoingType type, QString entityId) const {
+  return Query<PendingOutgoingItem>::fromSql(self(), QStringLiteral(R"(
+SELECT item_id, outgoing_type, entity_id, data
+FROM OutgoingItem
+WHERE outgoing_type = ?1 AND status = 0 AND entity_id = ?2
+ORDER BY item_id)"),
+                                             {positionOf(type), entityId}, {QStringLiteral("OutgoingItem")},
+                                             pendingItemMapping());
+}
+
+Command AppDb::cancelAttachmentUploads(QString groupKey) const {
+  return Command::fromSql(self(), QStringLiteral(R"(
+UPDATE OutgoingItem SET status = 3
+WHERE group_key = ?1 AND status = 0 AND outgoing_type = 5)"),
+                          {groupKey}, {kOutboxUpdate});
+}
+
+Command AppDb::cancelUnsyncedNoteUpdate(QString groupKey) const {
+  return Command::fromSql(self(), QStringLiteral(R"(
+UPDATE OutgoingItem SET status = 3
+WHERE group_key = ?1 AND status = 0 AND outgoing_type = 3)"),
+                          {groupKey}, {kOutboxUpdate});
+}
+
+Command AppDb::tryUpdateUnsyncedCreateNote(QString data, QString groupKey) const {
+  return Command::fromSql(self(), QStringLiteral(R"(
+UPDATE OutgoingItem SET data = ?1
+WHERE group_key = ?2
+  AND (lock_time IS NULL OR lock_expires_time <= CAST(strftime('%s', 'now') AS int))
+  AND status = 0 AND outgoing_type = 2)"),
+                          {data, groupKey}, {kOutboxUpdate});
+}
+
+Command AppDb::resetPendingUploadRetryDelay() const {
+  return Command::fromSql(self(), QStringLiteral(R"(
+UPDATE OutgoingItem SET expires_retry_cutoff = CAST(strftime('%s', 'now') AS int)
+WHERE status = 0 AND outgoing_type = 5)"),
+                          {}, {kOutboxUpdate});
+}
+
+Query<UploadCountResults> AppDb::getUploadCounts() const {
+  auto mapping = readColumns<UploadCountResults>([](ColumnReader& r) {
+    UploadCountResults counts;
+    counts.countRetry = r.get<col::Int>("count_retry");
+    counts.countQueued = r.get<col::Int>("count_queued");
+    r.get<col::Int>("count_total");
+    return counts;
+  });
+  return Query<UploadCountResults>::fromSql(self(), QStringLiteral(R"(
+SELECT count_retry, count_total - count_retry AS count_queued, count_total
+FROM (
+  SELECT COALESCE(SUM(CASE WHEN expires_retry_cutoff > CAST(strftime('%s', 'now') AS INT) THEN 1 ELSE 0 END), 0)
+           AS count_retry,
+         COUNT(*) AS count_total
+  FROM OutgoingItem
+  WHERE status = 0 AND outgoing_type = 5))"),
+                                            {}, {QStringLiteral("OutgoingItem")}, mapping);
+}
+
+}  // namespace veltrix::db

@@ -1,0 +1,16 @@
+#pragma once
+// The merge of queued lot updates, derived from JobSiteUpdate's own
+// declaration: each "has_<key>" flag goes with the member of <key>, so a new
+// pair needs nothing here.
+
+#include "model/job_site_update.h"
+
+namespace veltrix {
+
+// `earlier` with every member that `later` flags taken from `later`, the
+// value included when it is absent (a flagged clear stays a clear); members
+// `later` does not flag keep the earlier flag and value. The lot id stays
+// earlier's.
+JobSiteUpdate copyWithSetFields(const JobSiteUpdate& earlier, const JobSiteUpdate& later);
+
+}  // namespace veltrix
