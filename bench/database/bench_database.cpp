@@ -1,5 +1,6 @@
 // Database throughput: typed upserts against bare prepared statements, and
-// the outbox claim as the history of sent items grows.
+// the outbox claim as the pending items and the history of sent items grow
+// (the aim: a claim costs the same with 10 or 10,000 pending items).
 //
 //   build/bench/database/bench_database
 
@@ -242,7 +243,7 @@ void BM_OutboxClaimStatement(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OutboxClaimStatement)
-    ->ArgsProduct({{10, 1000}, {0, 10'000, 100'000}})
+    ->ArgsProduct({{10, 1'000, 10'000}, {0, 10'000, 100'000}})
     ->ArgNames({"pending", "sent"})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
@@ -262,7 +263,7 @@ void BM_OutboxClaimCommitted(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OutboxClaimCommitted)
-    ->ArgsProduct({{10, 1000}, {0, 10'000, 100'000}})
+    ->ArgsProduct({{10, 1'000, 10'000}, {0, 10'000, 100'000}})
     ->ArgNames({"pending", "sent"})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)

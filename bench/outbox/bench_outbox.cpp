@@ -2,9 +2,10 @@
 // service on loopback: items per second, and the dispatcher's own time per
 // item (the time during which no request was in flight).
 //
-// Arguments: the number of items, and whether the database file runs in
-// write-ahead mode with normal syncing instead of SQLite's defaults (a
-// rollback journal synced at every commit), to show what the disk costs.
+// Arguments: the number of items, and the journal: 0 as the program opens
+// the file (write-ahead log synced at every commit), 1 SQLite's default
+// rollback journal synced at every commit, 2 the write-ahead log synced only
+// at checkpoints (faster, but a power cut may lose the last commits).
 
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
@@ -27,6 +28,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+
 #include <nlohmann/json.hpp>
 
 namespace veltrix {
@@ -36,6 +40,42 @@ using bench::runToEnd;
 
 // Four updates per lot, which the outbox sends in order.
 constexpr int kUpdatesPerLot = 4;
+
+enum class Journal { asOpened = 0, rollback = 1, walSyncAtCheckpoint = 2 };
+
+// The aims: the dispatcher's own time per item at most 2 ms, and no more per
+// item with 10,000 queued than with 1,000 (a margin of half for noise).
+constexpr double kMaxOverheadMicros = 2000;
+constexpr double kMaxGrowth = 1.5;
+
+std::map<std::pair<Journal, int>, double>& overheadByRun() {
+  static std::map<std::pair<Journal, int>, double> runs;
+  return runs;
+}
+
+const char* journalName(Journal journal) {
+  switch (journal) {
+    case Journal::asOpened: return "write-ahead log, synced at every commit (as opened)";
+    case Journal::rollback: return "rollback journal, synced at every commit";
+    case Journal::walSyncAtCheckpoint: return "write-ahead log, synced at checkpoints";
+  }
+  return "";
+}
+
+// Prints each journal's figures beside the aims.
+void printAims() {
+  std::printf("\nAims: overhead per item <= %.0f us; per-item overhead at 10,000 items <= %.1f x that at 1,000\n",
+              kMaxOverheadMicros, kMaxGrowth);
+  for (Journal journal : {Journal::asOpened, Journal::rollback, Journal::walSyncAtCheckpoint}) {
+    const auto small = overheadByRun().find({journal, 1'000});
+    const auto large = overheadByRun().find({journal, 10'000});
+    if (small == overheadByRun().end() || large == overheadByRun().end()) continue;
+    const double growth = large->second / small->second;
+    const bool met = small->second <= kMaxOverheadMicros && large->second <= kMaxOverheadMicros && growth <= kMaxGrowth;
+    std::printf("  %-55s 1,000: %7.0f us  10,000: %7.0f us  growth %.2f  %s\n", journalName(journal), small->second,
+                large->second, growth, met ? "met" : "NOT met");
+  }
+}
 
 class Session : public api::ApiSession {
  public:
@@ -91,7 +131,7 @@ std::int64_t pendingCount(db::AppDb& database) {
 
 void BM_DispatchLotUpdates(benchmark::State& state) {
   const int items = int(state.range(0));
-  const bool writeAhead = state.range(1) != 0;
+  const auto journal = Journal(state.range(1));
   const int lots = items / kUpdatesPerLot;
   test::FakeService service;
   if (!service.start()) {
@@ -119,12 +159,10 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
     locator().add<db::AppDb>(database);
     Observable<bool> online{true};
     OutgoingDispatcher dispatcher(*database, online);
-    if (writeAhead) {
-      runToEnd(database->run<void>([](db::DbContext& c) {
-        c.forEachRow(QStringLiteral("PRAGMA journal_mode = WAL"), {}, [](const db::ResultRow&) {});
-        c.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-      }));
-    }
+    runToEnd(database->run<void>([journal](db::DbContext& c) {
+      if (journal == Journal::rollback) c.connection().exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+      if (journal == Journal::walSyncAtCheckpoint) c.connection().exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }));
     db::Batch batch;
     for (int i = 0; i < items; ++i) {
       const QString lot = QStringLiteral("L%1").arg(i % lots);
@@ -152,15 +190,13 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
   }
   state.counters["items_per_s"] = itemsPerSecond;
   state.counters["overhead_us_per_item"] = overheadMicros;
+  overheadByRun()[{journal, items}] = overheadMicros;
   locator().remove<api::VeltrixApi>();
   locator().remove<api::ApiSession>();
 }
 BENCHMARK(BM_DispatchLotUpdates)
-    ->ArgNames({"items", "wal"})
-    ->Args({1'000, 0})
-    ->Args({1'000, 1})
-    ->Args({10'000, 0})
-    ->Args({10'000, 1})
+    ->ArgNames({"items", "journal"})
+    ->ArgsProduct({{1'000, 10'000}, {0, 1, 2}})
     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
@@ -175,5 +211,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  veltrix::printAims();
   return 0;
 }

@@ -22,8 +22,14 @@
 #include "database/app_paths.h"
 #include "model/success_response.h"
 
+#include <QFuture>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
+
+#include <memory>
 
 namespace veltrix::api {
 
@@ -66,9 +72,19 @@ QCoro::Task<> VeltrixApi::doClientDatabaseUpload() {
   if (source.isEmpty()) co_return;
   QTemporaryDir folder;
   const QString snapshot = folder.filePath(QStringLiteral("upload.db"));
-  QString reason;
-  if (!folder.isValid() || !snapshotDatabase(source, snapshot, &reason)) {
-    qCDebug(logApi).noquote() << "Database upload skipped:" << reason;
+  auto reason = std::make_shared<QString>(QStringLiteral("no temporary folder"));
+  bool taken = false;
+  if (folder.isValid()) {
+    // The copy reads the whole file: off the UI thread.
+    QFuture<bool> copying = QtConcurrent::run([source, snapshot, reason] {
+      return snapshotDatabase(source, snapshot, reason.get());
+    });
+    auto waiting = qCoro(copying).waitForFinished();
+    co_await std::move(waiting);
+    taken = copying.result();
+  }
+  if (!taken) {
+    qCWarning(logApi).noquote() << "Database upload skipped:" << *reason;
     co_return;
   }
   try {

@@ -1,5 +1,7 @@
 #include "controllers/attachment_files.h"
 
+#include "core/owner_only.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -9,10 +11,12 @@
 namespace veltrix {
 
 void writeFileReplacing(const QString& path, const QByteArray& bytes) {
-  if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+  if (!makeOwnerOnlyFolder(QFileInfo(path).absolutePath()))
     throw std::runtime_error("Cannot create the folder of " + path.toStdString());
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+  // Unbuffered, so a full disk shows as a short write instead of a cut file.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !file.setPermissions(kOwnerOnlyFile) || file.write(bytes) != bytes.size() ||
+      !file.commit())
     throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
 }
 

@@ -41,6 +41,8 @@ using db::JobSiteNoteAttachmentData;
 
 constexpr std::int64_t kRetryWindowMillis = 600'000;
 constexpr std::int64_t kThumbnailBatch = 50;
+// How long a thumbnail the service did not send is left out of background fetches.
+constexpr std::int64_t kUnavailableThumbnailMillis = 30 * 60 * 1000;
 constexpr std::int64_t kReconnectionReads = 250000;
 
 // A thumbnail the background fetch still has to get.
@@ -402,17 +404,42 @@ QCoro::Task<> AttachmentService::downloadThumbnails() {
   const std::int64_t missing = co_await std::move(counting);
   downloadTotal.set(int(missing));
   if (missing == 0) co_return;
+  // Ids asked for in this run, and ids the service lately did not have: a
+  // batch it has nothing for would otherwise come back first every time and
+  // hide every thumbnail behind it.
+  QSet<QString> skipped = recentlyUnavailableThumbnails();
   while (true) {
-    auto reading = db.getAttachmentByThumbnailStatus(kThumbnailBatch, kMissingThumbnail).get();
+    const auto limit = kThumbnailBatch + std::int64_t(skipped.size());
+    auto reading = db.getAttachmentByThumbnailStatus(limit, kMissingThumbnail).get();
     auto rows = co_await std::move(reading);
-    if (rows.empty()) co_return;
-    auto fetching = getAndWriteThumbnails(std::move(rows));
+    std::vector<JobSiteNoteAttachmentData> batch;
+    for (auto& row : rows) {
+      if (std::int64_t(batch.size()) == kThumbnailBatch) break;
+      if (!skipped.contains(row.jobSiteNoteAttachmentIdExternal)) batch.push_back(std::move(row));
+    }
+    if (batch.empty()) co_return;
+    for (const auto& row : batch) skipped.insert(row.jobSiteNoteAttachmentIdExternal);
+    auto fetching = getAndWriteThumbnails(batch);
     const int written = co_await std::move(fetching);
-    // A batch the service had nothing for would come back again and again;
-    // what is left waits for the next run.
-    if (written == 0) co_return;
     downloadDone.set(downloadDone.get() + written);
+    // Written ones leave the missing list; the rest are remembered.
+    const std::int64_t now = Clock::current().monotonicMillis();
+    for (const auto& row : batch) unavailableThumbnails_.insert(row.jobSiteNoteAttachmentIdExternal, now);
   }
+}
+
+QSet<QString> AttachmentService::recentlyUnavailableThumbnails() {
+  const std::int64_t now = Clock::current().monotonicMillis();
+  QSet<QString> ids;
+  for (auto it = unavailableThumbnails_.begin(); it != unavailableThumbnails_.end();) {
+    if (now - it.value() >= kUnavailableThumbnailMillis) {
+      it = unavailableThumbnails_.erase(it);
+    } else {
+      ids.insert(it.key());
+      ++it;
+    }
+  }
+  return ids;
 }
 
 QCoro::Task<int> AttachmentService::getAndWriteThumbnails(std::vector<JobSiteNoteAttachmentData> rows) {
@@ -460,6 +487,7 @@ QCoro::Task<> AttachmentService::fetchThumbnailsUnawaited(std::vector<JobSiteNot
 
 QCoro::Task<> AttachmentService::resetErroredThumbnail(QString attachmentIdExternal) {
   if (recentlyHandled(resetThumbnailIds_, attachmentIdExternal)) co_return;
+  unavailableThumbnails_.remove(attachmentIdExternal);
   try {
     auto resetting =
         runCommand(database().setMultipleThumbnailStatus({attachmentIdExternal}, AttachmentStatus::unknown));

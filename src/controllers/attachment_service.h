@@ -11,6 +11,7 @@
 #include "database/local_enums.h"
 
 #include <QHash>
+#include <QSet>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -124,6 +125,8 @@ class AttachmentService : public QObject {
   QCoro::Task<bool> checkQueueForExistingImages();
   QCoro::Task<> checkExistingThumbnails();
   QCoro::Task<> downloadThumbnails();
+  // The ids of unavailableThumbnails_ still recent; drops the older ones.
+  QSet<QString> recentlyUnavailableThumbnails();
   QCoro::Task<> fetchThumbnailsUnawaited(std::vector<db::JobSiteNoteAttachmentData> rows);
   QCoro::Task<> expireAndDelete();
   void resetProgress(const QString& phase);
@@ -140,6 +143,8 @@ class AttachmentService : public QObject {
   // Ids with the monotonic time they were tried or reset.
   QHash<QString, std::int64_t> erroredDownloadIds_;
   QHash<QString, std::int64_t> resetThumbnailIds_;
+  // Thumbnails asked for that the service did not send, with the time asked.
+  QHash<QString, std::int64_t> unavailableThumbnails_;
   Throttler throttler_;
   Debouncer debouncer_;
   Subscription uploadCountSub_;

@@ -2,11 +2,21 @@
 
 #include "api/conversions.h"
 #include "controllers/sync_lists.h"
+#include "core/logging.h"
+#include "core/owner_only.h"
 #include "database/app_db.h"
+#include "database/app_paths.h"
+#include "database/enum_converters.h"
 #include "database/schema.h"
 #include "model/sync_results.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+
+#include <filesystem>
 
 #include <algorithm>
 #include <array>
@@ -21,6 +31,55 @@ namespace {
 using db::DbContext;
 using db::SqlValue;
 using db::UpdateKind;
+
+const std::string kLotKey = "job_site_id_external";
+const std::string kUploadPathKey = "path";
+
+void linkFile(const QString& from, const QString& to) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path source = QDir::toNativeSeparators(from).toStdWString();
+  const fs::path target = QDir::toNativeSeparators(to).toStdWString();
+  if (!fs::exists(source, error) || fs::exists(target, error)) return;
+  if (!makeOwnerOnlyFolder(QFileInfo(to).absolutePath())) return;
+  fs::create_hard_link(source, target, error);
+  if (error) fs::copy_file(source, target, error);
+  if (error) qCWarning(logSync) << "Attachment file not moved with its lot:" << to << QString::fromStdString(error.message());
+}
+
+// The payload with the lot's id replaced: a list form (alternating keys and
+// values) or an object naming the lot, or an upload's file path in the lot's
+// folder. None when it does not name the lot.
+std::optional<QString> payloadWithLotMoved(const QString& data, const QString& oldId, const QString& newId) {
+  auto json = nlohmann::ordered_json::parse(data.toStdString(), nullptr, /*allow_exceptions=*/false);
+  const std::string from = oldId.toStdString();
+  const std::string to = newId.toStdString();
+  bool changed = false;
+  if (json.is_array()) {
+    for (std::size_t i = 0; i + 1 < json.size(); i += 2) {
+      if (json[i] == kLotKey && json[i + 1] == from) {
+        json[i + 1] = to;
+        changed = true;
+      }
+    }
+  } else if (json.is_object()) {
+    if (auto it = json.find(kLotKey); it != json.end() && *it == from) {
+      *it = to;
+      changed = true;
+    }
+    if (auto it = json.find(kUploadPathKey); it != json.end() && it->is_string()) {
+      const std::string path = it->get<std::string>();
+      for (const char separator : {'/', '\\'}) {
+        if (path.rfind(from + separator, 0) == 0) {
+          *it = to + path.substr(from.size());
+          changed = true;
+        }
+      }
+    }
+  }
+  if (!changed) return std::nullopt;
+  return QString::fromStdString(json.dump());
+}
 
 // Every record of a list, converted and written in one step. The step only
 // points to the list: a copy would hold references to the records, and
@@ -38,6 +97,50 @@ void addRows(db::Batch& batch, const Table& table, const wire::List<Record>& lis
         table.insertIn(c, row);
     }
   });
+}
+
+// The files of a lot's attachments lie in folders named after the lot's id.
+// They get a second name under the new id (a hard link: no copy, and a batch
+// that rolls back leaves the old names working); the old names stay.
+void linkAttachmentFilesToMovedLot(DbContext& c, const QString& oldId, const QString& newId) {
+  if (!db::AppPaths::isInitialized()) return;
+  c.forEachRow(
+      QStringLiteral("SELECT job_site_note_id_external, job_site_note_attachment_id_external, file_extension FROM "
+                     "JobSiteNoteAttachment WHERE job_site_id_external = ?1"),
+      {SqlValue(oldId)}, [&](const db::ResultRow& r) {
+        try {
+          const QString note = r.textAt(0);
+          const QString attachment = r.textAt(1);
+          const QString extension = r.textAt(2);
+          const std::pair<QString, QString> files[] = {
+              {db::getThumbnailPath(oldId, note, attachment), db::getThumbnailPath(newId, note, attachment)},
+              {db::getImagePath(oldId, note, attachment, extension), db::getImagePath(newId, note, attachment, extension)},
+          };
+          for (const auto& [from, to] : files) linkFile(from, to);
+        } catch (const std::exception& e) {
+          // An id or extension unfit for a path never had a file.
+          qCWarning(logSync) << "Attachment file not moved with its lot:" << e.what();
+        }
+      });
+}
+
+// Pending changes of the lot, and of its notes and uploads, name the lot's id
+// in their entity and payload; the service would refuse them under the old id.
+void moveQueuedChangesOfLot(DbContext& c, const QString& oldId, const QString& newId) {
+  const std::vector<SqlValue> ids{SqlValue(newId), SqlValue(oldId)};
+  c.execute(QStringLiteral("UPDATE OutgoingItem SET entity_id = ?1 WHERE status = 0 AND entity_type = ?3 AND "
+                           "entity_id = ?2"),
+            {SqlValue(newId), SqlValue(oldId), SqlValue(std::int64_t(db::EntityTypeConverter::toSql(EntityType::jobSite)))},
+            {{QStringLiteral("OutgoingItem"), UpdateKind::Update}});
+  std::vector<std::pair<std::int64_t, QString>> rewritten;
+  c.forEachRow(QStringLiteral("SELECT item_id, data FROM OutgoingItem WHERE status = 0 AND instr(data, ?1) > 0"),
+               {SqlValue(oldId)}, [&](const db::ResultRow& r) {
+                 if (auto data = payloadWithLotMoved(r.textAt(1), oldId, newId)) rewritten.emplace_back(r.intAt(0), *data);
+               });
+  for (const auto& [itemId, data] : rewritten) {
+    c.execute(QStringLiteral("UPDATE OutgoingItem SET data = ?1 WHERE item_id = ?2"), {SqlValue(data), SqlValue(itemId)},
+              {{QStringLiteral("OutgoingItem"), UpdateKind::Update}});
+  }
 }
 
 // A lot may come back under a new external id for the community and
@@ -61,6 +164,10 @@ bool moveChildrenOfRekeyedLot(DbContext& c, const db::JobSiteCompanion& row) {
             {{QStringLiteral("JobSiteTask"), UpdateKind::Update}});
   c.execute(QStringLiteral("UPDATE JobSiteNote SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
             {{QStringLiteral("JobSiteNote"), UpdateKind::Update}});
+  linkAttachmentFilesToMovedLot(c, *storedId, newId);
+  c.execute(QStringLiteral("UPDATE JobSiteNoteAttachment SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"),
+            ids, {{QStringLiteral("JobSiteNoteAttachment"), UpdateKind::Update}});
+  moveQueuedChangesOfLot(c, *storedId, newId);
   return true;
 }
 

@@ -193,8 +193,11 @@ QCoro::Task<> SyncService::storeResult(SyncResults result, AddSteps addSteps) {
   addSteps(batch, db, result);
   auto writing = db.batch(std::move(batch));
   co_await std::move(writing);
-  // Only a committed result moves the next fetch on.
+  // Only a committed result moves the next fetch on. The time is on disk
+  // before the next result is read, so a crash loses at most the time of the
+  // one result just committed (fetched and applied once more, to the same end).
   StorageExtensions::writeDate(settings_, result.serverTime());
+  if (!settings_.flush()) qCWarning(logSync) << "The last sync server time waits to be written to the settings file";
 }
 
 QCoro::Task<> SyncService::refreshPendingCrawlerCount() {

@@ -31,10 +31,18 @@ QByteArray readBounded(QuaZipFile& entry, std::int64_t limit) {
   return bytes;
 }
 
+// An archive without entries is its end record alone: what the service sends
+// when it has none of the thumbnails asked for. QuaZip refuses to open it.
+bool isEmptyArchive(const QByteArray& archive) {
+  constexpr qsizetype kEndRecordSize = 22;
+  return archive.size() == kEndRecordSize && archive.startsWith(QByteArrayLiteral("PK\x05\x06"));
+}
+
 }  // namespace
 
 std::vector<QString> writeThumbnailEntries(const QByteArray& archive, const QHash<QString, QString>& pathById,
                                            const ThumbnailLimits& limits) {
+  if (isEmptyArchive(archive)) return {};
   QByteArray data = archive;
   QBuffer buffer(&data);
   QuaZip zip(&buffer);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QPointer>
 #include <QSaveFile>
@@ -15,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/owner_only.h"
 
 namespace veltrix {
 namespace {
@@ -31,7 +33,11 @@ struct WriteResult {
 
 WriteResult saveFile(const QString& path, const QByteArray& content) {
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return {false, path + QStringLiteral(": ") + file.errorString()};
+  // Unbuffered: a full disk shows as a short write here. Through the buffer
+  // the shortfall of its flush goes unreported and a cut file is committed.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    return {false, path + QStringLiteral(": ") + file.errorString()};
+  file.setPermissions(kOwnerOnlyFile);
   if (file.write(content) != content.size()) {
     file.cancelWriting();
     return {false, path + QStringLiteral(": ") + file.errorString()};
@@ -135,21 +141,37 @@ QCoro::Task<> SettingsStore::initialize() {
 
 bool SettingsStore::isLoaded() const { return d_->loaded; }
 
+namespace {
+
+// A write interrupted by a crash leaves its temporary file ("<file>.XXXXXX")
+// beside the file it was to replace; nothing will ever finish it.
+void removeInterruptedWrites(const QString& folder, const QStringList& files) {
+  QDir dir(folder);
+  for (const QString& file : files) {
+    const QString prefix = QFileInfo(file).fileName() + QLatin1Char('.');
+    for (const QString& entry : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
+      if (!dir.remove(entry)) qCWarning(logCore).noquote() << "Could not remove an unfinished settings write:" << entry;
+    }
+  }
+}
+
+}  // namespace
+
 void SettingsStore::ensureLoaded() {
   if (d_->loaded) return;
   d_->loaded = true;
+  removeInterruptedWrites(d_->folder, {filePath(), backupPath()});
   ReadOutcome main = readObject(filePath());
   if (main.state == FileState::Valid) {
     d_->map = std::move(main.object);
-  } else {
-    // A missing, empty or damaged file falls back on the copy, which holds
-    // the last whole map written before it.
+  } else if (main.state == FileState::Damaged) {
+    // Only a damaged file falls back on the copy, which holds the last whole
+    // map written before it; a missing or empty file is an empty store.
     ReadOutcome copy = readObject(backupPath());
     if (copy.state == FileState::Valid) {
-      if (main.state != FileState::Missing || !copy.object.empty())
-        qCWarning(logCore).noquote() << "Settings file unreadable, restored from its copy:" << filePath();
+      qCWarning(logCore).noquote() << "Settings file unreadable, restored from its copy:" << filePath();
       d_->map = std::move(copy.object);
-    } else if (main.state == FileState::Damaged) {
+    } else {
       qCWarning(logCore).noquote() << "Settings file unreadable and no usable copy, starting empty:" << filePath();
     }
   }
@@ -248,9 +270,9 @@ void SettingsStore::writeFinished(std::uint64_t sequence, bool ok, const QString
   d_->retry.start();
 }
 
-void SettingsStore::flush() {
+bool SettingsStore::flush() {
   d_->pool.waitForDone();
-  if (!d_->loaded || (!d_->dirty && !d_->inFlight)) return;
+  if (!d_->loaded || (!d_->dirty && !d_->inFlight)) return true;
   // Whatever was in flight has finished; write the current map over it.
   ++d_->sequence;
   d_->inFlight = false;
@@ -264,6 +286,7 @@ void SettingsStore::flush() {
     qCWarning(logCore).noquote() << "Could not write the settings file:" << result.error;
     d_->retry.start();
   }
+  return result.ok;
 }
 
 bool SettingsStore::hasPendingWrites() const { return d_->dirty || d_->inFlight; }

@@ -61,8 +61,9 @@ class SettingsStore : public QObject {
   // Removing an absent key changes nothing.
   void remove(const QString& key);
 
-  // Writes every pending change now and waits for it (exit, tests).
-  void flush();
+  // Writes every pending change now and waits for it; false when the files
+  // could not be written (the change stays pending and is tried again).
+  bool flush();
   // True while a change has not reached the files yet.
   bool hasPendingWrites() const;
   // How many times the files were written (each write covers every change before it).

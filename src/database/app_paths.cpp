@@ -3,6 +3,7 @@
 #include "core/app_storage_directory.h"
 #include "core/async.h"
 #include "core/logging.h"
+#include "core/owner_only.h"
 #include "core/settings_store.h"
 #include "helpers/storage_extensions.h"
 
@@ -60,11 +61,11 @@ QString fileIn(const QString& storage, const QString& area, const QString& lot, 
 }  // namespace
 
 QCoro::Task<> AppPaths::initAt(QString storageFolder) {
-  if (!QDir().mkpath(storageFolder)) {
+  if (!makeOwnerOnlyFolder(storageFolder)) {
     throw std::runtime_error(QStringLiteral("Cannot create the storage folder %1").arg(storageFolder).toStdString());
   }
   const QString staging = QDir(storageFolder).filePath(QStringLiteral(".staging"));
-  if (!QDir().mkpath(staging)) {
+  if (!makeOwnerOnlyFolder(staging)) {
     throw std::runtime_error(QStringLiteral("Cannot create the staging folder %1").arg(staging).toStdString());
   }
   auto& f = folders();
@@ -126,9 +127,14 @@ QCoro::Task<> prepareDatabaseFiles(std::function<void()> forgetLastSyncTime) {
   co_return;
 }
 
-QCoro::Task<> prepareDatabaseFiles() {
-  return prepareDatabaseFiles([] { getStorageInstance().remove(settings_key::kLastSyncServerTime); });
+QCoro::Task<> prepareDatabaseFiles(SettingsStore& store) {
+  return prepareDatabaseFiles([&store] {
+    store.remove(settings_key::kLastSyncServerTime);
+    if (!store.flush()) throw std::runtime_error("Could not write the settings file without the last sync time");
+  });
 }
+
+QCoro::Task<> prepareDatabaseFiles() { return prepareDatabaseFiles(getStorageInstance()); }
 
 QString imagePathIn(const QString& storage, const QString& jobSiteIdExternal, const QString& noteIdExternal,
                     const QString& attachmentIdExternal, const QString& fileExtension) {

@@ -9,6 +9,10 @@
 #include <functional>
 #include <stdexcept>
 
+namespace veltrix {
+class SettingsStore;
+}
+
 namespace veltrix::db {
 
 // A folder asked for before AppPaths::init() set it.
@@ -53,7 +57,11 @@ QCoro::Task<> tryDeleteFiles(QStringList names);
 // and when the current file is missing calls `forgetLastSyncTime` (which
 // removes "lastSyncServerTime" from the settings store).
 QCoro::Task<> prepareDatabaseFiles(std::function<void()> forgetLastSyncTime);
-// The same with the settings store of getStorageInstance().
+// The same with the settings store given (by default getStorageInstance()):
+// the removal is on disk before the call completes, so a crash right after
+// the new database file appears cannot leave the old sync time beside it.
+// Fails when the store cannot write its file.
+QCoro::Task<> prepareDatabaseFiles(SettingsStore& store);
 QCoro::Task<> prepareDatabaseFiles();
 
 // Attachment files: "attach/<lot>/<note>.<attachment>.<extension>" and

@@ -44,14 +44,17 @@ Query<AccountListData> OrganisationQueries::getAccounts() const {
     return e;
   });
   return select<AccountListData>(
-      QStringLiteral(
-          "SELECT a.account_id, a.market_id, a.account_name, m.market_name, (SELECT COUNT(1) FROM CommunityAccount "
-          "WHERE account_id = a.account_id) AS community_count, (SELECT COUNT(1) FROM JobSite WHERE account_id = "
-          "a.account_id) AS lot_count_total, group_concat(DISTINCT division_name) AS division_names FROM Account AS a "
-          "INNER JOIN Market AS m ON m.market_id = a.market_id LEFT JOIN DivisionAccountConfig AS dac ON "
-          "dac.account_id = a.account_id LEFT JOIN Division AS d ON d.division_id = dac.division_id WHERE "
-          "m.is_user_assigned = 1 GROUP BY a.account_id, a.market_id, a.account_name, m.market_name ORDER BY "
-          "a.account_name"),
+      QStringLiteral(R"(
+SELECT a.account_id, a.market_id, a.account_name, m.market_name, (SELECT COUNT(1) FROM CommunityAccount WHERE
+    account_id = a.account_id) AS community_count, (SELECT COUNT(1) FROM JobSite WHERE account_id =
+    a.account_id) AS lot_count_total, group_concat(DISTINCT division_name) AS division_names
+FROM Account AS a
+INNER JOIN Market AS m ON m.market_id = a.market_id
+LEFT JOIN DivisionAccountConfig AS dac ON dac.account_id = a.account_id
+LEFT JOIN Division AS d ON d.division_id = dac.division_id
+WHERE m.is_user_assigned = 1
+GROUP BY a.account_id, a.market_id, a.account_name, m.market_name
+ORDER BY a.account_name)"),
       {},
       {QStringLiteral("Account"), QStringLiteral("Market"), QStringLiteral("CommunityAccount"),
        QStringLiteral("JobSite"), QStringLiteral("Division"), QStringLiteral("DivisionAccountConfig")},
@@ -102,8 +105,11 @@ Query<AccountData> OrganisationQueries::getAccountDataForMarkets(std::vector<std
   std::vector<SqlValue> markets;
   appendArgs(markets, marketIds);
   auto sqlFor = [](const std::vector<std::vector<SqlValue>>& parts) {
-    return QStringLiteral("SELECT a.* FROM Account AS a INNER JOIN Market AS m ON m.market_id = a.market_id WHERE "
-                          "a.market_id IN (") +
+    return QStringLiteral(R"(
+SELECT a.*
+FROM Account AS a
+INNER JOIN Market AS m ON m.market_id = a.market_id
+WHERE a.market_id IN ()") +
            numberedParameters(1, int(parts[0].size())) +
            QStringLiteral(") AND m.is_user_assigned = 1 ORDER BY a.account_name");
   };
@@ -119,8 +125,11 @@ Query<AccountData> OrganisationQueries::getAccountDataForMarkets(std::vector<std
 
 Query<AccountMasterData> OrganisationQueries::searchAccountMaster(QString pattern) const {
   return select<AccountMasterData>(
-      QStringLiteral("SELECT am.* FROM AccountMaster AS am WHERE(?1 = '' OR account_master_name LIKE ?1)ORDER BY "
-                     "am.account_master_name"),
+      QStringLiteral(R"(
+SELECT am.*
+FROM AccountMaster AS am
+WHERE(?1 = '' OR account_master_name LIKE ?1)
+ORDER BY am.account_master_name)"),
       {std::move(pattern)}, {QStringLiteral("AccountMaster")}, tables::AccountMaster(db_).mapping());
 }
 
@@ -137,11 +146,16 @@ Query<std::int64_t> OrganisationQueries::getAllRelatedBulderIds(std::vector<std:
   appendArgs(builders, builderIds);
   auto sqlFor = [](const std::vector<std::vector<SqlValue>>& parts) {
     const int m = int(parts[0].size());
-    return QStringLiteral("SELECT a.account_id FROM Account AS a INNER JOIN Market AS m ON m.market_id = a.market_id "
-                          "WHERE a.market_id IN (") +
+    return QStringLiteral(R"(
+SELECT a.account_id
+FROM Account AS a
+INNER JOIN Market AS m ON m.market_id = a.market_id
+WHERE a.market_id IN ()") +
            numberedParameters(1, m) +
-           QStringLiteral(") AND m.is_user_assigned = 1 AND a.account_name IN (SELECT account_name FROM Account WHERE "
-                          "account_id IN (") +
+           QStringLiteral(R"(
+) AND m.is_user_assigned = 1 AND a.account_name IN (SELECT account_name
+FROM Account
+WHERE account_id IN ()") +
            numberedParameters(m + 1, int(parts[1].size())) + QStringLiteral("))");
   };
   // One statement names each builder once; slices of the builder list may name it again.
@@ -173,10 +187,13 @@ Query<DivisionAccountConfigExpanded> OrganisationQueries::getDivisionsForAccount
     return e;
   });
   return select<DivisionAccountConfigExpanded>(
-      QStringLiteral("SELECT dac.division_account_config_id, dac.division_account_name, dac.account_id, "
-                     "d.division_id, d.division_name, a.account_name FROM DivisionAccountConfig AS dac INNER JOIN "
-                     "Division AS d ON d.division_id = dac.division_id INNER JOIN Account AS a ON a.account_id = "
-                     "dac.account_id WHERE dac.account_id = ?1"),
+      QStringLiteral(R"(
+SELECT dac.division_account_config_id, dac.division_account_name, dac.account_id, d.division_id,
+    d.division_name, a.account_name
+FROM DivisionAccountConfig AS dac
+INNER JOIN Division AS d ON d.division_id = dac.division_id
+INNER JOIN Account AS a ON a.account_id = dac.account_id
+WHERE dac.account_id = ?1)"),
       {accountId},
       {QStringLiteral("DivisionAccountConfig"), QStringLiteral("Division"), QStringLiteral("Account")},
       std::move(mapping));
@@ -184,10 +201,15 @@ Query<DivisionAccountConfigExpanded> OrganisationQueries::getDivisionsForAccount
 
 Query<DivisionData> OrganisationQueries::getDivisionsNotLinkedForAccount(std::int64_t accountId) const {
   return select<DivisionData>(
-      QStringLiteral("SELECT d.* FROM Division AS d INNER JOIN Account AS a ON a.account_id = ?1 INNER JOIN "
-                     "DivisionMarket AS dm ON d.division_id = dm.division_id AND dm.market_id = a.market_id WHERE "
-                     "d.division_id NOT IN (SELECT division_id FROM DivisionAccountConfig WHERE account_id = ?1) AND "
-                     "is_user_assigned = 1 ORDER BY d.division_name"),
+      QStringLiteral(R"(
+SELECT d.*
+FROM Division AS d
+INNER JOIN Account AS a ON a.account_id = ?1
+INNER JOIN DivisionMarket AS dm ON d.division_id = dm.division_id
+  AND dm.market_id = a.market_id
+WHERE d.division_id NOT IN (SELECT division_id FROM DivisionAccountConfig WHERE account_id = ?1)
+  AND is_user_assigned = 1
+ORDER BY d.division_name)"),
       {accountId},
       {QStringLiteral("Division"), QStringLiteral("Account"), QStringLiteral("DivisionMarket"),
        QStringLiteral("DivisionAccountConfig")},
@@ -196,8 +218,11 @@ Query<DivisionData> OrganisationQueries::getDivisionsNotLinkedForAccount(std::in
 
 Query<std::optional<std::int64_t>> OrganisationQueries::getMaxLotPadLengthForAccount(std::int64_t accountId) const {
   return select<std::optional<std::int64_t>>(
-      QStringLiteral("SELECT MAX(d.default_lot_pad_length) AS _c0 FROM DivisionAccountConfig AS dac INNER JOIN "
-                     "Division AS d ON d.division_id = dac.division_id WHERE account_id = ?1"),
+      QStringLiteral(R"(
+SELECT MAX(d.default_lot_pad_length) AS _c0
+FROM DivisionAccountConfig AS dac
+INNER JOIN Division AS d ON d.division_id = dac.division_id
+WHERE account_id = ?1)"),
       {accountId}, {QStringLiteral("Division"), QStringLiteral("DivisionAccountConfig")},
       readColumns<std::optional<std::int64_t>>([](ColumnReader& r) { return r.get<col::OptInt>("_c0"); }));
 }
@@ -210,8 +235,11 @@ Query<IdentifierMethod> OrganisationQueries::getDistinctAssignedIdentifierMethod
 
 Query<IdentifierMethod> OrganisationQueries::getIdentifierMethodForAccount(std::int64_t accountId) const {
   return select<IdentifierMethod>(
-      QStringLiteral("SELECT d.default_identifier_method FROM DivisionAccountConfig AS dac INNER JOIN Division AS d ON "
-                     "d.division_id = dac.division_id WHERE account_id = ?1"),
+      QStringLiteral(R"(
+SELECT d.default_identifier_method
+FROM DivisionAccountConfig AS dac
+INNER JOIN Division AS d ON d.division_id = dac.division_id
+WHERE account_id = ?1)"),
       {accountId}, {QStringLiteral("Division"), QStringLiteral("DivisionAccountConfig")}, identifierMethodMapping());
 }
 
@@ -266,33 +294,47 @@ Query<DivisionMarketSearch> OrganisationQueries::getDivisionMarketsAssigned() co
     return e;
   });
   return select<DivisionMarketSearch>(
-      QStringLiteral("SELECT d.division_id, d.division_name, m.market_id, m.market_name FROM Division AS d INNER JOIN "
-                     "DivisionMarket AS dm ON dm.division_id = d.division_id INNER JOIN Market AS m ON m.market_id = "
-                     "dm.market_id WHERE d.is_user_assigned = 1 AND m.is_user_assigned = 1"),
+      QStringLiteral(R"(
+SELECT d.division_id, d.division_name, m.market_id, m.market_name
+FROM Division AS d
+INNER JOIN DivisionMarket AS dm ON dm.division_id = d.division_id
+INNER JOIN Market AS m ON m.market_id = dm.market_id
+WHERE d.is_user_assigned = 1
+  AND m.is_user_assigned = 1)"),
       {}, {QStringLiteral("Division"), QStringLiteral("Market"), QStringLiteral("DivisionMarket")},
       std::move(mapping));
 }
 
 Query<MarketData> OrganisationQueries::getMarketDataForDivision(std::int64_t divisionId) const {
   return select<MarketData>(
-      QStringLiteral("SELECT m.* FROM Market AS m INNER JOIN DivisionMarket AS dm ON dm.market_id = m.market_id WHERE "
-                     "dm.division_id = ?1 ORDER BY market_name"),
+      QStringLiteral(R"(
+SELECT m.*
+FROM Market AS m
+INNER JOIN DivisionMarket AS dm ON dm.market_id = m.market_id
+WHERE dm.division_id = ?1
+ORDER BY market_name)"),
       {divisionId}, {QStringLiteral("Market"), QStringLiteral("DivisionMarket")}, tables::Market(db_).mapping());
 }
 
 Query<DivisionMarketExpanded> OrganisationQueries::getMarketsForDivision(std::int64_t divisionId) const {
   return select<DivisionMarketExpanded>(
-      QStringLiteral("SELECT m.*, dm.division_market_id FROM Market AS m INNER JOIN DivisionMarket AS dm ON "
-                     "dm.market_id = m.market_id WHERE division_id = ?1 ORDER BY market_name"),
+      QStringLiteral(R"(
+SELECT m.*, dm.division_market_id
+FROM Market AS m
+INNER JOIN DivisionMarket AS dm ON dm.market_id = m.market_id
+WHERE division_id = ?1
+ORDER BY market_name)"),
       {divisionId}, {QStringLiteral("DivisionMarket"), QStringLiteral("Market")},
       marketNameAnd(tables::Market(db_), "division_market_id", &DivisionMarketExpanded::divisionMarketId));
 }
 
 Query<MarketListData> OrganisationQueries::getMarketList(bool assignedOnly) const {
   return select<MarketListData>(
-      QStringLiteral("SELECT m.*, (SELECT COUNT(1) FROM DivisionMarket AS dm WHERE dm.market_id = m.market_id) AS "
-                     "division_count FROM Market AS m WHERE ?1 = 0 OR(?1 = 1 AND m.is_user_assigned = 1)ORDER BY "
-                     "market_name"),
+      QStringLiteral(R"(
+SELECT m.*, (SELECT COUNT(1) FROM DivisionMarket AS dm WHERE dm.market_id = m.market_id) AS division_count
+FROM Market AS m
+WHERE ?1 = 0 OR(?1 = 1 AND m.is_user_assigned = 1)
+ORDER BY market_name)"),
       {std::int64_t(assignedOnly ? 1 : 0)}, {QStringLiteral("DivisionMarket"), QStringLiteral("Market")},
       marketNameAnd(tables::Market(db_), "division_count", &MarketListData::divisionCount));
 }
@@ -300,8 +342,12 @@ Query<MarketListData> OrganisationQueries::getMarketList(bool assignedOnly) cons
 Query<MarketData> OrganisationQueries::getMarketsNotLinkedForDivision(bool assignedOnly,
                                                                       std::int64_t divisionId) const {
   return select<MarketData>(
-      QStringLiteral("SELECT m.* FROM Market AS m WHERE market_id NOT IN (SELECT market_id FROM DivisionMarket WHERE "
-                     "division_id = ?1) AND(?2 = 0 OR(?2 = 1 AND m.is_user_assigned = 1))ORDER BY market_name"),
+      QStringLiteral(R"(
+SELECT m.*
+FROM Market AS m
+WHERE market_id NOT IN (SELECT market_id FROM DivisionMarket WHERE division_id = ?1)
+  AND(?2 = 0 OR(?2 = 1 AND m.is_user_assigned = 1))
+ORDER BY market_name)"),
       {divisionId, std::int64_t(assignedOnly ? 1 : 0)}, {QStringLiteral("Market"), QStringLiteral("DivisionMarket")},
       tables::Market(db_).mapping());
 }

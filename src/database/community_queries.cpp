@@ -10,13 +10,17 @@ namespace veltrix::db {
 
 namespace {
 
-const QString kEmptyCommunitySelect = QStringLiteral(
-    "SELECT c.community_id, c.community_name, a.account_id, a.account_name, m.market_id, m.market_name FROM "
-    "Community AS c INNER JOIN CommunityAccount AS ca ON c.community_id = ca.community_id INNER JOIN Account AS a "
-    "ON ca.account_id = a.account_id INNER JOIN Market AS m ON c.market_id = m.market_id WHERE ");
-const QString kEmptyCommunityEnd = QStringLiteral(
-    " AND NOT EXISTS (SELECT 1 AS _c0 FROM JobSite AS js WHERE js.community_id = c.community_id) ORDER BY "
-    "c.community_name, a.account_name");
+const QString kEmptyCommunitySelect = QStringLiteral(R"(
+SELECT c.community_id, c.community_name, a.account_id, a.account_name, m.market_id, m.market_name
+FROM Community AS c
+INNER JOIN CommunityAccount AS ca ON c.community_id = ca.community_id
+INNER JOIN Account AS a ON ca.account_id = a.account_id
+INNER JOIN Market AS m ON c.market_id = m.market_id
+WHERE )");
+const QString kEmptyCommunityEnd = QStringLiteral(R"(
+
+  AND NOT EXISTS (SELECT 1 AS _c0 FROM JobSite AS js WHERE js.community_id = c.community_id)
+ORDER BY c.community_name, a.account_name)");
 
 RowMapping<EmptyCommunity> emptyCommunityMapping() {
   return readColumns<EmptyCommunity>([](ColumnReader& r) {
@@ -108,9 +112,12 @@ Query<CommunityAccountExpanded> OrganisationQueries::getCommunityAccountsForId(s
     return e;
   });
   return select<CommunityAccountExpanded>(
-      QStringLiteral("SELECT ca.*, c.community_name, a.account_name, a.market_id FROM CommunityAccount AS ca INNER "
-                     "JOIN Community AS c ON c.community_id = ca.community_id INNER JOIN Account AS a ON a.account_id "
-                     "= ca.account_id WHERE ca.community_id = ?1"),
+      QStringLiteral(R"(
+SELECT ca.*, c.community_name, a.account_name, a.market_id
+FROM CommunityAccount AS ca
+INNER JOIN Community AS c ON c.community_id = ca.community_id
+INNER JOIN Account AS a ON a.account_id = ca.account_id
+WHERE ca.community_id = ?1)"),
       {communityId}, {QStringLiteral("Community"), QStringLiteral("Account"), QStringLiteral("CommunityAccount")},
       std::move(mapping));
 }
@@ -129,16 +136,22 @@ Query<CommunityAssignmentUserData> OrganisationQueries::getCommunityAssignmentsF
 
 Query<AccountData> OrganisationQueries::getAccountsForCommunity(std::int64_t communityId) const {
   return select<AccountData>(
-      QStringLiteral("SELECT a.* FROM CommunityAccount AS ca INNER JOIN Account AS a ON a.account_id = ca.account_id "
-                     "WHERE ca.community_id = ?1"),
+      QStringLiteral(R"(
+SELECT a.*
+FROM CommunityAccount AS ca
+INNER JOIN Account AS a ON a.account_id = ca.account_id
+WHERE ca.community_id = ?1)"),
       {communityId}, {QStringLiteral("CommunityAccount"), QStringLiteral("Account")}, tables::Account(db_).mapping());
 }
 
 Query<AccountData> OrganisationQueries::searchAccountsForCommunity(std::int64_t communityId, QString pattern) const {
   return select<AccountData>(
-      QStringLiteral("SELECT a.* FROM Account AS a WHERE account_id NOT IN (SELECT account_id FROM CommunityAccount "
-                     "WHERE community_id = ?1) AND market_id = (SELECT market_id FROM Community WHERE community_id = "
-                     "?1) AND(?2 = '' OR account_name LIKE ?2)"),
+      QStringLiteral(R"(
+SELECT a.*
+FROM Account AS a
+WHERE account_id NOT IN (SELECT account_id FROM CommunityAccount WHERE community_id = ?1)
+  AND market_id = (SELECT market_id FROM Community WHERE community_id = ?1)
+  AND(?2 = '' OR account_name LIKE ?2))"),
       {communityId, std::move(pattern)},
       {QStringLiteral("Account"), QStringLiteral("CommunityAccount"), QStringLiteral("Community")},
       tables::Account(db_).mapping());
@@ -147,10 +160,14 @@ Query<AccountData> OrganisationQueries::searchAccountsForCommunity(std::int64_t 
 Query<AccountData> OrganisationQueries::searchAccountForCommunity(std::optional<std::int64_t> communityId,
                                                                  QString pattern) const {
   return select<AccountData>(
-      QStringLiteral("SELECT a.* FROM Account AS a WHERE account_id IN (SELECT account_id FROM CommunityAccount AS ca "
-                     "INNER JOIN Community AS c ON ca.community_id = c.community_id INNER JOIN Market AS m ON "
-                     "m.market_id = a.market_id WHERE(?1 IS NULL OR c.community_id = ?1)AND m.is_user_assigned = 1) "
-                     "AND(?2 = '' OR a.account_name LIKE ?2)ORDER BY a.account_name"),
+      QStringLiteral(R"(
+SELECT a.*
+FROM Account AS a
+WHERE account_id IN (SELECT account_id FROM CommunityAccount AS ca INNER JOIN Community AS c ON
+    ca.community_id = c.community_id INNER JOIN Market AS m ON m.market_id = a.market_id WHERE(?1 IS NULL OR
+    c.community_id = ?1)AND m.is_user_assigned = 1)
+  AND(?2 = '' OR a.account_name LIKE ?2)
+ORDER BY a.account_name)"),
       {optionalArg(communityId), std::move(pattern)},
       {QStringLiteral("Account"), QStringLiteral("CommunityAccount"), QStringLiteral("Community"),
        QStringLiteral("Market")},
@@ -168,12 +185,17 @@ Query<GetCommunitiesForAccountResult> OrganisationQueries::getCommunitiesForAcco
   });
   // The left join keeps a community where the builder has no lot (counted 0).
   return select<GetCommunitiesForAccountResult>(
-      QStringLiteral("SELECT c.community_id, c.community_name, COALESCE(SUM(CASE WHEN js.job_site_id_external IS NOT "
-                     "NULL AND js.job_site_completed_at IS NULL THEN 1 ELSE 0 END), 0) AS lot_count_active, "
-                     "COUNT(js.job_site_id_external) AS lot_count_total FROM Community AS c INNER JOIN CommunityAccount "
-                     "AS ca ON c.community_id = ca.community_id LEFT JOIN JobSite AS js ON c.community_id = "
-                     "js.community_id AND js.account_id = ?1 WHERE ca.account_id = ?1 GROUP BY c.community_id, "
-                     "c.community_name ORDER BY c.community_name COLLATE NOCASE ASC"),
+      QStringLiteral(R"(
+SELECT c.community_id, c.community_name, COALESCE(SUM(CASE WHEN js.job_site_id_external IS NOT NULL AND
+    js.job_site_completed_at IS NULL THEN 1 ELSE 0 END), 0) AS lot_count_active,
+    COUNT(js.job_site_id_external) AS lot_count_total
+FROM Community AS c
+INNER JOIN CommunityAccount AS ca ON c.community_id = ca.community_id
+LEFT JOIN JobSite AS js ON c.community_id = js.community_id
+  AND js.account_id = ?1
+WHERE ca.account_id = ?1
+GROUP BY c.community_id, c.community_name
+ORDER BY c.community_name COLLATE NOCASE ASC)"),
       {accountId}, {QStringLiteral("Community"), QStringLiteral("JobSite"), QStringLiteral("CommunityAccount")},
       std::move(mapping));
 }
@@ -191,16 +213,21 @@ Query<CommunityListData> OrganisationQueries::getCommunities() const {
     return e;
   });
   return select<CommunityListData>(
-      QStringLiteral(
-          "SELECT c.community_id, c.community_name, m.market_name, COALESCE((SELECT SUM(1) FROM JobSite AS jj WHERE "
-          "jj.community_id = c.community_id), 0) AS lot_count_total, COALESCE((SELECT SUM(1) FROM JobSite AS jj WHERE "
-          "jj.community_id = c.community_id AND jj.job_site_completed_at IS NULL AND jj.foundation_status <> 0), 0) AS "
-          "lot_in_progress_count, COALESCE((SELECT SUM(1) FROM JobSite AS jj WHERE jj.community_id = c.community_id "
-          "AND jj.job_site_completed_at IS NOT NULL), 0) AS lot_complete_count, group_concat(DISTINCT full_name) AS "
-          "field_manager_names FROM Community AS c INNER JOIN Market AS m ON c.market_id = m.market_id LEFT JOIN "
-          "JobSite AS j ON c.community_id = j.community_id LEFT JOIN CommunityAssignmentUser AS cafm ON "
-          "cafm.community_id = c.community_id AND cafm.assignment_role = 1 WHERE m.is_user_assigned = 1 GROUP BY "
-          "c.community_id, c.community_name, m.market_name ORDER BY c.community_name"),
+      QStringLiteral(R"(
+SELECT c.community_id, c.community_name, m.market_name, COALESCE((SELECT SUM(1) FROM JobSite AS jj WHERE
+    jj.community_id = c.community_id), 0) AS lot_count_total, COALESCE((SELECT SUM(1) FROM JobSite AS jj
+    WHERE jj.community_id = c.community_id AND jj.job_site_completed_at IS NULL AND jj.foundation_status <>
+    0), 0) AS lot_in_progress_count, COALESCE((SELECT SUM(1) FROM JobSite AS jj WHERE jj.community_id =
+    c.community_id AND jj.job_site_completed_at IS NOT NULL), 0) AS lot_complete_count, group_concat(DISTINCT
+    full_name) AS field_manager_names
+FROM Community AS c
+INNER JOIN Market AS m ON c.market_id = m.market_id
+LEFT JOIN JobSite AS j ON c.community_id = j.community_id
+LEFT JOIN CommunityAssignmentUser AS cafm ON cafm.community_id = c.community_id
+  AND cafm.assignment_role = 1
+WHERE m.is_user_assigned = 1
+GROUP BY c.community_id, c.community_name, m.market_name
+ORDER BY c.community_name)"),
       {}, QSet<QString>{QStringLiteral("Community"), QStringLiteral("Market"), QStringLiteral("JobSite")} +
               kAssignmentTables,
       std::move(mapping));
@@ -209,10 +236,14 @@ Query<CommunityListData> OrganisationQueries::getCommunities() const {
 Query<CommunityData> OrganisationQueries::searchCommunityForAccount(std::optional<std::int64_t> accountId,
                                                                    QString pattern) const {
   return select<CommunityData>(
-      QStringLiteral("SELECT c.* FROM Community AS c WHERE c.community_id IN (SELECT community_id FROM "
-                     "CommunityAccount AS ca INNER JOIN Account AS a ON a.account_id = ca.account_id INNER JOIN Market "
-                     "AS m ON m.market_id = a.market_id WHERE(?1 IS NULL OR a.account_id = ?1)AND m.is_user_assigned "
-                     "= 1) AND(?2 = '' OR c.community_name LIKE ?2)ORDER BY c.community_name"),
+      QStringLiteral(R"(
+SELECT c.*
+FROM Community AS c
+WHERE c.community_id IN (SELECT community_id FROM CommunityAccount AS ca INNER JOIN Account AS a ON
+    a.account_id = ca.account_id INNER JOIN Market AS m ON m.market_id = a.market_id WHERE(?1 IS NULL OR
+    a.account_id = ?1)AND m.is_user_assigned = 1)
+  AND(?2 = '' OR c.community_name LIKE ?2)
+ORDER BY c.community_name)"),
       {optionalArg(accountId), std::move(pattern)},
       {QStringLiteral("Community"), QStringLiteral("CommunityAccount"), QStringLiteral("Account"),
        QStringLiteral("Market")},
@@ -221,8 +252,13 @@ Query<CommunityData> OrganisationQueries::searchCommunityForAccount(std::optiona
 
 Query<CommunityData> OrganisationQueries::getCommunitiesForMarketName(QString pattern, QString marketName) const {
   return select<CommunityData>(
-      QStringLiteral("SELECT c.* FROM Community AS c INNER JOIN Market AS m ON c.market_id = m.market_id WHERE "
-                     "m.market_name = ?1 AND(?2 = '' OR c.community_name LIKE ?2)ORDER BY community_name"),
+      QStringLiteral(R"(
+SELECT c.*
+FROM Community AS c
+INNER JOIN Market AS m ON c.market_id = m.market_id
+WHERE m.market_name = ?1
+  AND(?2 = '' OR c.community_name LIKE ?2)
+ORDER BY community_name)"),
       {std::move(marketName), std::move(pattern)}, {QStringLiteral("Community"), QStringLiteral("Market")},
       tables::Community(db_).mapping());
 }

@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "core/logging.h"
+#include "core/owner_only.h"
 #include "core/startup_trace.h"
 
 #include <QMetaObject>
@@ -126,7 +127,10 @@ std::int64_t DbContext::execute(const QString& sql, const std::vector<SqlValue>&
 }
 
 std::size_t DbContext::begin() {
-  if (depth_ == 0 && !connection_.inTransaction()) {
+  if (depth_ == 0) {
+    // A transaction this job did not open would swallow its work: whatever
+    // left it open was told it failed, so it is undone rather than joined.
+    if (connection_.inTransaction()) abandonOpenTransaction(connection_);
     connection_.exec(QStringLiteral("BEGIN"));
   } else {
     connection_.exec(QStringLiteral("SAVEPOINT s%1").arg(depth_));
@@ -135,13 +139,15 @@ std::size_t DbContext::begin() {
   return updates_.size();
 }
 
+// The depth drops only once the COMMIT or RELEASE went through: a failed one
+// leaves the level open for the rollback that follows.
 void DbContext::commit() {
-  --depth_;
-  if (depth_ == 0) {
+  if (depth_ == 1) {
     connection_.exec(QStringLiteral("COMMIT"));
   } else {
-    connection_.exec(QStringLiteral("RELEASE s%1").arg(depth_));
+    connection_.exec(QStringLiteral("RELEASE s%1").arg(depth_ - 1));
   }
+  --depth_;
 }
 
 void DbContext::rollback(std::size_t mark) {
@@ -156,7 +162,17 @@ void DbContext::rollback(std::size_t mark) {
     // SQLite may already have rolled back on its own (e.g. after a full disk).
     qCWarning(logDb) << "Rollback failed:" << e.what();
   }
+  if (depth_ == 0 && connection_.inTransaction()) abandonOpenTransaction(connection_);
   updates_.resize(std::min(updates_.size(), mark));
+}
+
+void abandonOpenTransaction(const Connection& connection) {
+  qCWarning(logDb) << "Rolling back a transaction left open by an earlier job";
+  try {
+    connection.exec(QStringLiteral("ROLLBACK"));
+  } catch (const std::exception& e) {
+    qCWarning(logDb) << "Rollback of a left-open transaction failed:" << e.what();
+  }
 }
 
 int DbContext::variableLimit() const {
@@ -232,6 +248,7 @@ struct Database::Watch {
   std::uint64_t id = 0;
   QSet<QString> tables;
   std::function<std::function<void()>(DbContext&)> job;
+  std::function<void(std::exception_ptr)> onFailure;
   bool alive = true;
   bool pending = false;  // a run is queued or running
   bool dirty = false;    // a write arrived while it was pending
@@ -268,7 +285,10 @@ void Database::submit(bool inTransaction, std::function<void(DbContext&)> work,
           throw SqliteError(1, 1, QStringLiteral("SQLite %1 is too old, 3.35.0 or later is needed")
                                       .arg(QString::fromUtf8(sqlite3_libversion())));
         }
-        Connection opened = Connection::open(state->path());
+        const QString file = state->path();
+        Connection opened = Connection::open(file);
+        // Before the first write, so the log files SQLite adds take the same mode.
+        restrictFileToOwner(file);
         DbContext openContext(opened, cache);
         try {
           if (state->onOpen) state->onOpen(openContext);
@@ -276,6 +296,8 @@ void Database::submit(bool inTransaction, std::function<void(DbContext&)> work,
           cache.clear();
           throw;
         }
+        // After the opening steps, so a file they refuse is left as it was.
+        opened.useDurableJournal();
         connection = std::move(opened);
       }
       DbContext context(connection, cache);
@@ -293,6 +315,15 @@ void Database::submit(bool inTransaction, std::function<void(DbContext&)> work,
     } catch (...) {
       error = std::current_exception();
     }
+    // No job's open transaction outlives it: the next one would nest into it.
+    if (connection.inTransaction()) {
+      abandonOpenTransaction(connection);
+      if (!error) {
+        error = std::make_exception_ptr(
+            SqliteError(1, 1, QStringLiteral("the job ended inside a transaction it did not finish")));
+      }
+      updates.clear();
+    }
     QMetaObject::invokeMethod(
         self.data() ? static_cast<QObject*>(self.data()) : qApp,
         [self, updates = std::move(updates), error, done = std::move(done)]() {
@@ -309,11 +340,13 @@ QCoro::Task<> Database::batch(Batch batch) {
   co_await awaiter;
 }
 
-Subscription Database::watchTables(QSet<QString> tables, std::function<std::function<void()>(DbContext&)> job) {
+Subscription Database::watchTables(QSet<QString> tables, std::function<std::function<void()>(DbContext&)> job,
+                                   std::function<void(std::exception_ptr)> onFailure) {
   auto watch = std::make_shared<Watch>();
   watch->id = ++nextWatchId_;
   watch->tables = std::move(tables);
   watch->job = std::move(job);
+  watch->onFailure = std::move(onFailure);
   watches_.emplace(watch->id, watch);
   schedule(watch);
   QPointer<Database> self(this);
@@ -345,6 +378,7 @@ void Database::schedule(const std::shared_ptr<Watch>& watch) {
         if (!watch->alive) return;
         if (error) {
           qCWarning(logDb) << "Watched query failed to run:" << describeError(error);
+          if (watch->onFailure) watch->onFailure(error);
         } else if (*deliver) {
           (*deliver)();
           markRowsDelivered(watch->tables);

@@ -62,7 +62,9 @@ class Database : public QObject {
   // Starts a watch: `job` runs on the worker and gives back what to do with
   // its result on the UI thread. It runs at once and again after writes to
   // any of the tables (coalesced: one run at a time, one more queued at most).
-  Subscription watchTables(QSet<QString> tables, std::function<std::function<void()>(DbContext&)> job);
+  // A failure outside the job (the file cannot be opened) goes to `onFailure`.
+  Subscription watchTables(QSet<QString> tables, std::function<std::function<void()>(DbContext&)> job,
+                           std::function<void(std::exception_ptr)> onFailure = {});
 
   // Tells the watchers that tables changed (the propagation rules apply).
   void notifyUpdates(const std::vector<TableUpdate>& updates);

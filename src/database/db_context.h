@@ -32,6 +32,9 @@ class StatementLease {
 
 class StatementCache;
 
+// Rolls back a transaction that a job left open, so the next job starts clean.
+void abandonOpenTransaction(const Connection& connection);
+
 class DbContext {
  public:
   DbContext(Connection& connection, StatementCache& cache);

@@ -30,7 +30,9 @@ RowMapping<PendingOutgoingItem> pendingItemMapping() {
 
 // An item is claimable when it is pending, unlocked or its lock expired, in
 // the band, past its retry cutoff, and no older pending item holds its group
-// or its entity: items of one group or entity go out in queue order.
+// or its entity: items of one group or entity go out in queue order. Equal
+// items go oldest first: without the explicit last key the order of equals
+// would follow whichever index the planner picks.
 Query<OutgoingItemData> AppDb::getNextOutgoingItems(std::int64_t minPriority, std::int64_t maxPriority,
                                                     std::int64_t limit) const {
   static const QString sql = QStringLiteral(R"(
@@ -50,7 +52,7 @@ WHERE item_id IN (
       SELECT 1 FROM OutgoingItem AS oi
       WHERE oi.item_id < OutgoingItem.item_id AND oi.entity_type = OutgoingItem.entity_type
         AND oi.entity_id = OutgoingItem.entity_id AND oi.status = 0))
-  ORDER BY priority DESC, failure_count ASC
+  ORDER BY priority DESC, failure_count ASC, item_id ASC
   LIMIT ?3)
 RETURNING *)");
   return Query<OutgoingItemData>::fromSql(self(), sql, {minPriority, maxPriority, limit},

@@ -129,7 +129,13 @@ class Query {
         };
       }
     };
-    return db_->watchTables(reads_, std::move(job));
+    // The job itself never throws; a failure around it (the file cannot be
+    // opened) reaches the watcher the same way.
+    auto onFailure = [onError](std::exception_ptr error) {
+      if (onError) onError(error);
+      else reportUncaughtError(error);
+    };
+    return db_->watchTables(reads_, std::move(job), std::move(onFailure));
   }
 
   Database* db_;

@@ -10,16 +10,19 @@ namespace {
 // Each further term, when given, must match one of the lot's texts.
 QString furtherLotTerm(int parameter) {
   const QString p = QStringLiteral("?%1").arg(parameter);
-  return QStringLiteral("AND(%1 IS NULL OR js.identifier LIKE %1 OR js.job_number LIKE %1 OR js.buyer_name LIKE %1 OR "
-                        "js.job_address LIKE %1 OR a.account_name LIKE %1 OR c.community_name LIKE %1)")
+  return QStringLiteral(R"(
+AND(%1 IS NULL OR js.identifier LIKE %1 OR js.job_number LIKE %1 OR js.buyer_name LIKE %1 OR js.job_address
+    LIKE %1 OR a.account_name LIKE %1 OR c.community_name LIKE %1))")
       .arg(p);
 }
 
 QString namedHit(int resultType, const QString& idColumn, const QString& nameColumn, const QString& from) {
-  QString sql = QStringLiteral(
-                    "SELECT %1 AS result_type, %2 AS entity_id, NULL AS entity_id_external, %3 AS title, 0 AS "
-                    "identifier_method, '' AS job_address, '' AS lot, '' AS block, market_name AS subtitle1, '' AS "
-                    "subtitle2, '' AS subtitle3, '' AS subtitle4 FROM %4 WHERE(%3 LIKE ?4)")
+  QString sql = QStringLiteral(R"(
+SELECT %1 AS result_type, %2 AS entity_id, NULL AS entity_id_external, %3 AS title, 0 AS identifier_method,
+    '' AS job_address, '' AS lot, '' AS block, market_name AS subtitle1, '' AS subtitle2, '' AS subtitle3, ''
+    AS subtitle4
+FROM %4
+WHERE(%3 LIKE ?4))")
                     .arg(resultType)
                     .arg(idColumn, nameColumn, from);
   for (int p = 1; p <= 3; ++p) sql += QStringLiteral("AND(?%1 IS NULL OR(%2 LIKE ?%1))").arg(p).arg(nameColumn);
@@ -39,17 +42,21 @@ Query<SearchResult> OrganisationQueries::getMainSearchResults(std::vector<std::i
 
   auto sqlFor = [](const std::vector<std::vector<SqlValue>>& parts) {
     QString lotHits =
-        QStringLiteral(
-            "SELECT 1 AS result_type, NULL AS entity_id, job_site_id_external AS entity_id_external, "
-            "identifier AS title, identifier_method AS identifier_method, job_address AS job_address, lot AS "
-            "lot, block AS block, community_name AS subtitle1, account_name AS subtitle2, market_name AS "
-            "subtitle3, COALESCE(buyer_name, job_number) AS subtitle4 FROM JobSite AS js INNER JOIN Community "
-            "AS c ON c.community_id = js.community_id INNER JOIN Market AS m ON m.market_id = c.market_id "
-            "INNER JOIN Account AS a ON a.account_id = js.account_id WHERE m.is_user_assigned = 1 "
-            "AND(js.lot_numeric IN (") +
+        QStringLiteral(R"(
+SELECT 1 AS result_type, NULL AS entity_id, job_site_id_external AS entity_id_external, identifier AS title,
+    identifier_method AS identifier_method, job_address AS job_address, lot AS lot, block AS block,
+    community_name AS subtitle1, account_name AS subtitle2, market_name AS subtitle3, COALESCE(buyer_name,
+    job_number) AS subtitle4
+FROM JobSite AS js
+INNER JOIN Community AS c ON c.community_id = js.community_id
+INNER JOIN Market AS m ON m.market_id = c.market_id
+INNER JOIN Account AS a ON a.account_id = js.account_id
+WHERE m.is_user_assigned = 1
+  AND(js.lot_numeric IN ()") +
         numberedParameters(5, int(parts[0].size())) +
-        QStringLiteral(") OR js.identifier LIKE ?4 OR js.job_number LIKE ?4 OR js.buyer_name LIKE ?4 OR "
-                       "js.job_address LIKE ?4 OR js.lot LIKE ?4 OR js.block LIKE ?4)");
+        QStringLiteral(R"(
+) OR js.identifier LIKE ?4 OR js.job_number LIKE ?4 OR js.buyer_name LIKE ?4 OR js.job_address LIKE ?4 OR
+    js.lot LIKE ?4 OR js.block LIKE ?4))");
     for (int p = 1; p <= 3; ++p) lotHits += furtherLotTerm(p);
     return lotHits + QStringLiteral(" UNION ALL ") +
            namedHit(2, QStringLiteral("community_id"), QStringLiteral("community_name"),
@@ -114,11 +121,13 @@ Query<GetLotStageBuilderTotalsResult> OrganisationQueries::getLotStageBuilderTot
     return e;
   });
   return select<GetLotStageBuilderTotalsResult>(
-      QStringLiteral("SELECT market_name, COALESCE(SUM(total_jobs), 0) AS total_jobs, COALESCE(SUM(foundation_total), "
-                     "0) AS foundation_total, COALESCE(SUM(framing_total), 0) AS framing_total, "
-                     "COALESCE(SUM(mechanical_total), 0) AS mechanical_total, COALESCE(SUM(drywall_total), 0) AS "
-                     "drywall_total, COALESCE(SUM(install_total), 0) AS install_total FROM LotStageBuilderTotals GROUP "
-                     "BY market_name"),
+      QStringLiteral(R"(
+SELECT market_name, COALESCE(SUM(total_jobs), 0) AS total_jobs, COALESCE(SUM(foundation_total), 0) AS
+    foundation_total, COALESCE(SUM(framing_total), 0) AS framing_total, COALESCE(SUM(mechanical_total), 0) AS
+    mechanical_total, COALESCE(SUM(drywall_total), 0) AS drywall_total, COALESCE(SUM(install_total), 0) AS
+    install_total
+FROM LotStageBuilderTotals
+GROUP BY market_name)"),
       {}, QSet<QString>(lotStageBuilderTotals_.readTables().begin(), lotStageBuilderTotals_.readTables().end()),
       std::move(mapping));
 }

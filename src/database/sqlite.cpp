@@ -178,6 +178,9 @@ Connection Connection::open(const QString& path) {
     throw error;
   }
   sqlite3_extended_result_codes(c.db_, 1);
+  // Another reader of the file (a snapshot, a backup tool) makes a write wait
+  // for its lock instead of failing at once.
+  sqlite3_busy_timeout(c.db_, kBusyTimeoutMs);
   return c;
 }
 
@@ -210,6 +213,11 @@ std::int64_t Connection::lastInsertRowid() const { return sqlite3_last_insert_ro
 int Connection::userVersion() const {
   Statement st = prepare(QStringLiteral("PRAGMA user_version"));
   return st.step() ? int(st.columnInt(0)) : 0;
+}
+
+void Connection::useDurableJournal() const {
+  exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+  exec(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
 void Connection::setUserVersion(int version) const { exec(QStringLiteral("PRAGMA user_version = %1").arg(version)); }

@@ -76,6 +76,9 @@ class Statement {
   QString sql_;
 };
 
+// How long a statement waits for a lock another connection holds.
+constexpr int kBusyTimeoutMs = 5000;
+
 class Connection {
  public:
   Connection() = default;
@@ -96,6 +99,9 @@ class Connection {
   void exec(const QString& sql) const;
   std::int64_t changes() const;
   std::int64_t lastInsertRowid() const;
+  // Write-ahead logging, so readers and the writer do not block each other,
+  // synced at every commit, so a committed change survives a power cut.
+  void useDurableJournal() const;
   int userVersion() const;
   void setUserVersion(int version) const;
   bool inTransaction() const;

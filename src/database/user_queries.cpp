@@ -7,9 +7,13 @@ namespace veltrix::db {
 
 namespace {
 
-const QString kTeamSelect = QStringLiteral(
-    "SELECT t.*, d.division_name, m.market_name FROM Team AS t INNER JOIN Market AS m ON m.market_id = t.market_id "
-    "INNER JOIN Division AS d WHERE d.division_id = t.division_id AND m.is_user_assigned = 1");
+const QString kTeamSelect = QStringLiteral(R"(
+SELECT t.*, d.division_name, m.market_name
+FROM Team AS t
+INNER JOIN Market AS m ON m.market_id = t.market_id
+INNER JOIN Division AS d
+WHERE d.division_id = t.division_id
+  AND m.is_user_assigned = 1)");
 
 const QSet<QString> kTeamTables{QStringLiteral("Division"), QStringLiteral("Market"), QStringLiteral("Team")};
 
@@ -53,25 +57,38 @@ Query<TeamUserListData> OrganisationQueries::getTeamUserList(std::int64_t teamId
     return e;
   });
   return select<TeamUserListData>(
-      QStringLiteral("SELECT u.*, tu.team_user_id, tu.assignment_role FROM User AS u INNER JOIN TeamUser AS tu ON "
-                     "u.user_id = tu.user_id WHERE tu.team_id = ?1"),
+      QStringLiteral(R"(
+SELECT u.*, tu.team_user_id, tu.assignment_role
+FROM User AS u
+INNER JOIN TeamUser AS tu ON u.user_id = tu.user_id
+WHERE tu.team_id = ?1)"),
       {teamId}, {QStringLiteral("TeamUser"), QStringLiteral("User")}, std::move(mapping));
 }
 
 Query<UserData> OrganisationQueries::getUserForAssignedDivision(QString pattern) const {
   return select<UserData>(
-      QStringLiteral("SELECT u.* FROM User AS u WHERE(u.user_id IN (SELECT user_id FROM UserDivision WHERE division_id "
-                     "IN (SELECT division_id FROM Division WHERE is_user_assigned = 1)) OR u.user_id NOT IN (SELECT "
-                     "user_id FROM UserDivision))AND user_type != 0 AND user_id > 100 AND(?1 = '' OR full_name LIKE ?1 "
-                     "OR email LIKE ?1)ORDER BY u.full_name"),
+      QStringLiteral(R"(
+SELECT u.*
+FROM User AS u
+WHERE(u.user_id IN (SELECT user_id FROM UserDivision WHERE division_id IN (SELECT division_id FROM Division
+    WHERE is_user_assigned = 1)) OR u.user_id NOT IN (SELECT user_id FROM UserDivision))
+  AND user_type != 0
+  AND user_id > 100
+  AND(?1 = '' OR full_name LIKE ?1 OR email LIKE ?1)
+ORDER BY u.full_name)"),
       {std::move(pattern)}, {QStringLiteral("User"), QStringLiteral("UserDivision"), QStringLiteral("Division")},
       tables::User(db_).mapping());
 }
 
 Query<UserData> OrganisationQueries::getAllUsers(QString pattern) const {
   return select<UserData>(
-      QStringLiteral("SELECT u.* FROM User AS u WHERE user_type != 0 AND user_id > 100 AND(?1 = '' OR full_name LIKE "
-                     "?1 OR email LIKE ?1)ORDER BY u.full_name"),
+      QStringLiteral(R"(
+SELECT u.*
+FROM User AS u
+WHERE user_type != 0
+  AND user_id > 100
+  AND(?1 = '' OR full_name LIKE ?1 OR email LIKE ?1)
+ORDER BY u.full_name)"),
       {std::move(pattern)}, {QStringLiteral("User")}, tables::User(db_).mapping());
 }
 
@@ -84,10 +101,16 @@ Query<UserDataForLotFilter> OrganisationQueries::getUsersAssignedForAssignedMark
     return e;
   });
   return select<UserDataForLotFilter>(
-      QStringLiteral("SELECT u.user_id, u.full_name, u.is_enabled FROM User AS u WHERE user_id = ?1 UNION SELECT "
-                     "DISTINCT cau.user_id, cau.full_name, cau.is_enabled FROM CommunityAssignmentUser AS cau INNER "
-                     "JOIN Community AS c ON c.community_id = cau.community_id INNER JOIN Market AS m ON m.market_id = "
-                     "c.market_id WHERE m.is_user_assigned = 1 ORDER BY full_name"),
+      QStringLiteral(R"(
+SELECT u.user_id, u.full_name, u.is_enabled
+FROM User AS u
+WHERE user_id = ?1
+UNION SELECT DISTINCT cau.user_id, cau.full_name, cau.is_enabled
+FROM CommunityAssignmentUser AS cau
+INNER JOIN Community AS c ON c.community_id = cau.community_id
+INNER JOIN Market AS m ON m.market_id = c.market_id
+WHERE m.is_user_assigned = 1
+ORDER BY full_name)"),
       {userId},
       {QStringLiteral("User"), QStringLiteral("Community"), QStringLiteral("Market"),
        QStringLiteral("CommunityAssignment"), QStringLiteral("Team"), QStringLiteral("TeamUser")},

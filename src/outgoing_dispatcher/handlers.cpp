@@ -152,8 +152,10 @@ QCoro::Task<> JobSiteNoteCreateHandler::execute() {
 }
 
 QCoro::Task<> JobSiteNoteCreateHandler::onFailure() {
-  auto removal = deleteUnsyncedNote(appDb(), create.jobSiteNoteIdExternal());
-  co_await std::move(removal);
+  // The note and its photos may exist nowhere else: it stays, marked as not
+  // sent, for the user to send again or delete.
+  auto marking = markNoteNotSent(appDb(), create.jobSiteNoteIdExternal());
+  co_await std::move(marking);
 }
 
 // --- note update
@@ -218,11 +220,13 @@ QCoro::Task<> deleteUnsyncedJobSite(db::AppDb& db, QString jobSiteIdExternal) {
   co_await std::move(removal);
 }
 
-QCoro::Task<> deleteUnsyncedNote(db::AppDb& db, QString jobSiteNoteIdExternal) {
-  // A note the service already delivered is kept: it exists there.
-  auto removal = db.jobSiteNote().deleteWhere(QStringLiteral("job_site_note_id_external = ?1 AND sync_status <> ?2"),
+QCoro::Task<> markNoteNotSent(db::AppDb& db, QString jobSiteNoteIdExternal) {
+  // A note the service already delivered exists there: nothing to mark.
+  db::JobSiteNoteCompanion notSent;
+  notSent.sendStatus = db::NoteSendStatus::failure;
+  auto marking = db.jobSiteNote().update(notSent, QStringLiteral("job_site_note_id_external = ?2 AND sync_status <> ?3"),
                                               {jobSiteNoteIdExternal, std::int64_t(SyncStatus::synced)});
-  co_await std::move(removal);
+  co_await std::move(marking);
 }
 
 QString attachmentUploadFile(const QString& attachFolder, const QString& path) {

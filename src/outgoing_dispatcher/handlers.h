@@ -82,8 +82,8 @@ class JobSiteNoteAttachmentUploadHandler final : public BaseHandler {
 
 // Deletes the lot row unless it came from the service (sync status synced).
 QCoro::Task<> deleteUnsyncedJobSite(db::AppDb& db, QString jobSiteIdExternal);
-// Deletes the note row unless it came from the service.
-QCoro::Task<> deleteUnsyncedNote(db::AppDb& db, QString jobSiteNoteIdExternal);
+// Marks the note as not sent unless it came from the service.
+QCoro::Task<> markNoteNotSent(db::AppDb& db, QString jobSiteNoteIdExternal);
 
 // The file of an upload: `path` joined to the attachment folder. Throws
 // UnsafeAttachmentPathError when the result lies outside that folder.

@@ -55,7 +55,19 @@ OutgoingDispatcher::OutgoingDispatcher(db::AppDb& db, Observable<bool>& online) 
 
 OutgoingDispatcher::~OutgoingDispatcher() = default;
 
+QCoro::Task<> OutgoingDispatcher::releaseEarlierClaims() {
+  auto releasing = db_.run<std::int64_t>([](db::DbContext& c) {
+    return c.execute(QStringLiteral("UPDATE OutgoingItem SET lock_time = NULL, lock_expires_time = NULL "
+                                    "WHERE status = ?1 AND lock_time IS NOT NULL"),
+                     {db::positionOf(db::OutgoingItemStatus::pending)}, {kOutboxWrite});
+  });
+  const std::int64_t released = co_await std::move(releasing);
+  if (released > 0) qCDebug(logOutbox).noquote() << QStringLiteral("[Dispatcher] Released %1 claims of an earlier run").arg(released);
+}
+
 void OutgoingDispatcher::start() {
+  // Sent to the database before the first pass's claim, so it runs first.
+  spawn(releaseEarlierClaims());
   onlineWatch_ = online_.watch([this](const bool& online) { handleConnectionChange(online); });
   timer_ = std::make_unique<QTimer>();
   timer_->setInterval(kPassInterval);

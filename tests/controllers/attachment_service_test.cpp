@@ -3,6 +3,7 @@
 
 #include "controllers/attachment_queries.h"
 #include "controllers/attachment_service.h"
+#include "controllers/attachment_files.h"
 #include "controllers/thumbnail_archive.h"
 
 #include "core/service_locator.h"
@@ -117,6 +118,16 @@ class AttachmentServiceTest : public test::SyncWorld {
   }
   void run() { runTask(attachments->startDownloads()); }
 };
+
+TEST_F(AttachmentServiceTest, WrittenFilesAndTheirFoldersAreTheUsersAlone) {
+  writeFileReplacing(imagePath("A1"), "IMAGE");
+  const auto ownerOnlyFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  EXPECT_EQ(QFile::permissions(imagePath("A1")) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  for (const QString& folder : {tempFile("attach"), tempFile("attach/L1")}) {
+    SCOPED_TRACE(folder.toStdString());
+    EXPECT_EQ(QFile::permissions(folder) & 0x7077, ownerOnlyFolder);
+  }
+}
 
 TEST_F(AttachmentServiceTest, AFullImageIsStoredOrMarkedByHowItsDownloadEnds) {
   addAttachment("A1", 1, 4);
@@ -271,9 +282,9 @@ TEST_F(AttachmentServiceTest, ThumbnailsAreWrittenOnlyForTheIdsAskedFor) {
   EXPECT_EQ(readFile(thumbnailPath("T1")), "WEBP-1");
   EXPECT_EQ(thumbnailStatusOf("T1"), 4);
   for (const char* id : {"T2", "T3", "T4", "T5"}) EXPECT_EQ(thumbnailStatusOf(id), 0) << id;
-  // The second batch wrote nothing, so the loop ended.
-  ASSERT_EQ(thumbnailRequests().size(), 2);
-  EXPECT_EQ(nlohmann::json::parse(thumbnailRequests()[1].body.toStdString()).size(), 4u);
+  // The ids it did not send are not asked for again in this run.
+  ASSERT_EQ(thumbnailRequests().size(), 1);
+  EXPECT_EQ(nlohmann::json::parse(thumbnailRequests()[0].body.toStdString()).size(), 5u);
   QStringList files;
   QDirIterator it(tempPath(), QDir::Files, QDirIterator::Subdirectories);
   while (it.hasNext()) {
@@ -308,6 +319,37 @@ TEST_F(AttachmentServiceTest, AnAnswerThatIsNoArchiveFailsTheRun) {
   service.on("GET", QStringLiteral("/jobsite/note/thumbnails"), FakeResponse::empty());
   run();
   EXPECT_EQ(thumbnailRequests().size(), 2);
+}
+
+TEST_F(AttachmentServiceTest, ThumbnailsBehindABatchTheServiceHasNothingForAreStillFetched) {
+  QStringList ids;
+  for (int i = 0; i < 55; ++i) ids << QStringLiteral("U%1").arg(i, 2, 10, QLatin1Char('0'));
+  for (const auto& id : ids) addAttachment(id, 1, 0);
+  // The service has only the last five.
+  std::vector<std::pair<QString, QByteArray>> available;
+  for (const auto& id : ids.mid(50)) available.emplace_back(id, "WEBP");
+  service.on("GET", QStringLiteral("/jobsite/note/thumbnails"), FakeResponse::bytes(zipOf(available), "application/zip"));
+  run();
+  for (const auto& id : ids.mid(50)) EXPECT_EQ(thumbnailStatusOf(id), 4) << id.toStdString();
+  EXPECT_EQ(thumbnailStatusOf("U00"), 0);
+  EXPECT_EQ(thumbnailRequests().size(), 2);
+
+  // The ones the service did not have are left alone for a while.
+  run();
+  EXPECT_EQ(thumbnailRequests().size(), 2);
+}
+
+TEST_F(AttachmentServiceTest, AnEmptyArchiveWritesNothingAndTheRunGoesOn) {
+  addAttachment("T1", 1, 0);
+  addAttachment("A1", 2, 4);
+  serveImage("A1", FakeResponse::bytes("IMAGE-1", "image/jpeg"));
+  // The end record alone: an archive without entries.
+  const QByteArray empty = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+  service.on("GET", QStringLiteral("/jobsite/note/thumbnails"), FakeResponse::bytes(empty, "application/zip"));
+  EXPECT_NO_THROW(run());
+  EXPECT_EQ(thumbnailStatusOf("T1"), 0);
+  EXPECT_EQ(readFile(imagePath("A1")), "IMAGE-1");
+  EXPECT_TRUE(writeThumbnailEntries(empty, {{"T1", tempFile("t1")}}).empty());
 }
 
 TEST_F(AttachmentServiceTest, ThumbnailsOnDiskAreReconnectedAndResetsRetryThem) {

@@ -3,8 +3,13 @@
 #include "controllers/sync_service.h"
 
 #include "core/settings_store.h"
+#include "database/app_paths.h"
 #include "sync_fixture.h"
 #include "sync_samples.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gmock/gmock.h>
 
@@ -71,10 +76,13 @@ class SyncServiceTest : public test::SyncWorld {
     return "(no failure)";
   }
   QList<test::RecordedRequest> fetches() const { return service.requestsTo(QStringLiteral("/sync/fetch")); }
-  QList<QByteArray> acks() {
-    waitUntil([] { return false; }, 100ms);
+  // The acknowledgements are not awaited, so they may reach the service in
+  // any order: waits for the number expected and gives them sorted.
+  QList<QByteArray> acks(qsizetype expected) {
+    EXPECT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/sync/ack")).size() >= expected; }));
     QList<QByteArray> bodies;
     for (const auto& r : service.requestsTo(QStringLiteral("/sync/ack"))) bodies.append(r.body);
+    std::sort(bodies.begin(), bodies.end());
     return bodies;
   }
 
@@ -89,7 +97,7 @@ TEST_F(SyncServiceTest, AnInitialSyncThenDeltasUpsertDeleteAndCascade) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment WHERE attachment_status = 0 AND thumbnail_status = 0"), 1);
   EXPECT_EQ(count("SELECT sync_status FROM JobSite WHERE job_site_id_external = 'L1'"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
-  EXPECT_EQ(acks(), QList<QByteArray>{"[5]"});
+  EXPECT_EQ(acks(1), QList<QByteArray>{"[5]"});
 
   // The first delta changes a lot and deletes a note, whose attachment is
   // logged as removed; the second deletes the community with its lots.
@@ -108,7 +116,7 @@ TEST_F(SyncServiceTest, AnInitialSyncThenDeltasUpsertDeleteAndCascade) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Community"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT2));
-  EXPECT_EQ(acks(), (QList<QByteArray>{"[5]", "[6]"}));
+  EXPECT_EQ(acks(2), (QList<QByteArray>{"[5]", "[6]"}));
 }
 
 TEST_F(SyncServiceTest, ADeltaUpsertKeepsLocalColumnsAndChangesTheRest) {
@@ -177,6 +185,66 @@ TEST_F(SyncServiceTest, ALotThatMovesToANewKeyKeepsItsTasks) {
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT2));
 }
 
+TEST_F(SyncServiceTest, ALotThatMovesToANewKeyTakesItsAttachmentsTheirFilesAndItsQueuedChanges) {
+  syncInitial();
+  const QString image = db::getImagePath("L1", "N1", "A1", "jpg");
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(image).absolutePath()));
+  QFile file(image);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("photo");
+  file.close();
+  // A queued lot update, a note creation naming the lot, an upload of the
+  // attachment's file, and an update of another lot that stays as it is.
+  exec("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data) VALUES "
+       "('JobSiteUpdate', 1, 7, 'L1', 50, 0, '[\"job_site_id_external\",\"L1\",\"framing_status\",2]'), "
+       "('JobSiteNoteCreate', 2, 18, 'N2', 50, 0, '[\"job_site_note_id_external\",\"N2\",\"job_site_id_external\",\"L1\"]'), "
+       "('JobSiteNoteAttachmentUpload', 5, 19, 'A1', 25, 0, '{\"attachmentId\":\"A1\",\"path\":\"L1/N1.A1.jpg\"}'), "
+       "('JobSiteUpdate', 1, 7, 'L2', 50, 0, '[\"job_site_id_external\",\"L2\"]')");
+
+  answerNext(answer({result("delta", kT1, {}, {{"job_sites", {lot("L1b", 3, 2, "1", 4)}}})}));
+  syncNow();
+  EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteNoteAttachment"), QStringList{"L1b"});
+  EXPECT_EQ(texts("SELECT entity_id || ' ' || data FROM OutgoingItem ORDER BY item_id"),
+            (QStringList{"L1b [\"job_site_id_external\",\"L1b\",\"framing_status\",2]",
+                         "N2 [\"job_site_note_id_external\",\"N2\",\"job_site_id_external\",\"L1b\"]",
+                         "A1 {\"attachmentId\":\"A1\",\"path\":\"L1b/N1.A1.jpg\"}",
+                         "L2 [\"job_site_id_external\",\"L2\"]"}));
+  QFile moved(db::getImagePath("L1b", "N1", "A1", "jpg"));
+  ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(moved.readAll(), QByteArray("photo"));
+}
+
+TEST_F(SyncServiceTest, AFullDiskFailsTheResultKeepsThePreviousStateAndTheNextAttemptStoresIt) {
+  syncInitial();
+  // No room for a single page more.
+  runTask(db->run<void>([](db::DbContext& c) {
+    db::Statement pages = c.connection().prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages.step());
+    c.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
+  }));
+  std::vector<Json> lots;
+  for (int i = 0; i < 300; ++i) lots.push_back(lot("M" + std::to_string(i), 3, 2, "m" + std::to_string(i)));
+  const std::string delta = answer({result("delta", kT1, {8}, {{"job_sites", lots}})});
+  answerNext(delta);
+  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("full"));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
+  EXPECT_EQ(acks(1), QList<QByteArray>{"[5]"});
+
+  runTask(db->run<void>([](db::DbContext& c) { c.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
+  answerNext(delta);
+  syncNow();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 302);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
+}
+
+TEST_F(SyncServiceTest, AStoredServerTimeIsOnDiskWhenTheAttemptEnds) {
+  syncInitial();
+  QFile file(SettingsStore::container(QStringLiteral("veltrix"), tempPath()).filePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(nlohmann::json::parse(file.readAll().toStdString()).value("lastSyncServerTime", ""), std::string(kT0));
+}
+
 TEST_F(SyncServiceTest, AnInitialSyncKeepsTheOutboxAndLogsNoRemovedAttachment) {
   syncInitial();
   exec("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data) "
@@ -225,7 +293,7 @@ TEST_F(SyncServiceTest, AnUnknownResultTypeIsSkippedButAcknowledged) {
   syncNow();
   EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
-  EXPECT_EQ(acks(), (QList<QByteArray>{"[5]", "[3,4]"}));
+  EXPECT_EQ(acks(2), (QList<QByteArray>{"[3,4]", "[5]"}));
 }
 
 TEST_F(SyncServiceTest, AMalformedAnswerStoresNothing) {
@@ -248,7 +316,7 @@ TEST_F(SyncServiceTest, AMalformedAnswerStoresNothing) {
     EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
     EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
   }
-  EXPECT_EQ(acks(), QList<QByteArray>{"[5]"});
+  EXPECT_EQ(acks(1), QList<QByteArray>{"[5]"});
 }
 
 TEST_F(SyncServiceTest, AFailingResultKeepsTheOnesBeforeIt) {
@@ -259,7 +327,7 @@ TEST_F(SyncServiceTest, AFailingResultKeepsTheOnesBeforeIt) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
-  EXPECT_EQ(acks(), QList<QByteArray>{"[5]"});
+  EXPECT_EQ(acks(1), QList<QByteArray>{"[5]"});
 }
 
 TEST_F(SyncServiceTest, A401FailsTheAttemptAndEndsTheSession) {

@@ -3,6 +3,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -64,11 +68,12 @@ TEST_F(SettingsStoreTest, InitialReadingRecoversFromMissingEmptyOrDamagedFiles) 
   const std::vector<RecoveryCase> cases = {
       {"first start", std::nullopt, std::nullopt, "{}"},
       {"valid file wins over its copy", QByteArray(R"({"themeMode":2})"), good, R"({"themeMode":2})"},
-      {"empty file, copy holds the map", QByteArray(), good, good.constData()},
+      // The copy is for a damaged file only: missing or empty is an empty store.
+      {"empty file, copy left", QByteArray(), good, "{}"},
       {"blank file, no copy", QByteArray(" \n"), std::nullopt, "{}"},
       {"truncated file", QByteArray(R"({"user":"[\"us)"), good, good.constData()},
       {"not an object", QByteArray("[1,2]"), good, good.constData()},
-      {"file missing, copy left", std::nullopt, good, good.constData()},
+      {"file missing, copy left", std::nullopt, good, "{}"},
       {"both damaged", QByteArray("{\"a\":"), QByteArray("nul"), "{}"},
       {"invalid UTF-8", QByteArray("{\"a\":\"\xff\"}"), std::nullopt, "{}"},
   };
@@ -167,6 +172,75 @@ TEST_F(SettingsStoreTest, AFailedWriteKeepsTheFilesWholeAndIsTriedAgain) {
   settle(store);  // the retry writes the whole map
   EXPECT_EQ(jsonOf("veltrix.gs"), Json::parse(R"({"a":"1","b":"2"})"));
   EXPECT_EQ(jsonOf("veltrix.bak"), Json::parse(R"({"a":"1","b":"2"})"));
+}
+
+TEST_F(SettingsStoreTest, WritesInterruptedByACrashAreClearedAtTheNextStartAndOthersKept) {
+  put("veltrix.gs", R"({"a":"1"})");
+  put("veltrix.gs.aB3xYz", R"({"a":"half)");
+  put("veltrix.bak.Q1w2E3", "");
+  put("other.gs.aB3xYz", "not ours");
+  SettingsStore store(QStringLiteral("veltrix"), tempPath());
+  runTask(store.initialize());
+  EXPECT_EQ(store.readString("a"), QStringLiteral("1"));
+  EXPECT_FALSE(QFile::exists(tempFile("veltrix.gs.aB3xYz")));
+  EXPECT_FALSE(QFile::exists(tempFile("veltrix.bak.Q1w2E3")));
+  EXPECT_TRUE(QFile::exists(tempFile("other.gs.aB3xYz")));
+}
+
+TEST_F(SettingsStoreTest, FilesAreReadableByTheUserAlone) {
+  SettingsStore store(QStringLiteral("veltrix"), tempPath());
+  store.writeString("user", "u");
+  store.flush();
+  for (const char* name : {"veltrix.gs", "veltrix.bak"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(QFile::permissions(tempFile(name)) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+}
+
+// Files may grow no further than a few bytes: a write of the map fails as on
+// a full disk, and works again once the limit is lifted.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    previousHandler_ = signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+    rlimit limited = old_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() { lift(); }
+  void lift() {
+    if (lifted_) return;
+    lifted_ = true;
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, previousHandler_);
+  }
+
+ private:
+  rlimit old_{};
+  sighandler_t previousHandler_ = nullptr;
+  bool lifted_ = false;
+};
+
+TEST_F(SettingsStoreTest, AFullDiskKeepsThePreviousFilesAndTheNextWriteAfterwardsStoresEverything) {
+  SettingsStore store(QStringLiteral("veltrix"), tempPath());
+  store.writeString("a", "1");
+  store.flush();
+  const QByteArray before = contentOf("veltrix.gs");
+
+  FileSizeLimit full(before.size());
+  store.writeString("b", QString(4096, QLatin1Char('x')));
+  store.flush();
+  EXPECT_TRUE(store.hasPendingWrites());
+  EXPECT_EQ(contentOf("veltrix.gs"), before);
+  EXPECT_EQ(contentOf("veltrix.bak"), before);
+  EXPECT_EQ(store.readString("b")->size(), 4096);
+
+  full.lift();
+  store.flush();
+  EXPECT_FALSE(store.hasPendingWrites());
+  EXPECT_EQ(jsonOf("veltrix.gs")["b"].get<std::string>().size(), 4096u);
+  EXPECT_EQ(contentOf("veltrix.bak"), contentOf("veltrix.gs"));
 }
 
 TEST_F(SettingsStoreTest, OneInstancePerContainerInTheStorageFolder) {

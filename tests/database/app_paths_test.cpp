@@ -2,6 +2,8 @@
 
 #include "database/app_paths.h"
 
+#include "core/settings_store.h"
+
 #include "harness/test_support.h"
 
 #include <QDir>
@@ -60,6 +62,33 @@ TEST_F(AppPathsTest, PreparationDeletesOldFilesAndForgetsSyncTimeOnlyForANewFile
   runTask(prepareDatabaseFiles([&] { ++forgotten; }));
   EXPECT_EQ(forgotten, 1);
   EXPECT_TRUE(QFileInfo::exists(tempFile(QStringLiteral("veltrix-v011.db"))));
+}
+
+TEST_F(AppPathsTest, TheStorageAndStagingFoldersAreTheUsersAlone) {
+  const QString storage = tempFile(QStringLiteral("Orvell/Veltrix"));
+  QDir().mkpath(storage);
+  QFile::setPermissions(storage, QFileDevice::Permissions(0x7755));  // an existing open folder is closed too
+  runTask(AppPaths::initAt(storage));
+  const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  for (const QString& folder : {storage, storage + QStringLiteral("/.staging")}) {
+    SCOPED_TRACE(folder.toStdString());
+    EXPECT_EQ(QFile::permissions(folder) & 0x7077, ownerOnly);
+  }
+}
+
+TEST_F(AppPathsTest, ForgettingTheSyncTimeForANewFileIsOnDiskBeforeThePreparationEnds) {
+  runTask(AppPaths::initAt(tempPath()));
+  SettingsStore store(QStringLiteral("veltrix"), tempPath());
+  store.writeString(QStringLiteral("lastSyncServerTime"), QStringLiteral("2024-05-01T12:34:56.789Z"));
+  store.writeString(QStringLiteral("themeMode"), QStringLiteral("kept"));
+  ASSERT_TRUE(store.flush());
+  runTask(prepareDatabaseFiles(store));
+  // A crash now, once the new database file exists, must not find the old time.
+  QFile file(store.filePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray onDisk = file.readAll();
+  EXPECT_FALSE(onDisk.contains("lastSyncServerTime")) << onDisk.toStdString();
+  EXPECT_TRUE(onDisk.contains("themeMode"));
 }
 
 TEST_F(AppPathsTest, AttachmentPathsFollowTheLayout) {

@@ -160,6 +160,30 @@ TEST_F(AppDbTest, SingleLotCarriesItsBuilderAndCommunityRows) {
   EXPECT_FALSE(run(db->getJobSite(QStringLiteral("none")).getSingleOrNull()).has_value());
 }
 
+// The grid row is the stored lot row plus the grid's own fields: every
+// column, a field added to the lot table included, reaches the grid.
+TEST_F(AppDbTest, GridRowsCarryEveryColumnOfTheStoredLot) {
+  addOrganisation();
+  auto c = lot(QStringLiteral("L1"));
+  c.lot = QStringLiteral("12");
+  c.lotNumeric = 12;
+  c.buyerName = QStringLiteral("Ann Lee");
+  c.framingStatus = FramingStatus::roof;
+  c.framingUpdatedAt = utcAt(3000);
+  c.carpetStatus = ProductStatus(2);
+  c.lastVisitAt = utcAt(4000);
+  c.createdBy = 7;
+  addLot(c);
+  const JobSiteData stored = run(db->getJobSiteByExternalId(QStringLiteral("L1")).getSingle());
+  const auto single = run(db->getJobSite(QStringLiteral("L1")).getSingle());
+  const auto inCommunity = run(db->getLotsForCommunity(10, std::nullopt).getSingle());
+  EXPECT_EQ(static_cast<const JobSiteData&>(single), stored);
+  EXPECT_EQ(static_cast<const JobSiteData&>(inCommunity), stored);
+  EXPECT_EQ(inCommunity.communityName, QStringLiteral("Oak Hill"));
+  EXPECT_EQ(inCommunity.accountName, QStringLiteral("Acme"));
+  EXPECT_EQ(inCommunity.marketName, QStringLiteral("Austin"));
+}
+
 TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
   addOrganisation();
   addCommunity(11, 1, QStringLiteral("Elm"));

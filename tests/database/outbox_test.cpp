@@ -3,6 +3,8 @@
 
 #include "app_db_fixture.h"
 
+#include "database/schema.h"
+
 #include <gmock/gmock.h>
 
 #include <set>
@@ -148,6 +150,23 @@ TEST_F(OutboxTest, ClaimRules) {
     std::set<std::int64_t> expected;
     for (auto position : c.claimed) expected.insert(ids[std::size_t(position - 1)]);
     EXPECT_EQ(claimAll(), expected) << c.name;
+  }
+}
+
+TEST_F(OutboxTest, EqualItemsAreClaimedOldestFirstWithOrWithoutTheOutboxIndices) {
+  for (const bool withIndices : {true, false}) {
+    SCOPED_TRACE(withIndices ? "with the indices" : "without them");
+    if (!withIndices) {
+      for (const auto& statement : addedIndexStatements())
+        exec(QStringLiteral("DROP INDEX IF EXISTS ") + statement.section(QLatin1Char(' '), 5, 5));
+    }
+    exec(QStringLiteral("DELETE FROM OutgoingItem"));
+    // Lot A twice: its second update waits for the first.
+    std::vector<std::int64_t> ids;
+    for (const char* lot : {"A", "B", "A", "C", "D", "E"})
+      ids.push_back(add({std::nullopt, EntityType::jobSite, QString::fromLatin1(lot)}));
+    EXPECT_EQ(claim(50, 100, 2), (std::set<std::int64_t>{ids[0], ids[1]}));
+    EXPECT_EQ(claim(50, 100, 2), (std::set<std::int64_t>{ids[3], ids[4]}));
   }
 }
 

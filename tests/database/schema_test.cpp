@@ -84,14 +84,13 @@ TEST_F(AppDbTest, ReopenedFileKeepsItsRowsAndCreatesNothing) {
   EXPECT_EQ(setting[0].value, QStringLiteral("false"));  // the creation statement did not run again
 }
 
-TEST_F(AppDbTest, AnExistingFileGainsTheAddedIndicesAtOpening) {
-  exec(QStringLiteral("DROP INDEX IDX_outgoing_item_pend_pri"));
-  exec(QStringLiteral("DROP INDEX IDX_job_site_task_jsie"));
+TEST_F(AppDbTest, AnExistingFileIsLeftAsItIsAtOpening) {
+  for (const auto& statement : addedIndexStatements())
+    exec(QStringLiteral("DROP INDEX ") + statement.section(QLatin1Char(' '), 5, 5));
+  const QStringList before = schemaNames(*this, *db);
   db.reset();
   AppDb reopened([p = path] { return p; });
-  const auto names = schemaNames(*this, reopened);
-  EXPECT_TRUE(names.contains(QStringLiteral("index:IDX_outgoing_item_pend_pri")));
-  EXPECT_TRUE(names.contains(QStringLiteral("index:IDX_job_site_task_jsie")));
+  EXPECT_EQ(schemaNames(*this, reopened), before);
 }
 
 TEST_F(AppDbTest, UnknownSchemaVersionFailsEveryStatementAndCreatesNothing) {

@@ -96,6 +96,33 @@ TEST_F(OutboxTest, APayloadThatCannotBeEncodedFailsTheInsertAndWritesNothing) {
   EXPECT_TRUE(items().empty());
 }
 
+TEST_F(OutboxTest, AFullDiskFailsTheInsertKeepsTheQueueAndTheNextInsertWorksOnceThereIsRoom) {
+  const auto queueNote = [this](const QString& id) {
+    return dispatcher->insertOutgoingItem(JobSiteNoteDelete{id}, id, EntityType::jobSiteNote,
+                                          OutgoingType::jobSiteNoteDelete, {.shouldExecute = false});
+  };
+  run(queueNote(QStringLiteral("N1")));
+  // No room for a single page more; a large note id fills the last one.
+  run(db->run<void>([](db::DbContext& c) {
+    db::Statement pages = c.connection().prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages.step());
+    c.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
+  }));
+  const QString large(32 * 1024, QLatin1Char('n'));
+  try {
+    run(queueNote(large));
+    FAIL() << "the insert went through on a full disk";
+  } catch (const db::SqliteError& e) {
+    EXPECT_EQ(e.code(), 13);  // SQLITE_FULL
+  }
+  ASSERT_EQ(items().size(), 1u);
+  EXPECT_EQ(items()[0].entityId, QStringLiteral("N1"));
+
+  run(db->run<void>([](db::DbContext& c) { c.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
+  run(queueNote(large));
+  EXPECT_EQ(items().size(), 2u);
+}
+
 TEST_F(OutboxTest, AnItemQueuedInsideATransactionGoesWithIt) {
   auto* outbox = dispatcher.get();
   const auto queueDeletion = [outbox](db::DbContext& c, bool fail) {
@@ -133,6 +160,21 @@ TEST_F(OutboxTest, QueueingStartsAPassThatSendsTheUpdateAndStoresTheAnswer) {
   EXPECT_EQ(body["framing_status"], 1);
   EXPECT_EQ(body["has_framing_status"], true);
   EXPECT_EQ(body["has_foundation_status"], false);
+}
+
+TEST_F(OutboxTest, AClaimLeftByAnEarlierRunIsReleasedAtStartAndTheItemSent) {
+  addOrganisation();
+  addLot(QStringLiteral("L1"), SyncStatus::synced);
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(serviceLot(QStringLiteral("L1"))));
+  run(dispatcher->insertOutgoingItem(framingUpdate(QStringLiteral("L1")), QStringLiteral("L1"), EntityType::jobSite,
+                                     OutgoingType::jobSiteUpdate, {.shouldExecute = false}));
+  // Claimed by a run that was killed before it wrote the outcome.
+  ASSERT_EQ(run(db->getNextOutgoingItems(50, 100, 2).get()).size(), 1u);
+  ASSERT_TRUE(item(1).lockTime.has_value());
+  dispatcher->start();
+  run(dispatcher->executeOutgoingItems());
+  ASSERT_TRUE(waitUntil([&] { return item(1).status == OutgoingItemStatus::success; }));
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 1);
 }
 
 TEST_F(OutboxTest, TwoHighItemsAtOnceAndTheLowBandWaitsForThem) {

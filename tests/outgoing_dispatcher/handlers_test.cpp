@@ -223,20 +223,21 @@ TEST_F(HandlerTest, NoteChangesRefusedAndGivenUp) {
   service.on("POST", QStringLiteral("/jobsite/note/update"),
              noteResult(QStringLiteral("N1"), QStringLiteral("L1"), {}, false, QStringLiteral("no")));
 
-  // A given-up edit keeps the edited text; a given-up creation removes the unsent note.
+  // A given-up edit keeps the edited text; a given-up creation keeps the
+  // unsent note, which may be its only copy, marked as not sent.
   sendAsLastAttempt(queue(noteUpdate(QStringLiteral("N1")), QStringLiteral("N1"), EntityType::jobSiteNote,
                           OutgoingType::jobSiteNoteUpdate, QStringLiteral("N1")));
   EXPECT_EQ(noteContent(QStringLiteral("N1")), QStringLiteral("edited"));
   sendAsLastAttempt(queue(noteCreate(QStringLiteral("N2")), QStringLiteral("N2"), EntityType::jobSiteNote,
                           OutgoingType::jobSiteNoteCreate, QStringLiteral("N2")));
-  EXPECT_EQ(count("JobSiteNote", "job_site_note_id_external = 'N2'"), 0);
-  EXPECT_EQ(count("JobSiteNote"), 1);
+  EXPECT_EQ(count("JobSiteNote", "job_site_note_id_external = 'N2' AND send_status = 2"), 1);
+  EXPECT_EQ(count("JobSiteNote"), 2);
 
-  // A note that a sync already delivered exists at the service: it stays.
+  // A note that a sync already delivered exists at the service: it stays as it was.
   addNote(QStringLiteral("N3"), QStringLiteral("L1"), SyncStatus::synced);
   sendAsLastAttempt(queue(noteCreate(QStringLiteral("N3")), QStringLiteral("N3"), EntityType::jobSiteNote,
                           OutgoingType::jobSiteNoteCreate, QStringLiteral("N3")));
-  EXPECT_EQ(count("JobSiteNote", "job_site_note_id_external = 'N3'"), 1);
+  EXPECT_EQ(count("JobSiteNote", "job_site_note_id_external = 'N3' AND send_status = 0"), 1);
 }
 
 TEST_F(HandlerTest, NoteDeletionNeedsHttp200AndIsUndoneWhenGivenUp) {

@@ -147,6 +147,9 @@ QCoro::Task<> RegisterController::login() {
   try {
     auto signingIn = auth.login(email_, password_);
     co_await std::move(signingIn);
+    // Signed in: the poll ends here, not only once the page is dropped. A
+    // check answered in between would otherwise sign in a second time.
+    *polling_ = false;
   } catch (const std::exception& e) {
     qCDebug(logUi).noquote() << "Login after registration failed: " + QString::fromUtf8(e.what());
     errorText.set(kLoginErrorText);

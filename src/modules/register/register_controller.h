@@ -47,7 +47,7 @@ class RegisterController : public std::enable_shared_from_this<RegisterControlle
   // Asks every few seconds whether the account is active and signs in when
   // it is; ends at "/login" after two hours. Network failures are retried.
   QCoro::Task<> pollRegistrationStatus();
-  // Signs the new user in; not while a sign-in runs.
+  // Signs the new user in; not while a sign-in runs. Success ends the poll.
   QCoro::Task<> login();
 
   bool isPolling() const { return *polling_; }

@@ -1,0 +1,192 @@
+// Transactions that fail at their end: a COMMIT refused by another
+// connection's lock or by a deferred constraint, a full file, and jobs that
+// leave a transaction open. A failed transaction must leave nothing behind
+// for the next one to commit.
+
+#include "database/database.h"
+#include "database/query.h"
+
+#include "harness/test_support.h"
+
+#include <QFile>
+
+#include <gmock/gmock.h>
+
+#include <sqlite3.h>
+
+namespace veltrix::db {
+namespace {
+
+using test::runTask;
+
+std::int64_t countRows(const Connection& connection, const QString& table) {
+  Statement st = connection.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+  return st.step() ? st.columnInt(0) : -1;
+}
+
+// Each job on the worker gets a context of its own over the one connection.
+class CommitFailureTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    path = tempFile("commit.db");
+    writer = Connection::open(path);
+    // The test's own lock holder fails the COMMIT at once instead of after the wait.
+    sqlite3_busy_timeout(writer.handle(), 0);
+    writer.exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    writer.exec(QStringLiteral(
+        "CREATE TABLE Parent (id INTEGER PRIMARY KEY);"
+        "CREATE TABLE Item (id INTEGER PRIMARY KEY, parent INTEGER REFERENCES Parent (id) DEFERRABLE INITIALLY "
+        "DEFERRED);"
+        "PRAGMA foreign_keys = ON"));
+  }
+
+  void insertInJob(std::int64_t id, std::optional<std::int64_t> parent = std::nullopt, bool nested = false) {
+    DbContext context(writer, cache);
+    context.transaction([&](DbContext& c) {
+      c.execute(QStringLiteral("INSERT INTO Item (id, parent) VALUES (?, ?)"),
+                {id, parent ? SqlValue(*parent) : SqlValue(SqlNull{})});
+      if (nested) {
+        c.transaction([id](DbContext& inner) {
+          inner.execute(QStringLiteral("INSERT INTO Item (id) VALUES (?)"), {id + 1000});
+        });
+      }
+    });
+  }
+
+  QString path;
+  Connection writer;
+  StatementCache cache;
+};
+
+TEST_F(CommitFailureTest, CommitRefusedByAReadersLockIsRolledBackAndNotCommittedByTheNextJob) {
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "with a savepoint inside" : "flat");
+    writer.exec(QStringLiteral("DELETE FROM Item"));
+    Connection reader = Connection::open(path);
+    reader.exec(QStringLiteral("BEGIN"));
+    ASSERT_EQ(countRows(reader, QStringLiteral("Item")), 0);  // holds its read lock until COMMIT
+
+    try {
+      insertInJob(1, std::nullopt, nested);
+      FAIL() << "the COMMIT went through under a read lock";
+    } catch (const SqliteError& e) {
+      EXPECT_EQ(e.code(), SQLITE_BUSY);
+    }
+    EXPECT_FALSE(writer.inTransaction());
+
+    reader.exec(QStringLiteral("COMMIT"));
+    insertInJob(2);
+    EXPECT_FALSE(writer.inTransaction());
+    Connection fresh = Connection::open(path);
+    EXPECT_EQ(countRows(fresh, QStringLiteral("Item")), 1) << "the failed job's rows were committed later";
+  }
+}
+
+TEST_F(CommitFailureTest, CommitRefusedByADeferredConstraintLeavesNoOpenTransaction) {
+  EXPECT_THROW(insertInJob(1, 99), SqliteError);  // no parent 99: the check runs at COMMIT
+  EXPECT_FALSE(writer.inTransaction());
+  insertInJob(2);
+  EXPECT_EQ(countRows(writer, QStringLiteral("Item")), 1);
+}
+
+TEST_F(CommitFailureTest, AJobNeverJoinsATransactionLeftOpen) {
+  writer.exec(QStringLiteral("BEGIN; INSERT INTO Item (id) VALUES (7)"));
+  insertInJob(8);
+  EXPECT_FALSE(writer.inTransaction());
+  Connection fresh = Connection::open(path);
+  EXPECT_EQ(countRows(fresh, QStringLiteral("Item")), 1);
+}
+
+class DatabaseFaultTest : public test::TempDirTest {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    path = tempFile("faults.db");
+    db = std::make_unique<Database>([p = path] { return p; }, [](DbContext& c) {
+      c.connection().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Item (id INTEGER PRIMARY KEY, data TEXT)"));
+    });
+  }
+
+  void insert(std::int64_t id, const QString& data) {
+    runTask(db->transaction<void>([id, data](DbContext& c) {
+      c.execute(QStringLiteral("INSERT INTO Item (id, data) VALUES (?, ?)"), {id, data});
+    }));
+  }
+
+  std::int64_t count() {
+    return runTask(db->run<std::int64_t>([](DbContext& c) { return countRows(c.connection(), QStringLiteral("Item")); }));
+  }
+
+  QString path;
+  std::unique_ptr<Database> db;
+};
+
+TEST_F(DatabaseFaultTest, AJobThatLeavesATransactionOpenFailsAndTheNextJobStartsClean) {
+  auto leaky = db->run<void>([](DbContext& c) {
+    c.connection().exec(QStringLiteral("BEGIN; INSERT INTO Item (id) VALUES (1)"));
+  });
+  EXPECT_THROW(runTask(std::move(leaky)), SqliteError);
+  insert(2, QStringLiteral("kept"));
+  EXPECT_EQ(count(), 1);
+  EXPECT_FALSE(runTask(db->run<bool>([](DbContext& c) { return c.connection().inTransaction(); })));
+}
+
+TEST_F(DatabaseFaultTest, AFullFileFailsTheWriteKeepsWhatWasThereAndWorksOnceThereIsRoom) {
+  insert(1, QStringLiteral("before"));
+  // No room for a single page more.
+  runTask(db->run<void>([](DbContext& c) {
+    Statement st = c.connection().prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(st.step());
+    c.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(st.columnInt(0)));
+  }));
+  const QString large(64 * 1024, QLatin1Char('x'));
+  try {
+    insert(2, large);
+    FAIL() << "a write past the size limit went through";
+  } catch (const SqliteError& e) {
+    EXPECT_EQ(e.code(), SQLITE_FULL);
+  }
+  EXPECT_EQ(count(), 1);
+
+  runTask(db->run<void>([](DbContext& c) { c.connection().exec(QStringLiteral("PRAGMA max_page_count = 1000000")); }));
+  insert(2, large);
+  EXPECT_EQ(count(), 2);
+}
+
+TEST_F(DatabaseFaultTest, TheFileRunsAWriteAheadLogSyncedAtEveryCommitAndWaitsForLocks) {
+  insert(1, QStringLiteral("x"));
+  auto pragma = [this](const char* name) {
+    return runTask(db->run<QString>([name](DbContext& c) {
+      Statement st = c.connection().prepare(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+      return st.step() ? st.columnText(0) : QString();
+    }));
+  };
+  EXPECT_EQ(pragma("journal_mode"), QStringLiteral("wal"));
+  EXPECT_EQ(pragma("synchronous"), QStringLiteral("2"));  // FULL
+  EXPECT_EQ(pragma("busy_timeout"), QString::number(kBusyTimeoutMs));
+}
+
+TEST_F(DatabaseFaultTest, TheFileAndItsLogAreReadableByTheUserAlone) {
+  insert(1, QStringLiteral("x"));
+  for (const QString& file : {path, path + QStringLiteral("-wal"), path + QStringLiteral("-shm")}) {
+    SCOPED_TRACE(file.toStdString());
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(QFile::permissions(file) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+}
+
+TEST_F(DatabaseFaultTest, AWatchOverAFileThatCannotBeOpenedReachesItsErrorCallback) {
+  Database broken([this] { return tempFile("missing-folder/file.db"); }, {});
+  auto query = Query<int>::fromSql(&broken, QStringLiteral("SELECT 1"), {}, {QStringLiteral("Item")},
+                                   [](const ResultRow&) { return RowReader<int>([](const ResultRow&) { return 1; }); });
+  bool failed = false;
+  bool delivered = false;
+  Subscription sub = query.watch([&delivered](const std::vector<int>&) { delivered = true; },
+                                 [&failed](std::exception_ptr) { failed = true; });
+  EXPECT_TRUE(test::waitUntil([&] { return failed; }));
+  EXPECT_FALSE(delivered);
+}
+
+}  // namespace
+}  // namespace veltrix::db
