@@ -44,24 +44,14 @@ class SignedIn : public api::ApiSession {
   QCoro::Task<> revokeTokenData() override { co_return; }
 };
 
-QCoro::Task<std::int64_t> countPending(db::AppDb& database) {
-  auto counting = database.run<std::int64_t>([](db::DbContext& c) {
+// One number read from the file, on the database's worker.
+QCoro::Task<std::int64_t> countOf(db::AppDb& database, QString sql) {
+  auto counting = database.run<std::int64_t>([sql](db::DbContext& c) {
     std::int64_t n = 0;
-    c.forEachRow(QStringLiteral("SELECT COUNT(*) FROM OutgoingItem WHERE status = 0"), {},
-                 [&n](const db::ResultRow& r) { n = r.intAt(0); });
+    c.forEachRow(sql, {}, [&n](const db::ResultRow& r) { n = r.intAt(0); });
     return n;
   });
   co_return co_await std::move(counting);
-}
-
-QCoro::Task<std::int64_t> nextSequence(db::AppDb& database) {
-  auto reading = database.run<std::int64_t>([](db::DbContext& c) {
-    std::int64_t n = 0;
-    c.forEachRow(QStringLiteral("SELECT COUNT(*) FROM OutgoingItem"), {},
-                 [&n](const db::ResultRow& r) { n = r.intAt(0); });
-    return n;
-  });
-  co_return co_await std::move(reading);
 }
 
 // A failed sync or pass is part of what is tested: it is noted and the rounds go on.
@@ -80,7 +70,7 @@ QCoro::Task<int> work(SyncService& sync, OutgoingDispatcher& dispatcher, db::App
   co_await std::move(releasing);
   for (int round = 0; round < kMaxRounds; ++round) {
     if (!drain) {
-      auto numbering = nextSequence(database);
+      auto numbering = countOf(database, QStringLiteral("SELECT COUNT(*) FROM OutgoingItem"));
       const std::int64_t n = co_await std::move(numbering);
       JobSiteUpdate::Builder update;
       update.jobSiteIdExternal(QStringLiteral("Q%1").arg(n));
@@ -98,7 +88,7 @@ QCoro::Task<int> work(SyncService& sync, OutgoingDispatcher& dispatcher, db::App
     auto sending = tolerate(dispatcher.executeOutgoingItems());
     co_await std::move(sending);
     if (drain && round >= kDrainRounds) {
-      auto counting = countPending(database);
+      auto counting = countOf(database, QStringLiteral("SELECT COUNT(*) FROM OutgoingItem WHERE status = 0"));
       if (co_await std::move(counting) == 0) co_return 0;
     }
   }
