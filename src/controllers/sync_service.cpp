@@ -158,8 +158,10 @@ QCoro::Task<> SyncService::fetchAndSyncData() {
       for (std::size_t i = 0; i < results->size(); ++i) {
         const SyncResults& result = (*results)[i];
         if (i == 0 && firstWritten) {
-          // Only a committed result moves the next fetch on.
+          // Only a committed result moves the next fetch on; on disk at once, as storeResult does.
           StorageExtensions::writeDate(settings_, result.serverTime());
+          if (!settings_.flush())
+            qCWarning(logSync) << "The last sync server time waits to be written to the settings file";
         } else if (result.syncType() == QLatin1String("delta")) {
           auto storing = processDeltaSync(result);
           co_await std::move(storing);
