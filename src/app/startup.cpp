@@ -22,6 +22,7 @@
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "core/startup_trace.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "helpers/clean_staging_path.h"
@@ -86,9 +87,11 @@ void connectSentryAuthListener(AuthService& auth, CrashReporter& reporter) {
 
 // The window, shown by the crash reporter's start.
 void showApplication() {
+  markStartup(QStringLiteral("services started"));
   auto window = std::make_shared<VeltrixApp>();
   locator().add<VeltrixApp>(window);
   window->show();
+  markStartup(QStringLiteral("window built"));
 }
 
 QCoro::Task<> startOrQuit() {
@@ -161,6 +164,7 @@ QCoro::Task<> startSession(Startup& s) {
   s.auth = &locator().add<AuthService>(std::make_shared<AuthService>(*s.store, s.platform.tokens, database));
   auto loading = s.auth->initialize();
   co_await std::move(loading);
+  markStartup(QStringLiteral("session read"));
 }
 
 QCoro::Task<> startLocalState(Startup& s) {
@@ -306,6 +310,7 @@ const Step kSteps[] = {
 }  // namespace
 
 QCoro::Task<> startApplication(PlatformServices platform) {
+  markStartup(QStringLiteral("event loop running"));
   Startup s{std::move(platform), AppInfo::fromApplication()};
   for (const Step& step : kSteps) {
     auto starting = step.start(s);

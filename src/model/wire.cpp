@@ -957,6 +957,64 @@ class Reader {
   int depth_ = 0;
 };
 
+}  // namespace
+
+struct EventReader::Impl {
+  Impl(const TypeDesc& type, void* out, Form form) : reader(type, out, form) {}
+
+  template <class Event>
+  bool forward(Event&& event) {
+    try {
+      return event(reader);
+    } catch (const FormatError&) {
+      throw;
+    } catch (const Error& e) {
+      throw reader.wrap(e, std::current_exception());
+    }
+  }
+
+  Reader reader;
+};
+
+EventReader::EventReader(const TypeDesc& type, void* out, Form form)
+    : impl_(std::make_unique<Impl>(type, out, form)) {}
+EventReader::~EventReader() = default;
+bool EventReader::null() {
+  return impl_->forward([](Reader& r) { return r.null(); });
+}
+bool EventReader::boolean(bool value) {
+  return impl_->forward([value](Reader& r) { return r.boolean(value); });
+}
+bool EventReader::number_integer(std::int64_t value) {
+  return impl_->forward([value](Reader& r) { return r.number_integer(value); });
+}
+bool EventReader::number_unsigned(std::uint64_t value) {
+  return impl_->forward([value](Reader& r) { return r.number_unsigned(value); });
+}
+bool EventReader::number_float(double value, const std::string& text) {
+  return impl_->forward([value, &text](Reader& r) { return r.number_float(value, text); });
+}
+bool EventReader::string(std::string& value) {
+  return impl_->forward([&value](Reader& r) { return r.string(value); });
+}
+bool EventReader::start_object(std::size_t size) {
+  return impl_->forward([size](Reader& r) { return r.start_object(size); });
+}
+bool EventReader::end_object() {
+  return impl_->forward([](Reader& r) { return r.end_object(); });
+}
+bool EventReader::start_array(std::size_t size) {
+  return impl_->forward([size](Reader& r) { return r.start_array(size); });
+}
+bool EventReader::end_array() {
+  return impl_->forward([](Reader& r) { return r.end_array(); });
+}
+bool EventReader::key(std::string& key) {
+  return impl_->forward([&key](Reader& r) { return r.key(key); });
+}
+
+namespace {
+
 // Feeds a JSON tree to the reader as parse events, without recursion: trees
 // from outside may be nested very deeply.
 void replay(Reader& r, const Json& root) {
