@@ -180,14 +180,16 @@ void addCommunitySamples(SyncResultsBuilder& results) {
     b.communityAliasId(id).marketId(community == 12 ? 2 : 1).communityId(community).aliasName(QString::fromUtf8(name));
     results.communityAliases().add(stamped(b).build());
   }
+  // Apart from the teams the teams page manages in the sample world.
+  constexpr std::int64_t kCrewTeamId = 9;
   TeamBuilder team;
-  team.teamId(1).divisionId(1).marketId(1).teamName(QStringLiteral("Austin Field Crew"));
+  team.teamId(kCrewTeamId).divisionId(1).marketId(1).teamName(QStringLiteral("Austin Field Crew"));
   results.teams().add(stamped(team).build());
-  const std::tuple<std::int64_t, std::int64_t, AssignmentRole> members[] = {{1, 1, AssignmentRole::field},
-                                                                            {2, 2, AssignmentRole::sales}};
+  const std::tuple<std::int64_t, std::int64_t, AssignmentRole> members[] = {{91, 1, AssignmentRole::field},
+                                                                            {92, 2, AssignmentRole::sales}};
   for (const auto& [id, user, role] : members) {
     TeamUserBuilder b;
-    b.teamUserId(id).teamId(1).userId(user).assignmentRole(role);
+    b.teamUserId(id).teamId(kCrewTeamId).userId(user).assignmentRole(role);
     results.teamUsers().add(stamped(b).build());
   }
   CommunityAssignmentBuilder assignment;
@@ -195,7 +197,7 @@ void addCommunitySamples(SyncResultsBuilder& results) {
       .assignmentRole(AssignmentRole::none)
       .assignmentType(AssignmentType::team)
       .communityId(10)
-      .assignedEntityId(1);
+      .assignedEntityId(kCrewTeamId);
   results.communityAssignments().add(stamped(assignment).build());
 }
 

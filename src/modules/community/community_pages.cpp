@@ -14,10 +14,21 @@ namespace veltrix {
 
 namespace {
 
+// The route drops the controller when it leaves the page, while the view can
+// still receive queued answers until it is deleted: the view holds a share of
+// its controller for as long as it lives.
+template <typename Controller, typename View>
+QWidget* viewSharingController(const QString& tag) {
+  std::shared_ptr<Controller> controller = locator().findShared<Controller>(tag);
+  auto* view = new View(*controller);
+  QObject::connect(view, &QObject::destroyed, [controller] {});
+  return view;
+}
+
 // A page whose controller lives from the route's create to its dispose.
 template <typename Controller, typename View>
 RoutePage untaggedPage() {
-  return {[](LeRouteState&) -> QWidget* { return new View(locator().get<Controller>()); },
+  return {[](LeRouteState&) -> QWidget* { return viewSharingController<Controller, View>({}); },
           [](LeRouteState&) { registerController<Controller>({}); },
           [](LeRouteState&) { locator().remove<Controller>(); }};
 }
@@ -29,8 +40,8 @@ std::int64_t communityArgument(const LeRouteState& entry) { return entry.argumen
 RoutePages communityRoutePages() {
   RoutePage detail{
       [](LeRouteState& entry) -> QWidget* {
-        return new CommunityDetailView(
-            locator().get<CommunityDetailController>(communityTag(communityArgument(entry))));
+        return viewSharingController<CommunityDetailController, CommunityDetailView>(
+            communityTag(communityArgument(entry)));
       },
       [](LeRouteState& entry) {
         const std::int64_t id = communityArgument(entry);
