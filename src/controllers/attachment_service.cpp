@@ -564,7 +564,7 @@ void AttachmentService::handleUploadCounts(const db::UploadCountResults& counts)
   uploadQueuedCount.set(int(counts.countQueued));
   uploadRetryCount.set(int(counts.countRetry));
   if (pending) return;
-  QTimer::singleShot(2000ms, this, [this] {
+  QTimer::singleShot(2000ms, Qt::PreciseTimer, this, [this] {
     // Uploads queued meanwhile keep a popover opened meanwhile.
     if (uploadsPending.get()) return;
     QPointer<QWidget> popover = std::exchange(uploadPopoverContext_, nullptr);
@@ -589,10 +589,18 @@ QCoro::Task<> AttachmentService::checkDiskSpace() {
 }
 
 QCoro::Task<> AttachmentService::expireAndDelete() {
-  auto expiring = handleExpired();
-  co_await std::move(expiring);
-  auto deleting = handleDeleted();
-  co_await std::move(deleting);
+  ++cleanupsRunning_;
+  std::exception_ptr failure;
+  try {
+    auto expiring = handleExpired();
+    co_await std::move(expiring);
+    auto deleting = handleDeleted();
+    co_await std::move(deleting);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  --cleanupsRunning_;
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> AttachmentService::handleRoutineExpireDelete() { return expireAndDelete(); }

@@ -31,6 +31,8 @@ class LocalState {
   LocalState& operator=(const LocalState&) = delete;
 
   const AppInfo& appInfo() const { return info_; }
+  // The settings store it was made with, for pages that keep values there.
+  SettingsStore& settings() const { return store_; }
 
   Observable<bool> isLightMode{true};
   // Renewed to force a full rebuild of the application.

@@ -1,5 +1,7 @@
 #include "modules/tasks/order_task_row_controller.h"
 
+#include <QDateTime>
+
 #include "api/conversions.h"
 #include "api/job_site_api.h"
 #include "api/veltrix_api.h"

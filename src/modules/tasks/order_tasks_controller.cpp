@@ -5,6 +5,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/service_locator.h"
+#include "controllers/local_state.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "helpers/storage_extensions.h"
@@ -31,6 +32,12 @@ std::vector<std::int64_t> idList(const Range& ids) {
   return std::vector<std::int64_t>(ids.begin(), ids.end());
 }
 
+// The client's settings store; none outside a running client.
+SettingsStore* settingsStore() {
+  auto* state = locator().find<LocalState>();
+  return state ? &state->settings() : nullptr;
+}
+
 }  // namespace
 
 Timestamp localMidnightCutoff(const Timestamp& now) {
@@ -41,8 +48,8 @@ Timestamp localMidnightCutoff(const Timestamp& now) {
 JobSiteTasksController::JobSiteTasksController(double initialVerticalOffset)
     : initialOffset_(initialVerticalOffset),
       currentOffset_(initialVerticalOffset),
-      filters_(std::make_shared<TaskFilterProviders>(locator().find<SettingsStore>())),
-      excludedNames_(readExcludedNames(locator().find<SettingsStore>())) {
+      filters_(std::make_shared<TaskFilterProviders>(settingsStore())),
+      excludedNames_(readExcludedNames(settingsStore())) {
   filterWatch_ = filters_->saved.watch([this](const TaskFilterPrefs& prefs) { watchFilter(prefs); });
   watchFilter(filters_->saved.get());
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 
+class QStackedWidget;
+
 namespace veltrix {
 
 class JobSiteTasksController;
@@ -35,7 +37,7 @@ class JobSiteTasksView : public QWidget {
 
   std::shared_ptr<JobSiteTasksController> controller_;
   QWidget* chips_ = nullptr;
-  class QStackedWidget* stack_ = nullptr;
+  QStackedWidget* stack_ = nullptr;
   QWidget* loading_ = nullptr;
   QWidget* empty_ = nullptr;
   TaskListModel* model_ = nullptr;

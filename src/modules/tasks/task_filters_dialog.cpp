@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QPushButton>
 #include <QStyle>
@@ -355,7 +356,7 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
     }
     co_return found;
   };
-  auto chooseMarket = [filters, binding, hide = hideAfter(&binding->markets)](std::optional<Suggestion> chosen) {
+  auto chooseMarket = [filters, hide = hideAfter(&binding->markets)](std::optional<Suggestion> chosen) {
     if (!chosen) return;
     const std::int64_t id = chosen->value.toLongLong();
     auto add = [](std::shared_ptr<TaskFilterProviders> f, std::int64_t marketId) -> QCoro::Task<> {

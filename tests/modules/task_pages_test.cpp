@@ -1,0 +1,596 @@
+// The order-tasks page, its filter and the task trigger page over a real
+// database file and the stand-in service on loopback.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include "community_fixture.h"
+#include "controllers/local_state.h"
+#include "core/clock.h"
+#include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "helpers/storage_extensions.h"
+#include "helpers/task_filter_prefs.h"
+#include "model/stage_type.h"
+#include "modules/tasks/filter_chips.h"
+#include "modules/tasks/job_site_trigger_controller.h"
+#include "modules/tasks/job_site_trigger_dialogs.h"
+#include "modules/tasks/job_site_trigger_view.h"
+#include "modules/tasks/order_tasks_controller.h"
+#include "modules/tasks/order_tasks_model.h"
+#include "modules/tasks/order_tasks_table.h"
+#include "modules/tasks/order_tasks_view.h"
+#include "modules/tasks/status_elements.h"
+#include "modules/tasks/tasks_pages.h"
+#include "widgets/dialog_flow.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
+#include "widgets/veltrix_dialog.h"
+
+using namespace veltrix;
+using namespace veltrix::test;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+namespace {
+
+// Local noon of a fixed day: today's local midnight lies 12 hours back.
+Timestamp localTime(int day, int hour) { return Timestamp::local({2026, 3, day, hour, 0, 0}); }
+const Timestamp kNow = localTime(10, 12);
+
+class TaskPagesTest : public CommunityPageTest {
+ protected:
+  void SetUp() override {
+    clock = std::make_shared<ManualClock>(kNow.microsecondsSinceEpoch(), 0);
+    Clock::setCurrent(clock);
+    CommunityPageTest::SetUp();
+    GlobalTheme::setThemeMode(ThemeMode::dark);
+    GlobalTheme::applyToApplication();
+    addOrganisation();
+    // Builder 102 "Acme" of Dallas: same name as 100 in another market.
+    db::MarketCompanion dallas;
+    dallas.marketId = 3;
+    dallas.marketName = QStringLiteral("Houston");
+    dallas.isUserAssigned = true;
+    run(db->market().insert(stamp(dallas)));
+    db::AccountCompanion twin;
+    twin.accountId = 102;
+    twin.marketId = 3;
+    twin.accountName = QStringLiteral("acme");
+    run(db->account().insert(stamp(twin)));
+  }
+  void TearDown() override {
+    CommunityPageTest::TearDown();
+    Clock::setCurrent(nullptr);
+  }
+
+  template <typename C>
+  static C stamp(C c) {
+    c.createdAt = Timestamp::fromUnixSeconds(0);
+    c.createdBy = 1;
+    c.updatedAt = Timestamp::fromUnixSeconds(0);
+    c.updatedBy = 1;
+    return c;
+  }
+
+  void lot(const QString& id, std::int64_t account, bool completed = false) {
+    db::JobSiteCompanion l;
+    l.jobSiteIdExternal = id;
+    l.communityId = 10;
+    l.accountId = account;
+    l.identifier = id;
+    l.identifierMethod = IdentifierMethod::manual;
+    l.createdAt = Timestamp::fromUnixSeconds(0);
+    l.updatedAt = Timestamp::fromUnixSeconds(0);
+    if (completed) l.jobSiteCompletedAt = Timestamp::fromUnixSeconds(0);
+    run(db->jobSite().insert(l));
+  }
+
+  void task(std::int64_t id, const QString& lotId, const QString& name,
+            std::optional<Timestamp> completed = std::nullopt) {
+    db::JobSiteTaskCompanion t;
+    t.jobSiteTaskId = id;
+    t.divisionId = 1;
+    t.jobSiteIdExternal = lotId;
+    t.stageType = StageType::framing;
+    t.taskName = name;
+    t.taskCompletedAt = completed;
+    run(db->jobSiteTask().insertOnConflictUpdate(stamp(t)));
+  }
+
+  // Tasks: 1 open (Acme), 2 completed this morning, 3 completed last night,
+  // 4 open (Brick), 5 on a completed lot, 6 in an unassigned market, 7 of
+  // the Houston "acme".
+  void addTasks() {
+    lot(QStringLiteral("L1"), 100);
+    lot(QStringLiteral("L2"), 101);
+    lot(QStringLiteral("L3"), 100, true);
+    lot(QStringLiteral("L4"), 200);
+    lot(QStringLiteral("L5"), 102);
+    task(1, QStringLiteral("L1"), QStringLiteral("Order Cabinets"));
+    task(2, QStringLiteral("L1"), QStringLiteral("Walk"), localTime(10, 8));
+    task(3, QStringLiteral("L1"), QStringLiteral("Walk"), localTime(9, 20));
+    task(4, QStringLiteral("L2"), QStringLiteral("Order Cabinets"));
+    task(5, QStringLiteral("L3"), QStringLiteral("Order Cabinets"));
+    task(6, QStringLiteral("L4"), QStringLiteral("Order Cabinets"));
+    task(7, QStringLiteral("L5"), QStringLiteral("walk"));
+  }
+
+  static std::vector<std::int64_t> ids(const JobSiteTasksController& c) {
+    std::vector<std::int64_t> out;
+    if (c.tasks.get()) {
+      for (const auto& row : *c.tasks.get()) out.push_back(row.jobSiteTaskId);
+    }
+    return out;
+  }
+
+  // The page through its route, inside a history entry.
+  JobSiteTasksView* openTasksPage() {
+    navigation->push(QStringLiteral("/order-tasks"));
+    JobSiteTasksView* view = nullptr;
+    waitUntil([&] {
+      view = window.findChild<JobSiteTasksView*>();
+      if (!view) view = navigationHostPage<JobSiteTasksView>();
+      return view != nullptr;
+    });
+    return view;
+  }
+
+  template <typename V>
+  V* navigationHostPage() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      if (auto* found = top->findChild<V*>()) return found;
+    }
+    return nullptr;
+  }
+
+  // The task pages for real, every other path a label.
+  std::vector<LeRoute> routes() override {
+    auto all = CommunityPageTest::routes();
+    for (auto& [path, page] : taskRoutePages()) all.push_back(LeRoute{path, page.content, page.create, page.dispose, {}});
+    return all;
+  }
+
+  std::shared_ptr<ManualClock> clock;
+};
+
+}  // namespace
+
+TEST(TaskCutoffTest, IsTodaysLocalMidnightInUtc) {
+  const Timestamp cutoff = localMidnightCutoff(kNow);
+  EXPECT_EQ(cutoff, localTime(10, 0).toUtc());
+  EXPECT_TRUE(cutoff.isUtc());
+  EXPECT_EQ(localMidnightCutoff(localTime(10, 0)), cutoff);
+  EXPECT_EQ(localMidnightCutoff(Timestamp::fromMicrosecondsSinceEpoch(localTime(11, 0).microsecondsSinceEpoch() - 1)),
+            cutoff);
+}
+
+TEST(TaskGroupsTest, GroupsFollowFirstRowsAndOffsetsFollowRowCounts) {
+  std::vector<db::JobSiteTaskExpanded> rows(5);
+  const std::int64_t accounts[] = {7, 7, 3, 7, 3};
+  for (int i = 0; i < 5; ++i) rows[std::size_t(i)].accountId = accounts[i];
+  const auto groups = groupTasks(rows);
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].accountId, 7);
+  EXPECT_EQ(groups[0].rowCount, 3);
+  EXPECT_THAT(getTaskSectionOffsets(groups), ElementsAre(0.0, 112.0 + 3 * 40));
+  EXPECT_EQ(groups[1].height(), 112 + 2 * 40);
+  EXPECT_EQ(taskContentHeight(groups, rows.size()), 112 * 2 + 40 * 5 + 40);
+}
+
+TEST(TaskStatusTest, StatusElementsReadTheStageStatus) {
+  struct Case {
+    StageType stage;
+    std::int64_t value;
+    QString label;
+    QString status;
+  };
+  const std::vector<Case> cases = {
+      {StageType::hvac, 1, "HVAC", "Yes"},
+      {StageType::hvac, 0, "HVAC", "No"},
+      {StageType::framing, 7, "Framing", "<Unsupported>"},
+      {StageType::framing, 4, "Framing", "Roof"},
+      {StageType::preinspection, 2, "Pre-inspection", "Review"},
+      {StageType::mechanical, 0, "Mechanical", "..."},
+      {StageType::cabinet, 1, "Cabinet", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label.toStdString() + " " + std::to_string(c.value));
+    const StatusElements e = stageStatusElements(c.stage, c.value);
+    EXPECT_EQ(e.stageLabel, c.label);
+    EXPECT_EQ(e.valueString(), c.status);
+  }
+}
+
+TEST_F(TaskPagesTest, FiltersAndTheMidnightCutoffChooseTheTasks) {
+  addTasks();
+  struct Case {
+    const char* name;
+    std::function<void(TaskFilterPrefs&)> change;
+    std::vector<std::int64_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing filtered", [](TaskFilterPrefs&) {}, {1, 2, 7, 4}},
+      {"hide completed", [](TaskFilterPrefs& p) { p.hideCompleted = true; }, {1, 7, 4}},
+      {"task name", [](TaskFilterPrefs& p) { p.taskNames = {QStringLiteral("Order Cabinets")}; }, {1, 4}},
+      {"market", [](TaskFilterPrefs& p) { p.markets = {3}; }, {7}},
+      {"builder", [](TaskFilterPrefs& p) { p.builders = {101}; }, {4}},
+      {"all at once",
+       [](TaskFilterPrefs& p) {
+         p.markets = {1};
+         p.builders = {100};
+         p.taskNames = {QStringLiteral("Walk")};
+       },
+       {2}},
+  };
+  auto controller = std::make_shared<JobSiteTasksController>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskFilterPrefs prefs;
+    c.change(prefs);
+    controller->filters().save(prefs);
+    ASSERT_TRUE(waitUntil([&] {
+      auto got = ids(*controller);
+      auto want = c.expected;
+      return got == want;
+    })) << ::testing::PrintToString(ids(*controller));
+  }
+  // The filter is kept in the store and read back by the next page.
+  EXPECT_TRUE(store->contains(QStringLiteral("taskSortConfig")));
+  JobSiteTasksController next;
+  EXPECT_EQ(next.filters().saved.get(), controller->filters().saved.get());
+}
+
+TEST_F(TaskPagesTest, AnUnreadableStoredFilterFallsBackToTheDefault) {
+  for (const char* text : {"not json", R"({"markets":"3"})", R"([1,2])"}) {
+    SCOPED_TRACE(text);
+    store->writeString(QStringLiteral("taskSortConfig"), QString::fromUtf8(text));
+    JobSiteTasksController controller;
+    EXPECT_TRUE(controller.filters().saved.get().isDefault());
+  }
+}
+
+TEST_F(TaskPagesTest, HeaderChipsChangeAndStoreTheFilter) {
+  addTasks();
+  auto* view = openTasksPage();
+  auto controller = locator().findShared<JobSiteTasksController>();
+  ASSERT_TRUE(controller);
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  auto chipLabels = [&] {
+    QStringList labels;
+    for (auto* chip : view->chipsBar()->findChildren<DeletableChip*>()) labels << chip->label();
+    return labels;
+  };
+  auto filterColor = [&] {
+    return view->chipsBar()->findChild<QWidget*>(QStringLiteral("taskFilterButton"))->property("iconColor").value<QColor>();
+  };
+  EXPECT_EQ(filterColor(), GlobalTheme::filterDisabledButtonColor);
+
+  // Only "Hide Completed" on already counts as a filter.
+  controller->setHideCompleted(true);
+  ASSERT_TRUE(waitUntil([&] { return filterColor() == GlobalTheme::filterEnabledButtonColor; }));
+
+  // A builder group's market chip adds its market; it is stored at once.
+  controller->selectMarket(1);
+  ASSERT_TRUE(waitUntil([&] { return chipLabels() == QStringList{QStringLiteral("Austin")}; }));
+  auto stored = StorageExtensions::readTaskFilterPrefs(*store);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->markets.contains(1));
+
+  // Two markets and the same-named builders of both: counted once.
+  TaskFilterPrefs prefs = controller->filters().saved.get();
+  prefs.markets = {1, 3};
+  prefs.builders = {100, 102};
+  prefs.taskNames = {QStringLiteral("Walk")};
+  prefs.sortColumn = QStringLiteral("identifier");
+  controller->filters().save(prefs);
+  ASSERT_TRUE(waitUntil([&] {
+    return chipLabels() == QStringList({QStringLiteral("Markets (2)"), QStringLiteral("Builders (1)"), QStringLiteral("Walk")});
+  })) << chipLabels().join(", ").toStdString();
+
+  // Deleting "Markets (2)" keeps only the task names.
+  controller->onMarketsDeleted();
+  TaskFilterPrefs namesOnly;
+  namesOnly.taskNames = {QStringLiteral("Walk")};
+  EXPECT_EQ(controller->filters().saved.get(), namesOnly);
+  EXPECT_EQ(StorageExtensions::readTaskFilterPrefs(*store), namesOnly);
+
+  // Deleting the single market chip of the last market empties the builders too.
+  prefs = namesOnly;
+  prefs.markets = {1};
+  prefs.builders = {100};
+  controller->filters().save(prefs);
+  run(controller->onMarketDeleted(1));
+  EXPECT_TRUE(controller->filters().saved.get().markets.empty());
+  EXPECT_TRUE(controller->filters().saved.get().builders.empty());
+  EXPECT_THAT(unnamedControls(view), IsEmpty());
+}
+
+TEST_F(TaskPagesTest, CompletingATaskStoresTheServicesTaskAndAFailureRestoresTheBox) {
+  addTasks();
+  auto* view = openTasksPage();
+  auto controller = locator().findShared<JobSiteTasksController>();
+  ASSERT_TRUE(waitUntil([&] { return view->model()->lineOfTask(1) >= 0; }));
+  auto completedCell = [&](std::int64_t id) {
+    return view->model()->index(view->model()->lineOfTask(id), tasklist::completed);
+  };
+  auto cellText = [&](std::int64_t id) { return completedCell(id).data().toString(); };
+  EXPECT_EQ(cellText(1), QStringLiteral("Not complete"));
+  EXPECT_TRUE(cellText(2).startsWith(QStringLiteral("Completed ")));
+
+  // Failures: the box shows the stored state again and nothing is stored.
+  const std::vector<std::pair<const char*, FakeResponse>> failures = {
+      {"server error", FakeResponse::json(R"({"detail":"boom"})", 500)},
+      {"refused", FakeResponse::json(R"({"success":false,"message":"No"})")},
+      {"no task", FakeResponse::json(R"({"success":true,"message":""})")},
+  };
+  for (const auto& [name, answer] : failures) {
+    SCOPED_TRACE(name);
+    service.clearRecords();
+    service.once("POST", QStringLiteral("/jobsite/tasks/complete"), answer);
+    view->table()->activate(completedCell(1));
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/jobsite/tasks/complete")).size() == 1; }));
+    auto row = controller->findRowController(1);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(waitUntil([&] { return !row->isSaving.get(); }));
+    EXPECT_FALSE(row->isComplete.get());
+    EXPECT_EQ(cellText(1), QStringLiteral("Not complete"));
+    EXPECT_EQ(count(QStringLiteral("JobSiteTask"), QStringLiteral("job_site_task_id = 1 AND task_completed_at IS NOT NULL")), 0);
+  }
+
+  // Success: the request names the task, the answer is stored, the row shows its date.
+  service.clearRecords();
+  const QString completedAt = localTime(10, 11).toUtc().toIsoString();
+  service.once("POST", QStringLiteral("/jobsite/tasks/complete"),
+               FakeResponse::json(QStringLiteral(R"({"success":true,"message":"","job_site_task":{"job_site_task_id":1,)"
+                                                 R"("division_id":1,"job_site_id":1,"stage_type":1,"task_name":"Order Cabinets",)"
+                                                 R"("task_completed_at":"%1","task_completed_by":1,"created_at":"1970-01-01T00:00:00Z",)"
+                                                 R"("created_by":1,"updated_at":"1970-01-01T00:00:00Z","updated_by":1,)"
+                                                 R"("job_site_id_external":"L1"}})")
+                                      .arg(completedAt)
+                                      .toUtf8()));
+  view->table()->activate(completedCell(1));
+  ASSERT_TRUE(waitUntil([&] { return cellText(1).startsWith(QStringLiteral("Completed ")); }));
+  const auto sent = service.requestsTo(QStringLiteral("/jobsite/tasks/complete"));
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent[0].queryValue(QStringLiteral("job_site_task_id")), QStringLiteral("1"));
+  EXPECT_EQ(sent[0].queryValue(QStringLiteral("is_complete")), QStringLiteral("true"));
+  EXPECT_EQ(count(QStringLiteral("JobSiteTask"), QStringLiteral("job_site_task_id = 1 AND task_completed_at IS NOT NULL")), 1);
+
+  // With "Hide Completed" on, the completed rows leave the list.
+  controller->setHideCompleted(true);
+  ASSERT_TRUE(waitUntil([&] { return view->model()->lineOfTask(1) < 0 && view->model()->lineOfTask(2) < 0; }));
+  EXPECT_GE(view->model()->lineOfTask(4), 0);
+}
+
+TEST_F(TaskPagesTest, GoingBackRestoresTheVerticalOffset) {
+  lot(QStringLiteral("L1"), 100);
+  for (int i = 0; i < 80; ++i) task(100 + i, QStringLiteral("L1"), QStringLiteral("Task %1").arg(i));
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return view->table()->verticalScrollBar()->maximum() > 1000; }));
+  view->table()->scrollToOffset(900);
+  ASSERT_EQ(view->table()->scrollOffset(), 900);
+  navigation->push(QStringLiteral("/lots"));
+  ASSERT_TRUE(waitUntil([&] { return currentPath() == QStringLiteral("/lots"); }));
+  EXPECT_FALSE(locator().contains<JobSiteTasksController>());
+  ASSERT_TRUE(navigation->tryBack());
+  JobSiteTasksView* again = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    again = navigationHostPage<JobSiteTasksView>();
+    return again && again != view && again->table()->scrollOffset() == 900;
+  }));
+  // The held header is the builder's, pushed nowhere.
+  const auto [group, top] = again->table()->stickyGroup();
+  EXPECT_EQ(group, 0);
+  EXPECT_EQ(top, 0);
+}
+
+// --- triggers
+
+namespace {
+
+const char* kTriggers = R"([
+ {"job_site_task_trigger_id":1,"division_id":7,"product_type":0,"should_skip_task":false,"stage_type":1,"stage_value":4,
+  "job_site_task_name_id":50,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z",
+  "updated_by":1,"task_name":"Order Cabinets"},
+ {"job_site_task_trigger_id":2,"division_id":7,"market_id":1,"account_id":100,"product_type":1,"should_skip_task":true,
+  "stage_type":0,"stage_value":0,"job_site_task_name_id":51,"created_at":"2024-01-01T00:00:00Z","created_by":1,
+  "updated_at":"2024-01-01T00:00:00Z","updated_by":1,"task_name":"Walk","market_name":"Austin","account_name":"Acme"},
+ {"job_site_task_trigger_id":3,"division_id":7,"market_id":1,"product_type":0,"should_skip_task":false,"stage_type":4,
+  "stage_value":1,"job_site_task_name_id":50,"created_at":"2024-01-01T00:00:00Z","created_by":1,
+  "updated_at":"2024-01-01T00:00:00Z","updated_by":1,"task_name":"Order Cabinets","market_name":"Austin"}])";
+
+const char* kTaskNames = R"([{"job_site_task_name_id":50,"task_name":"Order Cabinets"},
+ {"job_site_task_name_id":51,"task_name":"Walk"}])";
+
+}  // namespace
+
+class TriggerPageTest : public TaskPagesTest {
+ protected:
+  void SetUp() override {
+    TaskPagesTest::SetUp();
+    addDivision(7, 3, 100);
+    db::DivisionMarketCompanion link;
+    link.divisionMarketId = 1;
+    link.divisionId = 7;
+    link.marketId = 1;
+    run(db->divisionMarket().insert(stamp(link)));
+    service.on("GET", QStringLiteral("/division/triggers/jobsite/names"), FakeResponse::json(kTaskNames));
+  }
+
+  JobSiteTriggerView* openTriggerPage() {
+    navigation->push(QStringLiteral("/job-site-trigger"), QVariant::fromValue<qlonglong>(7));
+    JobSiteTriggerView* view = nullptr;
+    waitUntil([&] { return (view = navigationHostPage<JobSiteTriggerView>()) != nullptr; });
+    return view;
+  }
+
+  QList<RecordedRequest> listRequests() { return service.requestsTo(QStringLiteral("/division/triggers/jobsite")); }
+};
+
+TEST_F(TriggerPageTest, ListsTheDivisionsTriggersGroupedByTaskName) {
+  service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json(kTriggers));
+  auto* view = openTriggerPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  EXPECT_EQ(listRequests().at(0).queryValue(QStringLiteral("division_id")), QStringLiteral("7"));
+  EXPECT_EQ(view->footerText(), QStringLiteral("3 related triggers for Division 7"));
+  QStringList shown;
+  const auto* model = view->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    QStringList cells;
+    for (int c = 0; c < 3; ++c) cells << model->index(row, c).data().toString();
+    shown << cells.join(QStringLiteral(" | "));
+  }
+  EXPECT_THAT(shown, ElementsAre("Order Cabinets |  | ", "Target | Applies To | Condition",
+                                 "Division 7 | All Products | Framing Roof",
+                                 "Division 7 / Austin | All Products | HVAC Yes", "Walk |  | ",
+                                 "Target | Applies To | Condition",
+                                 "Division 7 / Austin / Acme | Cabinet | Walk task will not be created"));
+  EXPECT_THAT(unnamedControls(view), IsEmpty());
+}
+
+TEST_F(TriggerPageTest, EmptyAnswersAndFailedLoadsEndTheSpinner) {
+  struct Case {
+    const char* name;
+    FakeResponse answer;
+    QString empty;
+  };
+  const std::vector<Case> cases = {
+      {"no triggers", FakeResponse::json("[]"), "No triggers are currently set up for Division 7. Add one above."},
+      {"failed", FakeResponse::json(R"({"detail":"down"})", 500),
+       "The triggers could not be loaded. Please try again later."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto controller = std::make_shared<JobSiteTriggerController>(7);
+    service.once("GET", QStringLiteral("/division/triggers/jobsite"), c.answer);
+    JobSiteTriggerView view(controller);
+    ASSERT_TRUE(waitUntil([&] { return !controller->loading.get(); }));
+    EXPECT_TRUE(view.isEmptyShown());
+    EXPECT_EQ(view.emptyText(), c.empty);
+    EXPECT_EQ(view.footerText(), QStringLiteral("No related triggers for Division 7"));
+  }
+}
+
+TEST_F(TriggerPageTest, CreateEditAndDeleteSendTheirRequests) {
+  service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json(kTriggers));
+  auto* view = openTriggerPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  const auto triggerAnswer = [](std::int64_t id) {
+    return FakeResponse::json(
+        QStringLiteral(R"({"success":true,"message":"","job_site_task_trigger":{"job_site_task_trigger_id":%1,)"
+                       R"("division_id":7,"product_type":0,"should_skip_task":false,"stage_type":1,"stage_value":2,)"
+                       R"("job_site_task_name_id":50,"created_at":"2024-01-01T00:00:00Z","created_by":1,)"
+                       R"("updated_at":"2024-01-01T00:00:00Z","updated_by":1,"task_name":"Order Cabinets"}})")
+            .arg(id)
+            .toUtf8());
+  };
+
+  // New trigger for one builder of a market: a refusal keeps the dialog open, then it is saved.
+  service.clearRecords();
+  view->newTriggerButton()->click();
+  ASSERT_TRUE(waitForDialogBody(QStringLiteral("triggerDialogBody")));
+  auto* add = locator().find<JobSiteTriggerAddDialogController>();
+  ASSERT_TRUE(add);
+  ASSERT_TRUE(waitUntil([&] { return !add->loading.get(); }));
+  EXPECT_FALSE(add->state.enable.get());
+  ASSERT_EQ(add->taskNames.get().size(), 2u);
+  add->onTaskNameChanged(add->taskNames.get()[1]);
+  add->onCriteriaTypeChanged(CriteriaType::account);
+  const auto markets = run(add->searchMarkets(QStringLiteral("aus")));
+  ASSERT_EQ(markets.size(), 1u);
+  add->onSelectedMarketChanged(markets[0]);
+  EXPECT_FALSE(add->state.enable.get());
+  const auto builders = run(add->searchBuilders(QString()));
+  ASSERT_EQ(builders.size(), 2u);
+  add->onSelectedAccountChanged(builders[0]);
+  add->onStageTypeChanged(StageType::drywall);
+  EXPECT_FALSE(add->state.enable.get());
+  add->onStageValueChanged(3);
+  ASSERT_TRUE(add->state.enable.get());
+  service.once("POST", QStringLiteral("/division/triggers/jobsite/add"),
+               FakeResponse::json(R"({"success":false,"message":"Duplicate trigger"})"));
+  confirmButtonOf(openDialog())->click();
+  ASSERT_TRUE(waitUntil([&] { return add->state.errorText.get() == QStringLiteral("Duplicate trigger"); }));
+  service.once("POST", QStringLiteral("/division/triggers/jobsite/add"), triggerAnswer(9));
+  confirmButtonOf(openDialog())->click();
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+  const auto adds = service.requestsTo(QStringLiteral("/division/triggers/jobsite/add"));
+  ASSERT_EQ(adds.size(), 2);
+  EXPECT_EQ(adds[1].body.toStdString(),
+            R"({"division_id":7,"market_id":1,"account_id":100,"product_type":0,"should_skip_task":false,)"
+            R"("stage_type":5,"stage_value":3,"job_site_task_name_id":51})");
+  // Closing the dialog reloads the list.
+  ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 1; }));
+
+  // Editing the skipping trigger sends the whole trigger with its id, stage zeroed.
+  service.clearRecords();
+  const auto& lines = view->model()->lines();
+  int skipRow = -1;
+  for (int row = 0; row < int(lines.size()); ++row) {
+    if (lines[std::size_t(row)].kind == TriggerListModel::Line::Kind::trigger &&
+        view->model()->triggerAt(lines[std::size_t(row)].trigger).jobSiteTaskTriggerId() == 2) {
+      skipRow = row;
+    }
+  }
+  ASSERT_GE(skipRow, 0);
+  view->activate(view->model()->index(skipRow, TriggerListModel::edit));
+  ASSERT_TRUE(waitForDialogBody(QStringLiteral("triggerDialogBody")));
+  auto* edit = locator().find<JobSiteTriggerAddDialogController>();
+  ASSERT_TRUE(waitUntil([&] { return !edit->loading.get(); }));
+  EXPECT_EQ(edit->target.get(), CriteriaType::account);
+  ASSERT_TRUE(edit->builder.get());
+  EXPECT_EQ(edit->builder.get()->accountId, 100);
+  ASSERT_TRUE(edit->taskName.get());
+  EXPECT_EQ(edit->taskName.get()->jobSiteTaskNameId(), 51);
+  EXPECT_FALSE(edit->state.enable.get());
+  edit->onCriteriaTypeChanged(CriteriaType::market);
+  ASSERT_TRUE(edit->state.enable.get());
+  service.once("POST", QStringLiteral("/division/triggers/jobsite/update"), triggerAnswer(2));
+  confirmButtonOf(openDialog())->click();
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+  const auto updates = service.requestsTo(QStringLiteral("/division/triggers/jobsite/update"));
+  ASSERT_EQ(updates.size(), 1);
+  EXPECT_EQ(updates[0].body.toStdString(),
+            R"({"division_id":7,"market_id":1,"product_type":1,"should_skip_task":true,"stage_type":0,)"
+            R"("stage_value":0,"job_site_task_name_id":51,"job_site_task_trigger_id":2})");
+  ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 1; }));
+
+  // Deleting: a refusal keeps the row; a 200 drops it without a reload.
+  service.clearRecords();
+  auto page = locator().findShared<JobSiteTriggerController>(QStringLiteral("7"));
+  ASSERT_TRUE(page);
+  const std::size_t before = page->triggers.get().size();
+  auto firstTriggerRow = [&] {
+    const auto& rows = view->model()->lines();
+    for (int row = 0; row < int(rows.size()); ++row) {
+      if (rows[std::size_t(row)].kind == TriggerListModel::Line::Kind::trigger) return row;
+    }
+    return -1;
+  };
+  const std::int64_t firstId = view->model()->triggerAt(view->model()->lines()[std::size_t(firstTriggerRow())].trigger)
+                                   .jobSiteTaskTriggerId();
+  service.once("POST", QStringLiteral("/division/triggers/jobsite/delete"), FakeResponse::json("{}", 500));
+  view->activate(view->model()->index(firstTriggerRow(), TriggerListModel::remove));
+  ASSERT_TRUE(waitForDialogBody(QStringLiteral("removeTriggerBody")));
+  auto* removal = locator().find<JobSiteTriggerRemoveDialogController>();
+  ASSERT_TRUE(removal);
+  confirmButtonOf(openDialog())->click();
+  ASSERT_TRUE(waitUntil([&] { return removal->state.errorText.get() == QStringLiteral("Failed to remove trigger"); }));
+  EXPECT_EQ(page->triggers.get().size(), before);
+  service.once("POST", QStringLiteral("/division/triggers/jobsite/delete"), FakeResponse::json("{}"));
+  confirmButtonOf(openDialog())->click();
+  ASSERT_TRUE(waitUntil([&] { return page->triggers.get().size() == before - 1; }));
+  const auto deletes = service.requestsTo(QStringLiteral("/division/triggers/jobsite/delete"));
+  ASSERT_EQ(deletes.size(), 2);
+  EXPECT_EQ(deletes[1].queryValue(QStringLiteral("job_site_task_trigger_id")), QString::number(firstId));
+  EXPECT_TRUE(listRequests().isEmpty());
+}
