@@ -118,6 +118,24 @@ QFrame#searchTypeMark[kind="builder"] { background: %{markBuilder}; }
 QFrame#searchDivider { border: none; background: %{softDivider}; }
 QLabel#searchNoResultsText { color: %{hint}; }
 QLabel#noticeBar { background: %{noticeBackground}; color: %{noticeText}; border-radius: 6px; padding: 12px 16px; }
+
+QFrame#taskFilterChip, QFrame#marketFilterChip, QFrame#builderFilterChip, QFrame#taskNameFilterChip {
+  background: %{card}; border: 1px solid %{divider}; border-radius: 12px; }
+QPushButton#taskChoiceChip { background: %{card}; color: %{bodyText}; border: 1px solid %{divider}; border-radius: 12px;
+  padding: 4px 12px; }
+QPushButton#taskChoiceChip:checked { background: %{primary}; color: %{onPrimary}; border-color: %{primary}; }
+QPushButton#taskChoiceChip:focus, QToolButton#taskFilterButton:focus, QToolButton#taskFilterChipDelete:focus {
+  border: 2px solid %{focus}; border-radius: 4px; }
+QLabel#taskFilterSectionTitle { font-size: 16px; }
+QLabel#taskFilterSectionTitle[available="false"] { color: %{disabled}; }
+QLabel#taskFilterEmptyText { color: %{disabled}; }
+QPushButton#taskFilterSave, QPushButton#newTriggerButton { background: %{primary}; color: %{onPrimary}; border: none;
+  border-radius: 4px; padding: 6px 16px; }
+QPushButton#taskFilterSave:focus, QPushButton#newTriggerButton:focus { border: 2px solid %{onPrimary}; }
+QPushButton#taskFilterText { background: transparent; color: %{primary}; border: none; padding: 6px 12px; }
+QPushButton#taskFilterText:disabled { color: %{disabled}; }
+QPushButton#taskFilterText:focus { border: 2px solid %{focus}; border-radius: 4px; }
+QFrame#skipTaskBox { border: 1px solid %{disabled}; border-radius: 4px; }
 )";
 
 }  // namespace

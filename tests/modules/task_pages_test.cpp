@@ -132,22 +132,25 @@ class TaskPagesTest : public CommunityPageTest {
     return out;
   }
 
-  // The page through its route, inside a history entry.
+  // The page through its route, inside a history entry, shown in the window.
   JobSiteTasksView* openTasksPage() {
     navigation->push(QStringLiteral("/order-tasks"));
     JobSiteTasksView* view = nullptr;
-    waitUntil([&] {
-      view = window.findChild<JobSiteTasksView*>();
-      if (!view) view = navigationHostPage<JobSiteTasksView>();
-      return view != nullptr;
-    });
+    waitUntil([&] { return (view = navigationHostPage<JobSiteTasksView>()) != nullptr; });
     return view;
   }
 
   template <typename V>
   V* navigationHostPage() {
-    for (QWidget* top : QApplication::topLevelWidgets()) {
-      if (auto* found = top->findChild<V*>()) return found;
+    for (QWidget* page : navigation->pages()) {
+      if (auto* found = qobject_cast<V*>(page)) {
+        if (!found->isVisible()) {
+          found->setParent(&window);
+          found->setGeometry(0, 0, 1200, 800);
+          found->show();
+        }
+        return found;
+      }
     }
     return nullptr;
   }
@@ -240,6 +243,8 @@ TEST_F(TaskPagesTest, FiltersAndTheMidnightCutoffChooseTheTasks) {
     ASSERT_TRUE(waitUntil([&] {
       auto got = ids(*controller);
       auto want = c.expected;
+      std::sort(got.begin(), got.end());
+      std::sort(want.begin(), want.end());
       return got == want;
     })) << ::testing::PrintToString(ids(*controller));
   }

@@ -271,7 +271,7 @@ JobSiteTriggerView::JobSiteTriggerView(std::shared_ptr<JobSiteTriggerController>
 QWidget* JobSiteTriggerView::buildFrameHeader() {
   newTrigger_ = new QPushButton(glyphIcon(glyphs::plus, GlobalTheme::theme().colorScheme.onPrimary, 18),
                                 QStringLiteral("New Trigger"));
-  newTrigger_->setObjectName(QStringLiteral("filledButton"));
+  newTrigger_->setObjectName(QStringLiteral("newTriggerButton"));
   newTrigger_->setAccessibleName(QStringLiteral("New Trigger"));
   return new ContentDetailHeader(glyphIcon(glyphs::tasks, GlobalTheme::theme().iconColor, 24),
                                  QStringLiteral("Lot Stage Triggers"), newTrigger_);

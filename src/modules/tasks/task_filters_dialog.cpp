@@ -423,11 +423,11 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
   actions->setObjectName(QStringLiteral("taskFiltersActions"));
   auto* row = new QHBoxLayout(actions);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), actions);
-  cancel->setObjectName(QStringLiteral("textButton"));
+  cancel->setObjectName(QStringLiteral("taskFilterText"));
   auto* clear = new QPushButton(QStringLiteral("Clear All"), actions);
-  clear->setObjectName(QStringLiteral("clearAllButton"));
+  clear->setObjectName(QStringLiteral("taskFilterText"));
   auto* save = new QPushButton(QStringLiteral("Save"), actions);
-  save->setObjectName(QStringLiteral("filledButton"));
+  save->setObjectName(QStringLiteral("taskFilterSave"));
   save->setDefault(true);
   for (auto* button : {cancel, clear, save}) button->setAccessibleName(button->text());
   row->addWidget(cancel);
