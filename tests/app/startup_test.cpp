@@ -251,7 +251,7 @@ TEST_F(StartupTest, AStoredSessionSyncsAtStartAndSendsQueuedLotChanges) {
   storeSession(demo.user, {UserRole::globalAdmin});
   start();
   ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("JobSite")) == 10; }));
-  EXPECT_EQ(count(QStringLiteral("Community")), 3);
+  EXPECT_EQ(count(QStringLiteral("Community")), 4);
   ASSERT_TRUE(test::waitUntil([&] { return getStorageInstance().contains(QStringLiteral("lastSyncServerTime")); }));
   const auto lotAtRoof = [this] {
     return count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'sample-lot-03' AND framing_status = %1")
@@ -307,7 +307,7 @@ TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
   const SyncResults initial = (*sync.data->results())[0];
   EXPECT_EQ(initial.syncType(), QStringLiteral("initial"));
   EXPECT_EQ(initial.jobSites().size(), 10u);
-  EXPECT_EQ(initial.communities().size(), 3u);
+  EXPECT_EQ(initial.communities().size(), 4u);
   // The sign-in users and the users the administrative pages manage.
   EXPECT_EQ(initial.users().size(), sample::sampleUsers().size() + sample::sampleAdminRecords().users.size());
 

@@ -328,6 +328,7 @@ QByteArray initialSyncAnswer() {
       .teams(wire::List<Team>(admin.teams))
       .teamUsers(wire::List<TeamUser>(admin.teamUsers))
       .divisionMarkets(wire::List<DivisionMarket>(admin.divisionMarkets));
+  addCommunitySamples(results);
   const SyncResponse response =
       SyncResponseBuilder().results(wire::List<SyncResults>({results.build()})).build();
   return QByteArray::fromStdString(standardSerializers().toJson(response).dump());
@@ -365,6 +366,7 @@ void serveSample(FakeService& service) {
   service.on("POST", QStringLiteral("/register/new"),
              FakeResponse::json(R"({"success":false,"message":"Registration is closed on the sample service."})"));
   service.on("POST", QStringLiteral("/register/password-reset/request"), FakeResponse::json(R"({"success":true})"));
+  serveCommunitySample(service, signedIn);
   serveSampleAdmin(service);
   service.otherwise(signedIn([](const RecordedRequest&) { return detail(404, "Not available in the sample service"); }));
 }

@@ -300,13 +300,11 @@ TEST_F(DesktopFrameTest, TheRailIsUsableByKeyboardAndSaysWhichEntryIsCurrent) {
   QWidget* next = host->focusWidget();
   ASSERT_NE(next, nullptr);
   EXPECT_EQ(next->objectName(), QStringLiteral("rail:/import"));
-  QTest::keyClick(next, Qt::Key_Return);
+  QTest::keyClick(next, Qt::Key_Up);
+  EXPECT_EQ(host->focusWidget(), lots);
+  QTest::keyClick(lots, Qt::Key_Down);
+  QTest::keyClick(host->focusWidget(), Qt::Key_Return);
   EXPECT_EQ(navigation->currentPath(), QStringLiteral("/import"));
-  QToolButton* import = railButton(QStringLiteral("/import"));
-  import->setFocus();
-  QTest::keyClick(import, Qt::Key_Up);
-  ASSERT_NE(host->focusWidget(), nullptr);
-  EXPECT_EQ(host->focusWidget()->objectName(), QStringLiteral("rail:/lots"));
 }
 
 // The next widget Tab reaches.
