@@ -81,22 +81,6 @@ class TeamsPageTest : public test::AdminPageTest {
     controller.reset();
     AdminPageTest::TearDown();
   }
-  void addTeam(std::int64_t id, std::int64_t division, std::int64_t market, const QString& name) {
-    db::TeamCompanion c;
-    c.teamId = id;
-    c.divisionId = division;
-    c.marketId = market;
-    c.teamName = name;
-    run(db->team().insertOnConflictUpdate(stamped(c)));
-  }
-  void addTeamUser(std::int64_t id, std::int64_t team, std::int64_t user) {
-    db::TeamUserCompanion c;
-    c.teamUserId = id;
-    c.teamId = team;
-    c.userId = user;
-    c.assignmentRole = AssignmentRole::field;
-    run(db->teamUser().insertOnConflictUpdate(stamped(c)));
-  }
   std::vector<QString> teamNames() const {
     std::vector<QString> names;
     for (const auto& team : view->shownTeams()) names.push_back(team.teamName);
@@ -226,7 +210,7 @@ TEST_F(TeamsPageTest, DeleteTeamShowsWhatDependsOnItAndClosesTheCards) {
   QTest::mouseClick(view->deleteTeamButton(), Qt::LeftButton);
   QWidget* panel = openDialog();
   ASSERT_NE(panel, nullptr);
-  auto* related = panel->findChild<QLabel*>(QStringLiteral("deleteTeamRelated"));
+  auto* related = panel->findChild<QLabel*>(QStringLiteral("dangerNote"));
   ASSERT_TRUE(waitUntil([&] { return related->isVisible(); }));
   EXPECT_TRUE(related->text().startsWith(QStringLiteral("3 related community assignments")));
   BusyButton* confirm = confirmButtonOf(related);
@@ -250,7 +234,7 @@ TEST_F(TeamsPageTest, FailedStatsKeepDeleteDisabled) {
   ASSERT_NE(controllerOfDialog, nullptr);
   ASSERT_TRUE(waitUntil([&] { return !controllerOfDialog->isLoading.get(); }));
   EXPECT_EQ(controllerOfDialog->state.errorText.get(), kTeamStatsFailed);
-  EXPECT_FALSE(confirmButtonOf(panel->findChild<QLabel*>(QStringLiteral("deleteTeamRelated")))->isEnabled());
+  EXPECT_FALSE(confirmButtonOf(panel->findChild<QLabel*>(QStringLiteral("dangerNote")))->isEnabled());
 }
 
 TEST_F(TeamsPageTest, RemovingAMemberKeepsTheirOtherTeams) {

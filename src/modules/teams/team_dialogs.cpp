@@ -18,6 +18,7 @@
 #include "model/team_result.h"
 #include "model/team_user_result.h"
 #include "model/team_user_search_results.h"
+#include "modules/admin_parts.h"
 #include "modules/indexed_choices.h"
 #include "modules/teams/teams_controller.h"
 #include "widgets/colors.h"
@@ -34,17 +35,8 @@ namespace {
 constexpr int kSmallBodyHeight = 250;
 constexpr int kSmallDeleteHeight = 150;
 constexpr int kMemberBodyWidth = 350;
-const QColor kDangerRed = QColor::fromRgb(0xD3, 0x2F, 0x2F);
 
 api::TeamApi teamApi() { return locator().get<api::VeltrixApi>().getTeamApi(); }
-
-QLabel* fieldLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setBold(true);
-  label->setFont(font);
-  return label;
-}
 
 // A column of label and field rows; on small windows the body has a fixed height.
 QVBoxLayout* dialogColumn(QWidget* body, int smallHeight) {
@@ -60,11 +52,6 @@ QVBoxLayout* dialogColumn(QWidget* body, int smallHeight) {
 QCoro::Task<> loadStatsKeeping(std::shared_ptr<TeamDeleteDialogController> controller) {
   auto loading = controller->loadTeamStats();
   co_await std::move(loading);
-}
-
-QString highlighted(const QString& text) {
-  return QStringLiteral("<b style=\"color: %1\">%2</b>")
-      .arg(cssColor(GlobalTheme::theme().primaryColor), text.toHtmlEscaped());
 }
 
 }  // namespace
@@ -140,8 +127,8 @@ void TeamAddUserDialogController::updateButtonStates() {
 QCoro::Task<std::vector<User>> TeamAddUserDialogController::searchTeamUsers(QString text) {
   auto searching = teamApi().searchNewTeamUser(selectedTeam.teamId, text);
   const auto answer = co_await std::move(searching);
-  if (!answer.data) co_return std::vector<User>{};
-  co_return answer.data->users().items();
+  if (!answer.data || !answer.data->users()) co_return std::vector<User>{};
+  co_return answer.data->users()->items();
 }
 
 QCoro::Task<bool> TeamAddUserDialogController::saveUser() {
@@ -232,7 +219,6 @@ QCoro::Task<> openAddTeamDialog() {
                                                        entry->marketName + QStringLiteral(")"))
                               : std::nullopt);
   });
-  name->setFocus();
 
   StandardDialog dialog;
   dialog.title = QStringLiteral("Add team");
@@ -263,9 +249,8 @@ QCoro::Task<> openDeleteTeamDialog() {
                     QStringLiteral("? This action is permanent."));
   column->addWidget(question);
   auto* related = new QLabel(body);
-  related->setObjectName(QStringLiteral("deleteTeamRelated"));
+  related->setObjectName(QStringLiteral("dangerNote"));
   related->setAlignment(Qt::AlignCenter);
-  related->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(cssColor(kDangerRed)));
   column->addSpacing(10);
   column->addWidget(related);
   auto refresh = [&controller, spinner, question, related] {
@@ -300,6 +285,7 @@ QCoro::Task<> openAddMemberDialog(db::TeamListData team) {
   column->addWidget(fieldLabel(QStringLiteral("Role"), body));
   QComboBox* role = buildRoleDropdown([&controller](AssignmentRole chosen) { controller.onSelectedRoleChanged(chosen); });
   role->setParent(body);
+  role->setObjectName(QStringLiteral("teamRoleDropdown"));
   role->setAccessibleName(QStringLiteral("Role"));
   column->addWidget(role);
   column->addWidget(fieldLabel(QStringLiteral("User"), body));
@@ -314,7 +300,6 @@ QCoro::Task<> openAddMemberDialog(db::TeamListData team) {
   controller.selectedUser.watch(user, [user](const std::optional<User>& chosenUser) {
     user->setChoice(chosenUser ? std::optional<QString>(chosenUser->username()) : std::nullopt);
   });
-  user->lineEdit()->setFocus();
 
   StandardDialog dialog;
   dialog.title = QStringLiteral("Add User");

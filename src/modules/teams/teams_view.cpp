@@ -12,6 +12,7 @@
 
 #include "controllers/glyph_codes.h"
 #include "core/async.h"
+#include "modules/admin_parts.h"
 #include "modules/edit_footer.h"
 #include "modules/teams/team_dialogs.h"
 #include "modules/teams/teams_controller.h"
@@ -32,22 +33,6 @@ namespace {
 
 constexpr int kDesktopFrom = 1000;
 constexpr int kMargin = 8;
-const QColor kDangerRed = QColor::fromRgb(0xD3, 0x2F, 0x2F);
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().dividerColor)));
-  return line;
-}
-
-QPushButton* filledButton(const QString& text, char32_t icon, QWidget* parent) {
-  auto* button = new QPushButton(glyphIcon(icon, Qt::white, 16), text, parent);
-  button->setObjectName(QStringLiteral("filledButton"));
-  button->setAccessibleName(text);
-  return button;
-}
-
 }  // namespace
 
 TeamsView::TeamsView(std::shared_ptr<TeamsController> controller, QWidget* parent)
@@ -57,17 +42,12 @@ TeamsView::TeamsView(std::shared_ptr<TeamsController> controller, QWidget* paren
   body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   auto* bodyColumn = new QVBoxLayout(body);
   bodyColumn->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  auto* scroll = new QScrollArea(body);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   auto* cardsHolder = new QWidget;
   cards_ = new QBoxLayout(QBoxLayout::LeftToRight, cardsHolder);
   cards_->setContentsMargins(0, 0, 0, 0);
   cards_->setSpacing(kMargin);
   cards_->addWidget(buildTeamList(), 3);
-  scroll->setWidget(cardsHolder);
-  bodyColumn->addWidget(scroll);
+  bodyColumn->addWidget(plainScrollArea(cardsHolder, body));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -78,7 +58,7 @@ TeamsView::TeamsView(std::shared_ptr<TeamsController> controller, QWidget* paren
 }
 
 QWidget* TeamsView::buildHeader() {
-  addTeam_ = filledButton(QStringLiteral("Add Team"), glyphs::plus, nullptr);
+  addTeam_ = filledIconButton(QStringLiteral("Add Team"), glyphs::plus);
   connect(addTeam_, &QPushButton::clicked, this, [] { spawn(openAddTeamDialog()); });
   return new ContentDetailHeader(glyphIcon(glyphs::teams, GlobalTheme::theme().iconColor, 22),
                                  QStringLiteral("Teams"), addTeam_);
@@ -94,9 +74,8 @@ QWidget* TeamsView::buildTeamList() {
     teamList_->clearRows();
     const ThemeData& theme = GlobalTheme::theme();
     for (const auto& team : rows) {
-      auto* place = new QLabel(team.divisionName + u'\n' + team.marketName);
+      QLabel* place = secondaryLabel(team.divisionName + u'\n' + team.marketName);
       place->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      place->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.disabledColor)));
       QWidget* row = listRow(glyphs::teams, team.teamName, {place, glyphLabel(glyphs::chevronRight, theme.iconColor, 16)});
       teamList_->addRow(row, team.teamName + QStringLiteral(", ") + team.divisionName + QStringLiteral(", ") +
                                  team.marketName);
@@ -154,19 +133,16 @@ QWidget* TeamsView::buildDetailCard(const db::TeamListData& team) {
   nameField_->lineEdit()->setAccessibleName(QStringLiteral("Team name"));
   nameItem_ = new DetailItem(QStringLiteral("Team name"), nameField_, controller_.nameChanged.get());
   column->addWidget(nameItem_);
-  column->addWidget(divider(body));
+  column->addWidget(cardDivider(body));
   column->addWidget(new DetailItem(QStringLiteral("Division"), new QLabel(team.divisionName)));
   column->addWidget(new DetailItem(QStringLiteral("Market"), new QLabel(team.marketName)));
-  column->addWidget(divider(body));
+  column->addWidget(cardDivider(body));
   column->addWidget(new DetailItem(QStringLiteral("Created"), new QLabel(controller_.displayDateCreated())));
   column->addWidget(new DetailItem(QStringLiteral("Last Updated"), new QLabel(controller_.displayDateUpdated())));
-  column->addWidget(divider(body));
-  deleteTeam_ = new QPushButton(glyphIcon(glyphs::trash, kDangerRed, 16), QStringLiteral("Delete Team"), body);
-  deleteTeam_->setObjectName(QStringLiteral("deleteTeamButton"));
+  column->addWidget(cardDivider(body));
+  deleteTeam_ = new QPushButton(glyphIcon(glyphs::trash, material::red(), 16), QStringLiteral("Delete Team"), body);
+  deleteTeam_->setObjectName(QStringLiteral("dangerButton"));
   deleteTeam_->setAccessibleName(QStringLiteral("Delete Team"));
-  deleteTeam_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 4px;"
-                                            " padding: 6px 12px; background: transparent; }")
-                                 .arg(cssColor(kDangerRed)));
   connect(deleteTeam_, &QPushButton::clicked, this, [] { spawn(openDeleteTeamDialog()); });
   column->addWidget(deleteTeam_, 0, Qt::AlignRight);
   column->addStretch(1);
@@ -182,7 +158,7 @@ QWidget* TeamsView::buildDetailCard(const db::TeamListData& team) {
 }
 
 QWidget* TeamsView::buildMemberCard(const db::TeamListData& team) {
-  addMember_ = filledButton(QStringLiteral("Add User"), glyphs::plus, nullptr);
+  addMember_ = filledIconButton(QStringLiteral("Add User"), glyphs::plus);
   connect(addMember_, &QPushButton::clicked, this, [team] { spawn(openAddMemberDialog(team)); });
   auto* card = new WatchedListCard(team.teamName + QStringLiteral(" Users"), addMember_, glyphs::teams,
                                    QStringLiteral("Selected team has no users."));

@@ -3,6 +3,8 @@
 // details with renaming in place, and its members.
 
 #include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
 #include <QWidget>
 
 #include <memory>
@@ -10,19 +12,17 @@
 #include <vector>
 
 #include "database/organisation_rows.h"
+#include "widgets/detail_row.h"
+#include "widgets/editable_text_field.h"
+#include "widgets/watched_list_card.h"
 
 class QBoxLayout;
-class QPushButton;
-class QToolButton;
 
 namespace veltrix {
 
 class BusyButton;
 class ContentFooter;
-class DetailItem;
-class EditableTextField;
 class TeamsController;
-class WatchedListCard;
 
 class TeamsView : public QWidget {
   Q_OBJECT

@@ -15,6 +15,7 @@
 #include "database/app_db.h"
 #include "model/user_ad_search_results.h"
 #include "model/user_result.h"
+#include "modules/admin_parts.h"
 #include "modules/indexed_choices.h"
 #include "modules/users/users_controller.h"
 #include "widgets/form_dropdowns.h"
@@ -26,14 +27,6 @@ namespace veltrix {
 namespace {
 
 constexpr int kSmallBodyHeight = 250;
-
-QLabel* fieldLabel(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setBold(true);
-  label->setFont(font);
-  return label;
-}
 
 }  // namespace
 
@@ -51,7 +44,7 @@ QCoro::Task<std::vector<UserAdSearchResult>> UserAddDialogController::searchUser
   try {
     auto searching = locator().get<api::VeltrixApi>().getUserApi().searchAdUser(text);
     const auto answer = co_await std::move(searching);
-    if (answer.data) found = answer.data->results().items();
+    if (answer.data && answer.data->results()) found = answer.data->results()->items();
   } catch (...) {
     isSearching.set(false);
     throw;
@@ -88,6 +81,9 @@ QCoro::Task<> openAddUserDialog() {
   column->addWidget(fieldLabel(QStringLiteral("User Type"), body));
   QComboBox* type = buildUserTypeDropdown(body);
   type->setAccessibleName(QStringLiteral("User Type"));
+  // Its one choice cannot change, so it takes no focus: the search field is
+  // the first input.
+  type->setEnabled(false);
   column->addWidget(type);
   column->addWidget(fieldLabel(QStringLiteral("Active Directory User"), body));
   const IndexedChoices<UserAdSearchResult> choices;
@@ -105,7 +101,6 @@ QCoro::Task<> openAddUserDialog() {
   controller.selectedAdUser.watch(account, [account](const std::optional<UserAdSearchResult>& chosenAccount) {
     account->setChoice(chosenAccount ? std::optional<QString>(chosenAccount->username()) : std::nullopt);
   });
-  account->lineEdit()->setFocus();
 
   StandardDialog dialog;
   dialog.title = QStringLiteral("Add user");

@@ -4,9 +4,11 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFrame>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -14,6 +16,7 @@
 #include "api/conversions.h"
 #include "controllers/glyph_codes.h"
 #include "core/async.h"
+#include "modules/admin_parts.h"
 #include "modules/edit_footer.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -39,24 +42,9 @@ namespace {
 constexpr int kDesktopFrom = 1000;
 constexpr int kMargin = 8;
 constexpr int kLabelPoints = 14;
-const QColor kAmber = QColor::fromRgb(0xFF, 0xC1, 0x07);
-
-QLabel* dirtyMark(QWidget* parent) {
-  auto* mark = new QLabel(QStringLiteral("*"), parent);
-  mark->setObjectName(QStringLiteral("dirtyMark"));
-  QFont font = mark->font();
-  font.setPointSize(kLabelPoints);
-  mark->setFont(font);
-  mark->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(kAmber)));
-  return mark;
-}
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().dividerColor)));
-  return line;
-}
+constexpr int kEmailWidth = 220;
+// The layer over the detail area while a configuration loads fades in and out.
+constexpr int kFadeMs = 500;
 
 QString capitalised(const QString& name) { return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1); }
 
@@ -104,10 +92,6 @@ UsersView::UsersView(std::shared_ptr<UsersController> controller, QWidget* paren
   body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   auto* bodyColumn = new QVBoxLayout(body);
   bodyColumn->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  auto* scroll = new QScrollArea(body);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
   auto* holder = new QWidget;
   columns_ = new QBoxLayout(QBoxLayout::LeftToRight, holder);
   columns_->setContentsMargins(0, 0, 0, 0);
@@ -120,14 +104,21 @@ UsersView::UsersView(std::shared_ptr<UsersController> controller, QWidget* paren
   detailColumn_->setSpacing(kMargin);
   columns_->addWidget(details_, 2);
   loadingLayer_ = new QWidget(details_);
-  loadingLayer_->setObjectName(QStringLiteral("userLoadingLayer"));
+  loadingLayer_->setObjectName(QStringLiteral("loadingScrim"));
   loadingLayer_->setAttribute(Qt::WA_StyledBackground);
-  loadingLayer_->setStyleSheet(QStringLiteral("QWidget#userLoadingLayer { background: rgba(0, 0, 0, 77); }"));
   auto* layerColumn = new QVBoxLayout(loadingLayer_);
   layerColumn->addWidget(new ProgressSpinner(32, 3, loadingLayer_), 0, Qt::AlignCenter);
   loadingLayer_->hide();
-  scroll->setWidget(holder);
-  bodyColumn->addWidget(scroll);
+  auto* opacity = new QGraphicsOpacityEffect(loadingLayer_);
+  opacity->setOpacity(0.0);
+  loadingLayer_->setGraphicsEffect(opacity);
+  loadingFade_ = new QPropertyAnimation(opacity, "opacity", this);
+  loadingFade_->setDuration(kFadeMs);
+  loadingFade_->setEasingCurve(QEasingCurve::InExpo);
+  connect(loadingFade_, &QPropertyAnimation::finished, this, [this, opacity] {
+    if (opacity->opacity() <= 0.0) loadingLayer_->hide();
+  });
+  bodyColumn->addWidget(plainScrollArea(holder, body));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -192,9 +183,8 @@ void UsersView::refreshRows() {
   int selectedRow = -1;
   for (int i = 0; i < static_cast<int>(users_.size()); ++i) {
     const db::UserData& user = users_[i];
-    auto* email = new QLabel(user.email);
-    email->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.disabledColor)));
-    email->setMaximumWidth(220);
+    QLabel* email = secondaryLabel(user.email);
+    email->setMaximumWidth(kEmailWidth);
     QWidget* end = nullptr;
     if (controller_.isLoading.get() && controller_.selectedUserId.get() == user.userId) {
       end = new ProgressSpinner(16, 2);
@@ -226,9 +216,7 @@ void UsersView::bindController() {
     refreshRows();
   });
   controller_.isLoading.watch(this, [this](const bool& loading) {
-    loadingLayer_->setVisible(loading && width() >= kDesktopFrom);
-    if (loading) loadingLayer_->setGeometry(details_->rect());
-    loadingLayer_->raise();
+    fadeLoadingLayer(loading && width() >= kDesktopFrom);
     refreshRows();
   });
   controller_.pendingRevision.watch(this, [this](const int&) { refreshChecks(); });
@@ -245,6 +233,19 @@ void UsersView::bindController() {
     });
   }
   refreshFooter();
+}
+
+void UsersView::fadeLoadingLayer(bool shown) {
+  if (shown) {
+    loadingLayer_->setGeometry(details_->rect());
+    loadingLayer_->raise();
+    loadingLayer_->show();
+  } else if (loadingLayer_->isHidden()) {
+    return;
+  }
+  loadingFade_->stop();
+  loadingFade_->setEndValue(shown ? 1.0 : 0.0);
+  loadingFade_->start();
 }
 
 void UsersView::buildDetails() {
@@ -301,7 +302,7 @@ QWidget* UsersView::buildUserCard() {
   connect(enabledBox_, &QCheckBox::toggled, this, [this](bool on) { controller_.onUserEnabledChanged(on); });
   enabledItem_ = new DetailItem(QStringLiteral("User Enabled"), enabledBox_, controller_.enabledChanged.get());
   column->addWidget(enabledItem_);
-  column->addWidget(divider(body));
+  column->addWidget(cardDivider(body));
   auto* heading = new QLabel(QStringLiteral("Assigned Roles:"), body);
   QFont bold = heading->font();
   bold.setBold(true);
@@ -309,17 +310,14 @@ QWidget* UsersView::buildUserCard() {
   column->addWidget(heading);
   auto* box = new QFrame(body);
   box->setObjectName(QStringLiteral("roleBox"));
-  box->setStyleSheet(QStringLiteral("QFrame#roleBox { border: 1px solid %1; border-radius: 6px; }")
-                         .arg(cssColor(GlobalTheme::theme().dividerColor)));
   auto* roles = new QVBoxLayout(box);
   for (const RoleDescription& description : RoleDescription::getAllowed()) {
     QCheckBox* check = nullptr;
     QLabel* mark = nullptr;
     roles->addWidget(checkRow(0, description.title, &check, &mark, box));
     if (!description.description.isEmpty()) {
-      auto* subtitle = new QLabel(description.description, box);
+      QLabel* subtitle = secondaryLabel(description.description, box);
       subtitle->setContentsMargins(32, 0, 0, 4);
-      subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
       roles->addWidget(subtitle);
     }
     const UserRole role = description.role;
@@ -331,8 +329,6 @@ QWidget* UsersView::buildUserCard() {
   const QString type = capitalised(toString(user.userType()));
   auto* chip = new QLabel(type);
   chip->setObjectName(QStringLiteral("userTypeChip"));
-  chip->setStyleSheet(QStringLiteral("QLabel#userTypeChip { border: 1px solid %1; border-radius: 10px; padding: 2px 8px; }")
-                          .arg(cssColor(GlobalTheme::theme().dividerColor)));
   auto* card = new CardSection(body, api::fullName(user), chip);
   card->setObjectName(QStringLiteral("userCard"));
   return card;
@@ -397,7 +393,7 @@ void UsersView::refreshChecks() {
     for (auto& [id, box] : boxes) {
       if (!box) continue;
       box->setChecked(isEffective(id));
-      if (auto* mark = box->parentWidget()->findChild<QLabel*>(QStringLiteral("dirtyMark"))) {
+      if (auto* mark = box->parentWidget()->template findChild<QLabel*>(QStringLiteral("dirtyMark"))) {
         mark->setVisible(add.contains(id) || remove.contains(id));
       }
     }

@@ -3,6 +3,7 @@
 // selected user's e-mail, enabled state, roles, divisions and markets,
 // changed in place and saved together.
 
+#include <QCheckBox>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,10 +14,13 @@
 
 #include "database/org_tables.h"
 #include "model/user_role.h"
+#include "widgets/detail_row.h"
+#include "widgets/editable_text_field.h"
+#include "widgets/watched_list_card.h"
 
 class QBoxLayout;
-class QCheckBox;
 class QLineEdit;
+class QPropertyAnimation;
 class QPushButton;
 class QVBoxLayout;
 
@@ -24,10 +28,7 @@ namespace veltrix {
 
 class BusyButton;
 class ContentFooter;
-class DetailItem;
-class EditableTextField;
 class UsersController;
-class WatchedListCard;
 
 // A text of 14 pt, followed by an amber "*" while dirty.
 QWidget* buildDirtyLabel(bool isDirty, const QString& text, QWidget* parent = nullptr);
@@ -68,6 +69,7 @@ class UsersView : public QWidget {
   void refreshFooter();
   void refreshRows();
   void applyWidth();
+  void fadeLoadingLayer(bool shown);
 
   std::shared_ptr<UsersController> keep_;
   UsersController& controller_;
@@ -78,6 +80,7 @@ class UsersView : public QWidget {
   QWidget* details_ = nullptr;
   QVBoxLayout* detailColumn_ = nullptr;
   QWidget* loadingLayer_ = nullptr;
+  QPropertyAnimation* loadingFade_ = nullptr;
   ContentFooter* footer_ = nullptr;
   QPushButton* cancel_ = nullptr;
   BusyButton* save_ = nullptr;
