@@ -27,6 +27,7 @@
 #include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/screen.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
@@ -44,7 +45,7 @@ class AdminRoutesTest : public test::AdminPageTest {
     AdminPageTest::SetUp();
     GlobalTheme::setThemeMode(ThemeMode::dark);
     GlobalTheme::applyToApplication();
-    startClient(makeRouteTable({}, adminRoutePages()));
+    startClient(makeRouteTable([] { return RailAudience{true, true, false, false}; }, adminRoutePages()));
     auth->roles.set({UserRole::globalAdmin});
     addDivision(1, QStringLiteral("Central Texas"));
     addMarket(1, QStringLiteral("Austin"));
@@ -55,11 +56,13 @@ class AdminRoutesTest : public test::AdminPageTest {
     host = std::make_unique<NavigatorHost>(*navigation);
     host->resize(1300, 800);
     host->show();
+    setRootWindow(host.get());
     host->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
   }
   void TearDown() override {
     for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    setRootWindow(nullptr);
     host.reset();
     AdminPageTest::TearDown();
   }
@@ -70,6 +73,14 @@ class AdminRoutesTest : public test::AdminPageTest {
 
   std::unique_ptr<NavigatorHost> host;
 };
+
+// What has the focus, for failure messages.
+std::string focusName() {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused) return "nothing";
+  return std::string(focused->metaObject()->className()) + " " + focused->objectName().toStdString() + " in " +
+         (focused->window() ? focused->window()->metaObject()->className() : "no window");
+}
 
 struct PageCase {
   const char* path;
@@ -96,7 +107,7 @@ TEST_F(AdminRoutesTest, EachPageOpensFocusedAndNamedAndLeavingDropsItsController
     ASSERT_TRUE(c.registered());
     QWidget* first = c.firstInput(*host);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == first; }));
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == first; })) << focusName();
     EXPECT_THAT(test::controlsWithoutAccessibleName(host.get()), ::testing::IsEmpty());
     navigation->back();
     EXPECT_FALSE(c.registered());
@@ -156,7 +167,8 @@ TEST_F(AdminRoutesTest, EveryDialogOpensFocusedNamesItsControlsAndClosesOnEsc) {
     ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
     QWidget* panel = openDialogPanels().last();
     EXPECT_TRUE(c.registered());
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget()); }));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget()); }))
+        << focusName();
     if (*c.focused) EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromUtf8(c.focused));
     EXPECT_THAT(test::controlsWithoutAccessibleName(panel), ::testing::IsEmpty());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -104,7 +104,8 @@ TEST_F(UsersViewTest, SelectingShowsTheCardsAndGlobalAdminDominates) {
   EXPECT_FALSE(view->saveButton()->isEnabled());
 
   // Cancel restores the stored e-mail in the field.
-  view->emailField()->lineEdit()->setText(QStringLiteral("changed@example.com"));
+  view->emailField()->lineEdit()->selectAll();
+  QTest::keyClicks(view->emailField()->lineEdit(), QStringLiteral("changed@example.com"));
   EXPECT_TRUE(view->saveButton()->isEnabled());
   QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
   EXPECT_EQ(view->emailField()->lineEdit()->text(), QStringLiteral("u@example.com"));

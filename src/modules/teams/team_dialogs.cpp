@@ -272,6 +272,7 @@ QCoro::Task<> openDeleteTeamDialog() {
   dialog.body = body;
   dialog.confirmLabel = QStringLiteral("Yes, delete");
   dialog.style = ConfirmStyle::destructive;
+  dialog.removalWaitsForEnable = true;
   dialog.confirm = [&controller] { return controller.deleteTeam(); };
   auto showing = showStandardDialog(std::move(dialog), controller.state);
   co_await std::move(showing);

@@ -215,6 +215,13 @@ void TeamsView::refreshFooter() {
   footer_->setVisible(!Screen::isPhone() || editing);
 }
 
+void TeamsView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The page has no text input until a team is chosen: the list takes the
+  // keyboard, so the arrows and Enter choose a team.
+  if (!focusWidget()) teamList_->list()->setFocus(Qt::OtherFocusReason);
+}
+
 void TeamsView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   applyWidth();
