@@ -28,6 +28,7 @@
 #include "helpers/clean_staging_path.h"
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
+#include "modules/lotgrid/lot_grid_pages.h"
 #include "modules/session_pages.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -246,6 +247,7 @@ QCoro::Task<> startNavigation(Startup& s) {
   // The first page is built in the stored look.
   applyStoredLook(*s.state);
   RoutePages pages = sessionRoutePages();
+  pages.merge(lotGridRoutePages());
   pages.merge(communityRoutePages());
   pages.merge(adminRoutePages());
   locator().emplace<NavigationService>(s.auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
