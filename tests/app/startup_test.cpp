@@ -6,10 +6,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QLocale>
-#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
