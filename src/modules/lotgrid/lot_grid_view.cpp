@@ -51,13 +51,7 @@ constexpr int kCommunityDetailEntry = 2;
 
 LocalState& localState() { return locator().get<LocalState>(); }
 
-QLabel* headerText(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setPixelSize(kHeaderTextPixels);
-  label->setFont(font);
-  return label;
-}
+QLabel* headerText(const QString& text, QWidget* parent) { return textLabel(text, kHeaderTextPixels, parent); }
 
 }  // namespace
 
