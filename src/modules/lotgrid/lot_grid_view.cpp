@@ -192,6 +192,8 @@ QWidget* LotGridView::buildDataArea() {
 void LotGridView::buildDrawer() { drawer_ = new LotGridDrawer(this); }
 
 void LotGridView::bindController() {
+  // A view built again for the same controller (the look switch) opens where the last one was.
+  controller_.initialVerticalOffset = controller_.lastVerticalOffset;
   connect(&controller_, &LotGridController::groupsChanged, this, &LotGridView::showResult);
   connect(&controller_, &LotGridController::lotChanged, this, [this](std::uint32_t lot) { model_.lotChanged(lot); });
   connect(&controller_, &LotGridController::userListChanged, this, &LotGridView::refreshHeader);
