@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/observable.h"
+#include "widgets/dialog_flow.h"
 
 namespace veltrix {
 
@@ -25,12 +26,17 @@ class AppDb;
 class LotDeleteDialogController {
  public:
   LotDeleteDialogController(QString jobSiteIdExternal, db::AppDb& db, api::VeltrixApi& api);
+  LotDeleteDialogController(const LotDeleteDialogController&) = delete;
+  LotDeleteDialogController& operator=(const LotDeleteDialogController&) = delete;
 
   const QString jobSiteIdExternal;
   // Only ever turns true: read by the opener once the dialog has closed.
   bool isDeleted = false;
-  Observable<bool> isDeleting{false};
-  Observable<QString> errorMessage{QString()};
+  // The dialog's state: its saving flag is the running deletion, its error
+  // text the dialog's error line.
+  DialogState state;
+  Observable<bool>& isDeleting = state.saving;
+  Observable<QString>& errorMessage = state.errorText;
 
   static constexpr char kDefaultErrorMessage[] = "Failed to delete lot. Please try again";
   static constexpr int kDeleted = 200;
