@@ -121,7 +121,7 @@ LotDetailController::~LotDetailController() { *alive_ = false; }
 void LotDetailController::onInit() {
   subscription_ = services_.db.getJobSite(jobSiteIdExternal)
                       .watch([this](const std::vector<db::JobSiteGridData>& rows) { onRows(rows); },
-                             [this](std::exception_ptr error) {
+                             [](std::exception_ptr error) {
                                qCWarning(lcModules) << "Lot query failed:" << describeError(error);
                              });
 }
