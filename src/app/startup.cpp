@@ -28,6 +28,7 @@
 #include "helpers/clean_staging_path.h"
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
+#include "modules/lot_detail/lot_detail_pages.h"
 #include "modules/session_pages.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -247,6 +248,7 @@ QCoro::Task<> startNavigation(Startup& s) {
   applyStoredLook(*s.state);
   RoutePages pages = sessionRoutePages();
   pages.merge(lotGridRoutePages());
+  pages.merge(lotDetailRoutePages());
   pages.merge(communityRoutePages());
   pages.merge(adminRoutePages());
   locator().emplace<NavigationService>(s.auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),

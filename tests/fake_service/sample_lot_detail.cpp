@@ -62,11 +62,11 @@ void addLotDetailSamples(SyncResultsBuilder& results) {
   }
 }
 
-void serveLotDetailSamples(test::FakeService& service) {
+void serveLotDetailSamples(test::FakeService& service, const SignedInGuard& signedIn) {
   // The sample world never changes after the first sync: a deleted lot is
   // gone from the client, which is all the page needs.
   service.on("POST", QStringLiteral("/jobsite/delete"),
-             [](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); });
+             signedIn([](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); }));
 }
 
 }  // namespace veltrix::sample

@@ -3,11 +3,12 @@
 // and completed by the sample users, and the lot deletion of the service.
 
 #include "fake_service/fake_service.h"
+#include "fake_service/sample_data.h"
 #include "model/sync_results.h"
 
 namespace veltrix::sample {
 
 void addLotDetailSamples(SyncResultsBuilder& results);
-void serveLotDetailSamples(test::FakeService& service);
+void serveLotDetailSamples(test::FakeService& service, const SignedInGuard& signedIn);
 
 }  // namespace veltrix::sample

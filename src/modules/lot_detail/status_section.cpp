@@ -33,7 +33,6 @@ constexpr int kPopoverExtraWidth = 30;
 constexpr int kLabelMinWidth = 100;
 constexpr int kWideWindow = 600;
 constexpr int kDateSize = 13;
-const QColor kOverdueColor = QColor::fromRgba(0xFFF9534E);
 const QString kLotCompleteKey = QStringLiteral("lot_complete");
 
 bool wideWindow() { return Screen::windowSize().width() > kWideWindow; }
