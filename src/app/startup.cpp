@@ -29,6 +29,7 @@
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
 #include "modules/lot_detail/lot_detail_pages.h"
+#include "modules/lotgrid/lot_grid_pages.h"
 #include "modules/session_pages.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"

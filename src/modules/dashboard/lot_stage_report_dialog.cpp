@@ -1,6 +1,7 @@
 #include "modules/dashboard/lot_stage_report_dialog.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
