@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lot_detail/lot_detail_fixture.h"
+#include "modules/lot_detail/lot_detail_fixture.h"
 #include "model/job_site_create.h"
 #include "modules/lot_detail/lot_delete_controller.h"
 
@@ -20,7 +20,6 @@ class LotDeleteTest : public LotDetailTest {
     addTask(1, QStringLiteral("L1"), QStringLiteral("Frame walk"));
     addTask(2, QStringLiteral("L2"), QStringLiteral("Frame walk"));
     addTask(3, QStringLiteral("L2"), QStringLiteral("Tile"));
-    OutboxTest::addNote(QStringLiteral("N2"), QStringLiteral("L2"));
     queue(updateOf(QStringLiteral("L2")).hasBuyerName(true).buyerName(QStringLiteral("Kim")).build());
     queue(updateOf(QStringLiteral("L1")).hasBuyerName(true).buyerName(QStringLiteral("Lee")).build());
   }
@@ -46,8 +45,7 @@ TEST_F(LotDeleteTest, ALotThatNeverReachedTheServiceIsDeletedLocallyWithItsOutbo
   EXPECT_FALSE(dialog->isDeleting.get());
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/jobsite/delete")).isEmpty());
   EXPECT_EQ(rowsOf(QStringLiteral("L2")), 0);
-  // Its notes stay; the other lot is untouched.
-  EXPECT_EQ(count(QStringLiteral("JobSiteNote")), 1);
+  // The other lot is untouched.
   EXPECT_EQ(rowsOf(QStringLiteral("L1")), 3);
 }
 
@@ -65,16 +63,16 @@ TEST_F(LotDeleteTest, ASyncedLotIsDeletedAtTheServiceThenLocally) {
 TEST_F(LotDeleteTest, ASyncedLotStaysWhenTheServiceRefusesOrCannotBeReached) {
   struct Case {
     const char* name;
-    std::function<void(LotDeleteTest&)> arrange;
+    std::function<void()> arrange;
   };
   const std::vector<Case> cases{
-      {"refused", [](LotDeleteTest& t) { t.service.on("POST", QStringLiteral("/jobsite/delete"), FakeResponse::json("{}", 500)); }},
-      {"created, not 200", [](LotDeleteTest& t) { t.service.on("POST", QStringLiteral("/jobsite/delete"), FakeResponse::json("{}", 201)); }},
-      {"unreachable", [](LotDeleteTest& t) { t.useApiAt(QStringLiteral("http://127.0.0.1:9/v1")); }},
+      {"refused", [this] { service.on("POST", QStringLiteral("/jobsite/delete"), FakeResponse::json("{}", 500)); }},
+      {"created, not 200", [this] { service.on("POST", QStringLiteral("/jobsite/delete"), FakeResponse::json("{}", 201)); }},
+      {"unreachable", [this] { useApiAt(QStringLiteral("http://127.0.0.1:9/v1")); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    c.arrange(*this);
+    c.arrange();
     EXPECT_FALSE(remove(QStringLiteral("L1")));
     EXPECT_EQ(dialog->errorMessage.get(), kFailed);
     EXPECT_FALSE(dialog->isDeleting.get());

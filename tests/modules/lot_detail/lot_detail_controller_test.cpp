@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "lot_detail/lot_detail_fixture.h"
+#include "modules/lot_detail/lot_detail_fixture.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 
 namespace veltrix::test {
@@ -58,23 +58,23 @@ TEST_F(LotDetailTest, TheOverdueFlagFollowsTheAssignedDivisions) {
 
 struct SaveCase {
   const char* name;
-  std::function<void(LotDetailController&, LotDetailTest&)> edit;
+  std::function<void(LotDetailController&)> edit;
   std::function<JobSiteUpdate()> expected;
 };
 
 TEST_F(LotDetailTest, SaveQueuesOneUpdateWithTheFlagsOfTheChangedFields) {
   const std::vector<SaveCase> cases{
       {"city only",
-       [](LotDetailController& c, LotDetailTest&) { c.onTextChanged(Field::city, QStringLiteral("Round Rock")); },
+       [](LotDetailController& c) { c.onTextChanged(Field::city, QStringLiteral("Round Rock")); },
        [] { return updateOf().hasJobCity(true).jobCity(QStringLiteral("Round Rock")).build(); }},
       {"manual identifier",
-       [](LotDetailController& c, LotDetailTest&) { c.onTextChanged(Field::identifier, QStringLiteral("Lot 1A")); },
+       [](LotDetailController& c) { c.onTextChanged(Field::identifier, QStringLiteral("Lot 1A")); },
        [] {
          return updateOf().hasIdentifier(true).identifier(QStringLiteral("Lot 1A"))
              .hasIdentifierMethod(true).identifierMethod(IdentifierMethod::manual).build();
        }},
       {"lot and block with an empty block",
-       [](LotDetailController& c, LotDetailTest&) {
+       [](LotDetailController& c) {
          c.onIdentifierMethodChanged(IdentifierMethod::lotBlock);
          c.onTextChanged(Field::lot, QStringLiteral("12"));
          c.onTextChanged(Field::block, QString());
@@ -85,7 +85,7 @@ TEST_F(LotDetailTest, SaveQueuesOneUpdateWithTheFlagsOfTheChangedFields) {
              .hasIdentifier(true).identifier(QStringLiteral("12")).build();
        }},
       {"lot and block",
-       [](LotDetailController& c, LotDetailTest&) {
+       [](LotDetailController& c) {
          c.onIdentifierMethodChanged(IdentifierMethod::lotBlock);
          c.onTextChanged(Field::lot, QStringLiteral("12"));
          c.onTextChanged(Field::block, QStringLiteral("B"));
@@ -96,17 +96,17 @@ TEST_F(LotDetailTest, SaveQueuesOneUpdateWithTheFlagsOfTheChangedFields) {
              .hasIdentifier(true).identifier(QStringLiteral("12-B")).build();
        }},
       {"manual to address without editing the address",
-       [](LotDetailController& c, LotDetailTest&) { c.onIdentifierMethodChanged(IdentifierMethod::address); },
+       [](LotDetailController& c) { c.onIdentifierMethodChanged(IdentifierMethod::address); },
        [] {
          return updateOf().hasJobAddress(true).jobAddress(QStringLiteral("101 Oak Ridge Dr"))
              .hasIdentifierMethod(true).identifierMethod(IdentifierMethod::address)
              .hasIdentifier(true).identifier(QStringLiteral("101 Oak Ridge Dr")).build();
        }},
       {"builder",
-       [](LotDetailController& c, LotDetailTest& t) { c.onSelectedAccountChanged(t.account(101)); },
+       [this](LotDetailController& c) { c.onSelectedAccountChanged(account(101)); },
        [] { return updateOf().hasAccountId(true).accountId(101).build(); }},
       {"emptied buyer, sent untrimmed",
-       [](LotDetailController& c, LotDetailTest&) {
+       [](LotDetailController& c) {
          c.onTextChanged(Field::buyerName, QString());
          c.onTextChanged(Field::jobNumber, QStringLiteral(" J 7 "));
        },
@@ -114,7 +114,7 @@ TEST_F(LotDetailTest, SaveQueuesOneUpdateWithTheFlagsOfTheChangedFields) {
          return updateOf().hasJobNumber(true).jobNumber(QStringLiteral(" J 7 "))
              .hasBuyerName(true).buyerName(QString()).build();
        }},
-      {"nothing changed (Enter)", [](LotDetailController&, LotDetailTest&) {}, [] { return updateOf().build(); }},
+      {"nothing changed (Enter)", [](LotDetailController&) {}, [] { return updateOf().build(); }},
   };
   open();
   for (const auto& c : cases) {
@@ -122,7 +122,7 @@ TEST_F(LotDetailTest, SaveQueuesOneUpdateWithTheFlagsOfTheChangedFields) {
     exec(QStringLiteral("DELETE FROM OutgoingItem"));
     controller->toggleEditing();
     ASSERT_TRUE(controller->isEditing.get());
-    c.edit(*controller, *this);
+    c.edit(*controller);
     runTask(controller->saveJobSite());
     const auto all = items();
     ASSERT_EQ(all.size(), 1u);

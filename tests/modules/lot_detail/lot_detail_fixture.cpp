@@ -1,4 +1,4 @@
-#include "lot_detail/lot_detail_fixture.h"
+#include "modules/lot_detail/lot_detail_fixture.h"
 
 #include "core/service_locator.h"
 #include "modules/lotgrid/lot_grid_rows.h"

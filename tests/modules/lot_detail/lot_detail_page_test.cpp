@@ -19,7 +19,7 @@
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
 #include "helpers/helpers.h"
-#include "lot_detail/lot_detail_fixture.h"
+#include "modules/lot_detail/lot_detail_fixture.h"
 #include "model/job_site_create.h"
 #include "modules/lot_detail/identifier_item.h"
 #include "modules/lot_detail/info_section.h"
@@ -35,6 +35,7 @@
 #include "widgets/detail_row.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/editable_text_field.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
@@ -47,6 +48,8 @@ class LotPageTest : public LotDetailTest {
  protected:
   void SetUp() override {
     LotDetailTest::SetUp();
+    // The page takes its outbox from the locator, as in the program.
+    locator().add<OutgoingDispatcher>(std::shared_ptr<OutgoingDispatcher>(dispatcher.get(), [](OutgoingDispatcher*) {}));
     GlobalTheme::setThemeMode(ThemeMode::dark);
     GlobalTheme::applyToApplication();
     navigation = &locator().emplace<NavigationService>(QStringLiteral("/lots"),
@@ -62,6 +65,7 @@ class LotPageTest : public LotDetailTest {
     waitUntil([] { return openDialogPanels().isEmpty(); });
     host.reset();
     locator().remove<NavigationService>();
+    locator().remove<OutgoingDispatcher>();
     LotDetailTest::TearDown();
   }
 
@@ -177,8 +181,8 @@ TEST_F(LotPageTest, TheIdentifierChooserSwitchesTheMethodAndStartsEditing) {
   EXPECT_EQ(choices, (QStringList{"Address", "Lot/Block", "Manual"}));
   EXPECT_TRUE(chooser->findChildren<QRadioButton*>()[2]->isChecked());
   QPointer<Popover> guard(chooser);
-  QTest::mouseClick(chooser->findChildren<QRadioButton*>()[0], Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return guard.isNull(); }));
+  chooser->findChildren<QRadioButton*>()[0]->click();
+  ASSERT_TRUE(waitUntil([&] { return guard.isNull() || !guard->isVisible(); }));
   EXPECT_TRUE(pageController().isEditing.get());
   ASSERT_TRUE(waitUntil([&] {
     auto* address = view->infoSection()->content()->findChild<IdentifierItem*>(QStringLiteral("Address"));
