@@ -100,6 +100,8 @@ InfoSection::InfoSection(std::shared_ptr<LotDetailController> controller, std::f
   body_ = new QWidget;
   auto* bodyColumn = new QVBoxLayout(body_);
   bodyColumn->setContentsMargins(0, 0, 0, 0);
+  // The tasks stay while the rows above them are made again.
+  bodyColumn->addWidget(new TaskSection(*controller_, body_));
   card_ = new CardSection(body_, QStringLiteral("Lot Details"), editIcon, nullptr, this);
   card_->setObjectName(QStringLiteral("lotDetailsCard"));
   column->addWidget(card_);
@@ -144,7 +146,7 @@ void InfoSection::rebuild() {
   }
   auto* content = new QWidget(body_);
   content->setObjectName(QStringLiteral("lotInfoContent"));
-  body_->layout()->addWidget(content);
+  static_cast<QVBoxLayout*>(body_->layout())->insertWidget(0, content);
   content_ = content;
   buildRows(content);
   if (!focused.isEmpty()) {
@@ -439,8 +441,6 @@ void InfoSection::buildRows(QWidget* content) {
   notesRow->setObjectName(QStringLiteral("Notes"));
   rows->addWidget(notesRow);
   rows->addSpacing(kRowGap);
-  rows->addWidget(new TaskSection(c, content));
-  rows->addStretch(1);
 }
 
 }  // namespace veltrix

@@ -5,6 +5,7 @@
 // deletion from the header, and a refused lot creation.
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -285,6 +286,44 @@ TEST_F(LotPageTest, ARefusedCreationShowsTheServicesReasonOnThePage) {
   EXPECT_TRUE(waitUntil([&] {
     return labelTexts(view->notFound()).contains(QStringLiteral("Lot not found or it may have been removed.\nLot 7 exists"));
   }));
+}
+
+
+// Pictures of the lot page in both looks, for looking at by hand:
+//   veltrix_lot_detail_tests --gtest_also_run_disabled_tests --gtest_filter='*LotPageShots*'
+// writes PNG files to $VELTRIX_SHOTS_DIR (default: the temporary folder).
+TEST_F(LotPageTest, DISABLED_LotPageShots) {
+  addUser(7, QStringLiteral("Ann"), QStringLiteral("Lee"));
+  addTask(1, QStringLiteral("L1"), QStringLiteral("Order trusses"), db::testing::utcAt(1740871800), 7);
+  addTask(2, QStringLiteral("L1"), QStringLiteral("Schedule pre-drywall inspection"));
+  queue(updateOf().hasFramingStatus(true).framingStatus(FramingStatus::roof).build());
+  const QString folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    const QString look = mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    navigation->go(QStringLiteral("/lots"));
+    LotDetailView* view = openPage(QStringLiteral("L1"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->statusSection()->hasRows() && view->findChild<TaskSection*>() &&
+                                       view->findChild<TaskSection*>()->rowCount() == 2; }));
+    spinFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-%1.png").arg(look)));
+    pageController().toggleEditing();
+    spinFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-editing-%1.png").arg(look)));
+    pageController().endEditing();
+    QTest::mouseClick(static_cast<QToolButton*>(view->deleteButton()), Qt::LeftButton);
+    ASSERT_NE(dialogConfirm(), nullptr);
+    spinFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-delete-%1.png").arg(look)));
+    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    waitUntil([] { return openDialogPanels().isEmpty(); });
+  }
+  navigation->go(QStringLiteral("/lots"));
+  openPage(QStringLiteral("nope"), false);
+  spinFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-not-found.png")));
 }
 
 }  // namespace
