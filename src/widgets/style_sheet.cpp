@@ -59,6 +59,9 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("markLot"), t.primaryColor},
       {QStringLiteral("markCommunity"), GlobalTheme::searchCommunityMarkColor},
       {QStringLiteral("markBuilder"), GlobalTheme::searchBuilderMarkColor},
+      {QStringLiteral("dirty"), material::amber()},
+      {QStringLiteral("danger"), material::red()},
+      {QStringLiteral("scrim"), withAlpha(material::black(), 77)},
   };
 }
 
@@ -120,6 +123,24 @@ QFrame#searchTypeMark[kind="builder"] { background: %{markBuilder}; }
 QFrame#searchDivider { border: none; background: %{softDivider}; }
 QLabel#searchNoResultsText { color: %{hint}; }
 QLabel#noticeBar { background: %{noticeBackground}; color: %{noticeText}; border-radius: 6px; padding: 12px 16px; }
+
+QPushButton#filledButton { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
+  padding: 6px 16px; }
+QPushButton#filledButton:disabled { background: %{primaryDisabled}; }
+QPushButton#filledButton:focus { border: 2px solid %{focus}; }
+QPushButton#filledButton QLabel { color: %{onPrimary}; }
+QPushButton#outlinedButton, QPushButton#dangerButton { background: transparent; color: %{primary};
+  border: 1px solid %{primary}; border-radius: 4px; padding: 6px 16px; }
+QPushButton#dangerButton { color: %{danger}; border-color: %{danger}; }
+QPushButton#outlinedButton:disabled, QPushButton#dangerButton:disabled { color: %{disabled}; border-color: %{disabled}; }
+QPushButton#outlinedButton:focus, QPushButton#dangerButton:focus { border: 2px solid %{focus}; }
+QLabel#dirtyMark { color: %{dirty}; }
+QLabel#secondaryText { color: %{disabled}; }
+QFrame#cardDivider { color: %{divider}; }
+QLabel#dangerNote { color: %{danger}; font-weight: bold; }
+QWidget#loadingScrim { background: %{scrim}; }
+QFrame#roleBox { border: 1px solid %{divider}; border-radius: 6px; }
+QLabel#userTypeChip { border: 1px solid %{divider}; border-radius: 10px; padding: 2px 8px; }
 )";
 
 }  // namespace
