@@ -60,6 +60,7 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("frameLine"), t.frameLineColor},
       {QStringLiteral("frameDivider"), light ? t.frameLineColor : t.dividerColor},
       {QStringLiteral("appBar"), t.appBarBackgroundColor},
+      {QStringLiteral("pageHeader"), getHeaderColor()},
       {QStringLiteral("appBarIcon"), t.appBarIconColor},
       {QStringLiteral("railText"), t.iconColor},
       {QStringLiteral("railChecked"), withAlpha(t.iconColor, 40)},
@@ -84,6 +85,9 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("markLot"), t.primaryColor},
       {QStringLiteral("markCommunity"), GlobalTheme::searchCommunityMarkColor},
       {QStringLiteral("markBuilder"), GlobalTheme::searchBuilderMarkColor},
+      {QStringLiteral("dirty"), material::amber()},
+      {QStringLiteral("danger"), material::red()},
+      {QStringLiteral("scrim"), withAlpha(material::black(), 77)},
       {QStringLiteral("counter"), counter},
       {QStringLiteral("counterCount"), counterCount},
       {QStringLiteral("counterText"), readableOn({counter, counterCount})},
@@ -94,8 +98,7 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("dialogHeader"), getHeaderColor()},
       {QStringLiteral("canvas"), t.canvasColor},
       {QStringLiteral("cardSection"), orTheme(GlobalTheme::cardSectionBackground, t.cardColor)},
-      {QStringLiteral("removal"), material::red()},
-      {QStringLiteral("removalDisabled"), withAlpha(material::red(), 90)},
+      {QStringLiteral("dangerDisabled"), withAlpha(material::red(), 90)},
       {QStringLiteral("buttonFocus"), t.focusColor},
       {QStringLiteral("friendlyDay"), withOpacity(t.hintColor, 0.5)},
       {QStringLiteral("friendlyTime"), orTheme(GlobalTheme::friendlyDateTimeColor, t.bodyTextColor)},
@@ -135,7 +138,8 @@ QPushButton#loginButton:disabled { background: %{primaryDisabled}; }
 QPushButton#loginButton:focus { border: 2px solid %{onPrimary}; }
 QPushButton#loginButton QLabel { color: %{onPrimary}; }
 QPushButton#mfaButton QLabel { color: %{mfa}; }
-QLabel#loginError, QLabel#errorLine { color: %{error}; }
+QLabel#loginError, QLabel#errorLine, QLabel#lotGridMessage, QLabel#deleteAccountError { color: %{error}; }
+QWidget#lotGridHeader { background: %{pageHeader}; }
 QLabel#signInFooter { color: %{version}; font-size: 12px; }
 
 QFrame#desktopAppBar { background: %{appBar}; border-bottom: 1px solid %{frameLine}; }
@@ -196,12 +200,12 @@ QFrame#veltrixDialog QLabel#dialogTitle { background: %{dialogHeader}; border-to
 QScrollArea#dialogBodyScroll { background: transparent; }
 QFrame#cardSection { background: %{card}; }
 QFrame#cardSection[wide="true"] { background: %{cardSection}; }
-QLabel#dialogErrorLine { color: %{removal}; padding-top: 24px; }
+QLabel#dialogErrorLine { color: %{danger}; padding-top: 24px; }
 QPushButton#dialogCancel, QPushButton#dialogConfirm[confirmStyle="removal"] { background: transparent;
   color: %{primary}; border: 1px solid %{divider}; border-radius: 4px; padding: 6px 16px; }
 QPushButton#dialogCancel QLabel { color: %{primary}; }
 QPushButton#dialogConfirm[confirmStyle="removal"], QPushButton#dialogConfirm[confirmStyle="removal"] QLabel {
-  color: %{removal}; }
+  color: %{danger}; }
 QPushButton#dialogCancel:disabled, QPushButton#dialogConfirm[confirmStyle="removal"]:disabled { color: %{disabled}; }
 QPushButton#dialogCancel:focus, QPushButton#dialogConfirm[confirmStyle="removal"]:focus {
   border: 2px solid %{primary}; }
@@ -209,10 +213,10 @@ QPushButton#dialogConfirm[confirmStyle="filled"] { background: %{primary}; color
   border-radius: 4px; padding: 6px 16px; }
 QPushButton#dialogConfirm[confirmStyle="filled"] QLabel { color: %{onPrimary}; }
 QPushButton#dialogConfirm[confirmStyle="filled"]:disabled { background: %{primaryDisabled}; }
-QPushButton#dialogConfirm[confirmStyle="destructive"] { background: %{removal}; color: %{white}; border: none;
+QPushButton#dialogConfirm[confirmStyle="destructive"] { background: %{danger}; color: %{white}; border: none;
   border-radius: 4px; padding: 6px 16px; }
 QPushButton#dialogConfirm[confirmStyle="destructive"] QLabel { color: %{white}; }
-QPushButton#dialogConfirm[confirmStyle="destructive"]:disabled { background: %{removalDisabled}; }
+QPushButton#dialogConfirm[confirmStyle="destructive"]:disabled { background: %{dangerDisabled}; }
 QPushButton#dialogConfirm[confirmStyle="filled"]:focus, QPushButton#dialogConfirm[confirmStyle="destructive"]:focus {
   border: 2px solid %{buttonFocus}; }
 QLabel#friendlyDateDay { color: %{friendlyDay}; }
@@ -242,6 +246,23 @@ QTableView[gridLook="dashboard"]::item:selected { background: %{dashGridActiveCe
   border: 1px solid %{dashGridActiveBorder}; color: %{dashGridText}; }
 QTableView[gridLook="dashboard"] QHeaderView::section { border-right: 1px solid %{dashGridCellBorder};
   border-bottom: 1px solid %{dashGridCellBorder}; color: %{dashGridText}; }
+QPushButton#filledButton { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
+  padding: 6px 16px; }
+QPushButton#filledButton:disabled { background: %{primaryDisabled}; }
+QPushButton#filledButton:focus { border: 2px solid %{focus}; }
+QPushButton#filledButton QLabel { color: %{onPrimary}; }
+QPushButton#outlinedButton, QPushButton#dangerButton { background: transparent; color: %{primary};
+  border: 1px solid %{primary}; border-radius: 4px; padding: 6px 16px; }
+QPushButton#dangerButton { color: %{danger}; border-color: %{danger}; }
+QPushButton#outlinedButton:disabled, QPushButton#dangerButton:disabled { color: %{disabled}; border-color: %{disabled}; }
+QPushButton#outlinedButton:focus, QPushButton#dangerButton:focus { border: 2px solid %{focus}; }
+QLabel#dirtyMark { color: %{dirty}; }
+QLabel#secondaryText { color: %{disabled}; }
+QFrame#cardDivider { color: %{divider}; }
+QLabel#dangerNote { color: %{danger}; font-weight: bold; }
+QWidget#loadingScrim { background: %{scrim}; }
+QFrame#roleBox { border: 1px solid %{divider}; border-radius: 6px; }
+QLabel#userTypeChip { border: 1px solid %{divider}; border-radius: 10px; padding: 2px 8px; }
 )";
 
 // Rules whose sizes differ between the looks, not just their colours.

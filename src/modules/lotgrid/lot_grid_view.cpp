@@ -51,13 +51,7 @@ constexpr int kCommunityDetailEntry = 2;
 
 LocalState& localState() { return locator().get<LocalState>(); }
 
-QLabel* headerText(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setPixelSize(kHeaderTextPixels);
-  label->setFont(font);
-  return label;
-}
+QLabel* headerText(const QString& text, QWidget* parent) { return textLabel(text, kHeaderTextPixels, parent); }
 
 }  // namespace
 
@@ -84,10 +78,6 @@ QWidget* LotGridView::buildHeader() {
   bar->setObjectName(QStringLiteral("lotGridHeader"));
   bar->setFixedHeight(kHeaderHeight);
   bar->setAttribute(Qt::WA_StyledBackground);
-  bar->setStyleSheet(QStringLiteral("#lotGridHeader { background: %1; }")
-                         .arg(cssColor(GlobalTheme::theme().appBarBackgroundColor.isValid()
-                                           ? GlobalTheme::theme().appBarBackgroundColor
-                                           : GlobalTheme::theme().cardColor)));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(8, 0, 12, 0);
   row->addWidget(iconBuilder(glyphIcon(glyphs::lots, GlobalTheme::theme().iconColor, 18), bar));
@@ -102,7 +92,6 @@ QWidget* LotGridView::buildHeader() {
   row->addWidget(filter_);
   message_ = new QLabel(bar);
   message_->setObjectName(QStringLiteral("lotGridMessage"));
-  message_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
   message_->hide();
   row->addWidget(message_, 1, Qt::AlignCenter);
   hideCompleted_ = new QPushButton(QStringLiteral("Hide Completed"), bar);

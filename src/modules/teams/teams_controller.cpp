@@ -56,6 +56,7 @@ void TeamsController::endEditing() {
 
 QCoro::Task<> TeamsController::saveTeam() {
   if (!canSave.get() || isSaving.get() || !selectedTeam.get()) co_return;
+  const auto self = shared_from_this();
   const std::int64_t teamId = selectedTeam.get()->teamId;
   const QString name = editedName_;
   isSaving.set(true);

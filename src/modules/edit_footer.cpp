@@ -1,0 +1,29 @@
+#include "modules/edit_footer.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include "widgets/content_frame.h"
+#include "widgets/small_controls.h"
+
+namespace veltrix {
+
+EditFooter buildEditFooter() {
+  EditFooter parts;
+  auto* actions = new QWidget;
+  auto* row = new QHBoxLayout(actions);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  parts.cancel = new QPushButton(QStringLiteral("Cancel Changes"), actions);
+  parts.cancel->setObjectName(QStringLiteral("outlinedButton"));
+  parts.cancel->setAccessibleName(QStringLiteral("Cancel Changes"));
+  parts.save = new BusyButton(QStringLiteral("Save Changes"), {}, 20, actions);
+  parts.save->setObjectName(QStringLiteral("filledButton"));
+  parts.save->setAccessibleName(QStringLiteral("Save Changes"));
+  row->addWidget(parts.cancel);
+  row->addWidget(parts.save);
+  parts.footer = new ContentFooter(QString(), actions, false);
+  return parts;
+}
+
+}  // namespace veltrix
