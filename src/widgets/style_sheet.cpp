@@ -262,6 +262,12 @@ QFrame#cardDivider { color: %{divider}; }
 QLabel#dangerNote { color: %{danger}; font-weight: bold; }
 QWidget#loadingScrim { background: %{scrim}; }
 QFrame#roleBox { border: 1px solid %{divider}; border-radius: 6px; }
+QWidget#usersView QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %{hint}; border-radius: 3px;
+  background: transparent; }
+QWidget#usersView QCheckBox::indicator:checked { background: %{primary}; border-color: %{primary}; }
+QWidget#usersView QCheckBox::indicator:disabled { border-color: %{disabled}; }
+QWidget#usersView QCheckBox::indicator:checked:disabled { background: %{disabled}; }
+QWidget#usersView QCheckBox::indicator:focus { border-color: %{focus}; }
 QLabel#userTypeChip { border: 1px solid %{divider}; border-radius: 10px; padding: 2px 8px; }
 )";
 
