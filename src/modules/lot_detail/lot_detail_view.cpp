@@ -185,7 +185,8 @@ void LotDetailView::showLot() {
   status_ = new StatusSection(controller_, columns_);
   split->addWidget(info_, kInfoShare);
   split->addWidget(status_, kStatusShare);
-  column->addWidget(columns_);
+  // The cards take the page's height; their bodies scroll inside them.
+  column->addWidget(columns_, 1);
   auto* phoneDelete = new QPushButton(glyphIcon(glyphs::warning, Qt::white, 16), QStringLiteral("Delete Lot"), inner);
   phoneDelete->setObjectName(QStringLiteral("deleteLotWideButton"));
   phoneDelete->setAccessibleName(QStringLiteral("Delete Lot"));
@@ -197,7 +198,6 @@ void LotDetailView::showLot() {
   connect(phoneDelete, &QPushButton::clicked, this, [id] { startDeleteDialog(id); });
   phoneDelete_ = phoneDelete;
   column->addWidget(phoneDelete);
-  column->addStretch(1);
   scroll->setWidget(inner);
   static_cast<QVBoxLayout*>(bodyHolder_->layout())->addWidget(scroll);
   lotBody_ = scroll;
