@@ -12,7 +12,7 @@
 namespace veltrix {
 
 namespace {
-constexpr int kDirtyMarkPoints = 14;
+constexpr int kDirtyMarkPixels = 14;
 constexpr int kButtonIconSize = 16;
 }  // namespace
 
@@ -20,7 +20,7 @@ QLabel* dirtyMark(QWidget* parent) {
   auto* mark = new QLabel(QStringLiteral("*"), parent);
   mark->setObjectName(QStringLiteral("dirtyMark"));
   QFont font = mark->font();
-  font.setPointSize(kDirtyMarkPoints);
+  font.setPixelSize(kDirtyMarkPixels);
   mark->setFont(font);
   return mark;
 }

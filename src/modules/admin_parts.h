@@ -12,7 +12,7 @@ class QWidget;
 
 namespace veltrix {
 
-// The amber "*" after the label of a changed item, at 14 pt.
+// The amber "*" after the label of a changed item, 14 px high.
 QLabel* dirtyMark(QWidget* parent = nullptr);
 // A thin line between a card's groups of rows.
 QFrame* cardDivider(QWidget* parent = nullptr);

@@ -119,7 +119,7 @@ TEST_F(AdminScreenshots, DISABLED_TeamsInBothLooks) {
     ASSERT_TRUE(waitUntil([&] { return view.shownTeams().size() == 3; }));
     controller.selectTeam(view.shownTeams().front());
     controller.toggleEditing();
-    ASSERT_TRUE(waitUntil([&] { return view.memberList() && view.memberList()->rowCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return view.memberList() && view.memberList()->rowCount() == 3; }));
   });
 }
 

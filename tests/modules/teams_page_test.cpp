@@ -123,6 +123,7 @@ TEST_F(TeamsPageTest, ListsAssignedMarketsSortedAndShowsTheSelection) {
 
 TEST_F(TeamsPageTest, RenameInPlace) {
   selectTeam(QStringLiteral("Framing"));
+  EXPECT_EQ(view->nameField()->text(), QStringLiteral("Framing"));
   EXPECT_FALSE(view->nameField()->isFieldEnabled());
   controller->toggleEditing();
   EXPECT_TRUE(view->nameField()->isFieldEnabled());

@@ -15,9 +15,10 @@
 namespace veltrix {
 
 void TeamsController::selectTeam(const db::TeamListData& team) {
-  resetKeys();
-  selectedTeam.forceSet(team);
+  // The name first: the views rebuild on the selection and read it.
   initTeamFields(team);
+  selectedTeam.forceSet(team);
+  resetKeys();
   nameChanged.set(false);
   updateSaveButton();
 }

@@ -76,7 +76,7 @@ QWidget* TeamsView::buildTeamList() {
     for (const auto& team : rows) {
       QLabel* place = secondaryLabel(team.divisionName + u'\n' + team.marketName);
       place->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      QWidget* row = listRow(glyphs::teams, team.teamName, {place, glyphLabel(glyphs::chevronRight, theme.iconColor, 16)});
+      QWidget* row = listRow(glyphs::teams, team.teamName, {place, glyphLabel(glyphs::chevronRight, theme.bodyTextColor, 16)});
       teamList_->addRow(row, team.teamName + QStringLiteral(", ") + team.divisionName + QStringLiteral(", ") +
                                  team.marketName);
     }

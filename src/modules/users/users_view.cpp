@@ -41,7 +41,7 @@ namespace {
 
 constexpr int kDesktopFrom = 1000;
 constexpr int kMargin = 8;
-constexpr int kLabelPoints = 14;
+constexpr int kLabelPixels = 14;
 constexpr int kEmailWidth = 220;
 // The layer over the detail area while a configuration loads fades in and out.
 constexpr int kFadeMs = 500;
@@ -53,10 +53,10 @@ QWidget* checkRow(char32_t icon, const QString& name, QCheckBox** box, QLabel** 
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(8, 2, 8, 2);
-  if (icon) layout->addWidget(glyphLabel(icon, GlobalTheme::theme().iconColor, 18, 32, row));
+  if (icon) layout->addWidget(glyphLabel(icon, GlobalTheme::theme().bodyTextColor, 18, 32, row));
   *box = new QCheckBox(name, row);
   QFont font = (*box)->font();
-  font.setPointSize(kLabelPoints);
+  font.setPixelSize(kLabelPixels);
   (*box)->setFont(font);
   (*box)->setAccessibleName(name);
   layout->addWidget(*box);
@@ -75,7 +75,7 @@ QWidget* buildDirtyLabel(bool isDirty, const QString& text, QWidget* parent) {
   row->setSpacing(2);
   auto* label = new QLabel(text, holder);
   QFont font = label->font();
-  font.setPointSize(kLabelPoints);
+  font.setPixelSize(kLabelPixels);
   label->setFont(font);
   row->addWidget(label);
   QLabel* mark = dirtyMark(holder);
@@ -142,7 +142,7 @@ QWidget* UsersView::buildUserList() {
   search_->setObjectName(QStringLiteral("userSearch"));
   search_->setPlaceholderText(QStringLiteral("Search Users"));
   search_->setAccessibleName(QStringLiteral("Search Users"));
-  QAction* searchIcon = search_->addAction(glyphIcon(glyphs::search, GlobalTheme::theme().iconColor, 16), QLineEdit::LeadingPosition);
+  QAction* searchIcon = search_->addAction(glyphIcon(glyphs::search, GlobalTheme::theme().bodyTextColor, 16), QLineEdit::LeadingPosition);
   searchIcon->setText(QStringLiteral("Search Users"));
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { controller_.updateUserFilter(text); });
   userList_ = new WatchedListCard(QStringLiteral("Select User"), search_, glyphs::user,
@@ -189,7 +189,7 @@ void UsersView::refreshRows() {
     if (controller_.isLoading.get() && controller_.selectedUserId.get() == user.userId) {
       end = new ProgressSpinner(16, 2);
     } else {
-      end = glyphLabel(glyphs::chevronRight, theme.iconColor, 16);
+      end = glyphLabel(glyphs::chevronRight, theme.bodyTextColor, 16);
     }
     userList_->addRow(listRow(glyphs::user, user.fullName, {email, end}), user.fullName + QStringLiteral(", ") + user.email);
     if (user.userId == selected) selectedRow = i;
