@@ -28,6 +28,7 @@
 #include "helpers/clean_staging_path.h"
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
+#include "modules/builder/org_pages.h"
 #include "modules/session_pages.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -248,6 +249,7 @@ QCoro::Task<> startNavigation(Startup& s) {
   RoutePages pages = sessionRoutePages();
   pages.merge(communityRoutePages());
   pages.merge(adminRoutePages());
+  pages.merge(orgRoutePages());
   locator().emplace<NavigationService>(s.auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
                                        makeRouteTable(&currentAudience, std::move(pages)));
   co_return;

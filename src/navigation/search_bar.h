@@ -17,7 +17,7 @@
 #include "database/organisation_rows.h"
 #include "controllers/search_terms.h"
 
-class QLabel;
+#include <QLabel>
 class QLineEdit;
 class QListWidget;
 class QTimer;

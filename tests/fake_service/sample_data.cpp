@@ -329,6 +329,7 @@ QByteArray initialSyncAnswer() {
       .teamUsers(wire::List<TeamUser>(admin.teamUsers))
       .divisionMarkets(wire::List<DivisionMarket>(admin.divisionMarkets));
   addCommunitySamples(results);
+  addOrgSamples(results);
   const SyncResponse response =
       SyncResponseBuilder().results(wire::List<SyncResults>({results.build()})).build();
   return QByteArray::fromStdString(standardSerializers().toJson(response).dump());
@@ -367,6 +368,7 @@ void serveSample(FakeService& service) {
              FakeResponse::json(R"({"success":false,"message":"Registration is closed on the sample service."})"));
   service.on("POST", QStringLiteral("/register/password-reset/request"), FakeResponse::json(R"({"success":true})"));
   serveCommunitySample(service, signedIn);
+  serveOrgSample(service, signedIn);
   serveSampleAdmin(service);
   service.otherwise(signedIn([](const RecordedRequest&) { return detail(404, "Not available in the sample service"); }));
 }
