@@ -138,7 +138,13 @@ QWidget* DivisionView::buildConfigurationCard() {
   general_ = new DivisionMarketSection(controller_);
   tabs_->addTab(general_, glyphIcon(glyphs::settings, GlobalTheme::theme().iconColor, 16), QStringLiteral("General"));
   configTitle_->setText(QStringLiteral(" Configuration"));
-  auto* card = new CardSection(tabs_, QString(), triggers, configTitle_, box);
+  // The header's title follows the selection, so the title and the button come as one label.
+  auto* title = new QWidget;
+  auto* titleRow = new QHBoxLayout(title);
+  titleRow->setContentsMargins(0, 0, 0, 0);
+  titleRow->addWidget(configTitle_, 1);
+  titleRow->addWidget(triggers);
+  auto* card = new CardSection(tabs_, QString(), nullptr, title, box);
   card->setObjectName(QStringLiteral("divisionConfigurationCard"));
   column->addWidget(card);
   return box;
