@@ -29,6 +29,7 @@
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
 #include "modules/builder/org_pages.h"
+#include "modules/lotgrid/lot_grid_pages.h"
 #include "modules/session_pages.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -247,6 +248,7 @@ QCoro::Task<> startNavigation(Startup& s) {
   // The first page is built in the stored look.
   applyStoredLook(*s.state);
   RoutePages pages = sessionRoutePages();
+  pages.merge(lotGridRoutePages());
   pages.merge(communityRoutePages());
   pages.merge(adminRoutePages());
   pages.merge(orgRoutePages());

@@ -19,7 +19,9 @@ QSet<QString> lotReadSet() {
           QStringLiteral("JobSite")};
 }
 
-// %1: the note count, %2: the condition that picks the lots.
+// %1: the note count, %2: the condition that picks the lots. The cut-off
+// compares instants, not texts: stored times may end in "Z" or "+00:00" and
+// carry any number of fraction digits.
 QString lotGridSql(const QString& firstCondition) {
   return QStringLiteral(R"(
 SELECT c.community_name, a.account_name, m.market_name, js.*, %1
@@ -28,7 +30,7 @@ FROM Community AS c
   INNER JOIN Account AS a ON js.account_id = a.account_id
   INNER JOIN Market AS m ON c.market_id = m.market_id
 WHERE %2
-  AND (?2 IS NULL OR job_site_completed_at IS NULL OR (job_site_completed_at > ?2))
+  AND (?2 IS NULL OR job_site_completed_at IS NULL OR (julianday(job_site_completed_at) > julianday(?2)))
 ORDER BY c.community_name, a.account_name, js.identifier)")
       .arg(kNoteCount, firstCondition);
 }

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,7 +18,6 @@
 #include "database/organisation_rows.h"
 #include "controllers/search_terms.h"
 
-#include <QLabel>
 class QLineEdit;
 class QListWidget;
 class QTimer;

@@ -34,6 +34,7 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("frameLine"), t.frameLineColor},
       {QStringLiteral("frameDivider"), light ? t.frameLineColor : t.dividerColor},
       {QStringLiteral("appBar"), t.appBarBackgroundColor},
+      {QStringLiteral("pageHeader"), getHeaderColor()},
       {QStringLiteral("appBarIcon"), t.appBarIconColor},
       {QStringLiteral("railText"), t.iconColor},
       {QStringLiteral("railChecked"), withAlpha(t.iconColor, 40)},
@@ -75,7 +76,8 @@ QPushButton#loginButton:disabled { background: %{primaryDisabled}; }
 QPushButton#loginButton:focus { border: 2px solid %{onPrimary}; }
 QPushButton#loginButton QLabel { color: %{onPrimary}; }
 QPushButton#mfaButton QLabel { color: %{mfa}; }
-QLabel#loginError, QLabel#errorLine { color: %{error}; }
+QLabel#loginError, QLabel#errorLine, QLabel#lotGridMessage, QLabel#deleteAccountError { color: %{error}; }
+QWidget#lotGridHeader { background: %{pageHeader}; }
 QLabel#signInFooter { color: %{version}; font-size: 12px; }
 
 QFrame#desktopAppBar { background: %{appBar}; border-bottom: 1px solid %{frameLine}; }

@@ -7,9 +7,10 @@
 #include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QLabel>
-#include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -41,6 +42,8 @@
 #include "model/sync_results.h"
 #include "modules/login/login_controller.h"
 #include "modules/login/login_view.h"
+#include "modules/lotgrid/lot_grid_table.h"
+#include "modules/lotgrid/lot_grid_view.h"
 #include "navigation/action_buttons.h"
 #include "navigation/build_desktop.h"
 #include "navigation/nav_rail.h"
@@ -251,8 +254,10 @@ TEST_F(StartupTest, AStoredSessionSyncsAtStartAndSendsQueuedLotChanges) {
   sample::openSession(QStringLiteral("stored-token"), demo);
   storeSession(demo.user, {UserRole::globalAdmin});
   start();
-  ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("JobSite")) == 10; }));
-  EXPECT_EQ(count(QStringLiteral("Community")), 4);
+  // Ten hand-written lots and eight generated communities of 36 lots each.
+  ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("JobSite")) == 10 + 8 * 36; }));
+  // Three hand-written communities, the eight generated ones and the one without lots.
+  EXPECT_EQ(count(QStringLiteral("Community")), 12);
   ASSERT_TRUE(test::waitUntil([&] { return getStorageInstance().contains(QStringLiteral("lastSyncServerTime")); }));
   const auto lotAtRoof = [this] {
     return count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'sample-lot-03' AND framing_status = %1")
@@ -307,8 +312,8 @@ TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
   ASSERT_EQ(sync.data->results()->size(), 1u);
   const SyncResults initial = (*sync.data->results())[0];
   EXPECT_EQ(initial.syncType(), QStringLiteral("initial"));
-  EXPECT_EQ(initial.jobSites().size(), 10u);
-  EXPECT_EQ(initial.communities().size(), 4u);
+  EXPECT_EQ(initial.jobSites().size(), 10u + 8 * 36);
+  EXPECT_EQ(initial.communities().size(), 12u);
   // The sign-in users and the users the administrative pages manage.
   EXPECT_EQ(initial.users().size(), sample::sampleUsers().size() + sample::sampleAdminRecords().users.size());
 
@@ -336,6 +341,45 @@ TEST(Configuration, NamesTheApplicationAndUsesEnglishOfTheUnitedStates) {
   QCoreApplication::setApplicationName(name);
   QCoreApplication::setOrganizationName(organisation);
   QLocale::setDefault(locale);
+}
+
+
+// The sample world as a signed-in user first sees it: the lot grid lists
+// the demo user's communities with their lots, overdue ones marked. With
+// VELTRIX_SCREENSHOT_DIR set, the window is also saved in both looks.
+TEST_F(StartupTest, TheSampleWorldFillsTheLotGrid) {
+  sample::serveSample(service);
+  const auto demo = sample::sampleUsers()[0];
+  sample::openSession(QStringLiteral("stored-token"), demo);
+  storeSession(demo.user, {UserRole::globalAdmin});
+  start();
+  window->resize(1400, 900);
+  window->show();
+  LotGridView* grid = nullptr;
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        grid = page() ? page()->findChild<LotGridView*>() : nullptr;
+        return grid && !locator().get<SyncService>().isSyncing() && grid->model().groups().groups.size() >= 12;
+      },
+      30s));
+  const auto& groups = grid->model().groups();
+  int overdue = 0;
+  for (const auto& row : *groups.rows) overdue += row.isOverdue ? 1 : 0;
+  EXPECT_GT(overdue, 0);
+  EXPECT_GT(groups.rows->size(), 250u);
+  const QString folder = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+  if (folder.isEmpty()) return;
+  grid->table()->scrollToOffset(groups.groupOffsets.at(3) + 60);
+  test::spinFor(300ms);
+  window->grab().save(folder + QStringLiteral("/lot-grid-dark.png"));
+  locator().get<LocalState>().toggleLightMode(true);
+  ASSERT_TRUE(test::waitUntil([&] {
+    grid = page() ? page()->findChild<LotGridView*>() : nullptr;
+    return grid && !grid->model().groups().groups.empty();
+  }));
+  test::spinFor(300ms);
+  window->grab().save(folder + QStringLiteral("/lot-grid-light.png"));
+  locator().get<LocalState>().toggleLightMode(false);
 }
 
 TEST_F(StartupTest, TheFirstPageIsBuiltInTheStoredLook) {
@@ -469,6 +513,10 @@ TEST_F(StartupTest, WritesScreenshotsWhenAskedTo) {
     ASSERT_TRUE(test::waitUntil([&] { return bar->box() && bar->box()->isVisible(); }));
     save(QStringLiteral("search-") + look);
     field->clear();
+    auto& navigation = locator().get<NavigationService>();
+    navigation.push(QStringLiteral("/settings"));
+    save(QStringLiteral("settings-") + look);
+    navigation.back();
   }
   test::runTask(locator().get<AuthService>().logout());
   ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));

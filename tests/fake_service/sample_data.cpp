@@ -10,6 +10,7 @@
 
 #include "fake_service/fake_service.h"
 #include "fake_service/sample_admin.h"
+#include "fake_service/sample_lots.h"
 #include "model/serializers.h"
 #include "model/sync_response.h"
 #include "model/sync_results.h"
@@ -164,9 +165,12 @@ FakeResponse updatedLot(const RecordedRequest& request) {
   const auto update = nlohmann::ordered_json::parse(request.body.toStdString(), nullptr, false);
   if (!update.is_object()) return detail(422, "Invalid lot update");
   const std::string id = update.value("job_site_id_external", std::string());
-  for (std::size_t i = 0; i < std::size(kLots); ++i) {
-    if (id != kLots[i].id) continue;
-    auto lot = standardSerializers().toJson(makeLot(kLots[i], std::int64_t(i) + 1));
+  std::optional<JobSite> stored = generatedSampleLot(id);
+  for (std::size_t i = 0; i < std::size(kLots) && !stored; ++i) {
+    if (id == kLots[i].id) stored = makeLot(kLots[i], std::int64_t(i) + 1);
+  }
+  if (stored) {
+    auto lot = standardSerializers().toJson(*stored);
     for (const auto& [key, value] : update.items()) {
       if (key.rfind("has_", 0) == 0 && value == true) lot[key.substr(4)] = update.value(key.substr(4), nlohmann::ordered_json());
     }
@@ -311,19 +315,23 @@ QByteArray initialSyncAnswer() {
   userDivisions.insert(userDivisions.end(), admin.userDivisions.begin(), admin.userDivisions.end());
   userMarkets.insert(userMarkets.end(), admin.userMarkets.begin(), admin.userMarkets.end());
 
+  SampleWorld world{{audited(division).build()}, markets, accounts, communities, links, assignments, lots,
+                    userDivisions};
+  addSampleLots(world);
+
   SyncResultsBuilder results;
   results.syncType(QStringLiteral("initial"))
       .serverTime(Timestamp::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch()))
-      .divisions(wire::List<Division>({audited(division).build()}))
-      .accounts(wire::List<Account>(accounts))
-      .communities(wire::List<Community>(communities))
-      .communityAccounts(wire::List<CommunityAccount>(links))
-      .communityAssignments(wire::List<CommunityAssignment>(assignments))
-      .jobSites(wire::List<JobSite>(lots))
+      .divisions(wire::List<Division>(world.divisions))
+      .accounts(wire::List<Account>(world.accounts))
+      .communities(wire::List<Community>(world.communities))
+      .communityAccounts(wire::List<CommunityAccount>(world.communityAccounts))
+      .communityAssignments(wire::List<CommunityAssignment>(world.communityAssignments))
+      .jobSites(wire::List<JobSite>(world.jobSites))
       .jobSiteNotes(wire::List<JobSiteNote>(notes))
-      .markets(wire::List<Market>(markets))
+      .markets(wire::List<Market>(world.markets))
       .users(wire::List<User>(users))
-      .userDivisions(wire::List<UserDivision>(userDivisions))
+      .userDivisions(wire::List<UserDivision>(world.userDivisions))
       .userMarkets(wire::List<UserMarket>(userMarkets))
       .teams(wire::List<Team>(admin.teams))
       .teamUsers(wire::List<TeamUser>(admin.teamUsers))

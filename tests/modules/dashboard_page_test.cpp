@@ -5,7 +5,9 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QLabel>
 #include <QChartView>
+#include <QLabel>
 #include <QTableView>
 
 #include <gmock/gmock.h>

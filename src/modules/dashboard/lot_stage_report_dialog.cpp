@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QAction>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>

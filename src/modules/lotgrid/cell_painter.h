@@ -1,0 +1,35 @@
+#pragma once
+// Draws the content of one lot cell of a column: the status icon with its
+// label and date, the trade icons, check boxes, dates and the pending-edit
+// corner triangle. Shared by every place that shows a lot's statuses.
+
+#include <QColor>
+#include <QRect>
+
+#include "database/job_site_grid_data.h"
+#include "modules/lotgrid/column_definitions.h"
+
+class QPainter;
+
+namespace veltrix {
+
+// The red accent of a value that is queued but not sent.
+inline const QColor kPendingMarkColor = QColor(255, 82, 82);
+inline constexpr int kPendingMarkSize = 12;
+// The overdue bar at the left edge of an identifier cell.
+inline const QColor kOverdueColor = QColor::fromRgba(0xFFF9534E);
+
+// The right triangle in the top-right corner of `rect`.
+void paintPendingMark(QPainter& painter, const QRect& rect);
+
+// The status, HVAC, Order Entry and Lot Complete content of a lot's cell.
+void paintColumnCell(QPainter& painter, const QRect& rect, const ColumnDefinition& column,
+                     const db::JobSiteGridData& row, bool wideWindow);
+
+// Where the clear button of a Lot Complete cell that shows a date stands.
+QRect lotCompleteClearRect(const QRect& cell);
+
+// A filled dot of a status in editors and drop-downs; the hollow ring for "...".
+void paintStatusDot(QPainter& painter, const QRectF& rect, const StatusChoice& choice);
+
+}  // namespace veltrix

@@ -1,0 +1,291 @@
+#include "modules/lotgrid/column_config_editor.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "core/settings_store.h"
+#include "database/app_db.h"
+#include "helpers/storage_extensions.h"
+#include "modules/lotgrid/column_definitions.h"
+#include "modules/modules_log.h"
+#include "widgets/colors.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+const QString kRowMime = QStringLiteral("application/x-veltrix-column-row");
+constexpr int kRowHeight = 40;
+
+QString titleOf(const QString& key) {
+  const ColumnDefinition* d = columnDefinition(key);
+  return d ? d->title : key;
+}
+}  // namespace
+
+// --- notifier
+
+LotGridConfigNotifier::LotGridConfigNotifier(std::int64_t key, db::AppDb& db, SettingsStore& store, QObject* parent)
+    : QObject(parent), key_(key), db_(db), store_(store) {
+  spawn(load());
+}
+
+QCoro::Task<> LotGridConfigNotifier::load() {
+  const auto alive = alive_;
+  try {
+    auto reading = isUserMode() ? getMergedUserLotGridConfig(db_, store_) : getMergedDivisionLotGridConfig(db_, key_);
+    LotGridConfig config = co_await std::move(reading);
+    if (!*alive) co_return;
+    config_ = std::move(config);
+    error_.reset();
+  } catch (const std::exception& e) {
+    if (!*alive) co_return;
+    qCWarning(lcModules) << "Column configuration unreadable:" << e.what();
+    error_ = QString::fromUtf8(e.what());
+  }
+  loading_ = false;
+  Q_EMIT changed();
+}
+
+QCoro::Task<> LotGridConfigNotifier::loadDivisionsMerge() {
+  const auto alive = alive_;
+  try {
+    auto reading = getMergedUserDivisionLotGridConfig(db_);
+    LotGridConfig config = co_await std::move(reading);
+    if (!*alive) co_return;
+    config_ = std::move(config);
+    StorageExtensions::removeLotGridConfig(store_);
+    Q_EMIT changed();
+  } catch (const std::exception& e) {
+    if (*alive) qCWarning(lcModules) << "Column configuration of the divisions unreadable:" << e.what();
+  }
+}
+
+void LotGridConfigNotifier::apply(GridColumns columns) {
+  config_ = configOf(std::move(columns));
+  Q_EMIT changed();
+  if (isDivisionMode() && onDivisionChanged) onDivisionChanged();
+  saveUserConfig();
+}
+
+void LotGridConfigNotifier::reorder(int from, int to) {
+  if (!config_) return;
+  apply(reorderColumns(config_->columns().items(), from, to));
+}
+
+void LotGridConfigNotifier::setVisible(const QString& key, bool visible) {
+  if (!config_) return;
+  GridColumns columns = config_->columns().items();
+  for (auto& c : columns) {
+    if (c.key() != key) continue;
+    c = c.rebuild([visible](LotGridColumnConfigBuilder& b) { b.isVisible(visible); });
+    break;
+  }
+  apply(std::move(columns));
+}
+
+void LotGridConfigNotifier::setEnabled(const QString& key, bool enabled) {
+  if (!config_) return;
+  GridColumns columns = config_->columns().items();
+  for (auto& c : columns) {
+    if (c.key() != key) continue;
+    c = c.rebuild([enabled](LotGridColumnConfigBuilder& b) { b.isEnabled(enabled).isVisible(enabled); });
+    break;
+  }
+  apply(std::move(columns));
+}
+
+void LotGridConfigNotifier::reset() {
+  if (isUserMode()) {
+    spawn(loadDivisionsMerge());
+    return;
+  }
+  config_ = defaultLotGridConfig();
+  Q_EMIT changed();
+}
+
+void LotGridConfigNotifier::setConfig(const LotGridConfig& config) {
+  config_ = config;
+  Q_EMIT changed();
+}
+
+void LotGridConfigNotifier::saveUserConfig() {
+  if (!isUserMode() || !config_) return;
+  try {
+    StorageExtensions::writeLotGridConfig(store_, *config_);
+  } catch (const std::exception& e) {
+    qCWarning(lcModules) << "Column configuration not stored:" << e.what();
+  }
+}
+
+// --- table model
+
+ColumnConfigModel::ColumnConfigModel(LotGridConfigNotifier& notifier, QObject* parent)
+    : QAbstractTableModel(parent), notifier_(notifier) {
+  connect(&notifier_, &LotGridConfigNotifier::changed, this, [this] {
+    beginResetModel();
+    endResetModel();
+  });
+}
+
+int ColumnConfigModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() || !notifier_.config() ? 0 : int(notifier_.config()->columns().size());
+}
+
+int ColumnConfigModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : (notifier_.isDivisionMode() ? 3 : 2);
+}
+
+QVariant ColumnConfigModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid()) return {};
+  const auto& c = notifier_.config()->columns()[std::size_t(index.row())];
+  const bool enabled = c.isEnabled().value_or(true);
+  const bool visible = c.isVisible().value_or(true);
+  if (index.column() == 0) {
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return titleOf(c.key());
+    if (role == Qt::ForegroundRole && !visible) return withOpacity(GlobalTheme::theme().bodyTextColor, 0.8);
+    return {};
+  }
+  const bool checked = index.column() == availableColumn() ? enabled : visible;
+  if (role == Qt::CheckStateRole) return checked ? Qt::Checked : Qt::Unchecked;
+  if (role == Qt::AccessibleTextRole) {
+    return QStringLiteral("%1 %2").arg(headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString(),
+                                       checked ? QStringLiteral("on") : QStringLiteral("off"));
+  }
+  return {};
+}
+
+bool ColumnConfigModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+  if (!index.isValid() || role != Qt::CheckStateRole || index.column() == 0) return false;
+  const QString key = notifier_.config()->columns()[std::size_t(index.row())].key();
+  const bool on = value.toInt() == Qt::Checked;
+  if (index.column() == availableColumn()) notifier_.setEnabled(key, on);
+  else notifier_.setVisible(key, on);
+  return true;
+}
+
+QVariant ColumnConfigModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (section == 0) return QStringLiteral("Column");
+  if (section == availableColumn()) return QStringLiteral("Available");
+  return QStringLiteral("Visible");
+}
+
+Qt::ItemFlags ColumnConfigModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::ItemIsDropEnabled;
+  Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  if (index.column() == 0) return f;
+  const auto& c = notifier_.config()->columns()[std::size_t(index.row())];
+  // "Visible" changes only while the column is available.
+  if (index.column() == visibleColumn() && !c.isEnabled().value_or(true)) return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  return f | Qt::ItemIsUserCheckable;
+}
+
+QStringList ColumnConfigModel::mimeTypes() const { return {kRowMime}; }
+
+QMimeData* ColumnConfigModel::mimeData(const QModelIndexList& indexes) const {
+  if (indexes.isEmpty()) return nullptr;
+  auto* data = new QMimeData;
+  data->setData(kRowMime, QByteArray::number(indexes.front().row()));
+  return data;
+}
+
+bool ColumnConfigModel::dropMimeData(const QMimeData* data, Qt::DropAction, int row, int, const QModelIndex& parent) {
+  if (!data || !data->hasFormat(kRowMime)) return false;
+  const int from = data->data(kRowMime).toInt();
+  int to = row >= 0 ? row : (parent.isValid() ? parent.row() : rowCount());
+  notifier_.reorder(from, to);
+  return false;  // the notifier already moved the row
+}
+
+// --- editor
+
+ColumnConfigurationWidget::ColumnConfigurationWidget(LotGridConfigNotifier& notifier, QWidget* parent)
+    : QWidget(parent), notifier_(notifier) {
+  setObjectName(QStringLiteral("columnConfiguration"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* intro = new QHBoxLayout;
+  auto* text = new QLabel(QStringLiteral("Configure available columns and set their default order and visibility."), this);
+  text->setWordWrap(true);
+  intro->addWidget(text, 1);
+  intro->addSpacing(32);
+  auto* restore = new QPushButton(QStringLiteral("Restore Default"), this);
+  restore->setObjectName(QStringLiteral("restoreDefaultColumns"));
+  intro->addWidget(restore);
+  column->addSpacing(8);
+  column->addLayout(intro);
+  column->addSpacing(24);
+  error_ = new QLabel(this);
+  error_->hide();
+  column->addWidget(error_);
+  model_ = new ColumnConfigModel(notifier_, this);
+  table_ = new QTableView(this);
+  table_->setObjectName(QStringLiteral("columnConfigTable"));
+  table_->setAccessibleName(QStringLiteral("Lot grid columns"));
+  table_->setModel(model_);
+  table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table_->setSelectionMode(QAbstractItemView::SingleSelection);
+  table_->setDragEnabled(true);
+  table_->setAcceptDrops(true);
+  table_->setDropIndicatorShown(true);
+  table_->setDragDropMode(QAbstractItemView::InternalMove);
+  table_->setDragDropOverwriteMode(false);
+  table_->setToolTip(QStringLiteral("Drag a row, or press Ctrl+Up or Ctrl+Down, to move a column"));
+  table_->installEventFilter(this);
+  column->addWidget(table_, 1);
+  connect(restore, &QPushButton::clicked, &notifier_, &LotGridConfigNotifier::reset);
+  connect(&notifier_, &LotGridConfigNotifier::changed, this, &ColumnConfigurationWidget::refresh);
+  refresh();
+}
+
+void ColumnConfigurationWidget::refresh() {
+  if (notifier_.error() && !notifier_.config()) {
+    error_->setText(QStringLiteral("Error: ") + *notifier_.error());
+    error_->show();
+    table_->hide();
+    return;
+  }
+  error_->hide();
+  table_->setVisible(notifier_.config().has_value());
+}
+
+bool ColumnConfigurationWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == table_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const QModelIndex current = table_->currentIndex();
+    if ((key->modifiers() & Qt::ControlModifier) && current.isValid() &&
+        (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+      const int from = current.row();
+      const int to = key->key() == Qt::Key_Up ? from - 1 : from + 2;
+      if (to < 0 || to > model_->rowCount()) return true;
+      notifier_.reorder(from, to);
+      const int landed = key->key() == Qt::Key_Up ? from - 1 : from + 1;
+      table_->setCurrentIndex(model_->index(landed, current.column()));
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+LotGridColumnConfigView::LotGridColumnConfigView(db::AppDb& db, SettingsStore& store, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(QStringLiteral("lotGridColumnConfigView"));
+  notifier_ = new LotGridConfigNotifier(LotGridConfigNotifier::kUserKey, db, store, this);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 16, 16, 16);
+  editor_ = new ColumnConfigurationWidget(*notifier_, this);
+  column->addWidget(editor_);
+}
+
+}  // namespace veltrix

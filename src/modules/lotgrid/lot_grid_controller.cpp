@@ -1,0 +1,266 @@
+#include "modules/lotgrid/lot_grid_controller.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include "api/conversions.h"
+#include "controllers/auth_service.h"
+#include "controllers/local_state.h"
+#include "controllers/navigation_service.h"
+#include "core/clock.h"
+#include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "database/app_db.h"
+#include "helpers/storage_extensions.h"
+#include "modules/lotgrid/column_provider.h"
+#include "modules/modules_log.h"
+#include "outgoing_dispatcher/outgoing_dispatcher.h"
+#include "widgets/screen.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr std::int64_t kNoUser = -1;
+constexpr double kScrollMargin = 80;
+constexpr int kScrollRequestLifeMs = 1000;
+// Where the route entry keeps the scroll offset between visits.
+const QString kOffsetState = QStringLiteral("initialVerticalOffset");
+
+// The lot query, the empty-community read and the user of a lot-grid query.
+struct QueryChoice {
+  db::Query<db::JobSiteGridData> lots;
+  db::Query<db::EmptyCommunity> empties;
+};
+
+QueryChoice chooseQuery(const db::AppDb& db, const LotGridQuery& query, std::optional<Timestamp> cutoff) {
+  if (const auto* user = std::get_if<UserLotGridQuery>(&query)) {
+    return {db.getLotsForUser(cutoff, user->userId), db.getEmptyCommunitiesForUser(user->userId)};
+  }
+  if (const auto* account = std::get_if<AccountLotGridQuery>(&query)) {
+    return {db.getLotsForAccount(account->accountId, cutoff), db.getEmptyCommunitiesForAccount(account->accountId)};
+  }
+  if (const auto* community = std::get_if<CommunityLotGridQuery>(&query)) {
+    return {db.getLotsForCommunity(community->communityId, cutoff), db.getEmptyCommunityForId(community->communityId)};
+  }
+  return {db.getLotsForUser(std::nullopt, kNoUser), db.getEmptyCommunitiesForUser(kNoUser)};
+}
+
+}  // namespace
+
+LotGridServices LotGridServices::fromLocator() {
+  return {locator().get<db::AppDb>(), settingsStoreInUse(), locator().get<LocalState>(),
+          locator().find<AuthService>(), locator().find<OutgoingDispatcher>()};
+}
+
+LotGridController::LotGridController(LotGridServices services, double initialOffset, QObject* parent)
+    : QObject(parent), initialVerticalOffset(initialOffset), lastVerticalOffset(initialOffset), services_(services) {
+  if (Screen::isPhone()) identifierWidth.set(kPhoneIdentifierWidth);
+  if (std::holds_alternative<NullLotGridQuery>(services_.state.lotGridQuery.get())) {
+    services_.state.resetLotGridQuery();
+  }
+  spawn(loadUserList());
+}
+
+LotGridController::LotGridController(LeRouteState& entry)
+    : LotGridController(LotGridServices::fromLocator(), entry.state.value(kOffsetState, 0.0).toDouble()) {}
+
+LotGridController::~LotGridController() { *alive_ = false; }
+
+void LotGridController::leave(LeRouteState& entry) const { entry.state.insert(kOffsetState, lastVerticalOffset); }
+
+void LotGridController::startLotStream() {
+  const std::uint64_t generation = ++generation_;
+  status_ = LotGridStatus::loading;
+  waiting_.reset();
+  const auto cutoff = completedCutoff(services_.state.showCompleted.get(), utcNow());
+  QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), cutoff);
+  subscription_ = choice.lots.watch(
+      [this, generation](const std::vector<db::JobSiteGridData>& rows) { onRows(generation, rows); },
+      [this, generation](std::exception_ptr error) { onError(generation, error); });
+}
+
+void LotGridController::onRows(std::uint64_t generation, std::vector<db::JobSiteGridData> rows) {
+  if (generation != generation_) return;
+  // Results are mapped one after another; a result that arrives meanwhile
+  // waits, and a newer one replaces it.
+  waiting_ = std::move(rows);
+  if (!mapping_) spawn(mapResults(generation));
+}
+
+void LotGridController::onError(std::uint64_t generation, std::exception_ptr error) {
+  if (generation != generation_) return;
+  qCWarning(lcModules) << "Lot query failed:" << describeError(error);
+  status_ = LotGridStatus::error;
+  Q_EMIT groupsChanged();
+}
+
+QCoro::Task<> LotGridController::mapResults(std::uint64_t generation) {
+  mapping_ = true;
+  const auto alive = alive_;
+  while (waiting_ && generation == generation_) {
+    std::vector<db::JobSiteGridData> rows = std::move(*waiting_);
+    waiting_.reset();
+    try {
+      auto mapping = mapResult(std::move(rows));
+      LotGridGroups mapped = co_await std::move(mapping);
+      if (!*alive) co_return;
+      if (generation != generation_) break;
+      groups_ = std::move(mapped);
+      status_ = LotGridStatus::data;
+    } catch (...) {
+      if (!*alive) co_return;
+      qCWarning(lcModules) << "Lot grid result could not be mapped:" << describeError(std::current_exception());
+      status_ = LotGridStatus::error;
+    }
+    Q_EMIT groupsChanged();
+  }
+  if (*alive) mapping_ = false;
+}
+
+QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::JobSiteGridData> rows) {
+  const auto alive = alive_;
+  sortLots(rows);
+  // Both are kept for the controller's life, but only once lots were read:
+  // a grid opened before the first sync would otherwise keep the empty
+  // database's answers.
+  std::optional<LotGridConfig> config = columnConfig_;
+  if (!config) {
+    auto reading = getMergedUserLotGridConfig(services_.db, services_.store);
+    config = co_await std::move(reading);
+    if (!*alive) co_return LotGridGroups::empty();
+    if (!rows.empty()) columnConfig_ = config;
+  }
+  std::optional<std::int64_t> overdueDays = statusOverdueDays_;
+  if (!overdueDays) {
+    auto reading = services_.db.getMinStatusOverdueDays().getSingleOrNull();
+    const std::optional<std::optional<std::int64_t>> days = co_await std::move(reading);
+    if (!*alive) co_return LotGridGroups::empty();
+    overdueDays = days && *days ? **days : 0;
+    if (!rows.empty()) statusOverdueDays_ = overdueDays;
+  }
+  lastConfig_ = *config;
+  db::setJobSitesOverdueStatus(rows, *overdueDays);
+  auto readingPending = services_.db.getPendingOutgoingItems().get();
+  const std::vector<db::PendingOutgoingItem> pending = co_await std::move(readingPending);
+  if (!*alive) co_return LotGridGroups::empty();
+  applyPendingUpdates(rows, mergePendingItems(pending));
+  QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), std::nullopt);
+  auto readingEmpties = choice.empties.get();
+  const std::vector<db::EmptyCommunity> empties = co_await std::move(readingEmpties);
+  co_return LotGridGroups::fromJobsAndCommunities(std::move(rows), empties);
+}
+
+std::vector<const ColumnDefinition*> LotGridController::getDataColumns() const {
+  std::vector<const ColumnDefinition*> columns;
+  if (!lastConfig_) return columns;
+  for (const auto& c : lastConfig_->columns()) {
+    if (!c.isEnabled().value_or(true) || !c.isVisible().value_or(true)) continue;
+    if (const ColumnDefinition* d = columnDefinition(c.key()); d && d->kind != ColumnKind::identifier) {
+      columns.push_back(d);
+    }
+  }
+  return columns;
+}
+
+double LotGridController::getDataColumnsWidth() const {
+  double width = 0;
+  for (const auto* c : getDataColumns()) width += c->cellWidth;
+  return width;
+}
+
+QCoro::Task<> LotGridController::loadUserList() {
+  if (!services_.auth) co_return;
+  const std::optional<User> user = services_.auth->user.get();
+  if (!user) co_return;
+  const auto alive = alive_;
+  std::vector<db::UserDataForLotFilter> users;
+  try {
+    auto reading = services_.db.getUsersAssignedForAssignedMarkets(user->userId()).get();
+    users = co_await std::move(reading);
+  } catch (...) {
+    qCWarning(lcModules) << "User filter list could not be read:" << describeError(std::current_exception());
+    co_return;
+  }
+  if (!*alive) co_return;
+  if (users.empty()) {
+    try {
+      if (auto stored = StorageExtensions::readUser(services_.store, QStringLiteral("user"))) {
+        users.push_back({stored->userId(), api::fullName(*stored)});
+      }
+    } catch (const std::exception& error) {
+      qCWarning(lcModules) << "Stored user unreadable:" << error.what();
+    }
+  }
+  userList_.insert(userList_.end(), users.begin(), users.end());
+  Q_EMIT userListChanged();
+}
+
+std::optional<double> LotGridController::scrollTargetOffset() const {
+  if (!scrollToJobSiteId) return std::nullopt;
+  const auto it = groups_.jobOffsets.constFind(*scrollToJobSiteId);
+  if (it == groups_.jobOffsets.constEnd()) return std::nullopt;
+  return std::max(0.0, *it - kScrollMargin);
+}
+
+void LotGridController::requestScrollTo(const QString& jobSiteIdExternal) {
+  if (jobSiteIdExternal.isEmpty()) {
+    scrollToJobSiteId.reset();
+    return;
+  }
+  scrollToJobSiteId = jobSiteIdExternal;
+  if (status_ == LotGridStatus::data && groups_.jobOffsets.contains(jobSiteIdExternal)) Q_EMIT scrollRequested();
+}
+
+void LotGridController::clearScrollRequestLater() {
+  QTimer::singleShot(kScrollRequestLifeMs, this, [this] { scrollToJobSiteId.reset(); });
+}
+
+bool LotGridController::submitEdit(std::uint32_t lotIndex, const ColumnDefinition& column, const ColumnValue& value) {
+  auto& rows = *groups_.rows;
+  if (lotIndex >= rows.size()) return false;
+  db::JobSiteGridData& row = rows[lotIndex];
+  const std::optional<JobSiteUpdate> update = column.editFor(row, value);
+  if (!update) return false;
+  row.mergePendingUpdate(*update);
+  Q_EMIT lotChanged(lotIndex);
+  spawn(queueEdit(*update, lotIndex));
+  return true;
+}
+
+QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t lotIndex) {
+  const auto alive = alive_;
+  const auto rows = groups_.rows;
+  const QString lotId = update.jobSiteIdExternal();
+  try {
+    if (!services_.dispatcher) throw std::logic_error("no outbox dispatcher");
+    auto inserting = services_.dispatcher->insertOutgoingItem(update, lotId, EntityType::jobSite,
+                                                              db::OutgoingType::jobSiteUpdate);
+    co_await std::move(inserting);
+    co_return;
+  } catch (...) {
+    qCWarning(lcModules) << "Lot update of" << lotId << "could not be queued:" << describeError(std::current_exception());
+  }
+  if (!*alive) co_return;
+  // The row shows what the outbox holds again: the failed edit is dropped.
+  if (rows == groups_.rows && lotIndex < rows->size()) {
+    auto reading = services_.db.getPendingOutgoingItemsForId(db::OutgoingType::jobSiteUpdate, lotId).get();
+    std::vector<db::PendingOutgoingItem> pending;
+    try {
+      pending = co_await std::move(reading);
+    } catch (...) {
+      qCWarning(lcModules) << "Queued updates of" << lotId << "unreadable:" << describeError(std::current_exception());
+    }
+    if (!*alive) co_return;
+    if (rows == groups_.rows) {
+      auto& row = (*rows)[lotIndex];
+      const auto merged = mergePendingItems(pending);
+      const auto it = merged.find(lotId);
+      row.pendingUpdate = it == merged.end() ? std::nullopt : std::optional<JobSiteUpdate>(it->second);
+      Q_EMIT lotChanged(lotIndex);
+    }
+  }
+  Q_EMIT editFailed(QString::fromUtf8(kEditNotSavedMessage));
+}
+
+}  // namespace veltrix

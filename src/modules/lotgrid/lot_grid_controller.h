@@ -1,0 +1,132 @@
+#pragma once
+// The controller of "/lots": follows the lot query of the current lot-grid
+// query and show-completed flag, maps every result to groups (sorted, overdue
+// flags set, queued edits laid over, empty communities added), keeps the
+// column configuration and the overdue day count for its life, the identifier
+// width, the users of the user filter and the request to scroll to a new
+// lot, and queues in-grid edits through the outbox.
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "core/observable.h"
+#include "database/organisation_rows.h"
+#include "model/lot_grid_config.h"
+#include "modules/lotgrid/column_definitions.h"
+#include "modules/lotgrid/lot_grid_rows.h"
+
+namespace veltrix {
+
+namespace db {
+class AppDb;
+}
+class AuthService;
+class LocalState;
+class OutgoingDispatcher;
+class SettingsStore;
+struct LeRouteState;
+
+// The services the grid works with.
+struct LotGridServices {
+  db::AppDb& db;
+  SettingsStore& store;
+  LocalState& state;
+  AuthService* auth = nullptr;
+  OutgoingDispatcher* dispatcher = nullptr;
+  // The registered ones (the program's settings store).
+  static LotGridServices fromLocator();
+};
+
+// Where the grid's data stands.
+enum class LotGridStatus { loading, error, data };
+
+class LotGridController : public QObject {
+  Q_OBJECT
+ public:
+  explicit LotGridController(LotGridServices services, double initialVerticalOffset = 0, QObject* parent = nullptr);
+  // The route's: the registered services, and the grid opens where the
+  // entry's last visit left it.
+  explicit LotGridController(LeRouteState& entry);
+  ~LotGridController() override;
+  // Keeps the scroll offset in the route entry for the next visit.
+  void leave(LeRouteState& entry) const;
+
+  static constexpr double kIdentifierWidth = 275;
+  static constexpr double kPhoneIdentifierWidth = 250;
+
+  // Follows the lot query of the current query and flag, dropping the
+  // previous stream; called by the page whenever either changes.
+  void startLotStream();
+
+  LotGridStatus status() const { return status_; }
+  const LotGridGroups& groups() const { return groups_; }
+  // The shown data columns, in configuration order (after the first result).
+  std::vector<const ColumnDefinition*> getDataColumns() const;
+  double getDataColumnsWidth() const;
+  const std::optional<LotGridConfig>& columnConfig() const { return columnConfig_; }
+
+  Observable<double> identifierWidth{kIdentifierWidth};
+  const std::vector<db::UserDataForLotFilter>& userList() const { return userList_; }
+  QCoro::Task<> loadUserList();
+
+  // Scroll position kept across visits of the page.
+  double initialVerticalOffset = 0;
+  double lastVerticalOffset = 0;
+  // The lot the grid scrolls to once it is drawn; cleared a second after.
+  std::optional<QString> scrollToJobSiteId;
+  // Asks the grid to scroll to a new lot (none: nothing was created); a
+  // result that already holds the lot scrolls at once, else the next one.
+  void requestScrollTo(const QString& jobSiteIdExternal);
+  // The offset to scroll to for the pending scroll request, if its lot is drawn.
+  std::optional<double> scrollTargetOffset() const;
+  void clearScrollRequestLater();
+
+  // Lays the chosen value over the lot at once and queues the one-field
+  // update; false when the value equals the shown one.
+  bool submitEdit(std::uint32_t lotIndex, const ColumnDefinition& column, const ColumnValue& value);
+
+ Q_SIGNALS:
+  // A new result (or an error) replaced what the grid shows.
+  void groupsChanged();
+  // One lot's shown values changed in place.
+  void lotChanged(std::uint32_t lotIndex);
+  void userListChanged();
+  // A scroll request arrived after its lot was drawn.
+  void scrollRequested();
+  // An edit could not be queued; the grid shows the stored value again.
+  void editFailed(const QString& message);
+
+ private:
+  void onRows(std::uint64_t generation, std::vector<db::JobSiteGridData> rows);
+  void onError(std::uint64_t generation, std::exception_ptr error);
+  QCoro::Task<> mapResults(std::uint64_t generation);
+  QCoro::Task<LotGridGroups> mapResult(std::vector<db::JobSiteGridData> rows);
+  QCoro::Task<> queueEdit(JobSiteUpdate update, std::uint32_t lotIndex);
+
+  LotGridServices services_;
+  Subscription subscription_;
+  std::uint64_t generation_ = 0;
+  bool mapping_ = false;
+  std::optional<std::vector<db::JobSiteGridData>> waiting_;
+  LotGridStatus status_ = LotGridStatus::loading;
+  LotGridGroups groups_;
+  std::optional<LotGridConfig> columnConfig_;
+  // The configuration of the result shown.
+  std::optional<LotGridConfig> lastConfig_;
+  std::optional<std::int64_t> statusOverdueDays_;
+  std::vector<db::UserDataForLotFilter> userList_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+// The text shown when a lot edit could not be queued.
+inline constexpr char kEditNotSavedMessage[] = "The change could not be saved. Please try again.";
+
+}  // namespace veltrix

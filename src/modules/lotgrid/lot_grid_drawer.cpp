@@ -1,0 +1,103 @@
+#include "modules/lotgrid/lot_grid_drawer.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "controllers/attachment_service.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "widgets/colors.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+LotGridDrawer::LotGridDrawer(QWidget* page) : QWidget(page), page_(page) {
+  setObjectName(QStringLiteral("noteShade"));
+  setAttribute(Qt::WA_StyledBackground);
+  const ThemeData& theme = GlobalTheme::theme();
+  const QColor tint = theme.appBarBackgroundColor.isValid() ? withOpacity(theme.appBarBackgroundColor, 0.8)
+                                                            : QColor(Qt::transparent);
+  setStyleSheet(QStringLiteral("#noteShade { background: %1; }").arg(cssColor(tint)));
+  panel_ = new QWidget(page);
+  panel_->setObjectName(QStringLiteral("notesDrawer"));
+  panel_->setAccessibleName(QStringLiteral("Notes"));
+  panel_->setAttribute(Qt::WA_StyledBackground);
+  panel_->setStyleSheet(QStringLiteral("#notesDrawer { background: %1; border-left: 1px solid %2; }")
+                            .arg(cssColor(theme.canvasColor), cssColor(theme.dividerColor)));
+  auto* column = new QVBoxLayout(panel_);
+  auto* bar = new QHBoxLayout;
+  title_ = new QLabel(panel_);
+  auto* closeButton = new QToolButton(panel_);
+  closeButton->setText(QStringLiteral("×"));
+  closeButton->setToolTip(QStringLiteral("Close notes"));
+  closeButton->setAccessibleName(QStringLiteral("Close notes"));
+  bar->addWidget(title_, 1);
+  bar->addWidget(closeButton);
+  column->addLayout(bar);
+  column->addStretch(1);
+  connect(closeButton, &QToolButton::clicked, this, &LotGridDrawer::close);
+  slide_ = new QPropertyAnimation(panel_, "pos", this);
+  slide_->setDuration(kSlideMs);
+  slide_->setEasingCurve(QEasingCurve::OutCubic);
+  connect(slide_, &QPropertyAnimation::finished, this, [this] {
+    if (open_) return;
+    // Closed: the drawer empties and the page takes clicks again.
+    selected_.reset();
+    title_->clear();
+    hide();
+    panel_->hide();
+  });
+  page_->installEventFilter(this);
+  hide();
+  panel_->hide();
+}
+
+void LotGridDrawer::open(const QString& lotId, const QString& title) {
+  const bool changed = selected_ != lotId;
+  selected_ = lotId;
+  title_->setText(title);
+  open_ = true;
+  if (changed) {
+    if (auto* attachments = locator().find<AttachmentService>()) spawn(attachments->enqueueJobSiteAttachments(lotId));
+  }
+  show();
+  panel_->show();
+  raise();
+  panel_->raise();
+  place(true);
+}
+
+void LotGridDrawer::close() {
+  if (!open_) return;
+  open_ = false;
+  place(true);
+}
+
+void LotGridDrawer::place(bool animated) {
+  const int width = getNotesWidth(page_->width());
+  setGeometry(page_->rect());
+  const QPoint shown(page_->width() - width, 0);
+  const QPoint hidden(page_->width(), 0);
+  panel_->resize(width, page_->height());
+  slide_->stop();
+  if (!animated) {
+    panel_->move(open_ ? shown : hidden);
+    return;
+  }
+  slide_->setStartValue(panel_->isVisible() && panel_->pos().x() <= page_->width() ? panel_->pos() : hidden);
+  slide_->setEndValue(open_ ? shown : hidden);
+  slide_->start();
+}
+
+bool LotGridDrawer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == page_ && event->type() == QEvent::Resize && selected_) place(false);
+  return QWidget::eventFilter(watched, event);
+}
+
+void LotGridDrawer::mousePressEvent(QMouseEvent*) { close(); }
+
+}  // namespace veltrix

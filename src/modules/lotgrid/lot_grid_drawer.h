@@ -1,0 +1,48 @@
+#pragma once
+// The host of a lot's notes drawer on the grid page: a panel that slides in
+// from the right edge over the page (600 wide, or the window's width when it
+// is narrower) above a shade that closes it on a click. Selecting a lot
+// queues its attachment downloads. The drawer's pages come with the notes.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QPropertyAnimation;
+
+namespace veltrix {
+
+class LotGridDrawer : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LotGridDrawer(QWidget* page);
+
+  static constexpr int kNotesWidth = 600;
+  static constexpr int kSlideMs = 300;
+  static int getNotesWidth(int windowWidth) { return windowWidth >= kNotesWidth ? kNotesWidth : windowWidth; }
+
+  // Opens the drawer for a lot (its external id and identifier).
+  void open(const QString& lotId, const QString& title);
+  void close();
+  bool isOpen() const { return open_; }
+  const std::optional<QString>& selectedLot() const { return selected_; }
+  QWidget* panel() const { return panel_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void place(bool animated);
+
+  QWidget* page_;
+  QWidget* panel_;
+  QLabel* title_;
+  QPropertyAnimation* slide_;
+  bool open_ = false;
+  std::optional<QString> selected_;
+};
+
+}  // namespace veltrix

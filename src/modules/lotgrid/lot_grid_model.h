@@ -1,0 +1,60 @@
+#pragma once
+// The lot grid as one table: a line per group name strip, column header row,
+// lot, empty-community message and the closing space; column 0 is the
+// identifier, the data columns follow in configuration order. The frozen
+// identifier view and the scrolling data view share it.
+
+#include <QAbstractTableModel>
+
+#include <vector>
+
+#include "modules/lotgrid/column_definitions.h"
+#include "modules/lotgrid/lot_grid_rows.h"
+
+namespace veltrix {
+
+class LotGridModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Role {
+    LineKindRole = Qt::UserRole + 1,
+    LotIndexRole,
+    GroupIndexRole,
+    PendingRole,
+    OverdueRole,
+  };
+
+  explicit LotGridModel(QObject* parent = nullptr);
+
+  // Replaces everything shown.
+  void reset(const LotGridGroups& groups, std::vector<const ColumnDefinition*> dataColumns);
+  // One lot's cells changed in place.
+  void lotChanged(std::uint32_t lotIndex);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  const LotGridGroups& groups() const { return groups_; }
+  const std::vector<GridLine>& lines() const { return lines_; }
+  const GridLine& line(int row) const { return lines_[std::size_t(row)]; }
+  // The definition of a column: the identifier for 0.
+  const ColumnDefinition& column(int column) const;
+  int dataColumnCount() const { return int(columns_.size()); }
+  const db::JobSiteGridData* lotAt(int row) const;
+  // The table row of a lot, or -1.
+  int rowOfLot(std::uint32_t lotIndex) const;
+  int firstLotRow() const;
+  int lastLotRow() const;
+
+ private:
+  LotGridGroups groups_;
+  std::vector<GridLine> lines_;
+  std::vector<const ColumnDefinition*> columns_;
+  // Table row of every lot, by its index in the rows.
+  std::vector<int> rowOfLot_;
+};
+
+}  // namespace veltrix

@@ -1,0 +1,217 @@
+#include "modules/lotgrid/lot_grid_rows.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "model/job_site_update_merge.h"
+#include "model/serializers.h"
+#include "modules/modules_log.h"
+
+Q_LOGGING_CATEGORY(lcModules, "veltrix.modules")
+
+namespace veltrix {
+
+namespace {
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+}  // namespace
+
+int naturalCompare(const QString& a, const QString& b) {
+  qsizetype i = 0;
+  qsizetype j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (isDigit(a[i]) && isDigit(b[j])) {
+      const qsizetype startA = i;
+      const qsizetype startB = j;
+      while (i < a.size() && a[i] == QLatin1Char('0')) ++i;
+      while (j < b.size() && b[j] == QLatin1Char('0')) ++j;
+      const qsizetype digitsA = i;
+      const qsizetype digitsB = j;
+      while (i < a.size() && isDigit(a[i])) ++i;
+      while (j < b.size() && isDigit(b[j])) ++j;
+      // More significant digits is the larger number; equal lengths compare digit by digit.
+      const qsizetype lengthA = i - digitsA;
+      const qsizetype lengthB = j - digitsB;
+      if (lengthA != lengthB) return lengthA < lengthB ? -1 : 1;
+      for (qsizetype k = 0; k < lengthA; ++k) {
+        if (a[digitsA + k] != b[digitsB + k]) return a[digitsA + k] < b[digitsB + k] ? -1 : 1;
+      }
+      // The same number: fewer leading zeros first.
+      const qsizetype zerosA = digitsA - startA;
+      const qsizetype zerosB = digitsB - startB;
+      if (zerosA != zerosB) return zerosA < zerosB ? -1 : 1;
+      continue;
+    }
+    if (a[i] != b[j]) return a[i].unicode() < b[j].unicode() ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+void sortLots(std::vector<db::JobSiteGridData>& rows) {
+  // The rows are large: sort their indices, then move each row once into place.
+  static const QString kNoBlock;
+  const auto block = [](const db::JobSiteGridData& r) -> const QString& { return r.block ? *r.block : kNoBlock; };
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const db::JobSiteGridData& x = rows[a];
+    const db::JobSiteGridData& y = rows[b];
+    if (int c = naturalCompare(x.communityName, y.communityName)) return c < 0;
+    if (int c = naturalCompare(x.accountName, y.accountName)) return c < 0;
+    if (int c = naturalCompare(block(x), block(y))) return c < 0;
+    return naturalCompare(x.identifier, y.identifier) < 0;
+  });
+  // Position i takes row order[i]: follow each cycle of the permutation once.
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    db::JobSiteGridData held = std::move(rows[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      const std::size_t from = order[at];
+      rows[at] = std::move(rows[from]);
+      order[at] = at;
+      at = from;
+    }
+    rows[at] = std::move(held);
+    order[at] = at;
+  }
+}
+
+std::optional<Timestamp> completedCutoff(bool showCompleted, const Timestamp& nowUtc) {
+  if (showCompleted) return std::nullopt;
+  return Timestamp::fromMicrosecondsSinceEpoch(
+      nowUtc.microsecondsSinceEpoch() - lotgrid::kCompletedCutoffSeconds * 1'000'000, true);
+}
+
+std::map<QString, JobSiteUpdate> mergePendingItems(const std::vector<db::PendingOutgoingItem>& items) {
+  std::map<QString, JobSiteUpdate> merged;
+  for (const auto& item : items) {
+    if (!item.entityId || item.entityId->isEmpty()) {
+      qCWarning(lcModules) << "Queued lot update without a lot id skipped, item" << item.itemId;
+      continue;
+    }
+    std::optional<JobSiteUpdate> update;
+    try {
+      update = serializers().fromTextNullable<JobSiteUpdate>(item.data.toStdString());
+    } catch (const std::exception& error) {
+      qCWarning(lcModules) << "Unreadable queued lot update skipped, item" << item.itemId << error.what();
+      continue;
+    }
+    if (!update) continue;
+    auto it = merged.find(*item.entityId);
+    if (it == merged.end()) merged.emplace(*item.entityId, *update);
+    else it->second = copyWithSetFields(it->second, *update);
+  }
+  return merged;
+}
+
+void applyPendingUpdates(std::vector<db::JobSiteGridData>& rows, const std::map<QString, JobSiteUpdate>& updates) {
+  if (updates.empty()) return;
+  for (auto& row : rows) {
+    if (auto it = updates.find(row.jobSiteIdExternal); it != updates.end()) row.pendingUpdate = it->second;
+  }
+}
+
+LotGridGroups LotGridGroups::fromJobsAndCommunities(std::vector<db::JobSiteGridData> rows,
+                                                    const std::vector<db::EmptyCommunity>& empties) {
+  using namespace lotgrid;
+  if (rows.empty() && empties.empty()) return empty();
+  LotGridGroups grid;
+  grid.isEmpty = false;
+  *grid.rows = std::move(rows);
+  const auto& lots = *grid.rows;
+
+  // Rows arrive sorted; a group takes its place from its first row.
+  QHash<QString, std::size_t> groupOfKey;
+  for (std::uint32_t i = 0; i < lots.size(); ++i) {
+    const QString key = QString::number(lots[i].communityId) + QLatin1Char(':') + QString::number(lots[i].accountId);
+    auto it = groupOfKey.find(key);
+    if (it == groupOfKey.end()) {
+      it = groupOfKey.insert(key, grid.groups.size());
+      grid.groups.push_back({{}, lots[i].communityName, lots[i].accountName, 0, lots[i].communityId});
+    }
+    grid.groups[*it].jobs.push_back(i);
+  }
+  for (auto& group : grid.groups) group.height = kRowHeight * double(group.jobs.size()) + kHeaderHeight;
+  for (const auto& e : empties) grid.groups.push_back({{}, e.communityName, e.accountName, kEmptyGroupHeight, e.communityId});
+  std::stable_sort(grid.groups.begin(), grid.groups.end(), [](const LotGridGroup& x, const LotGridGroup& y) {
+    if (int c = naturalCompare(x.communityName, y.communityName)) return c < 0;
+    return naturalCompare(x.accountName, y.accountName) < 0;
+  });
+
+  double y = 0;
+  grid.groupOffsets.reserve(grid.groups.size());
+  grid.jobOffsets.reserve(qsizetype(lots.size()));
+  for (const auto& group : grid.groups) {
+    grid.groupOffsets.push_back(y);
+    for (std::size_t n = 0; n < group.jobs.size(); ++n) {
+      grid.jobOffsets.insert(lots[group.jobs[n]].jobSiteIdExternal, y + kRowHeight * double(n + 1));
+    }
+    y += group.height;
+  }
+  grid.totalHeight = y + kTrailingSpace;
+  return grid;
+}
+
+StickyHeader stickyHeaderAt(const LotGridGroups& grid, double offset) {
+  const auto& tops = grid.groupOffsets;
+  if (tops.empty() || offset < 0) return {};
+  // The last group whose top is at or above the offset.
+  auto it = std::upper_bound(tops.begin(), tops.end(), offset);
+  if (it == tops.begin()) return {};
+  const int index = int(std::distance(tops.begin(), it)) - 1;
+  const LotGridGroup& group = grid.groups[std::size_t(index)];
+  const double rowsHeight = group.height - lotgrid::kHeaderHeight;
+  const double inEntry = std::clamp(offset - tops[std::size_t(index)], 0.0, rowsHeight);
+  return {index, tops[std::size_t(index)] + inEntry - offset};
+}
+
+std::vector<GridLine> flattenGroups(const LotGridGroups& grid) {
+  std::vector<GridLine> lines;
+  if (grid.isEmpty) return lines;
+  lines.reserve(grid.rows->size() + grid.groups.size() * 3 + 1);
+  using K = GridLine::Kind;
+  for (std::uint32_t g = 0; g < grid.groups.size(); ++g) {
+    const auto& group = grid.groups[g];
+    lines.push_back({K::groupTitle, g, 0});
+    lines.push_back({K::columnHeader, g, 0});
+    if (group.isEmpty()) lines.push_back({K::empty, g, 0});
+    for (std::uint32_t lot : group.jobs) lines.push_back({K::lot, g, lot});
+  }
+  lines.push_back({K::spacer, 0, 0});
+  return lines;
+}
+
+double lineHeight(GridLine::Kind kind) {
+  switch (kind) {
+    case GridLine::Kind::groupTitle:
+      return lotgrid::kTitleHeight;
+    case GridLine::Kind::columnHeader:
+      return lotgrid::kColumnHeaderHeight;
+    case GridLine::Kind::lot:
+    case GridLine::Kind::empty:
+      return lotgrid::kRowHeight;
+    case GridLine::Kind::spacer:
+      return lotgrid::kTrailingSpace;
+  }
+  return lotgrid::kRowHeight;
+}
+
+IdentifierDrag dragIdentifierColumn(double width, double offset, double dx) {
+  const double target = std::clamp(width + dx, kMinIdentifierWidth, kMaxIdentifierWidth);
+  if (target != width) {
+    // Widening while the data columns are scrolled first scrolls them back.
+    if (offset > 0 && dx > 0) return {width, std::max(0.0, offset - dx)};
+    return {target, offset};
+  }
+  if (width == kMinIdentifierWidth) return {width, std::max(0.0, offset - dx)};
+  if (width == kMaxIdentifierWidth && offset > 0 && offset - dx >= 0) return {width, offset - dx};
+  return {width, offset};
+}
+
+}  // namespace veltrix

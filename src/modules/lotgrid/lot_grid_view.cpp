@@ -1,0 +1,379 @@
+#include "modules/lotgrid/lot_grid_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "controllers/glyph_codes.h"
+#include "controllers/local_state.h"
+#include "controllers/navigation_service.h"
+#include "core/service_locator.h"
+#include "core/async.h"
+#include "modules/community/lot_create_dialog.h"
+#include "modules/lotgrid/lot_grid_controller.h"
+#include "modules/lotgrid/lot_grid_drawer.h"
+#include "modules/lotgrid/lot_grid_table.h"
+#include "modules/lotgrid/popover.h"
+#include "modules/lotgrid/status_editor.h"
+#include "widgets/colors.h"
+#include "widgets/content_frame.h"
+#include "widgets/icons.h"
+#include "widgets/screen.h"
+#include "widgets/section_placeholders.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr int kHeaderHeight = 56;
+constexpr int kHeaderTextPixels = 18;
+constexpr int kCommunityMenuWidth = 176;
+constexpr int kMenuEntryHeight = 40;
+constexpr int kNameMaxWidth = 185;
+// A funnel-like symbol the system fonts draw.
+constexpr char32_t kFilterSymbol = 0x25BD;
+constexpr int kPhoneFilterWidth = 280;
+constexpr int kPhoneFilterHeight = 74;
+// The community menu's entries, in order.
+constexpr const char* kCommunityMenuEntries[] = {"New lot", "New lots from range", "Community detail"};
+constexpr int kRangeEntry = 1;
+constexpr int kCommunityDetailEntry = 2;
+
+LocalState& localState() { return locator().get<LocalState>(); }
+
+QLabel* headerText(const QString& text, QWidget* parent) { return textLabel(text, kHeaderTextPixels, parent); }
+
+}  // namespace
+
+LotGridView::LotGridView(std::shared_ptr<LotGridController> controller, QWidget* parent)
+    : QWidget(parent), keep_(std::move(controller)), controller_(*keep_), model_(this) {
+  setObjectName(QStringLiteral("lotGridView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  header_ = buildHeader();
+  auto* frame = new ContentFrame(header_, nullptr, {buildDataArea()}, this);
+  column->addWidget(frame);
+  buildDrawer();
+  bindController();
+}
+
+LotGridView::~LotGridView() {
+  // The children go after the controller; their last signals must not reach it.
+  table_->disconnect(this);
+  table_->verticalScrollBar()->disconnect(this);
+}
+
+QWidget* LotGridView::buildHeader() {
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("lotGridHeader"));
+  bar->setFixedHeight(kHeaderHeight);
+  bar->setAttribute(Qt::WA_StyledBackground);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 0, 12, 0);
+  row->addWidget(iconBuilder(glyphIcon(glyphs::lots, GlobalTheme::theme().iconColor, 18), bar));
+  row->addSpacing(16);
+  headerLabel_ = headerText(QString(), bar);
+  headerLabel_->setObjectName(QStringLiteral("lotGridHeaderLabel"));
+  row->addWidget(headerLabel_);
+  row->addSpacing(8);
+  filter_ = new QWidget(bar);
+  new QHBoxLayout(filter_);
+  filter_->layout()->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(filter_);
+  message_ = new QLabel(bar);
+  message_->setObjectName(QStringLiteral("lotGridMessage"));
+  message_->hide();
+  row->addWidget(message_, 1, Qt::AlignCenter);
+  hideCompleted_ = new QPushButton(QStringLiteral("Hide Completed"), bar);
+  hideCompleted_->setObjectName(QStringLiteral("hideCompletedChip"));
+  hideCompleted_->setAccessibleName(QStringLiteral("Hide Completed"));
+  hideCompleted_->setCheckable(true);
+  row->addWidget(hideCompleted_);
+  connect(hideCompleted_, &QPushButton::toggled, this,
+          [](bool hide) { localState().showCompleted.set(!hide); });
+  // On a phone-sized window the switch sits in a popover behind a filter button.
+  phoneFilter_ = new QToolButton(bar);
+  phoneFilter_->setObjectName(QStringLiteral("phoneFilterButton"));
+  phoneFilter_->setToolTip(QStringLiteral("Filters"));
+  phoneFilter_->setAccessibleName(QStringLiteral("Filters"));
+  row->addWidget(phoneFilter_);
+  connect(phoneFilter_, &QToolButton::clicked, this, &LotGridView::openPhoneFilter);
+  return bar;
+}
+
+QWidget* LotGridView::buildFilter() {
+  auto* box = new QWidget(filter_);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  const LotGridQuery query = localState().lotGridQuery.get();
+  QString name;
+  if (const auto* account = std::get_if<AccountLotGridQuery>(&query)) name = account->accountName;
+  if (const auto* community = std::get_if<CommunityLotGridQuery>(&query)) name = community->communityName;
+  if (!name.isEmpty()) {
+    auto* label = headerText(name, box);
+    label->setObjectName(QStringLiteral("lotQueryName"));
+    if (Screen::isPhone()) label->setMaximumWidth(kNameMaxWidth);
+    auto* clear = new QToolButton(box);
+    clear->setObjectName(QStringLiteral("clearLotQuery"));
+    clear->setText(QStringLiteral("×"));
+    clear->setFixedSize(30, 30);
+    clear->setToolTip(QStringLiteral("Show my lots"));
+    clear->setAccessibleName(QStringLiteral("Show my lots"));
+    connect(clear, &QToolButton::clicked, this, [] { localState().resetLotGridQuery(); });
+    row->addWidget(label);
+    row->addSpacing(2);
+    row->addWidget(clear);
+    return box;
+  }
+  if (const auto* user = std::get_if<UserLotGridQuery>(&query)) {
+    auto* users = new QComboBox(box);
+    users->setObjectName(QStringLiteral("lotUserFilter"));
+    users->setAccessibleName(QStringLiteral("Lots assigned to"));
+    QFont font = users->font();
+    font.setPixelSize(kHeaderTextPixels);
+    users->setFont(font);
+    int selected = -1;
+    for (const auto& entry : controller_.userList()) {
+      if (entry.userId == user->userId) selected = users->count();
+      users->addItem(entry.fullName, QVariant::fromValue(qint64(entry.userId)));
+    }
+    users->setCurrentIndex(selected);
+    connect(users, &QComboBox::activated, this,
+            [users](int index) { localState().setUserQuery(users->itemData(index).toLongLong()); });
+    row->addWidget(users);
+    return box;
+  }
+  row->addWidget(headerText(QStringLiteral("Unknown filter state"), box));
+  return box;
+}
+
+QWidget* LotGridView::buildDataArea() {
+  stack_ = new QStackedWidget(this);
+  stack_->setObjectName(QStringLiteral("lotGridData"));
+  stack_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  loading_ = buildSectionLoading(stack_);
+  empty_ = buildSectionEmpty(stack_, glyphs::warning, QStringLiteral("No data is available, please try again later."));
+  error_ = buildSectionEmpty(stack_, glyphs::warning, QStringLiteral("Error fetching data."));
+  LotGridActions actions;
+  actions.openEditor = [this](const QModelIndex& index, QRect cell) { openEditor(index, cell); };
+  actions.submit = [this](const QModelIndex& index, ColumnValue value) { submit(index, value); };
+  actions.openLot = [](const QString& lotId) {
+    if (auto* navigation = locator().find<NavigationService>()) navigation->push(QStringLiteral("/lots/detail"), lotId);
+  };
+  actions.openNotes = [this](std::uint32_t lot) {
+    const auto& row = (*model_.groups().rows)[lot];
+    drawer_->open(row.jobSiteIdExternal, row.identifier);
+  };
+  actions.showCommunity = [](std::int64_t id, const QString& name) { localState().setCommunityQuery(id, name); };
+  actions.communityMenu = [this](std::int64_t id, QPoint pos) { openCommunityMenu(id, pos); };
+  actions.createLot = [this](std::int64_t communityId) { spawn(createLots(communityId, false)); };
+  auto* gridBox = new QWidget(stack_);
+  auto* layout = new QVBoxLayout(gridBox);
+  layout->setContentsMargins(16, 0, 0, 0);
+  table_ = new LotGridTable(model_, actions, gridBox);
+  layout->addWidget(table_);
+  stack_->addWidget(loading_);
+  stack_->addWidget(empty_);
+  stack_->addWidget(error_);
+  stack_->addWidget(gridBox);
+  return stack_;
+}
+
+void LotGridView::buildDrawer() { drawer_ = new LotGridDrawer(this); }
+
+void LotGridView::bindController() {
+  connect(&controller_, &LotGridController::groupsChanged, this, &LotGridView::showResult);
+  connect(&controller_, &LotGridController::lotChanged, this, [this](std::uint32_t lot) { model_.lotChanged(lot); });
+  connect(&controller_, &LotGridController::userListChanged, this, &LotGridView::refreshHeader);
+  connect(&controller_, &LotGridController::scrollRequested, this, &LotGridView::scrollToJobSite);
+  connect(&controller_, &LotGridController::editFailed, this, [this](const QString& text) {
+    message_->setText(text);
+    message_->show();
+  });
+  controller_.identifierWidth.watch(this, [this](const double& width) { table_->setIdentifierWidth(width); });
+  connect(table_, &LotGridTable::identifierDragged, this, [this](double dx) {
+    const IdentifierDrag next = dragIdentifierColumn(controller_.identifierWidth.get(),
+                                                     table_->horizontalScrollBar()->value(), dx);
+    controller_.identifierWidth.set(next.width);
+    table_->horizontalScrollBar()->setValue(int(next.offset));
+  });
+  connect(table_->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
+          [this](int value) { controller_.lastVerticalOffset = value; });
+  auto& state = localState();
+  state.lotGridQuery.watch(this, [this](const LotGridQuery&) { rebuildData(); });
+  state.showCompleted.watch(this, [this](const bool&) { rebuildData(); });
+  rebuildData();
+  table_->setFocus();
+}
+
+void LotGridView::rebuildData() {
+  refreshHeader();
+  message_->hide();
+  stack_->setCurrentWidget(loading_);
+  drawn_ = false;
+  controller_.startLotStream();
+}
+
+void LotGridView::refreshHeader() {
+  const LotGridQuery query = localState().lotGridQuery.get();
+  headerLabel_->setText(headerLabel(query));
+  const QSignalBlocker blocker(hideCompleted_);
+  hideCompleted_->setChecked(!localState().showCompleted.get());
+  const bool phone = Screen::isPhone();
+  hideCompleted_->setVisible(!phone);
+  phoneFilter_->setVisible(phone);
+  phoneFilter_->setIcon(glyphIcon(kFilterSymbol,
+                                  localState().isAnyFilterEnabled() ? GlobalTheme::filterEnabledButtonColor
+                                                                    : GlobalTheme::filterDisabledButtonColor,
+                                  18));
+  QLayoutItem* item = nullptr;
+  while ((item = filter_->layout()->takeAt(0))) {
+    delete item->widget();
+    delete item;
+  }
+  filter_->layout()->addWidget(buildFilter());
+}
+
+void LotGridView::showResult() {
+  if (controller_.status() == LotGridStatus::error) {
+    stack_->setCurrentWidget(error_);
+    return;
+  }
+  if (controller_.status() == LotGridStatus::loading) return;
+  const LotGridGroups& groups = controller_.groups();
+  if (groups.isEmpty) {
+    model_.reset(groups, {});
+    stack_->setCurrentWidget(empty_);
+    return;
+  }
+  // A new result keeps the grid where it was; the first one opens where the page was left.
+  const double offset = drawn_ ? table_->scrollOffset() : controller_.initialVerticalOffset;
+  const QModelIndex current = table_->currentIndex();
+  const int currentColumn = current.isValid() ? current.column() : -1;
+  const QString currentLot = current.isValid() && model_.lotAt(current.row()) ? model_.lotAt(current.row())->jobSiteIdExternal
+                                                                              : QString();
+  model_.reset(groups, controller_.getDataColumns());
+  table_->applyGeometry(controller_.identifierWidth.get());
+  stack_->setCurrentWidget(stack_->widget(3));
+  table_->scrollToOffset(offset);
+  if (!currentLot.isEmpty()) {
+    for (std::uint32_t i = 0; i < groups.rows->size(); ++i) {
+      if ((*groups.rows)[i].jobSiteIdExternal != currentLot) continue;
+      const int row = model_.rowOfLot(i);
+      if (row >= 0) table_->selectionModel()->setCurrentIndex(model_.index(row, currentColumn), QItemSelectionModel::ClearAndSelect);
+      break;
+    }
+    table_->scrollToOffset(offset);
+  }
+  controller_.initialVerticalOffset = 0;
+  drawn_ = true;
+  if (controller_.scrollToJobSiteId) scrollToJobSite();
+}
+
+void LotGridView::scrollToJobSite() {
+  QTimer::singleShot(kScrollDelayMs, this, [this] {
+    if (const auto target = controller_.scrollTargetOffset()) {
+      auto* animation = new QPropertyAnimation(table_->verticalScrollBar(), "value", this);
+      animation->setDuration(kScrollAnimationMs);
+      animation->setEasingCurve(QEasingCurve::OutCubic);
+      animation->setEndValue(int(*target));
+      animation->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    controller_.clearScrollRequestLater();
+  });
+}
+
+Popover* LotGridView::popover() const { return findChild<Popover*>(QString(), Qt::FindDirectChildrenOnly); }
+
+void LotGridView::openEditor(const QModelIndex& index, QRect cell) {
+  const db::JobSiteGridData* row = model_.lotAt(index.row());
+  if (!row) return;
+  const ColumnDefinition& column = model_.column(index.column());
+  const QRect anchor(table_->viewport()->mapTo(this, cell.topLeft()), cell.size());
+  const QPersistentModelIndex target(index);
+  // The editor marks the stored status; a choice is compared with the shown one.
+  auto* editor = new StatusEditor(column.styles, column.field->stored(*row), [this, target](int code) {
+    if (target.isValid()) submit(target, code);
+    if (auto* open = popover()) open->close();
+  });
+  new Popover(this, editor, anchor, QSize(int(column.popoverWidth), int(column.popoverHeight)));
+}
+
+void LotGridView::submit(const QModelIndex& index, const ColumnValue& value) {
+  const GridLine& line = model_.line(index.row());
+  if (line.kind != GridLine::Kind::lot) return;
+  message_->hide();
+  controller_.submitEdit(line.lot, model_.column(index.column()), value);
+}
+
+void LotGridView::openPhoneFilter() {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(12, 12, 12, 12);
+  auto* text = new QLabel(QStringLiteral("Show all completed jobs"), box);
+  QFont bold = text->font();
+  bold.setBold(true);
+  text->setFont(bold);
+  auto* check = new QCheckBox(box);
+  check->setObjectName(QStringLiteral("showCompletedCheck"));
+  check->setAccessibleName(QStringLiteral("Show all completed jobs"));
+  check->setChecked(localState().showCompleted.get());
+  localState().showCompleted.watch(check, [check](const bool& on) {
+    const QSignalBlocker blocker(check);
+    check->setChecked(on);
+  });
+  connect(check, &QCheckBox::toggled, this, [](bool on) { localState().showCompleted.set(on); });
+  row->addWidget(text, 1);
+  row->addWidget(check);
+  const QRect anchor(phoneFilter_->mapTo(this, QPoint(0, 0)), phoneFilter_->size());
+  new Popover(this, box, anchor, QSize(kPhoneFilterWidth, kPhoneFilterHeight));
+  check->setFocus();
+}
+
+void LotGridView::openCommunityMenu(std::int64_t communityId, QPoint globalPos) {
+  auto* list = new QListWidget;
+  list->setObjectName(QStringLiteral("communityMenu"));
+  list->setAccessibleName(QStringLiteral("Community actions"));
+  list->setFrameShape(QFrame::NoFrame);
+  for (const char* entry : kCommunityMenuEntries) {
+    auto* item = new QListWidgetItem(QString::fromUtf8(entry), list);
+    item->setSizeHint(QSize(0, kMenuEntryHeight));
+  }
+  list->setCurrentRow(0);
+  auto choose = [this, list, communityId](QListWidgetItem* item) {
+    const int entry = list->row(item);
+    if (auto* open = popover()) open->close();
+    if (entry == kCommunityDetailEntry) {
+      if (auto* navigation = locator().find<NavigationService>()) {
+        navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue(qint64(communityId)));
+      }
+      return;
+    }
+    spawn(createLots(communityId, entry == kRangeEntry));
+  };
+  connect(list, &QListWidget::itemClicked, this, choose);
+  connect(list, &QListWidget::itemActivated, this, choose);
+  const QPoint local = mapFromGlobal(globalPos);
+  new Popover(this, list, QRect(local, QSize(1, 1)),
+              QSize(kCommunityMenuWidth, kMenuEntryHeight * int(std::size(kCommunityMenuEntries)) + 2));
+}
+
+QCoro::Task<> LotGridView::createLots(std::int64_t communityId, bool rangeMode) {
+  // The page may close while the dialog is open; the controller stays for the answer.
+  const std::shared_ptr<LotGridController> controller = keep_;
+  auto creating = openCreateLotDialog(communityId, false, rangeMode);
+  const QString created = co_await std::move(creating);
+  controller->requestScrollTo(created);
+}
+
+}  // namespace veltrix

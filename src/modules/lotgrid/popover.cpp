@@ -1,0 +1,70 @@
+#include "modules/lotgrid/popover.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "widgets/colors.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+Popover::Popover(QWidget* host, QWidget* content, QRect anchor, QSize size)
+    : QWidget(host), previousFocus_(QApplication::focusWidget()) {
+  setObjectName(QStringLiteral("popoverLayer"));
+  setGeometry(host->rect());
+  const ThemeData& theme = GlobalTheme::theme();
+  panel_ = new QFrame(this);
+  panel_->setObjectName(QStringLiteral("popoverPanel"));
+  panel_->setStyleSheet(QStringLiteral("#popoverPanel { background: %1; border: 1px solid %2; }")
+                            .arg(cssColor(theme.canvasColor), cssColor(theme.dividerColor)));
+  auto* shadow = new QGraphicsDropShadowEffect(panel_);
+  shadow->setColor(GlobalTheme::popUpShadowColor.isValid() ? GlobalTheme::popUpShadowColor : theme.shadowColor);
+  shadow->setBlurRadius(GlobalTheme::lightSlotsSelected() ? kShadowBlurLight : kShadowBlurDark);
+  shadow->setOffset(0, 2);
+  panel_->setGraphicsEffect(shadow);
+  auto* layout = new QVBoxLayout(panel_);
+  layout->setContentsMargins(1, 1, 1, 1);
+  content->setParent(panel_);
+  layout->addWidget(content);
+  // Below the anchor, kept inside the host.
+  QRect place(QPoint(anchor.left(), anchor.bottom() + 1), size);
+  if (place.right() > rect().right()) place.moveRight(rect().right());
+  if (place.bottom() > rect().bottom()) place.moveBottom(std::max(size.height(), anchor.top() - 1));
+  if (place.left() < 0) place.moveLeft(0);
+  if (place.top() < 0) place.moveTop(0);
+  panel_->setGeometry(place);
+  host->installEventFilter(this);
+  show();
+  raise();
+  content->setFocus();
+}
+
+void Popover::close() {
+  if (closing_) return;
+  closing_ = true;
+  hide();
+  if (previousFocus_) previousFocus_->setFocus();
+  Q_EMIT closed();
+  deleteLater();
+}
+
+void Popover::mousePressEvent(QMouseEvent* event) {
+  if (!panel_->geometry().contains(event->position().toPoint())) close();
+}
+
+void Popover::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,37 @@
+#pragma once
+// A popover inside the window: a panel anchored below a rectangle of the
+// host, over a transparent layer that closes it on a click outside the
+// panel; Escape closes it too. Deletes itself when closed.
+
+#include <QFrame>
+#include <QPointer>
+
+#include <functional>
+
+namespace veltrix {
+
+class Popover : public QWidget {
+  Q_OBJECT
+ public:
+  // Shows `content` in a panel of the given size below `anchor` (host coordinates).
+  Popover(QWidget* host, QWidget* content, QRect anchor, QSize size);
+  QWidget* panel() const { return panel_; }
+  void close();
+  static constexpr int kShadowBlurLight = 12;
+  static constexpr int kShadowBlurDark = 20;
+
+ Q_SIGNALS:
+  void closed();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QFrame* panel_;
+  QPointer<QWidget> previousFocus_;
+  bool closing_ = false;
+};
+
+}  // namespace veltrix

@@ -1,0 +1,43 @@
+#include "modules/settings/delete_account_dialog_controller.h"
+
+#include "api/conversions.h"
+#include "api/register_api.h"
+#include "model/success_response.h"
+#include "api/veltrix_api.h"
+#include "controllers/auth_service.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "database/app_db.h"
+#include "modules/modules_log.h"
+
+namespace veltrix {
+
+QCoro::Task<bool> DeleteAccountDialogController::deleteAccount() {
+  isDeleting.set(true);
+  QString error;
+  try {
+    auto api = locator().get<api::VeltrixApi>().getRegisterApi();
+    auto sending = api.deleteExternalUser();
+    const auto answer = co_await std::move(sending);
+    if (answer.data && answer.data->success()) {
+      auto& auth = locator().get<AuthService>();
+      auto revoking = auth.revokeTokenData();
+      co_await std::move(revoking);
+      if (auto* db = locator().find<db::AppDb>()) spawn(db->deleteAllData());
+      isDeleting.set(false);
+      co_return true;
+    }
+    error = answer.data ? answer.data->message().value_or(QString()) : QString::fromUtf8(kDefaultErrorMessage);
+    // The signed-in user is the one stored under "user".
+    const std::optional<User> user = locator().get<AuthService>().user.get();
+    if (user) error = api::fullName(*user) + QStringLiteral(": ") + error;
+  } catch (...) {
+    qCWarning(lcModules) << "Account deletion failed:" << describeError(std::current_exception());
+    error = QString::fromUtf8(kDefaultErrorMessage);
+  }
+  errorMessage.set(error);
+  isDeleting.set(false);
+  co_return false;
+}
+
+}  // namespace veltrix

@@ -1,0 +1,225 @@
+#include "modules/settings/settings_view.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "controllers/auth_service.h"
+#include "controllers/glyph_codes.h"
+#include "controllers/local_state.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "modules/lotgrid/column_config_editor.h"
+#include "modules/settings/delete_account_dialog_controller.h"
+#include "modules/settings/settings_controller.h"
+#include "widgets/colors.h"
+#include "widgets/content_frame.h"
+#include "widgets/icons.h"
+#include "widgets/screen.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
+#include "widgets/veltrix_dialog.h"
+
+namespace veltrix {
+
+namespace {
+const QString& kColumnsRoute = SettingsController::kColumnsRoute;
+constexpr int kRailWidth = 220;
+
+bool isExternalUser() {
+  const auto* auth = locator().find<AuthService>();
+  return auth && auth->isUserExternal();
+}
+}  // namespace
+
+std::vector<SettingsNavigationItem> settingsNavigation(bool isExternal) {
+  return {
+      {SettingsController::kMenuRoute, QStringLiteral("Settings"), glyphs::settings, false, {}, true},
+      {kColumnsRoute, QStringLiteral("Lot Grid Columns"), glyphs::lots, true, {}, true},
+      {QStringLiteral("/signout"), QStringLiteral("Sign out"), glyphs::signOut, true,
+       [] {
+         if (auto* auth = locator().find<AuthService>()) spawn(auth->logout());
+       },
+       true},
+      {QStringLiteral("/delete-account"), QStringLiteral("Delete Account"), glyphs::close, isExternal,
+       [] { spawn(openDeleteDialog()); }, false},
+  };
+}
+
+QCoro::Task<> openDeleteDialog() {
+  auto controller = std::make_shared<DeleteAccountDialogController>();
+  locator().add<DeleteAccountDialogController>(controller);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  auto* question = new QLabel(QStringLiteral("Are you sure you want to delete your account?\nThis action is permanent."), body);
+  question->setAlignment(Qt::AlignCenter);
+  column->addWidget(question);
+  auto* error = new QLabel(body);
+  error->setObjectName(QStringLiteral("deleteAccountError"));
+  error->setAlignment(Qt::AlignCenter);
+  error->setWordWrap(true);
+  error->hide();
+  column->addWidget(error);
+  auto* actions = new QWidget;
+  auto* row = new QHBoxLayout(actions);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), actions);
+  cancel->setObjectName(QStringLiteral("cancelDeleteAccount"));
+  auto* confirm = new BusyButton(QStringLiteral("Yes, Delete."), {}, 20, actions);
+  confirm->setObjectName(QStringLiteral("confirmDeleteAccount"));
+  confirm->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
+  row->addWidget(cancel);
+  row->addWidget(confirm);
+  controller->errorMessage.watch(error, [error](const QString& text) {
+    error->setText(text);
+    error->setVisible(!text.isEmpty());
+  });
+  controller->isDeleting.watch(confirm, [confirm](const bool& busy) {
+    confirm->setBusy(busy);
+    confirm->setEnabled(!busy);
+  });
+  QObject::connect(cancel, &QPushButton::clicked, actions, [actions] { closeDialog(actions); });
+  QObject::connect(confirm, &QPushButton::clicked, actions, [controller, actions = QPointer<QWidget>(actions)] {
+    auto confirmDeletion = [](std::shared_ptr<DeleteAccountDialogController> c, QPointer<QWidget> inside) -> QCoro::Task<> {
+      auto deleting = c->deleteAccount();
+      const bool deleted = co_await std::move(deleting);
+      if (deleted && inside) closeDialog(inside);
+    };
+    spawn(confirmDeletion(controller, actions));
+  });
+  try {
+    auto showing = customModal(actions, body, QStringLiteral("Delete Account"));
+    co_await std::move(showing);
+  } catch (...) {
+    locator().remove<DeleteAccountDialogController>();
+    throw;
+  }
+  locator().remove<DeleteAccountDialogController>();
+}
+
+SettingsView::SettingsView(std::shared_ptr<SettingsController> controller, QWidget* parent)
+    : QWidget(parent), controller_(controller), items_(settingsNavigation(isExternalUser())) {
+  setObjectName(QStringLiteral("settingsView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  QWidget* header = nullptr;
+  if (!Screen::isPhone()) {
+    header = new ContentHeader(glyphIcon(glyphs::settings, GlobalTheme::theme().iconColor, 22), QStringLiteral("Settings"));
+  }
+  column->addWidget(new ContentFrame(header, nullptr, {buildLayout(*controller)}, this));
+  bindController();
+}
+
+QWidget* SettingsView::buildLayout(SettingsController& controller) {
+  auto* box = new QWidget(this);
+  box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  rail_ = new QListWidget(box);
+  rail_->setObjectName(QStringLiteral("settingsRail"));
+  rail_->setAccessibleName(QStringLiteral("Settings"));
+  rail_->setFixedWidth(kRailWidth);
+  rail_->setFrameShape(QFrame::NoFrame);
+  for (const auto& item : items_) {
+    if (!item.showInRail) continue;
+    // The selected entry's icon takes the selection's text colour.
+    QIcon icon = glyphIcon(item.icon, GlobalTheme::theme().cardIconColor, 18);
+    icon.addPixmap(glyphIcon(item.icon, rail_->palette().color(QPalette::HighlightedText), 18).pixmap(18), QIcon::Selected);
+    auto* entry = new QListWidgetItem(icon, item.title, rail_);
+    entry->setData(Qt::UserRole, item.route);
+    entry->setSizeHint(QSize(0, 48));
+  }
+  auto* divider = new QFrame(box);
+  divider->setFrameShape(QFrame::VLine);
+  divider->setFixedWidth(1);
+  pages_ = new QStackedWidget(box);
+  pages_->setObjectName(QStringLiteral("settingsPages"));
+  menu_ = buildMenu();
+  columns_ = new QWidget(pages_);
+  auto* columnsLayout = new QVBoxLayout(columns_);
+  columnsLayout->setContentsMargins(0, 0, 0, 0);
+  auto* back = new ContentAppBar(QStringLiteral("Lot Grid Columns"), true, columns_);
+  connect(back, &ContentAppBar::backRequested, this, [this] { showRoute(SettingsController::kMenuRoute); });
+  columnsLayout->addWidget(back);
+  columnsLayout->addWidget(new LotGridColumnConfigView(controller.db, controller.store, columns_), 1);
+  pages_->addWidget(menu_);
+  pages_->addWidget(columns_);
+  row->addWidget(rail_);
+  row->addWidget(divider);
+  row->addWidget(pages_, 1);
+  return box;
+}
+
+QWidget* SettingsView::buildMenu() {
+  auto* page = new QWidget(this);
+  page->setObjectName(QStringLiteral("settingsMenu"));
+  auto* column = new QVBoxLayout(page);
+  auto* bar = new ContentAppBar(QStringLiteral("Settings"), false, page);
+  column->addWidget(bar);
+  auto* columnsEntry = new QPushButton(QStringLiteral("Lot Grid Columns  ›"), page);
+  columnsEntry->setObjectName(QStringLiteral("menuLotGridColumns"));
+  columnsEntry->setIcon(glyphIcon(glyphs::lots, GlobalTheme::theme().cardIconColor, 18));
+  connect(columnsEntry, &QPushButton::clicked, this, [this] { showRoute(kColumnsRoute); });
+  column->addWidget(columnsEntry);
+  auto* light = new QCheckBox(QStringLiteral("Light Mode"), page);
+  light->setObjectName(QStringLiteral("lightModeSwitch"));
+  light->setIcon(glyphIcon(glyphs::lightMode, GlobalTheme::theme().cardIconColor, 18));
+  if (auto* state = locator().find<LocalState>()) {
+    light->setChecked(state->isLightMode.get());
+    state->isLightMode.watch(light, [light](const bool& on) {
+      const QSignalBlocker blocker(light);
+      light->setChecked(on);
+    });
+    connect(light, &QCheckBox::toggled, this, [state](bool on) { state->toggleLightMode(on); });
+  }
+  column->addWidget(light);
+  if (isExternalUser()) {
+    auto* line = new QFrame(page);
+    line->setFrameShape(QFrame::HLine);
+    column->addWidget(line);
+    auto* remove = new QPushButton(QStringLiteral("Delete Account  ›"), page);
+    remove->setObjectName(QStringLiteral("menuDeleteAccount"));
+    connect(remove, &QPushButton::clicked, this, [] { spawn(openDeleteDialog()); });
+    column->addWidget(remove);
+  }
+  column->addStretch(1);
+  return page;
+}
+
+void SettingsView::bindController() {
+  rail_->setCurrentRow(0);
+  auto choose = [this](QListWidgetItem* entry) {
+    if (!entry) return;
+    const QString route = entry->data(Qt::UserRole).toString();
+    for (const auto& item : items_) {
+      if (item.route != route) continue;
+      if (item.action) item.action();
+      else showRoute(route);
+    }
+  };
+  connect(rail_, &QListWidget::itemClicked, this, choose);
+  for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* shortcut = new QShortcut(QKeySequence(key), rail_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this, choose] { choose(rail_->currentItem()); });
+  }
+  const auto controller = controller_.lock();
+  const auto showPage = [this](const QString& route) {
+    pages_->setCurrentWidget(route == kColumnsRoute ? columns_ : menu_);
+  };
+  controller->route.watch(this, showPage);
+  showPage(controller->route.get());
+}
+
+void SettingsView::showRoute(const QString& route) {
+  if (const auto controller = controller_.lock()) controller->route.set(route);
+}
+
+}  // namespace veltrix

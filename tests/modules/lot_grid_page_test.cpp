@@ -1,0 +1,257 @@
+// The lot grid page over a real database file, with the outbox talking to
+// the stand-in service on loopback: grouping and order, overdue and pending
+// marks, keyboard navigation and editing, an edit that reaches the service
+// and whose mark disappears once the answer is stored, and the texts of an
+// empty grid.
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "controllers/local_state.h"
+#include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "helpers/storage_extensions.h"
+#include "model/user.h"
+#include "modules/lotgrid/lot_grid_controller.h"
+#include "modules/lotgrid/lot_grid_drawer.h"
+#include "modules/lotgrid/lot_grid_table.h"
+#include "modules/lotgrid/lot_grid_view.h"
+#include "modules/lotgrid/popover.h"
+#include "modules/lotgrid/status_editor.h"
+#include "outgoing_dispatcher/outbox_fixture.h"
+#include "../controllers/shell_test_support.h"
+
+namespace veltrix {
+namespace {
+
+using test::waitUntil;
+
+using Kind = GridLine::Kind;
+
+class LotGridPageTest : public test::OutboxTest {
+ protected:
+  void SetUp() override {
+    OutboxTest::SetUp();
+    store = std::make_unique<SettingsStore>(QStringLiteral("veltrix"), tempPath());
+    state = &locator().emplace<LocalState>(AppInfo{QStringLiteral("Veltrix"), QStringLiteral("1.0")}, nullptr, *store);
+    addOrganisation();
+    addCommunity(11, 1, QStringLiteral("Birch Bend"));
+    addAccount(101, 1, QStringLiteral("Zephyr Homes"));
+    addDivision(1, QStringLiteral("Central"), true, 14);
+    auto overdue = lot(QStringLiteral("L10"), 10, 100, QStringLiteral("Lot 10"));
+    overdue.maxStatusUpdatedAt = std::optional<Timestamp>(db::testing::daysAgo(20));
+    addLot(overdue);
+    auto recent = lot(QStringLiteral("L2"), 10, 100, QStringLiteral("Lot 2"));
+    recent.maxStatusUpdatedAt = std::optional<Timestamp>(db::testing::daysAgo(2));
+    recent.foundationStatus = FoundationStatus::none;
+    addLot(recent);
+    addLot(lot(QStringLiteral("B1"), 11, 100, QStringLiteral("Lot 1")));
+    state->setAccountQuery(100, QStringLiteral("Acme"));
+  }
+  void TearDown() override {
+    view.reset();
+    controller.reset();
+    locator().remove<LocalState>();
+    store.reset();
+    OutboxTest::TearDown();
+  }
+
+  void open(OutgoingDispatcher* outbox) {
+    controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, outbox});
+    view = std::make_unique<LotGridView>(controller);
+    view->resize(1400, 900);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
+  }
+  void open() { open(dispatcher.get()); }
+
+  LotGridModel& model() { return view->model(); }
+  int rowOf(const QString& lotId) {
+    for (int row = 0; row < model().rowCount(); ++row) {
+      if (const auto* lot = model().lotAt(row); lot && lot->jobSiteIdExternal == lotId) return row;
+    }
+    return -1;
+  }
+  int columnOf(const char* key) {
+    for (int c = 1; c < model().columnCount(); ++c) {
+      if (model().column(c).key == QLatin1String(key)) return c;
+    }
+    return -1;
+  }
+  QString text(int row, int column) { return model().index(row, column).data(Qt::AccessibleTextRole).toString(); }
+  void key(int key) { QTest::keyClick(view->table(), Qt::Key(key)); }
+
+  std::unique_ptr<SettingsStore> store;
+  LocalState* state = nullptr;
+  std::shared_ptr<LotGridController> controller;
+  std::unique_ptr<LotGridView> view;
+};
+
+TEST_F(LotGridPageTest, GroupsInNaturalOrderWithOverdueAndPendingMarks) {
+  queueUpdate(QStringLiteral("L2"), 50, FramingStatus::roof);
+  open();
+  std::vector<std::pair<Kind, QString>> lines;
+  for (int row = 0; row < model().rowCount(); ++row) {
+    lines.emplace_back(model().line(row).kind, model().index(row, 0).data().toString());
+  }
+  const std::vector<std::pair<Kind, QString>> expected{
+      {Kind::groupTitle, QStringLiteral("Birch Bend")}, {Kind::columnHeader, QStringLiteral("Identifier")},
+      {Kind::lot, QStringLiteral("Lot 1")},            {Kind::groupTitle, QStringLiteral("Oak Hill")},
+      {Kind::columnHeader, QStringLiteral("Identifier")}, {Kind::lot, QStringLiteral("Lot 2")},
+      {Kind::lot, QStringLiteral("Lot 10")},          {Kind::spacer, QString()},
+  };
+  EXPECT_EQ(lines, expected);
+  EXPECT_EQ(text(rowOf(QStringLiteral("L10")), 0), QStringLiteral("Lot 10, overdue"));
+  EXPECT_EQ(text(rowOf(QStringLiteral("L2")), 0), QStringLiteral("Lot 2"));
+  const int framing = columnOf("framing");
+  ASSERT_GT(framing, 0);
+  EXPECT_EQ(text(rowOf(QStringLiteral("L2")), framing), QStringLiteral("Roof, change not sent yet"));
+  EXPECT_TRUE(model().index(rowOf(QStringLiteral("L2")), framing).data(LotGridModel::PendingRole).toBool());
+  EXPECT_FALSE(model().index(rowOf(QStringLiteral("L10")), framing).data(LotGridModel::PendingRole).toBool());
+  // The visible default columns, in order.
+  QStringList titles;
+  for (int c = 0; c < model().columnCount(); ++c) titles << model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+  EXPECT_EQ(titles, (QStringList{"Identifier", "Foundation", "Framing", "Mechanical", "Drywall", "Lot Complete"}));
+}
+
+TEST_F(LotGridPageTest, KeyboardMovesBetweenLotCellsAndEndReachesTheLastRow) {
+  open();
+  auto* table = view->table();
+  table->setFocus();
+  // Focus puts the cursor on the first lot, or the first arrow does.
+  if (!table->currentIndex().isValid()) key(Qt::Key_Down);
+  EXPECT_EQ(table->currentIndex().row(), rowOf(QStringLiteral("B1")));
+  key(Qt::Key_Down);  // over the next group's name strip and header row
+  EXPECT_EQ(table->currentIndex().row(), rowOf(QStringLiteral("L2")));
+  key(Qt::Key_Right);
+  EXPECT_EQ(table->currentIndex().column(), 1);
+  key(Qt::Key_Up);
+  EXPECT_EQ(table->currentIndex().row(), rowOf(QStringLiteral("B1")));
+  key(Qt::Key_End);
+  EXPECT_EQ(table->currentIndex().row(), rowOf(QStringLiteral("L10")));
+  EXPECT_EQ(table->verticalScrollBar()->value(), table->verticalScrollBar()->maximum());
+  key(Qt::Key_Home);
+  EXPECT_EQ(table->currentIndex().row(), rowOf(QStringLiteral("B1")));
+  EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(LotGridPageTest, EditThroughTheOutboxReachesTheServiceAndTheMarkGoesWhenStored) {
+  service.on("POST", QStringLiteral("/jobsite/update"),
+             lotResult(serviceLot(QStringLiteral("L2"), FramingStatus::none, QStringLiteral("Lot 2"))));
+  open();
+  auto* table = view->table();
+  const int foundation = columnOf("foundation");
+  table->setFocus();
+  table->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), foundation));
+  key(Qt::Key_F2);
+  ASSERT_NE(view->popover(), nullptr);
+  auto* editor = view->popover()->findChild<StatusEditor*>();
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->count(), 3);  // Blank, Complete, In Progress
+  EXPECT_EQ(editor->currentItem()->text(), QStringLiteral("Blank"));
+  // Escape closes without an edit.
+  QTest::keyClick(editor, Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
+  EXPECT_TRUE(items().empty());
+
+  key(Qt::Key_Return);
+  editor = view->popover()->findChild<StatusEditor*>();
+  QTest::keyClick(editor, Qt::Key_Down);
+  QTest::keyClick(editor, Qt::Key_Return);
+  const QModelIndex cell = model().index(rowOf(QStringLiteral("L2")), foundation);
+  EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Complete, change not sent yet"));
+  ASSERT_TRUE(waitUntil([&] { return !items().empty(); }));
+  const auto queued = items().front();
+  EXPECT_EQ(queued.outgoingType, db::OutgoingType::jobSiteUpdate);
+  EXPECT_EQ(queued.entityId, QStringLiteral("L2"));
+  ASSERT_TRUE(waitUntil([&] { return item(1).status == db::OutgoingItemStatus::success; }));
+  ASSERT_TRUE(waitUntil([&] {
+    const int row = rowOf(QStringLiteral("L2"));
+    return row >= 0 && !model().index(row, foundation).data(LotGridModel::PendingRole).toBool() &&
+           model().index(row, foundation).data(Qt::AccessibleTextRole).toString() == QStringLiteral("Complete");
+  }));
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 1);
+}
+
+TEST_F(LotGridPageTest, AnEditThatCannotBeQueuedIsDroppedAndReported) {
+  open(nullptr);
+  const int foundation = columnOf("foundation");
+  const int row = rowOf(QStringLiteral("L2"));
+  EXPECT_TRUE(controller->submitEdit(model().line(row).lot, model().column(foundation), int(FoundationStatus::complete)));
+  ASSERT_TRUE(waitUntil([&] { return view->messageLine()->isVisible(); }));
+  EXPECT_EQ(view->messageLine()->text(), QString::fromUtf8(kEditNotSavedMessage));
+  EXPECT_FALSE(model().index(row, foundation).data(LotGridModel::PendingRole).toBool());
+  EXPECT_EQ(model().index(row, foundation).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Blank"));
+}
+
+TEST_F(LotGridPageTest, CompletedLotsAreCutByInstantWhateverTheirStoredForm) {
+  // Completed a day ago, written with an offset instead of "Z"; and ten days ago.
+  exec(QStringLiteral("UPDATE JobSite SET job_site_completed_at = ?1 WHERE job_site_id_external = 'L2'"),
+       {QString::fromStdString(db::testing::daysAgo(1).toIso8601()).replace(QLatin1Char('Z'), QStringLiteral("+00:00"))});
+  exec(QStringLiteral("UPDATE JobSite SET job_site_completed_at = ?1 WHERE job_site_id_external = 'L10'"),
+       {QString::fromStdString(db::testing::daysAgo(10).toIso8601())});
+  open();
+  EXPECT_GE(rowOf(QStringLiteral("L2")), 0);
+  EXPECT_EQ(rowOf(QStringLiteral("L10")), -1);
+  state->showCompleted.set(true);
+  ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data && rowOf(QStringLiteral("L10")) >= 0; }));
+}
+
+TEST_F(LotGridPageTest, EmptyAndCommunityQueries) {
+  open();
+  // A tap on a community's name shows that community alone.
+  state->setCommunityQuery(11, QStringLiteral("Birch Bend"));
+  ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data && rowOf(QStringLiteral("L2")) < 0; }));
+  EXPECT_GE(rowOf(QStringLiteral("B1")), 0);
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"))->text(), QStringLiteral("Lots in"));
+  // A builder without lots or communities: the empty text.
+  state->setAccountQuery(999, QStringLiteral("Nobody"));
+  ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data && controller->groups().isEmpty; }));
+  const auto* message = view->findChild<QLabel*>(QStringLiteral("sectionEmptyMessage"));
+  ASSERT_NE(message, nullptr);
+  bool shown = false;
+  for (auto* label : view->findChildren<QLabel*>(QStringLiteral("sectionEmptyMessage"))) {
+    if (label->isVisible()) shown = label->text() == QStringLiteral("No data is available, please try again later.");
+  }
+  EXPECT_TRUE(shown);
+}
+
+TEST_F(LotGridPageTest, HeaderNamesTheQueryAndItsFilter) {
+  StorageExtensions::writeUser(*store, QStringLiteral("user"), test::sampleUser(7));
+  open();
+  auto* label = view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"));
+  EXPECT_EQ(label->text(), QStringLiteral("Lots for"));
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lotQueryName"))->text(), QStringLiteral("Acme"));
+  auto* chip = view->findChild<QPushButton*>(QStringLiteral("hideCompletedChip"));
+  EXPECT_TRUE(chip->isChecked());  // completed lots hidden by default
+  QTest::mouseClick(view->findChild<QToolButton*>(QStringLiteral("clearLotQuery")), Qt::LeftButton);
+  EXPECT_EQ(state->lotGridQuery.get(), LotGridQuery(UserLotGridQuery{7}));
+  ASSERT_TRUE(waitUntil([&] { return label->text() == QStringLiteral("Lots assigned to"); }));
+  EXPECT_NE(view->findChild<QComboBox*>(QStringLiteral("lotUserFilter")), nullptr);
+  chip->click();
+  EXPECT_TRUE(state->showCompleted.get());
+}
+
+TEST_F(LotGridPageTest, NotesButtonOpensTheDrawerAndTheShadeClosesIt) {
+  open();
+  auto* drawer = view->drawer();
+  const int row = rowOf(QStringLiteral("L2"));
+  auto* ids = view->table()->identifierView();
+  const QRect cell = ids->visualRect(model().index(row, 0));
+  QTest::mouseClick(ids->viewport(), Qt::LeftButton, {}, QPoint(cell.right() - 10, cell.center().y()));
+  EXPECT_TRUE(drawer->isOpen());
+  EXPECT_EQ(drawer->selectedLot(), QStringLiteral("L2"));
+  EXPECT_EQ(drawer->panel()->width(), LotGridDrawer::kNotesWidth);
+  QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_FALSE(drawer->isOpen());
+  ASSERT_TRUE(waitUntil([&] { return !drawer->selectedLot(); }));
+}
+
+}  // namespace
+}  // namespace veltrix

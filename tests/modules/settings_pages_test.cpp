@@ -1,0 +1,155 @@
+// The settings page over a real database file and the stand-in service: its
+// rail for internal and external users, the user's column configuration
+// (hide, reorder, reset, the divisions' merge) kept across a restart, and
+// account deletion with its failure texts.
+
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+#include "../controllers/shell_test_support.h"
+#include "../database/app_db_fixture.h"
+#include "controllers/session_storage.h"
+#include "core/service_locator.h"
+#include "helpers/storage_extensions.h"
+#include "modules/lotgrid/column_config_editor.h"
+#include "modules/settings/delete_account_dialog_controller.h"
+#include "modules/settings/settings_controller.h"
+#include "modules/settings/settings_view.h"
+#include "platform/token_store.h"
+
+namespace veltrix {
+namespace {
+
+using test::FakeResponse;
+using test::runTask;
+using test::waitUntil;
+
+class SettingsPagesTest : public test::SessionTest {
+ protected:
+  void signedInAs(UserType type) {
+    runTask(tokens->write(QStringLiteral("tok")));
+    StorageExtensions::writeUser(*store, QStringLiteral("user"), test::sampleUser(5, type));
+    startClient();
+    db = std::make_shared<db::AppDb>([p = tempFile(QStringLiteral("veltrix.db"))] { return p; });
+    locator().add<db::AppDb>(db);
+  }
+  QStringList railTitles(SettingsView& view) {
+    QStringList titles;
+    for (int i = 0; i < view.rail()->count(); ++i) titles << view.rail()->item(i)->text();
+    return titles;
+  }
+  std::optional<QStringList> storedKeys() {
+    const auto stored = StorageExtensions::readLotGridConfig(*store);
+    if (!stored) return std::nullopt;
+    QStringList keys;
+    for (const auto& c : stored->columns()) keys << c.key();
+    return keys;
+  }
+  std::shared_ptr<SettingsController> settings() {
+    settingsController = std::make_shared<SettingsController>(*db, *store);
+    return settingsController;
+  }
+  std::shared_ptr<db::AppDb> db;
+  std::shared_ptr<SettingsController> settingsController;
+};
+
+TEST_F(SettingsPagesTest, RailEntriesFollowTheUserType) {
+  signedInAs(UserType::internal);
+  SettingsView internal(settings());
+  EXPECT_EQ(railTitles(internal), (QStringList{"Lot Grid Columns", "Sign out"}));
+  EXPECT_EQ(internal.pages()->currentWidget()->findChild<LotGridColumnConfigView*>() != nullptr, true);
+  EXPECT_EQ(internal.findChild<QWidget*>(QStringLiteral("menuDeleteAccount")), nullptr);
+  internal.showRoute(QStringLiteral("/"));
+  EXPECT_EQ(internal.pages()->currentWidget()->objectName(), QStringLiteral("settingsMenu"));
+}
+
+TEST_F(SettingsPagesTest, ExternalUsersCanDeleteTheirAccount) {
+  signedInAs(UserType::external);
+  SettingsView view(settings());
+  EXPECT_EQ(railTitles(view), (QStringList{"Lot Grid Columns", "Sign out", "Delete Account"}));
+  EXPECT_NE(view.findChild<QWidget*>(QStringLiteral("menuDeleteAccount")), nullptr);
+
+  DeleteAccountDialogController controller;
+  // Refused: the user's name and the service's reason; the session stays.
+  service.on("POST", QStringLiteral("/register/delete"),
+             FakeResponse::json(R"({"success":false,"message":"Account has open lots"})"));
+  EXPECT_FALSE(runTask(controller.deleteAccount()));
+  EXPECT_EQ(controller.errorMessage.get(), QStringLiteral("Ann Lee: Account has open lots"));
+  EXPECT_FALSE(controller.isDeleting.get());
+  EXPECT_TRUE(auth->hasToken());
+  // An error answer without an outcome: the fixed text, no name.
+  service.on("POST", QStringLiteral("/register/delete"), FakeResponse::json(R"({"detail":"boom"})", 500));
+  EXPECT_FALSE(runTask(controller.deleteAccount()));
+  EXPECT_EQ(controller.errorMessage.get(), QString::fromUtf8(DeleteAccountDialogController::kDefaultErrorMessage));
+  // Accepted: the session is forgotten and the client goes to sign-in.
+  service.on("POST", QStringLiteral("/register/delete"), FakeResponse::json(R"({"success":true})"));
+  EXPECT_TRUE(runTask(controller.deleteAccount()));
+  EXPECT_FALSE(auth->hasToken());
+  EXPECT_TRUE(waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
+}
+
+TEST_F(SettingsPagesTest, ColumnChangesAreStoredAndSurviveARestart) {
+  signedInAs(UserType::internal);
+  {
+    LotGridColumnConfigView page(*db, *store);
+    auto& notifier = page.notifier();
+    ASSERT_TRUE(waitUntil([&] { return notifier.config().has_value(); }));
+    auto* table = page.editor()->table();
+    EXPECT_EQ(table->model()->rowCount(), 16);
+    EXPECT_EQ(table->model()->columnCount(), 2);  // no "Available" for the user's own columns
+    // Hide framing by its "Visible" box.
+    table->model()->setData(table->model()->index(1, 1), Qt::Unchecked, Qt::CheckStateRole);
+    ASSERT_TRUE(storedKeys());
+    EXPECT_FALSE(StorageExtensions::readLotGridConfig(*store)->columns()[1].isVisible().value_or(true));
+    // Drag the last row to the top.
+    notifier.reorder(15, 0);
+    EXPECT_EQ(storedKeys()->front(), QStringLiteral("lot_complete"));
+  }
+  // A second store reads the file as the next run would.
+  store->flush();
+  SettingsStore nextRun(QStringLiteral("veltrix"), tempPath());
+  const auto merged = runTask(getMergedUserLotGridConfig(*db, nextRun));
+  EXPECT_EQ(merged.columns()[0].key(), QStringLiteral("lot_complete"));
+  EXPECT_EQ(merged.columns()[2].key(), QStringLiteral("framing"));
+  EXPECT_FALSE(merged.columns()[2].isVisible().value_or(true));
+
+  // Restore Default: the divisions' merge, and nothing stored.
+  LotGridColumnConfigView page(*db, *store);
+  ASSERT_TRUE(waitUntil([&] { return page.notifier().config().has_value(); }));
+  page.notifier().reset();
+  ASSERT_TRUE(waitUntil([&] { return !storedKeys(); }));
+  EXPECT_EQ(page.notifier().config()->columns()[0].key(), QStringLiteral("foundation"));
+}
+
+TEST_F(SettingsPagesTest, DivisionsThatDisableAColumnRemoveItFromTheUsersList) {
+  signedInAs(UserType::internal);
+  const auto disabled = configOf({LotGridColumnConfigBuilder().key(QStringLiteral("hvac")).isEnabled(false).isVisible(false).build()});
+  db::DivisionCompanion division;
+  division.divisionId = 1;
+  division.divisionName = QStringLiteral("North");
+  division.defaultIdentifierMethod = IdentifierMethod::lotBlock;
+  division.lotGridConfig = disabled;
+  division.statusOverdueDays = 14;
+  division.isUserAssigned = true;
+  division.createdAt = db::testing::utcAt(0);
+  division.updatedAt = db::testing::utcAt(0);
+  runTask(db->division().insert(division));
+  LotGridColumnConfigView page(*db, *store);
+  ASSERT_TRUE(waitUntil([&] { return page.notifier().config().has_value(); }));
+  EXPECT_EQ(page.notifier().config()->columns().size(), 15u);
+  // A division's own list shows all sixteen with "Available".
+  LotGridConfigNotifier divisionColumns(1, *db, *store);
+  ASSERT_TRUE(waitUntil([&] { return divisionColumns.config().has_value(); }));
+  EXPECT_EQ(divisionColumns.config()->columns().size(), 16u);
+  ColumnConfigModel model(divisionColumns);
+  EXPECT_EQ(model.columnCount(), 3);
+  EXPECT_EQ(model.index(5, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+  EXPECT_FALSE(model.flags(model.index(5, 2)) & Qt::ItemIsUserCheckable);
+}
+
+}  // namespace
+}  // namespace veltrix
