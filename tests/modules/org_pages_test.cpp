@@ -31,6 +31,7 @@
 #include "modules/division/division_market_section.h"
 #include "modules/division/division_view.h"
 #include "modules/division/new_division_dialog.h"
+#include "modules/lotgrid/column_config_editor.h"
 #include "modules/market/market_controller.h"
 #include "modules/market/market_view.h"
 #include "modules/market/new_market_dialog.h"
@@ -578,6 +579,39 @@ TEST_F(DivisionPageTest, PageShowsTheSettingsAndMarketsAndTheSaveBarFollowsTheCh
   makeExternal();
   DivisionMarketSection external(c);
   EXPECT_EQ(external.emailNoteSelf(), nullptr);
+}
+
+TEST_F(DivisionPageTest, ColumnEditsMarkThePageAndTheSaveSendsTheShownColumns) {
+  state->isOnline.set(true);
+  auto c = std::make_shared<DivisionDetailController>();
+  DivisionView view(c);
+  view.resize(1200, 800);
+  view.show();
+  ASSERT_TRUE(waitUntil([&] { return view.columnConfig() && !view.columnConfig()->isLoading(); }));
+  const auto shown = [&] { return view.columnConfig()->config()->columns().items(); };
+  ASSERT_FALSE(shown().empty());
+  const QString key = shown().front().key();
+  const bool visible = shown().front().isVisible().value_or(true);
+  view.columnConfig()->setVisible(key, !visible);
+  EXPECT_TRUE(c->isColumnConfigChanged.get());
+  EXPECT_TRUE(view.saveButton()->isEnabled());
+
+  // Cancel shows the stored columns again.
+  static_cast<QPushButton*>(view.cancelButton())->click();
+  EXPECT_FALSE(c->isSaveEnabled.get());
+  ASSERT_TRUE(waitUntil([&] { return view.columnConfig() && !view.columnConfig()->isLoading(); }));
+  EXPECT_EQ(shown().front().isVisible().value_or(true), visible);
+
+  // A save after a checkbox change alone still carries the whole shown configuration.
+  view.general()->emailNoteSelf()->click();
+  service.once("POST", QStringLiteral("/division/update"), FakeResponse::json(divisionAnswer(5, IdentifierMethod::lotBlock, true)));
+  view.saveButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !c->isSaveEnabled.get(); }));
+  const Json sent = lastJson(service.requestsTo(QStringLiteral("/division/update")));
+  EXPECT_TRUE(sent["has_lot_grid_config"].get<bool>());
+  EXPECT_EQ(sent["lot_grid_config"]["columns"].size(), shown().size());
+  EXPECT_FALSE(sent["has_default_identifier_method"].get<bool>());
+  EXPECT_TRUE(sent["enable_email_note_self"].get<bool>());
 }
 
 TEST_F(DivisionPageTest, AddMarketOffersUnrelatedMarketsAssignedOnesUnlessGlobalAdmin) {

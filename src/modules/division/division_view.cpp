@@ -16,6 +16,9 @@
 #include "modules/division/division_detail_controller.h"
 #include "modules/division/division_market_section.h"
 #include "modules/division/new_division_dialog.h"
+#include "modules/lotgrid/column_config_editor.h"
+#include "modules/lotgrid/column_provider.h"
+#include "database/app_db.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
@@ -137,6 +140,10 @@ QWidget* DivisionView::buildConfigurationCard() {
   tabs_->setAccessibleName(QStringLiteral("Division configuration"));
   general_ = new DivisionMarketSection(controller_);
   tabs_->addTab(general_, glyphIcon(glyphs::settings, GlobalTheme::theme().iconColor, 16), QStringLiteral("General"));
+  columnsTab_ = new QWidget;
+  columnsTab_->setObjectName(QStringLiteral("lotGridColumnTab"));
+  new QVBoxLayout(columnsTab_);
+  tabs_->addTab(columnsTab_, QStringLiteral("Lot Grid Column"));
   configTitle_->setText(QStringLiteral(" Configuration"));
   // The header's title follows the selection, so the title and the button come as one label.
   auto* title = new QWidget;
@@ -154,15 +161,42 @@ void DivisionView::tapDivision(int row) {
   const auto& rows = controller_->divisions.get();
   if (row < 0 || row >= static_cast<int>(rows.size())) return;
   controller_->selectDivision(rows[static_cast<std::size_t>(row)]);
+  // Tapping the selected division again still drops its column edits.
+  resetColumns();
+}
+
+void DivisionView::resetColumns() {
+  if (columnEditor_) {
+    columnEditor_->hide();
+    columnEditor_->deleteLater();
+    columnEditor_ = nullptr;
+  }
+  if (columns_) {
+    columns_->onDivisionChanged = {};
+    columns_->deleteLater();
+    columns_ = nullptr;
+  }
+  const auto& division = controller_->selectedDivision.get();
+  if (!division) return;
+  columns_ = new LotGridConfigNotifier(division->divisionId, appDb(), settingsStoreInUse(), this);
+  const std::weak_ptr<DivisionDetailController> weak = controller_;
+  columns_->onDivisionChanged = [weak] {
+    if (auto c = weak.lock()) c->markColumnConfigChanged();
+  };
+  columnEditor_ = new ColumnConfigurationWidget(*columns_, columnsTab_);
+  columnsTab_->layout()->addWidget(columnEditor_);
 }
 
 std::optional<LotGridConfig> DivisionView::currentColumnConfig() const {
-  const auto& division = controller_->selectedDivision.get();
-  if (!division) return std::nullopt;
-  return division->lotGridConfig;
+  if (!columns_ || columns_->isLoading()) return std::nullopt;
+  return columns_->config();
 }
 
-void DivisionView::cancelChanges() { controller_->endEditing(); }
+void DivisionView::cancelChanges() {
+  // The stored columns come back from the database: the edits are dropped.
+  resetColumns();
+  controller_->endEditing();
+}
 
 void DivisionView::showDivisions() {
   const auto& rows = controller_->divisions.get();
@@ -210,11 +244,13 @@ void DivisionView::bindController() {
   c->loaded.watch(this, [this](const bool&) { showDivisions(); });
   c->selectedDivision.watch(this, [this](const std::optional<db::DivisionData>& division) {
     configTitle_->setText((division ? division->divisionName : QString()) + QStringLiteral(" Configuration"));
+    resetColumns();
     showDivisions();
   });
   const auto footer = [this](const bool&) { refreshFooter(); };
   c->isSaveEnabled.watch(this, footer);
   c->isSaving.watch(this, footer);
+  resetColumns();
   showDivisions();
   refreshFooter();
 }

@@ -19,6 +19,8 @@ class QTabWidget;
 namespace veltrix {
 
 class BusyButton;
+class ColumnConfigurationWidget;
+class LotGridConfigNotifier;
 class ContentFooter;
 class DivisionDetailController;
 class DivisionMarketSection;
@@ -34,6 +36,8 @@ class DivisionView : public QWidget {
   ContentFooter* footer() const { return footer_; }
   QWidget* cancelButton() const { return cancel_; }
   BusyButton* saveButton() const { return save_; }
+  // The column configuration of the selected division, while one is selected.
+  LotGridConfigNotifier* columnConfig() const { return columns_; }
   // As a tap on the division's row.
   void tapDivision(int row);
   // The column configuration a save sends: the one shown, nothing while it loads.
@@ -53,6 +57,8 @@ class DivisionView : public QWidget {
   void refreshFooter();
   void cancelChanges();
   void applyWidth();
+  // Shows the selected division's stored columns again, dropping edits.
+  void resetColumns();
 
   std::shared_ptr<DivisionDetailController> controller_;
   QStackedWidget* bodyStack_ = nullptr;
@@ -63,6 +69,9 @@ class DivisionView : public QWidget {
   QLabel* configTitle_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   DivisionMarketSection* general_ = nullptr;
+  QWidget* columnsTab_ = nullptr;
+  LotGridConfigNotifier* columns_ = nullptr;
+  ColumnConfigurationWidget* columnEditor_ = nullptr;
   ContentFooter* footer_ = nullptr;
   QWidget* cancel_ = nullptr;
   BusyButton* save_ = nullptr;
