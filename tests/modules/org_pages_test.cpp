@@ -604,12 +604,13 @@ TEST_F(DivisionPageTest, ColumnEditsMarkThePageAndTheSaveSendsTheShownColumns) {
 
   // A save after a checkbox change alone still carries the whole shown configuration.
   view.general()->emailNoteSelf()->click();
+  const std::size_t columnCount = shown().size();
   service.once("POST", QStringLiteral("/division/update"), FakeResponse::json(divisionAnswer(5, IdentifierMethod::lotBlock, true)));
   view.saveButton()->click();
   ASSERT_TRUE(waitUntil([&] { return !c->isSaveEnabled.get(); }));
   const Json sent = lastJson(service.requestsTo(QStringLiteral("/division/update")));
   EXPECT_TRUE(sent["has_lot_grid_config"].get<bool>());
-  EXPECT_EQ(sent["lot_grid_config"]["columns"].size(), shown().size());
+  EXPECT_EQ(sent["lot_grid_config"]["columns"].size(), columnCount);
   EXPECT_FALSE(sent["has_default_identifier_method"].get<bool>());
   EXPECT_TRUE(sent["enable_email_note_self"].get<bool>());
 }
