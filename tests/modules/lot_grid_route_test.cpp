@@ -2,8 +2,8 @@
 // the name strip's button or from the keyboard: "New lot" opens the creation
 // dialog and the grid scrolls to the lot it stored, a range creates its lots
 // without a scroll, and "Community detail" opens the community's page. Its
-// route: the grid opens where a visit elsewhere left it, and the look switch
-// keeps the settings page's nested page.
+// route: the grid opens where a visit elsewhere or the look switch left it,
+// and the look switch keeps the settings page's nested page.
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -210,6 +210,21 @@ TEST_F(LotGridRouteTest, TheGridOpensWhereAVisitElsewhereLeftIt) {
   ASSERT_NE(grid, nullptr);
   EXPECT_TRUE(waitUntil([&] { return grid->table()->verticalScrollBar()->value() == left; }))
       << grid->table()->verticalScrollBar()->value();
+}
+
+TEST_F(LotGridRouteTest, TheLookSwitchKeepsTheGridWhereItWas) {
+  QPointer<LotGridView> before = drawnGrid();
+  ASSERT_NE(before, nullptr);
+  const int left = before->table()->verticalScrollBar()->maximum() / 3;
+  ASSERT_GT(left, 0);
+  before->table()->verticalScrollBar()->setValue(left);
+  navigation->forgetPageCache();
+  navigation->updatePages();
+  ASSERT_TRUE(waitUntil([&] { return !before; }));
+  LotGridView* after = drawnGrid();
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return after->table()->verticalScrollBar()->value() == left; }))
+      << after->table()->verticalScrollBar()->value();
 }
 
 TEST_F(LotGridRouteTest, TheLookSwitchKeepsTheSettingsPagesNestedPage) {

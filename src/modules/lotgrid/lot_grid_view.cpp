@@ -192,6 +192,9 @@ QWidget* LotGridView::buildDataArea() {
 void LotGridView::buildDrawer() { drawer_ = new LotGridDrawer(this); }
 
 void LotGridView::bindController() {
+  // The first draw opens where the page was left: on the last visit, or in
+  // the view this one replaces (the look switch builds the page again).
+  openingOffset_ = controller_.lastVerticalOffset;
   connect(&controller_, &LotGridController::groupsChanged, this, &LotGridView::showResult);
   connect(&controller_, &LotGridController::lotChanged, this, [this](std::uint32_t lot) { model_.lotChanged(lot); });
   connect(&controller_, &LotGridController::userListChanged, this, &LotGridView::refreshHeader);
@@ -208,7 +211,10 @@ void LotGridView::bindController() {
     table_->horizontalScrollBar()->setValue(int(next.offset));
   });
   connect(table_->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
-          [this](int value) { controller_.lastVerticalOffset = value; });
+          [this](int value) {
+            // A replaced page, hidden until it is deleted, still gets results; its offset is not the page's.
+            if (isVisible()) controller_.lastVerticalOffset = value;
+          });
   auto& state = localState();
   state.lotGridQuery.watch(this, [this](const LotGridQuery&) { rebuildData(); });
   state.showCompleted.watch(this, [this](const bool&) { rebuildData(); });
@@ -257,7 +263,7 @@ void LotGridView::showResult() {
     return;
   }
   // A new result keeps the grid where it was; the first one opens where the page was left.
-  const double offset = drawn_ ? table_->scrollOffset() : controller_.initialVerticalOffset;
+  const double offset = drawn_ ? table_->scrollOffset() : openingOffset_;
   const QModelIndex current = table_->currentIndex();
   const int currentColumn = current.isValid() ? current.column() : -1;
   const QString currentLot = current.isValid() && model_.lotAt(current.row()) ? model_.lotAt(current.row())->jobSiteIdExternal
