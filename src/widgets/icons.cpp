@@ -62,6 +62,10 @@ const std::map<char32_t, const char*>& iconShapes() {
       {glyphs::plus, R"(<path d="M12 5 V19 M5 12 H19"/>)"},
       {glyphs::chevronRight, R"(<path d="M9 5 L16 12 L9 19"/>)"},
       {glyphs::trash, R"(<path d="M4 6 H20 M9 6 V3 H15 V6 M6 6 L7 21 H17 L18 6 M10 10 V17 M14 10 V17"/>)"},
+      {glyphs::circleQuestion,
+       R"(<circle cx="12" cy="12" r="9"/><path d="M9.5 9.5 A2.5 2.5 0 1 1 12 12 V13.5"/><path d="M12 16.5 V17"/>)"},
+      {glyphs::clock, R"(<circle cx="12" cy="12" r="9"/><path d="M12 7 V12 L15.5 14"/>)"},
+      {glyphs::message, R"(<path d="M4 5 H20 V16 H10 L5 20 V16 H4 Z"/>)"},
   };
   return shapes;
 }

@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 
+#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
