@@ -339,6 +339,7 @@ QByteArray initialSyncAnswer() {
       .divisionMarkets(wire::List<DivisionMarket>(admin.divisionMarkets));
   addCommunitySamples(results);
   addTaskSamples(results, world.jobSites);
+  addOrgSamples(results);
   addLotDetailSamples(results);
   const SyncResponse response =
       SyncResponseBuilder().results(wire::List<SyncResults>({results.build()})).build();
@@ -379,6 +380,7 @@ void serveSample(FakeService& service) {
   service.on("POST", QStringLiteral("/register/password-reset/request"), FakeResponse::json(R"({"success":true})"));
   serveCommunitySample(service, signedIn);
   serveTaskSample(service, signedIn);
+  serveOrgSample(service, signedIn);
   serveLotDetailSamples(service, signedIn);
   serveSampleAdmin(service);
   service.otherwise(signedIn([](const RecordedRequest&) { return detail(404, "Not available in the sample service"); }));

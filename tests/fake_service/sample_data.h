@@ -72,4 +72,9 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
 void addTaskSamples(SyncResultsBuilder& results, const std::vector<JobSite>& lots);
 void serveTaskSample(test::FakeService& service, const SignedInGuard& signedIn);
 
+// The builders, divisions and markets part (sample_orgs.cpp) and the answers
+// of the builder, division and market endpoints.
+void addOrgSamples(SyncResultsBuilder& results);
+void serveOrgSample(test::FakeService& service, const SignedInGuard& signedIn);
+
 }  // namespace veltrix::sample

@@ -34,7 +34,7 @@ void CommunityPageTest::SetUp() {
 std::vector<LeRoute> CommunityPageTest::routes() {
   return labelRoutes({QStringLiteral("/login"), QStringLiteral("/loading"), QStringLiteral("/lots"), QStringLiteral("/lots/detail"),
                            QStringLiteral("/community"), QStringLiteral("/community/detail"),
-                           QStringLiteral("/accounts/detail")});
+                           QStringLiteral("/accounts/detail"), QStringLiteral("/division"), QStringLiteral("/job-site-trigger")});
 }
 
 void CommunityPageTest::TearDown() {
