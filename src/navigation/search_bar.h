@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
