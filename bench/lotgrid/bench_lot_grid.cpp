@@ -100,7 +100,7 @@ void fill(db::AppDb& db) {
 
 struct Grid {
   std::unique_ptr<SettingsStore> store;
-  std::unique_ptr<LotGridController> controller;
+  std::shared_ptr<LotGridController> controller;
   std::unique_ptr<LotGridView> view;
 };
 
@@ -126,8 +126,8 @@ void BM_LotGrid(benchmark::State& state) {
     local.showCompleted.set(true);
 
     const auto start = Clock::now();
-    grid.controller = std::make_unique<LotGridController>(LotGridServices{db, *grid.store, local});
-    grid.view = std::make_unique<LotGridView>(*grid.controller);
+    grid.controller = std::make_shared<LotGridController>(LotGridServices{db, *grid.store, local});
+    grid.view = std::make_unique<LotGridView>(grid.controller);
     grid.view->resize(1400, 900);
     grid.view->show();
     while (grid.controller->status() != LotGridStatus::data) {

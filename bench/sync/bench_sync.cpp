@@ -3,12 +3,16 @@
 // fetched, decoded and stored by SyncService into a real database file.
 // Run by hand:
 //   build/bench/sync/bench_sync
-// Reports the whole attempt's time, rows per second, the memory it added at
-// its peak, the longest time the UI thread's event loop went without running
-// and how often it went more than 50 ms (a 2 ms timer measures the gaps);
-// then the time and longest stall of the download run that follows.
+// Five runs in one process, each into a new database file. Each reports the
+// attempt's time, rows per second, the memory it added at its peak, the
+// longest time the UI thread's event loop went without running and how often
+// it went more than 50 ms (a 2 ms timer measures the gaps); then the rows per
+// second of bare inserts of the same rows, measured in the same run, and the
+// time of the download run that follows. A table at the end holds every run
+// and how many runs meet each aim.
 
 #include "bench_support.h"
+#include "common/bench_answer.h"
 
 #include "api/api_session.h"
 #include "api/veltrix_api.h"
@@ -20,7 +24,10 @@
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
+#include "database/schema.h"
+#include "database/sqlite.h"
 #include "fake_service/fake_service.h"
+#include "helpers/storage_extensions.h"
 #include "platform/connectivity.h"
 #include "platform/free_space.h"
 
@@ -37,10 +44,11 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <random>
 #include <string>
 
 using namespace veltrix;
@@ -69,123 +77,17 @@ class AmpleSpace : public FreeSpaceSource {
   QCoro::Task<std::int64_t> freeBytes(QString) override { co_return std::int64_t(1) << 40; }
 };
 
-// --- the answer, written as text: a JSON library would need several times its size.
+using bench::AnswerWriter;
+using bench::lotId;
 
-class Writer {
- public:
-  std::string text;
-  void raw(const char* s) { text += s; }
-  void key(const char* k) {
-    text += '"';
-    text += k;
-    text += "\":";
-  }
-  void str(const char* k, const std::string& v) {
-    key(k);
-    text += '"';
-    text += v;
-    text += "\",";
-  }
-  void num(const char* k, long long v) {
-    key(k);
-    text += std::to_string(v);
-    text += ',';
-  }
-  void time(const char* k) { str(k, stamp()); }
-  void audit() {
-    time("created_at");
-    num("created_by", 1 + rng() % 40);
-    time("updated_at");
-    num("updated_by", 1 + rng() % 40);
-  }
-  void endRecord() {
-    if (text.back() == ',') text.pop_back();
-    text += "},";
-  }
-  void endList() {
-    if (text.back() == ',') text.pop_back();
-    text += "],";
-  }
-  std::string stamp() {
-    char buffer[40];
-    const long long day = rng() % 90;
-    std::snprintf(buffer, sizeof buffer, "2024-%02lld-%02lldT%02d:%02d:%02d.%06dZ", 3 + day / 30, 1 + day % 28,
-                  int(rng() % 24), int(rng() % 60), int(rng() % 60), int(rng() % 1000000));
-    return buffer;
-  }
-  std::mt19937 rng{20240501};
-};
-
-std::string lotId(int i) { return "lot-" + std::to_string(i) + "-Vq3xT9"; }
 std::string noteId(int i) { return "note-" + std::to_string(i) + "-Kp2Lm"; }
 
 std::string initialAnswer() {
-  Writer w;
+  AnswerWriter w;
   w.text.reserve(std::size_t(300) * 1024 * 1024);
-  w.raw("{\"results\":[{\"sync_type\":\"initial\",");
-  w.str("server_time", "2024-05-01T08:00:00.000000Z");
-  w.raw("\"sync_keys\":[1,2,3],");
-  w.raw("\"markets\":[{");
-  w.num("market_id", 1);
-  w.str("market_name", "Austin");
-  w.raw("\"is_user_assigned\":true,");
-  w.audit();
-  w.endRecord();
-  w.endList();
-  w.raw("\"accounts\":[{");
-  w.num("account_id", 1);
-  w.num("market_id", 1);
-  w.str("account_name", "Brookline Homes");
-  w.raw("\"note_email_recipients\":[\"office@brookline.test\"],");
-  w.audit();
-  w.endRecord();
-  w.endList();
-  w.raw("\"communities\":[");
-  for (int c = 1; c <= kCommunities; ++c) {
-    w.raw("{");
-    w.num("community_id", c);
-    w.num("market_id", 1);
-    w.str("community_name", "Community " + std::to_string(c));
-    w.str("community_city", "Austin");
-    w.str("community_state", "TX");
-    w.raw("\"product_types\":[1,2,4],");
-    w.audit();
-    w.endRecord();
-  }
-  w.endList();
-  w.raw("\"job_sites\":[");
-  const char* statuses[] = {"foundation_status", "framing_status", "preinspection_status", "mechanical_status",
-                            "drywall_status", "cabinet_status", "tile_status", "countertop_status",
-                            "backsplash_status", "lvt_lvp_status", "sheet_vinyl_status", "wood_status",
-                            "carpet_status"};
-  for (int i = 0; i < kLots; ++i) {
-    const int lotNumber = i / kCommunities + 1;
-    w.raw("{");
-    w.num("job_site_id", i + 1);
-    w.str("job_site_id_external", lotId(i));
-    w.num("community_id", i % kCommunities + 1);
-    w.num("account_id", 1);
-    w.str("identifier", std::to_string(lotNumber) + "-A");
-    w.num("identifier_method", 2);
-    w.str("job_number", "J" + std::to_string(100000 + i));
-    w.str("lot", std::to_string(lotNumber));
-    w.str("block", "A");
-    w.str("job_address", std::to_string(100 + i) + " Aldrich Street");
-    w.str("job_city", "Austin");
-    w.str("job_state", "TX");
-    w.str("job_zip", "78723");
-    w.str("buyer_name", "Buyer " + std::to_string(i));
-    w.num("source_type", 0);
-    for (const char* status : statuses) {
-      w.num(status, w.rng() % 3);
-      if (w.rng() % 2) w.time((std::string(status).substr(0, std::string(status).size() - 6) + "updated_at").c_str());
-    }
-    w.raw("\"hvac_status\":false,");
-    w.time("max_status_updated_at");
-    w.audit();
-    w.endRecord();
-  }
-  w.endList();
+  bench::beginInitialResult(w);
+  bench::writeCommunities(w, kCommunities);
+  bench::writeLots(w, kLots, kCommunities);
   w.raw("\"job_site_tasks\":[");
   for (int i = 0; i < kTasks; ++i) {
     w.raw("{");
@@ -232,8 +134,7 @@ std::string initialAnswer() {
     w.endRecord();
   }
   w.endList();
-  w.text.pop_back();
-  w.raw("}]}");
+  bench::endAnswer(w);
   return std::move(w.text);
 }
 
@@ -290,6 +191,114 @@ void resetPeak() {
   clear << "5";
 }
 
+// Copies every row of `from` into a new file with the same schema, the way
+// hand-written code would: one prepared INSERT per table, values bound one by
+// one, all in one transaction. Only the inserts and the commit are timed: the
+// rows are read ahead, a slice at a time.
+struct BareFigures {
+  double seconds = 0;
+  std::int64_t rows = 0;
+};
+
+const QStringList kDeviceTables{QStringLiteral("OutgoingItem"), QStringLiteral("RemovedAttachment"),
+                                QStringLiteral("DbSetting")};
+
+BareFigures bareInsertsOf(const QString& from, const QString& to) {
+  db::Connection source = db::Connection::open(from);
+  db::Connection target = db::Connection::open(to);
+  {
+    db::StatementCache cache;
+    db::DbContext context(target, cache);
+    db::openAppDatabase(context);
+  }
+  constexpr int kSlice = 20'000;
+  BareFigures figures;
+  QElapsedTimer timed;
+  auto timeIt = [&figures, &timed](auto&& work) {
+    timed.start();
+    work();
+    figures.seconds += double(timed.nsecsElapsed()) / 1e9;
+  };
+  timeIt([&] {
+    target.exec(QStringLiteral("BEGIN"));
+    // The same foreign-key work as the sync, whatever order the tables come in.
+    target.exec(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+  });
+  for (const db::TableInfo* table : db::allTables()) {
+    // Only what the sync stores; the rest belongs to the device.
+    if (kDeviceTables.contains(table->name)) continue;
+    QStringList names;
+    QStringList parameters;
+    for (const db::ColumnInfo& column : table->columns) {
+      names << column.sqlName;
+      parameters << QStringLiteral("?%1").arg(parameters.size() + 1);
+    }
+    db::Statement read = source.prepare(QStringLiteral("SELECT %1 FROM %2").arg(names.join(u','), table->name));
+    db::Statement insert = target.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                              .arg(table->name, names.join(u','), parameters.join(u',')));
+    const int columns = int(names.size());
+    bool more = true;
+    while (more) {
+      std::vector<std::vector<db::SqlValue>> slice;
+      while (int(slice.size()) < kSlice && (more = read.step())) {
+        auto& row = slice.emplace_back();
+        row.reserve(std::size_t(columns));
+        for (int i = 0; i < columns; ++i) row.push_back(read.columnValue(i));
+      }
+      timeIt([&] {
+        for (const auto& row : slice) {
+          for (int i = 0; i < columns; ++i) insert.bind(i + 1, row[std::size_t(i)]);
+          insert.run();
+          insert.reset();
+        }
+      });
+      figures.rows += std::int64_t(slice.size());
+    }
+  }
+  timeIt([&] { target.exec(QStringLiteral("COMMIT")); });
+  return figures;
+}
+
+struct RunFigures {
+  double seconds = 0;
+  double rowsPerSecond = 0;
+  double bareRowsPerSecond = 0;
+  double peakAddedMb = 0;
+  double longestStallMs = 0;
+  double longestBusyStallMs = 0;
+  int stallsOver50 = 0;
+};
+
+constexpr int kRuns = 5;
+constexpr double kStallAimMs = 50;
+constexpr double kMemoryAim = 1.5;     // times the answer's text
+constexpr double kThroughputAim = 0.8; // times bare inserts
+
+void printSummary(const std::vector<RunFigures>& runs, double answerMb) {
+  std::printf("\nInitial sync, %d runs in one process, each into a new database file; answer %.1f MB\n",
+              int(runs.size()), answerMb);
+  std::printf("%4s %8s %10s %10s %7s %9s %7s %11s %11s %6s\n", "run", "time_s", "rows/s", "bare_r/s", "ratio",
+              "peak_MB", "xtext", "stall_ms", "busy_ms", ">50ms");
+  int stallOk = 0, memoryOk = 0, throughputOk = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const RunFigures& r = runs[i];
+    const double ratio = r.rowsPerSecond / r.bareRowsPerSecond;
+    const double memory = r.peakAddedMb / answerMb;
+    stallOk += r.longestStallMs <= kStallAimMs;
+    memoryOk += memory <= kMemoryAim;
+    throughputOk += ratio >= kThroughputAim;
+    std::printf("%4zu %8.2f %10.0f %10.0f %7.2f %9.1f %7.2f %11.0f %11.1f %6d\n", i + 1, r.seconds,
+                r.rowsPerSecond, r.bareRowsPerSecond, ratio, r.peakAddedMb, memory, r.longestStallMs,
+                r.longestBusyStallMs, r.stallsOver50);
+  }
+  std::printf("aim: no UI-thread stall over %.0f ms (wall clock): met in %d of %zu runs\n", kStallAimMs, stallOk,
+              runs.size());
+  std::printf("aim: peak added memory at most %.1fx the answer's text: met in %d of %zu runs\n", kMemoryAim,
+              memoryOk, runs.size());
+  std::printf("aim: rows stored per second at least %.1fx bare inserts of the same rows: met in %d of %zu runs\n",
+              kThroughputAim, throughputOk, runs.size());
+}
+
 void BM_InitialSync(benchmark::State& state) {
   QTemporaryDir dir;
   runToEnd(db::AppPaths::initAt(dir.path()));
@@ -299,8 +308,10 @@ void BM_InitialSync(benchmark::State& state) {
   // answer does not count as the client's stall.
   QThread serverThread;
   auto* service = new test::FakeService();
-  service->on("GET", QStringLiteral("/sync/fetch"),
-              test::FakeResponse::json(QByteArray::fromStdString(initialAnswer())));
+  std::string answer = initialAnswer();
+  const double answerMb = double(answer.size()) / (1024.0 * 1024.0);
+  service->on("GET", QStringLiteral("/sync/fetch"), test::FakeResponse::json(QByteArray::fromStdString(answer)));
+  std::string().swap(answer);
   service->on("POST", QStringLiteral("/sync/ack"), test::FakeResponse::empty());
   service->on("GET", QStringLiteral("/crawler/community/pending"), test::FakeResponse::json("0"));
   service->on("GET", QStringLiteral("/jobsite/note/thumbnails"), test::FakeResponse::empty());
@@ -316,46 +327,72 @@ void BM_InitialSync(benchmark::State& state) {
   locator().add<api::ApiSession>(std::make_shared<Session>());
   qputenv("VELTRIX_API_URL", service->baseUrl().toUtf8());
   locator().add<api::VeltrixApi>(api::getAppApi());
-  const QString file = dir.filePath(QStringLiteral("veltrix-v011.db"));
-  auto database = std::make_shared<db::AppDb>([file] { return file; });
-  locator().add<db::AppDb>(database);
-  auto attachments = std::make_shared<AttachmentService>(std::make_shared<AmpleSpace>());
-  locator().add<AttachmentService>(attachments);
   // Offline during the sync, so the run it starts ends at once; online for
-  // the run measured after it.
+  // the run measured after it. A new LocalState takes the kinds at once.
   auto online = std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{});
-  runToEnd(database->dbSetting().select().get());
-  SyncService sync;
+  const auto connect = [&online](QList<ConnectionKind> kinds) {
+    online->setKinds(std::move(kinds));
+    locator().remove<LocalState>();
+    locator().add<LocalState>(std::make_shared<LocalState>(AppInfo{}, online, getStorageInstance()));
+  };
 
+  std::vector<RunFigures> runs;
   for (auto _ : state) {
+    // A first sync goes into a new file, as after a sign-in.
+    state.PauseTiming();
+    const int run = int(runs.size()) + 1;
+    const QString file = dir.filePath(QStringLiteral("run-%1.db").arg(run));
+    locator().remove<AttachmentService>();
+    locator().remove<db::AppDb>();
+    auto database = std::make_shared<db::AppDb>([file] { return file; });
+    locator().add<db::AppDb>(database);
+    auto attachments = std::make_shared<AttachmentService>(std::make_shared<AmpleSpace>());
+    locator().add<AttachmentService>(attachments);
+    runToEnd(database->dbSetting().select().get());
+    getStorageInstance().remove(settings_key::kLastSyncServerTime);
+    connect({});
+    auto sync = std::make_unique<SyncService>();
+    malloc_trim(0);
+    state.ResumeTiming();
+
     StallProbe probe;
     const long rssBefore = procStatus("VmRSS");
     resetPeak();
     QElapsedTimer total;
     total.start();
     probe.start();
-    sync.resetLastSyncAttempt();
-    runToEnd(sync.trySync());
+    sync->resetLastSyncAttempt();
+    runToEnd(sync->trySync());
     probe.stop();
     const double seconds = double(total.nsecsElapsed()) / 1e9;
     state.SetIterationTime(seconds);
     const long peak = procStatus("VmHWM");
 
     const std::int64_t rows = kLots + kTasks + kNotes + kAttachments + kCommunities + 2;
-    state.counters["rows"] = double(rows);
-    state.counters["rows_per_s"] = double(rows) / seconds;
-    state.counters["peak_added_MB"] = double(peak - rssBefore) / 1024.0;
-    state.counters["longest_stall_ms"] = double(probe.longest);
-    state.counters["stalls_over_50ms"] = double(probe.over50);
-    state.counters["longest_busy_stall_ms"] = probe.longestBusy;
+    RunFigures figures;
+    figures.seconds = seconds;
+    figures.rowsPerSecond = double(rows) / seconds;
+    figures.peakAddedMb = double(peak - rssBefore) / 1024.0;
+    figures.longestStallMs = double(probe.longest);
+    figures.longestBusyStallMs = probe.longestBusy;
+    figures.stallsOver50 = probe.over50;
+    state.counters["rows_per_s"] = figures.rowsPerSecond;
+    state.counters["peak_added_MB"] = figures.peakAddedMb;
+    state.counters["longest_stall_ms"] = figures.longestStallMs;
+    state.counters["longest_busy_stall_ms"] = figures.longestBusyStallMs;
+
+    // The same rows by bare inserts, in this run, so a busy moment of the
+    // machine weighs on both alike.
+    state.PauseTiming();
+    const BareFigures bare = bareInsertsOf(file, dir.filePath(QStringLiteral("bare-%1.db").arg(run)));
+    figures.bareRowsPerSecond = double(bare.rows) / bare.seconds;
+    state.counters["bare_rows_per_s"] = figures.bareRowsPerSecond;
+    if (bare.rows != rows) state.SkipWithError("the sync stored another number of rows");
 
     // The download run that follows, online: every thumbnail is missing, some
     // are on disk already and are taken again, the service has none of the
     // others.
-    state.PauseTiming();
-    online->setKinds({ConnectionKind::ethernet});
-    if (!locator().find<LocalState>())
-      locator().add<LocalState>(std::make_shared<LocalState>(AppInfo{}, online, getStorageInstance()));
+    connect({ConnectionKind::ethernet});
     for (int i = 0; i < kAttachments; i += kAttachments / kThumbnailsOnDisk) {
       const int note = i % kNotes;
       QFile thumbnail(db::getThumbnailPath(QString::fromStdString(lotId(note % kLots)),
@@ -364,27 +401,27 @@ void BM_InitialSync(benchmark::State& state) {
       QDir().mkpath(QFileInfo(thumbnail).absolutePath());
       if (thumbnail.open(QIODevice::WriteOnly)) thumbnail.write("RIFF");
     }
-    state.ResumeTiming();
     StallProbe runProbe;
-    QElapsedTimer run;
-    run.start();
+    QElapsedTimer downloadRun;
+    downloadRun.start();
     runProbe.start();
     runToEnd(attachments->startDownloads());
     runProbe.stop();
-    state.counters["run_s"] = double(run.nsecsElapsed()) / 1e9;
+    state.counters["run_s"] = double(downloadRun.nsecsElapsed()) / 1e9;
     state.counters["run_longest_stall_ms"] = double(runProbe.longest);
-    state.counters["run_longest_busy_stall_ms"] = runProbe.longestBusy;
+    sync.reset();
+    state.ResumeTiming();
+    runs.push_back(figures);
   }
+  printSummary(runs, answerMb);
   locator().clear();
-  attachments.reset();
-  database.reset();
   QMetaObject::invokeMethod(service, [service] { delete service; }, Qt::BlockingQueuedConnection);
   serverThread.quit();
   serverThread.wait();
   SettingsStore::closeAll();
 }
 
-BENCHMARK(BM_InitialSync)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_InitialSync)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "api/endpoint_support.h"
 
+#include "core/json_depth.h"
+
 #include <QUrl>
 
 #include <stdexcept>
@@ -63,6 +65,11 @@ Call& Call::bytes() {
   return *this;
 }
 
+Call& Call::answerLimit(qint64 bytes) {
+  options_.maxAnswerBytes = bytes;
+  return *this;
+}
+
 Call& Call::cancelWith(std::shared_ptr<CancelToken> token) {
   options_.cancelToken = std::move(token);
   return *this;
@@ -80,6 +87,8 @@ void failDecoding(const HttpResponse& http, const std::exception& cause) {
 
 std::optional<nlohmann::ordered_json> answerJson(const HttpResponse& http) {
   if (http.body.trimmed().isEmpty()) return std::nullopt;
+  if (!jsonDepthWithin(std::string_view(http.body.constData(), std::size_t(http.body.size()))))
+    throw std::runtime_error("The answer nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   return nlohmann::ordered_json::parse(http.body.constData(), http.body.constData() + http.body.size());
 }
 
@@ -91,6 +100,9 @@ ApiResponse<JsonValue> decodeJsonValue(HttpResponse http) {
 ApiResponse<std::int64_t> decodeInteger(HttpResponse http) {
   return decodeWith<std::int64_t>(std::move(http), [](const nlohmann::ordered_json& json) -> std::int64_t {
     if (!json.is_number_integer()) throw std::invalid_argument("the answer is not an integer");
+    // An unsigned number above the signed range would wrap to a negative one.
+    if (json.is_number_unsigned() && json.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
+      throw std::out_of_range("the answer is outside the 64-bit integer range");
     return json.get<std::int64_t>();
   });
 }

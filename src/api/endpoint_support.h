@@ -59,6 +59,8 @@ class Call {
   Call& textField(const QString& name, const QString& value);
   Call& fileField(const QString& name, const QString& path);
   Call& bytes();
+  // The largest answer this call takes, when not the limit of its kind.
+  Call& answerLimit(qint64 bytes);
   Call& cancelWith(std::shared_ptr<CancelToken> token);
   Call& headers(const Headers& extra);
 

@@ -1,10 +1,11 @@
 #include "api/http_client.h"
 
+#include "api/connection_slots.h"
 #include "api/http_client_error.h"
+#include "api/one_shot_body.h"
 
 #include <QFile>
 #include <QHostAddress>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -13,7 +14,6 @@
 #include <QTimer>
 
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorotimer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,7 +31,7 @@ QString durationText(std::chrono::milliseconds d) {
       .arg((ms % 1000) * 1000, 6, 10, QLatin1Char('0'));
 }
 
-enum class AbortReason { None, Cancel, ConnectTimeout, ReceiveTimeout };
+enum class AbortReason { None, Cancel, ConnectTimeout, ReceiveTimeout, TooLarge };
 
 bool isStatusError(QNetworkReply::NetworkError error) {
   // Content and server errors: Qt's names for an answer with an error status.
@@ -79,6 +79,14 @@ std::pair<HttpErrorKind, UnderlyingError> mapFailure(QNetworkReply::NetworkError
                    ? QStringLiteral("Connection terminated during handshake")
                    : qtText,
                std::nullopt}};
+    case E::ContentReSendError:
+      // Qt wanted to send the request again on its own after the connection
+      // closed before the answer; the body never rewinds, so it gave up.
+      return {HttpErrorKind::Unknown,
+              {UnderlyingError::Type::HttpProtocol,
+               headersReceived ? QStringLiteral("Connection closed while receiving data")
+                               : QStringLiteral("Connection closed before full header was received"),
+               std::nullopt}};
     case E::TooManyRedirectsError:
       return {HttpErrorKind::Unknown, {UnderlyingError::Type::HttpProtocol, QStringLiteral("Redirect limit exceeded"),
                                        std::nullopt}};
@@ -87,30 +95,6 @@ std::pair<HttpErrorKind, UnderlyingError> mapFailure(QNetworkReply::NetworkError
         return {HttpErrorKind::Unknown, {UnderlyingError::Type::HttpProtocol, qtText, std::nullopt}};
       return {HttpErrorKind::Unknown, {UnderlyingError::Type::Other, qtText, std::nullopt}};
   }
-}
-
-QHttpMultiPart* buildMultipart(const QList<MultipartField>& fields) {
-  auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  for (const MultipartField& field : fields) {
-    QHttpPart part;
-    // Names are ours (fixed field names), never user text.
-    QByteArray disposition = "form-data; name=\"" + field.name.toUtf8() + '"';
-    if (field.filePath) {
-      disposition += "; filename=\"" + field.fileName.toUtf8() + '"';
-      part.setRawHeader("Content-Type", field.contentType);
-      auto* file = new QFile(*field.filePath, multipart);
-      if (!file->open(QIODevice::ReadOnly)) {
-        delete multipart;
-        return nullptr;
-      }
-      part.setBodyDevice(file);
-    } else {
-      part.setBody(field.value);
-    }
-    part.setRawHeader("Content-Disposition", disposition);
-    multipart->append(part);
-  }
-  return multipart;
 }
 
 }  // namespace
@@ -130,7 +114,9 @@ bool isAllowedServiceAddress(const QUrl& url) {
 }
 
 HttpClient::HttpClient(BaseOptions options)
-    : options_(std::move(options)), network_(std::make_unique<QNetworkAccessManager>()) {
+    : options_(std::move(options)),
+      network_(std::make_unique<QNetworkAccessManager>()),
+      slots_(std::make_unique<ConnectionSlots>()) {
   network_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
@@ -169,148 +155,223 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
   throw *failure;
 }
 
+
 namespace {
 
-// A large answer is copied out of the reply a slice at a time, with a turn of
-// the event loop between slices: taking it in one piece holds up the window
-// for as long as it takes to copy hundreds of megabytes.
-QCoro::Task<QByteArray> readBodyInSlices(QPointer<QNetworkReply> reply) {
-  constexpr qint64 kSlice = 256 * 1024;
-  QByteArray body;
-  const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-  if (length > 0 && length <= (qint64(1) << 31)) body.reserve(qsizetype(length));
-  while (reply && reply->bytesAvailable() > 0) {
-    const qsizetype at = body.size();
-    body.resize(at + qsizetype(kSlice));
-    const qint64 got = reply->read(body.data() + at, kSlice);
-    body.resize(at + qsizetype(std::max<qint64>(got, 0)));
-    if (got <= 0) break;
-    if (reply->bytesAvailable() > 0) {
-      auto pausing = QCoro::sleepFor(std::chrono::milliseconds(0));
-      co_await std::move(pausing);
-    }
-  }
-  co_return body;
-}
+// ---- Building the request
 
-}  // namespace
-
-QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
-  const auto connectTimeout = options.connectTimeout.value_or(options_.connectTimeout);
-  const auto receiveTimeout = options.receiveTimeout.value_or(options_.receiveTimeout);
-  const QUrl url = options.uri();
+void checkSendable(const RequestOptions& options, const QUrl& url) {
   if (!url.isValid() || url.host().isEmpty())
     throw HttpClientError(HttpErrorKind::Unknown, options, QStringLiteral("Invalid request address"));
   if (!isAllowedServiceAddress(url))
     throw HttpClientError(HttpErrorKind::Unknown, options,
                           QStringLiteral("Refusing to send a request over plain http to a host that is not loopback"));
+}
+
+void checkNotCancelled(const RequestOptions& options) {
   if (options.cancelToken && options.cancelToken->isCancelled())
     throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
+}
 
+QString originOf(const QUrl& url) { return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery).toString(); }
+
+// The body as a device that Qt cannot rewind (so it never re-sends on its
+// own) and the request with its headers, the body's length among them.
+std::pair<QNetworkRequest, OneShotBody*> composeRequest(const RequestOptions& options, const QUrl& url) {
   QNetworkRequest request(url);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
   request.setMaximumRedirectsAllowed(options.maxRedirects);
-  request.setTransferTimeout(0);  // our own timers below
-  if (options.contentType && options.body.kind != RequestBody::Kind::Multipart)
-    request.setRawHeader("Content-Type", *options.contentType);
+  request.setTransferTimeout(0);  // the watchdog's timers instead
+  request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+
+  const bool multipart = options.body.kind == RequestBody::Kind::Multipart;
+  OneShotBody* body = nullptr;
+  if (multipart) {
+    const QByteArray boundary = OneShotBody::newBoundary();
+    body = OneShotBody::multipart(options.body.multipart, boundary);
+    request.setRawHeader("Content-Type", "multipart/form-data; boundary=\"" + boundary + '"');
+  } else {
+    body = OneShotBody::fromBytes(options.body.kind == RequestBody::Kind::None ? QByteArray() : options.body.bytes);
+    if (options.contentType) request.setRawHeader("Content-Type", *options.contentType);
+  }
+  request.setHeader(QNetworkRequest::ContentLengthHeader, body->length());
   for (const auto& [name, value] : options.headers->pairs()) {
-    if (options.body.kind == RequestBody::Kind::Multipart && name.compare("content-type", Qt::CaseInsensitive) == 0)
+    if (multipart && name.compare("content-type", Qt::CaseInsensitive) == 0)
       continue;  // the multipart body brings its own, with the boundary
     request.setRawHeader(name, value);
   }
+  return {request, body};
+}
 
-  QNetworkReply* reply = nullptr;
-  switch (options.body.kind) {
-    case RequestBody::Kind::None:
-      reply = network_->sendCustomRequest(request, options.method);
-      break;
-    case RequestBody::Kind::Json:
-    case RequestBody::Kind::Form:
-      reply = network_->sendCustomRequest(request, options.method, options.body.bytes);
-      break;
-    case RequestBody::Kind::Multipart: {
-      QHttpMultiPart* multipart = buildMultipart(options.body.multipart);
-      if (!multipart)
-        throw HttpClientError(HttpErrorKind::Unknown, options, QStringLiteral("Cannot read the file to upload"),
-                              UnderlyingError{UnderlyingError::Type::Os, QStringLiteral("Cannot open file"), {}});
-      reply = network_->sendCustomRequest(request, options.method, multipart);
-      multipart->setParent(reply);
-      break;
+void checkFilesReadable(const RequestOptions& options) {
+  for (const MultipartField& field : options.body.multipart) {
+    if (field.filePath && !QFile(*field.filePath).open(QIODevice::ReadOnly))
+      throw HttpClientError(HttpErrorKind::Unknown, options, QStringLiteral("Cannot read the file to upload"),
+                            UnderlyingError{UnderlyingError::Type::Os, QStringLiteral("Cannot open file"), {}});
+  }
+}
+
+// ---- The watchdog of one reply
+
+// Less than this much of an answer within the receive time-out is no
+// progress: a service that drips a byte at a time cannot hold a call open.
+constexpr qint64 kReceiveProgressBytes = 4096;
+constexpr qint64 kReadAheadBytes = 1024 * 1024;
+
+// Runs the connect and receive time-outs and the cancel token over one
+// reply, collects its redirects, and takes in the answer as it arrives,
+// refusing one longer than the call allows.
+class ReplyWatchdog : public QObject {
+ public:
+  ReplyWatchdog(QNetworkReply* reply, const RequestOptions& options, bool emptyBody,
+                std::chrono::milliseconds connectTimeout, std::chrono::milliseconds receiveTimeout)
+      : reply_(reply),
+        cancel_(options.cancelToken),
+        receiveTimeout_(receiveTimeout),
+        limit_(options.answerLimit()) {
+    // Qt reads ahead only this far; the rest waits in the socket until taken.
+    reply->setReadBufferSize(kReadAheadBytes);
+    for (QTimer* timer : {&connectTimer_, &receiveTimer_}) {
+      timer->setSingleShot(true);
+      timer->setTimerType(Qt::PreciseTimer);
+    }
+    connect(&connectTimer_, &QTimer::timeout, this, [this] { abortFor(AbortReason::ConnectTimeout); });
+    connect(&receiveTimer_, &QTimer::timeout, this, [this] { abortFor(AbortReason::ReceiveTimeout); });
+    // The connect time-out runs while Qt opens a connection for the request
+    // (a kept-alive one needs none); it ends once anything goes over the wire.
+    // The receive time-out runs from when the request is out. Qt tells that
+    // only for a request with a body: one without is written as soon as the
+    // connection is up, so its receive time-out runs from the start, and over
+    // plain http (loopback only) its connect time-out until the answer.
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, connectTimeout] {
+      if (!receivedAny_) connectTimer_.start(connectTimeout);
+    });
+    connect(reply, &QNetworkReply::encrypted, this, [this] { connectTimer_.stop(); });
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
+      if (done > 0) connectTimer_.stop();
+      if (total >= 0 && done == total) sent();
+    });
+    connect(reply, &QNetworkReply::requestSent, this, [this] { sent(); });
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+      connectTimer_.stop();
+      progressed();
+      checkAnnouncedLength();
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this] { take(); });
+    connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& to) { redirects_.append(to); });
+    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>&) { badCertificate_ = true; });
+    if (cancel_) cancelId_ = cancel_->onCancel([this] { abortFor(AbortReason::Cancel); });
+    if (emptyBody) {
+      receiving_ = true;
+      receiveTimer_.start(receiveTimeout_);
     }
   }
+  ~ReplyWatchdog() override {
+    if (cancel_) cancel_->removeListener(cancelId_);
+  }
 
-  auto reason = std::make_shared<AbortReason>(AbortReason::None);
-  QList<QUrl> redirects;
-  bool badCertificate = false;
-  QTimer connectTimer;
-  QTimer receiveTimer;
-  connectTimer.setSingleShot(true);
-  receiveTimer.setSingleShot(true);
-  // Aborting finishes the reply, which resumes this coroutine; do it from the
-  // event loop, never from inside a timer or a cancel call of this frame.
-  auto abortFor = [reply, reason](AbortReason why) {
+  // After the reply finished: stops the timers and takes the rest.
+  void finish() {
+    connectTimer_.stop();
+    receiveTimer_.stop();
+    if (reason_ == AbortReason::None) take();
+  }
+  AbortReason reason() const { return reason_; }
+  QByteArray takeBody() { return std::move(body_); }
+  const QList<QUrl>& redirects() const { return redirects_; }
+  bool badCertificate() const { return badCertificate_; }
+
+ private:
+  // Aborting finishes the reply, which resumes the waiting call; do it from
+  // the event loop, never from inside a timer or a cancel call.
+  void abortFor(AbortReason why) {
     QMetaObject::invokeMethod(
-        reply,
-        [reply, reason, why] {
-          if (reply->isFinished()) return;
-          *reason = why;
-          reply->abort();
+        this,
+        [this, why] {
+          if (reply_->isFinished() || reason_ != AbortReason::None) return;
+          reason_ = why;
+          reply_->abort();
         },
         Qt::QueuedConnection);
-  };
-  QObject::connect(&connectTimer, &QTimer::timeout, reply, [abortFor] { abortFor(AbortReason::ConnectTimeout); });
-  QObject::connect(&receiveTimer, &QTimer::timeout, reply, [abortFor] { abortFor(AbortReason::ReceiveTimeout); });
-  // Connected once anything goes over the wire; then the receive time-out runs,
-  // restarted by every answer byte.
-  auto connected = [&connectTimer] { connectTimer.stop(); };
-  auto sent = [&connectTimer, &receiveTimer, receiveTimeout] {
-    connectTimer.stop();
-    receiveTimer.start(receiveTimeout);
-  };
-  auto received = [&connectTimer, &receiveTimer, receiveTimeout] {
-    connectTimer.stop();
-    receiveTimer.start(receiveTimeout);
-  };
-  QObject::connect(reply, &QNetworkReply::encrypted, &connectTimer, connected);
-  QObject::connect(reply, &QNetworkReply::uploadProgress, &connectTimer,
-                   [connected, sent](qint64 done, qint64 total) {
-                     if (done > 0) connected();
-                     if (total >= 0 && done == total) sent();
-                   });
-  QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, sent);
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, &connectTimer, received);
-  QObject::connect(reply, &QNetworkReply::readyRead, &connectTimer, received);
-  QObject::connect(reply, &QNetworkReply::redirected, &connectTimer,
-                   [&redirects](const QUrl& to) { redirects.append(to); });
-  QObject::connect(reply, &QNetworkReply::sslErrors, &connectTimer,
-                   [&badCertificate](const QList<QSslError>&) { badCertificate = true; });
-  int cancelId = -1;
-  if (options.cancelToken)
-    cancelId = options.cancelToken->onCancel([abortFor] { abortFor(AbortReason::Cancel); });
-  connectTimer.start(connectTimeout);
+  }
+  void refuse() {
+    refused_ = true;
+    body_.clear();
+    body_.squeeze();
+    abortFor(AbortReason::TooLarge);
+  }
+  void sent() {
+    connectTimer_.stop();
+    if (!receiving_) {
+      receiving_ = true;
+      receiveTimer_.start(receiveTimeout_);
+    }
+  }
+  void progressed() {
+    receiving_ = true;
+    receivedAny_ = true;
+    sinceRestart_ = 0;
+    receiveTimer_.start(receiveTimeout_);
+  }
+  void checkAnnouncedLength() {
+    bool known = false;
+    const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (known && announced > limit_) {
+      refuse();
+    } else if (known && announced > 0 && body_.isEmpty()) {
+      body_.reserve(qsizetype(announced));
+    }
+  }
+  void take() {
+    if (reason_ != AbortReason::None || refused_) return;
+    const qint64 available = reply_->bytesAvailable();
+    if (available <= 0) return;
+    if (qint64(body_.size()) + available > limit_) {
+      refuse();
+      return;
+    }
+    const qsizetype at = body_.size();
+    body_.resize(at + qsizetype(available));
+    const qint64 got = reply_->read(body_.data() + at, available);
+    body_.resize(at + qsizetype(std::max<qint64>(got, 0)));
+    sinceRestart_ += std::max<qint64>(got, 0);
+    if (sinceRestart_ >= kReceiveProgressBytes) progressed();
+  }
 
-  co_await reply;
+  QNetworkReply* reply_;
+  std::shared_ptr<CancelToken> cancel_;
+  std::chrono::milliseconds receiveTimeout_;
+  qint64 limit_;
+  QTimer connectTimer_;
+  QTimer receiveTimer_;
+  AbortReason reason_ = AbortReason::None;
+  QByteArray body_;
+  qint64 sinceRestart_ = 0;
+  bool receiving_ = false;
+  bool receivedAny_ = false;
+  bool refused_ = false;
+  QList<QUrl> redirects_;
+  bool badCertificate_ = false;
+  int cancelId_ = -1;
+};
 
-  connectTimer.stop();
-  receiveTimer.stop();
-  if (options.cancelToken) options.cancelToken->removeListener(cancelId);
+// ---- Reading the answer and mapping failures
 
+HttpResponse readResponse(QNetworkReply& reply, const RequestOptions& options, ReplyWatchdog& watchdog) {
   HttpResponse response;
   response.request = options;
-  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
   response.statusCode = status.isValid() ? status.toInt() : 0;
-  response.statusMessage = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-  for (const auto& [name, value] : reply->rawHeaderPairs()) response.headers.add(name, value);
-  response.redirects = redirects;
-  QPointer<QNetworkReply> alive(reply);
-  auto reading = readBodyInSlices(alive);
-  response.body = co_await std::move(reading);
-  if (!alive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
-  const QNetworkReply::NetworkError error = reply->error();
-  const QString errorText = reply->errorString();
-  reply->deleteLater();
+  response.statusMessage = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+  for (const auto& [name, value] : reply.rawHeaderPairs()) response.headers.add(name, value);
+  response.redirects = watchdog.redirects();
+  response.body = watchdog.takeBody();
+  return response;
+}
 
-  switch (*reason) {
+void throwIfAborted(AbortReason reason, const RequestOptions& options, const HttpResponse& response,
+                    std::chrono::milliseconds connectTimeout, std::chrono::milliseconds receiveTimeout) {
+  switch (reason) {
     case AbortReason::Cancel:
       throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
     case AbortReason::ConnectTimeout:
@@ -321,10 +382,23 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
       throw HttpClientError(HttpErrorKind::ReceiveTimeout, options,
                             QStringLiteral("The request took longer than %1 to receive data. It was aborted.")
                                 .arg(durationText(receiveTimeout)));
+    case AbortReason::TooLarge: {
+      HttpResponse head = response;
+      head.body.clear();
+      throw HttpClientError(HttpErrorKind::Unknown, options,
+                            QStringLiteral("The answer is larger than the %1 bytes this request takes; it was refused.")
+                                .arg(options.answerLimit()),
+                            std::nullopt, head.statusCode > 0 ? std::optional<HttpResponse>(head) : std::nullopt);
+    }
     case AbortReason::None:
       break;
   }
+}
 
+// The answer as the call's result, or the failure it stands for.
+HttpResponse judge(QNetworkReply::NetworkError error, const QString& errorText, HttpResponse response,
+                   const QUrl& url, bool badCertificate) {
+  const RequestOptions& options = response.request;
   const bool answered = response.statusCode > 0;
   if (error == QNetworkReply::InsecureRedirectError && answered)
     throw HttpClientError(HttpErrorKind::BadResponse, options,
@@ -336,11 +410,46 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
                             QStringLiteral("The request returned an invalid status code of %1.")
                                 .arg(response.statusCode),
                             std::nullopt, response);
-    co_return response;
+    return response;
   }
   auto [kind, cause] = mapFailure(error, errorText, url, answered, badCertificate);
   throw HttpClientError(kind, options, std::nullopt, std::move(cause),
-                        answered ? std::optional<HttpResponse>(response) : std::nullopt);
+                        answered ? std::optional<HttpResponse>(std::move(response)) : std::nullopt);
+}
+
+}  // namespace
+
+QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
+  const auto connectTimeout = options.connectTimeout.value_or(options_.connectTimeout);
+  const auto receiveTimeout = options.receiveTimeout.value_or(options_.receiveTimeout);
+  if (options_.maxAnswerBytes) options.maxAnswerBytes = std::min(options.answerLimit(), *options_.maxAnswerBytes);
+  const QUrl url = options.uri();
+  checkSendable(options, url);
+  checkNotCancelled(options);
+  checkFilesReadable(options);
+
+  const QString origin = originOf(url);
+  auto waiting = slots_->acquire(origin, options.cancelToken);
+  if (!co_await std::move(waiting))
+    throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
+  SlotLease lease(*slots_, origin);
+
+  auto [request, body] = composeRequest(options, url);
+  QNetworkReply* reply = network_->sendCustomRequest(request, options.method, body);
+  body->setParent(reply);
+  QPointer<QNetworkReply> alive(reply);
+  ReplyWatchdog watchdog(reply, options, body->length() == 0, connectTimeout, receiveTimeout);
+
+  co_await reply;
+
+  if (!alive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
+  watchdog.finish();
+  HttpResponse response = readResponse(*reply, options, watchdog);
+  const QNetworkReply::NetworkError error = reply->error();
+  const QString errorText = reply->errorString();
+  reply->deleteLater();
+  throwIfAborted(watchdog.reason(), options, response, connectTimeout, receiveTimeout);
+  co_return judge(error, errorText, std::move(response), url, watchdog.badCertificate());
 }
 
 }  // namespace veltrix::api

@@ -16,6 +16,7 @@ class QNetworkAccessManager;
 namespace veltrix::api {
 
 class HttpClientError;
+class ConnectionSlots;
 
 // Hooks around every request. Each runs on the UI thread; a hook may throw
 // to fail the call.
@@ -35,6 +36,8 @@ struct BaseOptions {
   QString baseUrl;
   std::chrono::milliseconds connectTimeout{5000};
   std::chrono::milliseconds receiveTimeout{3000};
+  // When set, no call takes a longer answer than this, whatever its kind.
+  std::optional<qint64> maxAnswerBytes;
 };
 
 class HttpClient {
@@ -57,6 +60,7 @@ class HttpClient {
   BaseOptions options_;
   std::vector<std::shared_ptr<Interceptor>> interceptors_;
   std::unique_ptr<QNetworkAccessManager> network_;
+  std::unique_ptr<ConnectionSlots> slots_;
 };
 
 // Plain http is accepted only for loopback hosts, so the session token never

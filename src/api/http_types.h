@@ -53,6 +53,13 @@ class CancelToken {
 
 enum class ResponseType { Json, Bytes };
 
+// The largest answer a call takes, by what it expects; a longer one is
+// refused while it arrives, so a hostile service cannot fill the memory.
+inline constexpr qint64 kMaxJsonAnswerBytes = qint64(64) << 20;
+inline constexpr qint64 kMaxBytesAnswerBytes = qint64(512) << 20;
+// The sync answer carries whole tables on a first sync.
+inline constexpr qint64 kMaxSyncAnswerBytes = qint64(1) << 30;
+
 // One multipart field: a plain text field or a file part streamed from disk.
 struct MultipartField {
   QString name;
@@ -91,11 +98,16 @@ struct RequestOptions {
   std::optional<std::chrono::milliseconds> connectTimeout;
   std::optional<std::chrono::milliseconds> receiveTimeout;
   int maxRedirects = 5;
+  // Absent: the limit of the response type.
+  std::optional<qint64> maxAnswerBytes;
   RequestBody body;
   std::shared_ptr<CancelToken> cancelToken;
 
   // The full address: base address, path and query.
   QUrl uri() const;
+  qint64 answerLimit() const {
+    return maxAnswerBytes.value_or(responseType == ResponseType::Json ? kMaxJsonAnswerBytes : kMaxBytesAnswerBytes);
+  }
   // Options for sending this request once more: same method, path, query,
   // body, cancel token, and the same header and extra maps.
   RequestOptions makeOptions() const { return *this; }

@@ -8,7 +8,7 @@ namespace veltrix::api {
 
 QCoro::Task<ApiResponse<SyncResponse>> SyncApi::fetch(std::optional<Timestamp> lastUpdate) {
   detail::Call call("GET", QStringLiteral("/sync/fetch"));
-  call.query(QStringLiteral("last_update"), lastUpdate);
+  call.query(QStringLiteral("last_update"), lastUpdate).answerLimit(kMaxSyncAnswerBytes);
   return detail::send<SyncResponse>(*client_, std::move(call));
 }
 

@@ -41,6 +41,8 @@ VeltrixApi::VeltrixApi(std::optional<QString> basePathOverride, std::vector<std:
       databaseFile_([] { return db::AppPaths::isInitialized() ? db::getDatabaseFile() : QString(); }) {
   for (auto& interceptor : interceptors) client_->addInterceptor(std::move(interceptor));
   uploadTimer_->setSingleShot(true);
+  // A coarse timer may fire up to 5% early; the delay is a promise.
+  uploadTimer_->setTimerType(Qt::PreciseTimer);
   uploadTimer_->setInterval(5000ms);
   QObject::connect(uploadTimer_.get(), &QTimer::timeout, [this] { spawn(doClientDatabaseUpload()); });
 }

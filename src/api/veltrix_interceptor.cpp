@@ -3,6 +3,7 @@
 #include "api/api_config.h"
 #include "api/api_session.h"
 #include "api/http_client_error.h"
+#include "core/json_depth.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "model/user_role.h"
@@ -23,6 +24,7 @@ QByteArray versionHeader(const QString& appVersion, bool lightMode) {
 }
 
 std::optional<std::set<UserRole>> parseRolesHeader(const QByteArray& value) {
+  if (!jsonDepthWithin(std::string_view(value.constData(), std::size_t(value.size())))) return std::nullopt;
   const auto parsed = nlohmann::json::parse(value.constData(), value.constData() + value.size(), nullptr, false);
   if (parsed.is_discarded() || !parsed.is_array()) return std::nullopt;
   std::set<UserRole> roles;
@@ -31,6 +33,12 @@ std::optional<std::set<UserRole>> parseRolesHeader(const QByteArray& value) {
     roles.insert(wire::enumTryFromCode<UserRole>(element.get<std::int64_t>()).value_or(UserRole::undefined));
   }
   return roles;
+}
+
+bool sentWithCurrentSession(const RequestOptions& request, const std::optional<QString>& currentToken) {
+  // Without a session there is nothing a late answer could end by mistake.
+  if (!currentToken) return true;
+  return request.headers->value("Authorization") == "Bearer " + currentToken->toUtf8();
 }
 
 QCoro::Task<> VeltrixInterceptor::onRequest(RequestOptions& options) {
@@ -58,7 +66,8 @@ QCoro::Task<> VeltrixInterceptor::onResponse(HttpResponse& response) {
 
 QCoro::Task<std::optional<HttpResponse>> VeltrixInterceptor::onError(const HttpClientError& error) {
   if (error.response() && error.response()->statusCode == 401) {
-    if (ApiSession* session = locator().find<ApiSession>()) {
+    ApiSession* session = locator().find<ApiSession>();
+    if (session && sentWithCurrentSession(error.request(), session->sessionToken())) {
       auto ending = session->revokeTokenData();
       co_await std::move(ending);
     }

@@ -39,6 +39,10 @@ QByteArray versionHeader(const QString& appVersion, bool lightMode);
 // such an array.
 std::optional<std::set<UserRole>> parseRolesHeader(const QByteArray& value);
 
+// A 401 ends the session only when the request carried the session's own
+// token: the answer to a call of an earlier session must not end a new one.
+bool sentWithCurrentSession(const RequestOptions& request, const std::optional<QString>& currentToken);
+
 inline constexpr char kClosedBeforeHeaders[] = "Connection closed before full header was received";
 
 }  // namespace veltrix::api

@@ -22,9 +22,13 @@
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "core/startup_trace.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "helpers/clean_staging_path.h"
+#include "modules/community/community_pages.h"
+#include "modules/dashboard/admin_pages.h"
+#include "modules/lotgrid/lot_grid_pages.h"
 #include "modules/session_pages.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -84,9 +88,11 @@ void connectSentryAuthListener(AuthService& auth, CrashReporter& reporter) {
 
 // The window, shown by the crash reporter's start.
 void showApplication() {
+  markStartup(QStringLiteral("services started"));
   auto window = std::make_shared<VeltrixApp>();
   locator().add<VeltrixApp>(window);
   window->show();
+  markStartup(QStringLiteral("window built"));
 }
 
 QCoro::Task<> startOrQuit() {
@@ -159,6 +165,7 @@ QCoro::Task<> startSession(Startup& s) {
   s.auth = &locator().add<AuthService>(std::make_shared<AuthService>(*s.store, s.platform.tokens, database));
   auto loading = s.auth->initialize();
   co_await std::move(loading);
+  markStartup(QStringLiteral("session read"));
 }
 
 QCoro::Task<> startLocalState(Startup& s) {
@@ -241,6 +248,8 @@ QCoro::Task<> startNavigation(Startup& s) {
   applyStoredLook(*s.state);
   RoutePages pages = sessionRoutePages();
   pages.merge(lotGridRoutePages());
+  pages.merge(communityRoutePages());
+  pages.merge(adminRoutePages());
   locator().emplace<NavigationService>(s.auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
                                        makeRouteTable(&currentAudience, std::move(pages)));
   co_return;
@@ -303,6 +312,7 @@ const Step kSteps[] = {
 }  // namespace
 
 QCoro::Task<> startApplication(PlatformServices platform) {
+  markStartup(QStringLiteral("event loop running"));
   Startup s{std::move(platform), AppInfo::fromApplication()};
   for (const Step& step : kSteps) {
     auto starting = step.start(s);

@@ -4,10 +4,13 @@
 #include "controllers/navigation_service.h"
 #include "controllers/route_rules.h"
 #include "core/service_locator.h"
+#include "core/startup_trace.h"
 #include "navigation/navigator_host.h"
 #include "widgets/notice_bar.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
+
+#include <QTimer>
 
 namespace veltrix {
 
@@ -34,6 +37,15 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
 VeltrixApp::~VeltrixApp() {
   if (auto* navigation = locator().find<NavigationService>()) navigation->onRefused = nullptr;
   if (rootWindow() == this) setRootWindow(nullptr);
+}
+
+void VeltrixApp::paintEvent(QPaintEvent* event) {
+  QMainWindow::paintEvent(event);
+  if (painted_) return;
+  painted_ = true;
+  // The pages paint after the window within the same frame; the frame is
+  // done when the event loop turns again.
+  if (startupTraceOn()) QTimer::singleShot(0, this, [] { markStartup(QStringLiteral("first page shown")); });
 }
 
 void applyStoredLook(LocalState& state) {

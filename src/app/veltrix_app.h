@@ -25,9 +25,13 @@ class VeltrixApp : public QMainWindow {
   // The short message at the bottom of the window.
   NoticeBar* noticeBar() const { return notice_; }
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   NavigatorHost* navigator_;
   NoticeBar* notice_;
+  bool painted_ = false;
 };
 
 }  // namespace veltrix

@@ -564,7 +564,7 @@ void AttachmentService::handleUploadCounts(const db::UploadCountResults& counts)
   uploadQueuedCount.set(int(counts.countQueued));
   uploadRetryCount.set(int(counts.countRetry));
   if (pending) return;
-  QTimer::singleShot(2000ms, this, [this] {
+  QTimer::singleShot(2000ms, Qt::PreciseTimer, this, [this] {
     // Uploads queued meanwhile keep a popover opened meanwhile.
     if (uploadsPending.get()) return;
     QPointer<QWidget> popover = std::exchange(uploadPopoverContext_, nullptr);

@@ -34,6 +34,14 @@ inline constexpr char32_t person = 0x10000D;
 inline constexpr char32_t key = 0x10000E;
 inline constexpr char32_t check = 0x10000F;
 inline constexpr char32_t signIn = 0x100010;
+// Report downloads and dashboard tiles.
+inline constexpr char32_t folder = 0xF07B;
+inline constexpr char32_t download = 0xF019;
+inline constexpr char32_t calendar = 0xF133;
+inline constexpr char32_t error = 0xF06A;
+inline constexpr char32_t plus = 0xF067;
+inline constexpr char32_t chevronRight = 0xF054;
+inline constexpr char32_t trash = 0xF1F8;
 // Solid magnifying glass and the letter X of the icon font.
 inline constexpr char32_t magnifier = 0xF002;
 inline constexpr char32_t letterX = 0x0058;

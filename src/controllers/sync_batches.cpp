@@ -1,6 +1,7 @@
 #include "controllers/sync_batches.h"
 
 #include "api/conversions.h"
+#include "controllers/sync_lists.h"
 #include "core/logging.h"
 #include "core/owner_only.h"
 #include "database/app_db.h"
@@ -173,11 +174,11 @@ bool moveChildrenOfRekeyedLot(DbContext& c, const db::JobSiteCompanion& row) {
 // Back to checking every key at once; a key the move left dangling fails here,
 // not at the commit.
 void settleMovedLot(DbContext& c) {
-  c.execute(QStringLiteral("PRAGMA defer_foreign_keys = OFF"));
-  int current = 0;
-  int highest = 0;
-  sqlite3_db_status(c.connection().handle(), SQLITE_DBSTATUS_DEFERRED_FKS, &current, &highest, 0);
-  if (current != 0) throw std::runtime_error("FOREIGN KEY constraint failed (a lot moved to a new id)");
+  try {
+    checkDeferredForeignKeys(c);
+  } catch (const std::runtime_error&) {
+    throw std::runtime_error("FOREIGN KEY constraint failed (a lot moved to a new id)");
+  }
 }
 
 void addLotUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSite>& lots) {
@@ -247,6 +248,15 @@ constexpr int kEntityKinds = 21;  // undefined (-1) and the twenty kinds
 
 }  // namespace
 
+void checkDeferredForeignKeys(DbContext& c) {
+  // Read before switching back: switching back forgets the keys still owed.
+  int current = 0;
+  int highest = 0;
+  sqlite3_db_status(c.connection().handle(), SQLITE_DBSTATUS_DEFERRED_FKS, &current, &highest, 0);
+  if (current != 0) throw std::runtime_error("FOREIGN KEY constraint failed");
+  c.execute(QStringLiteral("PRAGMA defer_foreign_keys = OFF"));
+}
+
 void addDeletedRows(db::Batch& batch, const db::AppDb& db, const SyncResults& result) {
   std::array<std::vector<SqlValue>, kEntityKinds> byInt;
   std::array<std::vector<SqlValue>, kEntityKinds> byText;
@@ -271,7 +281,7 @@ void addDeletedRows(db::Batch& batch, const db::AppDb& db, const SyncResults& re
   }
 }
 
-void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result) {
+void addInitialClearing(db::Batch& batch, const db::AppDb& db) {
   // Replacing everything removes no attachment: its files stay usable.
   batch.customStatement(QStringLiteral(
       "INSERT INTO DbSetting (name, value) VALUES('enable_removed_attachment_trigger', 'false') "
@@ -297,26 +307,13 @@ void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& r
   }
   batch.customStatement(
       QStringLiteral("UPDATE DbSetting SET value = 'true' WHERE name = 'enable_removed_attachment_trigger'"));
+}
 
-  addRows(batch, db.market(), result.markets(), false);
-  addRows(batch, db.division(), result.divisions(), false);
-  addRows(batch, db.divisionAccountConfig(), result.divisionAccountConfigs(), false);
-  addRows(batch, db.divisionMarket(), result.divisionMarkets(), false);
-  addRows(batch, db.account(), result.accounts(), false);
-  addRows(batch, db.community(), result.communities(), false);
-  addRows(batch, db.communityAlias(), result.communityAliases(), false);
-  addRows(batch, db.communityAssignment(), result.communityAssignments(), false);
-  addRows(batch, db.communityAccount(), result.communityAccounts(), false);
-  addRows(batch, db.jobSite(), result.jobSites(), false);
-  addRows(batch, db.jobSiteTask(), result.jobSiteTasks(), false);
-  addRows(batch, db.user(), result.users(), false);
-  addRows(batch, db.userDivision(), result.userDivisions(), false);
-  addRows(batch, db.userMarket(), result.userMarkets(), false);
-  addRows(batch, db.team(), result.teams(), false);
-  addRows(batch, db.teamUser(), result.teamUsers(), false);
-  addRows(batch, db.accountMaster(), result.accountMasters(), false);
-  addRows(batch, db.jobSiteNote(), result.jobSiteNotes(), false);
-  addRows(batch, db.jobSiteNoteAttachment(), result.jobSiteNoteAttachments(), false);
+void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result) {
+  addInitialClearing(batch, db);
+  forEachStoredList(db, [&batch, &result](const char*, auto member, const auto& table) {
+    addRows(batch, table, (result.*member)(), false);
+  });
 }
 
 void addDeltaSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result) {

@@ -12,6 +12,7 @@ class SyncResults;
 namespace db {
 class AppDb;
 class Batch;
+class DbContext;
 }  // namespace db
 
 namespace sync {
@@ -32,6 +33,15 @@ std::vector<std::vector<T>> slices(const std::vector<T>& values) {
   }
   return parts;
 }
+
+// The first steps of an "initial" result: empty every synchronised table
+// (the outbox, the removed-attachment log and the database settings keep
+// their rows, and no attachment is logged as removed).
+void addInitialClearing(db::Batch& batch, const db::AppDb& db);
+
+// Fails when rows written with deferred foreign keys point to missing
+// parents; otherwise the keys are checked at once again.
+void checkDeferredForeignKeys(db::DbContext& context);
 
 // An "initial" result: empties every synchronised table (the outbox, the
 // removed-attachment log and the database settings keep their rows, and no

@@ -1,6 +1,7 @@
 #include "controllers/sync_service.h"
 
 #include "api/api_session.h"
+#include "api/http_types.h"
 #include "api/crawler_api.h"
 #include "api/sync_api.h"
 #include "api/veltrix_api.h"
@@ -9,6 +10,7 @@
 #include "controllers/navigation_controller.h"
 #include "controllers/sync_batches.h"
 #include "controllers/sync_fetch.h"
+#include "controllers/sync_stream.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/hourly_scheduler.h"
@@ -19,7 +21,10 @@
 #include "helpers/storage_extensions.h"
 #include "model/sync_response.h"
 
+#include <QFuture>
 #include <QTimer>
+
+#include <qcoro/qcorofuture.h>
 
 #include <chrono>
 
@@ -35,6 +40,16 @@ constexpr std::int64_t kMinSecondsBetweenAttempts = 10;
 QCoro::Task<> acknowledge(api::SyncApi syncApi, wire::List<std::int64_t> keys) {
   auto sending = syncApi.ack(std::move(keys));
   co_await std::move(sending);
+}
+
+// The first result of an answer, "initial", written from the stream in one
+// transaction.
+QCoro::Task<> writeStreamedResult(db::AppDb& db, std::shared_ptr<SyncStream> stream) {
+  db::Batch batch;
+  sync::addInitialClearing(batch, db);
+  batch.add([stream](db::DbContext& context) { stream->insertStreamedRows(context); });
+  auto writing = db.batch(std::move(batch));
+  co_await std::move(writing);
 }
 
 }  // namespace
@@ -54,6 +69,7 @@ void SyncService::onInit() { start(); }
 void SyncService::start() {
   timer_ = std::make_unique<QTimer>();
   timer_->setInterval(kSyncInterval);
+  timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_.get(), &QTimer::timeout, this, [this] { spawn(trySync()); });
   timer_->start();
   spawn(trySync());
@@ -104,14 +120,50 @@ std::optional<Timestamp> SyncService::readLastServerTime() {
 
 QCoro::Task<> SyncService::fetchAndSyncData() {
   auto& api = api_;
+  auto& db = db_;
   const std::optional<Timestamp> lastServerTime = readLastServerTime();
-  auto fetching = fetchSyncAnswer(api, lastServerTime);
-  std::shared_ptr<const SyncResponse> answer = co_await std::move(fetching);
+  auto fetching = fetchSyncBody(api, lastServerTime);
+  std::shared_ptr<const api::HttpResponse> http = co_await std::move(fetching);
+
+  // The first result may be written while the rest is still decoded; its
+  // transaction commits only once the whole answer has decoded.
+  auto stream = std::make_shared<SyncStream>(db);
+  auto decoding = decodeSyncAnswer(stream, std::move(http));
   std::exception_ptr failure;
+  bool firstWritten = false;
+  try {
+    auto deciding = stream->streaming();
+    if (co_await std::move(deciding)) {
+      auto writing = writeStreamedResult(db, stream);
+      co_await std::move(writing);
+      firstWritten = true;
+    }
+  } catch (...) {
+    failure = std::current_exception();
+    stream->cancel();
+  }
+  std::shared_ptr<const SyncResponse> answer;
+  try {
+    answer = co_await std::move(decoding);
+  } catch (...) {
+    // A failed write stops the decoding; the write's error is the one to tell.
+    if (!failure) failure = std::current_exception();
+  }
+  if (failure) {
+    releaseInBackground(std::move(answer));
+    std::rethrow_exception(failure);
+  }
+
   try {
     if (const auto& results = answer->results()) {
-      for (const SyncResults& result : *results) {
-        if (result.syncType() == QLatin1String("delta")) {
+      for (std::size_t i = 0; i < results->size(); ++i) {
+        const SyncResults& result = (*results)[i];
+        if (i == 0 && firstWritten) {
+          // Only a committed result moves the next fetch on; on disk at once, as storeResult does.
+          StorageExtensions::writeDate(settings_, result.serverTime());
+          if (!settings_.flush())
+            qCWarning(logSync) << "The last sync server time waits to be written to the settings file";
+        } else if (result.syncType() == QLatin1String("delta")) {
           auto storing = processDeltaSync(result);
           co_await std::move(storing);
         } else if (result.syncType() == QLatin1String("initial")) {

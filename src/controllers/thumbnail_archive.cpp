@@ -9,6 +9,8 @@
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+#include <quazip/unzip.h>
 
 #include <algorithm>
 
@@ -40,44 +42,65 @@ bool isEmptyArchive(const QByteArray& archive) {
 
 }  // namespace
 
-std::vector<QString> writeThumbnailEntries(const QByteArray& archive, const QHash<QString, QString>& pathById,
-                                           const ThumbnailLimits& limits) {
+std::vector<std::pair<QString, QByteArray>> readThumbnailEntries(const QByteArray& archive,
+                                                                const QSet<QString>& wanted,
+                                                                const ThumbnailLimits& limits) {
   if (isEmptyArchive(archive)) return {};
   QByteArray data = archive;
   QBuffer buffer(&data);
   QuaZip zip(&buffer);
   if (!zip.open(QuaZip::mdUnzip)) throw ThumbnailArchiveError("The thumbnail answer is not a ZIP archive");
 
-  std::vector<QString> written;
-  QSet<QString> seen;
+  std::vector<std::pair<QString, QByteArray>> entries;
   std::int64_t unpacked = 0;
   for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
     const QString name = zip.getCurrentFileName();
-    const auto target = pathById.constFind(name);
     // Folders end in "/" and so never equal an id.
-    if (target == pathById.constEnd()) continue;
+    if (!wanted.contains(name)) continue;
+    QuaZipFileInfo64 info;
+    if (!zip.getCurrentFileInfo(&info)) throw ThumbnailArchiveError("Cannot read a thumbnail entry");
     QuaZipFile entry(&zip);
     if (!entry.open(QIODevice::ReadOnly)) throw ThumbnailArchiveError("Cannot open a thumbnail entry");
     const std::int64_t budget = limits.maxTotalBytes - unpacked;
     const bool boundByAnswer = budget < limits.maxEntryBytes;
     const std::int64_t allowed = boundByAnswer ? budget : limits.maxEntryBytes;
-    const QByteArray bytes = readBounded(entry, allowed);
+    QByteArray bytes = readBounded(entry, allowed);
+    const bool whole = bytes.size() <= allowed;
     entry.close();
     // Skipped entries count too: many large entries under one id would
     // otherwise unpack without end.
     unpacked += bytes.size();
-    if (bytes.size() > allowed) {
+    if (!whole) {
       qCWarning(logSync) << "Thumbnail entry too large, skipped:" << name;
       if (boundByAnswer) break;
       continue;
     }
-    writeFileReplacing(*target, bytes);
+    // An entry that unpacks to another length than it declares, or whose
+    // check sum fails, is damaged: the whole answer is refused.
+    if (entry.getZipError() != UNZ_OK || std::uint64_t(bytes.size()) != info.uncompressedSize)
+      throw ThumbnailArchiveError("The thumbnail answer holds an entry that does not match its declared size");
+    entries.emplace_back(name, std::move(bytes));
+  }
+  if (zip.getZipError() != UNZ_OK) throw ThumbnailArchiveError("The thumbnail answer is a damaged ZIP archive");
+  return entries;
+}
+
+std::vector<QString> writeThumbnailEntries(const QByteArray& archive, const QHash<QString, QString>& pathById,
+                                           const ThumbnailLimits& limits) {
+  QSet<QString> wanted;
+  for (auto it = pathById.constBegin(); it != pathById.constEnd(); ++it) wanted.insert(it.key());
+  // The whole answer is read before anything is written, so a damaged one
+  // changes nothing on disk.
+  const auto entries = readThumbnailEntries(archive, wanted, limits);
+  std::vector<QString> written;
+  QSet<QString> seen;
+  for (const auto& [name, bytes] : entries) {
+    writeFileReplacing(pathById.value(name), bytes);
     if (!seen.contains(name)) {
       seen.insert(name);
       written.push_back(name);
     }
   }
-  if (zip.getZipError() != 0) throw ThumbnailArchiveError("The thumbnail answer is a damaged ZIP archive");
   return written;
 }
 

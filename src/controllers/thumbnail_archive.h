@@ -7,10 +7,12 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <cstdint>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace veltrix {
@@ -27,10 +29,18 @@ struct ThumbnailLimits {
   std::int64_t maxTotalBytes = 128 * 1024 * 1024;
 };
 
+// The entries named by one of `wanted`, in archive order, repeats included,
+// each whole. Throws ThumbnailArchiveError for an unreadable archive or an
+// entry whose content does not match its declared size and check sum.
+std::vector<std::pair<QString, QByteArray>> readThumbnailEntries(const QByteArray& archive,
+                                                                const QSet<QString>& wanted,
+                                                                const ThumbnailLimits& limits = {});
+
 // Writes every entry named by a key of `pathById` to its path (folders
 // created, an existing file replaced) and returns the ids written, each once,
-// in archive order. Throws ThumbnailArchiveError for an unreadable archive and
-// std::runtime_error when a file cannot be written; files written before stay.
+// in archive order. Throws ThumbnailArchiveError for an unreadable or damaged
+// archive, before writing anything, and std::runtime_error when a file cannot
+// be written; files written before stay.
 std::vector<QString> writeThumbnailEntries(const QByteArray& archive, const QHash<QString, QString>& pathById,
                                            const ThumbnailLimits& limits = {});
 

@@ -1,4 +1,5 @@
 #include "core/app_storage_directory.h"
+#include "core/json_depth.h"
 #include "core/logging.h"
 #include "core/settings_store.h"
 
@@ -67,6 +68,7 @@ ReadOutcome readObject(const QString& path) {
   if (!file.open(QIODevice::ReadOnly)) return {FileState::Damaged, {}};
   const QByteArray bytes = file.readAll();
   if (bytes.trimmed().isEmpty()) return {FileState::Empty, {}};
+  if (!jsonDepthWithin(std::string_view(bytes.constData(), std::size_t(bytes.size())))) return {FileState::Damaged, {}};
   Json parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded() || !parsed.is_object()) return {FileState::Damaged, {}};
   return {FileState::Valid, std::move(parsed)};

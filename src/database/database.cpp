@@ -3,6 +3,7 @@
 #include "core/async.h"
 #include "core/logging.h"
 #include "core/owner_only.h"
+#include "core/startup_trace.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -380,6 +381,7 @@ void Database::schedule(const std::shared_ptr<Watch>& watch) {
           if (watch->onFailure) watch->onFailure(error);
         } else if (*deliver) {
           (*deliver)();
+          markRowsDelivered(watch->tables);
         }
         if (watch->alive && watch->dirty) schedule(watch);
       });

@@ -5,6 +5,9 @@
 
 #include "model/wire_impl.h"
 
+#include "core/json_depth.h"
+#include "model/printable_excerpt.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QHashFunctions>
@@ -778,7 +781,8 @@ class Reader {
     }
   }
 
-  // By code, or by member name sent as text; the message leaves out what was sent.
+  // By code, or by member name sent as text; the message carries an unknown
+  // name only as a short printable excerpt, the error's value all of it.
   static int readEnum(const EnumDesc& e, const Scalar& s) {
     std::int64_t code = -2;
     if (s.kind == kInt) code = s.i;
@@ -788,7 +792,7 @@ class Reader {
       for (int i = 0; i < e.count; ++i) {
         if (*s.str == e.names[i]) return i - 1;
       }
-      enumError(e, InvalidArgumentError("", *s.str));
+      enumError(e, InvalidArgumentError(printableExcerpt(*s.str), *s.str));
     }
     enumError(e, InvalidArgumentError(""));
   }
@@ -800,6 +804,10 @@ class Reader {
   }
 
   bool startContainer(bool isArray) {
+    // The SAX walk itself keeps no stack, but what is built from it (raw
+    // values, nested records) does.
+    if (++depth_ > kMaxJsonDepth)
+      throw FormatError("The JSON text nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     if (!stack_.empty()) {
       Frame& f = stack_.back();
       if (f.kind == FrameKind::Skip) {
@@ -866,6 +874,7 @@ class Reader {
   }
 
   bool endContainer() {
+    --depth_;
     Frame& f = stack_.back();
     switch (f.kind) {
       case FrameKind::Skip:
@@ -945,7 +954,66 @@ class Reader {
   void* out_;
   Form form_;
   std::vector<Frame> stack_;
+  int depth_ = 0;
 };
+
+}  // namespace
+
+struct EventReader::Impl {
+  Impl(const TypeDesc& type, void* out, Form form) : reader(type, out, form) {}
+
+  template <class Event>
+  bool forward(Event&& event) {
+    try {
+      return event(reader);
+    } catch (const FormatError&) {
+      throw;
+    } catch (const Error& e) {
+      throw reader.wrap(e, std::current_exception());
+    }
+  }
+
+  Reader reader;
+};
+
+EventReader::EventReader(const TypeDesc& type, void* out, Form form)
+    : impl_(std::make_unique<Impl>(type, out, form)) {}
+EventReader::~EventReader() = default;
+bool EventReader::null() {
+  return impl_->forward([](Reader& r) { return r.null(); });
+}
+bool EventReader::boolean(bool value) {
+  return impl_->forward([value](Reader& r) { return r.boolean(value); });
+}
+bool EventReader::number_integer(std::int64_t value) {
+  return impl_->forward([value](Reader& r) { return r.number_integer(value); });
+}
+bool EventReader::number_unsigned(std::uint64_t value) {
+  return impl_->forward([value](Reader& r) { return r.number_unsigned(value); });
+}
+bool EventReader::number_float(double value, const std::string& text) {
+  return impl_->forward([value, &text](Reader& r) { return r.number_float(value, text); });
+}
+bool EventReader::string(std::string& value) {
+  return impl_->forward([&value](Reader& r) { return r.string(value); });
+}
+bool EventReader::start_object(std::size_t size) {
+  return impl_->forward([size](Reader& r) { return r.start_object(size); });
+}
+bool EventReader::end_object() {
+  return impl_->forward([](Reader& r) { return r.end_object(); });
+}
+bool EventReader::start_array(std::size_t size) {
+  return impl_->forward([size](Reader& r) { return r.start_array(size); });
+}
+bool EventReader::end_array() {
+  return impl_->forward([](Reader& r) { return r.end_array(); });
+}
+bool EventReader::key(std::string& key) {
+  return impl_->forward([&key](Reader& r) { return r.key(key); });
+}
+
+namespace {
 
 // Feeds a JSON tree to the reader as parse events, without recursion: trees
 // from outside may be nested very deeply.

@@ -433,6 +433,35 @@ nlohmann::ordered_json writeJson(const TypeDesc& type, const void* value, Form f
 void readText(const TypeDesc& type, std::string_view text, void* out, Form form);
 void readJson(const TypeDesc& type, const nlohmann::ordered_json& json, void* out, Form form);
 
+// Reads one value of a type from JSON parse events as they come (the SAX
+// calls of nlohmann::json), for a reader that takes a large text apart and
+// hands its pieces to readers of their own. Each call throws what readText
+// throws, wrapped the same way; after the event that closes the value, `out`
+// holds it.
+class EventReader {
+ public:
+  EventReader(const TypeDesc& type, void* out, Form form);
+  ~EventReader();
+  EventReader(const EventReader&) = delete;
+  EventReader& operator=(const EventReader&) = delete;
+
+  bool null();
+  bool boolean(bool value);
+  bool number_integer(std::int64_t value);
+  bool number_unsigned(std::uint64_t value);
+  bool number_float(double value, const std::string& text);
+  bool string(std::string& value);
+  bool start_object(std::size_t size = std::size_t(-1));
+  bool end_object();
+  bool start_array(std::size_t size = std::size_t(-1));
+  bool end_array();
+  bool key(std::string& key);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
 // A serializer: the wire name and the C++ type it serves.
 class Serializer {
  public:

@@ -7,7 +7,5 @@
 namespace veltrix {
 
 RoutePages sessionRoutePages();
-// The lot grid and the settings pages, which work on the local database.
-RoutePages lotGridRoutePages();
 
 }  // namespace veltrix

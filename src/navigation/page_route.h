@@ -14,6 +14,9 @@
 // pages of one kind can be in the history and others find one by its id.
 // The view's constructor is
 // `View(std::shared_ptr<Controller> controller, QWidget* parent = nullptr)`.
+// A controller that keeps something for the page's next visit (a scroll
+// offset) has `void leave(LeRouteState& entry)`, called before it is removed;
+// the entry's `state` holds it.
 
 #include <QWidget>
 
@@ -46,7 +49,13 @@ RoutePage pageWith() {
     }
     return new View(std::move(controller));
   };
-  page.dispose = [](LeRouteState& entry) { locator().remove<Controller>(controllerTag(entry)); };
+  page.dispose = [](LeRouteState& entry) {
+    const QString tag = controllerTag(entry);
+    if constexpr (requires(Controller& controller) { controller.leave(entry); }) {
+      if (auto* controller = locator().find<Controller>(tag)) controller->leave(entry);
+    }
+    locator().remove<Controller>(tag);
+  };
   return page;
 }
 

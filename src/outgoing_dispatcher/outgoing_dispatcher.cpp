@@ -71,6 +71,7 @@ void OutgoingDispatcher::start() {
   onlineWatch_ = online_.watch([this](const bool& online) { handleConnectionChange(online); });
   timer_ = std::make_unique<QTimer>();
   timer_->setInterval(kPassInterval);
+  timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_.get(), &QTimer::timeout, [this] { startPass(); });
   timer_->start();
 }

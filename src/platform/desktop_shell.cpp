@@ -1,5 +1,10 @@
 #include "platform/desktop_shell.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
 #include "core/logging.h"
 
 #include <QDesktopServices>
@@ -34,14 +39,42 @@ QStringList revealCommand(const QString& absolutePath) {
 #elif defined(Q_OS_MACOS)
   return {QStringLiteral("open"), QStringLiteral("-R"), absolutePath};
 #else
-  return {QStringLiteral("dbus-send"), QStringLiteral("--session"), QStringLiteral("--type=method_call"),
-          QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-          QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
-          // dbus-send splits arrays at commas; the URL keeps them encoded.
-          QStringLiteral("array:string:") +
-              QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded).replace(u',', QStringLiteral("%2C")),
-          QStringLiteral("string:")};
+  Q_UNUSED(absolutePath);
+  return {};
 #endif
+}
+
+QDBusMessage showItemsCall(const QString& absolutePath) {
+  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kFileManagerService),
+                                                     QString::fromLatin1(kFileManagerPath),
+                                                     QString::fromLatin1(kFileManagerInterface),
+                                                     QStringLiteral("ShowItems"));
+  call << QStringList{QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded)} << QString();
+  return call;
+}
+
+namespace {
+
+bool openFolderOf(const QString& absolutePath) {
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(absolutePath).absolutePath()));
+}
+
+}  // namespace
+
+void revealOverSessionBus(const QString& absolutePath) {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    openFolderOf(absolutePath);
+    return;
+  }
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(showItemsCall(absolutePath)));
+  QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [absolutePath](QDBusPendingCallWatcher* done) {
+    done->deleteLater();
+    const QDBusPendingReply<> reply = *done;
+    if (!reply.isError()) return;
+    qCDebug(logPlatform).noquote() << "Reveal: no file manager answered:" << reply.error().message();
+    openFolderOf(absolutePath);
+  });
 }
 
 bool SystemDesktopShell::reveal(const QString& path) {
@@ -51,9 +84,13 @@ bool SystemDesktopShell::reveal(const QString& path) {
     return false;
   }
   QStringList command = revealCommand(info.absoluteFilePath());
+  if (command.isEmpty()) {
+    revealOverSessionBus(info.absoluteFilePath());
+    return true;
+  }
   // Started directly, never through a shell: the path is one argument.
-  if (!command.isEmpty() && QProcess::startDetached(command.takeFirst(), command)) return true;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(info.absolutePath()));
+  if (QProcess::startDetached(command.takeFirst(), command)) return true;
+  return openFolderOf(info.absoluteFilePath());
 }
 
 }  // namespace veltrix

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QDBusMessage;
+
 namespace veltrix {
 
 class DesktopShell {
@@ -57,7 +59,20 @@ class RecordingDesktopShell final : public DesktopShell {
 };
 
 // The program and arguments that select a file in the file manager of the
-// running platform; empty where the platform has no such command.
+// running platform; empty where the file manager is asked over D-Bus.
 QStringList revealCommand(const QString& absolutePath);
+
+// The freedesktop file-manager interface that shows files selected.
+inline constexpr char kFileManagerService[] = "org.freedesktop.FileManager1";
+inline constexpr char kFileManagerPath[] = "/org/freedesktop/FileManager1";
+inline constexpr char kFileManagerInterface[] = "org.freedesktop.FileManager1";
+
+// The session-bus call that asks the file manager to show the file selected:
+// ShowItems with the file's URI and an empty start-up id.
+QDBusMessage showItemsCall(const QString& absolutePath);
+
+// Asks the file manager over the session bus to show the file; when no file
+// manager answers, opens the file's folder instead. Does not wait.
+void revealOverSessionBus(const QString& absolutePath);
 
 }  // namespace veltrix

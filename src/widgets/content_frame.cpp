@@ -91,6 +91,8 @@ void ContentHeader::applyLayout(ResponsiveLayout layout) {
   title_->setFont(font);
 }
 
+void ContentHeader::setTitle(const QString& title) { title_->setText(title); }
+
 ContentAppBar::ContentAppBar(const QString& title, bool automaticBack, QWidget* parent, bool centeredTitle)
     : QWidget(parent) {
   setFixedHeight(56);
@@ -132,7 +134,10 @@ ContentFooter::ContentFooter(const QString& status, QWidget* action, bool online
   auto* row = new QHBoxLayout(this);
   const int inset = Screen::isPhone() ? 8 : 16;
   row->setContentsMargins(inset, 0, inset, 0);
-  if (!status.isEmpty()) row->addWidget(textLabel(status, 12, this));
+  status_ = textLabel(status, 12, this);
+  status_->setObjectName(QStringLiteral("footerStatus"));
+  status_->setVisible(!status.isEmpty());
+  row->addWidget(status_);
   row->addStretch(1);
 
   notice_ = new QWidget(this);
@@ -149,6 +154,13 @@ ContentFooter::ContentFooter(const QString& status, QWidget* action, bool online
   if (onlineOnly_ && state) state->isOnline.watch(this, [this](const bool& online) { refresh(online); });
   refresh(state ? state->isOnline.get() : true);
 }
+
+void ContentFooter::setStatus(const QString& status) {
+  status_->setText(status);
+  status_->setVisible(!status.isEmpty());
+}
+
+QString ContentFooter::status() const { return status_->text(); }
 
 void ContentFooter::refresh(bool online) {
   const bool offlineNotice = onlineOnly_ && !online;

@@ -32,6 +32,7 @@ class ContentHeader : public ResponsiveView {
  public:
   ContentHeader(const QIcon& icon, const QString& title, QWidget* action = nullptr, QWidget* parent = nullptr);
   QString title() const;
+  void setTitle(const QString& title);
 
  protected:
   void applyLayout(ResponsiveLayout layout) override;
@@ -69,9 +70,14 @@ class ContentFooter : public QWidget {
  public:
   ContentFooter(const QString& status, QWidget* action, bool onlineOnly, QWidget* parent = nullptr);
   bool showsOfflineNotice() const;
+  // The status text at the left; hidden while empty.
+  void setStatus(const QString& status);
+  QString status() const;
 
  private:
   void refresh(bool online);
+
+  QLabel* status_;
 
   QPointer<QWidget> action_;
   QWidget* notice_;

@@ -55,6 +55,13 @@ const std::map<char32_t, const char*>& iconShapes() {
       {glyphs::email, R"(<rect x="3" y="5" width="18" height="14" rx="1"/><path d="M3 6 L12 13 L21 6"/>)"},
       {glyphs::key, R"(<circle cx="7.5" cy="15.5" r="4.5"/><path d="M10.7 12.3 L20 3 M16 7 L19 10 M18 5 L20.5 7.5"/>)"},
       {glyphs::check, R"(<path d="M4 12.5 L9.5 18 L20 6"/>)"},
+      {glyphs::folder, R"(<path d="M3 6 H9 L11 8 H21 V19 H3 Z"/>)"},
+      {glyphs::download, R"(<path d="M12 3 V15 M7 10 L12 15 L17 10 M4 20 H20"/>)"},
+      {glyphs::calendar, R"(<rect x="3" y="5" width="18" height="16" rx="1"/><path d="M3 10 H21 M8 3 V7 M16 3 V7"/>)"},
+      {glyphs::error, R"(<circle cx="12" cy="12" r="9"/><path d="M12 7 V13"/><path d="M12 16.5 V17"/>)"},
+      {glyphs::plus, R"(<path d="M12 5 V19 M5 12 H19"/>)"},
+      {glyphs::chevronRight, R"(<path d="M9 5 L16 12 L9 19"/>)"},
+      {glyphs::trash, R"(<path d="M4 6 H20 M9 6 V3 H15 V6 M6 6 L7 21 H17 L18 6 M10 10 V17 M14 10 V17"/>)"},
   };
   return shapes;
 }

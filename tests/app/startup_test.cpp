@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -33,6 +34,7 @@
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "fake_service/fake_service.h"
+#include "fake_service/sample_admin.h"
 #include "fake_service/sample_data.h"
 #include "harness/test_support.h"
 #include "helpers/storage_extensions.h"
@@ -253,6 +255,7 @@ TEST_F(StartupTest, AStoredSessionSyncsAtStartAndSendsQueuedLotChanges) {
   start();
   // Ten hand-written lots and eight generated communities of 36 lots each.
   ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("JobSite")) == 10 + 8 * 36; }));
+  // Three hand-written communities, the eight generated ones and the one without lots.
   EXPECT_EQ(count(QStringLiteral("Community")), 12);
   ASSERT_TRUE(test::waitUntil([&] { return getStorageInstance().contains(QStringLiteral("lastSyncServerTime")); }));
   const auto lotAtRoof = [this] {
@@ -310,7 +313,8 @@ TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
   EXPECT_EQ(initial.syncType(), QStringLiteral("initial"));
   EXPECT_EQ(initial.jobSites().size(), 10u + 8 * 36);
   EXPECT_EQ(initial.communities().size(), 12u);
-  EXPECT_EQ(initial.users().size(), 3u);
+  // The sign-in users and the users the administrative pages manage.
+  EXPECT_EQ(initial.users().size(), sample::sampleUsers().size() + sample::sampleAdminRecords().users.size());
 
   // A wrong password gets the page's one sentence.
   service.clearRecords();

@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace veltrix::test {
@@ -342,6 +344,15 @@ void FakeService::write(QTcpSocket* socket, const FakeResponse& response, bool k
   }
   QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
   for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
+  if (response.streamed > 0) {
+    writeStream(socket, out + "Connection: close\r\n\r\n", response.streamed);
+    return;
+  }
+  if (response.drip.count() > 0) {
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n";
+    writeDrip(socket, out, response.body, response.drip);
+    return;
+  }
   out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
   out += keepAlive && !response.closeMidBody ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
   out += "\r\n";
@@ -364,6 +375,41 @@ void FakeService::write(QTcpSocket* socket, const FakeResponse& response, bool k
   if (!state->buffer.isEmpty()) QMetaObject::invokeMethod(this, [this, guard = QPointer<QTcpSocket>(socket)] {
       if (guard) onReadyRead(guard);
     }, Qt::QueuedConnection);
+}
+
+void FakeService::writeDrip(QTcpSocket* socket, QByteArray head, QByteArray body, std::chrono::milliseconds every) {
+  socket->write(head);
+  auto* timer = new QTimer(socket);
+  auto left = std::make_shared<QByteArray>(std::move(body));
+  connect(timer, &QTimer::timeout, socket, [socket, timer, left] {
+    if (left->isEmpty()) {
+      timer->stop();
+      socket->disconnectFromHost();
+      return;
+    }
+    socket->write(left->left(1));
+    left->remove(0, 1);
+  });
+  timer->start(every);
+}
+
+void FakeService::writeStream(QTcpSocket* socket, QByteArray head, qint64 total) {
+  static constexpr qint64 kChunk = 64 * 1024;
+  socket->write(head);
+  auto sent = std::make_shared<qint64>(0);
+  streamedOut_ = 0;
+  auto more = [this, socket, sent, total] {
+    // Keep a little in flight: what is made is what the client takes.
+    while (*sent < total && socket->bytesToWrite() < 4 * kChunk) {
+      const qint64 n = std::min(kChunk, total - *sent);
+      socket->write(QByteArray(qsizetype(n), 'x'));
+      *sent += n;
+      streamedOut_ = *sent;
+    }
+    if (*sent >= total && socket->bytesToWrite() == 0) socket->disconnectFromHost();
+  };
+  connect(socket, &QTcpSocket::bytesWritten, socket, more);
+  more();
 }
 
 QString percentDecode(const QByteArray& text, bool plusIsSpace) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_service/fake_service.h"
+#include "fake_service/sample_admin.h"
 #include "fake_service/sample_lots.h"
 #include "model/serializers.h"
 #include "model/sync_response.h"
@@ -158,15 +159,6 @@ FakeResponse withRoles(FakeResponse response, const SampleUser& user) {
   return response.header("x-veltrix-roles", QByteArray::fromStdString(codes.dump()));
 }
 
-// Answers only signed-in requests; a missing or unknown token gets 401.
-FakeService::Handler signedIn(std::function<FakeResponse(const RecordedRequest&)> answer) {
-  return [answer = std::move(answer)](const RecordedRequest& request) {
-    const auto* user = sessionOf(request);
-    if (!user) return detail(401, "Not authenticated");
-    return withRoles(answer(request), *user);
-  };
-}
-
 // The sample lot with the fields of a lot update whose "has_" flag is set,
 // as the service answers it; nothing for an unknown lot.
 FakeResponse updatedLot(const RecordedRequest& request) {
@@ -191,6 +183,14 @@ FakeResponse updatedLot(const RecordedRequest& request) {
 }
 
 }  // namespace
+
+FakeService::Handler signedIn(std::function<FakeResponse(const RecordedRequest&)> answer) {
+  return [answer = std::move(answer)](const RecordedRequest& request) {
+    const auto* user = sessionOf(request);
+    if (!user) return detail(401, "Not authenticated");
+    return withRoles(answer(request), *user);
+  };
+}
 
 void openSession(const QString& token, const SampleUser& user) { sessions().insert(token, user); }
 
@@ -310,6 +310,11 @@ QByteArray initialSyncAnswer() {
     }
   }
 
+  AdminSyncRecords admin = sampleAdminRecords();
+  users.insert(users.end(), admin.users.begin(), admin.users.end());
+  userDivisions.insert(userDivisions.end(), admin.userDivisions.begin(), admin.userDivisions.end());
+  userMarkets.insert(userMarkets.end(), admin.userMarkets.begin(), admin.userMarkets.end());
+
   SampleWorld world{{audited(division).build()}, markets, accounts, communities, links, assignments, lots,
                     userDivisions};
   addSampleLots(world);
@@ -327,7 +332,11 @@ QByteArray initialSyncAnswer() {
       .markets(wire::List<Market>(world.markets))
       .users(wire::List<User>(users))
       .userDivisions(wire::List<UserDivision>(world.userDivisions))
-      .userMarkets(wire::List<UserMarket>(userMarkets));
+      .userMarkets(wire::List<UserMarket>(userMarkets))
+      .teams(wire::List<Team>(admin.teams))
+      .teamUsers(wire::List<TeamUser>(admin.teamUsers))
+      .divisionMarkets(wire::List<DivisionMarket>(admin.divisionMarkets));
+  addCommunitySamples(results);
   const SyncResponse response =
       SyncResponseBuilder().results(wire::List<SyncResults>({results.build()})).build();
   return QByteArray::fromStdString(standardSerializers().toJson(response).dump());
@@ -365,6 +374,8 @@ void serveSample(FakeService& service) {
   service.on("POST", QStringLiteral("/register/new"),
              FakeResponse::json(R"({"success":false,"message":"Registration is closed on the sample service."})"));
   service.on("POST", QStringLiteral("/register/password-reset/request"), FakeResponse::json(R"({"success":true})"));
+  serveCommunitySample(service, signedIn);
+  serveSampleAdmin(service);
   service.otherwise(signedIn([](const RecordedRequest&) { return detail(404, "Not available in the sample service"); }));
 }
 

@@ -6,13 +6,20 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "model/user.h"
 #include "model/user_role.h"
 
+namespace veltrix {
+class SyncResultsBuilder;
+}
+
 namespace veltrix::test {
 class FakeService;
+struct RecordedRequest;
+struct FakeResponse;
 }
 
 namespace veltrix::sample {
@@ -32,6 +39,11 @@ std::optional<SampleUser> findUser(const QString& username, const QString& passw
 // an earlier run.
 void openSession(const QString& token, const SampleUser& user);
 
+// Answers only signed-in requests (401 for a missing or unknown token),
+// with the signed-in user's roles.
+std::function<test::FakeResponse(const test::RecordedRequest&)> signedIn(
+    std::function<test::FakeResponse(const test::RecordedRequest&)> answer);
+
 // The answer of "/sync/fetch": one initial batch with everything.
 QByteArray initialSyncAnswer();
 
@@ -42,5 +54,15 @@ QByteArray initialSyncAnswer();
 // request without a known token 401. Answers to signed-in requests carry the
 // user's roles.
 void serveSample(test::FakeService& service);
+
+// Wraps an answer so that only signed-in requests get it.
+using SignedInGuard = std::function<std::function<test::FakeResponse(const test::RecordedRequest&)>(
+    std::function<test::FakeResponse(const test::RecordedRequest&)>)>;
+
+// The communities part: aliases, a team and its assignment, a builder and a
+// community without lots (sample_communities.cpp), and the answers of the
+// community, crawler and lot import endpoints.
+void addCommunitySamples(SyncResultsBuilder& results);
+void serveCommunitySample(test::FakeService& service, const SignedInGuard& signedIn);
 
 }  // namespace veltrix::sample

@@ -18,21 +18,21 @@ struct CommunitySeed {
   std::int64_t account;
   const char* name;
   const char* city;
-  bool hasLots;
 };
 
-// Communities 13 to 21; the last one has a builder but no lots yet.
-constexpr std::array<CommunitySeed, 9> kCommunities{{
-    {13, 1, 100, "Bluebonnet Ridge", "Austin", true},
-    {14, 1, 101, "Cypress Landing", "Austin", true},
-    {15, 2, 102, "Falcon Pointe", "Dallas", true},
-    {16, 3, 103, "Heritage Oaks", "Houston", true},
-    {17, 3, 103, "Juniper Trails", "Houston", true},
-    {18, 4, 104, "Live Oak Crossing", "San Antonio", true},
-    {19, 4, 104, "Mesquite Springs", "San Antonio", true},
-    {20, 2, 102, "Pecan Grove", "Dallas", true},
-    {21, 4, 104, "Willow Creek", "San Antonio", false},
+// Communities 14 to 21, each with its lots; the community without lots is
+// the communities sample's.
+constexpr std::array<CommunitySeed, 8> kCommunities{{
+    {14, 1, 100, "Bluebonnet Ridge", "Austin"},
+    {15, 1, 101, "Cypress Landing", "Austin"},
+    {16, 2, 102, "Falcon Pointe", "Dallas"},
+    {17, 3, 104, "Heritage Oaks", "Houston"},
+    {18, 3, 104, "Juniper Trails", "Houston"},
+    {19, 4, 105, "Live Oak Crossing", "San Antonio"},
+    {20, 4, 105, "Mesquite Springs", "San Antonio"},
+    {21, 2, 102, "Pecan Grove", "Dallas"},
 }};
+constexpr std::int64_t kFirstCommunityId = 14;
 
 Timestamp daysAgo(int days) {
   return Timestamp::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() - std::int64_t(days) * 86'400'000);
@@ -52,7 +52,7 @@ Enum cycle(int n, int members) {
 
 JobSite makeGeneratedLot(const CommunitySeed& community, int number) {
   const int n = number + int(community.id) * 7;
-  const std::int64_t id = kFirstLotId + (community.id - 13) * 100 + number;
+  const std::int64_t id = kFirstLotId + (community.id - kFirstCommunityId) * 100 + number;
   const int daysSinceChange = 1 + (n * 5) % 40;
   const bool completed = number % 11 == 10;
   const Timestamp changed = daysAgo(daysSinceChange);
@@ -130,14 +130,14 @@ void addSampleLots(SampleWorld& world) {
     b.marketId(id).marketName(QString::fromUtf8(name)).isUserAssigned(true);
     world.markets.push_back(audited(b).build());
   }
-  for (const auto& [id, market, name] : {std::tuple<std::int64_t, std::int64_t, const char*>{103, 3, "Hearthstone Homes"},
-                                         {104, 4, "Lakeside Living"}}) {
+  for (const auto& [id, market, name] : {std::tuple<std::int64_t, std::int64_t, const char*>{104, 3, "Hearthstone Homes"},
+                                         {105, 4, "Lakeside Living"}}) {
     AccountBuilder b;
     b.accountId(id).marketId(market).accountName(QString::fromUtf8(name)).noteEmailRecipients(wire::List<QString>());
     world.accounts.push_back(audited(b).build());
   }
   std::int64_t linkId = 100;
-  std::int64_t assignmentId = 100;
+  std::int64_t assignmentId = 200;
   for (const CommunitySeed& seed : kCommunities) {
     CommunityBuilder c;
     c.communityId(seed.id)
@@ -161,7 +161,6 @@ void addSampleLots(SampleWorld& world) {
           .assignedEntityId(user);
       world.communityAssignments.push_back(audited(a).build());
     }
-    if (!seed.hasLots) continue;
     for (int number = 0; number < kLotsPerCommunity; ++number) world.jobSites.push_back(makeGeneratedLot(seed, number));
   }
   // Demo and field also belong to the second division, so their grids merge both configurations.
@@ -174,7 +173,6 @@ void addSampleLots(SampleWorld& world) {
 
 std::optional<JobSite> generatedSampleLot(const std::string& externalId) {
   for (const CommunitySeed& seed : kCommunities) {
-    if (!seed.hasLots) continue;
     for (int number = 0; number < kLotsPerCommunity; ++number) {
       JobSite lot = makeGeneratedLot(seed, number);
       if (lot.jobSiteIdExternal().toStdString() == externalId) return lot;

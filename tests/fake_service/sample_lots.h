@@ -1,8 +1,8 @@
 #pragma once
 // The larger part of the sample world behind the lot grid: a second
-// division with its own column configuration, more markets and builders, a
-// dozen communities (one without lots) and a few hundred lots at every
-// status, some completed and some overdue.
+// division with its own column configuration, more markets and builders,
+// eight communities and a few hundred lots at every status, some completed
+// and some overdue.
 
 #include <optional>
 #include <vector>

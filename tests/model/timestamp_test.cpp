@@ -2,6 +2,8 @@
 #include "model/timestamp.h"
 #include "model/wire_errors.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>

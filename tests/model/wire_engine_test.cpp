@@ -4,6 +4,8 @@
 #include "model/framing_status.h"
 #include "model/wire.h"
 #include "model/wire_impl.h"
+#include "core/json_depth.h"
+#include "model/printable_excerpt.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -228,7 +230,43 @@ TEST_P(WireEnumRead, TakesCodesAndMemberNames) {
     return;
   }
   const std::string error = readError<Probe>(input, Form::Object);
-  EXPECT_EQ(error, "Deserializing to 'Probe' failed due to: Deserializing to 'FramingStatus' failed due to: Invalid argument(s)");
+  // An unknown name is named in the message; an unknown code is not.
+  const std::string json = c.json;
+  const std::string name = json.size() > 2 && json.front() == '"' ? json.substr(1, json.size() - 2) : "";
+  EXPECT_EQ(error, "Deserializing to 'Probe' failed due to: Deserializing to 'FramingStatus' failed due to: "
+                   "Invalid argument(s)" + (name.empty() ? "" : ": " + name));
+}
+
+TEST(WireEnumReadName, AnUnknownNameIsCutToAShortPrintableFormAndKeptWhole) {
+  // JSON escapes: a bell and a line feed inside the name.
+  const std::string json = R"({"count":1,"status":"R\u0007oof\n)" + std::string(100, 'x') + R"("})";
+  try {
+    read<Probe>(json, Form::Object);
+    FAIL();
+  } catch (const wire::DeserializationError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Deserializing to 'Probe' failed due to: Deserializing to 'FramingStatus' failed due to: "
+              "Invalid argument(s): R?oof?" + std::string(34, 'x') + "...");
+    try {
+      std::rethrow_exception(e.rootCause());
+    } catch (const wire::InvalidArgumentError& cause) {
+      EXPECT_EQ(cause.value(), "R\aoof\n" + std::string(100, 'x'));
+    }
+  }
+  struct Case {
+    std::string text;
+    std::string excerpt;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"plain", "plain"},
+      {"\xC3\xA9lan", "\xC3\xA9lan"},  // UTF-8 stays
+      {"a\xFF\xC3" "b", "a??b"},       // broken UTF-8 does not
+      {"\xC2\x85x", "??x"},            // nor a C1 control character
+      {"\xED\xA0\x80", "???"},         // nor a surrogate
+      {std::string(41, 'y'), std::string(40, 'y') + "..."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wire::printableExcerpt(c.text), c.excerpt) << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, WireEnumRead,
@@ -240,12 +278,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, WireEnumRead,
                                            EnumCase{"-2", std::nullopt}, EnumCase{"true", std::nullopt},
                                            EnumCase{"2.0", std::nullopt}));
 
-TEST(WireEnum, ErrorsKeepTheSentNameOutOfTheText) {
+TEST(WireEnum, ErrorsNameTheSentNameAndKeepIt) {
   try {
     read<Probe>(R"({"count":1,"status":"secret-value"})", Form::Object);
     FAIL();
   } catch (const wire::DeserializationError& e) {
-    EXPECT_THAT(e.what(), Not(HasSubstr("secret-value")));
+    EXPECT_THAT(e.what(), HasSubstr("Invalid argument(s): secret-value"));
     try {
       std::rethrow_exception(e.rootCause());
     } catch (const wire::InvalidArgumentError& cause) {
@@ -279,16 +317,27 @@ TEST(WireRead, JsonThatDoesNotParseIsAFormatErrorWithoutItsText) {
 }
 
 TEST(WireRead, DeepNestingNeitherCrashesNorEchoes) {
-  const int depth = 200000;
-  const std::string deep = std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
-  const std::string skipped = R"({"count":1,"deep":)" + deep + "}";
-  EXPECT_EQ(read<Probe>(skipped, Form::Object).count(), 1);
-  const auto tree = nlohmann::ordered_json::parse(skipped);
+  auto nested = [](int depth) {
+    return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+  };
+  // Within the limit, a skipped value reads.
+  const std::string shallow = R"({"count":1,"deep":)" + nested(kMaxJsonDepth - 1) + "}";
+  EXPECT_EQ(read<Probe>(shallow, Form::Object).count(), 1);
+  // Beyond it, a decode error that names the limit, not the text.
+  const std::string deep = nested(200000);
+  for (const std::string& text : {R"({"count":1,"deep":)" + deep + "}", R"({"count":1,"place":)" + deep + "}",
+                                  R"({"count":1,"deep":)" + nested(kMaxJsonDepth) + "}"}) {
+    const std::string error = readError<Probe>(text, Form::Object);
+    EXPECT_EQ(error, "The JSON text nests deeper than 256 levels");
+  }
+  // A tree built elsewhere is walked without recursion all the same.
+  const auto tree = nlohmann::ordered_json::parse(R"({"count":1,"deep":)" + deep + "}");
   Probe fromTree;
-  wire::readJson(wire::typeOf<Probe>(), tree, &fromTree, Form::Object);
-  EXPECT_EQ(fromTree.count(), 1);
-  EXPECT_THAT(readError<Probe>(R"({"count":1,"place":)" + deep + "}", Form::Object),
-              HasSubstr("failed to deserialize to any of the provided types"));
+  EXPECT_THROW(wire::readJson(wire::typeOf<Probe>(), tree, &fromTree, Form::Object), wire::FormatError);
+  EXPECT_TRUE(jsonDepthWithin(shallow));
+  EXPECT_FALSE(jsonDepthWithin(deep));
+  // Brackets inside strings do not count.
+  EXPECT_TRUE(jsonDepthWithin(R"({"a":")" + std::string(1000, '[') + R"(\"[["})"));
 }
 
 TEST(WireRead, JsonTreesReadLikeText) {

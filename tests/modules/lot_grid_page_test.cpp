@@ -73,8 +73,8 @@ class LotGridPageTest : public test::OutboxTest {
   }
 
   void open(OutgoingDispatcher* outbox) {
-    controller = std::make_unique<LotGridController>(LotGridServices{*db, *store, *state, nullptr, outbox});
-    view = std::make_unique<LotGridView>(*controller);
+    controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, outbox});
+    view = std::make_unique<LotGridView>(controller);
     view->resize(1400, 900);
     view->show();
     ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
@@ -99,7 +99,7 @@ class LotGridPageTest : public test::OutboxTest {
 
   std::unique_ptr<SettingsStore> store;
   LocalState* state = nullptr;
-  std::unique_ptr<LotGridController> controller;
+  std::shared_ptr<LotGridController> controller;
   std::unique_ptr<LotGridView> view;
 };
 

@@ -1,6 +1,7 @@
 // Registration with its activation poll, and the password reset, over the
 // stand-in service.
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>

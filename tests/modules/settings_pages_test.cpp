@@ -17,6 +17,7 @@
 #include "helpers/storage_extensions.h"
 #include "modules/lotgrid/column_config_editor.h"
 #include "modules/settings/delete_account_dialog_controller.h"
+#include "modules/settings/settings_controller.h"
 #include "modules/settings/settings_view.h"
 #include "platform/token_store.h"
 
@@ -48,12 +49,17 @@ class SettingsPagesTest : public test::SessionTest {
     for (const auto& c : stored->columns()) keys << c.key();
     return keys;
   }
+  std::shared_ptr<SettingsController> settings() {
+    settingsController = std::make_shared<SettingsController>(*db, *store);
+    return settingsController;
+  }
   std::shared_ptr<db::AppDb> db;
+  std::shared_ptr<SettingsController> settingsController;
 };
 
 TEST_F(SettingsPagesTest, RailEntriesFollowTheUserType) {
   signedInAs(UserType::internal);
-  SettingsView internal(*db, *store);
+  SettingsView internal(settings());
   EXPECT_EQ(railTitles(internal), (QStringList{"Lot Grid Columns", "Sign out"}));
   EXPECT_EQ(internal.pages()->currentWidget()->findChild<LotGridColumnConfigView*>() != nullptr, true);
   EXPECT_EQ(internal.findChild<QWidget*>(QStringLiteral("menuDeleteAccount")), nullptr);
@@ -63,7 +69,7 @@ TEST_F(SettingsPagesTest, RailEntriesFollowTheUserType) {
 
 TEST_F(SettingsPagesTest, ExternalUsersCanDeleteTheirAccount) {
   signedInAs(UserType::external);
-  SettingsView view(*db, *store);
+  SettingsView view(settings());
   EXPECT_EQ(railTitles(view), (QStringList{"Lot Grid Columns", "Sign out", "Delete Account"}));
   EXPECT_NE(view.findChild<QWidget*>(QStringLiteral("menuDeleteAccount")), nullptr);
 

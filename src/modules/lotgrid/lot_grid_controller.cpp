@@ -6,6 +6,7 @@
 #include "api/conversions.h"
 #include "controllers/auth_service.h"
 #include "controllers/local_state.h"
+#include "controllers/navigation_service.h"
 #include "core/clock.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -23,6 +24,8 @@ namespace {
 constexpr std::int64_t kNoUser = -1;
 constexpr double kScrollMargin = 80;
 constexpr int kScrollRequestLifeMs = 1000;
+// Where the route entry keeps the scroll offset between visits.
+const QString kOffsetState = QStringLiteral("initialVerticalOffset");
 
 // The lot query, the empty-community read and the user of a lot-grid query.
 struct QueryChoice {
@@ -59,7 +62,12 @@ LotGridController::LotGridController(LotGridServices services, double initialOff
   spawn(loadUserList());
 }
 
+LotGridController::LotGridController(LeRouteState& entry)
+    : LotGridController(LotGridServices::fromLocator(), entry.state.value(kOffsetState, 0.0).toDouble()) {}
+
 LotGridController::~LotGridController() { *alive_ = false; }
+
+void LotGridController::leave(LeRouteState& entry) const { entry.state.insert(kOffsetState, lastVerticalOffset); }
 
 void LotGridController::startLotStream() {
   const std::uint64_t generation = ++generation_;
@@ -193,6 +201,15 @@ std::optional<double> LotGridController::scrollTargetOffset() const {
   const auto it = groups_.jobOffsets.constFind(*scrollToJobSiteId);
   if (it == groups_.jobOffsets.constEnd()) return std::nullopt;
   return std::max(0.0, *it - kScrollMargin);
+}
+
+void LotGridController::requestScrollTo(const QString& jobSiteIdExternal) {
+  if (jobSiteIdExternal.isEmpty()) {
+    scrollToJobSiteId.reset();
+    return;
+  }
+  scrollToJobSiteId = jobSiteIdExternal;
+  if (status_ == LotGridStatus::data && groups_.jobOffsets.contains(jobSiteIdExternal)) Q_EMIT scrollRequested();
 }
 
 void LotGridController::clearScrollRequestLater() {

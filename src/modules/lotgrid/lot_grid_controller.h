@@ -32,6 +32,7 @@ class AuthService;
 class LocalState;
 class OutgoingDispatcher;
 class SettingsStore;
+struct LeRouteState;
 
 // The services the grid works with.
 struct LotGridServices {
@@ -51,7 +52,12 @@ class LotGridController : public QObject {
   Q_OBJECT
  public:
   explicit LotGridController(LotGridServices services, double initialVerticalOffset = 0, QObject* parent = nullptr);
+  // The route's: the registered services, and the grid opens where the
+  // entry's last visit left it.
+  explicit LotGridController(LeRouteState& entry);
   ~LotGridController() override;
+  // Keeps the scroll offset in the route entry for the next visit.
+  void leave(LeRouteState& entry) const;
 
   static constexpr double kIdentifierWidth = 275;
   static constexpr double kPhoneIdentifierWidth = 250;
@@ -76,6 +82,9 @@ class LotGridController : public QObject {
   double lastVerticalOffset = 0;
   // The lot the grid scrolls to once it is drawn; cleared a second after.
   std::optional<QString> scrollToJobSiteId;
+  // Asks the grid to scroll to a new lot (none: nothing was created); a
+  // result that already holds the lot scrolls at once, else the next one.
+  void requestScrollTo(const QString& jobSiteIdExternal);
   // The offset to scroll to for the pending scroll request, if its lot is drawn.
   std::optional<double> scrollTargetOffset() const;
   void clearScrollRequestLater();
@@ -90,6 +99,8 @@ class LotGridController : public QObject {
   // One lot's shown values changed in place.
   void lotChanged(std::uint32_t lotIndex);
   void userListChanged();
+  // A scroll request arrived after its lot was drawn.
+  void scrollRequested();
   // An edit could not be queued; the grid shows the stored value again.
   void editFailed(const QString& message);
 

@@ -17,6 +17,8 @@
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
+#include "core/async.h"
+#include "modules/community/lot_create_dialog.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/lotgrid/lot_grid_table.h"
@@ -42,6 +44,10 @@ constexpr int kNameMaxWidth = 185;
 constexpr char32_t kFilterSymbol = 0x25BD;
 constexpr int kPhoneFilterWidth = 280;
 constexpr int kPhoneFilterHeight = 74;
+// The community menu's entries, in order.
+constexpr const char* kCommunityMenuEntries[] = {"New lot", "New lots from range", "Community detail"};
+constexpr int kRangeEntry = 1;
+constexpr int kCommunityDetailEntry = 2;
 
 LocalState& localState() { return locator().get<LocalState>(); }
 
@@ -55,8 +61,8 @@ QLabel* headerText(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-LotGridView::LotGridView(LotGridController& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller), model_(this) {
+LotGridView::LotGridView(std::shared_ptr<LotGridController> controller, QWidget* parent)
+    : QWidget(parent), keep_(std::move(controller)), controller_(*keep_), model_(this) {
   setObjectName(QStringLiteral("lotGridView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -65,6 +71,12 @@ LotGridView::LotGridView(LotGridController& controller, QWidget* parent)
   column->addWidget(frame);
   buildDrawer();
   bindController();
+}
+
+LotGridView::~LotGridView() {
+  // The children go after the controller; their last signals must not reach it.
+  table_->disconnect(this);
+  table_->verticalScrollBar()->disconnect(this);
 }
 
 QWidget* LotGridView::buildHeader() {
@@ -175,11 +187,7 @@ QWidget* LotGridView::buildDataArea() {
   };
   actions.showCommunity = [](std::int64_t id, const QString& name) { localState().setCommunityQuery(id, name); };
   actions.communityMenu = [this](std::int64_t id, QPoint pos) { openCommunityMenu(id, pos); };
-  actions.createLot = [](std::int64_t communityId) {
-    if (auto* navigation = locator().find<NavigationService>()) {
-      navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue(qint64(communityId)));
-    }
-  };
+  actions.createLot = [this](std::int64_t communityId) { spawn(createLots(communityId, false)); };
   auto* gridBox = new QWidget(stack_);
   auto* layout = new QVBoxLayout(gridBox);
   layout->setContentsMargins(16, 0, 0, 0);
@@ -195,26 +203,23 @@ QWidget* LotGridView::buildDataArea() {
 void LotGridView::buildDrawer() { drawer_ = new LotGridDrawer(this); }
 
 void LotGridView::bindController() {
-  connect(&controller_, &QObject::destroyed, this, [this] { controllerGone_ = true; });
   connect(&controller_, &LotGridController::groupsChanged, this, &LotGridView::showResult);
   connect(&controller_, &LotGridController::lotChanged, this, [this](std::uint32_t lot) { model_.lotChanged(lot); });
   connect(&controller_, &LotGridController::userListChanged, this, &LotGridView::refreshHeader);
+  connect(&controller_, &LotGridController::scrollRequested, this, &LotGridView::scrollToJobSite);
   connect(&controller_, &LotGridController::editFailed, this, [this](const QString& text) {
     message_->setText(text);
     message_->show();
   });
   controller_.identifierWidth.watch(this, [this](const double& width) { table_->setIdentifierWidth(width); });
   connect(table_, &LotGridTable::identifierDragged, this, [this](double dx) {
-    if (controllerGone_) return;
     const IdentifierDrag next = dragIdentifierColumn(controller_.identifierWidth.get(),
                                                      table_->horizontalScrollBar()->value(), dx);
     controller_.identifierWidth.set(next.width);
     table_->horizontalScrollBar()->setValue(int(next.offset));
   });
   connect(table_->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
-          [this](int value) {
-            if (!controllerGone_) controller_.lastVerticalOffset = value;
-          });
+          [this](int value) { controller_.lastVerticalOffset = value; });
   auto& state = localState();
   state.lotGridQuery.watch(this, [this](const LotGridQuery&) { rebuildData(); });
   state.showCompleted.watch(this, [this](const bool&) { rebuildData(); });
@@ -223,7 +228,6 @@ void LotGridView::bindController() {
 }
 
 void LotGridView::rebuildData() {
-  if (controllerGone_) return;
   refreshHeader();
   message_->hide();
   stack_->setCurrentWidget(loading_);
@@ -232,7 +236,6 @@ void LotGridView::rebuildData() {
 }
 
 void LotGridView::refreshHeader() {
-  if (controllerGone_) return;
   const LotGridQuery query = localState().lotGridQuery.get();
   headerLabel_->setText(headerLabel(query));
   const QSignalBlocker blocker(hideCompleted_);
@@ -290,7 +293,6 @@ void LotGridView::showResult() {
 
 void LotGridView::scrollToJobSite() {
   QTimer::singleShot(kScrollDelayMs, this, [this] {
-    if (controllerGone_) return;
     if (const auto target = controller_.scrollTargetOffset()) {
       auto* animation = new QPropertyAnimation(table_->verticalScrollBar(), "value", this);
       animation->setDuration(kScrollAnimationMs);
@@ -319,7 +321,6 @@ void LotGridView::openEditor(const QModelIndex& index, QRect cell) {
 }
 
 void LotGridView::submit(const QModelIndex& index, const ColumnValue& value) {
-  if (controllerGone_) return;
   const GridLine& line = model_.line(index.row());
   if (line.kind != GridLine::Kind::lot) return;
   message_->hide();
@@ -355,22 +356,35 @@ void LotGridView::openCommunityMenu(std::int64_t communityId, QPoint globalPos) 
   list->setObjectName(QStringLiteral("communityMenu"));
   list->setAccessibleName(QStringLiteral("Community actions"));
   list->setFrameShape(QFrame::NoFrame);
-  for (const char* entry : {"New lot", "New lots from range", "Community detail"}) {
+  for (const char* entry : kCommunityMenuEntries) {
     auto* item = new QListWidgetItem(QString::fromUtf8(entry), list);
     item->setSizeHint(QSize(0, kMenuEntryHeight));
   }
   list->setCurrentRow(0);
-  auto choose = [this, communityId](QListWidgetItem*) {
+  auto choose = [this, list, communityId](QListWidgetItem* item) {
+    const int entry = list->row(item);
     if (auto* open = popover()) open->close();
-    // Lot creation lives with the community page until its dialog can open here.
-    if (auto* navigation = locator().find<NavigationService>()) {
-      navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue(qint64(communityId)));
+    if (entry == kCommunityDetailEntry) {
+      if (auto* navigation = locator().find<NavigationService>()) {
+        navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue(qint64(communityId)));
+      }
+      return;
     }
+    spawn(createLots(communityId, entry == kRangeEntry));
   };
   connect(list, &QListWidget::itemClicked, this, choose);
   connect(list, &QListWidget::itemActivated, this, choose);
   const QPoint local = mapFromGlobal(globalPos);
-  new Popover(this, list, QRect(local, QSize(1, 1)), QSize(kCommunityMenuWidth, kMenuEntryHeight * 3 + 2));
+  new Popover(this, list, QRect(local, QSize(1, 1)),
+              QSize(kCommunityMenuWidth, kMenuEntryHeight * int(std::size(kCommunityMenuEntries)) + 2));
+}
+
+QCoro::Task<> LotGridView::createLots(std::int64_t communityId, bool rangeMode) {
+  // The page may close while the dialog is open; the controller stays for the answer.
+  const std::shared_ptr<LotGridController> controller = keep_;
+  auto creating = openCreateLotDialog(communityId, false, rangeMode);
+  const QString created = co_await std::move(creating);
+  controller->requestScrollTo(created);
 }
 
 }  // namespace veltrix

@@ -6,6 +6,10 @@
 
 #include <QWidget>
 
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
 #include "modules/lotgrid/lot_grid_model.h"
 
 class QComboBox;
@@ -24,7 +28,8 @@ class Popover;
 class LotGridView : public QWidget {
   Q_OBJECT
  public:
-  explicit LotGridView(LotGridController& controller, QWidget* parent = nullptr);
+  explicit LotGridView(std::shared_ptr<LotGridController> controller, QWidget* parent = nullptr);
+  ~LotGridView() override;
 
   LotGridTable* table() const { return table_; }
   LotGridModel& model() { return model_; }
@@ -51,7 +56,12 @@ class LotGridView : public QWidget {
   void openPhoneFilter();
   void submit(const QModelIndex& index, const ColumnValue& value);
   void scrollToJobSite();
+  // Opens the lot creation dialog for the community and scrolls to the lot it created.
+  QCoro::Task<> createLots(std::int64_t communityId, bool rangeMode);
 
+  // The view keeps its controller while it lives: the route removes the
+  // controller on leaving, and queued signals may still reach the page.
+  std::shared_ptr<LotGridController> keep_;
   LotGridController& controller_;
   LotGridModel model_;
   QWidget* header_ = nullptr;
@@ -67,8 +77,6 @@ class LotGridView : public QWidget {
   LotGridTable* table_ = nullptr;
   LotGridDrawer* drawer_ = nullptr;
   bool drawn_ = false;
-  // The route drops the controller before the page is deleted.
-  bool controllerGone_ = false;
 };
 
 }  // namespace veltrix

@@ -17,6 +17,7 @@
 #include "core/service_locator.h"
 #include "modules/lotgrid/column_config_editor.h"
 #include "modules/settings/delete_account_dialog_controller.h"
+#include "modules/settings/settings_controller.h"
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
@@ -28,7 +29,7 @@
 namespace veltrix {
 
 namespace {
-const QString kColumnsRoute = QStringLiteral("/column-config");
+const QString& kColumnsRoute = SettingsController::kColumnsRoute;
 constexpr int kRailWidth = 220;
 
 bool isExternalUser() {
@@ -39,7 +40,7 @@ bool isExternalUser() {
 
 std::vector<SettingsNavigationItem> settingsNavigation(bool isExternal) {
   return {
-      {QStringLiteral("/"), QStringLiteral("Settings"), glyphs::settings, false, {}, true},
+      {SettingsController::kMenuRoute, QStringLiteral("Settings"), glyphs::settings, false, {}, true},
       {kColumnsRoute, QStringLiteral("Lot Grid Columns"), glyphs::lots, true, {}, true},
       {QStringLiteral("/signout"), QStringLiteral("Sign out"), glyphs::signOut, true,
        [] {
@@ -104,8 +105,8 @@ QCoro::Task<> openDeleteDialog() {
   locator().remove<DeleteAccountDialogController>();
 }
 
-SettingsView::SettingsView(db::AppDb& db, SettingsStore& store, QWidget* parent)
-    : QWidget(parent), db_(db), store_(store), items_(settingsNavigation(isExternalUser())) {
+SettingsView::SettingsView(std::shared_ptr<SettingsController> controller, QWidget* parent)
+    : QWidget(parent), controller_(controller), items_(settingsNavigation(isExternalUser())) {
   setObjectName(QStringLiteral("settingsView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -113,11 +114,11 @@ SettingsView::SettingsView(db::AppDb& db, SettingsStore& store, QWidget* parent)
   if (!Screen::isPhone()) {
     header = new ContentHeader(glyphIcon(glyphs::settings, GlobalTheme::theme().iconColor, 22), QStringLiteral("Settings"));
   }
-  column->addWidget(new ContentFrame(header, nullptr, {buildLayout()}, this));
-  bindRail();
+  column->addWidget(new ContentFrame(header, nullptr, {buildLayout(*controller)}, this));
+  bindController();
 }
 
-QWidget* SettingsView::buildLayout() {
+QWidget* SettingsView::buildLayout(SettingsController& controller) {
   auto* box = new QWidget(this);
   box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* row = new QHBoxLayout(box);
@@ -144,9 +145,9 @@ QWidget* SettingsView::buildLayout() {
   auto* columnsLayout = new QVBoxLayout(columns_);
   columnsLayout->setContentsMargins(0, 0, 0, 0);
   auto* back = new ContentAppBar(QStringLiteral("Lot Grid Columns"), true, columns_);
-  connect(back, &ContentAppBar::backRequested, this, [this] { showRoute(QStringLiteral("/")); });
+  connect(back, &ContentAppBar::backRequested, this, [this] { showRoute(SettingsController::kMenuRoute); });
   columnsLayout->addWidget(back);
-  columnsLayout->addWidget(new LotGridColumnConfigView(db_, store_, columns_), 1);
+  columnsLayout->addWidget(new LotGridColumnConfigView(controller.db, controller.store, columns_), 1);
   pages_->addWidget(menu_);
   pages_->addWidget(columns_);
   row->addWidget(rail_);
@@ -191,9 +192,8 @@ QWidget* SettingsView::buildMenu() {
   return page;
 }
 
-void SettingsView::bindRail() {
+void SettingsView::bindController() {
   rail_->setCurrentRow(0);
-  showRoute(kColumnsRoute);
   auto choose = [this](QListWidgetItem* entry) {
     if (!entry) return;
     const QString route = entry->data(Qt::UserRole).toString();
@@ -208,10 +208,16 @@ void SettingsView::bindRail() {
     auto* shortcut = new QShortcut(QKeySequence(key), rail_, nullptr, nullptr, Qt::WidgetShortcut);
     connect(shortcut, &QShortcut::activated, this, [this, choose] { choose(rail_->currentItem()); });
   }
+  const auto controller = controller_.lock();
+  const auto showPage = [this](const QString& route) {
+    pages_->setCurrentWidget(route == kColumnsRoute ? columns_ : menu_);
+  };
+  controller->route.watch(this, showPage);
+  showPage(controller->route.get());
 }
 
 void SettingsView::showRoute(const QString& route) {
-  pages_->setCurrentWidget(route == kColumnsRoute ? columns_ : menu_);
+  if (const auto controller = controller_.lock()) controller->route.set(route);
 }
 
 }  // namespace veltrix

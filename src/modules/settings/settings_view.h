@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -15,10 +16,7 @@ class QStackedWidget;
 
 namespace veltrix {
 
-namespace db {
-class AppDb;
-}
-class SettingsStore;
+class SettingsController;
 
 struct SettingsNavigationItem {
   QString route;
@@ -40,7 +38,7 @@ QCoro::Task<> openDeleteDialog();
 class SettingsView : public QWidget {
   Q_OBJECT
  public:
-  SettingsView(db::AppDb& db, SettingsStore& store, QWidget* parent = nullptr);
+  explicit SettingsView(std::shared_ptr<SettingsController> controller, QWidget* parent = nullptr);
   QListWidget* rail() const { return rail_; }
   QStackedWidget* pages() const { return pages_; }
   // Shows a route of the nested stack ("/" or "/column-config").
@@ -48,11 +46,10 @@ class SettingsView : public QWidget {
 
  private:
   QWidget* buildMenu();
-  QWidget* buildLayout();
-  void bindRail();
+  QWidget* buildLayout(SettingsController& controller);
+  void bindController();
 
-  db::AppDb& db_;
-  SettingsStore& store_;
+  std::weak_ptr<SettingsController> controller_;
   std::vector<SettingsNavigationItem> items_;
   QListWidget* rail_ = nullptr;
   QStackedWidget* pages_ = nullptr;

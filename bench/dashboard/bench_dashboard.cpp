@@ -1,0 +1,207 @@
+// The dashboard over a large local database: the first drawing of all tiles
+// (the stage counts over 50,000 lots, the field grid of 200 users and the
+// market chart) should stay under 300 ms, and one activity refresh (decoding
+// the answer, filling the grid and chart, drawing them) under 50 ms.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/dashboard/bench_dashboard
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+
+#include "core/service_locator.h"
+#include "database/app_db.h"
+#include "model/serializers.h"
+#include "modules/dashboard/dashboard_controller.h"
+#include "modules/dashboard/dashboard_view.h"
+#include "widgets/theme.h"
+
+using namespace veltrix;
+
+namespace {
+
+constexpr int kLots = 50'000;
+constexpr int kFieldUsers = 200;
+constexpr int kMarkets = 12;
+constexpr int kAccounts = 40;
+constexpr int kCommunities = 300;
+
+Timestamp at(std::int64_t seconds) { return Timestamp::fromUnixSeconds(seconds, true); }
+
+template <typename Companion>
+Companion audited(Companion c) {
+  c.createdAt = at(1'700'000'000);
+  c.createdBy = 1;
+  c.updatedAt = at(1'700'000'000);
+  c.updatedBy = 1;
+  return c;
+}
+
+// Spins the event loop until the condition holds.
+void spinUntil(const std::function<bool()>& condition) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (condition()) loop.quit();
+  });
+  poll.start(1);
+  if (!condition()) loop.exec();
+}
+
+void fillDatabase(db::AppDb& database) {
+  bool done = false;
+  auto fill = [](db::AppDb& d, bool& finished) -> Detached {
+    auto writing = d.run<int>([&d](db::DbContext& c) {
+      return c.transaction([&d](db::DbContext& t) {
+        for (int m = 1; m <= kMarkets; ++m) {
+          db::MarketCompanion market;
+          market.marketId = m;
+          market.marketName = QStringLiteral("Market %1").arg(m, 2, 10, QLatin1Char('0'));
+          market.isUserAssigned = true;
+          d.market().insertIn(t, audited(market));
+        }
+        for (int a = 1; a <= kAccounts; ++a) {
+          db::AccountCompanion account;
+          account.accountId = a;
+          account.marketId = 1 + a % kMarkets;
+          account.accountName = QStringLiteral("Builder %1").arg(a);
+          d.account().insertIn(t, audited(account));
+        }
+        for (int c = 1; c <= kCommunities; ++c) {
+          db::CommunityCompanion community;
+          community.communityId = c;
+          community.marketId = 1 + c % kMarkets;
+          community.communityName = QStringLiteral("Community %1").arg(c);
+          d.community().insertIn(t, audited(community));
+        }
+        for (int i = 0; i < kLots; ++i) {
+          db::JobSiteCompanion lot;
+          lot.jobSiteIdExternal = QStringLiteral("lot-%1").arg(i);
+          lot.communityId = 1 + i % kCommunities;
+          lot.accountId = 1 + i % kAccounts;
+          lot.identifier = QStringLiteral("L%1").arg(i);
+          lot.identifierMethod = IdentifierMethod::manual;
+          lot.foundationStatus = i % 3 ? FoundationStatus::complete : FoundationStatus::inProgress;
+          lot.framingStatus = i % 4 ? FramingStatus::complete : FramingStatus::none;
+          lot.drywallStatus = i % 5 == 0 ? DrywallStatus::hung : DrywallStatus::none;
+          lot.createdAt = at(1'700'000'000);
+          lot.updatedAt = at(1'700'000'000);
+          d.jobSite().insertIn(t, lot);
+        }
+        return 0;
+      });
+    });
+    co_await std::move(writing);
+    finished = true;
+  };
+  fill(database, done);
+  spinUntil([&done] { return done; });
+}
+
+ActivitySummary activityOf(int fieldUsers) {
+  nlohmann::ordered_json field = nlohmann::ordered_json::array();
+  for (int i = 0; i < fieldUsers; ++i) {
+    field.push_back({{"user_id", 1000 + i},
+                     {"full_name", "Field Manager " + std::to_string(i)},
+                     {"market_names", "Market 01, Market 02"},
+                     {"community_count", i % 7},
+                     {"active_lot_count", i % 40},
+                     {"status_updates_count", i % 90},
+                     {"lots_updated_count", i % 30},
+                     {"lots_created_count", i % 4}});
+  }
+  nlohmann::ordered_json markets = nlohmann::ordered_json::array();
+  for (int m = 1; m <= kMarkets; ++m) {
+    markets.push_back({{"market_id", m},
+                       {"market_name", "Market " + std::to_string(m)},
+                       {"lots_updated_count", m * 11},
+                       {"lots_created_count", m * 2}});
+  }
+  const nlohmann::ordered_json answer = {
+      {"field", {{"entries", field}, {"start_date", "2026-03-02T06:00:00Z"}, {"end_date", "2026-03-08T06:00:00Z"}}},
+      {"market", {{"entries", markets}, {"start_date", "2026-03-02T06:00:00Z"}, {"end_date", "2026-03-08T06:00:00Z"}}}};
+  return standardSerializers().fromJson<ActivitySummary>(answer);
+}
+
+struct World {
+  QTemporaryDir dir;
+  std::shared_ptr<db::AppDb> database;
+  World() {
+    const QString path = dir.filePath(QStringLiteral("bench.db"));
+    database = std::make_shared<db::AppDb>([path] { return path; });
+    locator().add<db::AppDb>(database);
+    fillDatabase(*database);
+  }
+};
+
+World& world() {
+  static World instance;
+  return instance;
+}
+
+PeriodicTimerFactory manualTimers() {
+  return [] { return std::make_unique<ManualPeriodicTimer>(); };
+}
+
+// Opening the page: controllers, the stage-count query over every lot, the
+// activity of 200 users and 12 markets, and drawing the whole page.
+void BM_DashboardFirstDraw(benchmark::State& state) {
+  world();
+  const ActivitySummary activity = activityOf(kFieldUsers);
+  for (auto _ : state) {
+    auto controller = std::make_shared<DashboardController>(manualTimers());
+    DashboardView view(controller);
+    view.resize(1400, 900);
+    controller->activity().applyActivity(activity);
+    spinUntil([&controller] { return controller->stageCounts().totals.get().has_value(); });
+    QPixmap drawn = view.grab();
+    benchmark::DoNotOptimize(drawn);
+  }
+}
+BENCHMARK(BM_DashboardFirstDraw)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One refresh tick on an open page: decoding a 200-user answer, filling the
+// grid and the chart, and drawing both tiles again.
+void BM_ActivityRefresh(benchmark::State& state) {
+  world();
+  auto controller = std::make_shared<DashboardController>(manualTimers());
+  DashboardView view(controller);
+  view.resize(1400, 900);
+  controller->activity().applyActivity(activityOf(kFieldUsers));
+  spinUntil([&controller] { return controller->stageCounts().totals.get().has_value(); });
+  view.grab();
+  const nlohmann::ordered_json answer = standardSerializers().toJson(activityOf(kFieldUsers));
+  int round = 0;
+  for (auto _ : state) {
+    ActivitySummary next = standardSerializers().fromJson<ActivitySummary>(answer);
+    // A different answer each time, so nothing is skipped as unchanged.
+    if (++round % 2) next = activityOf(kFieldUsers - 1);
+    controller->activity().applyActivity(next);
+    QPixmap field = view.fieldTile()->grab();
+    QPixmap chart = view.marketTile()->grab();
+    benchmark::DoNotOptimize(field);
+    benchmark::DoNotOptimize(chart);
+  }
+}
+BENCHMARK(BM_ActivityRefresh)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  GlobalTheme::setThemeMode(ThemeMode::dark);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  locator().clear();
+  return 0;
+}

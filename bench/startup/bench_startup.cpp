@@ -1,0 +1,294 @@
+// Start-up of the real program with a stored session and a database of
+// 50,000 lots: the time from starting the process to its window showing the
+// first page ("/lots"), and to the first rows of lots delivered to that page.
+// The program runs offscreen and writes its start-up marks to the standard
+// error (VELTRIX_STARTUP_TRACE); this benchmark starts it and times the marks
+// as they arrive. The session token lives in the system keyring, so run it
+// inside a keyring session:
+//   scripts/with-keyring build/bench/startup/bench_startup
+// Five runs in one process; a table at the end holds every run and how many
+// meet each aim.
+
+#include "bench_support.h"
+#include "common/bench_answer.h"
+
+#include "api/api_session.h"
+#include "api/veltrix_api.h"
+#include "controllers/attachment_service.h"
+#include "controllers/local_state.h"
+#include "controllers/session_storage.h"
+#include "controllers/sync_service.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "database/app_db.h"
+#include "database/app_paths.h"
+#include "fake_service/fake_service.h"
+#include "helpers/storage_extensions.h"
+#include "model/user.h"
+#include "platform/connectivity.h"
+#include "platform/free_space.h"
+#include "platform/token_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+using namespace veltrix;
+using veltrix::bench::runToEnd;
+
+namespace {
+
+constexpr int kCommunities = 500;
+constexpr int kLots = 50'000;
+constexpr std::int64_t kUserId = 7;
+constexpr int kRuns = 5;
+constexpr double kAimMs = 300;
+// How long a run waits for a mark that may never come (no page reads lots yet).
+constexpr int kMarkWaitMs = 5000;
+
+const char kFirstPageShown[] = "first page shown";
+const char kLotsDelivered[] = "rows of JobSite";
+const QString kToken = QStringLiteral("bench-session");
+
+class Session : public api::ApiSession {
+ public:
+  std::optional<QString> sessionToken() const override { return kToken; }
+  QString appVersion() const override { return QStringLiteral("1.0.0"); }
+  bool isLightMode() const override { return false; }
+  void setRoles(const std::set<UserRole>&) override {}
+  QCoro::Task<> revokeTokenData() override { co_return; }
+};
+
+class AmpleSpace : public FreeSpaceSource {
+ public:
+  QCoro::Task<std::int64_t> freeBytes(QString) override { co_return std::int64_t(1) << 40; }
+};
+
+User signedInUser() {
+  UserBuilder builder;
+  builder.userId(kUserId)
+      .userType(UserType::internal)
+      .username(QStringLiteral("field"))
+      .email(QStringLiteral("field@brookline.test"))
+      .firstName(QStringLiteral("Fran"))
+      .lastName(QStringLiteral("Field"))
+      .isEnabled(true);
+  return builder.build();
+}
+
+// The lots, their communities, and the signed-in user assigned to every community.
+std::string worldAnswer() {
+  bench::AnswerWriter w;
+  bench::beginInitialResult(w);
+  bench::writeCommunities(w, kCommunities);
+  bench::writeLots(w, kLots, kCommunities);
+  w.raw("\"users\":[{");
+  w.num("user_id", kUserId);
+  w.num("user_type", 1);
+  w.str("username", "field");
+  w.str("email", "field@brookline.test");
+  w.str("first_name", "Fran");
+  w.str("last_name", "Field");
+  w.raw("\"is_enabled\":true,");
+  w.endRecord();
+  w.endList();
+  w.raw("\"community_assignments\":[");
+  for (int c = 1; c <= kCommunities; ++c) {
+    w.raw("{");
+    w.num("community_assignment_id", c);
+    w.num("assignment_role", 0);
+    w.num("assignment_type", 0);
+    w.num("community_id", c);
+    w.num("assigned_entity_id", kUserId);
+    w.audit();
+    w.endRecord();
+  }
+  w.endList();
+  bench::endAnswer(w);
+  return std::move(w.text);
+}
+
+// A stand-in on its own thread; `fetch` is the answer of "/sync/fetch".
+class StandIn {
+ public:
+  explicit StandIn(const QByteArray& fetch) : service_(new test::FakeService()) {
+    service_->on("GET", QStringLiteral("/sync/fetch"), test::FakeResponse::json(fetch));
+    service_->on("POST", QStringLiteral("/sync/ack"), test::FakeResponse::empty());
+    service_->on("GET", QStringLiteral("/crawler/community/pending"), test::FakeResponse::json("0"));
+    service_->moveToThread(&thread_);
+    thread_.start();
+    QMetaObject::invokeMethod(service_, [this] { started_ = service_->start(); }, Qt::BlockingQueuedConnection);
+  }
+  ~StandIn() {
+    QMetaObject::invokeMethod(service_, [this] { delete service_; }, Qt::BlockingQueuedConnection);
+    thread_.quit();
+    thread_.wait();
+  }
+  bool started() const { return started_; }
+  QString baseUrl() const { return service_->baseUrl(); }
+
+ private:
+  QThread thread_;
+  test::FakeService* service_;
+  bool started_ = false;
+};
+
+// Fills the data folder as a signed-in user's client leaves it: settings with
+// the user and the last sync time, the database by an initial sync, and the
+// session token in the keyring. Returns an error text, or nothing.
+std::optional<QString> prepareDataFolder() {
+  runToEnd(db::AppPaths::init());
+  SettingsStore& store = getStorageInstance();
+  runToEnd(store.initialize());
+  StorageExtensions::writeUser(store, settings_key::kUser, signedInUser());
+  session::writeRoles(store, {UserRole::field});
+
+  StandIn world(QByteArray::fromStdString(worldAnswer()));
+  if (!world.started()) return QStringLiteral("the stand-in did not start");
+  qputenv("VELTRIX_API_URL", world.baseUrl().toUtf8());
+  locator().add<api::ApiSession>(std::make_shared<Session>());
+  locator().add<api::VeltrixApi>(api::getAppApi());
+  locator().add<db::AppDb>(std::make_shared<db::AppDb>([] { return db::getDatabaseFile(); }));
+  locator().add<LocalState>(std::make_shared<LocalState>(
+      AppInfo{}, std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{}), store));
+  locator().add<AttachmentService>(std::make_shared<AttachmentService>(std::make_shared<AmpleSpace>()));
+  {
+    SyncService sync;
+    runToEnd(sync.trySync());
+  }
+  locator().clear();
+
+  auto tokens = makeSessionTokenStore(QStringLiteral("Veltrix"));
+  runToEnd(tokens->write(kToken));
+  KeychainTokenStore keychain(QStringLiteral("Veltrix"));
+  std::optional<QString> stored;
+  try {
+    stored = runToEnd(keychain.read());
+  } catch (const std::exception&) {
+  }
+  if (stored != kToken) return QStringLiteral("no keyring to keep the session in: run inside scripts/with-keyring");
+  return std::nullopt;
+}
+
+struct RunFigures {
+  std::optional<double> pageShownMs;
+  std::optional<double> lotsDeliveredMs;
+  QString allMarks;  // every mark with its time, in order
+};
+
+std::optional<double> elapsedOf(const QHash<QString, double>& marks, const char* mark) {
+  const auto it = marks.find(QString::fromLatin1(mark));
+  if (it == marks.end()) return std::nullopt;
+  return *it;
+}
+
+// Starts the program and times its marks as they arrive.
+RunFigures startOnce(const QProcessEnvironment& environment) {
+  QProcess program;
+  program.setProcessEnvironment(environment);
+  program.setReadChannel(QProcess::StandardError);
+  QHash<QString, double> marks;
+  QElapsedTimer clock;
+  clock.start();
+  program.start(QStringLiteral(VELTRIX_EXECUTABLE), {});
+  const QByteArray prefix = "veltrix-startup: ";
+  while (clock.elapsed() < kMarkWaitMs && !(marks.contains(kFirstPageShown) && marks.contains(kLotsDelivered))) {
+    if (!program.canReadLine() && !program.waitForReadyRead(int(kMarkWaitMs - clock.elapsed()))) break;
+    while (program.canReadLine()) {
+      const QByteArray line = program.readLine().trimmed();
+      if (line.startsWith(prefix)) marks.insert(QString::fromUtf8(line.mid(prefix.size())), double(clock.nsecsElapsed()) / 1e6);
+    }
+  }
+  program.terminate();
+  if (!program.waitForFinished(3000)) {
+    program.kill();
+    program.waitForFinished(3000);
+  }
+  QList<std::pair<double, QString>> ordered;
+  for (auto it = marks.begin(); it != marks.end(); ++it) ordered.append({it.value(), it.key()});
+  std::sort(ordered.begin(), ordered.end());
+  QStringList described;
+  for (const auto& [ms, mark] : ordered) described << QStringLiteral("%1 %2").arg(ms, 0, 'f', 0).arg(mark);
+  return {elapsedOf(marks, kFirstPageShown), elapsedOf(marks, kLotsDelivered), described.join(QStringLiteral(", "))};
+}
+
+QString figure(const std::optional<double>& ms) {
+  return ms ? QString::number(*ms, 'f', 0) : QStringLiteral("-");
+}
+
+void printSummary(const std::vector<RunFigures>& runs) {
+  std::printf("\nStart-up with a stored session and %d lots, %zu runs of the real program (offscreen)\n", kLots,
+              runs.size());
+  std::printf("%4s %18s %20s\n", "run", "first_page_ms", "lots_delivered_ms");
+  int shown = 0;
+  int delivered = 0;
+  int reported = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const RunFigures& r = runs[i];
+    shown += r.pageShownMs && *r.pageShownMs < kAimMs;
+    delivered += r.lotsDeliveredMs && *r.lotsDeliveredMs < kAimMs;
+    reported += bool(r.lotsDeliveredMs);
+    std::printf("%4zu %18s %20s   marks (ms): %s\n", i + 1, qPrintable(figure(r.pageShownMs)),
+                qPrintable(figure(r.lotsDeliveredMs)), qPrintable(r.allMarks));
+  }
+  std::printf("aim: window shown with the first page in under %.0f ms: met in %d of %zu runs\n", kAimMs, shown,
+              runs.size());
+  if (reported == 0) {
+    std::printf("aim: the first page's lots delivered in under %.0f ms: not measured, the first page reads no lots\n",
+                kAimMs);
+  } else {
+    std::printf("aim: the first page's lots delivered in under %.0f ms: met in %d of %zu runs\n", kAimMs, delivered,
+                runs.size());
+  }
+}
+
+void BM_StartUp(benchmark::State& state) {
+  QTemporaryDir dir;
+  qputenv("VELTRIX_DATA_DIR", dir.path().toUtf8());
+  if (const auto problem = prepareDataFolder()) {
+    state.SkipWithError(qPrintable(*problem));
+    return;
+  }
+  SettingsStore::closeAll();
+
+  StandIn service(QByteArrayLiteral("{\"results\":[]}"));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("VELTRIX_DATA_DIR"), dir.path());
+  environment.insert(QStringLiteral("VELTRIX_API_URL"), service.baseUrl());
+  environment.insert(QStringLiteral("VELTRIX_STARTUP_TRACE"), QStringLiteral("1"));
+
+  std::vector<RunFigures> runs;
+  for (auto _ : state) {
+    const RunFigures run = startOnce(environment);
+    if (run.pageShownMs) state.SetIterationTime(*run.pageShownMs / 1e3);
+    state.counters["first_page_ms"] = run.pageShownMs.value_or(-1);
+    state.counters["lots_delivered_ms"] = run.lotsDeliveredMs.value_or(-1);
+    runs.push_back(run);
+  }
+  printSummary(runs);
+}
+
+BENCHMARK(BM_StartUp)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The sync answer decoded on a worker thread as a stream. When the answer's
+// first result says it is "initial" before its first list, the records of
+// its lists are converted to rows on that worker and handed to the database
+// worker in chunks while the rest is still being decoded, so decoded records
+// never pile up and the two workers run side by side. Everything else is
+// decoded whole, as before.
+//
+// The streamed result is still written in one transaction, and that
+// transaction commits only once the whole answer has decoded: an answer that
+// breaks anywhere stores nothing.
+//
+//   auto stream = std::make_shared<SyncStream>(db);
+//   decoding = computeInBackground(... stream->decode(body) ...);
+//   if (co_await stream->streaming())
+//     co_await db.transaction(... stream->insertStreamedRows(context) ...);
+//   answer = co_await decoding;  // the first result with its lists left empty
+
+#include <QByteArray>
+#include <QFuture>
+
+#include <memory>
+#include <stdexcept>
+
+namespace veltrix {
+
+class SyncResponse;
+namespace db {
+class AppDb;
+class DbContext;
+}  // namespace db
+
+// The decoding stopped because the write of the streamed result ended first.
+class SyncStreamCancelled : public std::runtime_error {
+ public:
+  SyncStreamCancelled() : std::runtime_error("The sync answer's decoding was stopped") {}
+};
+
+class SyncStream {
+ public:
+  explicit SyncStream(const db::AppDb& db);
+  ~SyncStream();
+  SyncStream(const SyncStream&) = delete;
+  SyncStream& operator=(const SyncStream&) = delete;
+
+  // On a worker thread, once: decodes the whole body and returns the answer,
+  // in which the streamed lists of the first result are empty. Throws what
+  // reading a SyncResponse throws (wire::DeserializationError,
+  // wire::FormatError), std::runtime_error for an empty body, or
+  // SyncStreamCancelled after cancel().
+  std::shared_ptr<const SyncResponse> decode(const QByteArray& body);
+
+  // Whether the first result streams: known once its first list begins, or
+  // at the latest when the decoding ends.
+  QFuture<bool> streaming() const;
+
+  // On the database worker, inside the result's transaction: inserts the
+  // rows of each chunk as it comes, then waits for the end of the decoding
+  // and fails with its error, or when a row points to a missing parent.
+  // A failure here also stops the decoding.
+  void insertStreamedRows(db::DbContext& context);
+
+  // Stops the decoding at its next chunk; thread-safe.
+  void cancel();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace veltrix

@@ -1,0 +1,161 @@
+#include "modules/community/account_section.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "api/community_api.h"
+#include "api/conversions.h"
+#include "api/veltrix_api.h"
+#include "controllers/navigation_service.h"
+#include "core/async.h"
+#include "database/app_db.h"
+#include "model/community_account_result.h"
+#include "modules/community/community_detail_controller.h"
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+#include "widgets/watched_list_card.h"
+
+namespace veltrix {
+
+namespace {
+const QString kAddFailure = QStringLiteral("Failed to add builder to community");
+const QString kRemoveFailure = QStringLiteral("Failed to remove builder from community");
+
+QString primary(const QString& text) {
+  return QStringLiteral("<span style=\"color:%1\">%2</span>")
+      .arg(cssColor(GlobalTheme::theme().primaryColor), text.toHtmlEscaped());
+}
+}  // namespace
+
+CommunityAccountAddDialogController::CommunityAccountAddDialogController(std::int64_t id, QString name)
+    : communityId(id), communityName(std::move(name)) {}
+
+QCoro::Task<std::vector<Suggestion>> CommunityAccountAddDialogController::searchAccount(QString text) {
+  auto reading = appDb().searchAccountsForCommunity(communityId, likePattern(text)).get();
+  const auto rows = co_await std::move(reading);
+  std::vector<Suggestion> found;
+  for (const auto& row : rows) found.push_back({row.accountName, QVariant::fromValue<qlonglong>(row.accountId)});
+  co_return found;
+}
+
+void CommunityAccountAddDialogController::onSelectedAccountChanged(std::optional<IdName> account) {
+  chosenAccount.set(std::move(account));
+  updateButtonStates();
+}
+
+void CommunityAccountAddDialogController::updateButtonStates() { state.enable.set(chosenAccount.get().has_value()); }
+
+QCoro::Task<bool> CommunityAccountAddDialogController::saveCommunityAccount() {
+  const auto account = chosenAccount.get();
+  if (!account) co_return false;
+  const std::int64_t community = communityId;
+  auto call = [community, id = account->id]() { return appApi().getCommunityApi().addCommunityAccount(community, id); };
+  auto has = [](const CommunityAccountResult& r) { return r.communityAccount().has_value(); };
+  auto store = [](const CommunityAccountResult& r) -> QCoro::Task<> {
+    auto writing = appDb().communityAccount().insertOnConflictUpdate(api::toCompanion(*r.communityAccount()));
+    co_await std::move(writing);
+  };
+  auto saving = runSave<CommunityAccountResult>(state, kAddFailure, call, has, store);
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<bool> CommunityAccountDeleteDialogController::deleteCommunityAccount() {
+  const std::int64_t id = row.communityAccountId;
+  auto call = [id]() { return appApi().getCommunityApi().deleteCommunityAccount(id); };
+  auto remove = [id]() -> QCoro::Task<> {
+    auto deleting = appDb().communityAccount().deleteWhere(QStringLiteral("community_account_id = ?1"), {id});
+    co_await std::move(deleting);
+  };
+  auto removing = runRemoval(state, kRemoveFailure, call, remove);
+  co_return co_await std::move(removing);
+}
+
+QCoro::Task<> openAddAccountDialog(std::int64_t communityId, QString communityName) {
+  DialogControllerScope<CommunityAccountAddDialogController> scope(
+      std::make_shared<CommunityAccountAddDialogController>(communityId, communityName));
+  const auto controller = scope.shared();
+
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("addBuilderBody"));
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(16, 16, 16, 0);
+  auto* prompt = new QLabel(QStringLiteral("Select a builder below to add to \"%1\"").arg(communityName.toHtmlEscaped()), body);
+  prompt->setWordWrap(true);
+  column->addWidget(prompt);
+  column->addSpacing(24);
+  auto* field = idNameChooser<CommunityAccountAddDialogController>(
+      QStringLiteral("builders"), QStringLiteral("Search for builder"), glyphs::builders, controller,
+      &CommunityAccountAddDialogController::searchAccount,
+      [](CommunityAccountAddDialogController& c, std::optional<IdName> chosen) { c.onSelectedAccountChanged(chosen); },
+      body);
+  field->setObjectName(QStringLiteral("builderField"));
+  column->addWidget(field);
+  controller->chosenAccount.watch(field, [field](const std::optional<IdName>& chosen) {
+    field->setChoice(chosen ? std::optional<QString>(chosen->name) : std::nullopt);
+  });
+  QTimer::singleShot(0, field, [field] { field->setFocus(); });
+
+  StandardDialog dialog;
+  dialog.title = QStringLiteral("Add Builder");
+  dialog.body = body;
+  dialog.confirm = [controller]() { return controller->saveCommunityAccount(); };
+  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  co_await std::move(showing);
+}
+
+QCoro::Task<> openDeleteCommunityAccountDialog(db::CommunityAccountExpanded row) {
+  DialogControllerScope<CommunityAccountDeleteDialogController> scope(
+      std::make_shared<CommunityAccountDeleteDialogController>(row));
+  const auto controller = scope.shared();
+  auto* body = new QLabel(QStringLiteral("Confirm removal of %1 from %2.")
+                              .arg(primary(row.accountName), primary(row.communityName)));
+  body->setObjectName(QStringLiteral("removeBuilderBody"));
+  body->setWordWrap(true);
+  body->setTextFormat(Qt::RichText);
+  body->setContentsMargins(16, 16, 16, 0);
+  StandardDialog dialog;
+  dialog.title = QStringLiteral("Remove Builder");
+  dialog.body = body;
+  dialog.confirmLabel = QStringLiteral("Confirm");
+  dialog.style = ConfirmStyle::removal;
+  dialog.confirm = [controller]() { return controller->deleteCommunityAccount(); };
+  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  co_await std::move(showing);
+}
+
+WatchedListCard* buildAccountSection(CommunityDetailController& controller, QWidget* parent) {
+  auto* add = addButton(QStringLiteral("Add Builder"));
+  add->setObjectName(QStringLiteral("addBuilderButton"));
+  auto* card = new WatchedListCard(QStringLiteral("Builders"), add, glyphs::builders,
+                                   QStringLiteral("This community currently has no builders attached to it."), parent);
+  card->setObjectName(QStringLiteral("buildersCard"));
+  CommunityDetailController* page = &controller;
+  QObject::connect(add, &QPushButton::clicked, card, [page] {
+    spawn(openAddAccountDialog(page->communityId, page->communityNameOrError()));
+  });
+  auto rows = std::make_shared<std::vector<db::CommunityAccountExpanded>>();
+  card->watch<db::CommunityAccountExpanded>(
+      controller.getCommunityAccountStream(), [card, rows](const std::vector<db::CommunityAccountExpanded>& links) {
+        *rows = links;
+        card->clearRows();
+        for (const auto& link : links) {
+          auto* remove = removeRowButton(QStringLiteral("Remove builder %1").arg(link.accountName));
+          QObject::connect(remove, &QToolButton::clicked, card, [link] { spawn(openDeleteCommunityAccountDialog(link)); });
+          card->addRow(listRow(glyphs::builders, link.accountName, {remove}), link.accountName);
+        }
+      });
+  QObject::connect(card, &WatchedListCard::rowActivated, card, [rows](int index) {
+    if (index < 0 || index >= static_cast<int>(rows->size())) return;
+    if (auto* navigation = locator().find<NavigationService>()) {
+      navigation->push(QStringLiteral("/accounts/detail"),
+                       QVariant::fromValue<qlonglong>((*rows)[static_cast<std::size_t>(index)].accountId));
+    }
+  });
+  return card;
+}
+
+}  // namespace veltrix

@@ -1,0 +1,348 @@
+#include "modules/community/assignment_section.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "api/community_api.h"
+#include "api/conversions.h"
+#include "api/veltrix_api.h"
+#include "core/async.h"
+#include "database/app_db.h"
+#include "model/assignment_type.h"
+#include "model/community_assignment_result.h"
+#include "modules/community/community_common.h"
+#include "modules/community/community_detail_controller.h"
+#include "widgets/colors.h"
+#include "widgets/form_dropdowns.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+#include "widgets/watched_list_card.h"
+
+namespace veltrix {
+
+namespace {
+constexpr int kMemberIndent = 40;
+const QString kAddFailure = QStringLiteral("Failed to add assignment.");
+const QString kRemoveFailure = QStringLiteral("Failed to remove assignment from community.");
+
+std::vector<Suggestion> toSuggestions(const std::optional<wire::List<AssignmentSearchResult>>& hits) {
+  std::vector<Suggestion> found;
+  if (!hits) return found;
+  for (const auto& hit : *hits) {
+    found.push_back({hit.name(), QVariantList{QVariant::fromValue<qlonglong>(hit.assignedEntityId()),
+                                              static_cast<int>(hit.assignmentType())}});
+  }
+  return found;
+}
+
+AssignmentSearchResult toHit(const Suggestion& suggestion) {
+  const QVariantList parts = suggestion.value.toList();
+  return AssignmentSearchResultBuilder()
+      .assignedEntityId(parts.value(0).toLongLong())
+      .assignmentType(static_cast<AssignmentType>(parts.value(1).toInt()))
+      .name(suggestion.name)
+      .build();
+}
+}  // namespace
+
+QCoro::Task<std::vector<Suggestion>> AssignmentDialogController::searchAssignmentUser(QString text) {
+  auto searching = appApi().getCommunityApi().searchAssignmentUser(communityId, text);
+  const auto answer = co_await std::move(searching);
+  co_return toSuggestions(answer.data);
+}
+
+QCoro::Task<std::vector<Suggestion>> AssignmentDialogController::searchAssignmentTeam(QString text) {
+  auto searching = appApi().getCommunityApi().searchAssignmentTeam(communityId, text);
+  const auto answer = co_await std::move(searching);
+  co_return toSuggestions(answer.data);
+}
+
+void AssignmentDialogController::onSelectedAssignmentChanged(std::optional<AssignmentSearchResult> hit) {
+  chosenHit.set(std::move(hit));
+  updateButtonStates();
+}
+
+void AssignmentDialogController::onSelectedRoleChanged(AssignmentRole chosen) {
+  role = chosen;
+  updateButtonStates();
+}
+
+void AssignmentDialogController::updateButtonStates() { state.enable.set(chosenHit.get().has_value()); }
+
+QCoro::Task<std::vector<db::TeamUserListData>> AssignmentDialogController::getUsersForSelectedTeam() {
+  const auto hit = chosenHit.get();
+  if (!hit || hit->assignmentType() != AssignmentType::team) co_return std::vector<db::TeamUserListData>{};
+  auto reading = appDb().getTeamUserList(hit->assignedEntityId()).get();
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<bool> AssignmentDialogController::saveAssignment() {
+  const auto hit = chosenHit.get();
+  if (!hit) co_return false;
+  const AssignmentType type = hit->assignmentType();
+  const AssignmentRole sentRole = type == AssignmentType::team ? AssignmentRole::none : role;
+  const std::int64_t community = communityId;
+  const std::int64_t entity = hit->assignedEntityId();
+  auto call = [type, entity, sentRole, community]() {
+    return appApi().getCommunityApi().createCommunityAssignment(type, entity, sentRole, community);
+  };
+  auto has = [](const CommunityAssignmentResult& r) { return r.communityAssignment().has_value(); };
+  auto store = [](const CommunityAssignmentResult& r) -> QCoro::Task<> {
+    auto writing = appDb().communityAssignment().insertOnConflictUpdate(api::toCompanion(*r.communityAssignment()));
+    co_await std::move(writing);
+  };
+  auto saving = runSave<CommunityAssignmentResult>(state, kAddFailure, call, has, store);
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<bool> AssignmentDeleteDialogController::deleteAssignment() {
+  const std::int64_t id = row.communityAssignmentId;
+  auto call = [id]() { return appApi().getCommunityApi().deleteCommunityAssignment(id); };
+  auto remove = [id]() -> QCoro::Task<> {
+    auto deleting = appDb().communityAssignment().deleteWhere(QStringLiteral("community_assignment_id = ?1"), {id});
+    co_await std::move(deleting);
+  };
+  auto removing = runRemoval(state, kRemoveFailure, call, remove);
+  co_return co_await std::move(removing);
+}
+
+namespace {
+
+QLabel* label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
+
+SearchChooseField* buildSearchTypeAhead(const QString& noun, const std::shared_ptr<AssignmentDialogController>& controller,
+                                        bool teams, QWidget* parent) {
+  const std::weak_ptr<AssignmentDialogController> weak = controller;
+  auto* field = new SearchChooseField(
+      noun + QLatin1Char('s'), QStringLiteral("Search for ") + noun + QStringLiteral("..."), glyphs::teams,
+      [weak, teams](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+        auto c = weak.lock();
+        if (!c) co_return std::vector<Suggestion>{};
+        auto searching = teams ? c->searchAssignmentTeam(text) : c->searchAssignmentUser(text);
+        co_return co_await std::move(searching);
+      },
+      [weak](std::optional<Suggestion> s) {
+        if (auto c = weak.lock()) {
+          c->onSelectedAssignmentChanged(s ? std::optional<AssignmentSearchResult>(toHit(*s))
+                                           : std::nullopt);
+        }
+      },
+      parent);
+  field->setObjectName(QStringLiteral("assignmentSearch"));
+  controller->chosenHit.watch(field, [field](const std::optional<AssignmentSearchResult>& hit) {
+    field->setChoice(hit ? std::optional<QString>(hit->name()) : std::nullopt);
+  });
+  QTimer::singleShot(0, field, [field] { field->setFocus(); });
+  return field;
+}
+
+// The members of the chosen team, read again whenever the choice changes.
+QWidget* buildUserList(const std::shared_ptr<AssignmentDialogController>& controller, QWidget* parent) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(QStringLiteral("teamUserList"));
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  auto generation = std::make_shared<int>(0);
+  const std::weak_ptr<AssignmentDialogController> weak = controller;
+  const auto show = [column](const QList<QWidget*>& lines) {
+    while (QLayoutItem* item = column->takeAt(0)) {
+      delete item->widget();
+      delete item;
+    }
+    for (QWidget* line : lines) column->addWidget(line);
+  };
+  const auto disabledLine = [box](const QString& text) {
+    auto* line = new QLabel(text, box);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
+    return line;
+  };
+  const auto refresh = [=](const std::optional<AssignmentSearchResult>& hit) {
+    const int current = ++*generation;
+    if (!hit) {
+      show({disabledLine(QStringLiteral("(Select a team above to see user list.)"))});
+      return;
+    }
+    auto load = [](QPointer<QWidget> guard, std::weak_ptr<AssignmentDialogController> weak,
+                   std::shared_ptr<int> generation, int current,
+                   std::function<void(const QList<QWidget*>&)> show) -> QCoro::Task<> {
+      QWidget* box = guard.data();
+      auto c = weak.lock();
+      if (!c) co_return;
+      std::vector<db::TeamUserListData> members;
+      try {
+        auto reading = c->getUsersForSelectedTeam();
+        members = co_await std::move(reading);
+      } catch (const std::exception& e) {
+        qCDebug(lcCommunityPages) << "Team members could not be read:" << e.what();
+      }
+      if (!guard || current != *generation) co_return;
+      if (members.empty()) {
+        show({new QLabel(QStringLiteral("Team does not contain any users."), box)});
+        co_return;
+      }
+      QList<QWidget*> lines;
+      for (const auto& member : members) {
+        auto* line = new QWidget(box);
+        auto* row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new QLabel(member.fullName, line), 1);
+        row->addWidget(compactChip(roleLabel(member.assignmentRole), line));
+        lines << line;
+      }
+      show(lines);
+    };
+    spawn(load(QPointer<QWidget>(box), weak, generation, current, show));
+  };
+  refresh(controller->chosenHit.get());
+  controller->chosenHit.watch(box, refresh);
+  return box;
+}
+
+QCoro::Task<> showAssignDialog(std::int64_t communityId, bool team) {
+  DialogControllerScope<AssignmentDialogController> scope(std::make_shared<AssignmentDialogController>(communityId));
+  const auto controller = scope.shared();
+  auto* body = new QWidget;
+  body->setObjectName(team ? QStringLiteral("assignTeamBody") : QStringLiteral("assignUserBody"));
+  body->setMinimumWidth(360);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(16, 16, 16, 0);
+  column->setSpacing(8);
+  if (team) {
+    column->addWidget(label(QStringLiteral("Team"), body));
+    column->addWidget(buildSearchTypeAhead(QStringLiteral("team"), controller, true, body));
+    column->addSpacing(8);
+    column->addWidget(buildUserList(controller, body));
+  } else {
+    column->addWidget(label(QStringLiteral("Select role"), body));
+    AssignmentDialogController* c = controller.get();
+    auto* roles = buildRoleDropdown([c](AssignmentRole role) { c->onSelectedRoleChanged(role); }, body);
+    roles->setAccessibleName(QStringLiteral("Select role"));
+    column->addWidget(roles);
+    column->addSpacing(16);
+    column->addWidget(label(QStringLiteral("Add user"), body));
+    column->addWidget(buildSearchTypeAhead(QStringLiteral("user"), controller, false, body));
+  }
+  StandardDialog dialog;
+  dialog.title = team ? QStringLiteral("Assign Team") : QStringLiteral("Assign User");
+  dialog.body = body;
+  dialog.confirm = [controller]() { return controller->saveAssignment(); };
+  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  co_await std::move(showing);
+}
+
+}  // namespace
+
+QCoro::Task<> openUserAssignmentDialog(std::int64_t communityId) {
+  auto showing = showAssignDialog(communityId, false);
+  co_await std::move(showing);
+}
+
+QCoro::Task<> openTeamAssignmentDialog(std::int64_t communityId) {
+  auto showing = showAssignDialog(communityId, true);
+  co_await std::move(showing);
+}
+
+QCoro::Task<> openDeleteAssignmentDialog(db::CommunityAssignmentUserData row, QString communityName) {
+  DialogControllerScope<AssignmentDeleteDialogController> scope(
+      std::make_shared<AssignmentDeleteDialogController>(row, communityName));
+  const auto controller = scope.shared();
+  const QString who = row.assignmentType == AssignmentType::team
+                          ? QStringLiteral("team \"%1\"").arg(row.teamName)
+                          : QStringLiteral("user \"%1\"").arg(row.fullName);
+  auto* body = new QLabel(
+      QStringLiteral("Are you sure you want to remove %1 from \"%2\".").arg(who, communityName));
+  body->setObjectName(QStringLiteral("deleteAssignmentBody"));
+  body->setAlignment(Qt::AlignCenter);
+  body->setWordWrap(true);
+  body->setContentsMargins(16, 16, 16, 0);
+  body->setMinimumWidth(350);
+  StandardDialog dialog;
+  dialog.title = QStringLiteral("Delete Assignment");
+  dialog.body = body;
+  dialog.confirmLabel = QStringLiteral("Confirm");
+  dialog.style = ConfirmStyle::removal;
+  dialog.confirm = [controller]() { return controller->deleteAssignment(); };
+  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  co_await std::move(showing);
+}
+
+std::vector<AssignmentEntry> assignmentEntries(const std::vector<db::CommunityAssignmentUserData>& rows) {
+  std::vector<AssignmentEntry> entries;
+  std::optional<std::int64_t> lastTeamAssignment;
+  for (const auto& row : rows) {
+    if (row.assignmentType != AssignmentType::team) {
+      entries.push_back({AssignmentEntry::Kind::user, row});
+      continue;
+    }
+    if (lastTeamAssignment != row.communityAssignmentId) {
+      entries.push_back({AssignmentEntry::Kind::team, row});
+      lastTeamAssignment = row.communityAssignmentId;
+    }
+    entries.push_back({AssignmentEntry::Kind::member, row});
+  }
+  return entries;
+}
+
+WatchedListCard* buildAssignmentSection(CommunityDetailController& controller, QWidget* parent) {
+  auto* actions = new QWidget;
+  auto* row = new QHBoxLayout(actions);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  auto* assignTeam = addButton(QStringLiteral("Assign Team"), actions);
+  assignTeam->setObjectName(QStringLiteral("assignTeamButton"));
+  auto* assignUser = addButton(QStringLiteral("Assign User"), actions);
+  assignUser->setObjectName(QStringLiteral("assignUserButton"));
+  row->addWidget(assignTeam);
+  row->addWidget(assignUser);
+  auto* card = new WatchedListCard(QStringLiteral("Assignments"), actions, glyphs::teams,
+                                   QStringLiteral("This community currently has no teams or users assigned to it."),
+                                   parent);
+  card->setObjectName(QStringLiteral("assignmentsCard"));
+  CommunityDetailController* page = &controller;
+  QObject::connect(assignTeam, &QPushButton::clicked, card, [page] { spawn(openTeamAssignmentDialog(page->communityId)); });
+  QObject::connect(assignUser, &QPushButton::clicked, card, [page] { spawn(openUserAssignmentDialog(page->communityId)); });
+  card->watch<db::CommunityAssignmentUserData>(
+      controller.getCommunityAssignmentStream(), [card, page](const std::vector<db::CommunityAssignmentUserData>& rows) {
+        card->clearRows();
+        for (const AssignmentEntry& entry : assignmentEntries(rows)) {
+          const auto& r = entry.row;
+          const QString name = r.fullName.trimmed();
+          switch (entry.kind) {
+            case AssignmentEntry::Kind::team: {
+              auto* remove = removeRowButton(QStringLiteral("Remove team %1").arg(r.teamName));
+              QObject::connect(remove, &QToolButton::clicked, card,
+                               [r, page] { spawn(openDeleteAssignmentDialog(r, page->communityNameOrError())); });
+              card->addRow(listRow(glyphs::teams, r.teamName, {remove}), QStringLiteral("Team ") + r.teamName);
+              break;
+            }
+            case AssignmentEntry::Kind::member: {
+              auto* chip = compactChip(roleLabel(r.assignmentRole));
+              auto* spacer = new QWidget;
+              spacer->setFixedWidth(54 - 8);
+              card->addRow(listRow(glyphs::user, name, {chip, spacer}, kMemberIndent),
+                           name + QStringLiteral(", ") + roleLabel(r.assignmentRole) + QStringLiteral(", team ") + r.teamName);
+              break;
+            }
+            case AssignmentEntry::Kind::user: {
+              auto* chip = compactChip(roleLabel(r.assignmentRole));
+              auto* remove = removeRowButton(QStringLiteral("Remove user %1").arg(name));
+              QObject::connect(remove, &QToolButton::clicked, card,
+                               [r, page] { spawn(openDeleteAssignmentDialog(r, page->communityNameOrError())); });
+              card->addRow(listRow(glyphs::user, name, {chip, remove}),
+                           name + QStringLiteral(", ") + roleLabel(r.assignmentRole));
+              break;
+            }
+          }
+        }
+      });
+  return card;
+}
+
+}  // namespace veltrix

@@ -1,0 +1,70 @@
+#include "modules/community/community_common.h"
+
+#include <QPushButton>
+
+#include "api/veltrix_api.h"
+#include "core/service_locator.h"
+#include "database/app_db.h"
+#include "model/assignment_role.h"
+#include "widgets/colors.h"
+#include "widgets/theme.h"
+
+Q_LOGGING_CATEGORY(lcCommunityPages, "veltrix.modules.community")
+
+namespace veltrix {
+
+db::AppDb& appDb() { return locator().get<db::AppDb>(); }
+api::VeltrixApi& appApi() { return locator().get<api::VeltrixApi>(); }
+
+QString filledButtonStyle() {
+  const ThemeData& theme = GlobalTheme::theme();
+  return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
+                                       " padding: 6px 14px; } QPushButton:disabled { background: %3; }"
+                                       "QPushButton:focus { border: 2px solid %4; } QLabel { color: %2; }")
+                            .arg(cssColor(theme.primaryColor), cssColor(theme.colorScheme.onPrimary),
+                                 cssColor(withAlpha(theme.primaryColor, 90)), cssColor(theme.focusColor));
+}
+
+QPushButton* filledButton(const QString& label, QWidget* parent) {
+  auto* button = new QPushButton(label, parent);
+  button->setAccessibleName(label);
+  button->setStyleSheet(filledButtonStyle());
+  return button;
+}
+
+QPushButton* addButton(const QString& label, QWidget* parent) {
+  auto* button = filledButton(QStringLiteral("+  ") + label, parent);
+  button->setAccessibleName(label);
+  return button;
+}
+
+QPushButton* outlinedButton(const QString& label, QWidget* parent) {
+  const ThemeData& theme = GlobalTheme::theme();
+  auto* button = new QPushButton(label, parent);
+  button->setAccessibleName(label);
+  button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                                       " border-radius: 4px; padding: 6px 14px; } QPushButton:disabled { color: %3; }"
+                                       "QPushButton:focus { border: 2px solid %4; }")
+                            .arg(cssColor(theme.primaryColor), cssColor(theme.dividerColor),
+                                 cssColor(theme.disabledColor), cssColor(theme.focusColor)));
+  return button;
+}
+
+QString roleLabel(AssignmentRole role) {
+  switch (role) {
+    case AssignmentRole::none:
+      return QStringLiteral("None");
+    case AssignmentRole::field:
+      return QStringLiteral("Field");
+    case AssignmentRole::preinspection:
+      return QStringLiteral("Preinspection");
+    case AssignmentRole::sales:
+      return QStringLiteral("Sales");
+    default:
+      return QStringLiteral("Undefined");
+  }
+}
+
+QString communityTag(std::int64_t communityId) { return QString::number(communityId); }
+
+}  // namespace veltrix

@@ -1,0 +1,33 @@
+#pragma once
+// The community list's state: the grid's columns and rows over the
+// communities of the user's markets, the row count of the footer, and where
+// a click on a name or a lot count leads.
+
+#include <QMetaType>
+#include <QVariant>
+
+#include <vector>
+
+#include "core/observable.h"
+#include "database/organisation_rows.h"
+#include "widgets/data_grid.h"
+
+namespace veltrix {
+
+class CommunityController {
+ public:
+  Observable<int> communityCount{0};
+
+  static std::vector<DataGridColumn> columns();
+  static std::vector<DataGridRow> getRows(const std::vector<db::CommunityListData>& list);
+  // The field managers as shown: the names separated by ", ".
+  static QString fieldManagerText(const std::optional<QString>& names);
+
+  // A click on a cell: a name opens the community, a lot count its lot grid.
+  void navigateForColumnClick(const QVariant& ref, const QString& field);
+  void rowsLoaded(int count) { communityCount.set(count); }
+};
+
+}  // namespace veltrix
+
+Q_DECLARE_METATYPE(veltrix::db::CommunityListData)

@@ -1,0 +1,84 @@
+#pragma once
+// The state of one community's page: the stored community as last read,
+// the information card's edit mode with its edited values and change marks,
+// and the save of the changed fields to the service.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/observable.h"
+#include "database/organisation_rows.h"
+#include "database/query.h"
+#include "database/views.h"
+#include "model/community_update.h"
+
+namespace veltrix {
+
+enum class ProductType : int;
+
+class CommunityDetailController {
+ public:
+  explicit CommunityDetailController(std::int64_t communityId);
+
+  const std::int64_t communityId;
+  Observable<QString> headerName{QString()};
+  // Bumped after each read of the community.
+  Observable<int> dataRevision{0};
+  Observable<bool> nameDirty{false}, street1Dirty{false}, street2Dirty{false}, stateDirty{false}, cityDirty{false},
+      zipDirty{false}, productTypesDirty{false};
+  Observable<bool> isEditing{false};
+  Observable<bool> isSaving{false};
+  Observable<bool> canSave{false};
+  Observable<bool> hasChanges{false};
+  // In insertion order.
+  Observable<std::vector<ProductType>> selectedProductTypes;
+  // Renewed when the text fields must start again from the current values.
+  Observable<int> fieldsKey{0};
+
+  const std::optional<db::CommunityDetailData>& communityData() const { return communityData_; }
+  // The name of the stored community, or "<error>" before it has been read.
+  QString communityNameOrError() const;
+  std::optional<QString> editedName, editedStreet1, editedStreet2, editedState, editedCity, editedZip;
+  const std::vector<ProductType>& savedProductTypes() const { return savedProductTypes_; }
+
+  QCoro::Task<std::optional<db::CommunityDetailData>> getCommunityData();
+  void initCommunityFields(const db::CommunityDetailData& data);
+  void communityNameChanged(const QString& text);
+  void communityStreet1Changed(const QString& text);
+  void communityStreet2Changed(const QString& text);
+  void communityCityChanged(const QString& text);
+  void communityStateChanged(const QString& text);
+  void communityZipChanged(const QString& text);
+  void productTypeChanged(ProductType type, bool selected);
+  void toggleEditing();
+  void updateSaveButton();
+  bool editingOrNotEmpty(const std::optional<QString>& text) const;
+  CommunityUpdate buildCommunityUpdate() const;
+  QCoro::Task<> saveCommunity();
+  void endEditing();
+  QString displayDateUpdated() const;
+  void navigateLotGridForCommunity(bool showCompleted = false);
+
+  db::Query<db::CommunityAccountExpanded> getCommunityAccountStream() const;
+  db::Query<db::CommunityAliasData> getCommunityAliasStream() const;
+  db::Query<db::CommunityAssignmentUserData> getCommunityAssignmentStream() const;
+
+ private:
+  void storeData(db::CommunityDetailData data);
+  // One edited text field: its value, its change mark against the stored value.
+  void fieldChanged(std::optional<QString>& edited, Observable<bool>& dirty, const std::optional<QString>& stored,
+                    const QString& text);
+
+  std::optional<db::CommunityDetailData> communityData_;
+  std::vector<ProductType> savedProductTypes_;
+};
+
+// "Last updated: 03-07-2024 02:05:09 PM" in local time, or "Last updated: N/A".
+QString lastUpdatedText(const std::optional<Timestamp>& updatedAt);
+
+}  // namespace veltrix

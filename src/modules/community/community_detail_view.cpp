@@ -1,0 +1,414 @@
+#include "modules/community/community_detail_view.h"
+
+#include <QBoxLayout>
+#include <QGridLayout>
+
+#include <algorithm>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+#include "controllers/auth_service.h"
+#include "controllers/local_state.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "database/enum_converters.h"
+#include "helpers/helpers.h"
+#include "model/product_type.h"
+#include "modules/community/account_section.h"
+#include "modules/community/alias_section.h"
+#include "modules/community/assignment_section.h"
+#include "modules/community/community_common.h"
+#include "modules/community/community_detail_controller.h"
+#include "modules/community/delete_community_controller.h"
+#include "modules/community/lot_create_dialog.h"
+#include "widgets/card_section.h"
+#include "widgets/colors.h"
+#include "widgets/content_frame.h"
+#include "widgets/detail_row.h"
+#include "widgets/editable_text_field.h"
+#include "widgets/icons.h"
+#include "widgets/screen.h"
+#include "widgets/section_placeholders.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
+#include "widgets/watched_list_card.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr int kWideWidth = 1000;
+constexpr int kCounterRowWidth = 500;
+constexpr int kMargin = 8;
+
+bool isAnyAdmin() {
+  const auto* auth = locator().find<AuthService>();
+  return auth && auth->isAnyAdmin();
+}
+
+bool isExternal() {
+  const auto* auth = locator().find<AuthService>();
+  return auth && auth->isUserExternal();
+}
+
+bool isOnline() {
+  const auto* state = locator().find<LocalState>();
+  return !state || state->isOnline.get();
+}
+
+QFrame* divider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::HLine);
+  line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().dividerColor)));
+  return line;
+}
+
+}  // namespace
+
+CommunityDetailView::CommunityDetailView(CommunityDetailController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setObjectName(QStringLiteral("communityDetailView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new ContentFrame(buildHeader(), buildFooter(), {buildBody()}, this));
+  bindController();
+}
+
+QWidget* CommunityDetailView::buildHeader() {
+  auto* trash = new QToolButton;
+  trash->setObjectName(QStringLiteral("deleteCommunityButton"));
+  trash->setIcon(glyphIcon(glyphs::close, Qt::white, 20));
+  trash->setToolTip(QStringLiteral("Delete Community"));
+  trash->setAccessibleName(QStringLiteral("Delete Community"));
+  trash->setAutoRaise(true);
+  trash->setStyleSheet(QStringLiteral("QToolButton:hover, QToolButton:pressed { background: %1; }")
+                           .arg(cssColor(withAlpha(material::red(), 120))));
+  const std::int64_t id = controller_.communityId;
+  connect(trash, &QToolButton::clicked, this, [id] { spawn(openDeleteCommunityDialog(id)); });
+  trash->hide();
+  delete_ = trash;
+  header_ = new ContentDetailHeader(glyphIcon(glyphs::communities, GlobalTheme::theme().iconColor, 22),
+                                    controller_.headerName.get(), trash);
+  return header_;
+}
+
+QWidget* CommunityDetailView::buildFooter() {
+  auto* buttons = new QWidget;
+  auto* row = new QHBoxLayout(buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* cancel = outlinedButton(QStringLiteral("Cancel Changes"), buttons);
+  cancel->setObjectName(QStringLiteral("cancelChangesButton"));
+  auto* save = new BusyButton(QStringLiteral("Save Changes"), {}, 20, buttons);
+  save->setObjectName(QStringLiteral("saveChangesButton"));
+  save->setAccessibleName(QStringLiteral("Save Changes"));
+  save->setStyleSheet(filledButtonStyle());
+  save->setMinimumWidth(140);
+  cancel->setMinimumWidth(140);
+  row->addWidget(cancel);
+  row->addWidget(save);
+  connect(cancel, &QPushButton::clicked, this, [this] { controller_.endEditing(); });
+  connect(save, &QPushButton::clicked, this, [this] {
+    spawnKept(keptController(controller_, communityTag(controller_.communityId)),
+              [](CommunityDetailController& c) { return c.saveCommunity(); });
+  });
+  cancel_ = cancel;
+  save_ = save;
+  footer_ = new ContentFooter(controller_.displayDateUpdated(), buttons, false);
+  return footer_;
+}
+
+QWidget* CommunityDetailView::buildBody() {
+  bodyHolder_ = new QWidget;
+  bodyHolder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  auto* column = new QVBoxLayout(bodyHolder_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(buildSectionLoading(bodyHolder_));
+  return bodyHolder_;
+}
+
+void CommunityDetailView::showBody(bool found) {
+  auto* column = static_cast<QVBoxLayout*>(bodyHolder_->layout());
+  while (QLayoutItem* item = column->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  bodyShown_ = found;
+  if (!found) {
+    column->addWidget(buildSectionEmpty(bodyHolder_, glyphs::warning,
+                                        QStringLiteral("No data is available, please try again later.")));
+    return;
+  }
+  auto* scroll = new QScrollArea(bodyHolder_);
+  scroll->setObjectName(QStringLiteral("communityBodyScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  columns_ = new QWidget(scroll);
+  auto* split = new QBoxLayout(QBoxLayout::LeftToRight, columns_);
+  split->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  split->setSpacing(kMargin);
+
+  infoHolder_ = new QWidget(columns_);
+  auto* infoColumn = new QVBoxLayout(infoHolder_);
+  infoColumn->setContentsMargins(0, 0, 0, 0);
+  auto* editIcon = new EditIcon([this] { controller_.toggleEditing(); });
+  editIcon->setToolTip(QStringLiteral("Edit"));
+  editIcon->setAccessibleName(QStringLiteral("Edit community information"));
+  editIcon_ = editIcon;
+  auto* infoBody = new QWidget;
+  new QVBoxLayout(infoBody);
+  infoBody_ = infoBody;
+  auto* card = new CardSection(infoBody, QStringLiteral("Community Information"), editIcon, nullptr, infoHolder_);
+  card->setObjectName(QStringLiteral("infoCard"));
+  infoColumn->addWidget(card);
+  split->addWidget(infoHolder_, 1);
+
+  auto* right = new QWidget(columns_);
+  auto* rightColumn = new QVBoxLayout(right);
+  rightColumn->setContentsMargins(0, 0, 0, 0);
+  rightColumn->setSpacing(kMargin);
+  rightColumn->addWidget(buildAccountSection(controller_, right));
+  if (!isExternal()) rightColumn->addWidget(buildAssignmentSection(controller_, right));
+  rightColumn->addWidget(buildAliasSection(controller_, right));
+  auto* smallDelete = new QPushButton(glyphIcon(glyphs::warning, Qt::white, 16), QStringLiteral("Delete Community"), right);
+  smallDelete->setObjectName(QStringLiteral("deleteCommunityWideButton"));
+  smallDelete->setStyleSheet(QStringLiteral("QPushButton { background: #B71C1C; color: white; border: none;"
+                                            " border-radius: 4px; padding: 8px; }"));
+  const std::int64_t id = controller_.communityId;
+  connect(smallDelete, &QPushButton::clicked, this, [id] { spawn(openDeleteCommunityDialog(id)); });
+  smallDelete_ = smallDelete;
+  rightColumn->addWidget(smallDelete);
+  rightColumn->addStretch(1);
+  split->addWidget(right, 1);
+  scroll->setWidget(columns_);
+  column->addWidget(scroll);
+
+  infoContent_ = nullptr;
+  buildInfo();
+  applyWidth();
+  refreshDeleteControls();
+}
+
+void CommunityDetailView::buildInfo() {
+  if (!infoHolder_) return;
+  editIcon_->setVisible(isOnline());
+  QWidget* container = infoBody_;
+  if (!container) return;
+  if (infoContent_) {
+    infoContent_->hide();
+    infoContent_->setObjectName(QString());
+    infoContent_->deleteLater();
+  }
+  auto* content = new QWidget(container);
+  content->setObjectName(QStringLiteral("infoContent"));
+  container->layout()->addWidget(content);
+  infoContent_ = content;
+  auto* rows = new QVBoxLayout(content);
+  rows->setContentsMargins(8, 8, 8, 8);
+  const bool editing = controller_.isEditing.get();
+  CommunityDetailController* c = &controller_;
+
+  const auto textRow = [&](const QString& label, const std::optional<QString>& value, Observable<bool>& dirty,
+                           void (CommunityDetailController::*changed)(const QString&), bool always) {
+    if (!always && !controller_.editingOrNotEmpty(value)) return;
+    auto* field = new EditableTextField(
+        value.value_or(QString()), label, 0, editing, [c, changed](const QString& text) { (c->*changed)(text); },
+        [c](const QString&) {
+          spawnKept(keptController(*c, communityTag(c->communityId)),
+                    [](CommunityDetailController& kept) { return kept.saveCommunity(); });
+        });
+    field->lineEdit()->setAccessibleName(label);
+    auto* item = new DetailItem(label, field, dirty.get());
+    item->setObjectName(label);
+    dirty.watch(item, [item](const bool& d) { item->setDirty(d); });
+    rows->addWidget(item);
+  };
+  textRow(QStringLiteral("Community Name"), controller_.editedName, controller_.nameDirty,
+          &CommunityDetailController::communityNameChanged, true);
+  const auto& data = controller_.communityData();
+  rows->addWidget(new DetailItem(QStringLiteral("Market"), new QLabel(data ? data->market.marketName : QString())));
+  rows->addWidget(divider(content));
+  rows->addWidget(buildCounters(content));
+  rows->addWidget(divider(content));
+  textRow(QStringLiteral("Street 1"), controller_.editedStreet1, controller_.street1Dirty,
+          &CommunityDetailController::communityStreet1Changed, false);
+  textRow(QStringLiteral("Street 2"), controller_.editedStreet2, controller_.street2Dirty,
+          &CommunityDetailController::communityStreet2Changed, false);
+  textRow(QStringLiteral("City"), controller_.editedCity, controller_.cityDirty,
+          &CommunityDetailController::communityCityChanged, false);
+  textRow(QStringLiteral("State"), controller_.editedState, controller_.stateDirty,
+          &CommunityDetailController::communityStateChanged, false);
+  textRow(QStringLiteral("Zip"), controller_.editedZip, controller_.zipDirty,
+          &CommunityDetailController::communityZipChanged, false);
+  if (editing) rows->addWidget(divider(content));
+  auto* types = new DetailItem(QStringLiteral("Product Types"), buildChips(content), controller_.productTypesDirty.get());
+  types->setObjectName(QStringLiteral("Product Types"));
+  controller_.productTypesDirty.watch(types, [types](const bool& d) { types->setDirty(d); });
+  rows->addWidget(types);
+  rows->addStretch(1);
+}
+
+QWidget* CommunityDetailView::buildCounters(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(QStringLiteral("countersRow"));
+  const auto& data = controller_.communityData();
+  const qint64 active = data ? data->lotCountActive : 0;
+  const qint64 total = data ? data->lotCountTotal : 0;
+  CommunityDetailController* c = &controller_;
+  auto* activeButton =
+      new CounterButton(QStringLiteral("Active Lots"), QString::number(active), [c] { c->navigateLotGridForCommunity(false); }, box);
+  activeButton->setObjectName(QStringLiteral("activeLotsButton"));
+  activeButton->setAccessibleName(QStringLiteral("Active Lots"));
+  auto* totalButton =
+      new CounterButton(QStringLiteral("Total Lots"), QString::number(total), [c] { c->navigateLotGridForCommunity(true); }, box);
+  totalButton->setObjectName(QStringLiteral("totalLotsButton"));
+  totalButton->setAccessibleName(QStringLiteral("Total Lots"));
+  auto* lot = addButton(QStringLiteral("Lot"), box);
+  lot->setObjectName(QStringLiteral("newLotButton"));
+  auto* range = addButton(QStringLiteral("Range"), box);
+  range->setObjectName(QStringLiteral("newRangeButton"));
+  const std::int64_t id = controller_.communityId;
+  const auto open = [](std::int64_t community, bool rangeMode) -> QCoro::Task<> {
+    auto opening = openCreateLotDialog(community, true, rangeMode);
+    co_await std::move(opening);
+  };
+  connect(lot, &QPushButton::clicked, box, [id, open] { spawn(open(id, false)); });
+  connect(range, &QPushButton::clicked, box, [id, open] { spawn(open(id, true)); });
+  // The counters share the free width; narrow cards put the buttons on a second row.
+  activeButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  totalButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  const bool oneRow = !infoHolder_ || infoHolder_->width() >= kCounterRowWidth || infoHolder_->width() == 0;
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(16);
+  grid->setVerticalSpacing(8);
+  grid->addWidget(activeButton, 0, 0);
+  grid->addWidget(totalButton, 0, 1);
+  grid->addWidget(lot, oneRow ? 0 : 1, oneRow ? 2 : 0);
+  grid->addWidget(range, oneRow ? 0 : 1, oneRow ? 3 : 1);
+  return box;
+}
+
+QWidget* CommunityDetailView::buildChips(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(QStringLiteral("productTypeChips"));
+  // Four chips a row, so the card never needs to scroll sideways.
+  constexpr int kChipsPerRow = 4;
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(6);
+  int placed = 0;
+  const auto place = [grid, &placed](QWidget* chip) {
+    grid->addWidget(chip, placed / kChipsPerRow, placed % kChipsPerRow);
+    ++placed;
+  };
+  const auto& selected = controller_.selectedProductTypes.get();
+  const auto isSelected = [&selected](ProductType t) {
+    return std::find(selected.begin(), selected.end(), t) != selected.end();
+  };
+  const ThemeData& theme = GlobalTheme::theme();
+  const QString chipStyle =
+      QStringLiteral("QPushButton, QLabel { border: 1px solid %1; border-radius: 12px; padding: 3px 10px; color: %2; }"
+                     "QPushButton:checked { background: %3; }")
+          .arg(cssColor(theme.dividerColor), cssColor(theme.bodyTextColor), cssColor(withAlpha(theme.primaryColor, 80)));
+  if (controller_.isEditing.get()) {
+    CommunityDetailController* c = &controller_;
+    for (ProductType type : allProductTypes()) {
+      auto* chip = new QPushButton(db::ProductTypeConverter::toLabel(type), box);
+      chip->setCheckable(true);
+      chip->setChecked(isSelected(type));
+      chip->setAccessibleName(db::ProductTypeConverter::toLabel(type));
+      chip->setStyleSheet(chipStyle);
+      connect(chip, &QPushButton::toggled, box, [c, type](bool on) { c->productTypeChanged(type, on); });
+      place(chip);
+    }
+  } else if (!selected.empty()) {
+    for (ProductType type : allProductTypes()) {
+      if (!isSelected(type)) continue;
+      auto* chip = new QLabel(db::ProductTypeConverter::toLabel(type), box);
+      chip->setStyleSheet(chipStyle);
+      place(chip);
+    }
+  } else {
+    auto* none = new QLabel(QStringLiteral("No product types are selected for this community."), box);
+    none->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.disabledColor)));
+    none->setWordWrap(true);
+    grid->addWidget(none, 0, 0, 1, kChipsPerRow);
+  }
+  return box;
+}
+
+void CommunityDetailView::refreshFooter() {
+  footer_->setStatus(controller_.displayDateUpdated());
+  const bool editing = controller_.isEditing.get();
+  cancel_->setVisible(editing);
+  cancel_->setEnabled(editing);
+  auto* save = static_cast<BusyButton*>(save_);
+  save->setBusy(controller_.isSaving.get());
+  save->setEnabled(controller_.canSave.get() && !controller_.isSaving.get());
+  footer_->setVisible(!Screen::isPhone() || editing);
+}
+
+void CommunityDetailView::refreshDeleteControls() {
+  const auto& data = controller_.communityData();
+  const bool deletable = data && data->lotCountTotal == 0 && isAnyAdmin();
+  delete_->setVisible(deletable && !Screen::isPhone());
+  if (smallDelete_) smallDelete_->setVisible(deletable && Screen::isPhone() && width() < kWideWidth);
+}
+
+void CommunityDetailView::applyWidth() {
+  if (!columns_) return;
+  auto* split = static_cast<QBoxLayout*>(columns_->layout());
+  split->setDirection(width() >= kWideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void CommunityDetailView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyWidth();
+  refreshDeleteControls();
+}
+
+void CommunityDetailView::bindController() {
+  CommunityDetailController* c = &controller_;
+  c->headerName.watch(header_, [this](const QString& name) { header_->setTitle(name); });
+  const auto footer = [this](const bool&) { refreshFooter(); };
+  c->isEditing.watch(this, footer);
+  c->isSaving.watch(this, footer);
+  c->canSave.watch(this, footer);
+  const auto rebuild = [this] {
+    if (bodyShown_) QTimer::singleShot(0, this, [this] { buildInfo(); });
+  };
+  c->isEditing.watch(this, [rebuild](const bool&) { rebuild(); });
+  c->fieldsKey.watch(this, [rebuild](const int&) { rebuild(); });
+  c->selectedProductTypes.watch(this, [this](const std::vector<ProductType>&) {
+    // Selecting a chip keeps the card; only the read-only chips follow the set.
+    if (bodyShown_ && !controller_.isEditing.get()) QTimer::singleShot(0, this, [this] { buildInfo(); });
+  });
+  c->dataRevision.watch(this, [this](const int&) {
+    refreshFooter();
+    refreshDeleteControls();
+  });
+  if (auto* state = locator().find<LocalState>()) {
+    state->isOnline.watch(this, [this](const bool& online) {
+      if (editIcon_) editIcon_->setVisible(online);
+    });
+  }
+  refreshFooter();
+  auto load = [](QPointer<CommunityDetailView> self, std::shared_ptr<CommunityDetailController> c) -> QCoro::Task<> {
+    bool found = false;
+    try {
+      auto reading = c->getCommunityData();
+      found = (co_await std::move(reading)).has_value();
+    } catch (const std::exception& e) {
+      qCDebug(lcCommunityPages) << "Community could not be read:" << e.what();
+    }
+    if (self) self->showBody(found);
+  };
+  spawn(load(QPointer<CommunityDetailView>(this), keptController(controller_, communityTag(controller_.communityId))));
+}
+
+}  // namespace veltrix

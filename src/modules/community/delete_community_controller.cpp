@@ -1,0 +1,72 @@
+#include "modules/community/delete_community_controller.h"
+
+#include <QLabel>
+
+#include "api/community_api.h"
+#include "api/veltrix_api.h"
+#include "controllers/navigation_service.h"
+#include "database/app_db.h"
+#include "modules/community/community_common.h"
+
+namespace veltrix {
+
+namespace {
+const QString kFailure = QStringLiteral("Failed to delete community. Please try again");
+}
+
+QCoro::Task<bool> CommunityDeleteDialogController::deleteCommunity() {
+  if (state.saving.get()) co_return false;
+  std::optional<db::CommunityDetailData> stored;
+  {
+    SavingScope scope(state.saving);
+    try {
+      auto reading = appDb().getCommunity(communityId).getSingleOrNull();
+      stored = co_await std::move(reading);
+    } catch (...) {
+      logDialogFailure(kFailure, std::current_exception());
+      state.errorText.set(kFailure);
+      co_return false;
+    }
+  }
+  // Nothing stored: nothing to delete, and the page stays.
+  if (!stored) co_return true;
+  const std::int64_t id = stored->communityId;
+  auto call = [id]() { return appApi().getCommunityApi().deleteCommunity(id); };
+  auto remove = [id]() -> QCoro::Task<> {
+    db::AppDb& db = appDb();
+    db::Batch batch;
+    const QString where = QStringLiteral("community_id = ?1");
+    db.communityAssignment().deleteIn(batch, where, {id});
+    db.communityAlias().deleteIn(batch, where, {id});
+    db.communityAccount().deleteIn(batch, where, {id});
+    db.community().deleteIn(batch, where, {id});
+    auto writing = db.batch(std::move(batch));
+    co_await std::move(writing);
+  };
+  auto removing = runRemoval(state, kFailure, call, remove);
+  communityDeleted = co_await std::move(removing);
+  co_return communityDeleted;
+}
+
+QCoro::Task<> openDeleteCommunityDialog(std::int64_t communityId) {
+  DialogControllerScope<CommunityDeleteDialogController> scope(
+      std::make_shared<CommunityDeleteDialogController>(communityId));
+  const auto controller = scope.shared();
+  auto* body = new QLabel(QStringLiteral("Are you sure you want to delete this community?\nThis action is permanent."));
+  body->setObjectName(QStringLiteral("deleteCommunityBody"));
+  body->setAlignment(Qt::AlignCenter);
+  body->setContentsMargins(16, 16, 16, 0);
+  StandardDialog dialog;
+  dialog.title = QStringLiteral("Confirm Community Delete");
+  dialog.body = body;
+  dialog.confirmLabel = QStringLiteral("Yes, delete");
+  dialog.style = ConfirmStyle::destructive;
+  dialog.confirm = [controller]() { return controller->deleteCommunity(); };
+  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  co_await std::move(showing);
+  if (controller->communityDeleted) {
+    if (auto* navigation = locator().find<NavigationService>()) navigation->tryBack();
+  }
+}
+
+}  // namespace veltrix

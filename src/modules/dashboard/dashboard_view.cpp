@@ -1,0 +1,387 @@
+#include "modules/dashboard/dashboard_view.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLegend>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QTableView>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "controllers/glyph_codes.h"
+#include "modules/dashboard/dashboard_controller.h"
+#include "modules/dashboard/dashboard_grid_model.h"
+#include "modules/dashboard/report_downloads.h"
+#include "widgets/colors.h"
+#include "widgets/content_frame.h"
+#include "widgets/data_grid_style.h"
+#include "widgets/icons.h"
+#include "widgets/section_placeholders.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr int kGridColumns = 10;
+constexpr int kWideTilesFrom = 1000;  // wider than this: tiles side by side
+constexpr int kShortTilesFrom = 1280;  // wider than this: 2.5 units high
+constexpr int kPageMargin = 8;
+constexpr int kTilePadding = 16;
+constexpr int kTitleSize = 18;
+constexpr int kNameMinWidth = 180;
+const std::vector<int> kWideSpans = {6, 4, 6, 4};
+const QString kNoData = QStringLiteral("No data is available.");
+
+std::vector<DashboardColumn> fieldColumns() {
+  return {{QStringLiteral("Name"), QStringLiteral("fullname"), false, kNameMinWidth},
+          {QStringLiteral("Markets"), QStringLiteral("marketNames"), false, 0},
+          {QStringLiteral("Communities"), QStringLiteral("community"), true, 0},
+          {QStringLiteral("Active Lots"), QStringLiteral("active_lots"), true, 0},
+          {QStringLiteral("Lots Updated"), QStringLiteral("lots_updated"), true, 0},
+          {QStringLiteral("Lots Created"), QStringLiteral("lots_created"), true, 0}};
+}
+
+std::vector<DashboardColumn> stageColumns() {
+  return {{QStringLiteral("Market"), QStringLiteral("market"), false, 0},
+          {QStringLiteral("Foundation"), QStringLiteral("foundation"), true, 0},
+          {QStringLiteral("Framing"), QStringLiteral("framing"), true, 0},
+          {QStringLiteral("Mechanical"), QStringLiteral("mechanical"), true, 0},
+          {QStringLiteral("Drywall"), QStringLiteral("drywall"), true, 0},
+          {QStringLiteral("Install"), QStringLiteral("install"), true, 0}};
+}
+
+QVariant count(std::int64_t value) { return QVariant::fromValue<qlonglong>(value); }
+
+}  // namespace
+
+DashboardTileLayout dashboardTileLayout(int availableWidth) {
+  DashboardTileLayout layout;
+  const bool wide = availableWidth > kWideTilesFrom;
+  layout.spans = wide ? kWideSpans : std::vector<int>(kWideSpans.size(), kGridColumns);
+  const double unit = availableWidth / double(kGridColumns);
+  layout.tileHeight = static_cast<int>(unit * (availableWidth > kShortTilesFrom ? 2.5 : 3.0));
+  return layout;
+}
+
+void applyVeltrixChartStyle(QChart* chart) {
+  const ThemeData& theme = GlobalTheme::theme();
+  QColor labels = theme.bodyTextColor;
+  labels.setAlpha(200);
+  QPen grid(QColor(224, 224, 224));
+  grid.setWidth(1);
+  grid.setStyle(Qt::SolidLine);
+  for (QAbstractAxis* axis : chart->axes()) {
+    axis->setLabelsColor(labels);
+    axis->setGridLinePen(grid);
+  }
+  chart->legend()->setLabelColor(labels);
+  chart->setBackgroundVisible(false);
+}
+
+DashboardWidget::DashboardWidget(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("dashboardTile"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("QWidget#dashboardTile { background: %1; border-radius: 6px; }")
+                    .arg(cssColor(GlobalTheme::cardSectionBackground)));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kTilePadding, kTilePadding, kTilePadding, kTilePadding);
+  column->setSpacing(8);
+  title_ = new QLabel(title, this);
+  title_->setObjectName(QStringLiteral("dashboardTileTitle"));
+  QFont font = title_->font();
+  font.setPixelSize(kTitleSize);
+  title_->setFont(font);
+  title_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().primaryColor)));
+  column->addWidget(title_);
+  content->setParent(this);
+  column->addWidget(content, 1);
+  setAccessibleName(title);
+}
+
+void DashboardWidget::setTitle(const QString& title) {
+  title_->setText(title);
+  setAccessibleName(title);
+}
+
+QString DashboardWidget::title() const { return title_->text(); }
+
+StaggeredTileGrid::StaggeredTileGrid(QWidget* parent) : QWidget(parent) {
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void StaggeredTileGrid::addTile(QWidget* tile) {
+  tile->setParent(this);
+  tiles_.push_back(tile);
+  relayout();
+}
+
+int StaggeredTileGrid::heightFor(int width) const {
+  const DashboardTileLayout layout = dashboardTileLayout(width);
+  int rows = 0;
+  int used = kGridColumns;
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    const int span = layout.spans[std::min(i, layout.spans.size() - 1)];
+    if (used + span > kGridColumns) {
+      ++rows;
+      used = 0;
+    }
+    used += span;
+  }
+  return rows * layout.tileHeight;
+}
+
+QSize StaggeredTileGrid::sizeHint() const { return {width(), heightFor(width())}; }
+QSize StaggeredTileGrid::minimumSizeHint() const { return {0, heightFor(width())}; }
+
+void StaggeredTileGrid::relayout() {
+  const int width = this->width();
+  const DashboardTileLayout layout = dashboardTileLayout(width);
+  const double unit = width / double(kGridColumns);
+  int used = kGridColumns;
+  int top = -layout.tileHeight;
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    const int span = layout.spans[std::min(i, layout.spans.size() - 1)];
+    if (used + span > kGridColumns) {
+      top += layout.tileHeight;
+      used = 0;
+    }
+    const int left = static_cast<int>(used * unit);
+    const int right = static_cast<int>((used + span) * unit);
+    // A 4 px gutter keeps neighbouring cards apart.
+    tiles_[i]->setGeometry(left + 4, top + 4, right - left - 8, layout.tileHeight - 8);
+    used += span;
+  }
+  setFixedHeight(heightFor(width));
+}
+
+void StaggeredTileGrid::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (event->oldSize().width() != event->size().width()) relayout();
+}
+
+DashboardGridPanel::DashboardGridPanel(DashboardGridModel* model, QWidget* parent) : QWidget(parent), model_(model) {
+  model_->setParent(this);
+  stack_ = new QStackedLayout(this);
+  loading_ = buildSectionLoading(this);
+  empty_ = buildSectionEmpty(this, glyphs::dashboard, kNoData);
+  stack_->addWidget(loading_);
+  stack_->addWidget(empty_);
+  rebuildGrid();
+}
+
+void DashboardGridPanel::rebuildGrid() {
+  const bool showing = grid_ && stack_->currentWidget() == grid_;
+  if (grid_) {
+    stack_->removeWidget(grid_);
+    grid_->deleteLater();
+  }
+  grid_ = new QTableView(this);
+  grid_->setObjectName(QStringLiteral("dashboardGrid"));
+  grid_->setModel(model_);
+  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  grid_->setWordWrap(false);
+  grid_->setTextElideMode(Qt::ElideRight);
+  DataGridConfig config = dataGridConfig(this, true);
+  config.resizableColumns = false;
+  applyDataGridConfig(grid_, config);
+  grid_->horizontalHeader()->setSectionsMovable(false);
+  // Columns share the width; the name column keeps at least its minimum.
+  const auto& columns = model_->columns();
+  for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+    if (columns[i].minWidth <= 0) continue;
+    grid_->horizontalHeader()->setSectionResizeMode(i, QHeaderView::Interactive);
+    grid_->horizontalHeader()->resizeSection(i, columns[i].minWidth);
+  }
+  stack_->addWidget(grid_);
+  if (showing) stack_->setCurrentWidget(grid_);
+}
+
+void DashboardGridPanel::showLoading() { stack_->setCurrentWidget(loading_); }
+void DashboardGridPanel::showEmpty() { stack_->setCurrentWidget(empty_); }
+void DashboardGridPanel::showGrid() { stack_->setCurrentWidget(grid_); }
+QWidget* DashboardGridPanel::current() const { return stack_->currentWidget(); }
+
+FieldManagerTable::FieldManagerTable(ActivityController& controller, QWidget* parent)
+    : DashboardGridPanel(new DashboardGridModel(fieldColumns()), parent), controller_(controller) {
+  grid()->setAccessibleName(QStringLiteral("Field Manager Activity"));
+  controller_.fieldEntries.watch(this, [this](const auto&) { refresh(); });
+  controller_.fieldGridKey.watch(this, [this](const int&) {
+    rebuildGrid();
+    grid()->setAccessibleName(QStringLiteral("Field Manager Activity"));
+  });
+  refresh();
+}
+
+void FieldManagerTable::refresh() {
+  const auto& entries = controller_.fieldEntries.get();
+  if (!entries) {
+    showLoading();
+    return;
+  }
+  std::vector<DashboardGridModel::Row> rows;
+  rows.reserve(entries->size());
+  for (const FieldActivityEntry& e : *entries) {
+    rows.push_back({e.fullName(), e.marketNames(), count(e.communityCount()), count(e.activeLotCount()),
+                    count(e.lotsUpdatedCount()), count(e.lotsCreatedCount())});
+  }
+  model()->setRows(std::move(rows));
+  if (entries->empty()) showEmpty();
+  else showGrid();
+}
+
+BuilderStageCountTable::BuilderStageCountTable(BuilderStageCountController& controller, QWidget* parent)
+    : DashboardGridPanel(new DashboardGridModel(stageColumns()), parent), controller_(controller) {
+  grid()->setAccessibleName(QStringLiteral("Lot Stages"));
+  controller_.totals.watch(this, [this](const auto&) { refresh(); });
+  controller_.gridKey.watch(this, [this](const int&) {
+    rebuildGrid();
+    grid()->setAccessibleName(QStringLiteral("Lot Stages"));
+  });
+  refresh();
+}
+
+void BuilderStageCountTable::refresh() {
+  const auto& totals = controller_.totals.get();
+  if (!totals) {
+    showLoading();
+    return;
+  }
+  std::vector<DashboardGridModel::Row> rows;
+  for (const auto& t : *totals) {
+    rows.push_back({t.marketName, count(t.foundationTotal), count(t.framingTotal), count(t.mechanicalTotal),
+                    count(t.drywallTotal), count(t.installTotal)});
+  }
+  model()->setRows(std::move(rows));
+  if (totals->empty()) showEmpty();
+  else showGrid();
+}
+
+MarketActivityGraph::MarketActivityGraph(ActivityController& controller, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  placeholder_ = new QLabel(QStringLiteral("No updates."), this);
+  placeholder_->setAlignment(Qt::AlignCenter);
+  column->addWidget(placeholder_);
+  chart_ = new QChartView(this);
+  chart_->setObjectName(QStringLiteral("marketChart"));
+  chart_->setAccessibleName(QStringLiteral("Weekly activity by market"));
+  chart_->setRenderHint(QPainter::Antialiasing);
+  chart_->setStyleSheet(QStringLiteral("background: transparent;"));
+  column->addWidget(chart_, 1);
+  controller_.marketSeries.watch(this, [this](const auto&) { refresh(); });
+  refresh();
+}
+
+void MarketActivityGraph::refresh() {
+  const bool answered = controller_.marketEntries.get().has_value();
+  placeholder_->setVisible(!answered);
+  chart_->setVisible(answered);
+  if (!answered) return;
+  auto* chart = new QChart;
+  chart->setMargins(QMargins(0, 0, 0, 0));
+  auto* series = new QBarSeries(chart);
+  QStringList markets;
+  std::int64_t highest = 0;
+  const auto& all = controller_.marketSeries.get();
+  if (all) {
+    for (const ActivitySeries& s : *all) {
+      auto* set = new QBarSet(s.name, series);
+      for (const ActivityCount& c : s.counts) {
+        set->append(static_cast<qreal>(c.count));
+        highest = std::max(highest, c.count);
+        if (!markets.contains(c.label)) markets.append(c.label);
+      }
+      series->append(set);
+    }
+  }
+  chart->addSeries(series);
+  auto* categories = new QBarCategoryAxis(chart);
+  categories->append(markets);
+  chart->addAxis(categories, Qt::AlignBottom);
+  series->attachAxis(categories);
+  auto* values = new QValueAxis(chart);
+  values->setRange(0, std::max<std::int64_t>(highest, 1));
+  values->setLabelFormat(QStringLiteral("%d"));
+  chart->addAxis(values, Qt::AlignLeft);
+  series->attachAxis(values);
+  chart->legend()->setVisible(true);
+  chart->legend()->setAlignment(Qt::AlignBottom);
+  applyVeltrixChartStyle(chart);
+  QChart* old = chart_->chart();
+  chart_->setChart(chart);
+  delete old;
+}
+
+DashboardView::DashboardView(std::shared_ptr<DashboardController> controller, QWidget* parent)
+    : QWidget(parent), keep_(std::move(controller)), controller_(*keep_) {
+  setObjectName(QStringLiteral("dashboardView"));
+  buildHeader();
+  buildTiles();
+  bindController();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* body = new QWidget;
+  auto* bodyColumn = new QVBoxLayout(body);
+  bodyColumn->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+  bodyColumn->addWidget(scroll_);
+  body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  column->addWidget(new ContentFrame(header_, nullptr, {body}, this));
+}
+
+void DashboardView::buildHeader() {
+  header_ = new ContentDetailHeader(glyphIcon(glyphs::dashboard, GlobalTheme::theme().iconColor, 22),
+                                    QStringLiteral("Dashboard"));
+}
+
+void DashboardView::buildTiles() {
+  ActivityController& activity = controller_.activity();
+  BuilderStageCountController& stages = controller_.stageCounts();
+  fieldTable_ = new FieldManagerTable(activity);
+  marketGraph_ = new MarketActivityGraph(activity);
+  stageTable_ = new BuilderStageCountTable(stages);
+  reports_ = new ReportDownloads;
+  fieldTile_ = new DashboardWidget(QString(), fieldTable_);
+  marketTile_ = new DashboardWidget(QString(), marketGraph_);
+  stageTile_ = new DashboardWidget(QString(), stageTable_);
+  reportTile_ = new DashboardWidget(QStringLiteral("Reports"), reports_);
+  grid_ = new StaggeredTileGrid;
+  for (QWidget* tile : {fieldTile_, marketTile_, stageTile_, reportTile_}) grid_->addTile(tile);
+  scroll_ = new QScrollArea;
+  scroll_->setObjectName(QStringLiteral("dashboardScroll"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setWidgetResizable(true);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll_->setWidget(grid_);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+}
+
+void DashboardView::bindController() {
+  ActivityController& activity = controller_.activity();
+  auto fieldTitle = [this, &activity] {
+    fieldTile_->setTitle(QStringLiteral("Field Manager Activity ") + activity.fieldDateRange.get());
+  };
+  activity.fieldDateRange.watch(this, [fieldTitle](const QString&) { fieldTitle(); });
+  fieldTitle();
+  activity.marketTitle.watch(this, [this](const QString& title) { marketTile_->setTitle(title); });
+  marketTile_->setTitle(activity.marketTitle.get());
+  BuilderStageCountController& stages = controller_.stageCounts();
+  stages.stageSubtitle.watch(this, [this](const QString& subtitle) {
+    stageTile_->setTitle(QStringLiteral("Lot Stages ") + subtitle);
+  });
+  stageTile_->setTitle(QStringLiteral("Lot Stages ") + stages.stageSubtitle.get());
+}
+
+}  // namespace veltrix

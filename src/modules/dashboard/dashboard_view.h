@@ -1,0 +1,168 @@
+#pragma once
+// The dashboard page: field manager activity, the weekly market chart, the
+// lot stage counts and the report downloads, as tiles of a staggered grid.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include <vector>
+
+class QChart;
+class QChartView;
+class QLabel;
+class QScrollArea;
+class QStackedLayout;
+class QTableView;
+
+namespace veltrix {
+
+class ActivityController;
+class BuilderStageCountController;
+class DashboardController;
+class DashboardGridModel;
+class ReportDownloads;
+
+// The grid's geometry for an available width: a tile's span (of 10 columns)
+// and the height of all tiles.
+struct DashboardTileLayout {
+  std::vector<int> spans;
+  int tileHeight = 0;
+};
+DashboardTileLayout dashboardTileLayout(int availableWidth);
+
+// A tile: the title at its top left, the content below, 16 px around.
+class DashboardWidget : public QWidget {
+  Q_OBJECT
+
+ public:
+  DashboardWidget(const QString& title, QWidget* content, QWidget* parent = nullptr);
+  void setTitle(const QString& title);
+  QString title() const;
+
+ private:
+  QLabel* title_;
+};
+
+// Tiles laid out in rows of 10 column units, each tile a fixed number of
+// units high.
+class StaggeredTileGrid : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit StaggeredTileGrid(QWidget* parent = nullptr);
+  void addTile(QWidget* tile);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  void relayout();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  int heightFor(int width) const;
+  std::vector<QWidget*> tiles_;
+};
+
+// Loading, empty or the grid; the grid is built anew when its key changes.
+class DashboardGridPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DashboardGridPanel(DashboardGridModel* model, QWidget* parent = nullptr);
+  void showLoading();
+  void showEmpty();
+  void showGrid();
+  void rebuildGrid();
+  QTableView* grid() const { return grid_; }
+  DashboardGridModel* model() const { return model_; }
+  QWidget* current() const;
+
+ private:
+  DashboardGridModel* model_;
+  QStackedLayout* stack_;
+  QWidget* loading_;
+  QWidget* empty_;
+  QTableView* grid_ = nullptr;
+};
+
+class FieldManagerTable : public DashboardGridPanel {
+  Q_OBJECT
+
+ public:
+  explicit FieldManagerTable(ActivityController& controller, QWidget* parent = nullptr);
+
+ private:
+  void refresh();
+  ActivityController& controller_;
+};
+
+class BuilderStageCountTable : public DashboardGridPanel {
+  Q_OBJECT
+
+ public:
+  explicit BuilderStageCountTable(BuilderStageCountController& controller, QWidget* parent = nullptr);
+
+ private:
+  void refresh();
+  BuilderStageCountController& controller_;
+};
+
+// "No updates." before the first answer, then the bar chart of the two series.
+class MarketActivityGraph : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit MarketActivityGraph(ActivityController& controller, QWidget* parent = nullptr);
+  QChartView* chartView() const { return chart_; }
+  QLabel* placeholder() const { return placeholder_; }
+
+ private:
+  void refresh();
+  ActivityController& controller_;
+  QLabel* placeholder_;
+  QChartView* chart_;
+};
+
+class DashboardView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DashboardView(std::shared_ptr<DashboardController> controller, QWidget* parent = nullptr);
+
+  DashboardWidget* fieldTile() const { return fieldTile_; }
+  DashboardWidget* marketTile() const { return marketTile_; }
+  DashboardWidget* stageTile() const { return stageTile_; }
+  DashboardWidget* reportTile() const { return reportTile_; }
+  FieldManagerTable* fieldTable() const { return fieldTable_; }
+  MarketActivityGraph* marketGraph() const { return marketGraph_; }
+  BuilderStageCountTable* stageTable() const { return stageTable_; }
+  ReportDownloads* reports() const { return reports_; }
+  StaggeredTileGrid* tileGrid() const { return grid_; }
+
+ private:
+  void buildHeader();
+  void buildTiles();
+  void bindController();
+
+  std::shared_ptr<DashboardController> keep_;
+  DashboardController& controller_;
+  QWidget* header_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  StaggeredTileGrid* grid_ = nullptr;
+  DashboardWidget* fieldTile_ = nullptr;
+  DashboardWidget* marketTile_ = nullptr;
+  DashboardWidget* stageTile_ = nullptr;
+  DashboardWidget* reportTile_ = nullptr;
+  FieldManagerTable* fieldTable_ = nullptr;
+  MarketActivityGraph* marketGraph_ = nullptr;
+  BuilderStageCountTable* stageTable_ = nullptr;
+  ReportDownloads* reports_ = nullptr;
+};
+
+// The chart style of the dashboard: tick labels in the look's body text
+// colour at alpha 200, grid lines 1 px of opaque light grey, solid.
+void applyVeltrixChartStyle(QChart* chart);
+
+}  // namespace veltrix

@@ -1,0 +1,153 @@
+#include "modules/dashboard/report_downloads.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "core/logging.h"
+#include "modules/dashboard/lot_stage_report_dialog.h"
+#include "modules/dashboard/report_toasts.h"
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr int kTileHeight = 56;
+constexpr int kIconSize = 32;
+constexpr int kItemGap = 8;
+constexpr int kSnapshotCardWidth = 50;
+
+}  // namespace
+
+ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* parent) : QPushButton(parent) {
+  setObjectName(QStringLiteral("reportTile"));
+  setFixedHeight(kTileHeight);
+  setCursor(Qt::PointingHandCursor);
+  setAccessibleName(title);
+  setAccessibleDescription(subtitle);
+  setStyleSheet(QStringLiteral("QPushButton#reportTile { background: %1; border: none; border-radius: 6px;"
+                               " text-align: left; }"
+                               "QPushButton#reportTile:focus { border: 2px solid %2; }")
+                    .arg(cssColor(GlobalTheme::dashboardReportTileColor), cssColor(GlobalTheme::theme().focusColor)));
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 4, 12, 4);
+  row->setSpacing(12);
+  auto* icon = new QLabel(this);
+  icon->setPixmap(excelIcon(kIconSize));
+  row->addWidget(icon);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(0);
+  title_ = new QLabel(title, this);
+  QFont bold = title_->font();
+  bold.setBold(true);
+  title_->setFont(bold);
+  subtitle_ = new QLabel(subtitle, this);
+  texts->addWidget(title_);
+  texts->addWidget(subtitle_);
+  row->addLayout(texts, 1);
+  downloadIcon_ = glyphLabel(glyphs::download, GlobalTheme::theme().primaryColor, 20, 0, this);
+  spinner_ = new ProgressSpinner(16, 2, this);
+  spinner_->hide();
+  row->addWidget(downloadIcon_);
+  row->addWidget(spinner_);
+  for (QWidget* child : {static_cast<QWidget*>(icon), static_cast<QWidget*>(title_),
+                         static_cast<QWidget*>(subtitle_), static_cast<QWidget*>(downloadIcon_),
+                         static_cast<QWidget*>(spinner_)}) {
+    child->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  refreshColors();
+}
+
+void ReportTile::setDownloading(bool downloading) {
+  downloading_ = downloading;
+  setEnabled(!downloading);
+  downloadIcon_->setVisible(!downloading);
+  spinner_->setVisible(downloading);
+  refreshColors();
+}
+
+void ReportTile::refreshColors() {
+  const ThemeData& theme = GlobalTheme::theme();
+  const QColor title = downloading_ ? theme.disabledColor : theme.primaryColor;
+  title_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(title)));
+  subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.disabledColor)));
+}
+
+ReportDownloads::ReportDownloads(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("reportDownloads"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(kItemGap);
+
+  auto* stageRow = new QHBoxLayout;
+  stageRow->setSpacing(kItemGap);
+  stageTile_ = new ReportTile(QStringLiteral("Lot Stage Report"),
+                              QStringLiteral("Export current stage counts by market and division"), this);
+  stageRow->addWidget(stageTile_, 1);
+  snapshotButton_ = new QPushButton(this);
+  snapshotButton_->setObjectName(QStringLiteral("snapshotButton"));
+  snapshotButton_->setIcon(glyphIcon(glyphs::calendar, GlobalTheme::theme().primaryColor, 22));
+  snapshotButton_->setIconSize(QSize(22, 22));
+  snapshotButton_->setFixedSize(kSnapshotCardWidth, kTileHeight);
+  snapshotButton_->setToolTip(QStringLiteral("Lot stage report of a snapshot"));
+  snapshotButton_->setAccessibleName(QStringLiteral("Lot stage report of a snapshot"));
+  snapshotButton_->setStyleSheet(QStringLiteral("QPushButton#snapshotButton { background: %1; border: none;"
+                                                " border-radius: 6px; }"
+                                                "QPushButton#snapshotButton:focus { border: 2px solid %2; }")
+                                     .arg(cssColor(GlobalTheme::dashboardReportTileColor),
+                                          cssColor(GlobalTheme::theme().focusColor)));
+  stageRow->addWidget(snapshotButton_);
+  column->addLayout(stageRow);
+
+  detailTile_ = new ReportTile(QStringLiteral("Lot Detail Report"), QStringLiteral("Export lot details for active jobs"),
+                               this);
+  column->addWidget(detailTile_);
+  column->addStretch(1);
+
+  connect(stageTile_, &QPushButton::clicked, this, [this] { spawn(downloadStage()); });
+  connect(detailTile_, &QPushButton::clicked, this, [this] { spawn(downloadDetail()); });
+  connect(snapshotButton_, &QPushButton::clicked, this, [this] { spawn(showLotStageReportDialog(this)); });
+}
+
+QCoro::Task<> ReportDownloads::downloadStage() {
+  return runDownload(stageTile_, [] { return downloadLotStageReport(); });
+}
+
+QCoro::Task<> ReportDownloads::downloadDetail() {
+  return runDownload(detailTile_, [] { return downloadLotDetailReport(); });
+}
+
+QCoro::Task<> ReportDownloads::runDownload(ReportTile* tile, Download download) {
+  if (tile->isDownloading()) co_return;
+  tile->setDownloading(true);
+  // The tile may be gone when the download ends: the result is then dropped.
+  QPointer<ReportDownloads> self(this);
+  QPointer<ReportTile> shownTile(tile);
+  std::optional<ReportResponse> report;
+  try {
+    auto downloading = download();
+    report = co_await std::move(downloading);
+  } catch (...) {
+    qCWarning(logUi).noquote() << "Report download failed:" << describeError(std::current_exception());
+    if (self) showErrorToast(self, kReportDownloadFailedText);
+  }
+  if (shownTile) shownTile->setDownloading(false);
+  if (!report || !self) co_return;
+  try {
+    const std::optional<QString> path = saveReport(self, report->fileName, report->bytes);
+    if (path && self) showSaveToast(self, *path);
+  } catch (const ReportSaveError&) {
+    if (self) showErrorToast(self, kReportSaveFailedText);
+  }
+}
+
+}  // namespace veltrix

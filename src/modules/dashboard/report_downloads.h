@@ -1,0 +1,66 @@
+#pragma once
+// The "Reports" tile of the dashboard: the lot stage report (current, or a
+// stored snapshot through the "Lot Stage Report" dialog) and the lot detail
+// report, each downloaded, saved where the user confirms and announced by a
+// toast.
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "modules/dashboard/reports_controller.h"
+
+class QLabel;
+
+namespace veltrix {
+
+class ProgressSpinner;
+
+// One 56 px report row: the workbook icon, title over subtitle, and a
+// download icon, or a spinner while its download runs.
+class ReportTile : public QPushButton {
+  Q_OBJECT
+
+ public:
+  ReportTile(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
+  void setDownloading(bool downloading);
+  bool isDownloading() const { return downloading_; }
+
+ private:
+  void refreshColors();
+
+  bool downloading_ = false;
+  QLabel* title_;
+  QLabel* subtitle_;
+  QLabel* downloadIcon_;
+  ProgressSpinner* spinner_;
+};
+
+class ReportDownloads : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit ReportDownloads(QWidget* parent = nullptr);
+
+  ReportTile* stageTile() const { return stageTile_; }
+  ReportTile* detailTile() const { return detailTile_; }
+  QPushButton* snapshotButton() const { return snapshotButton_; }
+
+  // A tile's download: ignored while it runs; saves and announces the file.
+  QCoro::Task<> downloadStage();
+  QCoro::Task<> downloadDetail();
+
+ private:
+  using Download = std::function<QCoro::Task<std::optional<ReportResponse>>()>;
+  QCoro::Task<> runDownload(ReportTile* tile, Download download);
+
+  ReportTile* stageTile_;
+  ReportTile* detailTile_;
+  QPushButton* snapshotButton_;
+};
+
+}  // namespace veltrix

@@ -1,0 +1,143 @@
+#include "modules/import/import_controller.h"
+
+#include <QDebug>
+#include <QFileDialog>
+#include <QSaveFile>
+#include <QTimer>
+
+#include "api/conversions.h"
+#include "api/import_api.h"
+#include "api/veltrix_api.h"
+#include "database/app_db.h"
+#include "helpers/safe_file_name.h"
+#include "model/csv_lot_import_results.h"
+#include "modules/community/community_common.h"
+#include "widgets/screen.h"
+
+namespace veltrix {
+
+namespace {
+
+QString askOpen() {
+  return QFileDialog::getOpenFileName(rootWindow(), QString(), QString(), QStringLiteral("CSV (*.csv)"));
+}
+
+QString askSave(const QString& suggestion) {
+  return QFileDialog::getSaveFileName(rootWindow(), QString(), suggestion, QStringLiteral("CSV (*.csv)"));
+}
+
+}  // namespace
+
+ImportController::ImportController() : openFileDialog(&askOpen), saveFileDialog(&askSave) {}
+
+void ImportController::selectFile(const QString& path) {
+  clearSelectedFile();
+  selectedFile.set(path);
+  fileReady.set(!path.isEmpty());
+  centerMessage.set(kImportCenterReady);
+}
+
+void ImportController::clearSelectedFile() {
+  ++selection_;
+  selectedFile.set(std::nullopt);
+  centerMessage.set(kImportCenterStart);
+  resultMessage.set(QString());
+  validationErrors.set({});
+  importComplete.set(false);
+}
+
+void ImportController::browseForFile() {
+  const QString path = openFileDialog ? openFileDialog() : QString();
+  if (!path.isEmpty()) selectFile(path);
+}
+
+void ImportController::attachFiles(const QList<QUrl>& urls) {
+  isDragging.set(false);
+  for (const QUrl& url : urls) {
+    if (url.isLocalFile()) {
+      selectFile(url.toLocalFile());
+      return;
+    }
+  }
+}
+
+QCoro::Task<> ImportController::processFile(bool validateOnly) {
+  const auto file = selectedFile.get();
+  if (!file || !fileReady.get() || isProcessing.get()) co_return;
+  const int selection = selection_;
+  isProcessing.set(true);
+  const QString path = *file;
+  std::optional<CsvLotImportResults> answer;
+  bool failed = false;
+  try {
+    auto api = appApi().getImportApi();
+    auto sending = validateOnly ? api.validateLotsCsv(path) : api.importLotsCsv(path);
+    answer = (co_await std::move(sending)).data;
+    const auto returned = answer ? answer->jobSites() : std::nullopt;
+    if (answer && answer->success() && returned && !returned->empty() && selection == selection_) {
+      std::vector<db::JobSiteCompanion> lots;
+      for (const auto& lot : *returned) lots.push_back(api::toCompanion(lot));
+      db::Batch batch;
+      appDb().jobSite().insertAllOnConflictUpdateIn(batch, std::move(lots));
+      auto writing = appDb().batch(std::move(batch));
+      co_await std::move(writing);
+    }
+  } catch (const std::exception& e) {
+    qCDebug(lcCommunityPages) << (validateOnly ? "Validation" : "Import") << "of" << path << "failed:" << e.what();
+    failed = true;
+  }
+  isProcessing.set(false);
+  // The user chose another file, or none, while the answer was out.
+  if (selection != selection_) co_return;
+  validationErrors.set({});
+  resultMessage.set(QString());
+  if (failed) {
+    resultMessage.set(validateOnly ? QStringLiteral("Failed to validate file.") : QStringLiteral("Failed to import file."));
+    co_return;
+  }
+  if (!answer) co_return;
+  if (answer->success()) {
+    centerMessage.set(answer->message().value_or(QStringLiteral("Success")));
+    if (!validateOnly) importComplete.set(true);
+  } else if (const auto errors = answer->validationErrors(); errors && !errors->empty()) {
+    validationErrors.set(std::vector<LotImportValidationError>(errors->begin(), errors->end()));
+  } else {
+    resultMessage.set(answer->message().value_or(QString()));
+  }
+}
+
+QCoro::Task<> ImportController::downloadTemplate(IdentifierMethod method) {
+  if (isDownloading.get()) co_return;
+  isDownloading.set(true);
+  try {
+    auto fetching = appApi().getImportApi().getLotImportTemplate(method);
+    const auto answer = co_await std::move(fetching);
+    const auto header = answer.header("x-veltrix-filename");
+    const QString name = safeSuggestedFileName(header ? QString::fromUtf8(*header) : QString(), QStringLiteral("csv"),
+                                               kTemplateFallbackName);
+    isDownloading.set(false);
+    if (answer.data) {
+      // The save dialog is not waited for: the progress circle stops now.
+      const QByteArray bytes = *answer.data;
+      QTimer::singleShot(0, [this, alive = alive_, name, bytes] {
+        if (*alive) saveTemplate(name, bytes);
+      });
+    }
+  } catch (const std::exception& e) {
+    qCDebug(lcCommunityPages) << "Template download failed:" << e.what();
+    isDownloading.set(false);
+  }
+}
+
+bool ImportController::saveTemplate(const QString& name, const QByteArray& bytes) {
+  const QString path = saveFileDialog ? saveFileDialog(name) : QString();
+  if (path.isEmpty()) return false;
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    qCDebug(lcCommunityPages) << "Template could not be written to" << path << ":" << file.errorString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace veltrix

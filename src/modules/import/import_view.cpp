@@ -1,0 +1,236 @@
+#include "modules/import/import_view.h"
+
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "controllers/local_state.h"
+#include "modules/community/community_common.h"
+#include "modules/import/import_controller.h"
+#include "widgets/colors.h"
+#include "widgets/content_frame.h"
+#include "widgets/icons.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr char32_t kFileGlyph = glyphs::lotImport;
+
+QColor fileIconColor() {
+  const auto* state = locator().find<LocalState>();
+  const bool light = state ? state->isLightMode.get() : GlobalTheme::theme().isLight();
+  return light ? GlobalTheme::theme().primaryColor : GlobalTheme::theme().iconColor;
+}
+
+QPushButton* textButton(const QString& text, QWidget* parent) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(text);
+  button->setAccessibleName(text);
+  button->setFlat(true);
+  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 10px; font-weight: 600; }"
+                                       "QPushButton:disabled { color: %2; }"
+                                       "QPushButton:focus { border: 1px solid %1; }")
+                            .arg(cssColor(GlobalTheme::theme().primaryColor), cssColor(GlobalTheme::theme().disabledColor)));
+  return button;
+}
+
+}  // namespace
+
+ImportView::ImportView(ImportController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+  setObjectName(QStringLiteral("importView"));
+  setAcceptDrops(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* header = new ContentHeader(glyphIcon(glyphs::lotImport, GlobalTheme::theme().iconColor, 22),
+                                   QStringLiteral("Lot Import"));
+  column->addWidget(new ContentFrame(header, buildFooter(), {buildBody()}, this));
+  bindController();
+  QTimer::singleShot(0, open_, [this] { open_->setFocus(); });
+}
+
+QWidget* ImportView::buildBody() {
+  dropArea_ = new QWidget;
+  dropArea_->setObjectName(QStringLiteral("importDropArea"));
+  dropArea_->setAttribute(Qt::WA_StyledBackground);
+  dropArea_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  auto* column = new QVBoxLayout(dropArea_);
+  column->setContentsMargins(8, 8, 8, 8);
+  fileCard_ = buildSelectedFileCard(dropArea_);
+  column->addWidget(fileCard_);
+  errorModel_ = new QStandardItemModel(this);
+  errors_ = new QListView(dropArea_);
+  errors_->setObjectName(QStringLiteral("validationErrors"));
+  errors_->setAccessibleName(QStringLiteral("Validation errors"));
+  errors_->setModel(errorModel_);
+  errors_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  column->addWidget(errors_, 1);
+
+  center_ = new QWidget(dropArea_);
+  auto* centerColumn = new QVBoxLayout(center_);
+  centerColumn->addStretch(1);
+  centerIcon_ = new QLabel(center_);
+  centerIcon_->setAlignment(Qt::AlignCenter);
+  centerColumn->addWidget(centerIcon_);
+  centerText_ = new QLabel(center_);
+  centerText_->setObjectName(QStringLiteral("importCenterMessage"));
+  centerText_->setAlignment(Qt::AlignCenter);
+  centerText_->setWordWrap(true);
+  centerColumn->addWidget(centerText_);
+  open_ = filledButton(QStringLiteral("Open file..."), center_);
+  open_->setObjectName(QStringLiteral("openFileButton"));
+  centerColumn->addWidget(open_, 0, Qt::AlignHCenter);
+  centerColumn->addStretch(1);
+  column->addWidget(center_, 1);
+  connect(open_, &QPushButton::clicked, this, [this] { controller_.browseForFile(); });
+  return dropArea_;
+}
+
+QWidget* ImportView::buildSelectedFileCard(QWidget* parent) {
+  auto* card = new QWidget(parent);
+  card->setObjectName(QStringLiteral("selectedFileCard"));
+  card->setAttribute(Qt::WA_StyledBackground);
+  card->setStyleSheet(QStringLiteral("QWidget#selectedFileCard { background: %1; border-radius: 6px; }")
+                          .arg(cssColor(GlobalTheme::theme().cardColor)));
+  auto* row = new QHBoxLayout(card);
+  row->addWidget(glyphLabel(kFileGlyph, fileIconColor(), 22, 32, card));
+  fileName_ = new QLabel(card);
+  fileName_->setObjectName(QStringLiteral("selectedFileName"));
+  row->addWidget(fileName_, 1);
+  spinner_ = new ProgressSpinner(16, 2, card);
+  row->addWidget(spinner_);
+  done_ = textButton(QStringLiteral("DONE"), card);
+  validate_ = textButton(QStringLiteral("VALIDATE"), card);
+  import_ = textButton(QStringLiteral("IMPORT"), card);
+  auto* remove = new QToolButton(card);
+  remove->setObjectName(QStringLiteral("removeFileButton"));
+  remove->setIcon(glyphIcon(glyphs::close, GlobalTheme::theme().iconColor, 18));
+  remove->setToolTip(QStringLiteral("Remove file"));
+  remove->setAccessibleName(QStringLiteral("Remove file"));
+  remove->setAutoRaise(true);
+  remove_ = remove;
+  for (QWidget* w : {static_cast<QWidget*>(done_), static_cast<QWidget*>(validate_), static_cast<QWidget*>(import_),
+                     static_cast<QWidget*>(remove)}) {
+    row->addWidget(w);
+  }
+  const auto kept = [this] { return keptController(controller_); };
+  connect(done_, &QPushButton::clicked, this, [this] { controller_.clearSelectedFile(); });
+  connect(remove, &QToolButton::clicked, this, [this] { controller_.clearSelectedFile(); });
+  connect(validate_, &QPushButton::clicked, this,
+          [kept] { spawnKept(kept(), [](ImportController& c) { return c.validateFile(); }); });
+  connect(import_, &QPushButton::clicked, this,
+          [kept] { spawnKept(kept(), [](ImportController& c) { return c.importFile(); }); });
+  return card;
+}
+
+QWidget* ImportView::buildFooter() {
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(0, 0, 0, 0);
+  templateSpinner_ = new ProgressSpinner(24, 3, box);
+  row->addWidget(templateSpinner_);
+  template_ = filledButton(QStringLiteral("Download Template"), box);
+  template_->setObjectName(QStringLiteral("downloadTemplateButton"));
+  auto* menu = new QMenu(template_);
+  const std::pair<const char*, IdentifierMethod> entries[] = {{"Address Template", IdentifierMethod::address},
+                                                             {"Lot/block Template", IdentifierMethod::lotBlock},
+                                                             {"Custom Identifier Template", IdentifierMethod::manual}};
+  for (const auto& entry : entries) {
+    const IdentifierMethod method = entry.second;
+    QAction* action = menu->addAction(QString::fromUtf8(entry.first));
+    connect(action, &QAction::triggered, this, [this, method] {
+      spawnKept(keptController(controller_), [method](ImportController& c) { return c.downloadTemplate(method); });
+    });
+  }
+  connect(template_, &QPushButton::clicked, this, [this, menu] {
+    menu->popup(template_->mapToGlobal(QPoint(16, template_->height())));
+  });
+  row->addWidget(template_);
+  return new ContentFooter(QString(), box, false);
+}
+
+void ImportView::refresh() {
+  const ThemeData& theme = GlobalTheme::theme();
+  const auto file = controller_.selectedFile.get();
+  const bool processing = controller_.isProcessing.get();
+  const bool complete = controller_.importComplete.get();
+  fileCard_->setVisible(file.has_value());
+  fileName_->setText(file ? QFileInfo(*file).fileName() : QString());
+  spinner_->setVisible(processing);
+  done_->setVisible(complete);
+  validate_->setVisible(!complete);
+  import_->setVisible(!complete);
+  remove_->setVisible(!complete);
+  validate_->setEnabled(!processing);
+  import_->setEnabled(!processing);
+
+  const auto& errors = controller_.validationErrors.get();
+  errorModel_->clear();
+  for (const auto& error : errors) {
+    auto* item = new QStandardItem(glyphIcon(glyphs::warning, material::orange(), 16),
+                                   QStringLiteral("Row %1   %2").arg(error.rowNumber()).arg(error.message()));
+    errorModel_->appendRow(item);
+  }
+  errors_->setVisible(!errors.empty());
+  center_->setVisible(errors.empty());
+  const QString result = controller_.resultMessage.get();
+  const QString message = controller_.centerMessage.get();
+  if (!result.isEmpty()) {
+    centerIcon_->setPixmap(glyphPixmap(glyphs::warning, material::orange(), 40));
+    centerText_->setText(result);
+  } else {
+    centerIcon_->setPixmap(message.isEmpty() ? QPixmap() : glyphPixmap(kFileGlyph, fileIconColor(), 40));
+    centerText_->setText(message);
+  }
+  centerIcon_->setVisible(!result.isEmpty() || !message.isEmpty());
+  open_->setVisible(!file.has_value());
+
+  const bool downloading = controller_.isDownloading.get();
+  templateSpinner_->setVisible(downloading);
+  template_->setEnabled(!downloading);
+  dropArea_->setStyleSheet(controller_.isDragging.get()
+                               ? QStringLiteral("QWidget#importDropArea { background: %1; }").arg(cssColor(theme.cardColor))
+                               : QString());
+}
+
+void ImportView::bindController() {
+  const auto again = [this](const auto&) { refresh(); };
+  controller_.selectedFile.watch(this, again);
+  controller_.centerMessage.watch(this, again);
+  controller_.resultMessage.watch(this, again);
+  controller_.validationErrors.watch(this, again);
+  controller_.isProcessing.watch(this, again);
+  controller_.importComplete.watch(this, again);
+  controller_.isDownloading.watch(this, again);
+  controller_.isDragging.watch(this, again);
+  refresh();
+}
+
+void ImportView::dragEnterEvent(QDragEnterEvent* event) {
+  if (!event->mimeData()->hasUrls()) return;
+  event->acceptProposedAction();
+  controller_.dragEntered();
+}
+
+void ImportView::dragLeaveEvent(QDragLeaveEvent* event) {
+  QWidget::dragLeaveEvent(event);
+  controller_.dragExited();
+}
+
+void ImportView::dropEvent(QDropEvent* event) {
+  controller_.attachFiles(event->mimeData()->urls());
+  event->acceptProposedAction();
+}
+
+}  // namespace veltrix

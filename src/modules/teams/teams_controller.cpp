@@ -1,0 +1,103 @@
+#include "modules/teams/teams_controller.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+
+#include "api/conversions.h"
+#include "api/team_api.h"
+#include "api/veltrix_api.h"
+#include "core/async.h"
+#include "core/logging.h"
+#include "core/service_locator.h"
+#include "database/app_db.h"
+#include "model/team_result.h"
+
+namespace veltrix {
+
+void TeamsController::selectTeam(const db::TeamListData& team) {
+  resetKeys();
+  selectedTeam.forceSet(team);
+  initTeamFields(team);
+  nameChanged.set(false);
+  updateSaveButton();
+}
+
+void TeamsController::clearSelection() {
+  selectedTeam.forceSet(std::nullopt);
+  nameChanged.set(false);
+  updateSaveButton();
+}
+
+void TeamsController::initTeamFields(const db::TeamListData& team) { editedName_ = team.teamName; }
+
+void TeamsController::resetKeys() { nameFieldKey.set(nameFieldKey.get() + 1); }
+
+void TeamsController::teamNameChanged(const QString& text) {
+  editedName_ = text;
+  const QString stored = selectedTeam.get() ? selectedTeam.get()->teamName : QString();
+  nameChanged.set(text != stored);
+  updateSaveButton();
+}
+
+void TeamsController::updateSaveButton() { canSave.set(isEditing.get() && nameChanged.get()); }
+
+void TeamsController::toggleEditing() {
+  isEditing.set(!isEditing.get());
+  updateSaveButton();
+}
+
+void TeamsController::endEditing() {
+  if (selectedTeam.get()) initTeamFields(*selectedTeam.get());
+  nameChanged.set(false);
+  isEditing.set(false);
+  resetKeys();
+  updateSaveButton();
+}
+
+QCoro::Task<> TeamsController::saveTeam() {
+  if (!canSave.get() || isSaving.get() || !selectedTeam.get()) co_return;
+  const std::int64_t teamId = selectedTeam.get()->teamId;
+  const QString name = editedName_;
+  isSaving.set(true);
+  try {
+    api::TeamApi teams = locator().get<api::VeltrixApi>().getTeamApi();
+    auto sending = teams.updateTeam(teamId, name);
+    const auto answer = co_await std::move(sending);
+    if (answer.data && answer.data->success() && answer.data->team()) {
+      db::AppDb& db = locator().get<db::AppDb>();
+      auto storing = db.team().insertOnConflictUpdate(api::toCompanion(*answer.data->team()));
+      co_await std::move(storing);
+      auto reading = db.getTeamListData(answer.data->team()->teamId()).getSingleOrNull();
+      const std::optional<db::TeamListData> row = co_await std::move(reading);
+      if (row) selectTeam(*row);
+      endEditing();
+    }
+  } catch (...) {
+    qCWarning(logUi).noquote() << "Renaming the team failed:" << describeError(std::current_exception());
+  }
+  isSaving.set(false);
+}
+
+db::Query<db::TeamListData> TeamsController::getAvailableTeams() const {
+  return locator().get<db::AppDb>().getAvailableTeams();
+}
+
+db::Query<db::TeamUserListData> TeamsController::getTeamUserList() const {
+  const std::int64_t teamId = selectedTeam.get() ? selectedTeam.get()->teamId : -1;
+  return locator().get<db::AppDb>().getTeamUserList(teamId);
+}
+
+QString TeamsController::formatDate(const std::optional<Timestamp>& date) {
+  if (!date) return {};
+  return date->toLocal().toQDateTime().toString(QStringLiteral("MM-dd-yyyy hh:mm:ss AP"));
+}
+
+QString TeamsController::displayDateCreated() const {
+  return selectedTeam.get() ? formatDate(selectedTeam.get()->createdAt) : QString();
+}
+
+QString TeamsController::displayDateUpdated() const {
+  return selectedTeam.get() ? formatDate(selectedTeam.get()->updatedAt) : QString();
+}
+
+}  // namespace veltrix

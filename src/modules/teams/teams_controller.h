@@ -1,0 +1,53 @@
+#pragma once
+// The teams page's state: the selected team, renaming it in place, and the
+// watched lists of teams and of the selected team's members.
+
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/observable.h"
+#include "database/organisation_rows.h"
+#include "database/query.h"
+
+namespace veltrix {
+
+class TeamsController {
+ public:
+  Observable<std::optional<db::TeamListData>> selectedTeam;
+  Observable<bool> isEditing{false};
+  Observable<bool> nameChanged{false};
+  Observable<bool> canSave{false};
+  Observable<bool> isSaving{false};
+  // A new value makes the name field show `editedName()` again.
+  Observable<int> nameFieldKey{0};
+
+  const QString& editedName() const { return editedName_; }
+
+  void selectTeam(const db::TeamListData& team);
+  // No team selected any more (it was deleted): the cards close.
+  void clearSelection();
+  void initTeamFields(const db::TeamListData& team);
+  void resetKeys();
+  void teamNameChanged(const QString& text);
+  void updateSaveButton();
+  void toggleEditing();
+  void endEditing();
+  // Sends the rename while Save may be pressed; the returned team is stored.
+  QCoro::Task<> saveTeam();
+
+  db::Query<db::TeamListData> getAvailableTeams() const;
+  db::Query<db::TeamUserListData> getTeamUserList() const;
+
+  // "MM-dd-yyyy hh:mm:ss a" in local time; empty when absent.
+  static QString formatDate(const std::optional<Timestamp>& date);
+  QString displayDateCreated() const;
+  QString displayDateUpdated() const;
+
+ private:
+  QString editedName_;
+};
+
+}  // namespace veltrix

@@ -1,0 +1,201 @@
+#include "widgets/dialog_flow.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "widgets/colors.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
+#include "widgets/veltrix_dialog.h"
+
+Q_LOGGING_CATEGORY(lcWidgets, "veltrix.widgets")
+
+namespace veltrix {
+
+namespace {
+
+const QString kConfirmName = QStringLiteral("dialogConfirm");
+const QString kCancelName = QStringLiteral("dialogCancel");
+constexpr int kErrorGap = 24;
+constexpr int kSpinnerSize = 20;
+
+QString outlinedStyle(const QColor& label) {
+  const ThemeData& theme = GlobalTheme::theme();
+  return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 4px;"
+                        " padding: 6px 16px; } QPushButton:disabled { color: %3; } QLabel { color: %1; }"
+                        "QPushButton:focus { border: 2px solid %4; }")
+      .arg(cssColor(label), cssColor(theme.dividerColor), cssColor(theme.disabledColor),
+           cssColor(theme.primaryColor));
+}
+
+QString filledStyle(const QColor& background, const QColor& label) {
+  return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
+                        " padding: 6px 16px; } QPushButton:disabled { background: %3; } QLabel { color: %2; }"
+                        "QPushButton:focus { border: 2px solid %4; }")
+      .arg(cssColor(background), cssColor(label), cssColor(withAlpha(background, 90)),
+           cssColor(GlobalTheme::theme().focusColor));
+}
+
+// Enter anywhere in the dialog presses the confirm button while it is enabled.
+class EnterPresses : public QObject {
+ public:
+  EnterPresses(QPushButton* button, QObject* parent) : QObject(parent), button_(button) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const auto key = static_cast<QKeyEvent*>(event)->key();
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button_ && button_->isEnabled() &&
+          !qobject_cast<QPushButton*>(watched)) {
+        button_->click();
+        return true;
+      }
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QPushButton> button_;
+};
+
+void watchEnterIn(QWidget* root, EnterPresses* filter) {
+  root->installEventFilter(filter);
+  for (QWidget* child : root->findChildren<QWidget*>()) child->installEventFilter(filter);
+}
+
+}  // namespace
+
+QString refusalLine(const std::optional<QString>& message, const QString& fixedText, RefusalText rule) {
+  if (rule == RefusalText::messageAsSent) return message ? *message : fixedText;
+  return message && !message->isEmpty() ? *message : fixedText;
+}
+
+void logDialogFailure(const QString& fixedText, std::exception_ptr error) {
+  qCDebug(lcWidgets).noquote() << fixedText + QStringLiteral(": ") + describeError(error);
+}
+
+QCoro::Task<bool> runRemoval(DialogState& state, QString fixedText,
+                             std::function<QCoro::Task<api::ApiResponse<api::JsonValue>>()> call,
+                             std::function<QCoro::Task<>()> deleteLocal) {
+  if (state.saving.get()) co_return false;
+  SavingScope scope(state.saving);
+  constexpr int kDone = 200;
+  try {
+    auto sending = call();
+    const auto answer = co_await std::move(sending);
+    if (answer.statusCode() == kDone) {
+      auto deleting = deleteLocal();
+      co_await std::move(deleting);
+      co_return true;
+    }
+    qCDebug(lcWidgets).noquote() << fixedText + QStringLiteral(": HTTP ") + QString::number(answer.statusCode());
+  } catch (...) {
+    logDialogFailure(fixedText, std::current_exception());
+  }
+  state.errorText.set(fixedText);
+  co_return false;
+}
+
+QWidget* dialogErrorLine(Observable<QString>& text, QWidget* parent) {
+  auto* line = new QLabel(parent);
+  line->setObjectName(QStringLiteral("dialogErrorLine"));
+  line->setAlignment(Qt::AlignCenter);
+  line->setWordWrap(true);
+  line->setStyleSheet(QStringLiteral("color: %1; padding-top: %2px;").arg(cssColor(material::red())).arg(kErrorGap));
+  const auto show = [line](const QString& value) {
+    line->setText(value);
+    line->setAccessibleName(value);
+    line->setVisible(!value.isEmpty());
+  };
+  show(text.get());
+  text.watch(line, show);
+  return line;
+}
+
+QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
+  const ThemeData& theme = GlobalTheme::theme();
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (dialog.body) column->addWidget(dialog.body);
+  column->addWidget(dialogErrorLine(state.errorText, body));
+
+  auto* actions = new QWidget;
+  auto* row = new QHBoxLayout(actions);
+  row->setContentsMargins(16, 8, 16, 16);
+  row->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), actions);
+  cancel->setObjectName(kCancelName);
+  cancel->setAccessibleName(QStringLiteral("Cancel"));
+  cancel->setStyleSheet(outlinedStyle(theme.primaryColor));
+  row->addWidget(cancel);
+  auto* confirm = new BusyButton(dialog.confirmLabel, {}, kSpinnerSize, actions);
+  confirm->setObjectName(kConfirmName);
+  confirm->setAccessibleName(dialog.confirmLabel);
+  switch (dialog.style) {
+    case ConfirmStyle::filled:
+      confirm->setStyleSheet(filledStyle(theme.primaryColor, theme.colorScheme.onPrimary));
+      break;
+    case ConfirmStyle::removal:
+      confirm->setStyleSheet(outlinedStyle(material::red()));
+      break;
+    case ConfirmStyle::destructive:
+      confirm->setStyleSheet(filledStyle(material::red(), Qt::white));
+      break;
+  }
+  confirm->setDefault(true);
+  row->addWidget(confirm);
+
+  const bool removal = dialog.style != ConfirmStyle::filled;
+  const bool enabledWhileSaving = dialog.enabledWhileSaving;
+  const auto refresh = [confirm, &state, removal, enabledWhileSaving] {
+    const bool saving = state.saving.get();
+    confirm->setBusy(saving);
+    const bool allowed = removal || state.enable.get();
+    confirm->setEnabled(allowed && (enabledWhileSaving || !saving));
+  };
+  refresh();
+  state.enable.watch(confirm, [refresh](const bool&) { refresh(); });
+  state.saving.watch(confirm, [refresh](const bool&) { refresh(); });
+
+  QObject::connect(cancel, &QPushButton::clicked, cancel, [cancel] { closeDialog(cancel); });
+  auto confirmFn = dialog.confirm;
+  QObject::connect(confirm, &QPushButton::clicked, confirm, [confirm, confirmFn] {
+    if (!confirmFn) return;
+    // Arguments, not captures: they live in the coroutine's frame.
+    auto run = [](QPointer<QPushButton> guard, std::function<QCoro::Task<bool>()> fn) -> QCoro::Task<> {
+      auto confirming = fn();
+      const bool close = co_await std::move(confirming);
+      if (close && guard) closeDialog(guard);
+    };
+    spawn(run(QPointer<QPushButton>(confirm), confirmFn));
+  });
+  auto* enter = new EnterPresses(confirm, actions);
+  watchEnterIn(body, enter);
+
+  auto showing = customModal(actions, body, dialog.title);
+  co_await std::move(showing);
+}
+
+BusyButton* confirmButtonOf(QWidget* inside) {
+  for (QWidget* panel : openDialogPanels()) {
+    if (panel == inside || panel->isAncestorOf(inside)) return panel->findChild<BusyButton*>(kConfirmName);
+  }
+  return nullptr;
+}
+
+QWidget* cancelButtonOf(QWidget* inside) {
+  for (QWidget* panel : openDialogPanels()) {
+    if (panel == inside || panel->isAncestorOf(inside)) return panel->findChild<QPushButton*>(kCancelName);
+  }
+  return nullptr;
+}
+
+}  // namespace veltrix

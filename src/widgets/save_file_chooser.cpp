@@ -1,0 +1,37 @@
+#include "widgets/save_file_chooser.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+#include "core/service_locator.h"
+
+namespace veltrix {
+
+std::optional<QString> SystemSaveFileChooser::choose(QWidget* parent, const SaveFileRequest& request) {
+  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(request.filterLabel, request.extension));
+  // Added before the dialog asks about replacing a file, so the confirmed
+  // path is the one written.
+  dialog.setDefaultSuffix(request.extension);
+  dialog.setDirectory(folder);
+  dialog.selectFile(request.suggestedName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().constFirst();
+}
+
+SaveFileChooser& saveFileChooser() {
+  if (auto* chooser = locator().find<SaveFileChooser>()) return *chooser;
+  static SystemSaveFileChooser system;
+  return system;
+}
+
+QString withExtension(const QString& path, const QString& extension) {
+  const QString suffix = QStringLiteral(".") + extension;
+  return path.endsWith(suffix, Qt::CaseInsensitive) ? path : path + suffix;
+}
+
+}  // namespace veltrix

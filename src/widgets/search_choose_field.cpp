@@ -1,0 +1,221 @@
+#include "widgets/search_choose_field.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCompleter>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QToolButton>
+
+#include "core/async.h"
+#include "widgets/colors.h"
+#include "widgets/dialog_flow.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+constexpr std::chrono::milliseconds kTypingPause{300};
+constexpr int kChipInset = 10;
+constexpr int kFieldHeight = 40;
+}  // namespace
+
+QString likePattern(const QString& text) {
+  return text.isEmpty() ? QString() : QStringLiteral("%") + text + QStringLiteral("%");
+}
+
+QString searchErrorText(const QString& things) {
+  return QStringLiteral("An error occurred while searching for %1.\nPlease try again later.").arg(things);
+}
+
+QString noResultsText(const QString& things) { return QStringLiteral("No %1 were found.").arg(things); }
+
+SearchChooseField::SearchChooseField(QString things, QString hint, char32_t suggestionIcon, Search search,
+                                     Chosen chosen, QWidget* parent)
+    : QWidget(parent),
+      things_(std::move(things)),
+      hint_(std::move(hint)),
+      icon_(suggestionIcon),
+      search_(std::move(search)),
+      chosen_(std::move(chosen)),
+      alive_(std::make_shared<bool>(true)) {
+  const ThemeData& theme = GlobalTheme::theme();
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  edit_ = new QLineEdit(this);
+  edit_->setObjectName(QStringLiteral("searchChooseEdit"));
+  edit_->setMinimumHeight(kFieldHeight);
+  edit_->setAccessibleName(hint_);
+  edit_->addAction(glyphIcon(glyphs::search, theme.iconColor, 18), QLineEdit::TrailingPosition);
+  edit_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                                      " border-radius: 4px; padding: 0 8px; }"
+                                      "QLineEdit:focus { border: 2px solid %4; }")
+                           .arg(cssColor(alphaBlend(withAlpha(theme.colorScheme.onSurface, 12), theme.cardColor)),
+                                cssColor(theme.bodyTextColor), cssColor(theme.dividerColor),
+                                cssColor(theme.primaryColor)));
+  row->addWidget(edit_);
+  setFocusProxy(edit_);
+
+  chip_ = new QWidget(this);
+  chip_->setObjectName(QStringLiteral("choiceChip"));
+  chip_->setAttribute(Qt::WA_StyledBackground);
+  chip_->setStyleSheet(QStringLiteral("QWidget#choiceChip { background: %1; border-radius: 12px; }"
+                                      "QLabel { color: %2; } QToolButton { border: none; color: %2; }")
+                           .arg(cssColor(withAlpha(theme.primaryColor, 60)), cssColor(theme.bodyTextColor)));
+  auto* chipRow = new QHBoxLayout(chip_);
+  chipRow->setContentsMargins(10, 2, 4, 2);
+  chipRow->setSpacing(4);
+  chipLabel_ = new QLabel(chip_);
+  chipRow->addWidget(chipLabel_);
+  chipDelete_ = new QToolButton(chip_);
+  chipDelete_->setObjectName(QStringLiteral("choiceChipDelete"));
+  chipDelete_->setIcon(glyphIcon(glyphs::close, theme.bodyTextColor, 14));
+  chipDelete_->setToolTip(QStringLiteral("Remove"));
+  chipDelete_->setAccessibleName(QStringLiteral("Remove"));
+  chipRow->addWidget(chipDelete_);
+  chip_->hide();
+
+  model_ = new QStandardItemModel(this);
+  completer_ = new QCompleter(model_, this);
+  completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+  completer_->setWidget(edit_);
+  completer_->popup()->setAccessibleName(things_);
+  wait_ = new QTimer(this);
+  wait_->setSingleShot(true);
+  wait_->setInterval(kTypingPause);
+
+  connect(wait_, &QTimer::timeout, this, &SearchChooseField::searchNow);
+  connect(edit_, &QLineEdit::textEdited, this, &SearchChooseField::textEdited);
+  connect(completer_, qOverload<const QModelIndex&>(&QCompleter::activated), this,
+          [this](const QModelIndex& index) { chooseShown(index.row()); });
+  connect(chipDelete_, &QToolButton::clicked, this, [this] {
+    if (chosen_) chosen_(std::nullopt);
+  });
+  edit_->installEventFilter(this);
+  applyState();
+}
+
+SearchChooseField::~SearchChooseField() { *alive_ = false; }
+
+QWidget* SearchChooseField::chip() const { return chip_; }
+
+void SearchChooseField::setChoice(const std::optional<QString>& name) {
+  choice_ = name;
+  applyState();
+}
+
+void SearchChooseField::setSearchable(bool searchable) {
+  searchable_ = searchable;
+  applyState();
+}
+
+void SearchChooseField::applyState() {
+  const bool open = searchable_ && !choice_;
+  edit_->setEnabled(open);
+  edit_->setPlaceholderText(choice_ ? QString() : hint_);
+  chip_->setVisible(choice_.has_value());
+  chipLabel_->setText(choice_.value_or(QString()));
+  chip_->setAccessibleName(choice_.value_or(QString()));
+  if (!open) {
+    wait_->stop();
+    completer_->popup()->hide();
+  }
+  positionChip();
+}
+
+void SearchChooseField::positionChip() {
+  chip_->adjustSize();
+  chip_->move(kChipInset, (height() - chip_->height()) / 2);
+  chip_->raise();
+}
+
+void SearchChooseField::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  positionChip();
+}
+
+bool SearchChooseField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_ && event->type() == QEvent::FocusIn && edit_->isEnabled() && !completer_->popup()->isVisible()) {
+    wait_->start();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void SearchChooseField::textEdited() {
+  // An answer for the text before this edit is stale from now on.
+  ++generation_;
+  completer_->popup()->hide();
+  wait_->start();
+}
+
+void SearchChooseField::searchNow() {
+  wait_->stop();
+  if (!search_ || !edit_->isEnabled()) return;
+  spawn(runSearch(edit_->text(), ++generation_));
+}
+
+QCoro::Task<> SearchChooseField::runSearch(QString text, quint64 generation) {
+  const std::shared_ptr<bool> alive = alive_;
+  std::vector<Suggestion> found;
+  bool failed = false;
+  try {
+    auto searching = search_(text);
+    found = co_await std::move(searching);
+  } catch (...) {
+    logDialogFailure(searchErrorText(things_).section(QLatin1Char('\n'), 0, 0), std::current_exception());
+    failed = true;
+  }
+  if (!*alive || generation != generation_ || !edit_->isEnabled()) co_return;
+  showLines(found, failed ? searchErrorText(things_) : noResultsText(things_), failed);
+}
+
+void SearchChooseField::showLines(const std::vector<Suggestion>& suggestions, const QString& stateLine, bool failed) {
+  const ThemeData& theme = GlobalTheme::theme();
+  model_->clear();
+  shown_ = suggestions;
+  if (suggestions.empty()) {
+    auto* item = new QStandardItem(stateLine);
+    if (failed) item->setIcon(glyphIcon(glyphs::warning, theme.disabledColor, 24));
+    item->setForeground(theme.disabledColor);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setTextAlignment(Qt::AlignCenter);
+    model_->appendRow(item);
+  } else {
+    for (const Suggestion& suggestion : suggestions) {
+      auto* item = new QStandardItem(glyphIcon(icon_, theme.iconColor, 18), suggestion.name);
+      item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      model_->appendRow(item);
+    }
+  }
+  completer_->complete(QRect(0, 0, edit_->width(), edit_->height()));
+}
+
+QStringList SearchChooseField::shownLines() const {
+  QStringList lines;
+  for (int row = 0; row < model_->rowCount(); ++row) lines << model_->item(row)->text();
+  return lines;
+}
+
+bool SearchChooseField::suggestionsShown() const { return completer_->popup()->isVisible(); }
+
+void SearchChooseField::chooseShown(int index) {
+  if (index < 0 || index >= static_cast<int>(shown_.size())) return;
+  const Suggestion suggestion = shown_[static_cast<std::size_t>(index)];
+  completer_->popup()->hide();
+  // The completer wrote the suggestion into the field; the field starts empty again.
+  QPointer<QLineEdit> edit(edit_);
+  QTimer::singleShot(0, edit_, [edit] {
+    if (edit) edit->clear();
+  });
+  edit_->clear();
+  ++generation_;
+  if (chosen_) chosen_(suggestion);
+}
+
+}  // namespace veltrix

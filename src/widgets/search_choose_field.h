@@ -1,0 +1,110 @@
+#pragma once
+// The type-ahead search-and-choose field of dialogs and pages.
+//
+// How to use it: give it the plural of what it searches ("builders"), a hint
+// and a search operation that yields suggestions for a text (local queries
+// take the pattern from `likePattern`). 300 ms after the last change of the
+// text (also for an empty text, and when the field gets focus) it asks for
+// suggestions and shows them in a list under the field: "No builders were
+// found." when there are none, the type-ahead error panel when the search
+// failed. Choosing a suggestion calls `chosen` with it and empties the text.
+// The owner reflects its stored choice with `setChoice`: while a choice is
+// shown the field is disabled, has no hint, and a chip with the choice's name
+// lies over its left end; the chip's delete button calls `chosen` with
+// nothing. `setSearchable(false)` disables the field without a choice
+// (a builder field waiting for its market).
+//
+// Answers that arrive for a text that has been typed over since are dropped.
+
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+class QCompleter;
+class QLabel;
+class QLineEdit;
+class QStandardItemModel;
+class QTimer;
+class QToolButton;
+
+namespace veltrix {
+
+struct Suggestion {
+  QString name;
+  QVariant value;
+};
+
+// "%text%", or "" (no filter) for an empty text; the text is used as typed.
+QString likePattern(const QString& text);
+// "An error occurred while searching for <things>.\nPlease try again later."
+QString searchErrorText(const QString& things);
+// "No <things> were found."
+QString noResultsText(const QString& things);
+
+class SearchChooseField : public QWidget {
+  Q_OBJECT
+
+ public:
+  using Search = std::function<QCoro::Task<std::vector<Suggestion>>(QString)>;
+  using Chosen = std::function<void(std::optional<Suggestion>)>;
+
+  SearchChooseField(QString things, QString hint, char32_t suggestionIcon, Search search, Chosen chosen,
+                    QWidget* parent = nullptr);
+  ~SearchChooseField() override;
+
+  // The stored choice's name, or nothing.
+  void setChoice(const std::optional<QString>& name);
+  std::optional<QString> choice() const { return choice_; }
+  void setSearchable(bool searchable);
+
+  QLineEdit* lineEdit() const { return edit_; }
+  QWidget* chip() const;
+  QToolButton* chipDelete() const { return chipDelete_; }
+  // What the suggestion list shows: the names, or the one line of the empty
+  // or error state.
+  QStringList shownLines() const;
+  bool suggestionsShown() const;
+  // Chooses the shown suggestion at the index, as a click on it would.
+  void chooseShown(int index);
+  // Asks for suggestions for the current text now, without the wait.
+  void searchNow();
+
+ private:
+  void textEdited();
+  QCoro::Task<> runSearch(QString text, quint64 generation);
+  void showLines(const std::vector<Suggestion>& suggestions, const QString& stateLine, bool failed);
+  void applyState();
+  void positionChip();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QString things_;
+  QString hint_;
+  char32_t icon_;
+  Search search_;
+  Chosen chosen_;
+  QLineEdit* edit_;
+  QWidget* chip_;
+  QLabel* chipLabel_;
+  QToolButton* chipDelete_;
+  QTimer* wait_;
+  QCompleter* completer_;
+  QStandardItemModel* model_;
+  std::vector<Suggestion> shown_;
+  std::optional<QString> choice_;
+  bool searchable_ = true;
+  quint64 generation_ = 0;
+  // Shared with running searches, which outlive the field when it closes first.
+  std::shared_ptr<bool> alive_;
+};
+
+}  // namespace veltrix

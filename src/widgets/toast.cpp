@@ -1,0 +1,113 @@
+#include "widgets/toast.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kGap = 8;
+constexpr int kWidth = 360;
+constexpr int kCloseSize = 32;
+// The dark look's fixed card colour.
+const QColor kDarkCard = QColor::fromRgb(0x2B, 0x33, 0x3D);
+
+QList<QPointer<Toast>>& toasts() {
+  static QList<QPointer<Toast>> list;
+  return list;
+}
+
+// Stacks the window's toasts from its bottom right corner upwards.
+void layoutToasts(QWidget* window) {
+  int bottom = window->height() - kMargin;
+  for (qsizetype i = toasts().size() - 1; i >= 0; --i) {
+    Toast* toast = toasts()[i];
+    if (!toast || toast->parentWidget() != window) continue;
+    toast->adjustSize();
+    bottom -= toast->height();
+    toast->move(window->width() - kMargin - toast->width(), bottom);
+    toast->raise();
+    bottom -= kGap;
+  }
+}
+
+// Keeps the toasts in their corner when the window is resized.
+class ToastPlacer : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) layoutToasts(static_cast<QWidget*>(watched));
+    return false;
+  }
+};
+
+}  // namespace
+
+Toast::Toast(QWidget* content, QWidget* parent) : QFrame(parent) {
+  setObjectName(QStringLiteral("toast"));
+  const ThemeData& theme = GlobalTheme::theme();
+  const QColor card = theme.isLight() ? theme.cardColor : kDarkCard;
+  setStyleSheet(QStringLiteral("QFrame#toast { background: %1; border-radius: 6px; }").arg(cssColor(card)));
+  auto* shadow = new QGraphicsDropShadowEffect(this);
+  shadow->setBlurRadius(16);
+  shadow->setOffset(0, 4);
+  shadow->setColor(QColor(0, 0, 0, 110));
+  setGraphicsEffect(shadow);
+  setFixedWidth(kWidth);
+
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(12, 8, 4, 8);
+  row->setSpacing(8);
+  content->setParent(this);
+  row->addWidget(content, 1);
+  auto* closeButton = new QToolButton(this);
+  closeButton->setObjectName(QStringLiteral("toastClose"));
+  closeButton->setIcon(glyphIcon(glyphs::close, theme.iconColor, 16));
+  closeButton->setFixedSize(kCloseSize, kCloseSize);
+  closeButton->setAutoRaise(true);
+  closeButton->setToolTip(tr("Close"));
+  closeButton->setAccessibleName(tr("Close"));
+  row->addWidget(closeButton, 0, Qt::AlignTop);
+  connect(closeButton, &QToolButton::clicked, this, &Toast::close);
+}
+
+void Toast::close() {
+  QWidget* window = parentWidget();
+  toasts().removeAll(QPointer<Toast>(this));
+  hide();
+  Q_EMIT closed();
+  deleteLater();
+  if (window) layoutToasts(window);
+}
+
+Toast* showToast(QWidget* context, QWidget* content) {
+  QWidget* window = context->window();
+  auto* toast = new Toast(content, window);
+  if (!window->property("veltrixToastPlacer").toBool()) {
+    window->installEventFilter(new ToastPlacer(window));
+    window->setProperty("veltrixToastPlacer", true);
+  }
+  toasts().removeAll(QPointer<Toast>());
+  toasts().append(toast);
+  toast->show();
+  layoutToasts(window);
+  return toast;
+}
+
+QList<Toast*> openToasts() {
+  QList<Toast*> open;
+  for (const auto& toast : toasts()) {
+    if (toast) open.append(toast);
+  }
+  return open;
+}
+
+}  // namespace veltrix

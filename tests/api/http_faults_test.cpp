@@ -1,0 +1,208 @@
+// What goes over the wire when things go wrong: how many sends a failing call
+// makes, when its time-outs start, which session a late 401 may end, and the
+// limits on what an answer may hold.
+
+#include "api/connection_slots.h"
+#include "api/crawler_api.h"
+#include "api/network_failure.h"
+#include "api/veltrix_interceptor.h"
+#include "core/async.h"
+#include "api_test_support.h"
+
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+namespace veltrix::test {
+namespace {
+
+using api::HttpErrorKind;
+using api::RequestBody;
+
+FakeResponse closingBeforeHeaders() {
+  FakeResponse r;
+  r.closeBeforeHeaders = true;
+  return r;
+}
+
+api::RequestOptions withJson(api::RequestOptions options, QByteArray json) {
+  options.body.kind = RequestBody::Kind::Json;
+  options.body.bytes = std::move(json);
+  options.contentType = "application/json";
+  return options;
+}
+
+// Qt re-sends on its own a request whose connection closed before the answer;
+// on top of the client's one re-send that made three or more sends of a call.
+TEST_F(ApiTest, ACallClosedBeforeItsHeadersGoesOutExactlyTwice) {
+  service.on("POST", "/sync/ack", closingBeforeHeaders());
+  service.on("POST", "/jobsite/delete", closingBeforeHeaders());
+  service.on("GET", "/sync/fetch", closingBeforeHeaders());
+  const api::RequestOptions calls[] = {
+      withJson(request("POST", "/sync/ack"), "[1,2]"),
+      request("POST", "/jobsite/delete"),
+      request("GET", "/sync/fetch"),
+  };
+  for (const auto& call : calls) {
+    SCOPED_TRACE(call.path.toStdString());
+    const auto error = sendFailing(call);
+    ASSERT_TRUE(error.cause());
+    EXPECT_EQ(error.cause()->message, QLatin1String(api::kClosedBeforeHeaders));
+    EXPECT_EQ(service.requestsTo(call.path).size(), 2);
+  }
+}
+
+TEST_F(ApiTest, AMultipartUploadGoesOutOnceEvenWhenItsConnectionCloses) {
+  QTemporaryDir dir;
+  const QString path = writeFile(dir.filePath("photo.jpg"), QByteArray(200 * 1024, 'j'));
+  service.on("POST", "/jobsite/note/attachment/upload", closingBeforeHeaders());
+  auto options = request("POST", "/jobsite/note/attachment/upload");
+  options.body.kind = RequestBody::Kind::Multipart;
+  options.contentType = "multipart/form-data";
+  options.body.multipart = {api::MultipartField::text("job_site_note_attachment_id_external", "a-1"),
+                            api::MultipartField::file("file", path)};
+  const auto error = sendFailing(options);
+  EXPECT_EQ(error.cause()->message, QLatin1String(api::kClosedBeforeHeaders));
+  EXPECT_EQ(service.requestsTo("/jobsite/note/attachment/upload").size(), 1);
+
+  // Streamed from the file, whole, when the service answers.
+  service.on("POST", "/jobsite/note/attachment/upload", FakeResponse::json(R"({"success":true})"));
+  send(options);
+  const auto parts = service.last().multipart();
+  ASSERT_EQ(parts.size(), 2);
+  EXPECT_EQ(parts[0].name, "job_site_note_attachment_id_external");
+  EXPECT_EQ(parts[0].data, "a-1");
+  EXPECT_EQ(parts[1].fileName, QByteArray("file"));
+  EXPECT_EQ(parts[1].contentType, "application/octet-stream");
+  EXPECT_EQ(parts[1].data, QByteArray(200 * 1024, 'j'));
+}
+
+// Qt keeps six connections per host and queues the rest; a queued call used to
+// spend its connect time-out in that queue and fail without being sent.
+TEST_F(ApiTest, TheConnectTimeOutRunsFromTheRealSend) {
+  service.on("POST", "/slow", FakeResponse::json("{}").after(1600ms));
+  constexpr int kCalls = 8;
+  int succeeded = 0;
+  int failed = 0;
+  for (int i = 0; i < kCalls; ++i) {
+    auto options = withJson(request("POST", "/slow"), "[1]");
+    options.connectTimeout = 800ms;
+    spawn([](api::VeltrixApi& api, api::RequestOptions options, int& ok, int& bad) -> QCoro::Task<> {
+      try {
+        auto call = api.client().fetch(std::move(options));
+        co_await std::move(call);
+        ++ok;
+      } catch (const api::HttpClientError&) {
+        ++bad;
+      }
+    }(*api, options, succeeded, failed));
+  }
+  ASSERT_TRUE(waitUntil([&] { return succeeded + failed == kCalls; }, 20s));
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(service.requestsTo("/slow").size(), kCalls);
+}
+
+TEST_F(ApiTest, ACallWaitingForAConnectionCanBeCancelled) {
+  service.on("GET", "/slow", FakeResponse::json("{}").after(1500ms));
+  int done = 0;
+  for (int i = 0; i < api::kConnectionsPerHost; ++i) {
+    spawn([](api::VeltrixApi& api, api::RequestOptions options, int& done) -> QCoro::Task<> {
+      auto call = api.client().fetch(std::move(options));
+      co_await std::move(call);
+      ++done;
+    }(*api, request("GET", "/slow"), done));
+  }
+  ASSERT_TRUE(waitUntil([&] { return service.requestsTo("/slow").size() == api::kConnectionsPerHost; }));
+  auto token = std::make_shared<api::CancelToken>();
+  auto waiting = request("GET", "/slow");
+  waiting.cancelToken = token;
+  QTimer::singleShot(0, [token] { token->cancel(); });
+  EXPECT_EQ(sendFailing(waiting).kind(), HttpErrorKind::Cancel);
+  ASSERT_TRUE(waitUntil([&] { return done == api::kConnectionsPerHost; }, 10s));
+  EXPECT_EQ(service.requestsTo("/slow").size(), api::kConnectionsPerHost);
+  // The slots are free again.
+  service.on("GET", "/quick", FakeResponse::json("{}"));
+  EXPECT_EQ(send(request("GET", "/quick")).statusCode, 200);
+}
+
+// A call of the session that ended, answered 401 after the user signed in
+// again, used to end the new session too.
+TEST_F(ApiTest, ALate401RevokesOnlyTheTokenItWasSentWith) {
+  session->token = QStringLiteral("old");
+  service.on("GET", "/sync/fetch", [this](const RecordedRequest&) {
+    session->token = QStringLiteral("new");  // signed in again meanwhile
+    return FakeResponse::json(R"({"detail":"expired"})", 401);
+  });
+  const auto late = sendFailing(request("GET", "/sync/fetch"));
+  EXPECT_EQ(late.statusCode(), 401);
+  EXPECT_EQ(session->revokes, 0);
+  EXPECT_EQ(session->token, QStringLiteral("new"));
+
+  // A call of the current session still ends it.
+  service.on("GET", "/sync/fetch", FakeResponse::json(R"({"detail":"expired"})", 401));
+  sendFailing(request("GET", "/sync/fetch"));
+  EXPECT_EQ(session->revokes, 1);
+  EXPECT_FALSE(session->token);
+
+  // A sign-in refused without any session.
+  service.on("POST", "/login", FakeResponse::json(R"({"detail":"bad"})", 401));
+  sendFailing(request("POST", "/login"));
+  EXPECT_EQ(session->revokes, 2);
+}
+
+TEST_F(ApiTest, AnIntegerAnswerOutsideTheSignedRangeIsADecodeError) {
+  struct Case {
+    QByteArray body;
+    std::optional<std::int64_t> count;
+  };
+  const Case cases[] = {
+      {"18446744073709551615", std::nullopt},
+      {"9223372036854775808", std::nullopt},
+      {"-9223372036854775809", std::nullopt},
+      {"1e3", std::nullopt},
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"42", 42},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body.constData());
+    service.on("GET", "/crawler/community/pending", FakeResponse::json(c.body));
+    auto call = api->getCrawlerApi().getCrawlerPendingCount();
+    if (c.count) {
+      EXPECT_EQ(runTask(std::move(call)).data, c.count);
+    } else {
+      const auto error = expectFailure(std::move(call));
+      EXPECT_EQ(error.kind(), HttpErrorKind::Unknown);
+      ASSERT_TRUE(error.response());
+      EXPECT_EQ(error.response()->statusCode, 200);
+    }
+  }
+}
+
+// A coarse timer fired the 5 s upload debounce at 4.76 s.
+TEST_F(ApiTest, TheUploadDebounceNeverFiresEarly) {
+  QTemporaryDir dir;
+  const QString dbPath = dir.filePath("veltrix.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE item(id INTEGER PRIMARY KEY);", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  api->setDatabaseFileProvider([dbPath] { return dbPath; });
+  constexpr auto kDelay = 1000ms;
+  api->setDatabaseUploadDelay(kDelay);
+  QElapsedTimer sinceAsk;
+  qint64 arrivedAfter = -1;
+  service.on("GET", "/sync/fetch", FakeResponse::json("{}").header("x-veltrix-send-debug", "1"));
+  service.on("POST", "/upload_database", [&](const RecordedRequest&) {
+    arrivedAfter = sinceAsk.elapsed();
+    return FakeResponse::json(R"({"success":true})");
+  });
+  auto ask = request("GET", "/sync/fetch");
+  sinceAsk.start();
+  send(ask);
+  ASSERT_TRUE(waitUntil([&] { return arrivedAfter >= 0; }, 10s));
+  EXPECT_GE(arrivedAfter, kDelay.count());
+}
+
+}  // namespace
+}  // namespace veltrix::test

@@ -1,0 +1,359 @@
+// The communities part of the sample world: aliases, a team with its
+// members and assignments, a builder and a community without lots, crawler
+// findings, and the answers of the community, crawler and lot import
+// endpoints (each change is echoed as the service would store it).
+
+#include <QDateTime>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <tuple>
+
+#include "fake_service/fake_service.h"
+#include "fake_service/sample_data.h"
+#include "model/assignment_role.h"
+#include "model/assignment_type.h"
+#include "model/community_account.h"
+#include "model/community_alias.h"
+#include "model/community_assignment.h"
+#include "model/crawler_community.h"
+#include "model/serializers.h"
+#include "model/sync_results.h"
+#include "model/team.h"
+#include "model/team_user.h"
+
+namespace veltrix::sample {
+
+namespace {
+
+using test::FakeResponse;
+using test::RecordedRequest;
+using Json = nlohmann::ordered_json;
+
+const Timestamp kStamp = Timestamp::utc({2024, 2, 1, 9});
+
+template <typename Builder>
+Builder& stamped(Builder& b) {
+  b.createdAt(kStamp).createdBy(1).updatedAt(kStamp).updatedBy(1);
+  return b;
+}
+
+std::int64_t nextId() {
+  static std::atomic<std::int64_t> id{5000};
+  return ++id;
+}
+
+std::int64_t queryInt(const RecordedRequest& request, const char* key) {
+  return request.queryValue(QString::fromUtf8(key)).toLongLong();
+}
+
+FakeResponse jsonAnswer(const Json& body) { return FakeResponse::json(QByteArray::fromStdString(body.dump())); }
+
+template <typename T>
+Json wireJson(const T& value) {
+  return standardSerializers().toJson(value);
+}
+
+Json success(const char* key, const Json& record) {
+  Json body;
+  body["success"] = true;
+  body["message"] = "";
+  body[key] = record;
+  return body;
+}
+
+Json refusal(const char* message) {
+  Json body;
+  body["success"] = false;
+  body["message"] = message;
+  return body;
+}
+
+const QList<CrawlerCommunity>& crawlerFindings() {
+  static const QList<CrawlerCommunity> findings = [] {
+    QList<CrawlerCommunity> list;
+    const struct {
+      std::int64_t id;
+      const char* builder;
+      const char* community;
+      std::vector<QString> markets;
+      CrawlerCommunityStatus status;
+    } rows[] = {
+        {1, "Acme Homes", "Oak Ridge Estates", {QStringLiteral("Austin")}, CrawlerCommunityStatus::pending},
+        {2, "Brightline Builders", "Cedar Park Commons", {QStringLiteral("Austin"), QStringLiteral("Dallas")},
+         CrawlerCommunityStatus::pending},
+        {3, "Cedar Crest Homes", "Trinity Landing", {QStringLiteral("Dallas")}, CrawlerCommunityStatus::pending},
+        {4, "Dune Homes", "Sandy Hollow", {}, CrawlerCommunityStatus::ignored},
+    };
+    for (const auto& row : rows) {
+      CrawlerCommunityBuilder b;
+      b.crawlerCommunityId(row.id)
+          .builderName(QString::fromUtf8(row.builder))
+          .communityName(QString::fromUtf8(row.community))
+          .marketChoices(wire::List<QString>(row.markets))
+          .status(row.status);
+      list << stamped(b).build();
+    }
+    return list;
+  }();
+  return findings;
+}
+
+Json communityJson(std::int64_t id, std::int64_t marketId, const QString& name) {
+  CommunityBuilder b;
+  b.communityId(id).marketId(marketId).communityName(name).productTypes(wire::List<ProductType>());
+  return wireJson(stamped(b).build());
+}
+
+Json aliasJson(std::int64_t id, std::int64_t communityId, const QString& name) {
+  CommunityAliasBuilder b;
+  b.communityAliasId(id).marketId(1).communityId(communityId).aliasName(name);
+  return wireJson(stamped(b).build());
+}
+
+Json linkJson(std::int64_t id, std::int64_t communityId, std::int64_t accountId) {
+  CommunityAccountBuilder b;
+  b.communityAccountId(id).communityId(communityId).accountId(accountId);
+  return wireJson(stamped(b).build());
+}
+
+// The communities as the stand-in holds them, so an update answers with the
+// whole stored community and the changed fields.
+std::map<std::int64_t, Json>& communityStore() {
+  static std::map<std::int64_t, Json> store = [] {
+    std::map<std::int64_t, Json> m;
+    const std::tuple<std::int64_t, std::int64_t, const char*, const char*> rows[] = {
+        {10, 1, "Oak Ridge", "Austin"}, {11, 1, "Maple Hollow", "Austin"}, {12, 2, "Riverbend", "Dallas"},
+        {13, 1, "Willow Creek", "Austin"}};
+    for (const auto& [id, market, name, city] : rows) {
+      Json c = communityJson(id, market, QString::fromUtf8(name));
+      c["community_city"] = city;
+      c["community_state"] = "TX";
+      m[id] = c;
+    }
+    return m;
+  }();
+  return store;
+}
+
+FakeResponse updatedCommunity(const RecordedRequest& request) {
+  const auto update = Json::parse(request.body.toStdString(), nullptr, false);
+  if (!update.is_object()) return FakeResponse::json(R"({"success":false,"message":"Invalid update"})", 422);
+  const std::int64_t id = update.value("community_id", std::int64_t(0));
+  auto& store = communityStore();
+  if (!store.count(id)) return jsonAnswer(refusal("No such community"));
+  Json& community = store[id];
+  for (const auto& [key, value] : update.items()) {
+    if (key.rfind("has_", 0) == 0 && value == true) community[key.substr(4)] = update.value(key.substr(4), Json());
+  }
+  community["updated_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+  return jsonAnswer(success("community", community));
+}
+
+}  // namespace
+
+void addCommunitySamples(SyncResultsBuilder& results) {
+  AccountBuilder dune;
+  dune.accountId(103).marketId(1).accountName(QStringLiteral("Dune Homes")).noteEmailRecipients(wire::List<QString>());
+  results.accounts().add(stamped(dune).build());
+  CommunityBuilder willow;
+  willow.communityId(13)
+      .marketId(1)
+      .communityName(QStringLiteral("Willow Creek"))
+      .communityStreet1(QStringLiteral("400 Willow Creek Blvd"))
+      .communityCity(QStringLiteral("Austin"))
+      .communityState(QStringLiteral("TX"))
+      .communityZip(QStringLiteral("78701"))
+      .productTypes(wire::List<ProductType>({ProductType::cabinet, ProductType::tile}));
+  results.communities().add(stamped(willow).build());
+  CommunityAccountBuilder link;
+  link.communityAccountId(50).communityId(13).accountId(103);
+  results.communityAccounts().add(stamped(link).build());
+
+  const std::tuple<std::int64_t, std::int64_t, const char*> aliases[] = {
+      {1, 10, "Oak Ridge Estates"}, {2, 10, "Oak Ridge Phase 2"}, {3, 12, "River Bend"}};
+  for (const auto& [id, community, name] : aliases) {
+    CommunityAliasBuilder b;
+    b.communityAliasId(id).marketId(community == 12 ? 2 : 1).communityId(community).aliasName(QString::fromUtf8(name));
+    results.communityAliases().add(stamped(b).build());
+  }
+  // Apart from the teams the teams page manages in the sample world.
+  constexpr std::int64_t kCrewTeamId = 9;
+  TeamBuilder team;
+  team.teamId(kCrewTeamId).divisionId(1).marketId(1).teamName(QStringLiteral("Austin Field Crew"));
+  results.teams().add(stamped(team).build());
+  const std::tuple<std::int64_t, std::int64_t, AssignmentRole> members[] = {{91, 1, AssignmentRole::field},
+                                                                            {92, 2, AssignmentRole::sales}};
+  for (const auto& [id, user, role] : members) {
+    TeamUserBuilder b;
+    b.teamUserId(id).teamId(kCrewTeamId).userId(user).assignmentRole(role);
+    results.teamUsers().add(stamped(b).build());
+  }
+  CommunityAssignmentBuilder assignment;
+  assignment.communityAssignmentId(100)
+      .assignmentRole(AssignmentRole::none)
+      .assignmentType(AssignmentType::team)
+      .communityId(10)
+      .assignedEntityId(kCrewTeamId);
+  results.communityAssignments().add(stamped(assignment).build());
+}
+
+void serveCommunitySample(test::FakeService& service, const SignedInGuard& signedIn) {
+  const auto post = [&](const char* route, test::FakeService::Handler answer) {
+    service.on("POST", QString::fromUtf8(route), signedIn(std::move(answer)));
+  };
+  const auto get = [&](const char* route, test::FakeService::Handler answer) {
+    service.on("GET", QString::fromUtf8(route), signedIn(std::move(answer)));
+  };
+  post("/community/update", &updatedCommunity);
+  post("/community/new", [](const RecordedRequest& request) {
+    const auto create = Json::parse(request.body.toStdString(), nullptr, false);
+    if (!create.is_object()) return jsonAnswer(refusal("Invalid community"));
+    const std::int64_t id = nextId();
+    Json body = success("community", communityJson(id, create.value("market_id", std::int64_t(1)),
+                                                   QString::fromStdString(create.value("community_name", std::string()))));
+    Json links = Json::array();
+    for (const auto& account : create.value("account_ids", Json::array())) {
+      links.push_back(linkJson(nextId(), id, account.get<std::int64_t>()));
+    }
+    body["community_accounts"] = links;
+    return jsonAnswer(body);
+  });
+  post("/community/delete", [](const RecordedRequest&) { return FakeResponse::json("{}"); });
+  post("/community/account/add", [](const RecordedRequest& request) {
+    return jsonAnswer(success("community_account", linkJson(nextId(), queryInt(request, "community_id"),
+                                                            queryInt(request, "account_id"))));
+  });
+  post("/community/account/delete", [](const RecordedRequest&) { return FakeResponse::json("{}"); });
+  post("/community/alias/new", [](const RecordedRequest& request) {
+    const QString name = request.queryValue(QStringLiteral("alias_name"));
+    if (name.compare(QStringLiteral("Oak Ridge"), Qt::CaseInsensitive) == 0) {
+      return jsonAnswer(refusal("Aliases must be unique within a market."));
+    }
+    return jsonAnswer(success("community_alias", aliasJson(nextId(), queryInt(request, "community_id"), name)));
+  });
+  post("/community/alias/update", [](const RecordedRequest& request) {
+    const std::int64_t id = queryInt(request, "community_alias_id");
+    const std::int64_t community = id == 3 ? 12 : 10;
+    return jsonAnswer(success("community_alias", aliasJson(id, community, request.queryValue(QStringLiteral("alias_name")))));
+  });
+  post("/community/alias/delete", [](const RecordedRequest&) { return FakeResponse::json("{}"); });
+  post("/community/assignment/new", [](const RecordedRequest& request) {
+    CommunityAssignmentBuilder b;
+    b.communityAssignmentId(nextId())
+        .assignmentRole(static_cast<AssignmentRole>(queryInt(request, "assignment_role")))
+        .assignmentType(static_cast<AssignmentType>(queryInt(request, "assignment_type")))
+        .communityId(queryInt(request, "community_id"))
+        .assignedEntityId(queryInt(request, "assigned_entity_id"));
+    return jsonAnswer(success("community_assignment", wireJson(stamped(b).build())));
+  });
+  post("/community/assignment/delete", [](const RecordedRequest&) { return FakeResponse::json("{}"); });
+  get("/community/assignment/search/user", [](const RecordedRequest& request) {
+    const QString text = request.queryValue(QStringLiteral("search_text"));
+    Json hits = Json::array();
+    for (const SampleUser& user : sampleUsers()) {
+      const QString name = user.user.firstName() + QLatin1Char(' ') + user.user.lastName();
+      if (!name.contains(text, Qt::CaseInsensitive)) continue;
+      hits.push_back({{"assigned_entity_id", user.user.userId()}, {"assignment_type", 0}, {"name", name.toStdString()}});
+    }
+    return jsonAnswer(hits);
+  });
+  get("/community/assignment/search/team", [](const RecordedRequest& request) {
+    const QString text = request.queryValue(QStringLiteral("search_text"));
+    Json hits = Json::array();
+    if (QStringLiteral("Austin Field Crew").contains(text, Qt::CaseInsensitive)) {
+      hits.push_back({{"assigned_entity_id", 1}, {"assignment_type", 1}, {"name", "Austin Field Crew"}});
+    }
+    return jsonAnswer(hits);
+  });
+
+  get("/crawler/community/list", [](const RecordedRequest&) {
+    Json list = Json::array();
+    for (const auto& finding : crawlerFindings()) list.push_back(wireJson(finding));
+    return jsonAnswer(list);
+  });
+  get("/crawler/community/pending", [](const RecordedRequest&) { return FakeResponse::json("3"); });
+  post("/crawler/community/new", [](const RecordedRequest& request) {
+    const std::int64_t id = nextId();
+    const std::int64_t market = request.queryValue(QStringLiteral("market_name")) == QStringLiteral("Dallas") ? 2 : 1;
+    Json body = success("community", communityJson(id, market, request.queryValue(QStringLiteral("community_name"))));
+    if (request.hasQuery(QStringLiteral("alias_name"))) {
+      body["alias"] = aliasJson(nextId(), id, request.queryValue(QStringLiteral("alias_name")));
+    }
+    body["community_accounts"] = Json::array();
+    return jsonAnswer(body);
+  });
+  post("/crawler/community/alias", [](const RecordedRequest& request) {
+    return jsonAnswer(success("community_alias", aliasJson(nextId(), queryInt(request, "community_id"),
+                                                           QStringLiteral("Crawler alias %1").arg(queryInt(request, "crawler_community_id")))));
+  });
+  post("/crawler/community/ignore", [](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); });
+  post("/crawler/community/delete", [](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); });
+
+  // A lot created offline, as the service stores it.
+  post("/jobsite/new", [](const RecordedRequest& request) {
+    auto lot = Json::parse(request.body.toStdString(), nullptr, false);
+    if (!lot.is_object()) return jsonAnswer(refusal("Invalid lot"));
+    const std::string lotText = lot.value("lot", std::string());
+    const std::string block = lot.value("block", std::string());
+    const int method = lot.value("identifier_method", 0);
+    lot["identifier"] = method == 1   ? lot.value("job_address", std::string())
+                        : method == 2 ? (block.empty() ? lotText : lotText + "-" + block)
+                                      : lot.value("identifier", std::string());
+    lot["job_site_id"] = nextId();
+    lot["source_type"] = 0;
+    for (const char* status : {"foundation_status", "framing_status", "preinspection_status", "mechanical_status",
+                               "drywall_status", "cabinet_status", "tile_status", "countertop_status",
+                               "backsplash_status", "lvt_lvp_status", "sheet_vinyl_status", "wood_status",
+                               "carpet_status"}) {
+      lot[status] = 0;
+    }
+    lot["hvac_status"] = false;
+    const std::string now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
+    lot["created_at"] = now;
+    lot["created_by"] = 1;
+    lot["updated_at"] = now;
+    lot["updated_by"] = 1;
+    return jsonAnswer(success("job_site", lot));
+  });
+
+  // The sample service checks only that a file came: an empty one has errors.
+  const auto csvAnswer = [](bool importing) {
+    return [importing](const RecordedRequest& request) {
+      QByteArray data;
+      for (const auto& part : request.multipart()) {
+        if (part.name == "file") data = part.data;
+      }
+      Json body;
+      if (data.trimmed().isEmpty()) {
+        body["success"] = false;
+        body["message"] = "";
+        body["validation_errors"] = Json::array({{{"row_number", 1}, {"message", "The file has no header row."}},
+                                                 {{"row_number", 2}, {"message", "Missing community name."}}});
+        return jsonAnswer(body);
+      }
+      const auto rows = data.count('\n');
+      body["success"] = true;
+      body["message"] = importing ? QStringLiteral("%1 lots imported.").arg(rows).toStdString()
+                                  : QStringLiteral("%1 rows are valid.").arg(rows).toStdString();
+      body["validation_errors"] = Json::array();
+      body["job_sites"] = Json::array();
+      return jsonAnswer(body);
+    };
+  };
+  post("/import/lots/csv/validate", csvAnswer(false));
+  post("/import/lots/csv", csvAnswer(true));
+  get("/import/lots/csv/template", [](const RecordedRequest& request) {
+    const int method = request.queryValue(QStringLiteral("identifier_method")).toInt();
+    const char* names[] = {"custom-identifier-template.csv", "address-template.csv", "lot-block-template.csv"};
+    const QByteArray header = method == 1 ? "community,builder,address\n"
+                              : method == 2 ? "community,builder,lot,block\n"
+                                            : "community,builder,identifier\n";
+    return FakeResponse::bytes(header, "text/csv").header("x-veltrix-filename", names[std::clamp(method, 0, 2)]);
+  });
+}
+
+}  // namespace veltrix::sample

@@ -1,0 +1,56 @@
+#pragma once
+// A signed-out client over the loopback stand-in with a real database file,
+// the outbox dispatcher (not started) and a shown main window for dialogs;
+// routes are labels, so tests see where the pages lead.
+
+#include <QWidget>
+
+#include <memory>
+
+#include "controllers/shell_test_support.h"
+#include "database/app_db.h"
+#include "outgoing_dispatcher/outgoing_dispatcher.h"
+
+namespace veltrix::test {
+
+class CommunityPageTest : public SessionTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  template <typename T>
+  T run(QCoro::Task<T> task) {
+    return runTask(std::move(task));
+  }
+  std::int64_t count(const QString& table, const QString& where = QStringLiteral("1"));
+  QVariant currentArgument() const;
+
+  // Market 1 "Austin" (assigned), 2 "Dallas" (not assigned); community 10
+  // "Oak Hill" in Austin with builder 100 "Acme" linked; builder 101 "Brick"
+  // of Austin not linked; builder 200 of Dallas.
+  void addOrganisation();
+  void addDivision(std::int64_t id, std::int64_t padLength, std::int64_t linkedAccount);
+  void addUser(std::int64_t id, const QString& first, const QString& last);
+  void assign(std::int64_t id, std::int64_t communityId, std::int64_t entityId, AssignmentType type, AssignmentRole role);
+  void addTeam(std::int64_t id, const QString& name, std::vector<std::pair<std::int64_t, AssignmentRole>> members);
+  void addAlias(std::int64_t id, std::int64_t communityId, const QString& name);
+  void addLot(const QString& id, std::int64_t communityId, const QString& identifier, bool completed = false);
+
+  std::shared_ptr<db::AppDb> db;
+  std::shared_ptr<OutgoingDispatcher> dispatcher;
+  QWidget window;
+};
+
+// The open dialog's panel, or nullptr.
+QWidget* openDialog();
+// Waits for a dialog whose body has the object name.
+QWidget* waitForDialogBody(const QString& objectName);
+
+}  // namespace veltrix::test
+
+namespace veltrix::test {
+// The visible controls under `root` that a screen reader could not name:
+// buttons without text or accessible name, fields, lists and boxes without
+// an accessible name.
+QStringList unnamedControls(QWidget* root);
+}  // namespace veltrix::test

@@ -1,0 +1,459 @@
+// The community list and detail pages with their cards and dialogs, on a
+// real database file and the stand-in service on loopback.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "community_fixture.h"
+#include "controllers/local_state.h"
+#include "core/service_locator.h"
+#include "model/serializers.h"
+#include "modules/community/account_section.h"
+#include "modules/community/alias_section.h"
+#include "modules/community/assignment_section.h"
+#include "modules/community/communities_view.h"
+#include "modules/community/community_controller.h"
+#include "modules/community/community_detail_controller.h"
+#include "modules/community/community_detail_view.h"
+#include "modules/community/delete_community_controller.h"
+#include "modules/community/new_community_dialog.h"
+#include "widgets/content_frame.h"
+#include "widgets/data_grid.h"
+#include "widgets/dialog_flow.h"
+#include "widgets/small_controls.h"
+#include "widgets/veltrix_dialog.h"
+#include "widgets/watched_list_card.h"
+
+namespace veltrix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+QByteArray communityJson(std::int64_t id, const QString& name, const QString& city) {
+  return QStringLiteral(R"({"community_id":%1,"market_id":1,"community_name":"%2","community_city":"%3",)"
+                        R"("product_types":[],"created_at":"2024-01-01T00:00:00Z","created_by":1,)"
+                        R"("updated_at":"2024-03-07T14:05:09Z","updated_by":1})")
+      .arg(id)
+      .arg(name, city)
+      .toUtf8();
+}
+
+class CommunityListTest : public CommunityPageTest {};
+
+TEST_F(CommunityListTest, GridShowsManagersLotsAndLeadsToTheCommunityAndItsLots) {
+  addOrganisation();
+  db::CommunityCompanion second;
+  second.communityId = 11;
+  second.marketId = 1;
+  second.communityName = QStringLiteral("Aspen");
+  second.createdAt = Timestamp::fromUnixSeconds(0, true);
+  second.updatedAt = Timestamp::fromUnixSeconds(0, true);
+  run(db->community().insert(second));
+  db::CommunityCompanion hidden = second;
+  hidden.communityId = 12;
+  hidden.marketId = 2;
+  hidden.communityName = QStringLiteral("Not mine");
+  run(db->community().insert(hidden));
+  addUser(201, QStringLiteral("Ann"), QStringLiteral("Lee"));
+  addUser(202, QStringLiteral("Bob"), QStringLiteral("Ray"));
+  assign(1, 10, 201, AssignmentType::user, AssignmentRole::field);
+  assign(2, 10, 202, AssignmentType::user, AssignmentRole::field);
+  addLot(QStringLiteral("lot-1"), 10, QStringLiteral("1"));
+
+  CommunityController controller;
+  CommunitiesView view(controller);
+  view.resize(1200, 700);
+  EXPECT_EQ(view.footer()->status(), QStringLiteral("0 communities"));
+  DataGrid* grid = view.grid();
+  ASSERT_TRUE(waitUntil([&] { return grid->rowCount() == 2; }));
+  EXPECT_EQ(view.footer()->status(), QStringLiteral("2 communities"));
+  EXPECT_EQ(grid->shownText(0, QStringLiteral("name")), QStringLiteral("Aspen"));
+  EXPECT_EQ(grid->shownText(0, QStringLiteral("field_manager")), QStringLiteral("Unassigned"));
+  EXPECT_EQ(grid->shownText(0, QStringLiteral("lots")), QStringLiteral("-"));
+  const QString managers = grid->shownText(1, QStringLiteral("field_manager"));
+  EXPECT_TRUE(managers == QStringLiteral("Ann Lee, Bob Ray") || managers == QStringLiteral("Bob Ray, Ann Lee"));
+  const QModelIndex managerCell = grid->view()->model()->index(1, 2);
+  EXPECT_EQ(managerCell.data(Qt::ToolTipRole).toString(), managers);
+  EXPECT_EQ(grid->shownText(1, QStringLiteral("lots")), QStringLiteral("1"));
+
+  grid->activate(1, QStringLiteral("name"));
+  EXPECT_EQ(currentPath(), QStringLiteral("/community/detail"));
+  EXPECT_EQ(currentArgument().toLongLong(), 10);
+  state->showCompleted.set(true);
+  grid->activate(0, QStringLiteral("lots"));
+  EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
+  EXPECT_EQ(state->lotGridQuery.get(), LotGridQuery(CommunityLotGridQuery{11, QStringLiteral("Aspen")}));
+  EXPECT_TRUE(state->showCompleted.get());
+  grid->activate(0, QStringLiteral("market_name"));
+  EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
+}
+
+TEST(CommunityListRows, FieldManagersAreSeparatedByACommaAndABlank) {
+  EXPECT_EQ(CommunityController::fieldManagerText(QStringLiteral("A B,C D")), QStringLiteral("A B, C D"));
+  EXPECT_EQ(CommunityController::fieldManagerText(std::nullopt), QString());
+}
+
+class CommunityDetailTest : public CommunityPageTest {
+ protected:
+  CommunityDetailController& page() {
+    if (!controller) {
+      controller = &locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
+    }
+    return *controller;
+  }
+  CommunityDetailController* controller = nullptr;
+};
+
+TEST_F(CommunityDetailTest, ChangeMarksAndTheSaveButtonFollowTheEditedValues) {
+  addOrganisation();
+  auto& c = page();
+  ASSERT_TRUE(run(c.getCommunityData()).has_value());
+  c.toggleEditing();
+  c.communityNameChanged(QStringLiteral("Oak Hills"));
+  EXPECT_TRUE(c.nameDirty.get());
+  EXPECT_TRUE(c.canSave.get());
+  EXPECT_EQ(c.headerName.get(), QStringLiteral("Oak Hills"));
+  c.communityNameChanged(QStringLiteral("Oak Hill"));
+  EXPECT_FALSE(c.nameDirty.get());
+  EXPECT_FALSE(c.canSave.get());
+  c.communityCityChanged(QStringLiteral("Round Rock"));
+  c.communityNameChanged(QString());
+  EXPECT_TRUE(c.hasChanges.get());
+  EXPECT_FALSE(c.canSave.get());
+  c.communityNameChanged(QStringLiteral("Oak Hill"));
+
+  const CommunityUpdate update = c.buildCommunityUpdate();
+  const auto json = standardSerializers().toJson(update);
+  EXPECT_EQ(json.value("community_id", 0), 10);
+  EXPECT_EQ(json.value("community_city", std::string()), "Round Rock");
+  EXPECT_TRUE(json.value("has_community_city", false));
+  for (const char* flag : {"has_community_name", "has_community_street1", "has_community_street2",
+                           "has_community_state", "has_community_zip", "has_product_types", "has_market_id"}) {
+    EXPECT_FALSE(json.value(flag, false)) << flag;
+  }
+  EXPECT_FALSE(json.contains("market_id") && !json["market_id"].is_null());
+
+  // A product type removed and selected again is no change; the reference is the stored set.
+  c.productTypeChanged(ProductType::tile, true);
+  EXPECT_TRUE(c.productTypesDirty.get());
+  c.productTypeChanged(ProductType::tile, false);
+  EXPECT_FALSE(c.productTypesDirty.get());
+  // Leaving edit mode with the icon keeps the typed values.
+  c.toggleEditing();
+  EXPECT_EQ(c.editedCity, QStringLiteral("Round Rock"));
+  EXPECT_TRUE(c.cityDirty.get());
+}
+
+TEST_F(CommunityDetailTest, ASaveStoresTheAnswerAndARefusalKeepsEditMode) {
+  addOrganisation();
+  auto& c = page();
+  run(c.getCommunityData());
+  c.toggleEditing();
+  c.communityCityChanged(QStringLiteral("Round Rock"));
+  service.once("POST", QStringLiteral("/community/update"), FakeResponse::json(R"({"success":false,"message":"No"})"));
+  run(c.saveCommunity());
+  EXPECT_TRUE(c.isEditing.get());
+  EXPECT_TRUE(c.canSave.get());
+  EXPECT_FALSE(c.isSaving.get());
+
+  service.on("POST", QStringLiteral("/community/update"),
+             FakeResponse::json(QByteArray(R"({"success":true,"community":)") +
+                                communityJson(10, QStringLiteral("Oak Hill"), QStringLiteral("Round Rock")) + "}"));
+  run(c.saveCommunity());
+  EXPECT_FALSE(c.isEditing.get());
+  EXPECT_FALSE(c.cityDirty.get());
+  EXPECT_EQ(c.communityData()->communityCity, QStringLiteral("Round Rock"));
+  EXPECT_EQ(count(QStringLiteral("Community"), QStringLiteral("community_city = 'Round Rock'")), 1);
+  const auto sent = service.requestsTo(QStringLiteral("/community/update")).last();
+  EXPECT_TRUE(sent.body.contains("\"has_community_city\":true"));
+}
+
+TEST_F(CommunityDetailTest, LastUpdatedIsWrittenInLocalTimeWithATwelveHourClock) {
+  EXPECT_EQ(lastUpdatedText(std::nullopt), QStringLiteral("Last updated: N/A"));
+  const QDateTime local(QDate(2024, 3, 7), QTime(14, 5, 9), Qt::LocalTime);
+  const auto stamp = Timestamp::fromQDateTime(local.toUTC());
+  EXPECT_EQ(lastUpdatedText(stamp), QStringLiteral("Last updated: 03-07-2024 02:05:09 PM"));
+}
+
+TEST_F(CommunityDetailTest, PageShowsTheCardsAndOffersDeletionOnlyForEmptyCommunities) {
+  addOrganisation();
+  addAlias(1, 10, QStringLiteral("b-alias"));
+  addAlias(2, 10, QStringLiteral("B-alias"));
+  auto& c = page();
+  CommunityDetailView view(c);
+  view.resize(1200, 800);
+  view.show();
+  ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
+  EXPECT_EQ(view.header()->title(), QStringLiteral("Oak Hill"));
+  auto* aliases = view.findChild<WatchedListCard*>(QStringLiteral("aliasesCard"));
+  ASSERT_NE(aliases, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return aliases->rowCount() == 2; }));
+  EXPECT_EQ(aliases->rowText(0), QStringLiteral("B-alias"));
+  auto* builders = view.findChild<WatchedListCard*>(QStringLiteral("buildersCard"));
+  ASSERT_TRUE(waitUntil([&] { return builders->rowCount() == 1; }));
+  EXPECT_EQ(builders->rowText(0), QStringLiteral("Acme"));
+  Q_EMIT builders->rowActivated(0);
+  EXPECT_EQ(currentPath(), QStringLiteral("/accounts/detail"));
+  EXPECT_EQ(currentArgument().toLongLong(), 100);
+  // Not an administrator: no delete control.
+  EXPECT_FALSE(view.deleteButton()->isVisible());
+}
+
+TEST_F(CommunityDetailTest, AMissingCommunityShowsTheEmptyMessage) {
+  auto& c = page();
+  CommunityDetailView view(c);
+  view.show();
+  ASSERT_TRUE(waitUntil([&] { return view.findChild<QLabel*>(QStringLiteral("sectionEmptyMessage")) != nullptr; }));
+  EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("sectionEmptyMessage"))->text(),
+            QStringLiteral("No data is available, please try again later."));
+  EXPECT_EQ(view.footer()->status(), QStringLiteral("Last updated: N/A"));
+}
+
+TEST_F(CommunityDetailTest, TotalAndActiveLotsOpenTheLotGridWithOrWithoutCompletedLots) {
+  addOrganisation();
+  addLot(QStringLiteral("a"), 10, QStringLiteral("1"));
+  addLot(QStringLiteral("b"), 10, QStringLiteral("2"), true);
+  auto& c = page();
+  const auto data = run(c.getCommunityData());
+  EXPECT_EQ(data->lotCountTotal, 2);
+  EXPECT_EQ(data->lotCountActive, 1);
+  c.navigateLotGridForCommunity(true);
+  EXPECT_TRUE(state->showCompleted.get());
+  EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
+  c.navigateLotGridForCommunity(false);
+  EXPECT_FALSE(state->showCompleted.get());
+}
+
+class CommunityDialogsTest : public CommunityPageTest {};
+
+TEST_F(CommunityDialogsTest, AddBuilderSuggestsUnlinkedBuildersOfTheMarketAndShowsRefusals) {
+  addOrganisation();
+  CommunityAccountAddDialogController c(10, QStringLiteral("Oak Hill"));
+  const auto suggestions = run(c.searchAccount(QString()));
+  ASSERT_EQ(suggestions.size(), 1u);
+  EXPECT_EQ(suggestions[0].name, QStringLiteral("Brick"));
+  EXPECT_FALSE(c.state.enable.get());
+  EXPECT_FALSE(run(c.saveCommunityAccount()));
+  EXPECT_TRUE(service.requestsTo(QStringLiteral("/community/account/add")).isEmpty());
+  c.onSelectedAccountChanged(IdName{101, QStringLiteral("Brick")});
+  EXPECT_TRUE(c.state.enable.get());
+
+  service.once("POST", QStringLiteral("/community/account/add"), FakeResponse::json(R"({"success":false})"));
+  EXPECT_FALSE(run(c.saveCommunityAccount()));
+  EXPECT_EQ(c.state.errorText.get(), QStringLiteral("Failed to add builder to community"));
+  service.once("POST", QStringLiteral("/community/account/add"),
+               FakeResponse::json(R"({"success":false,"message":"Builder is inactive"})"));
+  EXPECT_FALSE(run(c.saveCommunityAccount()));
+  EXPECT_EQ(c.state.errorText.get(), QStringLiteral("Builder is inactive"));
+  service.once("POST", QStringLiteral("/community/account/add"),
+               FakeResponse::json(R"({"success":true,"community_account":{"community_account_id":7,"community_id":10,)"
+                                  R"("account_id":101,"created_at":"2024-01-01T00:00:00Z","created_by":1,)"
+                                  R"("updated_at":"2024-01-01T00:00:00Z","updated_by":1}})"));
+  EXPECT_TRUE(run(c.saveCommunityAccount()));
+  const auto sent = service.requestsTo(QStringLiteral("/community/account/add")).last();
+  EXPECT_EQ(sent.queryValue(QStringLiteral("community_id")), QStringLiteral("10"));
+  EXPECT_EQ(sent.queryValue(QStringLiteral("account_id")), QStringLiteral("101"));
+  EXPECT_EQ(count(QStringLiteral("CommunityAccount"), QStringLiteral("community_account_id = 7")), 1);
+  EXPECT_TRUE(run(c.searchAccount(QString())).empty());
+}
+
+TEST_F(CommunityDialogsTest, RemovalsCountOnlyStatus200) {
+  addOrganisation();
+  db::CommunityAccountExpanded row{1, 10, 100, QStringLiteral("Oak Hill"), QStringLiteral("Acme")};
+  CommunityAccountDeleteDialogController c(row);
+  service.once("POST", QStringLiteral("/community/account/delete"), FakeResponse::empty(204));
+  EXPECT_FALSE(run(c.deleteCommunityAccount()));
+  EXPECT_EQ(c.state.errorText.get(), QStringLiteral("Failed to remove builder from community"));
+  EXPECT_EQ(count(QStringLiteral("CommunityAccount")), 1);
+  service.once("POST", QStringLiteral("/community/account/delete"), FakeResponse::json("{}"));
+  EXPECT_TRUE(run(c.deleteCommunityAccount()));
+  EXPECT_EQ(count(QStringLiteral("CommunityAccount")), 0);
+}
+
+TEST_F(CommunityDialogsTest, AliasDialogRefusesLeadingBlanksAndLongNamesAndSavesOnce) {
+  addOrganisation();
+  service.on("POST", QStringLiteral("/community/alias/new"),
+             FakeResponse::json(R"({"success":true,"community_alias":{"community_alias_id":9,"market_id":1,)"
+                                R"("community_id":10,"alias_name":"North","created_at":"2024-01-01T00:00:00Z",)"
+                                R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}})")
+                 .after(50ms));
+  spawn(openCreateAliasDialog(10));
+  QWidget* body = waitForDialogBody(QStringLiteral("createAliasBody"));
+  ASSERT_NE(body, nullptr);
+  auto* field = body->findChild<QLineEdit*>(QStringLiteral("aliasNameField"));
+  BusyButton* save = confirmButtonOf(body);
+  EXPECT_FALSE(save->isEnabled());
+  QTest::keyClicks(field, QStringLiteral("  North"));
+  EXPECT_EQ(field->text(), QStringLiteral("North"));
+  EXPECT_TRUE(save->isEnabled());
+  field->setText(QString(101, QLatin1Char('x')));
+  EXPECT_EQ(field->text().size(), 100);
+  field->setText(QStringLiteral("North"));
+  // Enter twice while the first save runs: one request.
+  QTest::keyClick(field, Qt::Key_Return);
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/community/alias/new")).size(), 1);
+  EXPECT_EQ(count(QStringLiteral("CommunityAlias"), QStringLiteral("alias_name = 'North'")), 1);
+}
+
+TEST_F(CommunityDialogsTest, EditAliasOpensEnabledAndEmptyNameDisablesSave) {
+  db::CommunityAliasData alias;
+  alias.communityAliasId = 3;
+  alias.communityId = 10;
+  alias.aliasName = QStringLiteral("West");
+  auto c = AliasDialogController::edit(alias);
+  EXPECT_TRUE(c->state.enable.get());
+  c->onAliasNameChanged(QString());
+  EXPECT_FALSE(c->state.enable.get());
+  EXPECT_FALSE(run(c->saveAlias()));
+  c->onAliasNameChanged(QStringLiteral(" West "));
+  service.once("POST", QStringLiteral("/community/alias/update"), FakeResponse::json(R"({"success":false})"));
+  EXPECT_FALSE(run(c->saveAlias()));
+  EXPECT_EQ(c->state.errorText.get(), QStringLiteral("Failed to update alias."));
+  EXPECT_EQ(service.last().queryValue(QStringLiteral("alias_name")), QStringLiteral(" West "));
+}
+
+TEST_F(CommunityDialogsTest, AssignmentTeamsAreKeyedByTheirAssignmentNotTheirName) {
+  db::CommunityAssignmentUserData a{1, QStringLiteral("Crew"), 5, QStringLiteral("Ann"), {}, true,
+                                    AssignmentRole::field, AssignmentType::team, 10};
+  auto b = a;
+  b.userId = 6;
+  b.fullName = QStringLiteral("Bob");
+  auto other = a;
+  other.communityAssignmentId = 2;
+  other.fullName = QStringLiteral("Cid");
+  db::CommunityAssignmentUserData user{3, QString(), 7, QStringLiteral(" Dee "), {}, true,
+                                       AssignmentRole::sales, AssignmentType::user, 10};
+  const auto entries = assignmentEntries({a, b, other, user});
+  using K = AssignmentEntry::Kind;
+  std::vector<K> kinds;
+  for (const auto& e : entries) kinds.push_back(e.kind);
+  EXPECT_EQ(kinds, (std::vector<K>{K::team, K::member, K::member, K::team, K::member, K::user}));
+  EXPECT_EQ(entries[3].row.communityAssignmentId, 2);
+}
+
+TEST_F(CommunityDialogsTest, AssignUserSendsTheFieldRoleAndATeamTheNoneRole) {
+  addOrganisation();
+  addUser(201, QStringLiteral("Ann"), QStringLiteral("Lee"));
+  addTeam(4, QStringLiteral("Crew"), {{201, AssignmentRole::sales}});
+  service.on("GET", QStringLiteral("/community/assignment/search/team"),
+             FakeResponse::json(R"([{"assigned_entity_id":4,"assignment_type":1,"name":"Crew"}])"));
+  service.on("POST", QStringLiteral("/community/assignment/new"), FakeResponse::json(R"({"success":false})"));
+  AssignmentDialogController c(10);
+  const auto hits = run(c.searchAssignmentTeam(QStringLiteral("cr")));
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(service.last().queryValue(QStringLiteral("search_text")), QStringLiteral("cr"));
+  c.onSelectedAssignmentChanged(AssignmentSearchResultBuilder()
+                                    .assignedEntityId(4)
+                                    .assignmentType(AssignmentType::team)
+                                    .name(QStringLiteral("Crew"))
+                                    .build());
+  const auto members = run(c.getUsersForSelectedTeam());
+  ASSERT_EQ(members.size(), 1u);
+  EXPECT_EQ(members[0].fullName, QStringLiteral("Ann Lee"));
+  EXPECT_FALSE(run(c.saveAssignment()));
+  EXPECT_EQ(c.state.errorText.get(), QStringLiteral("Failed to add assignment."));
+  const auto sent = service.requestsTo(QStringLiteral("/community/assignment/new")).last();
+  EXPECT_EQ(sent.queryValue(QStringLiteral("assignment_type")), QStringLiteral("1"));
+  EXPECT_EQ(sent.queryValue(QStringLiteral("assignment_role")), QStringLiteral("0"));
+  EXPECT_EQ(sent.queryValue(QStringLiteral("assigned_entity_id")), QStringLiteral("4"));
+}
+
+TEST_F(CommunityDialogsTest, NewCommunityNeedsNameMarketAndBuilderAndOpensTheNewPage) {
+  addOrganisation();
+  NewCommunityDialogController c(std::nullopt, IdName{1, QStringLiteral("Austin")}, true);
+  c.onCommunityNameChanged(QStringLiteral("   "));
+  EXPECT_FALSE(c.state.enable.get());
+  c.onCommunityNameChanged(QStringLiteral(" Pine "));
+  EXPECT_FALSE(c.state.enable.get());
+  run(c.onSelectedAccountChanged(100));
+  EXPECT_TRUE(c.state.enable.get());
+  c.onSelectedMarketChanged(std::nullopt);
+  EXPECT_FALSE(c.selectedAccount.get().has_value());
+  EXPECT_FALSE(c.state.enable.get());
+  EXPECT_FALSE(run(c.saveCommunity()));
+  EXPECT_EQ(c.state.errorText.get(), QStringLiteral("Select a market"));
+  c.onSelectedMarketChanged(IdName{1, QStringLiteral("Austin")});
+  run(c.onSelectedAccountChanged(100));
+
+  service.once("POST", QStringLiteral("/community/new"), FakeResponse::json(R"({"success":false,"message":""})"));
+  c.state.errorText.set(QString());
+  EXPECT_FALSE(run(c.saveCommunity()));
+  EXPECT_TRUE(c.state.errorText.get().isEmpty());
+  service.once("POST", QStringLiteral("/community/new"),
+               FakeResponse::json(QByteArray(R"({"success":true,"community":)") +
+                                  communityJson(77, QStringLiteral("Pine"), QStringLiteral("Austin")) +
+                                  R"(,"community_accounts":[{"community_account_id":8,"community_id":77,"account_id":100,)"
+                                  R"("created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z",)"
+                                  R"("updated_by":1}]})"));
+  EXPECT_TRUE(run(c.saveCommunity()));
+  const auto body = nlohmann::json::parse(service.last().body.toStdString());
+  EXPECT_EQ(body["community_name"], "Pine");
+  EXPECT_EQ(body["account_ids"], nlohmann::json::array({100}));
+  EXPECT_EQ(body["market_id"], 1);
+  EXPECT_EQ(count(QStringLiteral("Community"), QStringLiteral("community_id = 77")), 1);
+  EXPECT_EQ(count(QStringLiteral("CommunityAccount"), QStringLiteral("community_id = 77")), 1);
+  EXPECT_EQ(currentPath(), QStringLiteral("/community/detail"));
+  EXPECT_EQ(currentArgument().toLongLong(), 77);
+}
+
+TEST_F(CommunityDialogsTest, DeletingACommunityRemovesItsRowsInOneBatchOnlyAfter200) {
+  addOrganisation();
+  addAlias(1, 10, QStringLiteral("North"));
+  addUser(201, QStringLiteral("Ann"), QStringLiteral("Lee"));
+  assign(1, 10, 201, AssignmentType::user, AssignmentRole::field);
+  CommunityDeleteDialogController c(10);
+  service.once("POST", QStringLiteral("/community/delete"), FakeResponse::json("{}", 500));
+  EXPECT_FALSE(run(c.deleteCommunity()));
+  EXPECT_EQ(c.state.errorText.get(), QStringLiteral("Failed to delete community. Please try again"));
+  EXPECT_EQ(count(QStringLiteral("CommunityAlias")), 1);
+  service.once("POST", QStringLiteral("/community/delete"), FakeResponse::json("{}"));
+  EXPECT_TRUE(run(c.deleteCommunity()));
+  EXPECT_TRUE(c.communityDeleted);
+  for (const char* table : {"Community", "CommunityAlias", "CommunityAccount", "CommunityAssignment"}) {
+    EXPECT_EQ(count(QString::fromUtf8(table), QStringLiteral("community_id = 10")), 0) << table;
+  }
+  // Nothing stored any more: the dialog closes without a request.
+  CommunityDeleteDialogController again(10);
+  const auto before = service.requestsTo(QStringLiteral("/community/delete")).size();
+  EXPECT_TRUE(run(again.deleteCommunity()));
+  EXPECT_FALSE(again.communityDeleted);
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/community/delete")).size(), before);
+}
+
+}  // namespace
+}  // namespace veltrix::test
+
+namespace veltrix::test {
+namespace {
+
+class PageNamesTest : public CommunityPageTest {};
+
+TEST_F(PageNamesTest, EveryControlOfTheCommunityPagesHasAName) {
+  addOrganisation();
+  addAlias(1, 10, QStringLiteral("North"));
+  CommunityController list;
+  CommunitiesView listView(list);
+  listView.show();
+  ASSERT_TRUE(waitUntil([&] { return listView.grid()->rowCount() == 1; }));
+  EXPECT_EQ(unnamedControls(&listView), QStringList());
+
+  auto& detail = locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
+  CommunityDetailView detailView(detail);
+  detailView.show();
+  ASSERT_TRUE(waitUntil([&] { return detailView.bodyShown(); }));
+  detail.toggleEditing();
+  ASSERT_TRUE(waitUntil([&] { return detailView.infoContent() && detailView.infoContent()->findChild<QPushButton*>() != nullptr; }));
+  spinFor(20ms);
+  EXPECT_EQ(unnamedControls(&detailView), QStringList());
+}
+
+}  // namespace
+}  // namespace veltrix::test

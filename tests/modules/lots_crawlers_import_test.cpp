@@ -1,0 +1,431 @@
+// Offline lot creation, the crawler review and the CSV lot import, on a
+// real database file and the stand-in service on loopback.
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "community_fixture.h"
+#include "controllers/navigation_controller.h"
+#include "core/service_locator.h"
+#include "helpers/safe_file_name.h"
+#include "modules/community/lot_create_dialog.h"
+#include "modules/crawlers/crawler_controller.h"
+#include "modules/crawlers/crawler_view.h"
+#include "modules/import/import_controller.h"
+#include "modules/import/import_view.h"
+#include "widgets/small_controls.h"
+
+namespace veltrix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LotCreateTest : public CommunityPageTest {
+ protected:
+  std::unique_ptr<LotCreateDialogController> range(std::optional<std::int64_t> pad = std::nullopt) {
+    return std::make_unique<LotCreateDialogController>(IdName{10, QStringLiteral("Oak Hill")},
+                                                       IdName{100, QStringLiteral("Acme")}, IdentifierMethod::lotBlock,
+                                                       true, pad);
+  }
+  std::unique_ptr<LotCreateDialogController> single(IdentifierMethod method, std::optional<std::int64_t> pad = std::nullopt) {
+    return std::make_unique<LotCreateDialogController>(IdName{10, QStringLiteral("Oak Hill")},
+                                                       IdName{100, QStringLiteral("Acme")}, method, false, pad);
+  }
+};
+
+TEST(ClientIds, AreTwentyOneCharactersOfTheUrlSafeAlphabet) {
+  const QString a = newClientId();
+  EXPECT_EQ(a.size(), 21);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Za-z0-9_-]{21}$")).match(a).hasMatch());
+  EXPECT_NE(a, newClientId());
+}
+
+struct RangeCase {
+  const char* start;
+  const char* end;
+  std::optional<std::int64_t> pad;
+  bool enabled;
+  const char* preview;
+  const char* error;
+};
+
+class LotRangeTest : public LotCreateTest, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(LotRangeTest, PreviewErrorAndSaveFollowTheRange) {
+  const RangeCase& r = GetParam();
+  auto c = range(r.pad);
+  c->onLotStartChanged(QString::fromUtf8(r.start));
+  c->onLotEndChanged(QString::fromUtf8(r.end));
+  EXPECT_EQ(c->state.enable.get(), r.enabled);
+  EXPECT_EQ(c->preview.get(), QString::fromUtf8(r.preview));
+  EXPECT_EQ(c->state.errorText.get(), QString::fromUtf8(r.error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranges, LotRangeTest,
+    ::testing::Values(RangeCase{"1", "333", std::nullopt, true, "333 lots will be created from 0001 - 0333", ""},
+                      RangeCase{"1", "334", std::nullopt, false, "", "Invalid lot range"},
+                      RangeCase{"0", "5", std::nullopt, false, "", "Invalid lot range"},
+                      RangeCase{"9", "5", std::nullopt, false, "", "Invalid lot range"},
+                      RangeCase{"", "5", std::nullopt, false, "", ""},
+                      RangeCase{"01", "12", 4, true, "12 lots will be created from 0001 - 0012", ""},
+                      RangeCase{"01", "12", 6, true, "12 lots will be created from 000001 - 000012", ""},
+                      RangeCase{"7", "7", std::nullopt, true, "1 lots will be created from 0007 - 0007", ""}));
+
+TEST_F(LotCreateTest, ARangeIsStoredWithItsOutboxItemsInOneBatch) {
+  addOrganisation();
+  auto c = range();
+  c->onBlockChanged(QStringLiteral("B"));
+  c->onLotStartChanged(QStringLiteral("1"));
+  c->onLotEndChanged(QStringLiteral("12"));
+  ASSERT_TRUE(run(c->saveLot()));
+  EXPECT_TRUE(c->rangeCreated);
+  EXPECT_EQ(count(QStringLiteral("JobSite")), 12);
+  EXPECT_EQ(count(QStringLiteral("OutgoingItem"), QStringLiteral("type = 'JobSiteCreate' AND outgoing_type = 0")), 12);
+  EXPECT_EQ(count(QStringLiteral("JobSite"),
+                  QStringLiteral("lot = '0012' AND lot_numeric = 12 AND block = 'B' AND identifier = '0012-B' AND "
+                                 "sync_status = 0 AND identifier_method = 2")),
+            1);
+}
+
+TEST_F(LotCreateTest, ASingleLotIsPaddedAndADuplicateStoresNothing) {
+  addOrganisation();
+  auto c = single(IdentifierMethod::lotBlock);
+  EXPECT_FALSE(c->state.enable.get());
+  c->onLotChanged(QStringLiteral("12"));
+  c->onBlockChanged(QStringLiteral("B"));
+  EXPECT_EQ(c->preview.get(), QStringLiteral("Lot will be created as 0012"));
+  ASSERT_TRUE(run(c->saveLot()));
+  EXPECT_EQ(c->createdLotId.size(), 21);
+  EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("identifier = '0012-B' AND lot_numeric = 12")), 1);
+
+  auto again = single(IdentifierMethod::lotBlock);
+  again->onLotChanged(QStringLiteral("12"));
+  again->onBlockChanged(QStringLiteral("B"));
+  EXPECT_FALSE(run(again->saveLot()));
+  EXPECT_EQ(again->state.errorText.get(), QStringLiteral("Failed to create new lot. Duplicate data."));
+  EXPECT_EQ(count(QStringLiteral("JobSite")), 1);
+  EXPECT_EQ(count(QStringLiteral("OutgoingItem")), 1);
+
+  auto text = single(IdentifierMethod::lotBlock);
+  text->onLotChanged(QStringLiteral("A12"));
+  EXPECT_TRUE(text->preview.get().isEmpty());
+  ASSERT_TRUE(run(text->saveLot()));
+  EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("lot = 'A12' AND lot_numeric IS NULL")), 1);
+}
+
+TEST_F(LotCreateTest, ThePadWidthComesFromTheBuildersDivisions) {
+  addOrganisation();
+  addDivision(1, 6, 100);
+  auto c = single(IdentifierMethod::lotBlock);
+  run(c->onSelectedAccountChanged(IdName{100, QStringLiteral("Acme")}));
+  c->onLotChanged(QStringLiteral("7"));
+  EXPECT_EQ(c->getFormattedLot(), QStringLiteral("000007"));
+  c->onLotChanged(QStringLiteral("00000007"));
+  EXPECT_EQ(c->getFormattedLot(), QStringLiteral("00000007"));
+  run(c->onSelectedAccountChanged(std::nullopt));
+  EXPECT_FALSE(c->state.enable.get());
+}
+
+TEST_F(LotCreateTest, TheDialogOpensWithTheOnlyBuilderAndOpensTheNewLotAfterwards) {
+  addOrganisation();
+  auto opening = [](CommunityPageTest*) -> QCoro::Task<QString> {
+    auto showing = openCreateLotDialog(10, true, false);
+    co_return co_await std::move(showing);
+  };
+  QString created;
+  bool done = false;
+  auto drive = [&]() -> QCoro::Task<> {
+    auto task = opening(this);
+    created = co_await std::move(task);
+    done = true;
+  };
+  spawn(drive());
+  QWidget* body = waitForDialogBody(QStringLiteral("lotCreateBody"));
+  ASSERT_NE(body, nullptr);
+  auto* builder = body->findChild<SearchChooseField*>(QStringLiteral("builderField"));
+  ASSERT_NE(builder, nullptr);
+  EXPECT_EQ(builder->choice(), QStringLiteral("Acme"));
+  auto* lot = body->findChild<QLineEdit*>(QStringLiteral("Lot"));
+  ASSERT_NE(lot, nullptr);
+  QTest::keyClicks(lot, QStringLiteral("5"));
+  QTest::keyClick(lot, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  EXPECT_EQ(created.size(), 21);
+  EXPECT_EQ(currentPath(), QStringLiteral("/lots/detail"));
+  EXPECT_EQ(currentArgument().toString(), created);
+  EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("lot = '0005'")), 1);
+}
+
+CrawlerCommunity finding(std::int64_t id, std::vector<QString> markets,
+                         CrawlerCommunityStatus status = CrawlerCommunityStatus::pending) {
+  return CrawlerCommunityBuilder()
+      .crawlerCommunityId(id)
+      .builderName(QStringLiteral("Acme"))
+      .communityName(QStringLiteral("Found %1").arg(id))
+      .marketChoices(wire::List<QString>(markets))
+      .status(status)
+      .createdAt(Timestamp::fromUnixSeconds(0, true))
+      .createdBy(1)
+      .updatedAt(Timestamp::fromUnixSeconds(0, true))
+      .updatedBy(1)
+      .build();
+}
+
+class CrawlerTest : public CommunityPageTest {
+ protected:
+  void SetUp() override {
+    CommunityPageTest::SetUp();
+    rail = &locator().emplace<NavigationController>();
+  }
+  NavigationController* rail = nullptr;
+};
+
+TEST_F(CrawlerTest, ListsAreSplitByStatusAndSetTheRailCounts) {
+  service.on("GET", QStringLiteral("/crawler/community/list"),
+             FakeResponse::json(R"([{"crawler_community_id":1,"builder_name":"A","community_name":"One","market_choices":["Austin"],"status":0,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1},)"
+                                R"({"crawler_community_id":2,"builder_name":"B","community_name":"Two","market_choices":[],"status":3,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1},)"
+                                R"({"crawler_community_id":3,"builder_name":"C","community_name":"Three","market_choices":["Austin","Dallas"],"status":0,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])"));
+  CrawlerView view;
+  view.resize(1200, 700);
+  view.show();
+  ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
+  EXPECT_EQ(rail->pendingCrawlerCount.get(), 2);
+  EXPECT_EQ(rail->ignoredCrawlerCount.get(), 1);
+  EXPECT_EQ(view.controller().lists().pending.size(), 2u);
+  EXPECT_TRUE(view.tabs()->tabText(0).contains(QStringLiteral("2")));
+  EXPECT_EQ(marketChipText(view.controller().lists().ignored[0]), QStringLiteral("0 Markets"));
+  EXPECT_EQ(marketChipText(view.controller().lists().pending[1]), QStringLiteral("2 Markets"));
+
+  // Picking the ignored entry chooses "ignore" with Submit disabled; delete enables it.
+  view.controller().fromCrawlerCommunity(view.controller().lists().ignored[0]);
+  EXPECT_FALSE(view.submitButton()->isEnabled());
+  view.controller().setChoice(CrawlerChoice::remove);
+  EXPECT_TRUE(view.submitButton()->isEnabled());
+  view.controller().setChoice(CrawlerChoice::remove);
+  EXPECT_EQ(view.controller().selectedCrawlerConfig.get()->selectedChoice, CrawlerChoice::none);
+  EXPECT_FALSE(view.submitButton()->isEnabled());
+}
+
+TEST_F(CrawlerTest, AFailedListShowsItsSentenceAndKeepsTheCounts) {
+  rail->pendingCrawlerCount.set(5);
+  service.on("GET", QStringLiteral("/crawler/community/list"), FakeResponse::json("{}", 500));
+  CrawlerView view;
+  ASSERT_TRUE(waitUntil([&] { return view.showsFailure(); }));
+  EXPECT_EQ(rail->pendingCrawlerCount.get(), 5);
+}
+
+TEST_F(CrawlerTest, CreateSendsTheFoundNameAsAliasOnlyWhenTheNameDiffers) {
+  addOrganisation();
+  service.on("POST", QStringLiteral("/crawler/community/new"),
+             FakeResponse::json(R"({"success":true,"community":{"community_id":55,"market_id":1,"community_name":"Pine",)"
+                                R"("product_types":[],"created_at":"2024-01-01T00:00:00Z","created_by":1,)"
+                                R"("updated_at":"2024-01-01T00:00:00Z","updated_by":1},"community_accounts":[]})"));
+  CrawlerController c;
+  c.fromCrawlerCommunity(finding(1, {QStringLiteral("Austin")}));
+  EXPECT_EQ(c.selectedCrawlerConfig.get()->selectedMarket, QStringLiteral("Austin"));
+  c.setChoice(CrawlerChoice::create);
+  EXPECT_EQ(newCommunityTitle(*c.selectedCrawlerConfig.get()), QStringLiteral("Create a new community called <b>Found 1</b>."));
+  EXPECT_TRUE(run(c.submitChoice()).success);
+  EXPECT_FALSE(service.last().hasQuery(QStringLiteral("alias_name")));
+  c.setEnteredCommunityName(QStringLiteral("Pine"));
+  EXPECT_TRUE(run(c.submitChoice()).success);
+  EXPECT_EQ(service.last().queryValue(QStringLiteral("alias_name")), QStringLiteral("Found 1"));
+  EXPECT_EQ(service.last().queryValue(QStringLiteral("community_name")), QStringLiteral("Pine"));
+  EXPECT_EQ(service.last().queryValue(QStringLiteral("account_name")), QStringLiteral("Acme"));
+  EXPECT_EQ(count(QStringLiteral("Community"), QStringLiteral("community_id = 55")), 1);
+  EXPECT_EQ(currentPath(), QStringLiteral("/community/detail"));
+}
+
+TEST_F(CrawlerTest, SeveralMarketsNeedAChoiceAndARefusalShowsTheFixedSentence) {
+  CrawlerController c;
+  c.fromCrawlerCommunity(finding(2, {QStringLiteral("Austin"), QStringLiteral("Dallas")}));
+  c.setChoice(CrawlerChoice::alias);
+  EXPECT_EQ(c.selectedCrawlerConfig.get()->selectedChoice, CrawlerChoice::none);
+  c.setSelectedMarket(QStringLiteral("Dallas"));
+  c.setChoice(CrawlerChoice::ignore);
+  service.on("POST", QStringLiteral("/crawler/community/ignore"), FakeResponse::json(R"({"success":false,"message":""})"));
+  run(c.submit());
+  EXPECT_EQ(c.message.get(), QStringLiteral("Failed to update crawler community"));
+  EXPECT_TRUE(c.selectedCrawlerConfig.get().has_value());
+  EXPECT_FALSE(c.isSubmitting.get());
+}
+
+class ImportTest : public CommunityPageTest {
+ protected:
+  QString csv(const QByteArray& content) {
+    const QString path = tempFile(QStringLiteral("lots.csv"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    return path;
+  }
+};
+
+TEST_F(ImportTest, ValidationErrorsAreListedAndALaterSuccessEmptiesThem) {
+  ImportController c;
+  ImportView view(c);
+  view.show();
+  c.attachFiles({QUrl::fromLocalFile(csv("a,b\n")), QUrl::fromLocalFile(tempFile(QStringLiteral("other.txt")))});
+  EXPECT_EQ(c.selectedFile.get(), tempFile(QStringLiteral("lots.csv")));
+  EXPECT_EQ(c.centerMessage.get(), kImportCenterReady);
+  service.once("POST", QStringLiteral("/import/lots/csv/validate"),
+               FakeResponse::json(R"({"success":false,"validation_errors":[{"row_number":3,"message":"Bad lot"},)"
+                                  R"({"row_number":5,"message":"No builder"}]})"));
+  run(c.validateFile());
+  ASSERT_EQ(c.validationErrors.get().size(), 2u);
+  EXPECT_TRUE(view.errorList()->isVisible());
+  EXPECT_FALSE(view.centerText()->isVisible());
+  EXPECT_EQ(view.errorList()->model()->index(0, 0).data().toString(), QStringLiteral("Row 3   Bad lot"));
+  const auto parts = service.last().multipart();
+  ASSERT_EQ(parts.size(), 1);
+  EXPECT_EQ(parts[0].name, "file");
+  EXPECT_EQ(parts[0].data, "a,b\n");
+
+  service.once("POST", QStringLiteral("/import/lots/csv/validate"), FakeResponse::json(R"({"success":true,"message":"Valid"})"));
+  run(c.validateFile());
+  EXPECT_TRUE(c.validationErrors.get().empty());
+  EXPECT_EQ(c.centerMessage.get(), QStringLiteral("Valid"));
+  EXPECT_FALSE(c.importComplete.get());
+}
+
+TEST_F(ImportTest, AnImportStoresTheReturnedLotsAndOffersDone) {
+  addOrganisation();
+  ImportController c;
+  c.selectFile(csv("lot\n"));
+  service.once("POST", QStringLiteral("/import/lots/csv"),
+               FakeResponse::json(R"({"success":true,"message":"1 lot imported","job_sites":[{"job_site_id":1,)"
+                                  R"("job_site_id_external":"imp-1","community_id":10,"account_id":100,"identifier":"9",)"
+                                  R"("identifier_method":0,"source_type":0,"foundation_status":0,"framing_status":0,)"
+                                  R"("preinspection_status":0,"mechanical_status":0,"drywall_status":0,"hvac_status":false,)"
+                                  R"("cabinet_status":0,"tile_status":0,"countertop_status":0,"backsplash_status":0,)"
+                                  R"("lvt_lvp_status":0,"sheet_vinyl_status":0,"wood_status":0,"carpet_status":0,)"
+                                  R"("created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}]})"));
+  run(c.importFile());
+  EXPECT_EQ(c.centerMessage.get(), QStringLiteral("1 lot imported"));
+  EXPECT_TRUE(c.importComplete.get());
+  EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'imp-1'")), 1);
+}
+
+TEST_F(ImportTest, FailuresAndRefusalsKeepTheFile) {
+  ImportController c;
+  c.selectFile(csv("x\n"));
+  service.once("POST", QStringLiteral("/import/lots/csv"), FakeResponse::json("{}", 500));
+  run(c.importFile());
+  EXPECT_EQ(c.resultMessage.get(), QStringLiteral("Failed to import file."));
+  EXPECT_TRUE(c.selectedFile.get().has_value());
+  service.once("POST", QStringLiteral("/import/lots/csv/validate"), FakeResponse::json(R"({"success":false})"));
+  run(c.validateFile());
+  EXPECT_TRUE(c.resultMessage.get().isEmpty());
+  EXPECT_EQ(c.centerMessage.get(), kImportCenterReady);
+}
+
+TEST_F(ImportTest, AnAnswerForAFileNoLongerChosenIsDropped) {
+  ImportController c;
+  c.selectFile(csv("x\n"));
+  service.once("POST", QStringLiteral("/import/lots/csv/validate"),
+               FakeResponse::json(R"({"success":false,"validation_errors":[{"row_number":1,"message":"Bad"}]})").after(100ms));
+  bool done = false;
+  auto validating = [](ImportController* controller, bool* finished) -> QCoro::Task<> {
+    auto task = controller->validateFile();
+    co_await std::move(task);
+    *finished = true;
+  };
+  spawn(validating(&c, &done));
+  ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/import/lots/csv/validate")).size() == 1; }));
+  c.clearSelectedFile();
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  EXPECT_TRUE(c.validationErrors.get().empty());
+  EXPECT_FALSE(c.isProcessing.get());
+  EXPECT_EQ(c.centerMessage.get(), kImportCenterStart);
+}
+
+TEST_F(ImportTest, TemplatesAreSavedUnderASafeNameAndAFailureClearsTheBusyFlag) {
+  ImportController c;
+  QString suggested;
+  const QString target = tempFile(QStringLiteral("saved.csv"));
+  c.saveFileDialog = [&](const QString& name) {
+    suggested = name;
+    return target;
+  };
+  service.once("GET", QStringLiteral("/import/lots/csv/template"),
+               FakeResponse::bytes("a,b\n", "text/csv").header("x-veltrix-filename", "../../etc/passwd"));
+  run(c.downloadTemplate(IdentifierMethod::address));
+  EXPECT_FALSE(c.isDownloading.get());
+  ASSERT_TRUE(waitUntil([&] { return !suggested.isEmpty(); }));
+  EXPECT_EQ(suggested, QStringLiteral("passwd.csv"));
+  QFile saved(target);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), "a,b\n");
+  EXPECT_EQ(service.last().queryValue(QStringLiteral("identifier_method")), QStringLiteral("1"));
+
+  suggested.clear();
+  service.once("GET", QStringLiteral("/import/lots/csv/template"), FakeResponse::bytes("x", "text/csv"));
+  run(c.downloadTemplate(IdentifierMethod::lotBlock));
+  ASSERT_TRUE(waitUntil([&] { return !suggested.isEmpty(); }));
+  EXPECT_EQ(suggested, kTemplateFallbackName);
+
+  service.once("GET", QStringLiteral("/import/lots/csv/template"), FakeResponse::json("{}", 500));
+  run(c.downloadTemplate(IdentifierMethod::manual));
+  EXPECT_FALSE(c.isDownloading.get());
+}
+
+struct NameCase {
+  const char* suggestion;
+  const char* expected;
+};
+
+class SafeNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SafeNameTest, KeepsOnlyASafeBaseNameWithTheExtension) {
+  EXPECT_EQ(safeSuggestedFileName(QString::fromUtf8(GetParam().suggestion), QStringLiteral("csv"),
+                                  QStringLiteral("fallback.csv")),
+            QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SafeNameTest,
+                         ::testing::Values(NameCase{"lots.csv", "lots.csv"}, NameCase{"lots", "lots.csv"},
+                                           NameCase{"lots.exe", "lots.exe.csv"}, NameCase{"../x.csv", "x.csv"},
+                                           NameCase{"..\\..\\x.csv", "x.csv"}, NameCase{"..", "fallback.csv"},
+                                           NameCase{"", "fallback.csv"}, NameCase{"CON.csv", "fallback.csv"},
+                                           NameCase{"lpt1", "fallback.csv"}, NameCase{"a\tb\x01.csv", "ab.csv"},
+                                           NameCase{"a:b?.CSV", "ab.csv"}, NameCase{".hidden", "hidden.csv"}));
+
+}  // namespace
+}  // namespace veltrix::test
+
+namespace veltrix::test {
+namespace {
+
+TEST_F(CrawlerTest, EveryControlOfTheCrawlerAndImportPagesHasAName) {
+  service.on("GET", QStringLiteral("/crawler/community/list"),
+             FakeResponse::json(R"([{"crawler_community_id":3,"builder_name":"C","community_name":"Three",)"
+                                R"("market_choices":["Austin","Dallas"],"status":0,"created_at":"2024-01-01T00:00:00Z",)"
+                                R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])"));
+  CrawlerView crawlers;
+  crawlers.show();
+  ASSERT_TRUE(waitUntil([&] { return crawlers.showsPanes(); }));
+  crawlers.controller().fromCrawlerCommunity(crawlers.controller().lists().pending[0]);
+  crawlers.controller().setSelectedMarket(QStringLiteral("Austin"));
+  crawlers.controller().setChoice(CrawlerChoice::alias);
+  spinFor(20ms);
+  EXPECT_EQ(unnamedControls(&crawlers), QStringList());
+
+  ImportController importing;
+  ImportView page(importing);
+  page.show();
+  EXPECT_EQ(unnamedControls(&page), QStringList());
+  QFile(tempFile(QStringLiteral("a.csv"))).open(QIODevice::WriteOnly);
+  importing.selectFile(tempFile(QStringLiteral("a.csv")));
+  EXPECT_EQ(unnamedControls(&page), QStringList());
+}
+
+}  // namespace
+}  // namespace veltrix::test

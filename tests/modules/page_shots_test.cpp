@@ -1,0 +1,123 @@
+// Pictures of the community, crawler and import pages over the sample world,
+// in the light and the dark look, for looking at by hand:
+//   veltrix_modules_tests --gtest_also_run_disabled_tests --gtest_filter='*PageShots*'
+// writes PNG files to $VELTRIX_SHOTS_DIR (default: the temporary folder).
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "community_fixture.h"
+#include "controllers/navigation_controller.h"
+#include "controllers/sync_batches.h"
+#include "core/service_locator.h"
+#include "fake_service/sample_data.h"
+#include "model/serializers.h"
+#include "model/sync_response.h"
+#include "modules/community/alias_section.h"
+#include "modules/community/communities_view.h"
+#include "modules/community/community_controller.h"
+#include "modules/community/community_detail_controller.h"
+#include "modules/community/community_detail_view.h"
+#include "modules/community/lot_create_dialog.h"
+#include "modules/crawlers/crawler_controller.h"
+#include "modules/crawlers/crawler_view.h"
+#include "modules/import/import_controller.h"
+#include "modules/import/import_view.h"
+#include "widgets/screen.h"
+#include "widgets/theme.h"
+#include "widgets/veltrix_dialog.h"
+
+namespace veltrix::test {
+namespace {
+
+class PageShots : public CommunityPageTest {
+ protected:
+  void SetUp() override {
+    CommunityPageTest::SetUp();
+    sample::serveSample(service);
+    const auto demo = sample::findUser(QStringLiteral("demo"), QStringLiteral("demo"));
+    sample::openSession(QStringLiteral("shots-token"), *demo);
+    auth->token.set(QStringLiteral("shots-token"));
+    auth->roles.set({UserRole::globalAdmin});
+    locator().emplace<NavigationController>();
+    const auto response =
+        standardSerializers().fromJson<SyncResponse>(nlohmann::ordered_json::parse(sample::initialSyncAnswer().toStdString()));
+    const SyncResults result = (*response.results())[0];
+    db::Batch batch;
+    sync::addInitialSteps(batch, *db, result);
+    run(db->batch(std::move(batch)));
+    folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
+  }
+
+  void shoot(QWidget* page, const QString& name) {
+    page->setParent(&window);
+    page->setGeometry(0, 0, 1400, 900);
+    page->show();
+    spinFor(std::chrono::milliseconds(400));
+    const QString look = GlobalTheme::theme().isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+    window.grab().save(folder + QStringLiteral("/") + name + QStringLiteral("-") + look + QStringLiteral(".png"));
+  }
+
+  QString folder;
+};
+
+TEST_F(PageShots, DISABLED_EveryPageInBothLooks) {
+  window.resize(1400, 900);
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    window.setPalette(GlobalTheme::theme().palette());
+    window.setAutoFillBackground(true);
+
+    CommunityController list;
+    auto* listView = new CommunitiesView(list);
+    shoot(listView, QStringLiteral("community-list"));
+    delete listView;
+
+    auto& detail = locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
+    auto* detailView = new CommunityDetailView(detail);
+    shoot(detailView, QStringLiteral("community-detail"));
+    detail.toggleEditing();
+    spinFor(std::chrono::milliseconds(100));
+    shoot(detailView, QStringLiteral("community-detail-editing"));
+    spawn(openCreateAliasDialog(10));
+    shoot(detailView, QStringLiteral("alias-dialog"));
+    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    auto rangeDialog = [](std::int64_t id) -> QCoro::Task<> {
+      auto showing = openCreateLotDialog(id, false, true);
+      co_await std::move(showing);
+    };
+    spawn(rangeDialog(10));
+    waitForDialogBody(QStringLiteral("lotCreateBody"));
+    shoot(detailView, QStringLiteral("lot-range-dialog"));
+    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    waitUntil([] { return openDialogPanels().isEmpty(); });
+    delete detailView;
+    locator().remove<CommunityDetailController>(QStringLiteral("10"));
+
+    auto* crawlers = new CrawlerView;
+    waitUntil([crawlers] { return crawlers->showsPanes(); });
+    crawlers->controller().fromCrawlerCommunity(crawlers->controller().lists().pending[1]);
+    crawlers->controller().setSelectedMarket(QStringLiteral("Austin"));
+    crawlers->controller().setChoice(CrawlerChoice::create);
+    crawlers->controller().setEnteredCommunityName(QStringLiteral("Cedar Park"));
+    shoot(crawlers, QStringLiteral("crawlers"));
+    delete crawlers;
+
+    ImportController importing;
+    auto* importView = new ImportView(importing);
+    shoot(importView, QStringLiteral("import-start"));
+    importing.selectFile(tempFile(QStringLiteral("empty-lots.csv")));
+    QFile(tempFile(QStringLiteral("empty-lots.csv"))).open(QIODevice::WriteOnly);
+    run(importing.validateFile());
+    shoot(importView, QStringLiteral("import-errors"));
+    delete importView;
+  }
+}
+
+}  // namespace
+}  // namespace veltrix::test
