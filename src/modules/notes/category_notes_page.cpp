@@ -213,7 +213,7 @@ QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId) {
   co_await std::move(deleting);
 }
 
-QCoro::Task<> CategoryNotesPage::close() {
+QCoro::Task<> CategoryNotesPage::closePage() {
   auto clearing = editor_->clearAttachments();
   co_await std::move(clearing);
 }

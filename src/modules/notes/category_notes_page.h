@@ -35,7 +35,7 @@ class CategoryNotesPage : public QWidget {
   QToolButton* backButton() const { return back_; }
   QWidget* dropOverlay() const { return overlay_; }
   // Removes the editor's staged files; awaited before the page goes.
-  QCoro::Task<> close();
+  QCoro::Task<> closePage();
 
   // The dropped files the editor takes: PDFs become their first pages, then
   // only .jpg, .jpeg and .png, in order, up to the editor's free places.

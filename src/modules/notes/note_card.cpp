@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QEnterEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>

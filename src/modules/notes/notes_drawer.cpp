@@ -58,7 +58,7 @@ QCoro::Task<> NotesDrawer::back() {
   category_ = nullptr;
   stack_->setCurrentWidget(root_);
   root_->cardList()->setFocus();
-  auto closing = page->close();
+  auto closing = page->closePage();
   co_await std::move(closing);
   if (page) page->deleteLater();
 }
