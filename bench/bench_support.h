@@ -5,6 +5,10 @@
 
 #include "harness/test_support.h"
 
+#include <QtGlobal>
+
+#include <benchmark/benchmark.h>
+
 #include <chrono>
 
 namespace veltrix::bench {
@@ -12,6 +16,18 @@ namespace veltrix::bench {
 template <typename T>
 T runToEnd(QCoro::Task<T> task) {
   return test::runTask(std::move(task), std::chrono::hours(1));
+}
+
+// A benchmark program's main: its Qt application (widgets drawn offscreen
+// unless a platform is chosen), then every registered benchmark.
+template <typename Application>
+int runBenchmarksIn(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  Application app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace veltrix::bench

@@ -1,13 +1,20 @@
 # Shared helpers for the project's targets.
 
 # veltrix_library(<name> SOURCES ... DEPS ...): a static library for one layer,
-# named veltrix_<name>, with the shared precompiled Qt headers.
+# named veltrix_<name>. Its precompiled headers follow the Qt modules it links,
+# so a layer without widgets never parses their headers.
 function(veltrix_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(veltrix_${name} STATIC ${ARG_SOURCES})
   target_include_directories(veltrix_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(veltrix_${name} PUBLIC ${ARG_DEPS})
-  target_precompile_headers(veltrix_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/core/pch.h)
+  set(pch pch.h)
+  if(Qt6::Widgets IN_LIST ARG_DEPS)
+    set(pch pch_widgets.h)
+  elseif(Qt6::Network IN_LIST ARG_DEPS)
+    set(pch pch_network.h)
+  endif()
+  target_precompile_headers(veltrix_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/core/${pch})
 endfunction()
 
 # veltrix_test(<name> SOURCES ... DEPS ...): one GoogleTest binary, run by ctest,

@@ -271,10 +271,4 @@ BENCHMARK(BM_OutboxClaimCommitted)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return veltrix::bench::runBenchmarksIn<QCoreApplication>(argc, argv); }

@@ -294,11 +294,15 @@ class ReplyWatchdog : public QObject {
         },
         Qt::QueuedConnection);
   }
+  // Decided at once, unlike the time-outs: an answer that ends before the
+  // abort runs is still refused, never handed on with its body dropped.
   void refuse() {
-    refused_ = true;
     body_.clear();
     body_.squeeze();
-    abortFor(AbortReason::TooLarge);
+    if (reason_ != AbortReason::None) return;
+    reason_ = AbortReason::TooLarge;
+    QMetaObject::invokeMethod(
+        this, [this] { if (!reply_->isFinished()) reply_->abort(); }, Qt::QueuedConnection);
   }
   void sent() {
     connectTimer_.stop();
@@ -323,7 +327,7 @@ class ReplyWatchdog : public QObject {
     }
   }
   void take() {
-    if (reason_ != AbortReason::None || refused_) return;
+    if (reason_ != AbortReason::None) return;
     const qint64 available = reply_->bytesAvailable();
     if (available <= 0) return;
     if (qint64(body_.size()) + available > limit_) {
@@ -349,7 +353,6 @@ class ReplyWatchdog : public QObject {
   qint64 sinceRestart_ = 0;
   bool receiving_ = false;
   bool receivedAny_ = false;
-  bool refused_ = false;
   QList<QUrl> redirects_;
   bool badCertificate_ = false;
   int cancelId_ = -1;

@@ -589,10 +589,18 @@ QCoro::Task<> AttachmentService::checkDiskSpace() {
 }
 
 QCoro::Task<> AttachmentService::expireAndDelete() {
-  auto expiring = handleExpired();
-  co_await std::move(expiring);
-  auto deleting = handleDeleted();
-  co_await std::move(deleting);
+  ++cleanupsRunning_;
+  std::exception_ptr failure;
+  try {
+    auto expiring = handleExpired();
+    co_await std::move(expiring);
+    auto deleting = handleDeleted();
+    co_await std::move(deleting);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  --cleanupsRunning_;
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> AttachmentService::handleRoutineExpireDelete() { return expireAndDelete(); }

@@ -90,6 +90,8 @@ class AttachmentService : public QObject {
   QWidget* uploadPopoverContext() const { return uploadPopoverContext_; }
 
   bool isDownloading() const { return isDownloading_; }
+  // A cleanup runs apart from the downloads that started it.
+  bool isCleaningUp() const { return cleanupsRunning_ > 0; }
   std::size_t queuedDownloadCount() const;
   // Ids in the order they will be served (last queued first).
   std::vector<QString> queuedDownloadIds() const;
@@ -139,6 +141,7 @@ class AttachmentService : public QObject {
   std::shared_ptr<FreeSpaceSource> freeSpace_;
   std::unique_ptr<Queue> queue_;
   bool isDownloading_ = false;
+  int cleanupsRunning_ = 0;
   bool diskSpaceErrorReported_ = false;
   // Ids with the monotonic time they were tried or reset.
   QHash<QString, std::int64_t> erroredDownloadIds_;

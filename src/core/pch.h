@@ -1,10 +1,8 @@
-// Precompiled headers shared by every library of the program.
+// Precompiled headers of a layer that uses Qt Core only; the network and
+// widget layers add theirs (pch_network.h, pch_widgets.h).
 #pragma once
 #ifdef __cplusplus
 #include <QtCore>
-#include <QtGui>
-#include <QtWidgets>
-#include <QtNetwork>
 #include <qcoro/qcorotask.h>
 #include <functional>
 #include <memory>

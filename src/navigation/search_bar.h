@@ -18,7 +18,6 @@
 #include "database/organisation_rows.h"
 #include "controllers/search_terms.h"
 
-class QLabel;
 class QLineEdit;
 class QListWidget;
 class QTimer;

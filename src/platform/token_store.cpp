@@ -45,6 +45,17 @@ QCoro::Task<QKeychain::Error> runJob(QKeychain::Job* job, std::chrono::milliseco
   co_return job->error();
 }
 
+// The same for a job the caller owns: on time-out the job keeps itself.
+QCoro::Task<QKeychain::Error> runOwnedJob(std::unique_ptr<QKeychain::Job>& owner, std::chrono::milliseconds timeout) {
+  auto running = runJob(owner.get(), timeout);
+  try {
+    co_return co_await std::move(running);
+  } catch (const TokenStoreUnavailable&) {
+    (void)owner.release();
+    throw;
+  }
+}
+
 [[noreturn]] void raiseUnavailable(const QKeychain::Job& job) {
   throw TokenStoreUnavailable("keychain failed: " + job.errorString().toStdString());
 }
@@ -58,14 +69,8 @@ QCoro::Task<std::optional<QString>> KeychainTokenStore::read() {
   auto* job = new QKeychain::ReadPasswordJob(service_);
   std::unique_ptr<QKeychain::Job> owner(job);
   job->setKey(key_);
-  auto running = runJob(job, timeout_);
-  QKeychain::Error error;
-  try {
-    error = co_await std::move(running);
-  } catch (const TokenStoreUnavailable&) {
-    owner.release();
-    throw;
-  }
+  auto running = runOwnedJob(owner, timeout_);
+  const QKeychain::Error error = co_await std::move(running);
   if (error == QKeychain::EntryNotFound) co_return std::nullopt;
   if (error != QKeychain::NoError) raiseUnavailable(*job);
   co_return job->textData();
@@ -76,14 +81,8 @@ QCoro::Task<> KeychainTokenStore::write(QString token) {
   std::unique_ptr<QKeychain::Job> owner(job);
   job->setKey(key_);
   job->setTextData(token);
-  auto running = runJob(job, timeout_);
-  QKeychain::Error error;
-  try {
-    error = co_await std::move(running);
-  } catch (const TokenStoreUnavailable&) {
-    owner.release();
-    throw;
-  }
+  auto running = runOwnedJob(owner, timeout_);
+  const QKeychain::Error error = co_await std::move(running);
   if (error != QKeychain::NoError) raiseUnavailable(*job);
 }
 
@@ -91,14 +90,8 @@ QCoro::Task<> KeychainTokenStore::remove() {
   auto* job = new QKeychain::DeletePasswordJob(service_);
   std::unique_ptr<QKeychain::Job> owner(job);
   job->setKey(key_);
-  auto running = runJob(job, timeout_);
-  QKeychain::Error error;
-  try {
-    error = co_await std::move(running);
-  } catch (const TokenStoreUnavailable&) {
-    owner.release();
-    throw;
-  }
+  auto running = runOwnedJob(owner, timeout_);
+  const QKeychain::Error error = co_await std::move(running);
   if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) raiseUnavailable(*job);
 }
 

@@ -29,24 +29,9 @@ namespace {
 using namespace std::chrono_literals;
 using db::AttachmentStatus;
 using test::FakeResponse;
+using test::zipOf;
 using test::runTask;
 using test::waitUntil;
-
-// A ZIP archive of the entries in order; a name ending in "/" is a folder.
-QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& entries) {
-  QByteArray data;
-  QBuffer buffer(&data);
-  QuaZip zip(&buffer);
-  EXPECT_TRUE(zip.open(QuaZip::mdCreate));
-  for (const auto& [name, bytes] : entries) {
-    QuaZipFile file(&zip);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
-    file.write(bytes);
-    file.close();
-  }
-  zip.close();
-  return data;
-}
 
 QByteArray readFile(const QString& path) {
   QFile file(path);
@@ -449,7 +434,9 @@ TEST_F(AttachmentServiceTest, LowSpaceDropsQueuedImagesAndCleansUpMoreOften) {
   EXPECT_TRUE(imageRequests().isEmpty());
   EXPECT_EQ(attachments->queuedDownloadCount(), 0u);
   EXPECT_EQ(statusOf("A1"), 2);
-  ASSERT_TRUE(waitUntil([&] { return statusOf("E1") == 1; }));
+  // Both the low-space and the routine cleanup ran: wait for the last.
+  ASSERT_TRUE(waitUntil([&] { return !attachments->isCleaningUp(); }));
+  EXPECT_EQ(statusOf("E1"), 1);
 
   // Within 1800 s no cleanup runs again; after it the low-space one does,
   // while the routine one waits for its 10800 s.
@@ -457,7 +444,7 @@ TEST_F(AttachmentServiceTest, LowSpaceDropsQueuedImagesAndCleansUpMoreOften) {
        "WHERE job_site_note_attachment_id_external = 'E1'");
   clock->advanceMillis(1'799'000);
   run();
-  settle();
+  EXPECT_FALSE(attachments->isCleaningUp());
   EXPECT_EQ(statusOf("E1"), 4);
   clock->advanceMillis(1'000);
   run();

@@ -22,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test::samples;
 using test::FakeResponse;
+using test::zipOf;
 using test::runTask;
 using ::testing::HasSubstr;
 
@@ -135,21 +136,6 @@ TEST_F(HostileAnswersTest, AnEndlessAnswerIsCutOffWhileItArrives) {
 }
 
 // ---- ZIP answers whose entries lie about their sizes
-
-QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& entries) {
-  QByteArray data;
-  QBuffer buffer(&data);
-  QuaZip zip(&buffer);
-  EXPECT_TRUE(zip.open(QuaZip::mdCreate));
-  for (const auto& [name, bytes] : entries) {
-    QuaZipFile file(&zip);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
-    file.write(bytes);
-    file.close();
-  }
-  zip.close();
-  return data;
-}
 
 // The archive with the uncompressed size of its entry `index` changed, in
 // its local header and in the central directory alike.

@@ -4,6 +4,13 @@
 #include "core/settings_store.h"
 #include "database/app_paths.h"
 
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
 
 namespace veltrix::test {
 
@@ -96,5 +103,33 @@ std::optional<QString> SyncWorld::storedServerTime() {
 }
 
 void SyncWorld::settle() { spinFor(std::chrono::milliseconds(50)); }
+
+void SyncServiceWorld::SetUp() {
+  SyncWorld::SetUp();
+  service.on("POST", QStringLiteral("/sync/ack"), FakeResponse::empty());
+  service.on("GET", QStringLiteral("/crawler/community/pending"), FakeResponse::json("0"));
+  sync = std::make_unique<SyncService>();
+}
+
+void SyncServiceWorld::TearDown() {
+  settle();
+  sync.reset();
+  SyncWorld::TearDown();
+}
+
+QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& entries) {
+  QByteArray data;
+  QBuffer buffer(&data);
+  QuaZip zip(&buffer);
+  EXPECT_TRUE(zip.open(QuaZip::mdCreate));
+  for (const auto& [name, bytes] : entries) {
+    QuaZipFile file(&zip);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
+    file.write(bytes);
+    file.close();
+  }
+  zip.close();
+  return data;
+}
 
 }  // namespace veltrix::test

@@ -6,6 +6,7 @@
 
 #include "api/api_session.h"
 #include "api/veltrix_api.h"
+#include "controllers/sync_service.h"
 #include "controllers/attachment_service.h"
 #include "controllers/local_state.h"
 #include "controllers/navigation_controller.h"
@@ -21,6 +22,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace veltrix::test {
 
@@ -69,5 +72,18 @@ class SyncWorld : public TempDirTest {
   std::shared_ptr<NavigationController> navigation;
   std::shared_ptr<LocalState> localState;
 };
+
+// The world with a sync service whose acknowledgements and crawler counts
+// the service accepts.
+class SyncServiceWorld : public SyncWorld {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::unique_ptr<SyncService> sync;
+};
+
+// A ZIP archive of the entries in order; a name ending in "/" is a folder.
+QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& entries);
 
 }  // namespace veltrix::test

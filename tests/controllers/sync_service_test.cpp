@@ -40,19 +40,8 @@ Json initialResult(const char* serverTime = kT0) {
                  {"job_site_note_attachments", {attachment("A1", "N1", "L1")}}});
 }
 
-class SyncServiceTest : public test::SyncWorld {
+class SyncServiceTest : public test::SyncServiceWorld {
  protected:
-  void SetUp() override {
-    SyncWorld::SetUp();
-    service.on("POST", QStringLiteral("/sync/ack"), FakeResponse::empty());
-    service.on("GET", QStringLiteral("/crawler/community/pending"), FakeResponse::json("0"));
-    sync = std::make_unique<SyncService>();
-  }
-  void TearDown() override {
-    settle();
-    sync.reset();
-    SyncWorld::TearDown();
-  }
   void answerNext(const std::string& body) {
     service.once("GET", QStringLiteral("/sync/fetch"), FakeResponse::json(QByteArray::fromStdString(body)));
   }
@@ -85,8 +74,6 @@ class SyncServiceTest : public test::SyncWorld {
     std::sort(bodies.begin(), bodies.end());
     return bodies;
   }
-
-  std::unique_ptr<SyncService> sync;
 };
 
 TEST_F(SyncServiceTest, AnInitialSyncThenDeltasUpsertDeleteAndCascade) {

@@ -42,19 +42,8 @@ Json largeInitial(const char* serverTime, std::vector<Json> tasks) {
                  {"job_site_tasks", std::move(tasks)}});
 }
 
-class SyncStreamTest : public test::SyncWorld {
+class SyncStreamTest : public test::SyncServiceWorld {
  protected:
-  void SetUp() override {
-    SyncWorld::SetUp();
-    service.on("POST", QStringLiteral("/sync/ack"), FakeResponse::empty());
-    service.on("GET", QStringLiteral("/crawler/community/pending"), FakeResponse::json("0"));
-    sync = std::make_unique<SyncService>();
-  }
-  void TearDown() override {
-    settle();
-    sync.reset();
-    SyncWorld::TearDown();
-  }
   // One attempt with this answer; its failure text, or nothing.
   std::optional<std::string> syncWith(const std::string& body) {
     service.once("GET", QStringLiteral("/sync/fetch"), FakeResponse::json(QByteArray::fromStdString(body)));
@@ -80,8 +69,6 @@ class SyncStreamTest : public test::SyncWorld {
     EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteTask"), 0);
     EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
   }
-
-  std::unique_ptr<SyncService> sync;
 };
 
 TEST_F(SyncStreamTest, ALargeInitialResultIsStoredWholeThenADeltaAfterIt) {

@@ -161,6 +161,15 @@ FakeResponse& FakeResponse::after(std::chrono::milliseconds wait) {
   return *this;
 }
 
+FakeResponse& FakeResponse::when(std::function<bool()> condition) {
+  ready = std::move(condition);
+  return *this;
+}
+
+FakeResponse& FakeResponse::never() {
+  return when([] { return false; });
+}
+
 // ---- RecordedRequest
 
 bool RecordedRequest::hasHeader(const QByteArray& name) const {
@@ -331,10 +340,26 @@ void FakeService::handle(QTcpSocket* socket, RecordedRequest request, bool keepA
     if (!guard) return;
     write(guard, response, keepAlive);
   };
-  if (response.delay.count() > 0)
+  if (response.ready) {
+    sendWhenReady(socket, response.ready, std::move(send));
+  } else if (response.delay.count() > 0) {
     QTimer::singleShot(response.delay, socket, send);
-  else
+  } else {
     send();
+  }
+}
+
+void FakeService::sendWhenReady(QTcpSocket* socket, std::function<bool()> ready, std::function<void()> send) {
+  constexpr auto kReadyCheck = std::chrono::milliseconds(5);
+  auto* check = new QTimer(socket);
+  check->setInterval(kReadyCheck);
+  connect(check, &QTimer::timeout, check, [check, ready = std::move(ready), send = std::move(send)] {
+    if (!ready()) return;
+    check->stop();
+    check->deleteLater();
+    send();
+  });
+  check->start();
 }
 
 void FakeService::write(QTcpSocket* socket, const FakeResponse& response, bool keepAlive) {

@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QLabel>
 #include <QChartView>
+#include <QLabel>
 #include <QTableView>
 
 #include <gmock/gmock.h>

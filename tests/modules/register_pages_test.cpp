@@ -130,19 +130,22 @@ TEST_F(RegisterPageTest, ActivationSignsTheNewUserInOnceAndThroughNetworkFailure
   // Two rounds that time out, one not yet active, then active.
   api->client().options().receiveTimeout = 600ms;
   for (int i = 0; i < 2; ++i) {
-    service.once("GET", QStringLiteral("/register/check-complete"), FakeResponse::json(R"({"success":true})").after(2s));
+    service.once("GET", QStringLiteral("/register/check-complete"), FakeResponse::json(R"({"success":true})").never());
   }
   service.once("GET", QStringLiteral("/register/check-complete"), FakeResponse::json(R"({"success":false})"));
   service.on("GET", QStringLiteral("/register/check-complete"), FakeResponse::json(R"({"success":true})"));
-  // The sign-in is slow: the poll keeps asking meanwhile, without a second one.
+  // The sign-in answers only once the poll has asked again meanwhile: it must
+  // not start a second one.
+  const auto pollsAfterActivation = [this] {
+    return service.requestsTo(QStringLiteral("/register/check-complete")).size() >= 6;
+  };
   service.on("POST", QStringLiteral("/login"),
-             test::loginAnswer(test::sampleUser(9), QStringLiteral("tok-9")).after(150ms));
+             test::loginAnswer(test::sampleUser(9), QStringLiteral("tok-9")).when(pollsAfterActivation));
   QTest::mouseClick(view()->registerButton(), Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil([&] { return controller().sent.get(); }));
   EXPECT_TRUE(view()->showsWaitingMessage());
   EXPECT_EQ(controller().statusKey(), QStringLiteral("key-1"));
   ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/lots"); }));
-  EXPECT_GE(service.requestsTo(QStringLiteral("/register/check-complete")).size(), 5);
   EXPECT_EQ(service.requestsTo(QStringLiteral("/login")).size(), 1);
   const auto login = service.requestsTo(QStringLiteral("/login")).front().form();
   EXPECT_EQ(login.value(1).second, QStringLiteral("new@example.com"));
