@@ -1,6 +1,7 @@
 #include "navigation/upload_popover.h"
 
 #include "controllers/attachment_service.h"
+#include "controllers/note_glyph_codes.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -14,9 +15,6 @@
 namespace veltrix {
 
 namespace {
-constexpr char32_t kUploadGlyph = 0xF0AA;
-constexpr char32_t kClockGlyph = 0xF017;
-constexpr char32_t kDoneGlyph = 0xF058;
 const QColor kDoneGreen = QColor::fromRgba(0xFF2DA280);
 const QColor kRetryGrey = QColor::fromRgba(0xFF8B9096);
 }  // namespace
@@ -108,11 +106,11 @@ void UploadPopover::refresh() {
   const int queued = store_.uploadQueuedCount.get();
   const bool pending = store_.uploadsPending.get();
   if (queued > 0) {
-    icon_->setPixmap(glyphPixmap(kUploadGlyph, theme.primaryColor, 48));
+    icon_->setPixmap(glyphPixmap(glyphs::upload, theme.primaryColor, 48));
   } else if (pending) {
-    icon_->setPixmap(glyphPixmap(kClockGlyph, QColor(0xFF, 0x98, 0x00), 48));
+    icon_->setPixmap(glyphPixmap(glyphs::clock, QColor(0xFF, 0x98, 0x00), 48));
   } else {
-    icon_->setPixmap(glyphPixmap(kDoneGlyph, kDoneGreen, 40));
+    icon_->setPixmap(glyphPixmap(glyphs::circleCheck, kDoneGreen, 40));
   }
   title_->setText(title());
   if (queued == 0) {

@@ -86,7 +86,10 @@ class NotesDrawerTest : public OutboxTest {
   CategoryNotesPage* openCabinets() {
     run(drawer->openCategory(NoteCategory::cabinet, QStringLiteral("Cabinets")));
     auto* page = drawer->categoryPage();
-    EXPECT_TRUE(page);
+    if (!page) {
+      ADD_FAILURE() << "the category page did not open";
+      return nullptr;
+    }
     EXPECT_TRUE(waitUntil([&] { return page->cards().size() >= 2; }));
     return page;
   }
@@ -126,6 +129,7 @@ TEST_F(NotesDrawerTest, CategoryCardsShowTheNewestNoteOfEachCategory) {
 TEST_F(NotesDrawerTest, OnlyTheAuthorGetsEditAndDeleteAndNeverWhileEditing) {
   openDrawer();
   auto* page = openCabinets();
+  ASSERT_TRUE(page);
   auto* own = cardOf(page, QStringLiteral("N2"));
   auto* other = cardOf(page, QStringLiteral("N1"));
   ASSERT_TRUE(own && other);
@@ -149,6 +153,7 @@ TEST_F(NotesDrawerTest, OnlyTheAuthorGetsEditAndDeleteAndNeverWhileEditing) {
 TEST_F(NotesDrawerTest, TheComposerWritesAndEditsNotesWithEnter) {
   openDrawer();
   auto* page = openCabinets();
+  ASSERT_TRUE(page);
   auto* composer = page->composer();
   EXPECT_FALSE(composer->isOpen());
   QTest::mouseClick(composer->invitation(), Qt::LeftButton);
@@ -184,6 +189,7 @@ TEST_F(NotesDrawerTest, TheComposerWritesAndEditsNotesWithEnter) {
 TEST_F(NotesDrawerTest, TheLengthLimitAndTheEmailChoice) {
   openDrawer();
   auto* page = openCabinets();
+  ASSERT_TRUE(page);
   auto* composer = page->composer();
   page->editor().hasUserOpenedEdit.set(true);
   struct Case {
@@ -205,6 +211,7 @@ TEST_F(NotesDrawerTest, AGivenUpNoteOffersRetry) {
   exec(QStringLiteral("UPDATE JobSiteNote SET send_status = 2, sync_status = 0 WHERE job_site_note_id_external = 'N2'"));
   openDrawer();
   auto* page = openCabinets();
+  ASSERT_TRUE(page);
   auto* lost = cardOf(page, QStringLiteral("N2"));
   ASSERT_TRUE(lost && lost->isNotSent());
   ASSERT_TRUE(lost->retryButton());
@@ -220,6 +227,7 @@ TEST_F(NotesDrawerTest, AGivenUpNoteOffersRetry) {
 TEST_F(NotesDrawerTest, DroppedFilesTakePdfPagesAndPicturesUpToTwenty) {
   openDrawer();
   auto* page = openCabinets();
+  ASSERT_TRUE(page);
   QStringList files;
   const QString pdf = tempFile(QStringLiteral("plan.PDF"));
   writeTestPdf(pdf, std::vector<QSizeF>(7, kLetterPoints));
@@ -382,6 +390,7 @@ TEST_F(NotesDrawerTest, Screenshots) {
     spinFor(200ms);
     drawer->grab().save(folder + QStringLiteral("/notes-photos-%1.png").arg(look));
     auto* page = openCabinets();
+  ASSERT_TRUE(page);
     page->editor().hasUserOpenedEdit.set(true);
     page->composer()->textField()->setPlainText(QStringLiteral("New note being written"));
     cardOf(page, QStringLiteral("N2"))->setHovered(true);

@@ -5,7 +5,7 @@
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "database/enum_converters.h"
-#include "modules/notes/note_glyphs.h"
+#include "controllers/note_glyph_codes.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/section_placeholders.h"
@@ -72,7 +72,7 @@ AttachmentGallery::AttachmentGallery(std::unique_ptr<AttachmentGalleryController
   column->addWidget(notePanel_);
   delete_ = new QToolButton(this);
   delete_->setObjectName(QStringLiteral("deletePhoto"));
-  delete_->setIcon(glyphIcon(note_glyphs::trash, QColor(0xB7, 0x1C, 0x1C), 20));
+  delete_->setIcon(glyphIcon(glyphs::trash, QColor(0xB7, 0x1C, 0x1C), 20));
   delete_->setFixedSize(44, 44);
   delete_->setToolTip(QStringLiteral("Delete photo"));
   delete_->setAccessibleName(QStringLiteral("Delete photo"));
@@ -105,7 +105,7 @@ void AttachmentGallery::buildTopBar() {
   topBar_->setStyleSheet(QStringLiteral("#galleryTopBar { background: %1; }").arg(cssColor(withOpacity(theme.canvasColor, 0.8))));
   auto* row = new QHBoxLayout(topBar_);
   row->setContentsMargins(8, 8, 8, 8);
-  auto* close = barButton(note_glyphs::close, QStringLiteral("Close gallery"), topBar_);
+  auto* close = barButton(glyphs::close, QStringLiteral("Close gallery"), topBar_);
   row->addWidget(close);
   row->addStretch(1);
   counter_ = new QLabel(topBar_);
@@ -113,9 +113,9 @@ void AttachmentGallery::buildTopBar() {
   counter_->setAccessibleName(QStringLiteral("Photo position"));
   row->addWidget(counter_);
   row->addStretch(1);
-  copy_ = barButton(note_glyphs::copy, QStringLiteral("Copy photo"), topBar_);
-  save_ = barButton(note_glyphs::download, QStringLiteral("Save a copy"), topBar_);
-  edit_ = barButton(note_glyphs::edit, QStringLiteral("Edit photo"), topBar_);
+  copy_ = barButton(glyphs::copy, QStringLiteral("Copy photo"), topBar_);
+  save_ = barButton(glyphs::download, QStringLiteral("Save a copy"), topBar_);
+  edit_ = barButton(glyphs::edit, QStringLiteral("Edit photo"), topBar_);
   row->addWidget(copy_);
   row->addWidget(save_);
   row->addSpacing(8);
@@ -173,7 +173,7 @@ void AttachmentGallery::bindController() {
   controller_->isInitialized.watch(this, [this](const bool&) { refresh(); });
   controller_->isControlsVisible.watch(this, [this](const bool&) { refresh(); });
   controller_->showCopiedCheck.watch(this, [this](const bool& copied) {
-    copy_->setIcon(glyphIcon(copied ? note_glyphs::check : note_glyphs::copy, GlobalTheme::theme().primaryColorDark, 18));
+    copy_->setIcon(glyphIcon(copied ? glyphs::check : glyphs::copy, GlobalTheme::theme().primaryColorDark, 18));
   });
   if (auto* store = locator().find<AttachmentService>()) {
     connect(store, &AttachmentService::fileReplaced, this, [this](const QString&) { showCurrentImage(); });
@@ -225,8 +225,8 @@ void AttachmentGallery::showCurrentImage() {
     setZoom(fitScale());
     return;
   }
-  const char32_t glyph = !onDisk && photo->attachmentStatus != db::AttachmentStatus::failed ? note_glyphs::hourglass
-                                                                                            : note_glyphs::brokenImage;
+  const char32_t glyph = !onDisk && photo->attachmentStatus != db::AttachmentStatus::failed ? glyphs::hourglass
+                                                                                            : glyphs::brokenImage;
   image_->setPixmap(glyphPixmap(glyph, QColor(0xBD, 0xBD, 0xBD), 40));
   image_->resize(image_->sizeHint());
   image_->setAccessibleName(photo->attachmentStatus == db::AttachmentStatus::downloadInProgress

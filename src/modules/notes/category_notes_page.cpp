@@ -6,7 +6,7 @@
 #include "database/app_paths.h"
 #include "modules/notes/new_note_controls.h"
 #include "modules/notes/note_card.h"
-#include "modules/notes/note_glyphs.h"
+#include "controllers/note_glyph_codes.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/section_placeholders.h"
@@ -97,7 +97,7 @@ void CategoryNotesPage::buildHeader() {
   row->setContentsMargins(8, 8, 16, 8);
   back_ = new QToolButton(header_);
   back_->setObjectName(QStringLiteral("backToCategories"));
-  back_->setIcon(glyphIcon(note_glyphs::arrowLeft, GlobalTheme::noteCategoryLabelColor, 18));
+  back_->setIcon(glyphIcon(glyphs::back, GlobalTheme::noteCategoryLabelColor, 18));
   back_->setAutoRaise(true);
   back_->setToolTip(QStringLiteral("Back to categories"));
   back_->setAccessibleName(QStringLiteral("Back to categories"));
@@ -113,7 +113,7 @@ void CategoryNotesPage::buildList() {
   listStack_ = new QStackedWidget(this);
   listStack_->addWidget(buildSectionLoading(listStack_));
   listStack_->addWidget(buildSectionEmpty(
-      listStack_, note_glyphs::comment,
+      listStack_, glyphs::comment,
       QStringLiteral("There are no notes in this category.\nAdd a note below, or drag & drop to attach photos.")));
   list_ = new QListView(listStack_);
   list_->setObjectName(QStringLiteral("noteList"));
@@ -244,7 +244,7 @@ QCoro::Task<> CategoryNotesPage::addDroppedFiles(QStringList paths) {
 void CategoryNotesPage::setDragging(bool dragging) {
   const bool full = editor_->freeAttachmentPlaces() <= 0;
   const ThemeData& theme = GlobalTheme::theme();
-  overlayIcon_->setPixmap(glyphPixmap(full ? note_glyphs::noPhoto : note_glyphs::addPhoto, theme.disabledColor, 60));
+  overlayIcon_->setPixmap(glyphPixmap(full ? glyphs::noPhoto : glyphs::addPhoto, theme.disabledColor, 60));
   overlayText_->setText(full ? QStringLiteral("Max attachments (20) reached.") : QStringLiteral("Add photo(s) to notes"));
   overlayText_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(full ? QColor(Qt::red) : theme.disabledColor)));
   overlay_->setVisible(dragging);

@@ -1,7 +1,7 @@
 #include "modules/notes/new_note_controls.h"
 
 #include "core/async.h"
-#include "modules/notes/note_glyphs.h"
+#include "controllers/note_glyph_codes.h"
 #include "modules/notes/notes_controller.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
@@ -28,6 +28,10 @@ namespace veltrix {
 
 namespace {
 constexpr int kTile = 72;
+constexpr int kMinTextHeight = 44;
+// Window height the composer leaves to the page, without and with the strip.
+constexpr int kReservedHeight = 238;
+constexpr int kReservedHeightWithStrip = 318;
 const QColor kEditOrange = QColor::fromRgba(0xFFF8A939);
 const QColor kSendGreen = QColor::fromRgba(0xFF2DA280);
 
@@ -37,10 +41,10 @@ QPixmap tileFor(const AttachmentImageModel& a) {
   pixmap.fill(theme.dialogBackgroundColor);
   QPainter painter(&pixmap);
   if (a.isConverting) {
-    const QPixmap busy = glyphPixmap(note_glyphs::hourglass, withOpacity(theme.primaryColor, 0.5), 25);
+    const QPixmap busy = glyphPixmap(glyphs::hourglass, withOpacity(theme.primaryColor, 0.5), 25);
     painter.drawPixmap((kTile - busy.width()) / 2, (kTile - busy.height()) / 2, busy);
   } else if (a.isFailed) {
-    const QPixmap warning = glyphPixmap(note_glyphs::warning, kEditOrange, 25);
+    const QPixmap warning = glyphPixmap(glyphs::warning, kEditOrange, 25);
     painter.drawPixmap((kTile - warning.width()) / 2, (kTile - warning.height()) / 2, warning);
   } else {
     const QImage image = QImageReader(a.thumbnailPath).read();
@@ -78,7 +82,7 @@ QVariant AttachmentStripModel::data(const QModelIndex& index, int role) const {
       QPixmap pixmap(kTile, kTile);
       pixmap.fill(GlobalTheme::theme().dialogBackgroundColor);
       QPainter painter(&pixmap);
-      const QPixmap icon = glyphPixmap(note_glyphs::addPhoto, GlobalTheme::theme().disabledColor, 24);
+      const QPixmap icon = glyphPixmap(glyphs::addPhoto, GlobalTheme::theme().disabledColor, 24);
       painter.drawPixmap((kTile - icon.width()) / 2, (kTile - icon.height()) / 2, icon);
       return pixmap;
     }
@@ -124,7 +128,7 @@ void NewNoteControls::buildClosedForm() {
   auto* row = new QHBoxLayout(closed);
   row->setContentsMargins(0, 0, 0, 0);
   closedAdd_ = new QToolButton(closed);
-  closedAdd_->setIcon(glyphIcon(note_glyphs::addCircle, QColor(0x9E, 0x9E, 0x9E), 22));
+  closedAdd_->setIcon(glyphIcon(glyphs::addCircle, QColor(0x9E, 0x9E, 0x9E), 22));
   closedAdd_->setAutoRaise(true);
   closedAdd_->setToolTip(QStringLiteral("Add photos"));
   closedAdd_->setAccessibleName(QStringLiteral("Add photos"));
@@ -161,8 +165,7 @@ void NewNoteControls::buildOpenForm() {
   text_->setTabChangesFocus(true);
   text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; padding: 10px 12px; font-size: 14px; }")
                            .arg(cssColor(GlobalTheme::noteHintColor)));
-  text_->setMinimumHeight(44);
-  text_->setMaximumHeight(180);
+  text_->setFixedHeight(kMinTextHeight);
   text_->installEventFilter(this);
   boxColumn->addWidget(text_);
   strip_ = new QListView(box);
@@ -187,7 +190,7 @@ void NewNoteControls::buildOpenForm() {
 
   auto* row = new QHBoxLayout;
   add_ = new QToolButton(open);
-  add_->setIcon(glyphIcon(note_glyphs::addCircle, QColor(0x9E, 0x9E, 0x9E), 22));
+  add_->setIcon(glyphIcon(glyphs::addCircle, QColor(0x9E, 0x9E, 0x9E), 22));
   add_->setAutoRaise(true);
   add_->setToolTip(QStringLiteral("Add photos"));
   add_->setAccessibleName(QStringLiteral("Add photos"));
@@ -209,7 +212,7 @@ void NewNoteControls::buildOpenForm() {
   row->addWidget(send_);
   email_ = new QToolButton(open);
   email_->setObjectName(QStringLiteral("emailNote"));
-  email_->setIcon(glyphIcon(note_glyphs::caretDown, Qt::white, 14));
+  email_->setIcon(glyphIcon(glyphs::caretDown, Qt::white, 14));
   email_->setToolTip(QStringLiteral("Send with e-mail"));
   email_->setAccessibleName(QStringLiteral("Send with e-mail"));
   email_->setMinimumHeight(30);
@@ -223,11 +226,12 @@ void NewNoteControls::buildOpenForm() {
   connect(email_, &QToolButton::clicked, this, [this] {
     if (!editor_.isSubmitEnabled()) return;
     QMenu menu(this);
-    QAction* action = menu.addAction(glyphIcon(note_glyphs::important, GlobalTheme::theme().primaryColor, 16),
+    QAction* action = menu.addAction(glyphIcon(glyphs::error, GlobalTheme::theme().primaryColor, 16),
                                      emailActionLabel());
     if (menu.exec(email_->mapToGlobal(QPoint(0, -menu.sizeHint().height()))) == action) submit(true);
   });
   connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+    fitTextHeight();
     if (!settingText_) editor_.setCurrentNoteText(text_->toPlainText());
   });
   auto activate = [this](const QModelIndex& index) {
@@ -271,6 +275,15 @@ void NewNoteControls::bindController() {
   });
 }
 
+void NewNoteControls::fitTextHeight() {
+  // One line at first, growing with the text up to what the window leaves.
+  const int lines = std::max(1, int(text_->document()->size().height()));
+  const int wanted = lines * text_->fontMetrics().lineSpacing() + 24;
+  const int reserved = editor_.attachments.get().empty() ? kReservedHeight : kReservedHeightWithStrip;
+  const int limit = std::max(kMinTextHeight, (window() ? window()->height() : 600) - reserved);
+  text_->setFixedHeight(std::clamp(wanted, kMinTextHeight, limit));
+}
+
 bool NewNoteControls::isOpen() const { return forms_->currentIndex() == 1; }
 
 bool NewNoteControls::isEmailOffered() const {
@@ -299,7 +312,7 @@ void NewNoteControls::refresh() {
   warning_->setText(QStringLiteral("Note limit exceeded: %1/%2").arg(editor_.currentNoteLength()).arg(NoteEditController::kMaxNoteLength));
   cancel_->setVisible(editing);
   send_->setEnabled(enabled);
-  send_->setIcon(glyphIcon(editing ? note_glyphs::check : note_glyphs::send,
+  send_->setIcon(glyphIcon(editing ? glyphs::check : glyphs::send,
                            editing ? QColor(Qt::black) : (enabled ? QColor(Qt::white) : QColor(0x9E, 0x9E, 0x9E)), 18));
   send_->setToolTip(editing ? QStringLiteral("Save note") : QStringLiteral("Send note"));
   send_->setAccessibleName(editing ? QStringLiteral("Save note") : QStringLiteral("Send note"));

@@ -68,6 +68,7 @@ class NewNoteControls : public QWidget {
   void bindController();
   void refresh();
   void submit(bool isEmailNote);
+  void fitTextHeight();
 
   NoteEditController& editor_;
   NotesController& notes_;

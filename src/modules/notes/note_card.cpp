@@ -1,6 +1,6 @@
 #include "modules/notes/note_card.h"
 
-#include "modules/notes/note_glyphs.h"
+#include "controllers/note_glyph_codes.h"
 #include "modules/notes/photo_grid.h"
 #include "widgets/colors.h"
 #include "widgets/friendly_date.h"
@@ -68,7 +68,7 @@ void NoteCard::buildHeader() {
                                    [](const auto& p) { return p.uploadStatus == SyncStatus::pending; });
   if (pending) {
     row->addSpacing(6);
-    auto* clock = glyphLabel(note_glyphs::clock, withOpacity(QColor(0x9E, 0x9E, 0x9E), 0.4), 11, 0, this);
+    auto* clock = glyphLabel(glyphs::clock, withOpacity(QColor(0x9E, 0x9E, 0x9E), 0.4), 11, 0, this);
     clock->setObjectName(QStringLiteral("pendingClock"));
     clock->setToolTip(QStringLiteral("Waiting to be sent"));
     clock->setAccessibleName(QStringLiteral("Waiting to be sent"));
@@ -84,8 +84,8 @@ void NoteCard::buildHeader() {
   auto* menuRow = new QHBoxLayout(menu_);
   menuRow->setContentsMargins(0, 0, 0, 0);
   menuRow->setSpacing(0);
-  edit_ = menuButton(note_glyphs::pencil, QStringLiteral("Edit note"), menu_);
-  delete_ = menuButton(note_glyphs::trash, QStringLiteral("Delete note"), menu_);
+  edit_ = menuButton(glyphs::edit, QStringLiteral("Edit note"), menu_);
+  delete_ = menuButton(glyphs::trash, QStringLiteral("Delete note"), menu_);
   menuRow->addWidget(edit_);
   menuRow->addWidget(delete_);
   row->addWidget(menu_);
@@ -93,7 +93,7 @@ void NoteCard::buildHeader() {
   connect(delete_, &QToolButton::clicked, this, &NoteCard::deleteRequested);
   if (note.isEmailNote) {
     row->addSpacing(8);
-    auto* mail = glyphLabel(note_glyphs::important, GlobalTheme::readyStatusColorPrimary, 14, 0, this);
+    auto* mail = glyphLabel(glyphs::error, GlobalTheme::readyStatusColorPrimary, 14, 0, this);
     mail->setToolTip(QStringLiteral("E-mail note"));
     mail->setAccessibleName(QStringLiteral("E-mail note"));
     row->addWidget(mail);
@@ -131,7 +131,7 @@ void NoteCard::buildBody() {
     row->setContentsMargins(0, 0, 0, 0);
     auto* warning = new QLabel(QStringLiteral("Not sent"), notSent_);
     warning->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(kDeleteRed)));
-    row->addWidget(glyphLabel(note_glyphs::warning, kDeleteRed, 14, 0, notSent_));
+    row->addWidget(glyphLabel(glyphs::warning, kDeleteRed, 14, 0, notSent_));
     row->addWidget(warning);
     row->addStretch(1);
     retry_ = new QPushButton(QStringLiteral("Retry"), notSent_);

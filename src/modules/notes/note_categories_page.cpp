@@ -1,6 +1,6 @@
 #include "modules/notes/note_categories_page.h"
 
-#include "modules/notes/note_glyphs.h"
+#include "controllers/note_glyph_codes.h"
 #include "modules/notes/photo_grid.h"
 #include "widgets/colors.h"
 #include "widgets/common_identifier.h"
@@ -30,7 +30,7 @@ constexpr int kPhotoColumns = 5;
 constexpr int kPhotoSpacing = 4;
 
 char32_t categoryIcon(NoteCategory category) {
-  return category == NoteCategory::lot ? note_glyphs::house : note_glyphs::comment;
+  return category == NoteCategory::lot ? glyphs::house : glyphs::comment;
 }
 
 QString previewText(const db::JobSiteNoteRow& note) {
@@ -140,10 +140,10 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->drawText(preview, elided, wrap);
     painter->setPen(GlobalTheme::notePreviewUserNameColor);
     painter->drawText(preview, Qt::AlignLeft | Qt::AlignTop, elided.left(name.size()));
-    const QPixmap chevron = glyphPixmap(note_glyphs::chevronRight, GlobalTheme::noteCategoryChevron, 14);
+    const QPixmap chevron = glyphPixmap(glyphs::chevronRight, GlobalTheme::noteCategoryChevron, 14);
     painter->drawPixmap(content.right() - chevron.width(), preview.center().y() - chevron.height() / 2, chevron);
   } else {
-    const QPixmap chevron = glyphPixmap(note_glyphs::chevronRight, GlobalTheme::noteCategoryChevron, 14);
+    const QPixmap chevron = glyphPixmap(glyphs::chevronRight, GlobalTheme::noteCategoryChevron, 14);
     painter->drawPixmap(content.right() - chevron.width(), content.top() + (headerHeight - chevron.height()) / 2, chevron);
   }
   painter->restore();
@@ -176,7 +176,7 @@ void NoteCategoriesPage::buildHeader() {
   row->addWidget(title_, 1);
   auto* closeButton = new QToolButton(header_);
   closeButton->setObjectName(QStringLiteral("closeNotes"));
-  closeButton->setIcon(glyphIcon(note_glyphs::close, GlobalTheme::theme().disabledColor, 18));
+  closeButton->setIcon(glyphIcon(glyphs::close, GlobalTheme::theme().disabledColor, 18));
   closeButton->setAutoRaise(true);
   closeButton->setToolTip(QStringLiteral("Close notes"));
   closeButton->setAccessibleName(QStringLiteral("Close notes"));
@@ -188,8 +188,8 @@ void NoteCategoriesPage::buildTabs() {
   const ThemeData& theme = GlobalTheme::theme();
   tabs_ = new QTabBar(this);
   tabs_->setAccessibleName(QStringLiteral("Notes and photos"));
-  tabs_->addTab(glyphIcon(note_glyphs::comment, theme.primaryColor, 16), QStringLiteral("Notes"));
-  tabs_->addTab(glyphIcon(note_glyphs::image, theme.primaryColor, 16), QStringLiteral("Photos"));
+  tabs_->addTab(glyphIcon(glyphs::comment, theme.primaryColor, 16), QStringLiteral("Notes"));
+  tabs_->addTab(glyphIcon(glyphs::image, theme.primaryColor, 16), QStringLiteral("Photos"));
   tabs_->setExpanding(true);
   tabStack_ = new QStackedWidget(this);
 
@@ -215,7 +215,7 @@ void NoteCategoriesPage::buildTabs() {
 
   photosStack_ = new QStackedWidget(tabStack_);
   photosStack_->addWidget(buildSectionLoading(photosStack_));
-  photosStack_->addWidget(buildSectionEmpty(photosStack_, note_glyphs::image, QStringLiteral("No photos attached.")));
+  photosStack_->addWidget(buildSectionEmpty(photosStack_, glyphs::image, QStringLiteral("No photos attached.")));
   photos_ = new PhotoGrid(kPhotoColumns, kPhotoSpacing, false, QStringLiteral("Photos of the lot"), photosStack_);
   photos_->setContentsMargins(4, 4, 4, 4);
   photosStack_->addWidget(photos_);

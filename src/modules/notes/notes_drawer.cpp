@@ -2,6 +2,7 @@
 
 #include "controllers/attachment_gallery_controller.h"
 #include "core/async.h"
+#include "database/app_db.h"
 #include "modules/notes/attachment_gallery.h"
 #include "modules/notes/category_notes_page.h"
 #include "modules/notes/new_note_controls.h"
@@ -38,7 +39,15 @@ NotesDrawer::~NotesDrawer() = default;
 
 QCoro::Task<> NotesDrawer::openCategory(NoteCategory category, QString label) {
   QPointer<NotesDrawer> self(this);
-  if (!lot_ || category_) co_return;
+  if (category_) co_return;
+  if (!lot_) {
+    // Tapped before the watched lot arrived: read it once.
+    auto readingLot = controller_.db().getJobSite(lotId_).getSingleOrNull();
+    auto lot = co_await std::move(readingLot);
+    if (!self) co_return;
+    if (!lot_) lot_ = std::move(lot);
+    if (!lot_) co_return;
+  }
   auto reading = controller_.noteEmailData(lotId_);
   const db::AccountNoteEmailData emailData = co_await std::move(reading);
   // The drawer may have closed, or a page been pushed, while the data was read.

@@ -3,7 +3,7 @@
 #include "controllers/attachment_service.h"
 #include "core/async.h"
 #include "core/service_locator.h"
-#include "modules/notes/note_glyphs.h"
+#include "controllers/note_glyph_codes.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -46,7 +46,7 @@ QPixmap PhotoGridModel::tile(const api::PreviewImageModel& photo) const {
     QPixmap broken(tileSize_, tileSize_);
     broken.fill(GlobalTheme::theme().dialogBackgroundColor);
     QPainter painter(&broken);
-    const QPixmap icon = glyphPixmap(note_glyphs::brokenImage, GlobalTheme::theme().disabledColor, tileSize_ / 3);
+    const QPixmap icon = glyphPixmap(glyphs::brokenImage, GlobalTheme::theme().disabledColor, tileSize_ / 3);
     painter.drawPixmap((tileSize_ - icon.width()) / 2, (tileSize_ - icon.height()) / 2, icon);
     return broken;
   }
