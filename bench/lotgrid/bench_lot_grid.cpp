@@ -21,6 +21,7 @@
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "modules/lotgrid/lot_grid_controller.h"
+#include "modules/lotgrid/lot_grid_rows.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
 
@@ -125,6 +126,18 @@ void BM_LotGrid(benchmark::State& state) {
     local.setUserQuery(1);
     local.showCompleted.set(true);
 
+    // The lot query alone, read the way the grid reads it, to tell the
+    // database's share of the first paint from the mapping's.
+    const auto queryStart = Clock::now();
+    const std::size_t read = wait(db.getLotsForUser(std::nullopt, 1).get()).size();
+    const double queryMs = ms(Clock::now() - queryStart);
+    {
+      auto rows = wait(db.getLotsForUser(std::nullopt, 1).get());
+      const auto sorting = Clock::now();
+      sortLots(rows);
+      state.counters["sort_ms"] = ms(Clock::now() - sorting);
+    }
+
     const auto start = Clock::now();
     grid.controller = std::make_shared<LotGridController>(LotGridServices{db, *grid.store, local});
     grid.view = std::make_unique<LotGridView>(grid.controller);
@@ -165,6 +178,8 @@ void BM_LotGrid(benchmark::State& state) {
     state.counters["longest_drag_frame_ms"] = longestDrag;
     state.counters["peak_bytes_per_lot"] = (statusBytes("VmHWM:") - baseline) / kLots;
     state.counters["rows"] = double(grid.view->model().rowCount());
+    state.counters["lot_query_ms"] = queryMs;
+    state.counters["lots_read"] = double(read);
     grid.view.reset();
     grid.controller.reset();
     locator().remove<LocalState>();

@@ -22,6 +22,8 @@ void fillBackground(QWidget* widget, const QColor& color) {
   widget->setPalette(palette);
 }
 
+}  // namespace
+
 QLabel* textLabel(const QString& text, int pixelSize, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   QFont font = label->font();
@@ -29,8 +31,6 @@ QLabel* textLabel(const QString& text, int pixelSize, QWidget* parent) {
   label->setFont(font);
   return label;
 }
-
-}  // namespace
 
 QWidget* iconBuilder(const QIcon& icon, QWidget* parent) {
   auto* tile = new QLabel(parent);

@@ -15,6 +15,8 @@ namespace veltrix {
 
 // The 40 x 40 icon tile of headers, the icon centred on it.
 QWidget* iconBuilder(const QIcon& icon, QWidget* parent = nullptr);
+// A label in a font of the given pixel size, as page headers use.
+QLabel* textLabel(const QString& text, int pixelSize, QWidget* parent = nullptr);
 
 // The header (when given), the body components, then the footer (when
 // given), with the free height between them.

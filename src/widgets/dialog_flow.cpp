@@ -153,7 +153,7 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
   confirm->setDefault(true);
   row->addWidget(confirm);
 
-  const bool removal = dialog.style != ConfirmStyle::filled;
+  const bool removal = dialog.style != ConfirmStyle::filled && !dialog.removalWaitsForEnable;
   const bool enabledWhileSaving = dialog.enabledWhileSaving;
   const auto refresh = [confirm, &state, removal, enabledWhileSaving] {
     const bool saving = state.saving.get();

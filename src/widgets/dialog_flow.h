@@ -143,6 +143,9 @@ struct StandardDialog {
   // Whether the confirm button stays enabled while a save runs (it still
   // shows the spinner, and the flow still refuses a second save).
   bool enabledWhileSaving = false;
+  // Whether a removal or destructive confirm also waits for the enable flag
+  // (a removal that first reads what depends on it).
+  bool removalWaitsForEnable = false;
   // Called on confirm; true closes the dialog.
   std::function<QCoro::Task<bool>()> confirm;
 };

@@ -34,6 +34,7 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("frameLine"), t.frameLineColor},
       {QStringLiteral("frameDivider"), light ? t.frameLineColor : t.dividerColor},
       {QStringLiteral("appBar"), t.appBarBackgroundColor},
+      {QStringLiteral("pageHeader"), getHeaderColor()},
       {QStringLiteral("appBarIcon"), t.appBarIconColor},
       {QStringLiteral("railText"), t.iconColor},
       {QStringLiteral("railChecked"), withAlpha(t.iconColor, 40)},
@@ -58,6 +59,9 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("markLot"), t.primaryColor},
       {QStringLiteral("markCommunity"), GlobalTheme::searchCommunityMarkColor},
       {QStringLiteral("markBuilder"), GlobalTheme::searchBuilderMarkColor},
+      {QStringLiteral("dirty"), material::amber()},
+      {QStringLiteral("danger"), material::red()},
+      {QStringLiteral("scrim"), withAlpha(material::black(), 77)},
   };
 }
 
@@ -75,7 +79,8 @@ QPushButton#loginButton:disabled { background: %{primaryDisabled}; }
 QPushButton#loginButton:focus { border: 2px solid %{onPrimary}; }
 QPushButton#loginButton QLabel { color: %{onPrimary}; }
 QPushButton#mfaButton QLabel { color: %{mfa}; }
-QLabel#loginError, QLabel#errorLine { color: %{error}; }
+QLabel#loginError, QLabel#errorLine, QLabel#lotGridMessage, QLabel#deleteAccountError { color: %{error}; }
+QWidget#lotGridHeader { background: %{pageHeader}; }
 QLabel#signInFooter { color: %{version}; font-size: 12px; }
 
 QFrame#desktopAppBar { background: %{appBar}; border-bottom: 1px solid %{frameLine}; }
@@ -118,6 +123,30 @@ QFrame#searchTypeMark[kind="builder"] { background: %{markBuilder}; }
 QFrame#searchDivider { border: none; background: %{softDivider}; }
 QLabel#searchNoResultsText { color: %{hint}; }
 QLabel#noticeBar { background: %{noticeBackground}; color: %{noticeText}; border-radius: 6px; padding: 12px 16px; }
+
+QPushButton#filledButton { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
+  padding: 6px 16px; }
+QPushButton#filledButton:disabled { background: %{primaryDisabled}; }
+QPushButton#filledButton:focus { border: 2px solid %{focus}; }
+QPushButton#filledButton QLabel { color: %{onPrimary}; }
+QPushButton#outlinedButton, QPushButton#dangerButton { background: transparent; color: %{primary};
+  border: 1px solid %{primary}; border-radius: 4px; padding: 6px 16px; }
+QPushButton#dangerButton { color: %{danger}; border-color: %{danger}; }
+QPushButton#outlinedButton:disabled, QPushButton#dangerButton:disabled { color: %{disabled}; border-color: %{disabled}; }
+QPushButton#outlinedButton:focus, QPushButton#dangerButton:focus { border: 2px solid %{focus}; }
+QLabel#dirtyMark { color: %{dirty}; }
+QLabel#secondaryText { color: %{disabled}; }
+QFrame#cardDivider { color: %{divider}; }
+QLabel#dangerNote { color: %{danger}; font-weight: bold; }
+QWidget#loadingScrim { background: %{scrim}; }
+QFrame#roleBox { border: 1px solid %{divider}; border-radius: 6px; }
+QWidget#usersView QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %{hint}; border-radius: 3px;
+  background: transparent; }
+QWidget#usersView QCheckBox::indicator:checked { background: %{primary}; border-color: %{primary}; }
+QWidget#usersView QCheckBox::indicator:disabled { border-color: %{disabled}; }
+QWidget#usersView QCheckBox::indicator:checked:disabled { background: %{disabled}; }
+QWidget#usersView QCheckBox::indicator:focus { border-color: %{focus}; }
+QLabel#userTypeChip { border: 1px solid %{divider}; border-radius: 10px; padding: 2px 8px; }
 )";
 
 }  // namespace

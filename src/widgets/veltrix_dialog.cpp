@@ -142,7 +142,9 @@ class DialogOverlay : public QWidget {
 
   void focusPanel() {
     QWidget* next = panel_->nextInFocusChain();
-    while (next && next != panel_ && !(panel_->isAncestorOf(next) && next->focusPolicy() & Qt::TabFocus)) {
+    // A disabled control refuses the focus, so the first one that takes it.
+    while (next && next != panel_ &&
+           !(panel_->isAncestorOf(next) && next->focusPolicy() & Qt::TabFocus && next->isEnabled())) {
       next = next->nextInFocusChain();
     }
     if (next && next != panel_ && panel_->isAncestorOf(next)) {

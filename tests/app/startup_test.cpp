@@ -512,6 +512,10 @@ TEST_F(StartupTest, WritesScreenshotsWhenAskedTo) {
     ASSERT_TRUE(test::waitUntil([&] { return bar->box() && bar->box()->isVisible(); }));
     save(QStringLiteral("search-") + look);
     field->clear();
+    auto& navigation = locator().get<NavigationService>();
+    navigation.push(QStringLiteral("/settings"));
+    save(QStringLiteral("settings-") + look);
+    navigation.back();
   }
   test::runTask(locator().get<AuthService>().logout());
   ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));

@@ -1,3 +1,5 @@
+#include <QDateTime>
+
 #include "model/date.h"
 #include "model/timestamp.h"
 #include "model/wire_errors.h"

@@ -96,6 +96,22 @@ class AdminPageTest : public SessionTest {
     c.isEnabled = true;
     run(db->user().insertOnConflictUpdate(c));
   }
+  void addTeam(std::int64_t id, std::int64_t division, std::int64_t market, const QString& name) {
+    db::TeamCompanion c;
+    c.teamId = id;
+    c.divisionId = division;
+    c.marketId = market;
+    c.teamName = name;
+    run(db->team().insertOnConflictUpdate(stamped(c)));
+  }
+  void addTeamUser(std::int64_t id, std::int64_t team, std::int64_t user) {
+    db::TeamUserCompanion c;
+    c.teamUserId = id;
+    c.teamId = team;
+    c.userId = user;
+    c.assignmentRole = AssignmentRole::field;
+    run(db->teamUser().insertOnConflictUpdate(stamped(c)));
+  }
 
   db::AppDb* db = nullptr;
 };

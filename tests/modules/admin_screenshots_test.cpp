@@ -6,11 +6,18 @@
 #include <QDir>
 #include <QPixmap>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "admin_fixture.h"
 #include "modules/dashboard/dashboard_controller.h"
 #include "modules/dashboard/dashboard_view.h"
+#include "modules/teams/teams_controller.h"
+#include "modules/teams/teams_view.h"
+#include "modules/users/users_controller.h"
+#include "modules/users/users_view.h"
+#include "widgets/watched_list_card.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -52,6 +59,36 @@ class AdminScreenshots : public test::AdminPageTest {
     GlobalTheme::setThemeMode(ThemeMode::dark);
     AdminPageTest::TearDown();
   }
+  void addPeople() {
+    addDivision(1, QStringLiteral("Central Texas"));
+    addDivisionMarket(1, 1, 1);
+    addDivisionMarket(2, 1, 2);
+    addTeam(1, 1, 1, QStringLiteral("Austin Framing"));
+    addTeam(2, 1, 2, QStringLiteral("Dallas Finish"));
+    addTeam(3, 1, 1, QStringLiteral("Austin Inspections"));
+    addUser(201, QStringLiteral("Dana"), QStringLiteral("Morgan"));
+    addUser(202, QStringLiteral("Frank"), QStringLiteral("Ortiz"));
+    addUser(203, QStringLiteral("Grace"), QStringLiteral("Kim"));
+    addUser(204, QStringLiteral("Hector"), QStringLiteral("Alvarez"));
+    addTeamUser(1, 1, 201);
+    addTeamUser(2, 1, 203);
+    addTeamUser(3, 1, 204);
+    auth->roles.set({UserRole::globalAdmin});
+  }
+  template <typename Controller, typename View>
+  void shoot(const char* page, const std::function<void(Controller&, View&)>& prepare) {
+    for (const auto& [mode, name] : {std::pair{ThemeMode::light, "light"}, std::pair{ThemeMode::dark, "dark"}}) {
+      GlobalTheme::setThemeMode(mode);
+      GlobalTheme::applyToApplication();
+      auto controller = std::make_shared<Controller>();
+      View view(controller);
+      view.resize(1400, 900);
+      view.show();
+      prepare(*controller, view);
+      test::spinFor(std::chrono::milliseconds(700));
+      EXPECT_TRUE(view.grab().save(folder() + QStringLiteral("/%1-%2.png").arg(QString::fromUtf8(page), QString::fromUtf8(name))));
+    }
+  }
   QString folder() const {
     const QString dir = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR", QStringLiteral("/tmp/veltrix-shots"));
     QDir().mkpath(dir);
@@ -74,6 +111,36 @@ TEST_F(AdminScreenshots, DISABLED_DashboardInBothLooks) {
     test::spinFor(std::chrono::milliseconds(200));
     EXPECT_TRUE(view.grab().save(folder() + QStringLiteral("/dashboard-%1.png").arg(QString::fromUtf8(name))));
   }
+}
+
+TEST_F(AdminScreenshots, DISABLED_TeamsInBothLooks) {
+  addPeople();
+  shoot<TeamsController, TeamsView>("teams", [](TeamsController& controller, TeamsView& view) {
+    ASSERT_TRUE(waitUntil([&] { return view.shownTeams().size() == 3; }));
+    controller.selectTeam(view.shownTeams().front());
+    controller.toggleEditing();
+    ASSERT_TRUE(waitUntil([&] { return view.memberList() && view.memberList()->rowCount() == 3; }));
+  });
+}
+
+TEST_F(AdminScreenshots, DISABLED_UsersInBothLooks) {
+  addPeople();
+  service.on("GET", QStringLiteral("/user/config"), FakeResponse::json(R"({"user":{"user_id":203,"user_type":1,
+    "username":"gkim","email":"grace.kim@example.com","first_name":"Grace","last_name":"Kim","is_enabled":true},
+    "divisions":[{"division_id":1,"division_name":"Central Texas","default_identifier_method":1,
+      "lot_grid_config":{"columns":[]},"default_lot_pad_length":0,"status_overdue_days":14,
+      "enable_email_note_self":false,"created_at":"2024-01-01T00:00:00Z","created_by":1,
+      "updated_at":"2024-01-01T00:00:00Z","updated_by":1,"user_division_id":5,"querying_user_removable":true}],
+    "markets":[{"market_id":1,"market_name":"Austin","created_at":"2024-01-01T00:00:00Z","created_by":1,
+      "updated_at":"2024-01-01T00:00:00Z","updated_by":1,"user_market_id":7,"querying_user_removable":true},
+      {"market_id":2,"market_name":"Dallas","created_at":"2024-01-01T00:00:00Z","created_by":1,
+      "updated_at":"2024-01-01T00:00:00Z","updated_by":1,"querying_user_removable":true}],
+    "roles":[3,4]})"));
+  shoot<UsersController, UsersView>("users", [this](UsersController& controller, UsersView& view) {
+    ASSERT_TRUE(waitUntil([&] { return view.shownUsers().size() == 4; }));
+    run(controller.selectUser(view.shownUsers()[2]));
+    controller.toggleMarket(2, true);
+  });
 }
 
 }  // namespace

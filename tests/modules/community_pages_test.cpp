@@ -66,8 +66,9 @@ TEST_F(CommunityListTest, GridShowsManagersLotsAndLeadsToTheCommunityAndItsLots)
   assign(2, 10, 202, AssignmentType::user, AssignmentRole::field);
   addLot(QStringLiteral("lot-1"), 10, QStringLiteral("1"));
 
-  CommunityController controller;
-  CommunitiesView view(controller);
+  auto share = std::make_shared<CommunityController>();
+  CommunityController& controller = *share;
+  CommunitiesView view(share);
   view.resize(1200, 700);
   EXPECT_EQ(view.footer()->status(), QStringLiteral("0 communities"));
   DataGrid* grid = view.grid();
@@ -186,7 +187,7 @@ TEST_F(CommunityDetailTest, PageShowsTheCardsAndOffersDeletionOnlyForEmptyCommun
   addAlias(1, 10, QStringLiteral("b-alias"));
   addAlias(2, 10, QStringLiteral("B-alias"));
   auto& c = page();
-  CommunityDetailView view(c);
+  CommunityDetailView view(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
   view.resize(1200, 800);
   view.show();
   ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
@@ -207,7 +208,7 @@ TEST_F(CommunityDetailTest, PageShowsTheCardsAndOffersDeletionOnlyForEmptyCommun
 
 TEST_F(CommunityDetailTest, AMissingCommunityShowsTheEmptyMessage) {
   auto& c = page();
-  CommunityDetailView view(c);
+  CommunityDetailView view(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
   view.show();
   ASSERT_TRUE(waitUntil([&] { return view.findChild<QLabel*>(QStringLiteral("sectionEmptyMessage")) != nullptr; }));
   EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("sectionEmptyMessage"))->text(),
@@ -439,14 +440,13 @@ class PageNamesTest : public CommunityPageTest {};
 TEST_F(PageNamesTest, EveryControlOfTheCommunityPagesHasAName) {
   addOrganisation();
   addAlias(1, 10, QStringLiteral("North"));
-  CommunityController list;
-  CommunitiesView listView(list);
+  CommunitiesView listView(std::make_shared<CommunityController>());
   listView.show();
   ASSERT_TRUE(waitUntil([&] { return listView.grid()->rowCount() == 1; }));
   EXPECT_EQ(unnamedControls(&listView), QStringList());
 
   auto& detail = locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
-  CommunityDetailView detailView(detail);
+  CommunityDetailView detailView(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
   detailView.show();
   ASSERT_TRUE(waitUntil([&] { return detailView.bodyShown(); }));
   detail.toggleEditing();

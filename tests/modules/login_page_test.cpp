@@ -236,6 +236,13 @@ TEST_F(LoginPageTest, KeyboardFirstWithNamedControlsAndTheVersionInTheFooter) {
   EXPECT_EQ(host->focusWidget(), view()->passwordField());
 }
 
+TEST_F(LoginPageTest, ABuildWithoutAVersionShowsNoFooter) {
+  locator().remove<LocalState>();
+  state = &locator().emplace<LocalState>(AppInfo{QStringLiteral("Veltrix"), QString()}, nullptr, *store);
+  LoginView page(locator().findShared<LoginController>());
+  EXPECT_TRUE(page.footer()->isHidden());
+}
+
 // A sync whose outcome the test sets.
 class ScriptedSync final : public SyncRunner {
  public:

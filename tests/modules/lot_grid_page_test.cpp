@@ -25,23 +25,13 @@
 #include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
 #include "outgoing_dispatcher/outbox_fixture.h"
+#include "../controllers/shell_test_support.h"
 
 namespace veltrix {
 namespace {
 
 using test::waitUntil;
 
-User storedUser(std::int64_t id) {
-  return UserBuilder()
-      .userId(id)
-      .userType(UserType::internal)
-      .username(QStringLiteral("ann"))
-      .email(QStringLiteral("ann@example.com"))
-      .firstName(QStringLiteral("Ann"))
-      .lastName(QStringLiteral("Lee"))
-      .isEnabled(true)
-      .build();
-}
 using Kind = GridLine::Kind;
 
 class LotGridPageTest : public test::OutboxTest {
@@ -233,7 +223,7 @@ TEST_F(LotGridPageTest, EmptyAndCommunityQueries) {
 }
 
 TEST_F(LotGridPageTest, HeaderNamesTheQueryAndItsFilter) {
-  StorageExtensions::writeUser(*store, QStringLiteral("user"), storedUser(7));
+  StorageExtensions::writeUser(*store, QStringLiteral("user"), test::sampleUser(7));
   open();
   auto* label = view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"));
   EXPECT_EQ(label->text(), QStringLiteral("Lots for"));

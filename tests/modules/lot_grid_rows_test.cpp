@@ -50,11 +50,14 @@ TEST(LotGridRules, SortByCommunityBuilderBlockIdentifier) {
       lotRow("b", 1, "Oak", 1, "Acme", "Lot 30"),
       lotRow("e", 1, "Oak", 2, "Birch", "Lot 1"),
       lotRow("a", 2, "Elm", 1, "Acme", "Lot 5"),
+      // Equal keys keep their order.
+      lotRow("f", 1, "Oak", 2, "Birch", "Lot 1"),
+      lotRow("g", 3, "Ash", 1, "Acme", "Lot 1"),
   };
   sortLots(rows);
   QStringList order;
   for (const auto& r : rows) order << r.jobSiteIdExternal;
-  EXPECT_EQ(order, (QStringList{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(order, (QStringList{"g", "a", "b", "c", "d", "e", "f"}));
 }
 
 TEST(LotGridRules, CutoffIsThreeDaysBeforeNowOrNone) {

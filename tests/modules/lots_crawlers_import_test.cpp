@@ -270,8 +270,9 @@ class ImportTest : public CommunityPageTest {
 };
 
 TEST_F(ImportTest, ValidationErrorsAreListedAndALaterSuccessEmptiesThem) {
-  ImportController c;
-  ImportView view(c);
+  auto share = std::make_shared<ImportController>();
+  ImportController& c = *share;
+  ImportView view(share);
   view.show();
   c.attachFiles({QUrl::fromLocalFile(csv("a,b\n")), QUrl::fromLocalFile(tempFile(QStringLiteral("other.txt")))});
   EXPECT_EQ(c.selectedFile.get(), tempFile(QStringLiteral("lots.csv")));
@@ -418,8 +419,9 @@ TEST_F(CrawlerTest, EveryControlOfTheCrawlerAndImportPagesHasAName) {
   spinFor(20ms);
   EXPECT_EQ(unnamedControls(&crawlers), QStringList());
 
-  ImportController importing;
-  ImportView page(importing);
+  auto importShare = std::make_shared<ImportController>();
+  ImportController& importing = *importShare;
+  ImportView page(importShare);
   page.show();
   EXPECT_EQ(unnamedControls(&page), QStringList());
   QFile(tempFile(QStringLiteral("a.csv"))).open(QIODevice::WriteOnly);

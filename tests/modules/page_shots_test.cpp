@@ -73,13 +73,12 @@ TEST_F(PageShots, DISABLED_EveryPageInBothLooks) {
     window.setPalette(GlobalTheme::theme().palette());
     window.setAutoFillBackground(true);
 
-    CommunityController list;
-    auto* listView = new CommunitiesView(list);
+    auto* listView = new CommunitiesView(std::make_shared<CommunityController>());
     shoot(listView, QStringLiteral("community-list"));
     delete listView;
 
     auto& detail = locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
-    auto* detailView = new CommunityDetailView(detail);
+    auto* detailView = new CommunityDetailView(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
     shoot(detailView, QStringLiteral("community-detail"));
     detail.toggleEditing();
     spinFor(std::chrono::milliseconds(100));
@@ -108,8 +107,9 @@ TEST_F(PageShots, DISABLED_EveryPageInBothLooks) {
     shoot(crawlers, QStringLiteral("crawlers"));
     delete crawlers;
 
-    ImportController importing;
-    auto* importView = new ImportView(importing);
+    auto importShare = std::make_shared<ImportController>();
+    ImportController& importing = *importShare;
+    auto* importView = new ImportView(importShare);
     shoot(importView, QStringLiteral("import-start"));
     importing.selectFile(tempFile(QStringLiteral("empty-lots.csv")));
     QFile(tempFile(QStringLiteral("empty-lots.csv"))).open(QIODevice::WriteOnly);

@@ -59,7 +59,7 @@ class UsersPageTest : public test::AdminPageTest {
     addUser(202, QStringLiteral("alice"), QStringLiteral("Zed"));
     addUser(203, QStringLiteral("System"), QStringLiteral("Account"), UserType::system);
     addUser(204, QStringLiteral("Bob"), QStringLiteral("Young"));
-    controller = std::make_unique<UsersController>();
+    controller = std::make_shared<UsersController>();
   }
   std::vector<QString> listed() {
     std::vector<QString> names;
@@ -81,7 +81,7 @@ class UsersPageTest : public test::AdminPageTest {
     return Json::parse(service.requestsTo(QStringLiteral("/user/update")).last().body.toStdString());
   }
 
-  std::unique_ptr<UsersController> controller;
+  std::shared_ptr<UsersController> controller;
 };
 
 TEST_F(UsersPageTest, ListFollowsRolesAndFilter) {

@@ -1,10 +1,13 @@
 // The rail, the desktop frame and the route table over a real route stack.
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -313,6 +316,25 @@ QWidget* nextTabStop(QWidget* from) {
     if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) return w;
   }
   return nullptr;
+}
+
+TEST_F(DesktopFrameTest, TabGoesDownTheRailInTheOrderItShows) {
+  // Also after a navigation, which builds the rail anew.
+  for (const char* path : {"/lots", "/community"}) {
+    navigation->push(QString::fromUtf8(path));
+    QApplication::processEvents();
+    QList<QToolButton*> entries;
+    for (QToolButton* b : frame()->findChildren<QToolButton*>()) {
+      if (b->objectName().startsWith(QStringLiteral("rail:")) && b->isVisible()) entries.append(b);
+    }
+    std::sort(entries.begin(), entries.end(), [](QWidget* a, QWidget* b) {
+      return a->mapTo(a->window(), QPoint()).y() < b->mapTo(b->window(), QPoint()).y();
+    });
+    ASSERT_GT(entries.size(), 3) << path;
+    for (qsizetype i = 1; i < entries.size(); ++i) {
+      EXPECT_EQ(nextTabStop(entries[i - 1]), entries[i]) << path << " after " << entries[i - 1]->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(DesktopFrameTest, TabGoesAlongTheAppBarAndFocusIsVisible) {

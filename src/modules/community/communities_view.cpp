@@ -21,8 +21,8 @@ namespace {
 constexpr int kBodyMargin = 8;
 }
 
-CommunitiesView::CommunitiesView(CommunityController& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+CommunitiesView::CommunitiesView(std::shared_ptr<CommunityController> controller, QWidget* parent)
+    : QWidget(parent), controllerShare_(std::move(controller)), controller_(*controllerShare_) {
   setObjectName(QStringLiteral("communitiesView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

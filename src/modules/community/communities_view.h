@@ -3,6 +3,7 @@
 // of the user's communities (read once per build) and the count footer.
 
 #include <QWidget>
+#include <memory>
 
 namespace veltrix {
 
@@ -14,7 +15,7 @@ class CommunitiesView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CommunitiesView(CommunityController& controller, QWidget* parent = nullptr);
+  explicit CommunitiesView(std::shared_ptr<CommunityController> controller, QWidget* parent = nullptr);
 
   DataGrid* grid() const { return grid_; }
   ContentFooter* footer() const { return footer_; }
@@ -25,6 +26,8 @@ class CommunitiesView : public QWidget {
   QWidget* buildFooter();
   void bindController();
 
+  // Shared: queued answers can reach the view after its route let go.
+  std::shared_ptr<CommunityController> controllerShare_;
   CommunityController& controller_;
   DataGrid* grid_ = nullptr;
   ContentFooter* footer_ = nullptr;

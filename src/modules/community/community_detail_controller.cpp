@@ -35,6 +35,9 @@ QString lastUpdatedText(const std::optional<Timestamp>& updatedAt) {
 
 CommunityDetailController::CommunityDetailController(std::int64_t id) : communityId(id) {}
 
+CommunityDetailController::CommunityDetailController(LeRouteState& entry)
+    : CommunityDetailController(entry.arguments.toLongLong()) {}
+
 QString CommunityDetailController::communityNameOrError() const {
   return communityData_ ? communityData_->communityName : QStringLiteral("<error>");
 }

@@ -20,10 +20,13 @@
 namespace veltrix {
 
 enum class ProductType : int;
+struct LeRouteState;
 
 class CommunityDetailController {
  public:
   explicit CommunityDetailController(std::int64_t communityId);
+  // The page's controller for a route entry whose argument is the community id.
+  explicit CommunityDetailController(LeRouteState& entry);
 
   const std::int64_t communityId;
   Observable<QString> headerName{QString()};

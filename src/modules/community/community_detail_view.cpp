@@ -70,8 +70,8 @@ QFrame* divider(QWidget* parent) {
 
 }  // namespace
 
-CommunityDetailView::CommunityDetailView(CommunityDetailController& controller, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+CommunityDetailView::CommunityDetailView(std::shared_ptr<CommunityDetailController> controller, QWidget* parent)
+    : QWidget(parent), controllerShare_(std::move(controller)), controller_(*controllerShare_) {
   setObjectName(QStringLiteral("communityDetailView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

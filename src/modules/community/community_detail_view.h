@@ -5,6 +5,7 @@
 // community without lots from its header.
 
 #include <QPointer>
+#include <memory>
 #include <QWidget>
 
 namespace veltrix {
@@ -18,7 +19,7 @@ class CommunityDetailView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CommunityDetailView(CommunityDetailController& controller, QWidget* parent = nullptr);
+  explicit CommunityDetailView(std::shared_ptr<CommunityDetailController> controller, QWidget* parent = nullptr);
 
   ContentDetailHeader* header() const { return header_; }
   ContentFooter* footer() const { return footer_; }
@@ -43,6 +44,8 @@ class CommunityDetailView : public QWidget {
   void refreshDeleteControls();
   void applyWidth();
 
+  // Shared: queued answers can reach the view after its route let go.
+  std::shared_ptr<CommunityDetailController> controllerShare_;
   CommunityDetailController& controller_;
   ContentDetailHeader* header_ = nullptr;
   ContentFooter* footer_ = nullptr;

@@ -48,7 +48,8 @@ QPushButton* textButton(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-ImportView::ImportView(ImportController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+ImportView::ImportView(std::shared_ptr<ImportController> controller, QWidget* parent)
+    : QWidget(parent), controllerShare_(std::move(controller)), controller_(*controllerShare_) {
   setObjectName(QStringLiteral("importView"));
   setAcceptDrops(true);
   auto* column = new QVBoxLayout(this);

@@ -4,6 +4,7 @@
 // answer or the centre message, and "Download Template" in the footer.
 
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class QListView;
@@ -18,7 +19,7 @@ class ImportView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit ImportView(ImportController& controller, QWidget* parent = nullptr);
+  explicit ImportView(std::shared_ptr<ImportController> controller, QWidget* parent = nullptr);
 
   QWidget* fileCard() const { return fileCard_; }
   QListView* errorList() const { return errors_; }
@@ -41,6 +42,8 @@ class ImportView : public QWidget {
   void bindController();
   void refresh();
 
+  // Shared: queued answers can reach the view after its route let go.
+  std::shared_ptr<ImportController> controllerShare_;
   ImportController& controller_;
   QWidget* dropArea_ = nullptr;
   QWidget* fileCard_ = nullptr;

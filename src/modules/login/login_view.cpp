@@ -161,8 +161,12 @@ void LoginView::buildFooter() {
   footer_ = new QLabel(card_);
   footer_->setObjectName(QStringLiteral("signInFooter"));
   footer_->setAlignment(Qt::AlignCenter);
-  if (const auto* state = locator().find<LocalState>()) {
+  const auto* state = locator().find<LocalState>();
+  // No version known (a build without one): no footer rather than a bare word.
+  if (state && !state->appInfo().version.isEmpty()) {
     footer_->setText(QStringLiteral("Version ") + state->appInfo().version);
+  } else {
+    footer_->hide();
   }
   card_->layout()->addWidget(footer_);
 }

@@ -33,23 +33,6 @@ using db::JobSiteGridData;
 constexpr double kEditorEntryHeight = 44;
 constexpr double kNoPopover = 9999;
 
-template <typename T>
-ColumnDefinition statusColumn(const char* key, const char* title, ColumnKind kind, double wide, double popoverWidth,
-                              bool alt, StatusField field) {
-  ColumnDefinition d;
-  d.key = QString::fromLatin1(key);
-  d.title = QString::fromUtf8(title);
-  d.kind = kind;
-  d.cellWidth = wide;
-  d.popoverWidth = popoverWidth;
-  d.styles = statusChoices<T>();
-  d.popoverHeight = double(d.styles.size() - 1) * kEditorEntryHeight + 2;
-  d.isEditable = true;
-  d.useAltColor = alt;
-  d.field = field;
-  return d;
-}
-
 ColumnDefinition plainColumn(const char* key, const char* title, ColumnKind kind, double width, double popoverWidth,
                              double popoverHeight) {
   ColumnDefinition d;
@@ -59,6 +42,18 @@ ColumnDefinition plainColumn(const char* key, const char* title, ColumnKind kind
   d.cellWidth = width;
   d.popoverWidth = popoverWidth;
   d.popoverHeight = popoverHeight;
+  return d;
+}
+
+template <typename T>
+ColumnDefinition statusColumn(const char* key, const char* title, ColumnKind kind, double wide, double popoverWidth,
+                              bool alt, StatusField field) {
+  ColumnDefinition d = plainColumn(key, title, kind, wide, popoverWidth, 0);
+  d.styles = statusChoices<T>();
+  d.popoverHeight = double(d.styles.size() - 1) * kEditorEntryHeight + 2;
+  d.isEditable = true;
+  d.useAltColor = alt;
+  d.field = field;
   return d;
 }
 

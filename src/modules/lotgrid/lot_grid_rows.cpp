@@ -1,6 +1,7 @@
 #include "modules/lotgrid/lot_grid_rows.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "model/job_site_update_merge.h"
 #include "model/serializers.h"
@@ -52,12 +53,33 @@ int naturalCompare(const QString& a, const QString& b) {
 }
 
 void sortLots(std::vector<db::JobSiteGridData>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const db::JobSiteGridData& x, const db::JobSiteGridData& y) {
+  // The rows are large: sort their indices, then move each row once into place.
+  static const QString kNoBlock;
+  const auto block = [](const db::JobSiteGridData& r) -> const QString& { return r.block ? *r.block : kNoBlock; };
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), std::size_t(0));
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const db::JobSiteGridData& x = rows[a];
+    const db::JobSiteGridData& y = rows[b];
     if (int c = naturalCompare(x.communityName, y.communityName)) return c < 0;
     if (int c = naturalCompare(x.accountName, y.accountName)) return c < 0;
-    if (int c = naturalCompare(x.block.value_or(QString()), y.block.value_or(QString()))) return c < 0;
+    if (int c = naturalCompare(block(x), block(y))) return c < 0;
     return naturalCompare(x.identifier, y.identifier) < 0;
   });
+  // Position i takes row order[i]: follow each cycle of the permutation once.
+  for (std::size_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    db::JobSiteGridData held = std::move(rows[start]);
+    std::size_t at = start;
+    while (order[at] != start) {
+      const std::size_t from = order[at];
+      rows[at] = std::move(rows[from]);
+      order[at] = at;
+      at = from;
+    }
+    rows[at] = std::move(held);
+    order[at] = at;
+  }
 }
 
 std::optional<Timestamp> completedCutoff(bool showCompleted, const Timestamp& nowUtc) {

@@ -501,6 +501,16 @@ void LotGridTable::keyPressEvent(QKeyEvent* event) {
       activateCurrent();
       event->accept();
       return;
+    case Qt::Key_Menu:
+    case Qt::Key_F10:
+      // The context-menu key (or Shift+F10) opens the current lot's community menu.
+      if (event->key() == Qt::Key_F10 && !(event->modifiers() & Qt::ShiftModifier)) break;
+      if (current.isValid() && actions_.communityMenu) {
+        const LotGridGroup& group = model_.groups().groups[model_.line(current.row()).group];
+        actions_.communityMenu(group.communityId, viewport()->mapToGlobal(visualRect(current).bottomLeft()));
+      }
+      event->accept();
+      return;
     case Qt::Key_Home: {
       const int row = model_.firstLotRow();
       if (row >= 0) setCurrentIndex(model_.index(row, model_.flags(model_.index(row, column)) & Qt::ItemIsEnabled ? column : 0));

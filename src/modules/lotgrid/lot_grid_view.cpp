@@ -51,13 +51,7 @@ constexpr int kCommunityDetailEntry = 2;
 
 LocalState& localState() { return locator().get<LocalState>(); }
 
-QLabel* headerText(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setPixelSize(kHeaderTextPixels);
-  label->setFont(font);
-  return label;
-}
+QLabel* headerText(const QString& text, QWidget* parent) { return textLabel(text, kHeaderTextPixels, parent); }
 
 }  // namespace
 
@@ -84,10 +78,6 @@ QWidget* LotGridView::buildHeader() {
   bar->setObjectName(QStringLiteral("lotGridHeader"));
   bar->setFixedHeight(kHeaderHeight);
   bar->setAttribute(Qt::WA_StyledBackground);
-  bar->setStyleSheet(QStringLiteral("#lotGridHeader { background: %1; }")
-                         .arg(cssColor(GlobalTheme::theme().appBarBackgroundColor.isValid()
-                                           ? GlobalTheme::theme().appBarBackgroundColor
-                                           : GlobalTheme::theme().cardColor)));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(8, 0, 12, 0);
   row->addWidget(iconBuilder(glyphIcon(glyphs::lots, GlobalTheme::theme().iconColor, 18), bar));
@@ -102,7 +92,6 @@ QWidget* LotGridView::buildHeader() {
   row->addWidget(filter_);
   message_ = new QLabel(bar);
   message_->setObjectName(QStringLiteral("lotGridMessage"));
-  message_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
   message_->hide();
   row->addWidget(message_, 1, Qt::AlignCenter);
   hideCompleted_ = new QPushButton(QStringLiteral("Hide Completed"), bar);
@@ -203,6 +192,9 @@ QWidget* LotGridView::buildDataArea() {
 void LotGridView::buildDrawer() { drawer_ = new LotGridDrawer(this); }
 
 void LotGridView::bindController() {
+  // The first draw opens where the page was left: on the last visit, or in
+  // the view this one replaces (the look switch builds the page again).
+  openingOffset_ = controller_.lastVerticalOffset;
   connect(&controller_, &LotGridController::groupsChanged, this, &LotGridView::showResult);
   connect(&controller_, &LotGridController::lotChanged, this, [this](std::uint32_t lot) { model_.lotChanged(lot); });
   connect(&controller_, &LotGridController::userListChanged, this, &LotGridView::refreshHeader);
@@ -219,7 +211,10 @@ void LotGridView::bindController() {
     table_->horizontalScrollBar()->setValue(int(next.offset));
   });
   connect(table_->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
-          [this](int value) { controller_.lastVerticalOffset = value; });
+          [this](int value) {
+            // A replaced page, hidden until it is deleted, still gets results; its offset is not the page's.
+            if (isVisible()) controller_.lastVerticalOffset = value;
+          });
   auto& state = localState();
   state.lotGridQuery.watch(this, [this](const LotGridQuery&) { rebuildData(); });
   state.showCompleted.watch(this, [this](const bool&) { rebuildData(); });
@@ -268,7 +263,7 @@ void LotGridView::showResult() {
     return;
   }
   // A new result keeps the grid where it was; the first one opens where the page was left.
-  const double offset = drawn_ ? table_->scrollOffset() : controller_.initialVerticalOffset;
+  const double offset = drawn_ ? table_->scrollOffset() : openingOffset_;
   const QModelIndex current = table_->currentIndex();
   const int currentColumn = current.isValid() ? current.column() : -1;
   const QString currentLot = current.isValid() && model_.lotAt(current.row()) ? model_.lotAt(current.row())->jobSiteIdExternal

@@ -77,6 +77,7 @@ class LotGridView : public QWidget {
   LotGridTable* table_ = nullptr;
   LotGridDrawer* drawer_ = nullptr;
   bool drawn_ = false;
+  double openingOffset_ = 0;
 };
 
 }  // namespace veltrix

@@ -64,7 +64,6 @@ QCoro::Task<> openDeleteDialog() {
   error->setObjectName(QStringLiteral("deleteAccountError"));
   error->setAlignment(Qt::AlignCenter);
   error->setWordWrap(true);
-  error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
   error->hide();
   column->addWidget(error);
   auto* actions = new QWidget;
@@ -131,7 +130,10 @@ QWidget* SettingsView::buildLayout(SettingsController& controller) {
   rail_->setFrameShape(QFrame::NoFrame);
   for (const auto& item : items_) {
     if (!item.showInRail) continue;
-    auto* entry = new QListWidgetItem(glyphIcon(item.icon, GlobalTheme::theme().iconColor, 18), item.title, rail_);
+    // The selected entry's icon takes the selection's text colour.
+    QIcon icon = glyphIcon(item.icon, GlobalTheme::theme().cardIconColor, 18);
+    icon.addPixmap(glyphIcon(item.icon, rail_->palette().color(QPalette::HighlightedText), 18).pixmap(18), QIcon::Selected);
+    auto* entry = new QListWidgetItem(icon, item.title, rail_);
     entry->setData(Qt::UserRole, item.route);
     entry->setSizeHint(QSize(0, 48));
   }
@@ -164,12 +166,12 @@ QWidget* SettingsView::buildMenu() {
   column->addWidget(bar);
   auto* columnsEntry = new QPushButton(QStringLiteral("Lot Grid Columns  ›"), page);
   columnsEntry->setObjectName(QStringLiteral("menuLotGridColumns"));
-  columnsEntry->setIcon(glyphIcon(glyphs::lots, GlobalTheme::theme().iconColor, 18));
+  columnsEntry->setIcon(glyphIcon(glyphs::lots, GlobalTheme::theme().cardIconColor, 18));
   connect(columnsEntry, &QPushButton::clicked, this, [this] { showRoute(kColumnsRoute); });
   column->addWidget(columnsEntry);
   auto* light = new QCheckBox(QStringLiteral("Light Mode"), page);
   light->setObjectName(QStringLiteral("lightModeSwitch"));
-  light->setIcon(glyphIcon(glyphs::lightMode, GlobalTheme::theme().iconColor, 18));
+  light->setIcon(glyphIcon(glyphs::lightMode, GlobalTheme::theme().cardIconColor, 18));
   if (auto* state = locator().find<LocalState>()) {
     light->setChecked(state->isLightMode.get());
     state->isLightMode.watch(light, [light](const bool& on) {

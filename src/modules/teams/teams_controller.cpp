@@ -15,9 +15,10 @@
 namespace veltrix {
 
 void TeamsController::selectTeam(const db::TeamListData& team) {
-  resetKeys();
-  selectedTeam.forceSet(team);
+  // The name first: the views rebuild on the selection and read it.
   initTeamFields(team);
+  selectedTeam.forceSet(team);
+  resetKeys();
   nameChanged.set(false);
   updateSaveButton();
 }
@@ -56,6 +57,7 @@ void TeamsController::endEditing() {
 
 QCoro::Task<> TeamsController::saveTeam() {
   if (!canSave.get() || isSaving.get() || !selectedTeam.get()) co_return;
+  const auto self = shared_from_this();
   const std::int64_t teamId = selectedTeam.get()->teamId;
   const QString name = editedName_;
   isSaving.set(true);

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -14,7 +15,9 @@
 
 namespace veltrix {
 
-class TeamsController {
+// Held by shared pointer: a running request keeps it alive when the page
+// is left meanwhile.
+class TeamsController : public std::enable_shared_from_this<TeamsController> {
  public:
   Observable<std::optional<db::TeamListData>> selectedTeam;
   Observable<bool> isEditing{false};

@@ -59,6 +59,7 @@ std::vector<RoleDescription> RoleDescription::getAllowed() {
 }
 
 QCoro::Task<> UsersController::selectUser(db::UserData row) {
+  const auto self = shared_from_this();
   const std::int64_t previous = selectedConfig.get() ? selectedConfig.get()->user().userId() : -1;
   isLoading.set(true);
   selectedUserId.set(row.userId);
@@ -194,6 +195,7 @@ UserConfigUpdate UsersController::buildUserConfigUpdate() const {
 
 QCoro::Task<> UsersController::saveUser() {
   if (!canSave.get() || isSaving.get()) co_return;
+  const auto self = shared_from_this();
   isSaving.set(true);
   if (!selectedConfig.get()) {
     isSaving.set(false);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -63,7 +64,9 @@ std::vector<T> effectiveSet(const std::vector<T>& assigned, const InsertionOrder
   return effective;
 }
 
-class UsersController {
+// Held by shared pointer: a running request keeps it alive when the page
+// is left meanwhile.
+class UsersController : public std::enable_shared_from_this<UsersController> {
  public:
   Observable<std::optional<UserConfig>> selectedConfig;
   Observable<std::int64_t> selectedUserId{-1};

@@ -1,0 +1,71 @@
+#include "modules/admin_parts.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+constexpr int kDirtyMarkPixels = 14;
+constexpr int kButtonIconSize = 16;
+}  // namespace
+
+QLabel* dirtyMark(QWidget* parent) {
+  auto* mark = new QLabel(QStringLiteral("*"), parent);
+  mark->setObjectName(QStringLiteral("dirtyMark"));
+  QFont font = mark->font();
+  font.setPixelSize(kDirtyMarkPixels);
+  mark->setFont(font);
+  return mark;
+}
+
+QFrame* cardDivider(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setObjectName(QStringLiteral("cardDivider"));
+  line->setFrameShape(QFrame::HLine);
+  return line;
+}
+
+QLabel* secondaryLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QStringLiteral("secondaryText"));
+  return label;
+}
+
+QLabel* fieldLabel(const QString& text, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  QFont font = label->font();
+  font.setBold(true);
+  label->setFont(font);
+  return label;
+}
+
+QPushButton* filledIconButton(const QString& text, char32_t icon, QWidget* parent) {
+  auto* button =
+      new QPushButton(glyphIcon(icon, GlobalTheme::theme().colorScheme.onPrimary, kButtonIconSize), text, parent);
+  button->setObjectName(QStringLiteral("filledButton"));
+  button->setAccessibleName(text);
+  return button;
+}
+
+QScrollArea* plainScrollArea(QWidget* content, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setProperty("transparent", true);
+  scroll->setWidget(content);
+  return scroll;
+}
+
+QString highlighted(const QString& text) {
+  return QStringLiteral("<b style=\"color: %1\">%2</b>")
+      .arg(cssColor(GlobalTheme::theme().primaryColor), text.toHtmlEscaped());
+}
+
+}  // namespace veltrix

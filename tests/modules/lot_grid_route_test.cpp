@@ -1,0 +1,247 @@
+// The lot grid over a real database file. Its community menu, opened from
+// the name strip's button or from the keyboard: "New lot" opens the creation
+// dialog and the grid scrolls to the lot it stored, a range creates its lots
+// without a scroll, and "Community detail" opens the community's page. Its
+// route: the grid opens where a visit elsewhere or the look switch left it,
+// and the look switch keeps the settings page's nested page.
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "community_fixture.h"
+#include "core/service_locator.h"
+#include "modules/lotgrid/lot_grid_controller.h"
+#include "modules/lotgrid/lot_grid_pages.h"
+#include "modules/lotgrid/lot_grid_table.h"
+#include "modules/lotgrid/lot_grid_view.h"
+#include "modules/lotgrid/popover.h"
+#include "modules/settings/settings_controller.h"
+#include "modules/settings/settings_view.h"
+#include "navigation/navigator_host.h"
+#include "navigation/route_table.h"
+
+namespace veltrix::test {
+namespace {
+
+constexpr int kExistingLots = 60;
+constexpr std::int64_t kCommunity = 10;
+
+// How the menu is opened: the strip's button, or a key on the current lot.
+enum class Opener { click, menuKey, shiftF10 };
+
+struct MenuCase {
+  const char* name;
+  Opener opener;
+  int entry;
+  // The dialog's fields and what is typed in them (Enter after the last).
+  std::vector<std::pair<const char*, const char*>> fields;
+  int lotsAfter;
+  // The identifier of the lot the grid scrolls to; empty: no scroll.
+  const char* scrollsTo;
+  // The page opened afterwards; none: the grid stays.
+  const char* path;
+};
+
+// Oak Hill with enough lots that the end of the group lies far below the first screen.
+class LotGridWorldTest : public CommunityPageTest {
+ protected:
+  void SetUp() override {
+    CommunityPageTest::SetUp();
+    addOrganisation();
+    for (int n = 1; n <= kExistingLots; ++n) {
+      addLot(QStringLiteral("L%1").arg(n), kCommunity, QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')));
+    }
+    state->setCommunityQuery(kCommunity, QStringLiteral("Oak Hill"));
+  }
+};
+
+class LotGridCreateTest : public LotGridWorldTest, public ::testing::WithParamInterface<MenuCase> {
+ protected:
+  void SetUp() override {
+    LotGridWorldTest::SetUp();
+    controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
+    view = new LotGridView(controller, &window);
+    view->resize(window.size());
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
+  }
+  void TearDown() override {
+    delete view;
+    controller.reset();
+    LotGridWorldTest::TearDown();
+  }
+
+  QListWidget* openCommunityMenu(Opener opener) {
+    if (opener != Opener::click) {
+      LotGridTable* table = view->table();
+      table->setFocus();
+      QTest::keyClick(table, Qt::Key_Down);
+      EXPECT_TRUE(table->currentIndex().isValid());
+      if (opener == Opener::menuKey) QTest::keyClick(table, Qt::Key_Menu);
+      else QTest::keyClick(table, Qt::Key_F10, Qt::ShiftModifier);
+      return view->findChild<QListWidget*>(QStringLiteral("communityMenu"));
+    }
+    // The button on the community's name strip.
+    auto* ids = view->table()->identifierView();
+    int title = -1;
+    for (int row = 0; row < view->model().rowCount() && title < 0; ++row) {
+      if (view->model().line(row).kind == GridLine::Kind::groupTitle) title = row;
+    }
+    const QRect strip = ids->visualRect(view->model().index(title, 0));
+    // The button stands at the right end of the strip.
+    QTest::mouseClick(ids->viewport(), Qt::LeftButton, {}, QPoint(strip.right() - 20, strip.top() + 28));
+    return view->findChild<QListWidget*>(QStringLiteral("communityMenu"));
+  }
+  std::size_t lotCount() const { return controller->groups().rows ? controller->groups().rows->size() : 0; }
+  std::optional<QString> lotWithIdentifier(const QString& identifier) const {
+    for (const auto& row : *controller->groups().rows) {
+      if (row.identifier == identifier) return row.jobSiteIdExternal;
+    }
+    return std::nullopt;
+  }
+
+  std::shared_ptr<LotGridController> controller;
+  LotGridView* view = nullptr;
+};
+
+TEST_P(LotGridCreateTest, CommunityMenuEntries) {
+  const MenuCase& c = GetParam();
+  const QString before = currentPath();
+  QListWidget* menu = openCommunityMenu(c.opener);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(menu->count(), 3);
+  for (int step = 0; step < c.entry; ++step) QTest::keyClick(menu, Qt::Key_Down);
+  QTest::keyClick(menu, Qt::Key_Return);
+  EXPECT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
+
+  if (!c.fields.empty()) {
+    QWidget* body = waitForDialogBody(QStringLiteral("lotCreateBody"));
+    ASSERT_NE(body, nullptr);
+    QLineEdit* last = nullptr;
+    for (const auto& [field, text] : c.fields) {
+      last = body->findChild<QLineEdit*>(QString::fromUtf8(field));
+      ASSERT_NE(last, nullptr) << field;
+      QTest::keyClicks(last, QString::fromUtf8(text));
+    }
+    QTest::keyClick(last, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr && lotCount() == std::size_t(c.lotsAfter); }));
+  }
+  EXPECT_EQ(count(QStringLiteral("JobSite")), c.lotsAfter);
+
+  QScrollBar* scroll = view->table()->verticalScrollBar();
+  if (*c.scrollsTo) {
+    const auto created = lotWithIdentifier(QString::fromUtf8(c.scrollsTo));
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(controller->groups().jobOffsets.contains(*created));
+    // The lot comes to rest a little below the top, or the grid at its end.
+    const int expected = std::min(scroll->maximum(), int(std::max(0.0, controller->groups().jobOffsets[*created] - 80)));
+    ASSERT_GT(expected, 0);
+    EXPECT_TRUE(waitUntil([&] { return scroll->value() == expected; })) << scroll->value() << " " << expected;
+  } else {
+    EXPECT_FALSE(controller->scrollToJobSiteId.has_value());
+    EXPECT_EQ(scroll->value(), 0);
+  }
+  if (c.path) {
+    EXPECT_EQ(currentPath(), QString::fromUtf8(c.path));
+    EXPECT_EQ(currentArgument().toLongLong(), kCommunity);
+  } else {
+    EXPECT_EQ(currentPath(), before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, LotGridCreateTest,
+    ::testing::Values(MenuCase{"NewLot", Opener::click, 0, {{"Lot", "99"}}, kExistingLots + 1, "0099", nullptr},
+                      MenuCase{"Range", Opener::menuKey, 1, {{"Lot start", "61"}, {"Lot end", "62"}}, kExistingLots + 2, "", nullptr},
+                      MenuCase{"CommunityDetail", Opener::shiftF10, 2, {}, kExistingLots, "", "/community/detail"}),
+    [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
+// The grid and settings pages on the real route table.
+class LotGridRouteTest : public LotGridWorldTest {
+ protected:
+  void SetUp() override {
+    LotGridWorldTest::SetUp();
+    locator().remove<NavigationService>();
+    navigation = &locator().emplace<NavigationService>(QStringLiteral("/lots"), makeRouteTable({}, lotGridRoutePages()));
+    host = std::make_unique<NavigatorHost>(*navigation);
+    host->resize(1200, 800);
+    host->show();
+  }
+  void TearDown() override {
+    host.reset();
+    LotGridWorldTest::TearDown();
+  }
+  template <typename View>
+  View* shown() const {
+    return host->currentPage() ? host->currentPage()->findChild<View*>() : nullptr;
+  }
+  // The shown grid once it has drawn its data.
+  LotGridView* drawnGrid() {
+    LotGridView* grid = nullptr;
+    waitUntil([&] {
+      grid = shown<LotGridView>();
+      auto* controller = locator().find<LotGridController>();
+      return grid && controller && controller->status() == LotGridStatus::data && grid->model().rowCount() > 0;
+    });
+    return grid;
+  }
+  std::unique_ptr<NavigatorHost> host;
+};
+
+TEST_F(LotGridRouteTest, TheGridOpensWhereAVisitElsewhereLeftIt) {
+  LotGridView* grid = drawnGrid();
+  ASSERT_NE(grid, nullptr);
+  QScrollBar* scroll = grid->table()->verticalScrollBar();
+  const int left = scroll->maximum() / 2;
+  ASSERT_GT(left, 0);
+  scroll->setValue(left);
+  navigation->push(QStringLiteral("/settings"));
+  ASSERT_NE(shown<SettingsView>(), nullptr);
+  // Leaving the page removes its controller.
+  EXPECT_EQ(locator().find<LotGridController>(), nullptr);
+  navigation->back();
+  grid = drawnGrid();
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return grid->table()->verticalScrollBar()->value() == left; }))
+      << grid->table()->verticalScrollBar()->value();
+}
+
+TEST_F(LotGridRouteTest, TheLookSwitchKeepsTheGridWhereItWas) {
+  QPointer<LotGridView> before = drawnGrid();
+  ASSERT_NE(before, nullptr);
+  const int left = before->table()->verticalScrollBar()->maximum() / 3;
+  ASSERT_GT(left, 0);
+  before->table()->verticalScrollBar()->setValue(left);
+  navigation->forgetPageCache();
+  navigation->updatePages();
+  ASSERT_TRUE(waitUntil([&] { return !before; }));
+  LotGridView* after = drawnGrid();
+  ASSERT_NE(after, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return after->table()->verticalScrollBar()->value() == left; }))
+      << after->table()->verticalScrollBar()->value();
+}
+
+TEST_F(LotGridRouteTest, TheLookSwitchKeepsTheSettingsPagesNestedPage) {
+  navigation->push(QStringLiteral("/settings"));
+  QPointer<SettingsView> before = shown<SettingsView>();
+  ASSERT_NE(before, nullptr);
+  // The columns open first; the menu holds the look switch.
+  EXPECT_NE(before->pages()->currentWidget()->objectName(), QStringLiteral("settingsMenu"));
+  before->showRoute(SettingsController::kMenuRoute);
+  EXPECT_EQ(before->pages()->currentWidget()->objectName(), QStringLiteral("settingsMenu"));
+  // The rebuild the look switch makes: new pages, the same controllers.
+  navigation->forgetPageCache();
+  navigation->updatePages();
+  SettingsView* after = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return !before && (after = shown<SettingsView>()); }));
+  EXPECT_EQ(after->pages()->currentWidget()->objectName(), QStringLiteral("settingsMenu"));
+}
+
+}  // namespace
+}  // namespace veltrix::test

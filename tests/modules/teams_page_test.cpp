@@ -1,0 +1,278 @@
+// The teams page over the stand-in service and a real database: the team
+// list, renaming in place, and the four team dialogs.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "admin_fixture.h"
+#include "core/async.h"
+#include "modules/teams/team_dialogs.h"
+#include "modules/teams/teams_controller.h"
+#include "modules/teams/teams_view.h"
+#include "widgets/dialog_flow.h"
+#include "widgets/editable_text_field.h"
+#include "widgets/search_choose_field.h"
+#include "widgets/small_controls.h"
+#include "widgets/veltrix_dialog.h"
+#include "widgets/watched_list_card.h"
+
+namespace veltrix {
+namespace {
+
+using test::FakeResponse;
+using test::waitUntil;
+
+db::DivisionMarketSearch pair(std::int64_t division, const char* divisionName, std::int64_t market,
+                              const char* marketName) {
+  return {division, QString::fromUtf8(divisionName), market, QString::fromUtf8(marketName)};
+}
+
+TEST(DivisionMarketFilter, AnyWordMatchesAndBlanksNeverWiden) {
+  const std::vector<db::DivisionMarketSearch> rows = {pair(1, "Central Texas", 1, "Austin"),
+                                                      pair(1, "Central Texas", 2, "Dallas"),
+                                                      pair(2, "North (Plains)", 3, "Amarillo")};
+  auto markets = [&](const QString& text) {
+    std::vector<std::int64_t> ids;
+    for (const auto& row : filterDivisionMarkets(rows, text)) ids.push_back(row.marketId);
+    return ids;
+  };
+  EXPECT_EQ(markets(QString()), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(markets(QStringLiteral("   ")), (std::vector<std::int64_t>{1, 2, 3}));
+  EXPECT_EQ(markets(QStringLiteral("dallas")), (std::vector<std::int64_t>{2}));
+  EXPECT_EQ(markets(QStringLiteral(" dallas ")), (std::vector<std::int64_t>{2}));
+  EXPECT_EQ(markets(QStringLiteral("austin amarillo")), (std::vector<std::int64_t>{1, 3}));
+  EXPECT_EQ(markets(QStringLiteral("(plains)")), (std::vector<std::int64_t>{3}));
+  EXPECT_EQ(markets(QStringLiteral(".*")), (std::vector<std::int64_t>{}));
+}
+
+class TeamsPageTest : public test::AdminPageTest {
+ protected:
+  void SetUp() override {
+    AdminPageTest::SetUp();
+    startClient();
+    addDivision(1, QStringLiteral("Central Texas"));
+    addMarket(1, QStringLiteral("Austin"));
+    addMarket(2, QStringLiteral("Dallas"));
+    addMarket(3, QStringLiteral("Houston"), false);
+    addDivisionMarket(1, 1, 1);
+    addDivisionMarket(2, 1, 2);
+    addTeam(1, 1, 2, QStringLiteral("Dallas Field"));
+    addTeam(2, 1, 1, QStringLiteral("Framing"));
+    addTeam(3, 1, 1, QStringLiteral("Austin Crew"));
+    addTeam(4, 1, 3, QStringLiteral("Hidden"));
+    addUser(201, QStringLiteral("Grace"), QStringLiteral("Kim"));
+    addUser(202, QStringLiteral("Bob"), QStringLiteral("Young"));
+    addTeamUser(1, 3, 201);
+    addTeamUser(2, 1, 201);
+    controller = std::make_shared<TeamsController>();
+    locator().add<TeamsController>(controller);
+    view = std::make_unique<TeamsView>(controller);
+    view->resize(1300, 800);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return !view->teamList()->isLoading(); }));
+  }
+  void TearDown() override {
+    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    view.reset();
+    controller.reset();
+    AdminPageTest::TearDown();
+  }
+  std::vector<QString> teamNames() const {
+    std::vector<QString> names;
+    for (const auto& team : view->shownTeams()) names.push_back(team.teamName);
+    return names;
+  }
+  void selectTeam(const QString& name) {
+    for (int i = 0; i < static_cast<int>(view->shownTeams().size()); ++i) {
+      if (view->shownTeams()[i].teamName == name) Q_EMIT view->teamList()->rowActivated(i);
+    }
+  }
+  QWidget* openDialog() {
+    EXPECT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    return openDialogPanels().isEmpty() ? nullptr : openDialogPanels().last();
+  }
+  static QString errorLineOf(QWidget* panel) {
+    QStringList texts;
+    for (auto* label : panel->findChildren<QLabel*>()) {
+      if (label->isVisible()) texts << label->text();
+    }
+    return texts.join(u'|');
+  }
+
+  std::shared_ptr<TeamsController> controller;
+  std::unique_ptr<TeamsView> view;
+};
+
+TEST_F(TeamsPageTest, ListsAssignedMarketsSortedAndShowsTheSelection) {
+  EXPECT_EQ(teamNames(), (std::vector<QString>{QStringLiteral("Austin Crew"), QStringLiteral("Framing"),
+                                               QStringLiteral("Dallas Field")}));
+  EXPECT_EQ(view->detailCard(), nullptr);
+  selectTeam(QStringLiteral("Framing"));
+  ASSERT_NE(view->detailCard(), nullptr);
+  ASSERT_NE(view->memberList(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !view->memberList()->isLoading(); }));
+  EXPECT_TRUE(view->memberList()->isEmptyShown());
+  selectTeam(QStringLiteral("Austin Crew"));
+  ASSERT_TRUE(waitUntil([&] { return view->memberList() && view->memberList()->rowCount() == 1; }));
+  EXPECT_TRUE(view->memberList()->rowText(0).contains(QStringLiteral("Grace Kim")));
+}
+
+TEST_F(TeamsPageTest, RenameInPlace) {
+  selectTeam(QStringLiteral("Framing"));
+  EXPECT_EQ(view->nameField()->text(), QStringLiteral("Framing"));
+  EXPECT_FALSE(view->nameField()->isFieldEnabled());
+  controller->toggleEditing();
+  EXPECT_TRUE(view->nameField()->isFieldEnabled());
+  view->nameField()->lineEdit()->clear();
+  QTest::keyClicks(view->nameField()->lineEdit(), QStringLiteral("Framing North"));
+  EXPECT_TRUE(controller->canSave.get());
+  EXPECT_TRUE(view->nameItem()->isDirty());
+  // Editing off disables Save; on again enables it with the changed name.
+  controller->toggleEditing();
+  EXPECT_FALSE(controller->canSave.get());
+  controller->toggleEditing();
+  EXPECT_TRUE(controller->canSave.get());
+
+  service.on("POST", QStringLiteral("/team/update"),
+             FakeResponse::json(R"({"success":true,"team":{"team_id":2,"division_id":1,"market_id":1,
+               "team_name":"Framing North","created_at":"2024-01-01T00:00:00Z","created_by":1,
+               "updated_at":"2026-03-01T00:00:00Z","updated_by":1}})"));
+  QTest::keyClick(view->nameField()->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return controller->selectedTeam.get()->teamName == QStringLiteral("Framing North"); }));
+  const auto sent = service.requestsTo(QStringLiteral("/team/update"));
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(sent.first().queryValue(QStringLiteral("team_name")), QStringLiteral("Framing North"));
+  EXPECT_FALSE(controller->isEditing.get());
+  EXPECT_FALSE(controller->canSave.get());
+  ASSERT_TRUE(waitUntil([&] { return teamNames()[1] == QStringLiteral("Framing North"); }));
+
+  // Typing the stored name back clears the change.
+  controller->toggleEditing();
+  controller->teamNameChanged(QStringLiteral("x"));
+  controller->teamNameChanged(QStringLiteral("Framing North"));
+  EXPECT_FALSE(controller->nameChanged.get());
+  EXPECT_FALSE(controller->canSave.get());
+}
+
+TEST_F(TeamsPageTest, AddTeamSelectsTheTeamTheServiceNamed) {
+  service.on("POST", QStringLiteral("/team/new"),
+             FakeResponse::json(R"({"success":true,"team":{"team_id":77,"division_id":1,"market_id":2,
+               "team_name":"Night Crew","created_at":"2024-01-01T00:00:00Z","created_by":1,
+               "updated_at":"2024-01-01T00:00:00Z","updated_by":1}})"));
+  QTest::mouseClick(view->addTeamButton(), Qt::LeftButton);
+  QWidget* panel = openDialog();
+  ASSERT_NE(panel, nullptr);
+  BusyButton* save = confirmButtonOf(panel->findChild<QLineEdit*>(QStringLiteral("teamNameField")));
+  ASSERT_NE(save, nullptr);
+  EXPECT_FALSE(save->isEnabled());
+  QTest::keyClicks(panel->findChild<QLineEdit*>(QStringLiteral("teamNameField")), QStringLiteral("Night Crew"));
+  EXPECT_FALSE(save->isEnabled());
+  auto* division = panel->findChild<SearchChooseField*>(QStringLiteral("teamDivisionField"));
+  QTest::keyClicks(division->lineEdit(), QStringLiteral("dallas"));
+  division->searchNow();
+  ASSERT_TRUE(waitUntil([&] { return division->suggestionsShown() && division->shownLines().size() == 1; }));
+  EXPECT_EQ(division->shownLines().first(), QStringLiteral("Central Texas (Dallas)"));
+  division->chooseShown(0);
+  EXPECT_TRUE(save->isEnabled());
+  QTest::mouseClick(save, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller->selectedTeam.get().has_value(); }));
+  EXPECT_EQ(controller->selectedTeam.get()->teamId, 77);
+  EXPECT_EQ(controller->selectedTeam.get()->marketName, QStringLiteral("Dallas"));
+  const auto sent = service.requestsTo(QStringLiteral("/team/new")).first();
+  EXPECT_EQ(sent.queryValue(QStringLiteral("division_id")), QStringLiteral("1"));
+  EXPECT_EQ(sent.queryValue(QStringLiteral("market_id")), QStringLiteral("2"));
+  EXPECT_FALSE(locator().contains<TeamAddDialogController>());
+}
+
+TEST_F(TeamsPageTest, AddTeamRefusedShowsTheServiceMessage) {
+  TeamAddDialogController dialog;
+  dialog.onTeamNameChanged(QStringLiteral("Crew"));
+  dialog.onSelectedDivisionChanged(pair(1, "Central Texas", 1, "Austin"));
+  EXPECT_TRUE(dialog.state.enable.get());
+  service.on("POST", QStringLiteral("/team/new"), FakeResponse::json(R"({"success":false,"message":"Taken."})"));
+  EXPECT_FALSE(run(dialog.saveTeam()));
+  EXPECT_EQ(dialog.state.errorText.get(), QStringLiteral("Taken."));
+  service.on("POST", QStringLiteral("/team/new"), FakeResponse::json("{}", 500));
+  EXPECT_FALSE(run(dialog.saveTeam()));
+  EXPECT_EQ(dialog.state.errorText.get(), kCreateTeamFailed);
+  EXPECT_FALSE(dialog.createdTeam.has_value());
+}
+
+TEST_F(TeamsPageTest, DeleteTeamShowsWhatDependsOnItAndClosesTheCards) {
+  selectTeam(QStringLiteral("Austin Crew"));
+  service.on("GET", QStringLiteral("/team/stats"),
+             FakeResponse::json(R"({"team_id":3,"user_count":1,"community_assignment_count":3})"));
+  service.on("POST", QStringLiteral("/team/delete"), FakeResponse::json("{}"));
+  QTest::mouseClick(view->deleteTeamButton(), Qt::LeftButton);
+  QWidget* panel = openDialog();
+  ASSERT_NE(panel, nullptr);
+  auto* related = panel->findChild<QLabel*>(QStringLiteral("dangerNote"));
+  ASSERT_TRUE(waitUntil([&] { return related->isVisible(); }));
+  EXPECT_TRUE(related->text().startsWith(QStringLiteral("3 related community assignments")));
+  BusyButton* confirm = confirmButtonOf(related);
+  ASSERT_TRUE(waitUntil([&] { return confirm->isEnabled(); }));
+  QTest::mouseClick(confirm, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+  EXPECT_FALSE(controller->selectedTeam.get().has_value());
+  ASSERT_TRUE(waitUntil([&] { return teamNames().size() == 2; }));
+  EXPECT_EQ(view->detailCard(), nullptr);
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/team/delete")).first().queryValue(QStringLiteral("team_id")),
+            QStringLiteral("3"));
+}
+
+TEST_F(TeamsPageTest, FailedStatsKeepDeleteDisabled) {
+  selectTeam(QStringLiteral("Framing"));
+  service.on("GET", QStringLiteral("/team/stats"), FakeResponse::json("{}", 500));
+  spawn(openDeleteTeamDialog());
+  QWidget* panel = openDialog();
+  ASSERT_NE(panel, nullptr);
+  auto* controllerOfDialog = locator().find<TeamDeleteDialogController>();
+  ASSERT_NE(controllerOfDialog, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !controllerOfDialog->isLoading.get(); }));
+  EXPECT_EQ(controllerOfDialog->state.errorText.get(), kTeamStatsFailed);
+  EXPECT_FALSE(confirmButtonOf(panel->findChild<QLabel*>(QStringLiteral("dangerNote")))->isEnabled());
+}
+
+TEST_F(TeamsPageTest, RemovingAMemberKeepsTheirOtherTeams) {
+  selectTeam(QStringLiteral("Austin Crew"));
+  ASSERT_TRUE(waitUntil([&] { return view->memberList() && view->memberList()->rowCount() == 1; }));
+  TeamDeleteUserDialogController failing(view->shownMembers().front());
+  service.on("POST", QStringLiteral("/team/user/delete"), FakeResponse::json("{}", 404));
+  EXPECT_FALSE(run(failing.deleteTeamUser()));
+  EXPECT_EQ(failing.state.errorText.get(), kDeleteMemberFailed);
+
+  service.on("POST", QStringLiteral("/team/user/delete"), FakeResponse::json("{}"));
+  EXPECT_TRUE(run(failing.deleteTeamUser()));
+  ASSERT_TRUE(waitUntil([&] { return view->memberList()->isEmptyShown(); }));
+  EXPECT_EQ(run(db->getTeamUserList(1).get()).size(), 1u);
+}
+
+TEST_F(TeamsPageTest, AddMemberSendsTheFieldRole) {
+  selectTeam(QStringLiteral("Framing"));
+  TeamAddUserDialogController dialog(*controller->selectedTeam.get());
+  EXPECT_FALSE(dialog.state.enable.get());
+  service.on("GET", QStringLiteral("/team/user/search"),
+             FakeResponse::json(R"({"users":[{"user_id":202,"user_type":1,"username":"byoung","email":"b@example.com",
+               "first_name":"Bob","last_name":"Young","is_enabled":true}],"success":true,"message":""})"));
+  const auto found = run(dialog.searchTeamUsers(QStringLiteral("b")));
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(service.last().queryValue(QStringLiteral("team_id")), QStringLiteral("2"));
+  dialog.onSelectedUserChanged(found.front());
+  EXPECT_TRUE(dialog.state.enable.get());
+  service.on("POST", QStringLiteral("/team/user/add"),
+             FakeResponse::json(R"({"success":true,"team_user":{"team_user_id":9,"team_id":2,"user_id":202,
+               "assignment_role":1,"created_at":"2024-01-01T00:00:00Z","created_by":1,
+               "updated_at":"2024-01-01T00:00:00Z","updated_by":1}})"));
+  EXPECT_TRUE(run(dialog.saveUser()));
+  EXPECT_EQ(service.last().queryValue(QStringLiteral("assignment_role")), QStringLiteral("1"));
+  ASSERT_TRUE(waitUntil([&] { return view->memberList()->rowCount() == 1; }));
+  EXPECT_TRUE(view->memberList()->rowText(0).contains(QStringLiteral("Bob Young")));
+}
+
+}  // namespace
+}  // namespace veltrix

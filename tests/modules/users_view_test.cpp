@@ -1,0 +1,180 @@
+// The users page's widgets and the add-user dialog over the stand-in
+// service and a real database.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "../widgets/accessibility_check.h"
+#include "admin_fixture.h"
+#include "core/async.h"
+#include "modules/users/user_add_dialog.h"
+#include "modules/users/users_controller.h"
+#include "modules/users/users_view.h"
+#include "widgets/dialog_flow.h"
+#include "widgets/search_choose_field.h"
+#include "widgets/small_controls.h"
+#include "widgets/veltrix_dialog.h"
+#include "widgets/watched_list_card.h"
+
+namespace veltrix {
+namespace {
+
+using test::FakeResponse;
+using test::waitUntil;
+
+QByteArray config(std::int64_t id, const char* first, const QList<int>& roles) {
+  nlohmann::ordered_json roleList = nlohmann::ordered_json::array();
+  for (int role : roles) roleList.push_back(role);
+  const nlohmann::ordered_json answer = {
+      {"user",
+       {{"user_id", id}, {"user_type", 1}, {"username", "u"}, {"email", "u@example.com"}, {"first_name", first},
+        {"last_name", "Kim"}, {"is_enabled", true}}},
+      {"divisions",
+       {{{"division_id", 1}, {"division_name", "Central Texas"}, {"default_identifier_method", 1},
+         {"lot_grid_config", {{"columns", nlohmann::ordered_json::array()}}}, {"default_lot_pad_length", 0},
+         {"status_overdue_days", 14}, {"enable_email_note_self", false}, {"created_at", "2024-01-01T00:00:00Z"},
+         {"created_by", 1}, {"updated_at", "2024-01-01T00:00:00Z"}, {"updated_by", 1}, {"user_division_id", 5},
+         {"querying_user_removable", false}}}},
+      {"markets", nlohmann::ordered_json::array()},
+      {"roles", roleList}};
+  return QByteArray::fromStdString(answer.dump());
+}
+
+class UsersViewTest : public test::AdminPageTest {
+ protected:
+  void SetUp() override {
+    AdminPageTest::SetUp();
+    startClient();
+    auth->roles.set({UserRole::globalAdmin});
+    addUser(201, QStringLiteral("Grace"), QStringLiteral("Kim"));
+    addUser(202, QStringLiteral("Hector"), QStringLiteral("Alvarez"));
+    controller = std::make_shared<UsersController>();
+    locator().add<UsersController>(controller);
+    view = std::make_unique<UsersView>(controller);
+    view->resize(1300, 800);
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return view->shownUsers().size() == 2; }));
+  }
+  void TearDown() override {
+    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    view.reset();
+    controller.reset();
+    AdminPageTest::TearDown();
+  }
+  void selectRow(const QString& name) {
+    for (int i = 0; i < static_cast<int>(view->shownUsers().size()); ++i) {
+      if (view->shownUsers()[i].fullName == name) Q_EMIT view->userList()->rowActivated(i);
+    }
+  }
+
+  std::shared_ptr<UsersController> controller;
+  std::unique_ptr<UsersView> view;
+};
+
+TEST_F(UsersViewTest, SelectingShowsTheCardsAndGlobalAdminDominates) {
+  service.on("GET", QStringLiteral("/user/config"), FakeResponse::json(config(201, "Grace", {3})));
+  selectRow(QStringLiteral("Grace Kim"));
+  ASSERT_TRUE(waitUntil([&] { return view->roleBox(UserRole::globalAdmin) != nullptr; }));
+  EXPECT_TRUE(view->roleBox(UserRole::field)->isChecked());
+  EXPECT_FALSE(view->roleBox(UserRole::office)->isChecked());
+  EXPECT_FALSE(view->saveButton()->isEnabled());
+  EXPECT_FALSE(view->cancelButton()->isVisibleTo(view.get()));
+  // A division the administrator may not remove cannot be toggled.
+  ASSERT_NE(view->divisionBox(1), nullptr);
+  EXPECT_FALSE(view->divisionBox(1)->isEnabled());
+  EXPECT_THAT(test::controlsWithoutAccessibleName(view.get()), ::testing::IsEmpty());
+
+  QTest::mouseClick(view->roleBox(UserRole::globalAdmin), Qt::LeftButton);
+  EXPECT_TRUE(view->roleBox(UserRole::office)->isChecked());
+  EXPECT_FALSE(view->roleBox(UserRole::office)->isEnabled());
+  EXPECT_TRUE(view->roleBox(UserRole::globalAdmin)->isEnabled());
+  EXPECT_TRUE(view->saveButton()->isEnabled());
+  EXPECT_TRUE(view->cancelButton()->isVisibleTo(view.get()));
+  QTest::mouseClick(view->roleBox(UserRole::globalAdmin), Qt::LeftButton);
+  EXPECT_FALSE(view->roleBox(UserRole::office)->isChecked());
+  EXPECT_TRUE(view->roleBox(UserRole::office)->isEnabled());
+  EXPECT_TRUE(view->roleBox(UserRole::field)->isChecked());
+  EXPECT_FALSE(view->saveButton()->isEnabled());
+
+  // Cancel restores the stored e-mail in the field.
+  view->emailField()->lineEdit()->selectAll();
+  QTest::keyClicks(view->emailField()->lineEdit(), QStringLiteral("changed@example.com"));
+  EXPECT_TRUE(view->saveButton()->isEnabled());
+  QTest::mouseClick(view->cancelButton(), Qt::LeftButton);
+  EXPECT_EQ(view->emailField()->lineEdit()->text(), QStringLiteral("u@example.com"));
+  EXPECT_FALSE(view->saveButton()->isEnabled());
+}
+
+TEST_F(UsersViewTest, DivisionAdminSeesAGlobalAdminAsNotEditable) {
+  auth->roles.set({UserRole::divisionAdmin});
+  service.on("GET", QStringLiteral("/user/config"), FakeResponse::json(config(201, "Grace", {1})));
+  run(controller->selectUser(view->shownUsers().front()));
+  QStringList texts;
+  for (auto* label : view->detailArea()->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Grace Kim cannot be edited.")));
+  EXPECT_EQ(view->roleBox(UserRole::field), nullptr);
+}
+
+TEST_F(UsersViewTest, AddUserSearchesTheDirectoryAndSelectsTheNewUser) {
+  service.on("GET", QStringLiteral("/user/search/ad"),
+             FakeResponse::json(R"({"results":[{"username":"mreed","first_name":"Maya","last_name":"Reed",
+               "email":"mreed@example.com"}],"success":true,"message":""})"));
+  service.on("POST", QStringLiteral("/user/new/ad"),
+             FakeResponse::json(R"({"success":true,"user":{"user_id":301,"user_type":1,"username":"mreed",
+               "email":"mreed@example.com","first_name":"Maya","last_name":"Reed","is_enabled":true}})"));
+  service.on("GET", QStringLiteral("/user/config"), FakeResponse::json(config(301, "Maya", {3})));
+  QTest::mouseClick(view->addUserButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+  auto* field = openDialogPanels().last()->findChild<SearchChooseField*>(QStringLiteral("directoryUserField"));
+  ASSERT_NE(field, nullptr);
+  BusyButton* save = confirmButtonOf(field);
+  EXPECT_FALSE(save->isEnabled());
+  QTest::keyClicks(field->lineEdit(), QStringLiteral("m"));
+  field->searchNow();
+  test::spinFor(std::chrono::milliseconds(0));
+  EXPECT_TRUE(service.requestsTo(QStringLiteral("/user/search/ad")).isEmpty());
+  QTest::keyClicks(field->lineEdit(), QStringLiteral("r"));
+  field->searchNow();
+  ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown() && !field->shownLines().isEmpty() &&
+                                     field->shownLines().first().startsWith(QStringLiteral("mreed")); }));
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/user/search/ad")).last().queryValue(QStringLiteral("query")),
+            QStringLiteral("mr"));
+  field->chooseShown(0);
+  EXPECT_TRUE(save->isEnabled());
+  EXPECT_FALSE(field->lineEdit()->isEnabled());
+  QTest::mouseClick(save, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return controller->selectedConfig.get().has_value(); }));
+  EXPECT_EQ(controller->selectedConfig.get()->user().userId(), 301);
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/user/new/ad")).first().queryValue(QStringLiteral("username")),
+            QStringLiteral("mreed"));
+  ASSERT_TRUE(waitUntil([&] { return view->shownUsers().size() == 3; }));
+  EXPECT_FALSE(locator().contains<UserAddDialogController>());
+}
+
+TEST_F(UsersViewTest, RefusedCreationShowsTheMessage) {
+  UserAddDialogController dialog;
+  dialog.onSelectedUserChanged(UserAdSearchResultBuilder()
+                                   .username(QStringLiteral("x"))
+                                   .firstName(QStringLiteral("X"))
+                                   .lastName(QStringLiteral("Y"))
+                                   .email(QStringLiteral("x@example.com"))
+                                   .build());
+  service.on("POST", QStringLiteral("/user/new/ad"), FakeResponse::json(R"({"success":false,"message":""})"));
+  EXPECT_FALSE(run(dialog.saveUser()));
+  EXPECT_EQ(dialog.state.errorText.get(), kAddUserFailed);
+  service.on("POST", QStringLiteral("/user/new/ad"), FakeResponse::json("{}", 500));
+  EXPECT_FALSE(run(dialog.saveUser()));
+  EXPECT_EQ(dialog.state.errorText.get(), kAddUserFailed);
+  EXPECT_TRUE(dialog.state.enable.get());
+}
+
+}  // namespace
+}  // namespace veltrix
