@@ -28,6 +28,7 @@
 #include "helpers/clean_staging_path.h"
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
+#include "modules/lot_detail/lot_detail_pages.h"
 #include "modules/lotgrid/lot_grid_pages.h"
 #include "modules/session_pages.h"
 #include "navigation/route_table.h"
@@ -248,6 +249,7 @@ QCoro::Task<> startNavigation(Startup& s) {
   applyStoredLook(*s.state);
   RoutePages pages = sessionRoutePages();
   pages.merge(lotGridRoutePages());
+  pages.merge(lotDetailRoutePages());
   pages.merge(communityRoutePages());
   pages.merge(adminRoutePages());
   locator().emplace<NavigationService>(s.auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),

@@ -42,6 +42,10 @@ inline constexpr char32_t error = 0xF06A;
 inline constexpr char32_t plus = 0xF067;
 inline constexpr char32_t chevronRight = 0xF054;
 inline constexpr char32_t trash = 0xF1F8;
+// The lot page: a missing lot, an open task, the notes button.
+inline constexpr char32_t circleQuestion = 0xF059;
+inline constexpr char32_t clock = 0xF017;
+inline constexpr char32_t message = 0xF27A;
 // Solid magnifying glass and the letter X of the icon font.
 inline constexpr char32_t magnifier = 0xF002;
 inline constexpr char32_t letterX = 0x0058;

@@ -9,7 +9,6 @@ inline constexpr char32_t image = 0xF03E;
 inline constexpr char32_t addPhoto = 0xF030;
 inline constexpr char32_t addCircle = 0xF055;
 inline constexpr char32_t send = 0xF1D8;
-inline constexpr char32_t clock = 0xF017;
 inline constexpr char32_t caretDown = 0xF0D7;
 inline constexpr char32_t brokenImage = 0xF1C5;
 inline constexpr char32_t copy = 0xF0C5;

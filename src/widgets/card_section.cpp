@@ -8,6 +8,7 @@
 
 #include "widgets/colors.h"
 #include "widgets/scroll_behavior.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -59,12 +60,7 @@ bool CardSection::bodyScrolls() const { return body_ && scroll_->widget() == bod
 
 void CardSection::applyLayout(ResponsiveLayout layout) {
   const bool wide = layout == ResponsiveLayout::desktop;
-  const ThemeData& theme = GlobalTheme::theme();
-  const QColor background = wide ? GlobalTheme::cardSectionBackground : theme.cardColor;
-  const QString border = theme.isLight() ? QStringLiteral("border: 1px solid #ffe2e2e2; border-radius: 8px;")
-                                         : QStringLiteral("border: none; border-radius: 12px;");
-  card_->setStyleSheet(QStringLiteral("QFrame#cardSection { background: %1; %2 }")
-                           .arg(cssColor(background.isValid() ? background : theme.cardColor), border));
+  setStyleState(card_, "wide", wide);
   if (!body_) return;
   if (wide) {
     cardColumn_->removeWidget(body_);

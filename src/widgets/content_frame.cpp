@@ -37,9 +37,6 @@ QWidget* iconBuilder(const QIcon& icon, QWidget* parent) {
   tile->setObjectName(QStringLiteral("iconTile"));
   tile->setFixedSize(40, 40);
   tile->setAlignment(Qt::AlignCenter);
-  const ThemeData& theme = GlobalTheme::theme();
-  const QColor color = theme.isLight() ? QColor::fromRgba(0xFF6698C8) : theme.highlightColor;
-  tile->setStyleSheet(QStringLiteral("QLabel#iconTile { background: %1; border-radius: 4px; }").arg(cssColor(color)));
   if (!icon.isNull()) tile->setPixmap(icon.pixmap(24, 24));
   return tile;
 }

@@ -4,6 +4,7 @@
 #include <QTableView>
 
 #include "widgets/colors.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -18,6 +19,7 @@ DataGridStyle dataGridStyleDefault(QWidget*) {
   style.cellBorder = withAlpha(theme.dividerColor, 50);
   style.activeBorder = withAlpha(theme.dividerColor, 100);
   style.textColor = theme.bodyTextColor;
+  style.look = DataGridLook::plain;
   return style;
 }
 
@@ -32,6 +34,7 @@ DataGridStyle dataGridStyleDashboard(QWidget*) {
   style.cellBorder = withOpacity(theme.hintColor, 0.1);
   style.activeBorder = theme.primaryColor;
   style.textColor = theme.bodyTextColor;
+  style.look = DataGridLook::dashboard;
   return style;
 }
 
@@ -52,16 +55,7 @@ void applyDataGridConfig(QTableView* view, const DataGridConfig& config) {
   view->horizontalHeader()->setSectionResizeMode(config.autoSize ? QHeaderView::Stretch
                                                  : config.resizableColumns ? QHeaderView::Interactive
                                                                            : QHeaderView::Fixed);
-  view->setStyleSheet(
-      QStringLiteral("QTableView { background: %1; gridline-color: %2; border: 1px solid %3; color: %4; }"
-                     "QTableView::item { padding: 0 %5px; background: %6; }"
-                     "QTableView::item:selected { background: %7; border: 1px solid %8; color: %4; }"
-                     "QHeaderView::section { padding: 0 %9px; border: none; border-right: 1px solid %2;"
-                     " border-bottom: 1px solid %2; color: %4; }")
-          .arg(cssColor(s.gridBackground), cssColor(s.cellBorder), cssColor(s.gridBorder), cssColor(s.textColor))
-          .arg(s.cellPadding)
-          .arg(cssColor(s.rowColor), cssColor(s.activeCellColor), cssColor(s.activeBorder))
-          .arg(s.columnTitlePadding));
+  setStyleState(view, "gridLook", QString::fromLatin1(s.look == DataGridLook::dashboard ? "dashboard" : "plain"));
 }
 
 }  // namespace veltrix

@@ -11,7 +11,12 @@ class QWidget;
 
 namespace veltrix {
 
+// Which of the sheet's grid rules draws the grid; the colours below are
+// what that rule uses in the current look.
+enum class DataGridLook { plain, dashboard };
+
 struct DataGridStyle {
+  DataGridLook look = DataGridLook::plain;
   QColor gridBackground;
   QColor rowColor;
   QColor activeCellColor;

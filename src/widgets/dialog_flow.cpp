@@ -11,6 +11,7 @@
 #include "core/async.h"
 #include "widgets/colors.h"
 #include "widgets/small_controls.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
@@ -22,24 +23,19 @@ namespace {
 
 const QString kConfirmName = QStringLiteral("dialogConfirm");
 const QString kCancelName = QStringLiteral("dialogCancel");
-constexpr int kErrorGap = 24;
 constexpr int kSpinnerSize = 20;
 
-QString outlinedStyle(const QColor& label) {
-  const ThemeData& theme = GlobalTheme::theme();
-  return QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 4px;"
-                        " padding: 6px 16px; } QPushButton:disabled { color: %3; } QLabel { color: %1; }"
-                        "QPushButton:focus { border: 2px solid %4; }")
-      .arg(cssColor(label), cssColor(theme.dividerColor), cssColor(theme.disabledColor),
-           cssColor(theme.primaryColor));
-}
-
-QString filledStyle(const QColor& background, const QColor& label) {
-  return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
-                        " padding: 6px 16px; } QPushButton:disabled { background: %3; } QLabel { color: %2; }"
-                        "QPushButton:focus { border: 2px solid %4; }")
-      .arg(cssColor(background), cssColor(label), cssColor(withAlpha(background, 90)),
-           cssColor(GlobalTheme::theme().focusColor));
+// The sheet's name for each look of the confirm button.
+const char* confirmStyleName(ConfirmStyle style) {
+  switch (style) {
+    case ConfirmStyle::filled:
+      return "filled";
+    case ConfirmStyle::removal:
+      return "removal";
+    case ConfirmStyle::destructive:
+      return "destructive";
+  }
+  return "filled";
 }
 
 // Enter anywhere in the dialog presses the confirm button while it is enabled.
@@ -107,7 +103,6 @@ QWidget* dialogErrorLine(Observable<QString>& text, QWidget* parent) {
   line->setObjectName(QStringLiteral("dialogErrorLine"));
   line->setAlignment(Qt::AlignCenter);
   line->setWordWrap(true);
-  line->setStyleSheet(QStringLiteral("color: %1; padding-top: %2px;").arg(cssColor(material::red())).arg(kErrorGap));
   const auto show = [line](const QString& value) {
     line->setText(value);
     line->setAccessibleName(value);
@@ -119,7 +114,6 @@ QWidget* dialogErrorLine(Observable<QString>& text, QWidget* parent) {
 }
 
 QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
-  const ThemeData& theme = GlobalTheme::theme();
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
@@ -134,22 +128,11 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), actions);
   cancel->setObjectName(kCancelName);
   cancel->setAccessibleName(QStringLiteral("Cancel"));
-  cancel->setStyleSheet(outlinedStyle(theme.primaryColor));
   row->addWidget(cancel);
   auto* confirm = new BusyButton(dialog.confirmLabel, {}, kSpinnerSize, actions);
   confirm->setObjectName(kConfirmName);
   confirm->setAccessibleName(dialog.confirmLabel);
-  switch (dialog.style) {
-    case ConfirmStyle::filled:
-      confirm->setStyleSheet(filledStyle(theme.primaryColor, theme.colorScheme.onPrimary));
-      break;
-    case ConfirmStyle::removal:
-      confirm->setStyleSheet(outlinedStyle(material::red()));
-      break;
-    case ConfirmStyle::destructive:
-      confirm->setStyleSheet(filledStyle(material::red(), Qt::white));
-      break;
-  }
+  setStyleState(confirm, "confirmStyle", QString::fromLatin1(confirmStyleName(dialog.style)));
   confirm->setDefault(true);
   row->addWidget(confirm);
 

@@ -7,6 +7,7 @@
 
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -28,6 +29,7 @@ EditableTextField::EditableTextField(const QString& initialText, const QString& 
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   edit_ = new QLineEdit(this);
+  edit_->setObjectName(QStringLiteral("editableTextEdit"));
   // The limit is kept by edited(), not by QLineEdit::setMaxLength, which
   // would cut a longer stored value without a word.
   edit_->setText(initialText);
@@ -75,24 +77,11 @@ void EditableTextField::updateCounter() {
 }
 
 void EditableTextField::restyle() {
-  const ThemeData& theme = GlobalTheme::theme();
   edit_->setReadOnly(!enabled_);
   edit_->setFocusPolicy(enabled_ ? Qt::StrongFocus : Qt::NoFocus);
   counter_->setVisible(enabled_ && maxLength_ > 0);
   updateCounter();
-  if (enabled_) {
-    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: 1px solid %2; border-radius: 4px; "
-                                        "padding: 6px; }")
-                             .arg(cssColor(alphaBlend(theme.hoverColor, theme.colorScheme.surface)),
-                                  cssColor(theme.dividerColor)));
-  } else {
-    const QColor color = GlobalTheme::editableTextFieldDisabledColor.isValid()
-                             ? GlobalTheme::editableTextFieldDisabledColor
-                             : theme.bodyTextColor;
-    edit_->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; padding: 6px; color: %1; }")
-            .arg(cssColor(color)));
-  }
+  setStyleState(edit_, "editing", enabled_);
 }
 
 EditIcon::EditIcon(std::function<void()> onPressed, QWidget* parent) : QToolButton(parent) {

@@ -49,19 +49,18 @@ FriendlyDate::FriendlyDate(const QDateTime& moment, QWidget* parent) : QWidget(p
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
-  const auto makeLabel = [this](const QString& text, const QColor& color) {
+  // The sheet colours the two parts by name.
+  const auto makeLabel = [this](const QString& text, const QString& name) {
     auto* label = new QLabel(text, this);
+    label->setObjectName(name);
     QFont font = label->font();
     font.setPixelSize(14);
     font.setWeight(QFont::Medium);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
     return label;
   };
-  row->addWidget(makeLabel(text_.date, withOpacity(GlobalTheme::theme().hintColor, 0.5)));
-  const QColor timeColor = GlobalTheme::friendlyDateTimeColor.isValid() ? GlobalTheme::friendlyDateTimeColor
-                                                                         : GlobalTheme::theme().bodyTextColor;
-  row->addWidget(makeLabel(text_.time, timeColor));
+  row->addWidget(makeLabel(text_.date, QStringLiteral("friendlyDateDay")));
+  row->addWidget(makeLabel(text_.time, QStringLiteral("friendlyDateTime")));
   row->addStretch(1);
 }
 

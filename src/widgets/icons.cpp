@@ -71,7 +71,6 @@ const std::map<char32_t, const char*>& iconShapes() {
       {glyphs::addPhoto, R"(<path d="M3 8 H7 L9 5 H15 L17 8 H21 V19 H3 Z"/><circle cx="12" cy="13" r="3.5"/>)"},
       {glyphs::addCircle, R"(<circle cx="12" cy="12" r="9"/><path d="M12 8 V16 M8 12 H16"/>)"},
       {glyphs::send, R"(<path d="M3 11 L21 3 L14 21 L11 13 Z M11 13 L21 3"/>)"},
-      {glyphs::clock, R"(<circle cx="12" cy="12" r="9"/><path d="M12 7 V12 L15.5 14"/>)"},
       {glyphs::caretDown, R"(<path d="M7 10 L12 15 L17 10"/>)"},
       {glyphs::brokenImage, R"(<path d="M3 4 H21 V11 L17 14 L13 11 L9 14 L3 10 Z M3 14 L9 17 L13 14 L17 17 L21 15 V20 H3 Z"/>)"},
       {glyphs::copy, R"(<rect x="8" y="8" width="12" height="13" rx="1"/><path d="M16 8 V4 H4 V17 H8"/>)"},
@@ -79,6 +78,10 @@ const std::map<char32_t, const char*>& iconShapes() {
       {glyphs::upload, R"(<circle cx="12" cy="12" r="9"/><path d="M12 17 V7 M8 11 L12 7 L16 11"/>)"},
       {glyphs::circleCheck, R"(<circle cx="12" cy="12" r="9"/><path d="M8 12 L11 15 L16 9"/>)"},
       {glyphs::noPhoto, R"(<path d="M3 8 H7 L9 5 H15 L17 8 H21 V19 H3 Z M3 3 L21 21"/>)"},
+      {glyphs::circleQuestion,
+       R"(<circle cx="12" cy="12" r="9"/><path d="M9.5 9.5 A2.5 2.5 0 1 1 12 12 V13.5"/><path d="M12 16.5 V17"/>)"},
+      {glyphs::clock, R"(<circle cx="12" cy="12" r="9"/><path d="M12 7 V12 L15.5 14"/>)"},
+      {glyphs::message, R"(<path d="M4 5 H20 V16 H10 L5 20 V16 H4 Z"/>)"},
   };
   return shapes;
 }

@@ -53,21 +53,12 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
   edit_->setMinimumHeight(kFieldHeight);
   edit_->setAccessibleName(hint_);
   edit_->addAction(glyphIcon(glyphs::search, theme.iconColor, 18), QLineEdit::TrailingPosition);
-  edit_->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                      " border-radius: 4px; padding: 0 8px; }"
-                                      "QLineEdit:focus { border: 2px solid %4; }")
-                           .arg(cssColor(alphaBlend(withAlpha(theme.colorScheme.onSurface, 12), theme.cardColor)),
-                                cssColor(theme.bodyTextColor), cssColor(theme.dividerColor),
-                                cssColor(theme.primaryColor)));
   row->addWidget(edit_);
   setFocusProxy(edit_);
 
   chip_ = new QWidget(this);
   chip_->setObjectName(QStringLiteral("choiceChip"));
   chip_->setAttribute(Qt::WA_StyledBackground);
-  chip_->setStyleSheet(QStringLiteral("QWidget#choiceChip { background: %1; border-radius: 12px; }"
-                                      "QLabel { color: %2; } QToolButton { border: none; color: %2; }")
-                           .arg(cssColor(withAlpha(theme.primaryColor, 60)), cssColor(theme.bodyTextColor)));
   auto* chipRow = new QHBoxLayout(chip_);
   chipRow->setContentsMargins(10, 2, 4, 2);
   chipRow->setSpacing(4);

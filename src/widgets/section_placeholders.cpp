@@ -11,11 +11,12 @@
 namespace veltrix {
 
 namespace {
-QLabel* disabledText(const QString& text, QWidget* parent) {
+// The sheet draws these names in the disabled colour.
+QLabel* disabledText(const QString& text, const QString& name, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  label->setObjectName(name);
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
   return label;
 }
 }  // namespace
@@ -26,9 +27,7 @@ QWidget* buildSectionEmpty(QWidget* context, char32_t icon, const QString& messa
   column->addStretch(1);
   column->addWidget(glyphLabel(icon, GlobalTheme::theme().disabledColor, 30, 0, box), 0, Qt::AlignHCenter);
   column->addSpacing(16);
-  auto* text = disabledText(message, box);
-  text->setObjectName(QStringLiteral("sectionEmptyMessage"));
-  column->addWidget(text);
+  column->addWidget(disabledText(message, QStringLiteral("sectionEmptyMessage"), box));
   column->addStretch(1);
   return box;
 }
@@ -43,7 +42,7 @@ QWidget* buildSectionLoading(QWidget* parent) {
   progress->setFixedSize(120, 4);
   column->addWidget(progress, 0, Qt::AlignHCenter);
   column->addSpacing(16);
-  column->addWidget(disabledText(QStringLiteral("Loading data..."), box));
+  column->addWidget(disabledText(QStringLiteral("Loading data..."), QStringLiteral("sectionLoadingMessage"), box));
   column->addStretch(1);
   return box;
 }
@@ -55,7 +54,7 @@ QWidget* typeAheadError(const QString& text, QWidget* parent) {
   column->setContentsMargins(14, 14, 14, 14);
   column->setSpacing(8);
   column->addWidget(glyphLabel(glyphs::warning, GlobalTheme::theme().disabledColor, 40, 0, box), 0, Qt::AlignHCenter);
-  column->addWidget(disabledText(text, box));
+  column->addWidget(disabledText(text, QStringLiteral("typeAheadErrorMessage"), box));
   box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   return box;
 }

@@ -17,15 +17,6 @@ CounterButton::CounterButton(const QString& title, const QString& count, std::fu
                              QWidget* parent)
     : QPushButton(parent) {
   setObjectName(QStringLiteral("counterButton"));
-  const ThemeData& theme = GlobalTheme::theme();
-  const QColor background =
-      GlobalTheme::elevatedButtonColor.isValid() ? GlobalTheme::elevatedButtonColor : theme.cardColor;
-  setStyleSheet(QStringLiteral("QPushButton#counterButton { background: %1; border: none; border-radius: 4px;"
-                               " padding: 0px; }"
-                               "QLabel { color: white; }"
-                               "QLabel#counterCount { background: %2; border-top-right-radius: 4px;"
-                               " border-bottom-right-radius: 4px; font-weight: bold; padding: 0 10px; }")
-                    .arg(cssColor(background), cssColor(alphaBlend(theme.hoverColor, background))));
   setMinimumHeight(38);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 0, 0, 0);

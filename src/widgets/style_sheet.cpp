@@ -4,20 +4,46 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "widgets/colors.h"
+#include "widgets/data_grid_style.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
 
 namespace {
 
-// The sheet's colours by name, for the current look.
+// The surface of toasts in the dark look, a step above cards.
+const QColor kDarkToast = QColor::fromRgb(0x2B, 0x33, 0x3D);
+const QColor kLightIconTile = QColor::fromRgba(0xFF6698C8);
+
+// A slot a page may set, else the theme's colour.
+QColor orTheme(const QColor& slot, const QColor& fallback) { return slot.isValid() ? slot : fallback; }
+
+// White or near-black, whichever reads better on all the backgrounds.
+QColor readableOn(std::initializer_list<QColor> backgrounds) {
+  const auto worst = [&](const QColor& text) {
+    double ratio = 21.0;
+    for (const QColor& background : backgrounds) ratio = std::min(ratio, contrastRatio(text, background));
+    return ratio;
+  };
+  return worst(material::white()) >= worst(material::black87()) ? material::white() : material::black87();
+}
+
+}  // namespace
+
 QMap<QString, QColor> sheetColors() {
   const ThemeData& t = GlobalTheme::theme();
   const bool light = t.isLight();
   const QColor version = GlobalTheme::drawerVersionColor.isValid() ? GlobalTheme::drawerVersionColor : t.hintColor;
   const QColor searchText =
       GlobalTheme::searchTextColor.isValid() ? GlobalTheme::searchTextColor : t.bodyTextColor;
+  const QColor counter = orTheme(GlobalTheme::elevatedButtonColor, t.cardColor);
+  const QColor counterCount = alphaBlend(t.hoverColor, counter);
+  const DataGridStyle grid = dataGridStyleDefault(nullptr);
+  const DataGridStyle dashboardGrid = dataGridStyleDashboard(nullptr);
   return {
       {QStringLiteral("card"), t.cardColor},
       {QStringLiteral("primary"), t.primaryColor},
@@ -62,10 +88,43 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("dirty"), material::amber()},
       {QStringLiteral("danger"), material::red()},
       {QStringLiteral("scrim"), withAlpha(material::black(), 77)},
+      {QStringLiteral("counter"), counter},
+      {QStringLiteral("counterCount"), counterCount},
+      {QStringLiteral("counterText"), readableOn({counter, counterCount})},
+      {QStringLiteral("iconTile"), light ? kLightIconTile : t.highlightColor},
+      {QStringLiteral("editableField"), alphaBlend(t.hoverColor, t.colorScheme.surface)},
+      {QStringLiteral("editableReadOnly"), orTheme(GlobalTheme::editableTextFieldDisabledColor, t.bodyTextColor)},
+      {QStringLiteral("dialog"), t.dialogBackgroundColor},
+      {QStringLiteral("dialogHeader"), getHeaderColor()},
+      {QStringLiteral("canvas"), t.canvasColor},
+      {QStringLiteral("cardSection"), orTheme(GlobalTheme::cardSectionBackground, t.cardColor)},
+      {QStringLiteral("dangerDisabled"), withAlpha(material::red(), 90)},
+      {QStringLiteral("buttonFocus"), t.focusColor},
+      {QStringLiteral("friendlyDay"), withOpacity(t.hintColor, 0.5)},
+      {QStringLiteral("friendlyTime"), orTheme(GlobalTheme::friendlyDateTimeColor, t.bodyTextColor)},
+      {QStringLiteral("toast"), light ? t.cardColor : kDarkToast},
+      {QStringLiteral("choiceChip"), withAlpha(t.primaryColor, 60)},
+      {QStringLiteral("gridBackground"), grid.gridBackground},
+      {QStringLiteral("gridBorder"), grid.gridBorder},
+      {QStringLiteral("gridCellBorder"), grid.cellBorder},
+      {QStringLiteral("gridText"), grid.textColor},
+      {QStringLiteral("gridRow"), grid.rowColor},
+      {QStringLiteral("gridActiveCell"), grid.activeCellColor},
+      {QStringLiteral("gridActiveBorder"), grid.activeBorder},
+      {QStringLiteral("dashGridBackground"), dashboardGrid.gridBackground},
+      {QStringLiteral("dashGridBorder"), dashboardGrid.gridBorder},
+      {QStringLiteral("dashGridCellBorder"), dashboardGrid.cellBorder},
+      {QStringLiteral("dashGridText"), dashboardGrid.textColor},
+      {QStringLiteral("dashGridRow"), dashboardGrid.rowColor},
+      {QStringLiteral("dashGridActiveCell"), dashboardGrid.activeCellColor},
+      {QStringLiteral("dashGridActiveBorder"), dashboardGrid.activeBorder},
   };
 }
 
-// Rules by object name; `%{name}` stands for a colour of sheetColors().
+namespace {
+
+// Rules by object name (by class where pages rename the widget); `%{name}`
+// stands for a colour of sheetColors().
 const char* const kRules = R"(
 QLabel#loginLogo { color: %{white}; font-size: 44px; font-weight: 800; }
 QWidget#loginCard { background: %{card}; border-top-left-radius: 40px; border-top-right-radius: 40px; }
@@ -124,6 +183,69 @@ QFrame#searchDivider { border: none; background: %{softDivider}; }
 QLabel#searchNoResultsText { color: %{hint}; }
 QLabel#noticeBar { background: %{noticeBackground}; color: %{noticeText}; border-radius: 6px; padding: 12px 16px; }
 
+veltrix--CounterButton { background: %{counter}; border: none; border-radius: 4px; padding: 0px; }
+veltrix--CounterButton QLabel { color: %{counterText}; }
+veltrix--CounterButton QLabel#counterCount { background: %{counterCount}; border-top-right-radius: 4px;
+  border-bottom-right-radius: 4px; font-weight: bold; padding: 0 10px; }
+QLabel#iconTile { background: %{iconTile}; border-radius: 4px; }
+QLabel#sectionEmptyMessage, QLabel#sectionLoadingMessage, QLabel#typeAheadErrorMessage { color: %{disabled}; }
+QLineEdit#editableTextEdit[editing="false"] { background: transparent; border: none; padding: 6px;
+  color: %{editableReadOnly}; }
+QLineEdit#editableTextEdit[editing="true"] { background: %{editableField}; border: 1px solid %{divider};
+  border-radius: 4px; padding: 6px; }
+QFrame#veltrixDialog { background: %{dialog}; border-radius: 8px; }
+QFrame#veltrixDialog[canvas="true"] { background: %{canvas}; }
+QFrame#veltrixDialog QLabel#dialogTitle { background: %{dialogHeader}; border-top-left-radius: 8px;
+  border-top-right-radius: 8px; padding: 12px; }
+QScrollArea#dialogBodyScroll { background: transparent; }
+QFrame#cardSection { background: %{card}; }
+QFrame#cardSection[wide="true"] { background: %{cardSection}; }
+QLabel#dialogErrorLine { color: %{danger}; padding-top: 24px; }
+QPushButton#dialogCancel, QPushButton#dialogConfirm[confirmStyle="removal"] { background: transparent;
+  color: %{primary}; border: 1px solid %{divider}; border-radius: 4px; padding: 6px 16px; }
+QPushButton#dialogCancel QLabel { color: %{primary}; }
+QPushButton#dialogConfirm[confirmStyle="removal"], QPushButton#dialogConfirm[confirmStyle="removal"] QLabel {
+  color: %{danger}; }
+QPushButton#dialogCancel:disabled, QPushButton#dialogConfirm[confirmStyle="removal"]:disabled { color: %{disabled}; }
+QPushButton#dialogCancel:focus, QPushButton#dialogConfirm[confirmStyle="removal"]:focus {
+  border: 2px solid %{primary}; }
+QPushButton#dialogConfirm[confirmStyle="filled"] { background: %{primary}; color: %{onPrimary}; border: none;
+  border-radius: 4px; padding: 6px 16px; }
+QPushButton#dialogConfirm[confirmStyle="filled"] QLabel { color: %{onPrimary}; }
+QPushButton#dialogConfirm[confirmStyle="filled"]:disabled { background: %{primaryDisabled}; }
+QPushButton#dialogConfirm[confirmStyle="destructive"] { background: %{danger}; color: %{white}; border: none;
+  border-radius: 4px; padding: 6px 16px; }
+QPushButton#dialogConfirm[confirmStyle="destructive"] QLabel { color: %{white}; }
+QPushButton#dialogConfirm[confirmStyle="destructive"]:disabled { background: %{dangerDisabled}; }
+QPushButton#dialogConfirm[confirmStyle="filled"]:focus, QPushButton#dialogConfirm[confirmStyle="destructive"]:focus {
+  border: 2px solid %{buttonFocus}; }
+QLabel#friendlyDateDay { color: %{friendlyDay}; }
+QLabel#friendlyDateTime { color: %{friendlyTime}; }
+QLabel#compactChip { font-size: 12px; padding: 2px 8px; border-radius: 10px; border: 1px solid %{divider};
+  color: %{bodyText}; }
+QListView#watchedList { background: transparent; border: none; }
+QListView#watchedList::item { border-bottom: 1px solid %{divider}; }
+QFrame#toast { background: %{toast}; border-radius: 6px; }
+QLineEdit#searchChooseEdit { background: %{fieldBackground}; color: %{bodyText}; border: 1px solid %{divider};
+  border-radius: 4px; padding: 0 8px; }
+QLineEdit#searchChooseEdit:focus { border: 2px solid %{primary}; }
+QWidget#choiceChip { background: %{choiceChip}; border-radius: 12px; }
+QWidget#choiceChip QLabel { color: %{bodyText}; }
+QWidget#choiceChip QToolButton { border: none; color: %{bodyText}; }
+QTableView[gridLook] { background: %{gridBackground}; gridline-color: %{gridCellBorder};
+  border: 1px solid %{gridBorder}; color: %{gridText}; }
+QTableView[gridLook]::item { padding: 0 10px; background: %{gridRow}; }
+QTableView[gridLook]::item:selected { background: %{gridActiveCell}; border: 1px solid %{gridActiveBorder};
+  color: %{gridText}; }
+QTableView[gridLook] QHeaderView::section { padding: 0 10px; border: none; border-right: 1px solid %{gridCellBorder};
+  border-bottom: 1px solid %{gridCellBorder}; color: %{gridText}; }
+QTableView[gridLook="dashboard"] { background: %{dashGridBackground}; gridline-color: %{dashGridCellBorder};
+  border: 1px solid %{dashGridBorder}; color: %{dashGridText}; }
+QTableView[gridLook="dashboard"]::item { background: %{dashGridRow}; }
+QTableView[gridLook="dashboard"]::item:selected { background: %{dashGridActiveCell};
+  border: 1px solid %{dashGridActiveBorder}; color: %{dashGridText}; }
+QTableView[gridLook="dashboard"] QHeaderView::section { border-right: 1px solid %{dashGridCellBorder};
+  border-bottom: 1px solid %{dashGridCellBorder}; color: %{dashGridText}; }
 QPushButton#filledButton { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 16px; }
 QPushButton#filledButton:disabled { background: %{primaryDisabled}; }
@@ -149,10 +271,19 @@ QWidget#usersView QCheckBox::indicator:focus { border-color: %{focus}; }
 QLabel#userTypeChip { border: 1px solid %{divider}; border-radius: 10px; padding: 2px 8px; }
 )";
 
+// Rules whose sizes differ between the looks, not just their colours.
+const char* const kLightRules = R"(
+QFrame#cardSection { border: 1px solid #ffe2e2e2; border-radius: 8px; }
+)";
+const char* const kDarkRules = R"(
+QFrame#cardSection { border: none; border-radius: 12px; }
+)";
+
 }  // namespace
 
 QString themeStyleSheet() {
   QString sheet = QString::fromUtf8(kRules);
+  sheet += QString::fromUtf8(GlobalTheme::theme().isLight() ? kLightRules : kDarkRules);
   const auto colors = sheetColors();
   for (auto it = colors.begin(); it != colors.end(); ++it) {
     sheet.replace(QStringLiteral("%{") + it.key() + QStringLiteral("}"), cssColor(it.value()));

@@ -4,12 +4,17 @@
 // a sheet of literal colours and sizes of its own. Applied with the palette
 // by GlobalTheme::applyToApplication; a new look regenerates it.
 
+#include <QColor>
+#include <QMap>
 #include <QString>
 #include <QVariant>
 
 class QWidget;
 
 namespace veltrix {
+
+// The colours the sheet is written in, by slot name, for the current look.
+QMap<QString, QColor> sheetColors();
 
 // The sheet for the current theme and its slots.
 QString themeStyleSheet();

@@ -18,7 +18,6 @@ constexpr int kGap = 8;
 constexpr int kWidth = 360;
 constexpr int kCloseSize = 32;
 // The dark look's fixed card colour.
-const QColor kDarkCard = QColor::fromRgb(0x2B, 0x33, 0x3D);
 
 QList<QPointer<Toast>>& toasts() {
   static QList<QPointer<Toast>> list;
@@ -53,9 +52,6 @@ class ToastPlacer : public QObject {
 
 Toast::Toast(QWidget* content, QWidget* parent) : QFrame(parent) {
   setObjectName(QStringLiteral("toast"));
-  const ThemeData& theme = GlobalTheme::theme();
-  const QColor card = theme.isLight() ? theme.cardColor : kDarkCard;
-  setStyleSheet(QStringLiteral("QFrame#toast { background: %1; border-radius: 6px; }").arg(cssColor(card)));
   auto* shadow = new QGraphicsDropShadowEffect(this);
   shadow->setBlurRadius(16);
   shadow->setOffset(0, 4);
@@ -70,7 +66,7 @@ Toast::Toast(QWidget* content, QWidget* parent) : QFrame(parent) {
   row->addWidget(content, 1);
   auto* closeButton = new QToolButton(this);
   closeButton->setObjectName(QStringLiteral("toastClose"));
-  closeButton->setIcon(glyphIcon(glyphs::close, theme.iconColor, 16));
+  closeButton->setIcon(glyphIcon(glyphs::close, GlobalTheme::theme().iconColor, 16));
   closeButton->setFixedSize(kCloseSize, kCloseSize);
   closeButton->setAutoRaise(true);
   closeButton->setToolTip(tr("Close"));

@@ -15,6 +15,7 @@
 
 #include "widgets/colors.h"
 #include "widgets/screen.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -176,14 +177,14 @@ QWidget* hostWindow(QWidget* context) {
 
 QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidget*>& actions,
                           const DialogStyle& style) {
-  const ThemeData& theme = GlobalTheme::theme();
   auto* panel = new QFrame;
   panel->setObjectName(QStringLiteral("veltrixDialog"));
-  const QColor background = style.background.isValid() ? style.background : theme.dialogBackgroundColor;
-  panel->setStyleSheet(QStringLiteral("QFrame#veltrixDialog { background: %1; border-radius: 8px; }"
-                                      "QLabel#dialogTitle { background: %2; border-top-left-radius: 8px;"
-                                      " border-top-right-radius: 8px; padding: 12px; }")
-                           .arg(cssColor(background), cssColor(getHeaderColor())));
+  // A caller's own colour stays put across looks; the theme's follow them.
+  if (style.background.isValid()) {
+    panel->setStyleSheet(
+        QStringLiteral("QFrame#veltrixDialog { background: %1; }").arg(cssColor(style.background)));
+  }
+  setStyleState(panel, "canvas", style.canvasBackground);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 12);
   column->setSpacing(12);
@@ -209,7 +210,6 @@ QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidg
       scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       if (style.bodyWidth > 0) scroll->setFixedWidth(style.bodyWidth);
       scroll->setMinimumHeight(std::max(style.minBodyHeight, std::min(body->sizeHint().height(), 600)));
-      scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
       column->addWidget(scroll, 1);
     } else {
       auto* holder = new QHBoxLayout;
@@ -286,7 +286,7 @@ DynamicModal::DynamicModal(QWidget* context, QString title, QWidget* body, QWidg
 
 QCoro::Task<> DynamicModal::customModal() {
   DialogStyle style;
-  style.background = GlobalTheme::theme().canvasColor;
+  style.canvasBackground = true;
   style.bodyWidth = static_cast<int>(width_);
   style.minBodyHeight = static_cast<int>(minHeight_);
   style.scrollBody = true;

@@ -16,6 +16,7 @@ namespace veltrix {
 
 struct DialogStyle {
   QColor background;      // invalid: the theme's dialog background
+  bool canvasBackground = false;  // the theme's canvas colour instead, following the look
   int bodyWidth = -1;     // -1: the body's own width
   int minBodyHeight = 0;  // 0: the body's own height
   bool scrollBody = false;

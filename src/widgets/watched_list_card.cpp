@@ -82,13 +82,9 @@ QToolButton* removeRowButton(const QString& what, QWidget* parent) {
 }
 
 QWidget* compactChip(const QString& text, QWidget* parent) {
-  const ThemeData& theme = GlobalTheme::theme();
   auto* chip = new QLabel(text, parent);
   chip->setObjectName(QStringLiteral("compactChip"));
   chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  chip->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; padding: 2px 8px; border-radius: 10px;"
-                                     " border: 1px solid %1; color: %2; }")
-                          .arg(cssColor(theme.dividerColor), cssColor(theme.bodyTextColor)));
   return chip;
 }
 
@@ -106,9 +102,6 @@ WatchedListCard::WatchedListCard(const QString& title, QWidget* actions, char32_
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"
-                                      "QListView::item { border-bottom: 1px solid %1; }")
-                           .arg(cssColor(GlobalTheme::theme().dividerColor)));
   list_->installEventFilter(new EnterActivatesRow(this));
   stack_->addWidget(loading_);
   stack_->addWidget(empty_);

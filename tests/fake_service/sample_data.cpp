@@ -10,6 +10,7 @@
 
 #include "fake_service/fake_service.h"
 #include "fake_service/sample_admin.h"
+#include "fake_service/sample_lot_detail.h"
 #include "fake_service/sample_lots.h"
 #include "fake_service/sample_notes.h"
 #include "model/serializers.h"
@@ -338,6 +339,7 @@ QByteArray initialSyncAnswer() {
       .teamUsers(wire::List<TeamUser>(admin.teamUsers))
       .divisionMarkets(wire::List<DivisionMarket>(admin.divisionMarkets));
   addCommunitySamples(results);
+  addLotDetailSamples(results);
   addNoteSamples(results, notes);
   const SyncResponse response =
       SyncResponseBuilder().results(wire::List<SyncResults>({results.build()})).build();
@@ -377,6 +379,7 @@ void serveSample(FakeService& service) {
              FakeResponse::json(R"({"success":false,"message":"Registration is closed on the sample service."})"));
   service.on("POST", QStringLiteral("/register/password-reset/request"), FakeResponse::json(R"({"success":true})"));
   serveCommunitySample(service, signedIn);
+  serveLotDetailSamples(service, signedIn);
   serveNoteSample(service, signedIn);
   serveSampleAdmin(service);
   service.otherwise(signedIn([](const RecordedRequest&) { return detail(404, "Not available in the sample service"); }));

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "widgets/colors.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -26,6 +27,10 @@ QColor searchText(const ThemeData& t) {
   return GlobalTheme::searchTextColor.isValid() ? GlobalTheme::searchTextColor : t.bodyTextColor;
 }
 QColor fieldBackground(const ThemeData& t) { return alphaBlend(withAlpha(t.colorScheme.onSurface, 12), t.cardColor); }
+// A colour of the application sheet, by slot.
+std::function<QColor(const ThemeData&)> sheet(const char* slot) {
+  return [slot](const ThemeData&) { return sheetColors().value(QString::fromUtf8(slot)); };
+}
 
 const std::vector<Pairing>& pairings() {
   static const std::vector<Pairing> list = {
@@ -68,6 +73,10 @@ const std::vector<Pairing>& pairings() {
       {"focus ring on the rail", [](auto& t) { return t.frameFocusColor; },
        [](auto& t) { return t.navigationRailBackgroundColor; }, kGraphic},
       {"notices", [](auto& t) { return t.bodyTextColor; }, [](auto& t) { return t.dialogBackgroundColor; }, kText},
+      {"counter button titles", sheet("counterText"), sheet("counter"), kText},
+      {"counter button counts", sheet("counterText"), sheet("counterCount"), kText},
+      {"read-only field text on cards", sheet("editableReadOnly"), sheet("card"), kText},
+      {"dialog confirm text", sheet("onPrimary"), sheet("primary"), kText},
   };
   return list;
 }

@@ -1,0 +1,446 @@
+#include "modules/lot_detail/info_section.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <map>
+
+#include "controllers/navigation_service.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "modules/lot_detail/identifier_item.h"
+#include "modules/lot_detail/lot_detail_controller.h"
+#include "modules/lot_detail/task_section.h"
+#include "widgets/card_section.h"
+#include "widgets/colors.h"
+#include "widgets/detail_row.h"
+#include "widgets/editable_text_field.h"
+#include "widgets/icons.h"
+#include "widgets/search_choose_field.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr int kRowGap = 8;
+constexpr int kMarketGap = 16;
+constexpr int kDividerHeight = 4;
+constexpr int kDividerGap = 10;
+constexpr int kFieldGap = 10;
+constexpr int kNotesIconSize = 22;
+constexpr int kMarketTextSize = 16;
+
+// Maximum lengths of the fields.
+constexpr int kIdentifierMax = 100;
+constexpr int kLotMax = 10;
+constexpr int kAddressMax = 100;
+constexpr int kIdentifierCityMax = 64;
+constexpr int kCityMax = 100;
+constexpr int kStateMax = 2;
+constexpr int kZipMax = 16;
+constexpr int kJobNumberMax = 40;
+constexpr int kBuyerMax = 48;
+
+QString fieldName(LotTextField kind) { return QStringLiteral("lotField%1").arg(int(kind)); }
+
+bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+
+// A change mark that follows any of several flags.
+void followMarks(LotDetailController& c, std::initializer_list<LotChange> changes, QWidget* context,
+                 std::function<void(bool)> show) {
+  std::vector<LotChange> list(changes);
+  auto refresh = [&c, list, show] {
+    bool any = false;
+    for (LotChange change : list) any = any || c.isChanged(change);
+    show(any);
+  };
+  for (LotChange change : list) c.changed(change).watch(context, [refresh](const bool&) { refresh(); });
+  refresh();
+}
+
+DetailItem* markedRow(LotDetailController& c, const QString& label, QWidget* value,
+                      std::initializer_list<LotChange> changes) {
+  auto* item = new DetailItem(label, value);
+  item->setObjectName(label);
+  followMarks(c, changes, item, [item](bool changed) { item->setDirty(changed); });
+  return item;
+}
+
+// Runs a step of the controller, keeping the controller for the step's whole run.
+void spawnSave(std::shared_ptr<LotDetailController> controller) {
+  auto run = [](std::shared_ptr<LotDetailController> c) -> QCoro::Task<> {
+    auto saving = c->saveJobSite();
+    co_await std::move(saving);
+  };
+  spawn(run(std::move(controller)));
+}
+
+}  // namespace
+
+InfoSection::InfoSection(std::shared_ptr<LotDetailController> controller, std::function<void()> openNotes,
+                         QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)), openNotes_(std::move(openNotes)) {
+  setObjectName(QStringLiteral("lotInfoSection"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  std::weak_ptr<LotDetailController> weak = controller_;
+  auto* editIcon = new EditIcon([weak] {
+    if (auto c = weak.lock()) c->toggleEditing();
+  });
+  editIcon->setToolTip(QStringLiteral("Edit"));
+  editIcon->setAccessibleName(QStringLiteral("Edit lot details"));
+  editIcon_ = editIcon;
+  body_ = new QWidget;
+  auto* bodyColumn = new QVBoxLayout(body_);
+  bodyColumn->setContentsMargins(0, 0, 0, 0);
+  // The tasks stay while the rows above them are made again.
+  bodyColumn->addWidget(new TaskSection(*controller_, body_));
+  card_ = new CardSection(body_, QStringLiteral("Lot Details"), editIcon, nullptr, this);
+  card_->setObjectName(QStringLiteral("lotDetailsCard"));
+  column->addWidget(card_);
+
+  LotDetailController& c = *controller_;
+  c.isEditing.watch(this, [this](const bool&) { scheduleRebuild(); });
+  c.identifierMethod.watch(this, [this](const std::optional<IdentifierMethod>&) { scheduleRebuild(); });
+  c.keysRevision.watch(this, [this](const int&) { scheduleRebuild(); });
+  c.selectedBuilder.watch(this, [this](const std::optional<db::AccountData>&) { scheduleRebuild(); });
+  c.selectedCommunity.watch(this, [this](const std::optional<db::CommunityData>&) { scheduleRebuild(); });
+  c.jobSite.watch(this, [this](const std::optional<db::JobSiteGridData>&) { scheduleRebuild(); });
+  rebuild();
+}
+
+void InfoSection::scheduleRebuild() {
+  if (rebuildQueued_) return;
+  rebuildQueued_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (rebuildQueued_) rebuild();
+  });
+}
+
+EditableTextField* InfoSection::field(LotTextField kind) const {
+  return content_ ? content_->findChild<EditableTextField*>(fieldName(kind)) : nullptr;
+}
+
+void InfoSection::rebuild() {
+  rebuildQueued_ = false;
+  // The focused field gets the focus back in the new content.
+  QString focused;
+  int cursor = -1;
+  if (content_) {
+    if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget()); edit && content_->isAncestorOf(edit)) {
+      if (auto* owner = qobject_cast<EditableTextField*>(edit->parentWidget())) {
+        focused = owner->objectName();
+        cursor = edit->cursorPosition();
+      }
+    }
+    content_->hide();
+    content_->setObjectName(QString());
+    content_->deleteLater();
+  }
+  auto* content = new QWidget(body_);
+  content->setObjectName(QStringLiteral("lotInfoContent"));
+  static_cast<QVBoxLayout*>(body_->layout())->insertWidget(0, content);
+  content_ = content;
+  buildRows(content);
+  if (!focused.isEmpty()) {
+    if (auto* owner = content->findChild<EditableTextField*>(focused)) {
+      owner->lineEdit()->setFocus();
+      if (cursor >= 0) owner->lineEdit()->setCursorPosition(cursor);
+    }
+  }
+}
+
+QWidget* InfoSection::textField(LotTextField kind, const QString& hint, int maxLength, QWidget* parent) {
+  LotDetailController& c = *controller_;
+  std::weak_ptr<LotDetailController> weak = controller_;
+  auto* field = new EditableTextField(
+      c.text(kind).value_or(QString()), hint, maxLength, c.isEditing.get(),
+      [weak, kind](const QString& text) {
+        if (auto locked = weak.lock()) locked->onTextChanged(kind, text);
+      },
+      [weak](const QString&) {
+        // Enter saves, whether or not "Save Changes" is enabled.
+        if (auto locked = weak.lock()) spawnSave(locked);
+      },
+      parent);
+  field->setObjectName(fieldName(kind));
+  return field;
+}
+
+QWidget* InfoSection::addressGroup(bool identifierVariant, QWidget* parent) {
+  LotDetailController& c = *controller_;
+  const bool editing = c.isEditing.get();
+  auto* group = new QWidget(parent);
+  group->setObjectName(QStringLiteral("addressGroup"));
+  auto* column = new QVBoxLayout(group);
+  column->setContentsMargins(0, 0, 0, 0);
+  const auto hintFor = [&](const char* hint, LotTextField kind) {
+    return editing || hasText(c.text(kind)) ? QString::fromLatin1(hint) : QString();
+  };
+  if (editing || hasText(c.text(LotTextField::address))) {
+    auto* address = textField(LotTextField::address, QStringLiteral("Address"), kAddressMax, group);
+    static_cast<EditableTextField*>(address)->lineEdit()->setAccessibleName(QStringLiteral("Address"));
+    column->addWidget(address);
+  }
+  const bool showPlace = editing || hasText(c.text(LotTextField::city)) || hasText(c.text(LotTextField::state)) ||
+                         hasText(c.text(LotTextField::zip));
+  if (!showPlace) return group;
+  const int cityMax = identifierVariant ? kIdentifierCityMax : kCityMax;
+  const auto place = [&](LotTextField kind, const char* hint, int max) -> QWidget* {
+    if (!editing && !hasText(c.text(kind))) return nullptr;
+    auto* field = static_cast<EditableTextField*>(textField(kind, hintFor(hint, kind), max, group));
+    field->lineEdit()->setAccessibleName(QString::fromLatin1(hint));
+    return field;
+  };
+  QWidget* city = place(LotTextField::city, "City", cityMax);
+  QWidget* state = place(LotTextField::state, "State", kStateMax);
+  QWidget* zip = place(LotTextField::zip, "Zip", kZipMax);
+  // Wide groups put city, state and zip on one line (2 : 1 : 2).
+  const int available = parent ? parent->width() * 2 / 3 : 0;
+  auto* line = new QHBoxLayout;
+  line->setSpacing(kFieldGap);
+  if (available > kWideAddressGroup) {
+    if (city) line->addWidget(city, 2);
+    if (state) line->addWidget(state, 1);
+    if (zip) line->addWidget(zip, 2);
+    column->addLayout(line);
+    return group;
+  }
+  if (city) column->addWidget(city);
+  if (state) line->addWidget(state, 1);
+  if (zip) line->addWidget(zip, 2);
+  column->addLayout(line);
+  return group;
+}
+
+QWidget* InfoSection::builderValue(QWidget* parent) {
+  LotDetailController& c = *controller_;
+  const auto& selected = c.selectedBuilder.get();
+  std::weak_ptr<LotDetailController> weak = controller_;
+  if (!c.isEditing.get()) {
+    if (!selected) return new QLabel(QStringLiteral("-"), parent);
+    auto* chip = new QPushButton(selected->accountName, parent);
+    chip->setObjectName(QStringLiteral("builderChip"));
+    chip->setAccessibleName(QStringLiteral("Builder ") + selected->accountName);
+    const std::int64_t id = c.jobSite.get() ? c.jobSite.get()->accountId : selected->accountId;
+    connect(chip, &QPushButton::clicked, chip, [id] {
+      if (auto* navigation = locator().find<NavigationService>()) {
+        navigation->push(QStringLiteral("/accounts/detail"), QVariant::fromValue(qint64(id)));
+      }
+    });
+    return chip;
+  }
+  auto found = std::make_shared<std::map<std::int64_t, db::AccountData>>();
+  auto search = [weak, found](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+    auto c = weak.lock();
+    if (!c) co_return std::vector<Suggestion>{};
+    auto reading = c->searchAccount(text);
+    const std::vector<db::AccountData> rows = co_await std::move(reading);
+    std::vector<Suggestion> out;
+    for (const auto& row : rows) {
+      (*found)[row.accountId] = row;
+      out.push_back({row.accountName, QVariant::fromValue(qint64(row.accountId))});
+    }
+    co_return out;
+  };
+  auto chosen = [weak, found](std::optional<Suggestion> choice) {
+    auto c = weak.lock();
+    if (!c) return;
+    std::optional<db::AccountData> row;
+    if (choice) {
+      const auto it = found->find(choice->value.toLongLong());
+      if (it == found->end()) return;
+      row = it->second;
+    }
+    c->onSelectedAccountChanged(row);
+  };
+  auto* picker = new SearchChooseField(QStringLiteral("builders"), QStringLiteral("Search for builder (required)"),
+                                       glyphs::builders, search, chosen, parent);
+  picker->setObjectName(QStringLiteral("builderPicker"));
+  picker->lineEdit()->setAccessibleName(QStringLiteral("Builder"));
+  picker->setChoice(selected ? std::optional<QString>(selected->accountName) : std::nullopt);
+  return picker;
+}
+
+QWidget* InfoSection::communityValue(QWidget* parent) {
+  LotDetailController& c = *controller_;
+  const auto& selected = c.selectedCommunity.get();
+  std::weak_ptr<LotDetailController> weak = controller_;
+  if (!c.isEditing.get()) {
+    if (!selected) return new QLabel(QStringLiteral("-"), parent);
+    auto* chip = new QPushButton(selected->communityName, parent);
+    chip->setObjectName(QStringLiteral("communityChip"));
+    chip->setAccessibleName(QStringLiteral("Community ") + selected->communityName);
+    const std::int64_t id = c.jobSite.get() ? c.jobSite.get()->communityId : selected->communityId;
+    connect(chip, &QPushButton::clicked, chip, [id] {
+      if (auto* navigation = locator().find<NavigationService>()) {
+        navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue(qint64(id)));
+      }
+    });
+    return chip;
+  }
+  auto found = std::make_shared<std::map<std::int64_t, db::CommunityData>>();
+  auto search = [weak, found](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+    auto c = weak.lock();
+    if (!c) co_return std::vector<Suggestion>{};
+    auto reading = c->searchCommunity(text);
+    const std::vector<db::CommunityData> rows = co_await std::move(reading);
+    std::vector<Suggestion> out;
+    for (const auto& row : rows) {
+      (*found)[row.communityId] = row;
+      out.push_back({row.communityName, QVariant::fromValue(qint64(row.communityId))});
+    }
+    co_return out;
+  };
+  auto chosen = [weak, found](std::optional<Suggestion> choice) {
+    auto c = weak.lock();
+    if (!c) return;
+    std::optional<db::CommunityData> row;
+    if (choice) {
+      const auto it = found->find(choice->value.toLongLong());
+      if (it == found->end()) return;
+      row = it->second;
+    }
+    c->onSelectedCommunityChanged(row);
+  };
+  auto* picker = new SearchChooseField(QStringLiteral("communities"),
+                                       QStringLiteral("Search for community (required)"), glyphs::builders, search,
+                                       chosen, parent);
+  picker->setObjectName(QStringLiteral("communityPicker"));
+  picker->lineEdit()->setAccessibleName(QStringLiteral("Community"));
+  picker->setChoice(selected ? std::optional<QString>(selected->communityName) : std::nullopt);
+  return picker;
+}
+
+QWidget* InfoSection::notesButton(QWidget* parent) {
+  const ThemeData& theme = GlobalTheme::theme();
+  const auto& row = controller_->jobSite.get();
+  const bool hasNotes = row && row->noteCount >= 1;
+  auto* button = new QPushButton(glyphIcon(glyphs::message, hasNotes ? theme.primaryColor : theme.disabledColor,
+                                           kNotesIconSize),
+                                 QStringLiteral("View Notes"), parent);
+  button->setObjectName(QStringLiteral("viewNotesButton"));
+  button->setAccessibleName(QStringLiteral("View Notes"));
+  button->setIconSize(QSize(kNotesIconSize, kNotesIconSize));
+  button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  connect(button, &QPushButton::clicked, button, [this] {
+    if (openNotes_) openNotes_();
+  });
+  return button;
+}
+
+void InfoSection::buildRows(QWidget* content) {
+  LotDetailController& c = *controller_;
+  const bool editing = c.isEditing.get();
+  auto* rows = new QVBoxLayout(content);
+  rows->setContentsMargins(8, 8, 8, 8);
+  rows->setSpacing(0);
+  const auto& lot = c.jobSite.get();
+  const auto divider = [&] {
+    if (!editing) return;
+    auto* line = new QFrame(content);
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(kDividerHeight);
+    line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().dividerColor)));
+    rows->addWidget(line);
+    rows->addSpacing(kDividerGap);
+  };
+  const auto plainRow = [&](LotTextField kind, const QString& label, int max) {
+    if (!c.editingOrNotEmpty(c.text(kind))) return;
+    auto* field = static_cast<EditableTextField*>(textField(kind, QString(), max, content));
+    field->lineEdit()->setAccessibleName(label);
+    rows->addWidget(markedRow(c, label, field, {changeOf(kind)}));
+  };
+  const auto addressBlock = [&] {
+    if (!editing && !c.hasAddressText()) return;
+    divider();
+    rows->addWidget(markedRow(c, QStringLiteral("Address"), addressGroup(false, content),
+                              {LotChange::address, LotChange::city, LotChange::state, LotChange::zip}));
+  };
+  const auto identifierRow = [&](const QString& label, QWidget* child, std::initializer_list<LotChange> changes) {
+    auto* item = new IdentifierItem(label, child, false, controller_, content);
+    followMarks(c, changes, item, [item](bool changed) { item->setChanged(changed); });
+    rows->addWidget(item);
+  };
+  if (lot && c.identifierMethod.get()) {
+    switch (*c.identifierMethod.get()) {
+      case IdentifierMethod::address:
+        identifierRow(QStringLiteral("Address"), addressGroup(true, content),
+                      {LotChange::address, LotChange::identifierMethod});
+        divider();
+        plainRow(LotTextField::lot, QStringLiteral("Lot"), kLotMax);
+        plainRow(LotTextField::block, QStringLiteral("Block"), kLotMax);
+        divider();
+        plainRow(LotTextField::jobNumber, QStringLiteral("Job Number"), kJobNumberMax);
+        plainRow(LotTextField::buyerName, QStringLiteral("Buyer Name"), kBuyerMax);
+        divider();
+        break;
+      case IdentifierMethod::lotBlock: {
+        auto* pair = new QWidget(content);
+        auto* line = new QHBoxLayout(pair);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(kFieldGap);
+        auto* lotField = static_cast<EditableTextField*>(textField(LotTextField::lot, QStringLiteral("Lot"), kLotMax, pair));
+        lotField->lineEdit()->setAccessibleName(QStringLiteral("Lot"));
+        auto* blockField =
+            static_cast<EditableTextField*>(textField(LotTextField::block, QStringLiteral("Block"), kLotMax, pair));
+        blockField->lineEdit()->setAccessibleName(QStringLiteral("Block"));
+        line->addWidget(lotField, 1);
+        line->addWidget(blockField, 1);
+        identifierRow(QStringLiteral("Lot/Block"), pair,
+                      {LotChange::lot, LotChange::block, LotChange::identifierMethod});
+        addressBlock();
+        divider();
+        plainRow(LotTextField::jobNumber, QStringLiteral("Job Number"), kJobNumberMax);
+        plainRow(LotTextField::buyerName, QStringLiteral("Buyer Name"), kBuyerMax);
+        divider();
+        break;
+      }
+      case IdentifierMethod::manual: {
+        auto* field = static_cast<EditableTextField*>(
+            textField(LotTextField::identifier, QString(), kIdentifierMax, content));
+        field->lineEdit()->setAccessibleName(QStringLiteral("Identifier"));
+        identifierRow(QStringLiteral("Identifier"), field, {LotChange::identifier, LotChange::identifierMethod});
+        addressBlock();
+        divider();
+        plainRow(LotTextField::lot, QStringLiteral("Lot"), kLotMax);
+        plainRow(LotTextField::block, QStringLiteral("Block"), kLotMax);
+        divider();
+        plainRow(LotTextField::jobNumber, QStringLiteral("Job Number"), kJobNumberMax);
+        plainRow(LotTextField::buyerName, QStringLiteral("Buyer Name"), kBuyerMax);
+        divider();
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  rows->addWidget(markedRow(c, QStringLiteral("Builder"), builderValue(content), {LotChange::builder}));
+  rows->addSpacing(kRowGap);
+  rows->addWidget(markedRow(c, QStringLiteral("Community"), communityValue(content), {LotChange::community}));
+  rows->addSpacing(kRowGap);
+  auto* market = new QLabel(lot ? lot->marketName : QStringLiteral("-"), content);
+  market->setObjectName(QStringLiteral("marketName"));
+  QFont marketFont = market->font();
+  marketFont.setPixelSize(kMarketTextSize);
+  market->setFont(marketFont);
+  market->setContentsMargins(8, 0, 0, 0);
+  market->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::editableTextFieldDisabledColor)));
+  auto* marketRow = new DetailItem(QStringLiteral("Market"), market);
+  marketRow->setObjectName(QStringLiteral("Market"));
+  rows->addWidget(marketRow);
+  rows->addSpacing(kMarketGap);
+  auto* notesRow = new DetailItem(QStringLiteral("Notes"), notesButton(content));
+  notesRow->setObjectName(QStringLiteral("Notes"));
+  rows->addWidget(notesRow);
+  rows->addSpacing(kRowGap);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,287 @@
+#include "modules/lot_detail/lot_detail_view.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "api/veltrix_api.h"
+#include "controllers/navigation_service.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "database/app_db.h"
+#include "modules/community/community_common.h"
+#include "modules/lot_detail/info_section.h"
+#include "modules/lot_detail/lot_delete_controller.h"
+#include "modules/lot_detail/lot_detail_controller.h"
+#include "modules/lot_detail/status_section.h"
+#include "modules/lotgrid/lot_grid_drawer.h"
+#include "widgets/colors.h"
+#include "widgets/content_frame.h"
+#include "widgets/dialog_flow.h"
+#include "widgets/icons.h"
+#include "widgets/screen.h"
+#include "widgets/section_placeholders.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kHeaderIconSize = 18;
+constexpr int kButtonWidth = 140;
+constexpr int kInfoShare = 4;
+constexpr int kStatusShare = 2;
+const QString kNotFound = QStringLiteral("Lot not found or it may have been removed.");
+const QString kDeleteText =
+    QStringLiteral("Are you sure you want to delete this lot and any related tasks? This action is permanent.");
+const QColor kDeleteRed = QColor::fromRgba(0xFFB71C1C);
+const QColor kDeleteRedHover = QColor::fromRgba(0xFFD32F2F);
+
+bool deletable(const std::optional<db::JobSiteGridData>& lot) { return lot && lot->noteCount == 0; }
+
+void startDeleteDialog(const QString& id) {
+  auto open = [](QString lotId) -> QCoro::Task<> {
+    auto opening = openDeleteLotDialog(lotId);
+    co_await std::move(opening);
+  };
+  spawn(open(id));
+}
+
+}  // namespace
+
+LotDetailView::LotDetailView(std::shared_ptr<LotDetailController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  setObjectName(QStringLiteral("lotDetailView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new ContentFrame(buildHeader(), buildFooter(), {buildBody()}, this));
+  buildDrawer();
+  bindController();
+}
+
+QWidget* LotDetailView::buildHeader() {
+  const ThemeData& theme = GlobalTheme::theme();
+  auto* trash = new QToolButton;
+  trash->setObjectName(QStringLiteral("deleteLotButton"));
+  const QColor iconColor = GlobalTheme::communityPopoverIconColor.isValid() ? GlobalTheme::communityPopoverIconColor
+                                                                            : theme.iconColor;
+  trash->setIcon(glyphIcon(glyphs::trash, iconColor, kHeaderIconSize));
+  trash->setToolTip(QStringLiteral("Delete Lot"));
+  trash->setAccessibleName(QStringLiteral("Delete Lot"));
+  trash->setAutoRaise(true);
+  trash->setStyleSheet(QStringLiteral("QToolButton:hover, QToolButton:pressed { background: %1; }")
+                           .arg(cssColor(withAlpha(material::red(), 102))));
+  const QString id = controller_->jobSiteIdExternal;
+  connect(trash, &QToolButton::clicked, this, [id] { startDeleteDialog(id); });
+  trash->hide();
+  delete_ = trash;
+  header_ = new ContentDetailHeader(glyphIcon(glyphs::lots, theme.iconColor, kHeaderIconSize),
+                                    QStringLiteral("Lot not found"), trash);
+  return header_;
+}
+
+QWidget* LotDetailView::buildFooter() {
+  auto* actions = new QWidget;
+  auto* row = new QHBoxLayout(actions);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(kMargin);
+  auto* error = new QLabel(actions);
+  error->setObjectName(QStringLiteral("lotSaveError"));
+  error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
+  error->hide();
+  saveError_ = error;
+  row->addWidget(error);
+  auto* cancel = outlinedButton(QStringLiteral("Cancel Changes"), actions);
+  cancel->setObjectName(QStringLiteral("cancelChangesButton"));
+  cancel->setMinimumWidth(kButtonWidth);
+  auto* save = new QPushButton(QStringLiteral("Save Changes"), actions);
+  save->setObjectName(QStringLiteral("saveChangesButton"));
+  save->setAccessibleName(QStringLiteral("Save Changes"));
+  save->setStyleSheet(filledButtonStyle());
+  save->setMinimumWidth(kButtonWidth);
+  row->addWidget(cancel);
+  row->addWidget(save);
+  std::weak_ptr<LotDetailController> weak = controller_;
+  connect(cancel, &QPushButton::clicked, this, [weak] {
+    if (auto c = weak.lock()) c->endEditing();
+  });
+  connect(save, &QPushButton::clicked, this, [weak] {
+    auto run = [](std::shared_ptr<LotDetailController> c) -> QCoro::Task<> {
+      auto saving = c->saveJobSite();
+      co_await std::move(saving);
+    };
+    if (auto c = weak.lock()) spawn(run(c));
+  });
+  cancel_ = cancel;
+  save_ = save;
+  footer_ = new ContentFooter(controller_->displayDateUpdated(), actions, false);
+  footer_->setObjectName(QStringLiteral("lotDetailFooter"));
+  return footer_;
+}
+
+QWidget* LotDetailView::buildBody() {
+  bodyHolder_ = new QWidget;
+  bodyHolder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  auto* column = new QVBoxLayout(bodyHolder_);
+  column->setContentsMargins(0, 0, 0, 0);
+  return bodyHolder_;
+}
+
+void LotDetailView::buildDrawer() { drawer_ = new LotGridDrawer(this); }
+
+void LotDetailView::setNotesPanel(QWidget* panel) {
+  if (notesPanel_) notesPanel_->deleteLater();
+  notesPanel_ = panel;
+  if (!panel) return;
+  auto* column = static_cast<QVBoxLayout*>(drawer_->panel()->layout());
+  // Under the drawer's title bar, taking the free height.
+  column->insertWidget(1, panel, 1);
+}
+
+void LotDetailView::openNotes() {
+  const auto& lot = controller_->jobSite.get();
+  if (lot) drawer_->open(lot->jobSiteIdExternal, lot->identifier);
+}
+
+bool LotDetailView::bodyShown() const { return lotBody_ && lotBody_->isVisible(); }
+
+void LotDetailView::showNotFound() {
+  if (notFound_) notFound_->deleteLater();
+  auto* column = static_cast<QVBoxLayout*>(bodyHolder_->layout());
+  notFound_ = buildSectionEmpty(bodyHolder_, glyphs::circleQuestion,
+                                kNotFound + QLatin1Char('\n') + controller_->errorMessage.get());
+  notFound_->setObjectName(QStringLiteral("lotNotFound"));
+  column->addWidget(notFound_);
+  if (lotBody_) lotBody_->hide();
+}
+
+void LotDetailView::showLot() {
+  if (notFound_) {
+    notFound_->deleteLater();
+    notFound_ = nullptr;
+  }
+  if (lotBody_) {
+    lotBody_->show();
+    return;
+  }
+  auto* scroll = new QScrollArea(bodyHolder_);
+  scroll->setObjectName(QStringLiteral("lotBodyScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* inner = new QWidget(scroll);
+  auto* column = new QVBoxLayout(inner);
+  column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  column->setSpacing(kMargin);
+  columns_ = new QWidget(inner);
+  auto* split = new QBoxLayout(QBoxLayout::LeftToRight, columns_);
+  split->setContentsMargins(0, 0, 0, 0);
+  split->setSpacing(kMargin);
+  info_ = new InfoSection(controller_, [this] { openNotes(); }, columns_);
+  status_ = new StatusSection(controller_, columns_);
+  split->addWidget(info_, kInfoShare);
+  split->addWidget(status_, kStatusShare);
+  // The cards take the page's height; their bodies scroll inside them.
+  column->addWidget(columns_, 1);
+  auto* phoneDelete = new QPushButton(glyphIcon(glyphs::warning, Qt::white, 16), QStringLiteral("Delete Lot"), inner);
+  phoneDelete->setObjectName(QStringLiteral("deleteLotWideButton"));
+  phoneDelete->setAccessibleName(QStringLiteral("Delete Lot"));
+  phoneDelete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                            " border-radius: 4px; padding: 8px; }"
+                                            "QPushButton:hover, QPushButton:pressed { background: %2; }")
+                                 .arg(cssColor(kDeleteRed), cssColor(kDeleteRedHover)));
+  const QString id = controller_->jobSiteIdExternal;
+  connect(phoneDelete, &QPushButton::clicked, this, [id] { startDeleteDialog(id); });
+  phoneDelete_ = phoneDelete;
+  column->addWidget(phoneDelete);
+  scroll->setWidget(inner);
+  static_cast<QVBoxLayout*>(bodyHolder_->layout())->addWidget(scroll);
+  lotBody_ = scroll;
+  applyWidth();
+}
+
+void LotDetailView::refreshHeader() {
+  const auto& lot = controller_->jobSite.get();
+  header_->setTitle(lot ? lot->identifier : QStringLiteral("Lot not found"));
+  delete_->setVisible(deletable(lot) && !Screen::isPhone());
+  if (phoneDelete_) phoneDelete_->setVisible(deletable(lot) && Screen::isPhone());
+}
+
+void LotDetailView::refreshFooter() {
+  const bool editing = controller_->isEditing.get();
+  footer_->setStatus(controller_->displayDateUpdated());
+  cancel_->setVisible(editing);
+  cancel_->setEnabled(editing);
+  save_->setVisible(controller_->jobSite.get().has_value());
+  save_->setEnabled(controller_->canSave.get());
+  footer_->setVisible(!Screen::isPhone() || editing);
+}
+
+void LotDetailView::applyWidth() {
+  if (!columns_) return;
+  auto* split = static_cast<QBoxLayout*>(columns_->layout());
+  split->setDirection(width() >= kWideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void LotDetailView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyWidth();
+  refreshHeader();
+  refreshFooter();
+}
+
+void LotDetailView::bindController() {
+  LotDetailController& c = *controller_;
+  const auto lotChanged = [this](const std::optional<db::JobSiteGridData>& lot) {
+    if (lot) showLot();
+    else showNotFound();
+    refreshHeader();
+    refreshFooter();
+  };
+  c.jobSite.watch(this, lotChanged);
+  c.errorMessage.watch(this, [this](const QString&) {
+    if (!controller_->jobSite.get()) showNotFound();
+  });
+  const auto footer = [this](const bool&) { refreshFooter(); };
+  c.isEditing.watch(this, footer);
+  c.canSave.watch(this, footer);
+  c.saveError.watch(this, [this](const QString& text) {
+    static_cast<QLabel*>(saveError_)->setText(text);
+    saveError_->setAccessibleName(text);
+    saveError_->setVisible(!text.isEmpty());
+  });
+  lotChanged(c.jobSite.get());
+}
+
+QCoro::Task<> openDeleteLotDialog(QString jobSiteIdExternal) {
+  auto controller = std::make_shared<LotDeleteDialogController>(jobSiteIdExternal, locator().get<db::AppDb>(),
+                                                                locator().get<api::VeltrixApi>());
+  bool deleted = false;
+  {
+    DialogControllerScope<LotDeleteDialogController> scope(controller);
+    auto* body = new QLabel(kDeleteText);
+    body->setObjectName(QStringLiteral("lotDeleteText"));
+    body->setAlignment(Qt::AlignCenter);
+    body->setWordWrap(true);
+    body->setContentsMargins(0, 0, 0, 24);
+    StandardDialog dialog;
+    dialog.title = QStringLiteral("Confirm Lot Delete");
+    dialog.body = body;
+    dialog.confirmLabel = QStringLiteral("Yes, delete");
+    dialog.style = ConfirmStyle::destructive;
+    // The deletion keeps its controller even when "Cancel" closed the dialog
+    // meanwhile; a late close finds its own dialog gone and closes nothing.
+    dialog.confirm = [controller]() { return controller->deleteLot(); };
+    auto showing = showStandardDialog(std::move(dialog), controller->state);
+    co_await std::move(showing);
+    deleted = controller->isDeleted;
+  }
+  auto* navigation = locator().find<NavigationService>();
+  if (deleted && navigation && navigation->currentIndex() > 0) navigation->tryBack();
+}
+
+}  // namespace veltrix

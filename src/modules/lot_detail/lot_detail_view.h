@@ -1,0 +1,87 @@
+#pragma once
+// The page of one lot ("/lots/detail"): the header with the lot's
+// identifier (and, for a lot without notes, the delete control), the
+// information card and the stage tracking card side by side on wide
+// windows and one under the other otherwise, the footer with the time of
+// the last update and the card's "Cancel Changes" and "Save Changes"; over
+// it the notes drawer. A lot that does not exist shows "Lot not found".
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace veltrix {
+
+class ContentDetailHeader;
+class ContentFooter;
+class InfoSection;
+class LotDetailController;
+class LotGridDrawer;
+class StatusSection;
+
+class LotDetailView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LotDetailView(std::shared_ptr<LotDetailController> controller, QWidget* parent = nullptr);
+
+  // The notes drawer's content: the notes of the lot, shown when "View
+  // Notes" opens the drawer over the page. The page owns it from here.
+  void setNotesPanel(QWidget* panel);
+  LotGridDrawer* notesDrawer() const { return drawer_; }
+
+  ContentDetailHeader* header() const { return header_; }
+  ContentFooter* footer() const { return footer_; }
+  QWidget* deleteButton() const { return delete_; }
+  QWidget* phoneDeleteButton() const { return phoneDelete_; }
+  QWidget* cancelButton() const { return cancel_; }
+  QWidget* saveButton() const { return save_; }
+  QWidget* notFound() const { return notFound_; }
+  InfoSection* infoSection() const { return info_; }
+  StatusSection* statusSection() const { return status_; }
+  bool bodyShown() const;
+
+  static constexpr int kWideWidth = 1000;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* buildHeader();
+  QWidget* buildBody();
+  QWidget* buildFooter();
+  void buildDrawer();
+  void bindController();
+  void showLot();
+  void showNotFound();
+  void refreshHeader();
+  void refreshFooter();
+  void applyWidth();
+  void openNotes();
+
+  std::shared_ptr<LotDetailController> controller_;
+  ContentDetailHeader* header_ = nullptr;
+  ContentFooter* footer_ = nullptr;
+  QWidget* delete_ = nullptr;
+  QWidget* phoneDelete_ = nullptr;
+  QWidget* cancel_ = nullptr;
+  QWidget* save_ = nullptr;
+  QWidget* saveError_ = nullptr;
+  QWidget* bodyHolder_ = nullptr;
+  QPointer<QWidget> notFound_;
+  QPointer<QWidget> lotBody_;
+  QWidget* columns_ = nullptr;
+  InfoSection* info_ = nullptr;
+  StatusSection* status_ = nullptr;
+  LotGridDrawer* drawer_ = nullptr;
+  QPointer<QWidget> notesPanel_;
+};
+
+// The whole deletion dialog of a lot: completes when it has closed and any
+// step back is done. A deleted lot's page steps back when it is not the
+// first page of the history.
+QCoro::Task<> openDeleteLotDialog(QString jobSiteIdExternal);
+
+}  // namespace veltrix

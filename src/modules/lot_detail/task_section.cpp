@@ -1,0 +1,99 @@
+#include "modules/lot_detail/task_section.h"
+
+#include <QHeaderView>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "database/query_rows.h"
+#include "modules/lot_detail/lot_detail_controller.h"
+#include "modules/modules_log.h"
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/section_placeholders.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+constexpr int kRowHeight = 40;
+constexpr int kIconSize = 16;
+const QColor kCompletedColor = QColor::fromRgba(0xFF2DA280);
+
+}  // namespace
+
+TaskSection::TaskSection(const LotDetailController& controller, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("lotTasks"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  stack_ = new QStackedWidget(this);
+  loading_ = buildSectionLoading(stack_);
+  const ThemeData& theme = GlobalTheme::theme();
+  model_ = new QStandardItemModel(0, columnCount, this);
+  model_->setHorizontalHeaderLabels({QStringLiteral("Task"), QStringLiteral("Completed"), QStringLiteral("Completed by")});
+  table_ = new QTableView(stack_);
+  table_->setObjectName(QStringLiteral("lotTaskTable"));
+  table_->setAccessibleName(QStringLiteral("Tasks"));
+  table_->setModel(model_);
+  table_->horizontalHeader()->hide();
+  table_->verticalHeader()->hide();
+  table_->setShowGrid(false);
+  table_->setSelectionMode(QAbstractItemView::NoSelection);
+  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table_->setFocusPolicy(Qt::TabFocus);
+  table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  table_->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
+  table_->horizontalHeader()->setSectionResizeMode(completedColumn, QHeaderView::Stretch);
+  table_->horizontalHeader()->setSectionResizeMode(byColumn, QHeaderView::Stretch);
+  table_->setStyleSheet(QStringLiteral("#lotTaskTable { border: 1px solid %1; border-radius: 6px; background: %2; }"
+                                       "#lotTaskTable::item { border-bottom: 1px solid %3; padding: 0 16px; }")
+                            .arg(cssColor(theme.dividerColor), cssColor(withAlpha(theme.canvasColor, 100)),
+                                 cssColor(withAlpha(theme.dividerColor, 100))));
+  auto* empty = new QWidget(stack_);
+  stack_->addWidget(loading_);
+  stack_->addWidget(table_);
+  stack_->addWidget(empty);
+  stack_->setCurrentWidget(loading_);
+  column->addWidget(stack_);
+  setContentsMargins(0, 16, 0, 16);
+
+  const QIcon pending = glyphIcon(glyphs::clock, theme.primaryColor, kIconSize);
+  const QIcon done = glyphIcon(glyphs::check, kCompletedColor, kIconSize);
+  subscription_ = controller.getJobSiteTasks().watch(
+      [this, pending, done, empty](const std::vector<db::GetJobSiteTasksForJobSiteResult>& tasks) {
+        model_->removeRows(0, model_->rowCount());
+        for (const auto& task : tasks) {
+          auto* name = new QStandardItem(task.taskName);
+          auto* mark = new QStandardItem(LotDetailController::displayTaskCompletedDate(task));
+          mark->setIcon(task.taskCompletedAt ? done : pending);
+          if (!task.taskCompletedAt) mark->setForeground(GlobalTheme::theme().primaryColor);
+          auto* by = new QStandardItem(task.fullName.value_or(QString()));
+          by->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+          model_->appendRow({name, mark, by});
+        }
+        table_->setFixedHeight(kRowHeight * int(tasks.size()) + 2);
+        // A lot without tasks shows no box at all.
+        stack_->setCurrentWidget(tasks.empty() ? empty : static_cast<QWidget*>(table_));
+        stack_->setVisible(!tasks.empty());
+      },
+      [this, empty](std::exception_ptr error) {
+        qCWarning(lcModules) << "Lot tasks could not be read:" << describeError(error);
+        stack_->setCurrentWidget(empty);
+      });
+}
+
+bool TaskSection::isLoading() const { return stack_->currentWidget() == loading_; }
+int TaskSection::rowCount() const { return model_->rowCount(); }
+
+QStringList TaskSection::rowTexts(int row) const {
+  QStringList texts;
+  for (int c = 0; c < columnCount; ++c) texts << model_->index(row, c).data().toString();
+  return texts;
+}
+
+}  // namespace veltrix

@@ -1,0 +1,330 @@
+// The lot page over a real route stack, real widgets offscreen, a real
+// database file and the outbox talking to the stand-in service: "Lot not
+// found", the cards of a lot, editing and saving from the card, the
+// identifier-type chooser, a stage edit through its popover, the tasks,
+// deletion from the header, and a refused lot creation.
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "controllers/navigation_service.h"
+#include "core/service_locator.h"
+#include "helpers/helpers.h"
+#include "modules/lot_detail/lot_detail_fixture.h"
+#include "model/job_site_create.h"
+#include "modules/lot_detail/identifier_item.h"
+#include "modules/lot_detail/info_section.h"
+#include "modules/lot_detail/lot_detail_pages.h"
+#include "modules/lot_detail/lot_detail_view.h"
+#include "modules/lot_detail/status_section.h"
+#include "modules/lot_detail/task_section.h"
+#include "modules/lotgrid/popover.h"
+#include "modules/lotgrid/status_editor.h"
+#include "navigation/navigator_host.h"
+#include "widgets/accessibility_check.h"
+#include "widgets/content_frame.h"
+#include "widgets/detail_row.h"
+#include "widgets/dialog_flow.h"
+#include "widgets/editable_text_field.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
+#include "widgets/veltrix_dialog.h"
+
+namespace veltrix::test {
+namespace {
+
+using ::testing::IsEmpty;
+
+class LotPageTest : public LotDetailTest {
+ protected:
+  void SetUp() override {
+    LotDetailTest::SetUp();
+    // The page takes its outbox from the locator, as in the program.
+    locator().add<OutgoingDispatcher>(std::shared_ptr<OutgoingDispatcher>(dispatcher.get(), [](OutgoingDispatcher*) {}));
+    GlobalTheme::setThemeMode(ThemeMode::dark);
+    GlobalTheme::applyToApplication();
+    navigation = &locator().emplace<NavigationService>(QStringLiteral("/lots"),
+                                                      makeRouteTable({}, lotDetailRoutePages()));
+    host = std::make_unique<NavigatorHost>(*navigation);
+    host->resize(1300, 900);
+    host->show();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+  }
+  void TearDown() override {
+    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    waitUntil([] { return openDialogPanels().isEmpty(); });
+    host.reset();
+    locator().remove<NavigationService>();
+    locator().remove<OutgoingDispatcher>();
+    LotDetailTest::TearDown();
+  }
+
+  LotDetailView* openPage(const QString& lotId, bool expectLot = true) {
+    navigation->push(QStringLiteral("/lots/detail"), lotId);
+    LotDetailView* view = page();
+    EXPECT_NE(view, nullptr);
+    if (view && expectLot) EXPECT_TRUE(waitUntil([&] { return view->bodyShown(); }));
+    return view;
+  }
+  LotDetailView* page() const {
+    return host->currentPage() ? host->currentPage()->findChild<LotDetailView*>() : nullptr;
+  }
+  LotDetailController& pageController(const QString& lotId = QStringLiteral("L1")) {
+    return locator().get<LotDetailController>(lotId);
+  }
+  static QStringList labelTexts(QWidget* root) {
+    QStringList texts;
+    for (auto* label : root->findChildren<QLabel*>()) {
+      if (label->isVisibleTo(root) && !label->text().isEmpty()) texts << label->text();
+    }
+    return texts;
+  }
+  QWidget* dialogConfirm() {
+    QWidget* found = nullptr;
+    waitUntil([&] {
+      const auto panels = openDialogPanels();
+      found = panels.isEmpty() ? nullptr : panels.last()->findChild<QWidget*>(QStringLiteral("lotDeleteText"));
+      return found != nullptr;
+    });
+    return found ? confirmButtonOf(found) : nullptr;
+  }
+
+  NavigationService* navigation = nullptr;
+  std::unique_ptr<NavigatorHost> host;
+};
+
+TEST_F(LotPageTest, AMissingLotShowsLotNotFound) {
+  LotDetailView* view = openPage(QStringLiteral("nope"), false);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->header()->title(), QStringLiteral("Lot not found"));
+  ASSERT_NE(view->notFound(), nullptr);
+  EXPECT_THAT(labelTexts(view->notFound()), ::testing::Contains(QStringLiteral("Lot not found or it may have been removed.\n")));
+  EXPECT_EQ(view->footer()->status(), QStringLiteral("Last updated: N/A"));
+  EXPECT_FALSE(view->saveButton()->isVisibleTo(view));
+  EXPECT_FALSE(view->deleteButton()->isVisibleTo(view));
+}
+
+TEST_F(LotPageTest, ALotShowsItsCardsAndOnlyALotWithoutNotesCanBeDeleted) {
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->header()->title(), QStringLiteral("Lot 1"));
+  EXPECT_TRUE(view->deleteButton()->isVisibleTo(view));
+  EXPECT_FALSE(view->phoneDeleteButton()->isVisibleTo(view));
+  // The card in viewing mode: read-only fields, builder and community as chips.
+  auto* buyer = view->infoSection()->field(LotTextField::buyerName);
+  ASSERT_NE(buyer, nullptr);
+  EXPECT_FALSE(buyer->isFieldEnabled());
+  EXPECT_EQ(buyer->text(), QStringLiteral("Garcia"));
+  EXPECT_EQ(view->infoSection()->field(LotTextField::jobNumber), nullptr);  // empty rows stay hidden
+  auto* builderChip = view->findChild<QPushButton*>(QStringLiteral("builderChip"));
+  ASSERT_NE(builderChip, nullptr);
+  EXPECT_EQ(builderChip->text(), QStringLiteral("Acme"));
+  // The default configuration's visible stages, then the Lot Complete card.
+  StatusSection* status = view->statusSection();
+  ASSERT_TRUE(waitUntil([&] { return status->hasRows(); }));
+  EXPECT_EQ(status->rowLabels(), (QStringList{"Foundation", "Framing", "Mechanical", "Drywall"}));
+  EXPECT_NE(status->rowValue(QStringLiteral("Lot Complete")), nullptr);
+  EXPECT_FALSE(status->isOverdueShown());
+  EXPECT_THAT(controlsWithoutAccessibleName(host.get()), IsEmpty());
+
+  OutboxTest::addNote(QStringLiteral("N1"), QStringLiteral("L1"));
+  ASSERT_TRUE(waitUntil([&] { return !view->deleteButton()->isVisibleTo(view); }));
+}
+
+TEST_F(LotPageTest, EditingFromTheCardQueuesTheSaveAndLeavesEditing) {
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->cancelButton()->isVisibleTo(view));
+  EXPECT_FALSE(view->saveButton()->isEnabled());
+  QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* field = view->infoSection()->field(LotTextField::jobNumber);
+    return field && field->isFieldEnabled();
+  }));
+  EXPECT_TRUE(view->cancelButton()->isVisibleTo(view));
+  auto* jobNumber = view->infoSection()->field(LotTextField::jobNumber);
+  QTest::keyClicks(jobNumber->lineEdit(), QStringLiteral("J-42"));
+  auto* row = view->infoSection()->content()->findChild<DetailItem*>(QStringLiteral("Job Number"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_TRUE(row->isDirty());
+  EXPECT_TRUE(view->saveButton()->isEnabled());
+  // Enter in the field saves.
+  QTest::keyClick(view->infoSection()->field(LotTextField::jobNumber)->lineEdit(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return items().size() == 1; }));
+  EXPECT_EQ(queuedUpdates()[0], updateOf().hasJobNumber(true).jobNumber(QStringLiteral("J-42")).build());
+  ASSERT_TRUE(waitUntil([&] { return !pageController().isEditing.get(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* field = view->infoSection()->field(LotTextField::jobNumber);
+    return field && !field->isFieldEnabled() && field->text() == QStringLiteral("J-42");
+  }));
+}
+
+TEST_F(LotPageTest, TheIdentifierChooserSwitchesTheMethodAndStartsEditing) {
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  auto* item = view->infoSection()->content()->findChild<IdentifierItem*>(QStringLiteral("Identifier"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->isChangedShown());
+  Popover* chooser = item->button()->doPopover();
+  QStringList choices;
+  for (auto* radio : chooser->findChildren<QRadioButton*>()) choices << radio->text();
+  EXPECT_EQ(choices, (QStringList{"Address", "Lot/Block", "Manual"}));
+  EXPECT_TRUE(chooser->findChildren<QRadioButton*>()[2]->isChecked());
+  QPointer<Popover> guard(chooser);
+  chooser->findChildren<QRadioButton*>()[0]->click();
+  ASSERT_TRUE(waitUntil([&] { return guard.isNull() || !guard->isVisible(); }));
+  EXPECT_TRUE(pageController().isEditing.get());
+  ASSERT_TRUE(waitUntil([&] {
+    auto* address = view->infoSection()->content()->findChild<IdentifierItem*>(QStringLiteral("Address"));
+    return address && address->isChangedShown();
+  }));
+  EXPECT_TRUE(view->saveButton()->isEnabled());
+}
+
+TEST_F(LotPageTest, AStageEditIsQueuedAndMarkedAndTheSameChoiceQueuesNothing) {
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  StatusSection* status = view->statusSection();
+  ASSERT_TRUE(waitUntil([&] { return status->hasRows(); }));
+  auto* framing = qobject_cast<StatusCell*>(status->rowValue(QStringLiteral("Framing")));
+  ASSERT_NE(framing, nullptr);
+  const auto choose = [&](const QString& label) {
+    auto* cell = qobject_cast<StatusCell*>(status->rowValue(QStringLiteral("Framing")));
+    Popover* popover = cell->openEditor();
+    ASSERT_NE(popover, nullptr);
+    auto* editor = popover->findChild<StatusEditor*>();
+    ASSERT_NE(editor, nullptr);
+    const auto found = editor->findItems(label, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    editor->setCurrentItem(found[0]);
+    QTest::keyClick(editor, Qt::Key_Return);
+  };
+  choose(QStringLiteral("Roof"));
+  ASSERT_TRUE(waitUntil([&] { return items().size() == 1; }));
+  EXPECT_EQ(queuedUpdates()[0], updateOf().hasFramingStatus(true).framingStatus(FramingStatus::roof).build());
+  ASSERT_TRUE(waitUntil([&] {
+    auto* cell = status->rowValue(QStringLiteral("Framing"));
+    return cell && cell->accessibleName() == QStringLiteral("Framing: Roof, change not sent yet");
+  }));
+  choose(QStringLiteral("Roof"));
+  EXPECT_EQ(items().size(), 1u);
+}
+
+TEST_F(LotPageTest, TasksShowWhetherAndWhenAndByWhomTheyWereCompleted) {
+  addUser(7, QStringLiteral("Ann"), QStringLiteral("Lee"));
+  addTask(1, QStringLiteral("L1"), QStringLiteral("Frame walk"));
+  const Timestamp done = db::testing::utcAt(1740871800);  // 2025-03-01 23:30 UTC
+  addTask(2, QStringLiteral("L1"), QStringLiteral("Tile check"), done, 7);
+  addTask(3, QStringLiteral("L1"), QStringLiteral("Paint"), done, 99);  // completed by someone not stored
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  TaskSection* tasks = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    tasks = view->findChild<TaskSection*>();
+    return tasks && tasks->rowCount() == 3;
+  }));
+  const QString date = getLocalDateString(done);
+  std::vector<QStringList> rows;
+  for (int r = 0; r < 3; ++r) rows.push_back(tasks->rowTexts(r));
+  EXPECT_THAT(rows, ::testing::UnorderedElementsAre(QStringList{"Frame walk", "Pending", ""},
+                                                     QStringList{"Tile check", date, "Ann Lee"},
+                                                     QStringList{"Paint", date, ""}));
+  // Completing a task elsewhere reaches the list.
+  addTask(1, QStringLiteral("L1"), QStringLiteral("Frame walk"), done, 7);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* current = view->findChild<TaskSection*>();
+    if (!current) return false;
+    for (int r = 0; r < current->rowCount(); ++r) {
+      if (current->rowTexts(r) == QStringList{"Frame walk", date, "Ann Lee"}) return true;
+    }
+    return false;
+  }));
+}
+
+TEST_F(LotPageTest, DeletingFromTheHeaderStepsBackToThePreviousPage) {
+  OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending);
+  LotDetailView* view = openPage(QStringLiteral("L2"));
+  ASSERT_NE(view, nullptr);
+  QTest::mouseClick(static_cast<QToolButton*>(view->deleteButton()), Qt::LeftButton);
+  QWidget* confirm = dialogConfirm();
+  ASSERT_NE(confirm, nullptr);
+  QTest::mouseClick(static_cast<QPushButton*>(confirm), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return navigation->currentPath() == QStringLiteral("/lots"); }));
+  EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'L2'")), 0);
+  EXPECT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+  EXPECT_FALSE(locator().contains<LotDetailController>(QStringLiteral("L2")));
+}
+
+TEST_F(LotPageTest, ARefusedCreationShowsTheServicesReasonOnThePage) {
+  OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending);
+  JobSiteCreate::Builder create;
+  create.jobSiteIdExternal(QStringLiteral("L2"));
+  create.identifierMethod(IdentifierMethod::manual);
+  create.identifier(QStringLiteral("L2"));
+  create.accountId(100);
+  create.communityId(10);
+  run(dispatcher->insertOutgoingItem(create.build(), QStringLiteral("L2"), EntityType::jobSite,
+                                     db::OutgoingType::jobSiteCreate, {.shouldExecute = false}));
+  service.on("POST", QStringLiteral("/jobsite/new"), lotResult(std::nullopt, false, QStringLiteral("Lot 7 exists")));
+  LotDetailView* view = openPage(QStringLiteral("L2"));
+  ASSERT_NE(view, nullptr);
+  online.set(true);
+  runPass();
+  ASSERT_TRUE(waitUntil([&] { return view->notFound() != nullptr; }));
+  EXPECT_EQ(view->header()->title(), QStringLiteral("Lot not found"));
+  EXPECT_TRUE(waitUntil([&] {
+    return labelTexts(view->notFound()).contains(QStringLiteral("Lot not found or it may have been removed.\nLot 7 exists"));
+  }));
+}
+
+
+// Pictures of the lot page in both looks, for looking at by hand:
+//   veltrix_lot_detail_tests --gtest_also_run_disabled_tests --gtest_filter='*LotPageShots*'
+// writes PNG files to $VELTRIX_SHOTS_DIR (default: the temporary folder).
+TEST_F(LotPageTest, DISABLED_LotPageShots) {
+  addUser(7, QStringLiteral("Ann"), QStringLiteral("Lee"));
+  addTask(1, QStringLiteral("L1"), QStringLiteral("Order trusses"), db::testing::utcAt(1740871800), 7);
+  addTask(2, QStringLiteral("L1"), QStringLiteral("Schedule pre-drywall inspection"));
+  queue(updateOf().hasFramingStatus(true).framingStatus(FramingStatus::roof).build());
+  const QString folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    const QString look = mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    navigation->go(QStringLiteral("/lots"));
+    LotDetailView* view = openPage(QStringLiteral("L1"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return view->statusSection()->hasRows() && view->findChild<TaskSection*>() &&
+                                       view->findChild<TaskSection*>()->rowCount() == 2; }));
+    spinFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-%1.png").arg(look)));
+    pageController().toggleEditing();
+    spinFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-editing-%1.png").arg(look)));
+    pageController().endEditing();
+    QTest::mouseClick(static_cast<QToolButton*>(view->deleteButton()), Qt::LeftButton);
+    ASSERT_NE(dialogConfirm(), nullptr);
+    spinFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-delete-%1.png").arg(look)));
+    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    waitUntil([] { return openDialogPanels().isEmpty(); });
+  }
+  navigation->go(QStringLiteral("/lots"));
+  openPage(QStringLiteral("nope"), false);
+  spinFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-not-found.png")));
+}
+
+}  // namespace
+}  // namespace veltrix::test

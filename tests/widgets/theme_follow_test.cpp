@@ -1,0 +1,195 @@
+// Shared widgets built in one look take the other look's colours when the
+// look changes while they exist, because their colours come from the one
+// application sheet rather than from sheets of their own.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <functional>
+#include <memory>
+
+#include "core/observable.h"
+#include "widgets/card_section.h"
+#include "widgets/colors.h"
+#include "widgets/content_frame.h"
+#include "widgets/data_grid_style.h"
+#include "widgets/dialog_flow.h"
+#include "widgets/editable_text_field.h"
+#include "widgets/friendly_date.h"
+#include "widgets/icons.h"
+#include "widgets/search_choose_field.h"
+#include "widgets/section_placeholders.h"
+#include "widgets/small_controls.h"
+#include "widgets/style_sheet.h"
+#include "widgets/theme.h"
+#include "widgets/toast.h"
+#include "widgets/veltrix_dialog.h"
+#include "widgets/watched_list_card.h"
+
+namespace veltrix {
+namespace {
+
+// One colour of a built widget: the part to look at, the palette role the
+// sheet sets, and the sheet slot it must show in every look.
+struct Probe {
+  const char* what;
+  std::function<QWidget*()> build;
+  const char* part;  // object name inside the built widget; empty: the widget itself
+  QPalette::ColorRole role;
+  const char* slot;
+};
+
+QTableView* grid(const DataGridStyle& style) {
+  auto* view = new QTableView;
+  applyDataGridConfig(view, dataGridConfig(nullptr, false, style));
+  return view;
+}
+
+QWidget* dialogPanel(const DialogStyle& style) { return buildDialogPanel(QStringLiteral("Title"), nullptr, {}, style); }
+
+QWidget* editable(bool enabled) {
+  return new EditableTextField(QStringLiteral("Text"), QStringLiteral("Hint"), 40, enabled);
+}
+
+Observable<QString>& errorText() {
+  static Observable<QString> text(QStringLiteral("Could not save"));
+  return text;
+}
+
+const std::vector<Probe>& probes() {
+  using R = QPalette::ColorRole;
+  static const std::vector<Probe> list = {
+      {"counter button", [] { return new CounterButton("Active Lots", "4", {}); }, "", R::Window, "counter"},
+      {"counter title", [] { return new CounterButton("Active Lots", "4", {}); }, "counterCount", R::WindowText,
+       "counterText"},
+      {"counter count", [] { return new CounterButton("Active Lots", "4", {}); }, "counterCount", R::Window,
+       "counterCount"},
+      {"renamed counter button",
+       [] {
+         auto* button = new CounterButton("Total Lots", "9", {});
+         button->setObjectName(QStringLiteral("totalLotsButton"));
+         return button;
+       },
+       "", R::Window, "counter"},
+      {"icon tile", [] { return iconBuilder(QIcon()); }, "", R::Window, "iconTile"},
+      {"empty section message", [] { return buildSectionEmpty(nullptr, glyphs::warning, "None"); },
+       "sectionEmptyMessage", R::WindowText, "disabled"},
+      {"loading message", [] { return buildSectionLoading(); }, "sectionLoadingMessage", R::WindowText, "disabled"},
+      {"editable field", [] { return editable(true); }, "editableTextEdit", R::Base, "editableField"},
+      {"read-only field text", [] { return editable(false); }, "editableTextEdit", R::Text, "editableReadOnly"},
+      {"dialog", [] { return dialogPanel({}); }, "", R::Window, "dialog"},
+      {"dialog title", [] { return dialogPanel({}); }, "dialogTitle", R::Window, "dialogHeader"},
+      {"canvas dialog",
+       [] {
+         DialogStyle style;
+         style.canvasBackground = true;
+         return dialogPanel(style);
+       },
+       "", R::Window, "canvas"},
+      {"card section", [] { return new CardSection(new QWidget, "Builders"); }, "cardSection", R::Window, "card"},
+      {"friendly date day", [] { return new FriendlyDate(QDateTime::currentDateTimeUtc()); }, "friendlyDateDay",
+       R::WindowText, "friendlyDay"},
+      {"friendly date time", [] { return new FriendlyDate(QDateTime::currentDateTimeUtc()); }, "friendlyDateTime",
+       R::WindowText, "friendlyTime"},
+      {"compact chip", [] { return compactChip("Field"); }, "", R::WindowText, "bodyText"},
+      {"toast", [] { return new Toast(new QLabel("Saved")); }, "", R::Window, "toast"},
+      {"search-and-choose field", [] { return new SearchChooseField("builders", "Builder", glyphs::search, {}, {}); },
+       "searchChooseEdit", R::Base, "fieldBackground"},
+      {"choice chip", [] { return new SearchChooseField("builders", "Builder", glyphs::search, {}, {}); },
+       "choiceChip", R::Window, "choiceChip"},
+      {"plain grid text", [] { return grid(dataGridStyleDefault(nullptr)); }, "", R::Text, "gridText"},
+      {"dashboard grid text", [] { return grid(dataGridStyleDashboard(nullptr)); }, "", R::Text, "dashGridText"},
+      {"dialog error line", [] { return dialogErrorLine(errorText()); }, "", R::WindowText, "danger"},
+  };
+  return list;
+}
+
+class ThemeFollow : public ::testing::Test {
+ protected:
+  void TearDown() override { applyLook(ThemeMode::dark); }
+
+  static void applyLook(ThemeMode mode) {
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+  }
+
+  static QColor shown(QWidget* built, const Probe& probe) {
+    QWidget* part = *probe.part ? built->findChild<QWidget*>(QString::fromUtf8(probe.part)) : built;
+    if (!part) return {};
+    part->ensurePolished();
+    return part->palette().color(probe.role);
+  }
+};
+
+TEST_F(ThemeFollow, WidgetsBuiltInOneLookFollowTheNext) {
+  applyLook(ThemeMode::dark);
+  std::vector<std::unique_ptr<QWidget>> built;
+  for (const Probe& probe : probes()) built.emplace_back(probe.build());
+
+  std::vector<QColor> firstDark;
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light, ThemeMode::dark}) {
+    applyLook(mode);
+    const auto slots = sheetColors();
+    for (std::size_t i = 0; i < probes().size(); ++i) {
+      const Probe& probe = probes()[i];
+      const QColor color = shown(built[i].get(), probe);
+      ASSERT_TRUE(color.isValid()) << probe.what << ": no part " << probe.part;
+      EXPECT_EQ(color.rgba(), slots.value(QString::fromUtf8(probe.slot)).rgba())
+          << probe.what << " in the " << (mode == ThemeMode::light ? "light" : "dark") << " look: shows "
+          << color.name(QColor::HexArgb).toStdString();
+    }
+  }
+}
+
+TEST_F(ThemeFollow, TheSlotsTheWidgetsUseDifferBetweenTheLooks) {
+  // Otherwise the test above could not tell a widget that follows the look
+  // from one that kept its first colours.
+  applyLook(ThemeMode::dark);
+  const auto dark = sheetColors();
+  applyLook(ThemeMode::light);
+  const auto light = sheetColors();
+  for (const Probe& probe : probes()) {
+    if (QByteArrayView(probe.slot) == "danger") continue;  // red in both looks by design
+    const QString slot = QString::fromUtf8(probe.slot);
+    EXPECT_NE(dark.value(slot).rgba(), light.value(slot).rgba()) << probe.what;
+  }
+}
+
+TEST_F(ThemeFollow, CallerColoursStayAcrossLooks) {
+  applyLook(ThemeMode::dark);
+  DialogStyle style;
+  style.background = QColor::fromRgb(0x12, 0x34, 0x56);
+  std::unique_ptr<QWidget> panel(dialogPanel(style));
+  std::unique_ptr<QWidget> date(new FriendlyDate(QDateTime::currentDateTimeUtc()));
+  auto* time = date->findChild<QLabel*>(QStringLiteral("friendlyDateTime"));
+  ASSERT_NE(time, nullptr);
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    GlobalTheme::setThemeMode(mode);
+    // A page may set the time colour for its look before the sheet is made.
+    GlobalTheme::friendlyDateTimeColor = QColor::fromRgb(0xAB, 0x10, 0x20);
+    GlobalTheme::applyToApplication();
+    panel->ensurePolished();
+    time->ensurePolished();
+    EXPECT_EQ(panel->palette().color(QPalette::Window), style.background);
+    EXPECT_EQ(time->palette().color(QPalette::WindowText), GlobalTheme::friendlyDateTimeColor);
+  }
+}
+
+TEST_F(ThemeFollow, EditableFieldRestylesWhenEditingIsTurnedOn) {
+  applyLook(ThemeMode::light);
+  EditableTextField field(QStringLiteral("Text"), QStringLiteral("Hint"), 40, false);
+  auto* edit = field.findChild<QLineEdit*>(QStringLiteral("editableTextEdit"));
+  ASSERT_NE(edit, nullptr);
+  edit->ensurePolished();
+  const auto slots = sheetColors();
+  EXPECT_EQ(edit->palette().color(QPalette::Text), slots.value(QStringLiteral("editableReadOnly")));
+  field.setFieldEnabled(true);
+  EXPECT_EQ(edit->palette().color(QPalette::Base), slots.value(QStringLiteral("editableField")));
+}
+
+}  // namespace
+}  // namespace veltrix
