@@ -28,6 +28,7 @@
 #include "helpers/clean_staging_path.h"
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
+#include "modules/builder/org_pages.h"
 #include "modules/lot_detail/lot_detail_pages.h"
 #include "modules/lotgrid/lot_grid_pages.h"
 #include "modules/session_pages.h"
@@ -252,6 +253,7 @@ QCoro::Task<> startNavigation(Startup& s) {
   pages.merge(lotDetailRoutePages());
   pages.merge(communityRoutePages());
   pages.merge(adminRoutePages());
+  pages.merge(orgRoutePages());
   locator().emplace<NavigationService>(s.auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
                                        makeRouteTable(&currentAudience, std::move(pages)));
   co_return;

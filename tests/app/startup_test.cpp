@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 
+#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -82,10 +83,14 @@ class StartupTest : public test::TempDirTest {
     service.on("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":false})"));
   }
   void TearDown() override {
-    // Work in flight finishes before its services go.
-    if (auto* sync = locator().find<SyncService>()) EXPECT_TRUE(test::waitUntil([sync] { return !sync->isSyncing(); }));
+    // Work in flight finishes before its services go; a loaded machine may
+    // take long, so the limit only catches a hang.
+    constexpr auto kInFlightLimit = 60s;
+    if (auto* sync = locator().find<SyncService>()) {
+      EXPECT_TRUE(test::waitUntil([sync] { return !sync->isSyncing(); }, kInFlightLimit));
+    }
     if (auto* outbox = locator().find<OutgoingDispatcher>()) {
-      EXPECT_TRUE(test::waitUntil([outbox] { return outbox->isIdle(); }));
+      EXPECT_TRUE(test::waitUntil([outbox] { return outbox->isIdle(); }, kInFlightLimit));
     }
     shutDownApplication();
     locator().clear();

@@ -339,6 +339,7 @@ QByteArray initialSyncAnswer() {
       .teamUsers(wire::List<TeamUser>(admin.teamUsers))
       .divisionMarkets(wire::List<DivisionMarket>(admin.divisionMarkets));
   addCommunitySamples(results);
+  addOrgSamples(results);
   addLotDetailSamples(results);
   addNoteSamples(results, notes);
   const SyncResponse response =
@@ -379,6 +380,7 @@ void serveSample(FakeService& service) {
              FakeResponse::json(R"({"success":false,"message":"Registration is closed on the sample service."})"));
   service.on("POST", QStringLiteral("/register/password-reset/request"), FakeResponse::json(R"({"success":true})"));
   serveCommunitySample(service, signedIn);
+  serveOrgSample(service, signedIn);
   serveLotDetailSamples(service, signedIn);
   serveNoteSample(service, signedIn);
   serveSampleAdmin(service);

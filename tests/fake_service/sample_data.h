@@ -65,4 +65,9 @@ using SignedInGuard = std::function<std::function<test::FakeResponse(const test:
 void addCommunitySamples(SyncResultsBuilder& results);
 void serveCommunitySample(test::FakeService& service, const SignedInGuard& signedIn);
 
+// The builders, divisions and markets part (sample_orgs.cpp) and the answers
+// of the builder, division and market endpoints.
+void addOrgSamples(SyncResultsBuilder& results);
+void serveOrgSample(test::FakeService& service, const SignedInGuard& signedIn);
+
 }  // namespace veltrix::sample

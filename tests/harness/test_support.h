@@ -75,8 +75,10 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 30s) {
   if constexpr (!std::is_void_v<T>) return std::move(*out->value);
 }
 
-// Processes events until the condition holds or the time runs out.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
+// Processes events until the condition holds or the time runs out. The
+// limit only catches a hang: a loaded machine can take seconds for what
+// usually takes milliseconds, and a passing wait returns at once anyway.
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s);
 
 // Processes events for the given time.
 void spinFor(std::chrono::milliseconds duration);

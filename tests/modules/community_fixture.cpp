@@ -25,7 +25,7 @@ void CommunityPageTest::SetUp() {
   locator().add<db::AppDb>(db);
   startClient(labelRoutes({QStringLiteral("/login"), QStringLiteral("/loading"), QStringLiteral("/lots"), QStringLiteral("/lots/detail"),
                            QStringLiteral("/community"), QStringLiteral("/community/detail"),
-                           QStringLiteral("/accounts/detail")}));
+                           QStringLiteral("/accounts/detail"), QStringLiteral("/division"), QStringLiteral("/job-site-trigger")}));
   dispatcher = std::make_shared<OutgoingDispatcher>(*db, state->isOnline);
   locator().add<OutgoingDispatcher>(dispatcher);
   window.resize(1200, 800);

@@ -1,6 +1,7 @@
 // The dashboard over the stand-in service and a real database: activity
 // tiles and their refresh, the stage counts, titles and the tile grid.
 
+#include <QLabel>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>

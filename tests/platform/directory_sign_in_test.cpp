@@ -1,5 +1,6 @@
 #include "platform/directory_sign_in.h"
 
+#include <QRegularExpression>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>

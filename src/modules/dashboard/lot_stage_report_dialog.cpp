@@ -1,5 +1,6 @@
 #include "modules/dashboard/lot_stage_report_dialog.h"
 
+#include <QDateTime>
 #include <QAction>
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -1,0 +1,62 @@
+#pragma once
+// A builder's page: the builder card (name, national builder, market, note
+// e-mail recipients, counters and communities) beside the divisions card,
+// with the save bar of the edit mode in the footer.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace veltrix {
+
+class AccountDetailController;
+class BusyButton;
+class ContentDetailHeader;
+class ContentFooter;
+class EditIcon;
+
+class AccountDetailView : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit AccountDetailView(std::shared_ptr<AccountDetailController> controller, QWidget* parent = nullptr);
+
+  ContentFooter* footer() const { return footer_; }
+  // Whether the cards are shown (the builder was found).
+  bool bodyShown() const { return bodyShown_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* buildHeader();
+  QWidget* buildBody();
+  QWidget* buildFooter();
+  void bindController();
+  void showBody(bool found);
+  void buildInfo();
+  QWidget* buildNationalBuilder(QWidget* parent);
+  QWidget* buildCounters(QWidget* parent);
+  QWidget* buildCommunities(QWidget* parent);
+  QWidget* buildDivisions(QWidget* parent);
+  void refreshFooter();
+  void applyWidth();
+
+  std::shared_ptr<AccountDetailController> controller_;
+  ContentDetailHeader* header_ = nullptr;
+  ContentFooter* footer_ = nullptr;
+  QWidget* errorLabel_ = nullptr;
+  QWidget* cancel_ = nullptr;
+  BusyButton* save_ = nullptr;
+  QWidget* bodyHolder_ = nullptr;
+  QWidget* columns_ = nullptr;
+  QWidget* infoHolder_ = nullptr;
+  QWidget* infoBody_ = nullptr;
+  QPointer<QWidget> infoContent_;
+  EditIcon* editIcon_ = nullptr;
+  bool bodyShown_ = false;
+  bool counterRow_ = true;
+};
+
+}  // namespace veltrix

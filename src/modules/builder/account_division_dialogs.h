@@ -1,0 +1,51 @@
+#pragma once
+// The dialogs of a builder's divisions card: "Add Division" links the
+// builder to a division of its market that the user may see, "Remove
+// Division" removes such a link. Both change the local links afterwards, so
+// the card's watched query shows the change.
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/observable.h"
+#include "database/organisation_rows.h"
+#include "modules/community/community_common.h"
+#include "widgets/dialog_flow.h"
+
+namespace veltrix {
+
+class AccountDivisionAddDialogController {
+ public:
+  explicit AccountDivisionAddDialogController(db::AccountExpanded account);
+
+  const db::AccountExpanded account;
+  // Sent as the link's name: the builder's name.
+  QString divisionAccountName;
+  Observable<std::vector<IdName>> divisionChoices;
+  Observable<std::optional<IdName>> selectedDivision;
+  Observable<bool> loading{true};
+  DialogState state;
+
+  QCoro::Task<> loadDivisionChoices();
+  QCoro::Task<std::vector<Suggestion>> searchDivisions(QString text);
+  void onSelectedDivisionChanged(std::optional<IdName> division);
+  void updateSaveButton();
+  QCoro::Task<bool> saveDivision();
+};
+
+class AccountDivisionRemoveDialogController {
+ public:
+  explicit AccountDivisionRemoveDialogController(db::DivisionAccountConfigExpanded link) : divisionConfig(std::move(link)) {}
+  const db::DivisionAccountConfigExpanded divisionConfig;
+  DialogState state;
+  QCoro::Task<bool> removeDivision();
+};
+
+QCoro::Task<> openAddDivisionDialog(db::AccountExpanded account);
+QCoro::Task<> openDeleteAssignmentDialog(db::DivisionAccountConfigExpanded link);
+
+}  // namespace veltrix

@@ -1,0 +1,33 @@
+#pragma once
+// The builder list's state: the grid's columns and rows over the builders of
+// the user's markets, the row count of the footer, and where a click on a
+// name or a lot count leads.
+
+#include <QMetaType>
+#include <QVariant>
+
+#include <vector>
+
+#include "core/observable.h"
+#include "database/organisation_rows.h"
+#include "widgets/data_grid.h"
+
+namespace veltrix {
+
+class AccountsController {
+ public:
+  Observable<int> rowCount{0};
+
+  static std::vector<DataGridColumn> columns();
+  static std::vector<DataGridRow> getRows(const std::vector<db::AccountListData>& list);
+  // The division names as shown: separated by ", ".
+  static QString divisionText(const std::optional<QString>& names);
+
+  void plugoGridOnLoaded(int rows) { rowCount.set(rows); }
+  // A click on a cell: a name opens the builder, a lot count its lot grid.
+  void goAccountDetail(const QVariant& ref, const QString& field);
+};
+
+}  // namespace veltrix
+
+Q_DECLARE_METATYPE(veltrix::db::AccountListData)

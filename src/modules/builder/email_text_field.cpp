@@ -1,0 +1,273 @@
+#include "modules/builder/email_text_field.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QToolButton>
+
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+
+// Case-sensitive, anchored at the start only: anything may follow an address.
+const QRegularExpression kAddressPattern(
+    QStringLiteral("^[a-zA-Z0-9.a-zA-Z0-9.!#$%&'*+-/=?^_`{|}~]+@[a-zA-Z0-9]+\\.[a-zA-Z]+"));
+const QRegularExpression kSeparators(QStringLiteral(",|;| "));
+const QString kInvalid = QStringLiteral("Enter a valid email address");
+
+constexpr int kGap = 4;
+constexpr int kCharWidth = 14;
+constexpr int kMinTypingWidth = 40;
+
+// Lays its items out left to right, wrapping to a new line when full; items
+// of a line are centred vertically.
+class WrapLayout : public QLayout {
+ public:
+  explicit WrapLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+  ~WrapLayout() override {
+    while (QLayoutItem* item = takeAt(0)) delete item;
+  }
+  void addItem(QLayoutItem* item) override { items_.append(item); }
+  int count() const override { return static_cast<int>(items_.size()); }
+  QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+  QLayoutItem* takeAt(int index) override {
+    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
+  }
+  Qt::Orientations expandingDirections() const override { return {}; }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+  void setGeometry(const QRect& rect) override {
+    QLayout::setGeometry(rect);
+    place(rect, true);
+  }
+  QSize sizeHint() const override { return minimumSize(); }
+  QSize minimumSize() const override {
+    QSize size;
+    for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+    return size;
+  }
+
+ private:
+  int place(const QRect& rect, bool apply) const {
+    int x = rect.x();
+    int y = rect.y();
+    int lineHeight = 0;
+    QList<QLayoutItem*> line;
+    const auto finishLine = [&] {
+      if (apply) {
+        for (QLayoutItem* item : line) {
+          const QSize hint = item->sizeHint();
+          const QRect g = item->geometry();
+          item->setGeometry(QRect(QPoint(g.x(), y + (lineHeight - hint.height()) / 2), hint));
+        }
+      }
+      line.clear();
+    };
+    for (QLayoutItem* item : items_) {
+      const QSize hint = item->sizeHint();
+      if (x + hint.width() > rect.right() + 1 && x > rect.x()) {
+        finishLine();
+        x = rect.x();
+        y += lineHeight + kGap;
+        lineHeight = 0;
+      }
+      if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+      line.append(item);
+      x += hint.width() + kGap;
+      lineHeight = std::max(lineHeight, hint.height());
+    }
+    finishLine();
+    return y + lineHeight - rect.y();
+  }
+  QList<QLayoutItem*> items_;
+};
+
+}  // namespace
+
+std::optional<QString> validateEmailAddress(const QString& text) {
+  if (kAddressPattern.match(text).hasMatch()) return std::nullopt;
+  return kInvalid;
+}
+
+EmailTextEditingController::EmailTextEditingController(QObject* parent)
+    : QObject(parent), text_(QString(kTypingLead)), cursor_(1) {}
+
+void EmailTextEditingController::setValue(const QString& text, int cursor) {
+  writeValue(text, cursor);
+  listener();
+}
+
+void EmailTextEditingController::writeValue(const QString& text, int cursor) {
+  text_ = text;
+  cursor_ = std::clamp(cursor, 0, static_cast<int>(text.size()));
+  Q_EMIT valueChanged();
+}
+
+void EmailTextEditingController::submit() {
+  if (text_.isEmpty()) return;
+  setValue(text_ + QLatin1Char(','), static_cast<int>(text_.size()) + 1);
+}
+
+void EmailTextEditingController::listener() {
+  if (text_.isEmpty()) {
+    if (!addresses_.value().empty()) {
+      // Backspace over the lead: the last chip goes back into the typing area.
+      const QString last = addresses_.value().back();
+      writeValue(last, static_cast<int>(last.size()));
+      addresses_.remove(last);
+    } else {
+      clearTypingField();
+    }
+    return;
+  }
+  if (!text_.contains(kSeparators) || text_ == lastProcessed_) return;
+  QStringList invalid;
+  for (const QString& piece : text_.split(kSeparators)) {
+    const QString trimmed = piece.trimmed();
+    // Empty pieces come from separators side by side (", " between pasted
+    // addresses); skipping them keeps every address of a pasted list.
+    if (trimmed.isEmpty()) continue;
+    if (validator_ && validator_(trimmed)) {
+      invalid.append(trimmed);
+    } else {
+      addresses_.add(trimmed);
+    }
+  }
+  const QString rest = QString(kTypingLead) + invalid.join(kTypingLead);
+  lastProcessed_ = rest;
+  writeValue(rest, static_cast<int>(rest.size()));
+}
+
+QStringList EmailTextEditingController::emails() const {
+  QStringList out;
+  for (const QString& a : addresses_.value()) out.append(a);
+  return out;
+}
+
+void EmailTextEditingController::addAllEmails(const QStringList& emails) {
+  std::vector<QString> kept;
+  for (const QString& e : emails) {
+    if (!e.trimmed().isEmpty()) kept.push_back(e);
+  }
+  addresses_.addAll(kept);
+}
+
+void EmailTextEditingController::removeEmail(const QString& address) { addresses_.remove(address); }
+
+void EmailTextEditingController::clear() {
+  addresses_.clear();
+  clearTypingField();
+}
+
+void EmailTextEditingController::clearTypingField() { writeValue(QString(kTypingLead), 1); }
+
+EmailTextField::EmailTextField(EmailTextEditingController& controller, EmailTextEditingController::Validator validator,
+                               bool editable, QWidget* parent)
+    : QWidget(parent), controller_(controller), editable_(editable) {
+  setObjectName(QStringLiteral("emailTextField"));
+  setAttribute(Qt::WA_StyledBackground, true);
+  const ThemeData& theme = GlobalTheme::theme();
+  setStyleSheet(QStringLiteral("#emailTextField { background: %1; border-radius: 4px; }")
+                    .arg(editable ? cssColor(alphaBlend(theme.hoverColor, theme.colorScheme.surface)) : QStringLiteral("transparent")));
+  controller_.setValidator(std::move(validator));
+  chipBox_ = this;
+  new WrapLayout(this);
+  edit_ = new QLineEdit(this);
+  edit_->setObjectName(QStringLiteral("emailTypingArea"));
+  edit_->setAccessibleName(QStringLiteral("Note Email Recipients"));
+  edit_->setFrame(false);
+  edit_->setReadOnly(!editable);
+  edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
+  connect(edit_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { controller_.setValue(text, edit_->cursorPosition()); });
+  connect(edit_, &QLineEdit::returnPressed, this, [this] {
+    controller_.submit();
+    edit_->setFocus();
+  });
+  connect(&controller_, &EmailTextEditingController::valueChanged, this, [this] { showValue(); });
+  listenerId_ = controller_.addresses().addListener([this] { rebuildChips(); });
+  rebuildChips();
+  showValue();
+}
+
+EmailTextField::~EmailTextField() { controller_.addresses().removeListener(listenerId_); }
+
+void EmailTextField::showValue() {
+  if (edit_->text() != controller_.text()) edit_->setText(controller_.text());
+  edit_->setCursorPosition(controller_.cursor());
+  const int screenWidth = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().width() : 1000;
+  edit_->setFixedWidth(std::clamp(static_cast<int>(controller_.text().size()) * kCharWidth, kMinTypingWidth,
+                                  std::max(kMinTypingWidth, screenWidth)));
+}
+
+void EmailTextField::rebuildChips() {
+  for (QWidget* chip : std::as_const(chips_)) {
+    chip->hide();
+    chip->deleteLater();
+  }
+  chips_.clear();
+  auto* flow = layout();
+  flow->removeWidget(edit_);
+  const ThemeData& theme = GlobalTheme::theme();
+  for (const QString& address : controller_.addresses().value()) {
+    auto* chip = new QWidget(this);
+    chip->setObjectName(QStringLiteral("emailChip"));
+    chip->setAttribute(Qt::WA_StyledBackground, true);
+    chip->setStyleSheet(QStringLiteral("#emailChip { border: 1px solid %1; border-radius: 12px; }")
+                            .arg(cssColor(theme.dividerColor)));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(8, 2, 4, 2);
+    row->setSpacing(2);
+    auto* label = new QLabel(address, chip);
+    label->setObjectName(QStringLiteral("emailChipLabel"));
+    row->addWidget(label);
+    if (editable_) {
+      auto* remove = new QToolButton(chip);
+      remove->setObjectName(QStringLiteral("emailChipDelete"));
+      remove->setIcon(glyphIcon(glyphs::close, theme.iconColor, 14));
+      remove->setAutoRaise(true);
+      remove->setToolTip(QStringLiteral("Remove %1").arg(address));
+      remove->setAccessibleName(QStringLiteral("Remove %1").arg(address));
+      remove->setProperty("address", address);
+      connect(remove, &QToolButton::clicked, this, [this, address] { controller_.removeEmail(address); });
+      row->addWidget(remove);
+    }
+    flow->addWidget(chip);
+    chips_.append(chip);
+  }
+  flow->addWidget(edit_);
+  flow->invalidate();
+  updateGeometry();
+}
+
+QStringList EmailTextField::chipTexts() const {
+  QStringList out;
+  for (QWidget* chip : chips_) {
+    if (auto* label = chip->findChild<QLabel*>(QStringLiteral("emailChipLabel"))) out.append(label->text());
+  }
+  return out;
+}
+
+QWidget* EmailTextField::chipDeleteButton(const QString& address) const {
+  for (QWidget* chip : chips_) {
+    for (auto* button : chip->findChildren<QToolButton*>()) {
+      if (button->property("address").toString() == address) return button;
+    }
+  }
+  return nullptr;
+}
+
+void EmailTextField::mousePressEvent(QMouseEvent* event) {
+  edit_->setFocus();
+  QWidget::mousePressEvent(event);
+}
+
+}  // namespace veltrix

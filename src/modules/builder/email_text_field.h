@@ -1,0 +1,156 @@
+#pragma once
+// The note e-mail recipient field of the builder page: every address as a
+// chip, then a small typing area. Typed text becomes chips when a separator
+// (a comma, a semicolon or a space) is typed or Enter is pressed; a piece
+// that is not a valid address stays in the typing area; backspace in the
+// empty typing area pulls the last chip back into it for editing.
+//
+// The typing area always holds one no-break space at its start, so that a
+// backspace there empties it and can be noticed; the no-break space is not
+// a separator and is trimmed off every piece.
+
+#include <QObject>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+class QBoxLayout;
+
+namespace veltrix {
+
+// An insertion-ordered set without duplicates that notifies its listeners
+// after every operation, also one that changed nothing.
+template <typename T>
+class SetValueNotifier {
+ public:
+  using Listener = std::function<void()>;
+
+  const std::vector<T>& value() const { return items_; }
+  bool contains(const T& element) const { return std::find(items_.begin(), items_.end(), element) != items_.end(); }
+
+  bool add(const T& element) {
+    const bool added = !contains(element);
+    if (added) items_.push_back(element);
+    notify();
+    return added;
+  }
+  void addAll(const std::vector<T>& elements) {
+    for (const T& e : elements) {
+      if (!contains(e)) items_.push_back(e);
+    }
+    notify();
+  }
+  bool remove(const T& element) {
+    const auto at = std::find(items_.begin(), items_.end(), element);
+    const bool found = at != items_.end();
+    if (found) items_.erase(at);
+    notify();
+    return found;
+  }
+  void clear() {
+    items_.clear();
+    notify();
+  }
+  // Returns a handle for removeListener.
+  int addListener(Listener listener) {
+    listeners_.push_back({++nextId_, std::move(listener)});
+    return nextId_;
+  }
+  void removeListener(int id) {
+    std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+  }
+
+ private:
+  void notify() {
+    const auto current = listeners_;
+    for (const auto& [id, listener] : current) listener();
+  }
+  std::vector<T> items_;
+  std::vector<std::pair<int, Listener>> listeners_;
+  int nextId_ = 0;
+};
+
+// The no-break space that leads the typing area.
+inline constexpr QChar kTypingLead = QChar(0x00A0);
+
+// "Enter a valid email address" for a text that does not start with an
+// address, nothing otherwise.
+std::optional<QString> validateEmailAddress(const QString& text);
+
+class EmailTextEditingController : public QObject {
+  Q_OBJECT
+
+ public:
+  using Validator = std::function<std::optional<QString>(const QString&)>;
+
+  explicit EmailTextEditingController(QObject* parent = nullptr);
+
+  QString text() const { return text_; }
+  int cursor() const { return cursor_; }
+  // A new value of the typing area (as typed); the controller then turns
+  // what it can into chips and may write a new value itself.
+  void setValue(const QString& text, int cursor);
+  // Enter: the text with a separator after it, so it is processed.
+  void submit();
+
+  SetValueNotifier<QString>& addresses() { return addresses_; }
+  QStringList emails() const;
+  // Adds, as one batch, every item that is not empty or white space only.
+  void addAllEmails(const QStringList& emails);
+  void removeEmail(const QString& address);
+  void clear();
+  void clearTypingField();
+  void setValidator(Validator validator) { validator_ = std::move(validator); }
+
+ Q_SIGNALS:
+  void valueChanged();
+
+ private:
+  void writeValue(const QString& text, int cursor);
+  void listener();
+
+  QString text_;
+  int cursor_ = 0;
+  QString lastProcessed_;
+  Validator validator_;
+  SetValueNotifier<QString> addresses_;
+};
+
+// The field itself: chips (with a delete button while `editable`) in a
+// wrapping row, followed by the typing area, which accepts input only while
+// `editable`.
+class EmailTextField : public QWidget {
+  Q_OBJECT
+
+ public:
+  EmailTextField(EmailTextEditingController& controller, EmailTextEditingController::Validator validator,
+                 bool editable, QWidget* parent = nullptr);
+  ~EmailTextField() override;
+
+  QLineEdit* typingArea() const { return edit_; }
+  QStringList chipTexts() const;
+  // The delete button of the chip of that address, or nullptr.
+  QWidget* chipDeleteButton(const QString& address) const;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  void rebuildChips();
+  void showValue();
+
+  EmailTextEditingController& controller_;
+  bool editable_;
+  QLineEdit* edit_;
+  QWidget* chipBox_;
+  QList<QWidget*> chips_;
+  int listenerId_ = 0;
+};
+
+}  // namespace veltrix

@@ -1,0 +1,49 @@
+#include "modules/builder/org_common.h"
+
+#include "controllers/auth_service.h"
+#include "controllers/local_state.h"
+#include "controllers/navigation_service.h"
+#include "core/service_locator.h"
+
+Q_LOGGING_CATEGORY(lcOrgPages, "veltrix.modules.orgs")
+
+namespace veltrix {
+
+bool userIsGlobalAdmin() {
+  const auto* auth = locator().find<AuthService>();
+  return auth && auth->isGlobalAdmin();
+}
+
+bool userIsAnyAdmin() {
+  const auto* auth = locator().find<AuthService>();
+  return auth && auth->isAnyAdmin();
+}
+
+bool userIsExternal() {
+  const auto* auth = locator().find<AuthService>();
+  return auth && auth->isUserExternal();
+}
+
+bool clientIsOnline() {
+  const auto* state = locator().find<LocalState>();
+  return !state || state->isOnline.get();
+}
+
+void pushRoute(const QString& path, const QVariant& argument) {
+  if (auto* navigation = locator().find<NavigationService>()) navigation->push(path, argument);
+}
+
+std::vector<Suggestion> filterChoices(const std::vector<IdName>& choices, const QString& text) {
+  const QString needle = text.toLower();
+  std::vector<Suggestion> out;
+  for (const IdName& choice : choices) {
+    if (choice.name.toLower().contains(needle)) out.push_back({choice.name, QVariant::fromValue<qlonglong>(choice.id)});
+  }
+  return out;
+}
+
+QCoro::Task<std::vector<Suggestion>> searchChoices(std::vector<IdName> choices, QString text) {
+  co_return filterChoices(choices, text);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,128 @@
+#include "modules/division/division_detail_controller.h"
+
+#include "api/conversions.h"
+#include "api/division_api.h"
+#include "api/veltrix_api.h"
+#include "database/app_db.h"
+#include "model/division_result.h"
+#include "modules/builder/org_common.h"
+
+namespace veltrix {
+
+DivisionDetailController::DivisionDetailController() { onInit(); }
+
+DivisionDetailController::~DivisionDetailController() { onClose(); }
+
+void DivisionDetailController::onInit() {
+  divisionSub_ = getDivisions().watch(
+      [this](const std::vector<db::DivisionData>& rows) {
+        divisions.set(rows);
+        loaded.set(true);
+        if (!rows.empty() && !selectedDivision.get()) selectDivision(rows.front());
+      },
+      [this](std::exception_ptr error) {
+        try {
+          std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+          qCDebug(lcOrgPages) << "Divisions could not be read:" << e.what();
+        }
+        loaded.set(true);
+      });
+}
+
+void DivisionDetailController::onClose() { divisionSub_.reset(); }
+
+db::Query<db::DivisionData> DivisionDetailController::getDivisions() const {
+  return appDb().division().select(userIsGlobalAdmin() ? QString() : QStringLiteral("is_user_assigned = 1"), {},
+                                   QStringLiteral("division_name ASC"));
+}
+
+void DivisionDetailController::selectDivision(const db::DivisionData& division) {
+  selectedDivision.set(division);
+  initSelectedDivisionFields(division);
+  endEditing();
+}
+
+void DivisionDetailController::initSelectedDivisionFields(const db::DivisionData& division) {
+  selectedIdentifierMethod.set(division.defaultIdentifierMethod);
+  emailNoteSelf.set(division.enableEmailNoteSelf);
+}
+
+void DivisionDetailController::endEditing() {
+  if (const auto& selected = selectedDivision.get()) initSelectedDivisionFields(*selected);
+  isColumnConfigChanged.set(false);
+  isEmailNoteSelfChanged.set(false);
+  isIdentifierMethodChanged.set(false);
+  updateSaveButton();
+}
+
+void DivisionDetailController::updateSaveButton() {
+  isSaveEnabled.set(isIdentifierMethodChanged.get() || isEmailNoteSelfChanged.get() || isColumnConfigChanged.get());
+}
+
+void DivisionDetailController::onSelectEmailNoteSelf(std::optional<bool> value) {
+  if (!value) return;
+  emailNoteSelf.set(*value);
+  const auto& selected = selectedDivision.get();
+  isEmailNoteSelfChanged.set(!selected || *value != selected->enableEmailNoteSelf);
+  updateSaveButton();
+}
+
+void DivisionDetailController::onSelectedIdentifierMethodChange(std::optional<IdentifierMethod> method) {
+  if (!method) return;
+  selectedIdentifierMethod.set(method);
+  const auto& selected = selectedDivision.get();
+  isIdentifierMethodChanged.set(!selected || *method != selected->defaultIdentifierMethod);
+  updateSaveButton();
+}
+
+void DivisionDetailController::markColumnConfigChanged() {
+  isColumnConfigChanged.set(true);
+  updateSaveButton();
+}
+
+db::Query<db::DivisionMarketExpanded> DivisionDetailController::getMarketStream(std::int64_t divisionId) const {
+  return appDb().getMarketsForDivision(divisionId);
+}
+
+DivisionUpdate DivisionDetailController::buildDivisionUpdate(const std::optional<LotGridConfig>& config) const {
+  DivisionUpdateBuilder update;
+  update.divisionId(selectedDivision.get() ? selectedDivision.get()->divisionId : 0);
+  if (config) update.lotGridConfig(*config).hasLotGridConfig(true);
+  if (isIdentifierMethodChanged.get() && selectedIdentifierMethod.get()) {
+    update.defaultIdentifierMethod(*selectedIdentifierMethod.get()).hasDefaultIdentifierMethod(true);
+  }
+  if (isEmailNoteSelfChanged.get()) update.enableEmailNoteSelf(emailNoteSelf.get()).hasEnableEmailNoteSelf(true);
+  return update.build();
+}
+
+QCoro::Task<> DivisionDetailController::saveDivison(std::optional<LotGridConfig> config) {
+  if (!isSaveEnabled.get() || isSaving.get()) co_return;
+  const auto keep = shared_from_this();
+  isSaving.set(true);
+  const auto selected = selectedDivision.get();
+  if (!selected) {
+    isSaving.set(false);
+    co_return;
+  }
+  try {
+    auto sending = appApi().getDivisionApi().updateDivision(buildDivisionUpdate(config));
+    const auto answer = co_await std::move(sending);
+    // A refusal, or an answer without the division, shows nothing: the changes stay pending.
+    if (answer.data && answer.data->success() && answer.data->division()) {
+      const auto& division = *answer.data->division();
+      auto writing = appDb().division().insertOnConflictUpdate(api::toCompanion(division));
+      co_await std::move(writing);
+      auto reading =
+          appDb().division().select(QStringLiteral("division_id = ?1"), {division.divisionId()}).getSingle();
+      const db::DivisionData stored = co_await std::move(reading);
+      selectedDivision.set(stored);
+      endEditing();
+    }
+  } catch (const std::exception& e) {
+    qCDebug(lcOrgPages) << "Division update failed:" << e.what();
+  }
+  isSaving.set(false);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,62 @@
+#pragma once
+// The division page's state: the listed divisions (watched), the selected
+// one, its two settings as edited with their change marks, the column
+// configuration's change mark, and the update that saves them together.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/observable.h"
+#include "database/org_tables.h"
+#include "database/organisation_rows.h"
+#include "database/query.h"
+#include "model/division_update.h"
+#include "model/identifier_method.h"
+#include "model/lot_grid_config.h"
+
+namespace veltrix {
+
+class DivisionDetailController : public std::enable_shared_from_this<DivisionDetailController> {
+ public:
+  DivisionDetailController();
+  ~DivisionDetailController();
+  DivisionDetailController(const DivisionDetailController&) = delete;
+  DivisionDetailController& operator=(const DivisionDetailController&) = delete;
+
+  Observable<std::vector<db::DivisionData>> divisions;
+  Observable<std::optional<db::DivisionData>> selectedDivision;
+  Observable<bool> isSaving{false};
+  Observable<bool> isSaveEnabled{false};
+  Observable<bool> emailNoteSelf{false};
+  Observable<std::optional<IdentifierMethod>> selectedIdentifierMethod;
+  Observable<bool> isColumnConfigChanged{false};
+  Observable<bool> isEmailNoteSelfChanged{false};
+  Observable<bool> isIdentifierMethodChanged{false};
+  // Whether the list has delivered once (before that the page shows no empty message).
+  Observable<bool> loaded{false};
+
+  void onInit();
+  void onClose();
+  // Every division for a global admin, else the assigned ones, by name.
+  db::Query<db::DivisionData> getDivisions() const;
+  void selectDivision(const db::DivisionData& division);
+  void initSelectedDivisionFields(const db::DivisionData& division);
+  void endEditing();
+  void updateSaveButton();
+  void onSelectEmailNoteSelf(std::optional<bool> value);
+  void onSelectedIdentifierMethodChange(std::optional<IdentifierMethod> method);
+  // Marks the column configuration of the selected division as edited.
+  void markColumnConfigChanged();
+  db::Query<db::DivisionMarketExpanded> getMarketStream(std::int64_t divisionId) const;
+  DivisionUpdate buildDivisionUpdate(const std::optional<LotGridConfig>& config) const;
+  QCoro::Task<> saveDivison(std::optional<LotGridConfig> config);
+
+ private:
+  Subscription divisionSub_;
+};
+
+}  // namespace veltrix

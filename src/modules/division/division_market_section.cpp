@@ -1,0 +1,263 @@
+#include "modules/division/division_market_section.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "api/conversions.h"
+#include "api/division_api.h"
+#include "api/veltrix_api.h"
+#include "core/async.h"
+#include "database/app_db.h"
+#include "model/division_market_result.h"
+#include "modules/builder/org_common.h"
+#include "modules/division/division_detail_controller.h"
+#include "widgets/detail_row.h"
+#include "widgets/icons.h"
+#include "widgets/screen.h"
+#include "widgets/small_controls.h"
+#include "widgets/watched_list_card.h"
+
+namespace veltrix {
+
+namespace {
+const QString kAddFailure = QStringLiteral("Failed to add market to division");
+const QString kRemoveFailure = QStringLiteral("Failed to remove market from division");
+constexpr int kPhoneBodyHeight = 150;
+constexpr int kRemoveWidth = 350;
+
+// The drop-down's order and labels.
+const std::vector<std::pair<IdentifierMethod, QString>>& methodChoices() {
+  static const std::vector<std::pair<IdentifierMethod, QString>> choices = {
+      {IdentifierMethod::address, QStringLiteral("Address")},
+      {IdentifierMethod::lotBlock, QStringLiteral("Lot/Block")},
+      {IdentifierMethod::manual, QStringLiteral("Manual")},
+  };
+  return choices;
+}
+}  // namespace
+
+QCoro::Task<> DivisionMarketAddDialogController::loadDivisionChoices() {
+  try {
+    auto reading = appDb().getMarketsNotLinkedForDivision(!userIsGlobalAdmin(), divisionId).get();
+    const auto rows = co_await std::move(reading);
+    availableMarkets.set(toIdNames(
+        rows, [](const db::MarketData& r) { return r.marketId; }, [](const db::MarketData& r) { return r.marketName; }));
+  } catch (const std::exception& e) {
+    qCDebug(lcOrgPages) << "Markets to relate could not be read:" << e.what();
+  }
+  isLoading.set(false);
+}
+
+QCoro::Task<std::vector<Suggestion>> DivisionMarketAddDialogController::searchMarkets(QString text) {
+  co_return filterChoices(availableMarkets.get(), text);
+}
+
+void DivisionMarketAddDialogController::onSelectedMarketChanged(std::optional<IdName> market) {
+  selectedMarket.set(std::move(market));
+  updateButtonStates();
+}
+
+void DivisionMarketAddDialogController::updateButtonStates() { state.enable.set(selectedMarket.get().has_value()); }
+
+QCoro::Task<bool> DivisionMarketAddDialogController::saveDivisionMarket() {
+  const auto market = selectedMarket.get();
+  if (!market) co_return false;
+  auto call = [division = divisionId, id = market->id]() { return appApi().getDivisionApi().addDivisionMarket(division, id); };
+  auto has = [](const DivisionMarketResult& r) { return r.divisionMarket().has_value(); };
+  auto store = [](const DivisionMarketResult& r) -> QCoro::Task<> {
+    auto writing = appDb().divisionMarket().insertOnConflictUpdate(api::toCompanion(*r.divisionMarket()));
+    co_await std::move(writing);
+  };
+  auto saving = runSave<DivisionMarketResult>(state, kAddFailure, call, has, store);
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<bool> DivisionMarketDeleteDialogController::deleteDivisionMarket() {
+  const std::int64_t id = divisionMarket.divisionMarketId;
+  auto call = [id]() { return appApi().getDivisionApi().deleteDivisionMarket(id); };
+  auto remove = [id]() -> QCoro::Task<> {
+    auto deleting = appDb().divisionMarket().deleteWhere(QStringLiteral("division_market_id = ?1"), {id});
+    co_await std::move(deleting);
+  };
+  auto removing = runRemoval(state, kRemoveFailure, call, remove);
+  co_return co_await std::move(removing);
+}
+
+QString removeMarketQuestion(const QString& marketName, const std::optional<QString>& divisionName) {
+  return QStringLiteral("Are you sure you want to remove \"%1\" market from \"%2\" division?")
+      .arg(marketName, divisionName.value_or(QStringLiteral("<error>")));
+}
+
+QCoro::Task<> openAddAccountDialog(std::int64_t divisionId) {
+  DialogControllerScope<DivisionMarketAddDialogController> scope(DivisionMarketAddDialogController::create(divisionId));
+  const auto controller = scope.shared();
+  spawnKept(controller, [](DivisionMarketAddDialogController& c) { return c.loadDivisionChoices(); });
+
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("addMarketBody"));
+  body->setMinimumWidth(380);
+  if (Screen::isPhone()) body->setFixedHeight(kPhoneBodyHeight);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(16, 16, 16, 0);
+  auto* stack = new QStackedWidget(body);
+  column->addWidget(stack);
+  auto* loading = new QWidget(stack);
+  (new QVBoxLayout(loading))->addWidget(new ProgressSpinner(24, 3, loading), 0, Qt::AlignCenter);
+  stack->addWidget(loading);
+  auto* none = new QLabel(QStringLiteral("All possible markets are already added."), stack);
+  none->setObjectName(QStringLiteral("noMarketsLeft"));
+  none->setAlignment(Qt::AlignCenter);
+  stack->addWidget(none);
+  auto* field = idNameChooser<DivisionMarketAddDialogController>(
+      QStringLiteral("markets"), QStringLiteral("Search for market..."), glyphs::markets, controller,
+      &DivisionMarketAddDialogController::searchMarkets,
+      [](DivisionMarketAddDialogController& c, std::optional<IdName> chosen) { c.onSelectedMarketChanged(chosen); }, stack);
+  field->setObjectName(QStringLiteral("marketField"));
+  field->lineEdit()->setAccessibleName(QStringLiteral("Market"));
+  stack->addWidget(field);
+  controller->selectedMarket.watch(field, [field](const std::optional<IdName>& chosen) {
+    field->setChoice(chosen ? std::optional<QString>(chosen->name) : std::nullopt);
+  });
+  const auto showState = [stack, loading, none, field, c = controller.get()] {
+    if (c->isLoading.get()) {
+      stack->setCurrentWidget(loading);
+    } else if (c->availableMarkets.get().empty()) {
+      stack->setCurrentWidget(none);
+    } else {
+      stack->setCurrentWidget(field);
+      field->setFocus();
+    }
+  };
+  controller->isLoading.watch(stack, [showState](const bool&) { showState(); });
+  showState();
+
+  StandardDialog dialog;
+  dialog.title = QStringLiteral("Add market");
+  dialog.body = body;
+  dialog.confirm = [controller]() { return controller->saveDivisionMarket(); };
+  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  co_await std::move(showing);
+}
+
+QCoro::Task<> openDeleteDivisionMarketDialog(db::DivisionMarketExpanded divisionMarket,
+                                             std::optional<QString> divisionName) {
+  DialogControllerScope<DivisionMarketDeleteDialogController> scope(
+      DivisionMarketDeleteDialogController::create(divisionMarket));
+  const auto controller = scope.shared();
+  auto* body = new QLabel(removeMarketQuestion(divisionMarket.marketName, divisionName));
+  body->setObjectName(QStringLiteral("removeMarketBody"));
+  body->setTextFormat(Qt::PlainText);
+  body->setWordWrap(true);
+  body->setAlignment(Qt::AlignCenter);
+  body->setContentsMargins(16, 16, 16, 0);
+  if (Screen::isPhone()) {
+    body->setFixedHeight(kPhoneBodyHeight);
+  } else {
+    body->setFixedWidth(kRemoveWidth);
+  }
+  StandardDialog dialog;
+  dialog.title = QStringLiteral("Remove Market");
+  dialog.body = body;
+  dialog.confirmLabel = QStringLiteral("Confirm");
+  dialog.style = ConfirmStyle::removal;
+  dialog.confirm = [controller]() { return controller->deleteDivisionMarket(); };
+  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  co_await std::move(showing);
+}
+
+DivisionMarketSection::DivisionMarketSection(std::shared_ptr<DivisionDetailController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)), rows_(std::make_shared<std::vector<db::DivisionMarketExpanded>>()) {
+  setObjectName(QStringLiteral("divisionMarketSection"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(8, 8, 8, 8);
+  content_ = new QWidget(this);
+  auto* rows = new QVBoxLayout(content_);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->addWidget(getIdentifierMethodRow());
+  if (!userIsExternal()) rows->addWidget(getEmailNoteSelfRow());
+
+  auto* add = addButton(QStringLiteral("Add Market"));
+  add->setObjectName(QStringLiteral("addMarketButton"));
+  markets_ = new WatchedListCard(QStringLiteral("Related Markets"), add, glyphs::markets,
+                                 QStringLiteral("This division currently has no markets attached to it."), content_);
+  markets_->setObjectName(QStringLiteral("relatedMarketsCard"));
+  rows->addWidget(markets_, 1);
+  column->addWidget(content_);
+  DivisionDetailController* c = controller_.get();
+  connect(add, &QPushButton::clicked, this, [c] {
+    if (const auto& division = c->selectedDivision.get()) spawn(openAddAccountDialog(division->divisionId));
+  });
+  c->selectedDivision.watch(this, [this](const std::optional<db::DivisionData>&) { showDivision(); });
+  showDivision();
+}
+
+QWidget* DivisionMarketSection::getIdentifierMethodRow() {
+  method_ = new QComboBox;
+  method_->setObjectName(QStringLiteral("identifierMethodBox"));
+  method_->setAccessibleName(QStringLiteral("Default identifier method"));
+  method_->setPlaceholderText(QStringLiteral("Select identifier method"));
+  for (const auto& [method, label] : methodChoices()) method_->addItem(label, QVariant::fromValue(static_cast<int>(method)));
+  DivisionDetailController* c = controller_.get();
+  auto* item = new DetailItem(QStringLiteral("Default identifier method"), method_, c->isIdentifierMethodChanged.get());
+  item->setObjectName(QStringLiteral("identifierMethodRow"));
+  const auto show = [this](const std::optional<IdentifierMethod>& method) {
+    const QSignalBlocker quiet(method_);
+    method_->setCurrentIndex(method ? method_->findData(static_cast<int>(*method)) : -1);
+  };
+  show(c->selectedIdentifierMethod.get());
+  c->selectedIdentifierMethod.watch(method_, show);
+  c->isIdentifierMethodChanged.watch(item, [item](const bool& d) { item->setDirty(d); });
+  connect(method_, &QComboBox::activated, this, [this, c](int index) {
+    if (index < 0) return;
+    c->onSelectedIdentifierMethodChange(static_cast<IdentifierMethod>(method_->itemData(index).toInt()));
+  });
+  return item;
+}
+
+QWidget* DivisionMarketSection::getEmailNoteSelfRow() {
+  email_ = new QCheckBox;
+  email_->setObjectName(QStringLiteral("emailNoteSelfBox"));
+  const QString label = QStringLiteral("Enable \"Send to my email\" for notes");
+  email_->setAccessibleName(label);
+  DivisionDetailController* c = controller_.get();
+  auto* item = new DetailItem(label, email_, c->isEmailNoteSelfChanged.get());
+  item->setObjectName(QStringLiteral("emailNoteSelfRow"));
+  const auto show = [this](const bool& on) {
+    const QSignalBlocker quiet(email_);
+    email_->setChecked(on);
+  };
+  show(c->emailNoteSelf.get());
+  c->emailNoteSelf.watch(email_, show);
+  c->isEmailNoteSelfChanged.watch(item, [item](const bool& d) { item->setDirty(d); });
+  connect(email_, &QCheckBox::toggled, this, [c](bool on) { c->onSelectEmailNoteSelf(on); });
+  return item;
+}
+
+void DivisionMarketSection::showDivision() {
+  const auto& division = controller_->selectedDivision.get();
+  content_->setVisible(division.has_value());
+  if (!division) return;
+  WatchedListCard* card = markets_;
+  auto rows = rows_;
+  const std::optional<QString> divisionName = division->divisionName;
+  card->watch<db::DivisionMarketExpanded>(
+      controller_->getMarketStream(division->divisionId),
+      [card, rows, divisionName](const std::vector<db::DivisionMarketExpanded>& list) {
+        *rows = list;
+        card->clearRows();
+        for (const auto& market : list) {
+          auto* remove = removeRowButton(QStringLiteral("Remove market %1").arg(market.marketName));
+          QObject::connect(remove, &QToolButton::clicked, card,
+                           [market, divisionName] { spawn(openDeleteDivisionMarketDialog(market, divisionName)); });
+          card->addRow(listRow(glyphs::markets, market.marketName, {remove}), market.marketName);
+        }
+      });
+}
+
+}  // namespace veltrix

@@ -1,0 +1,92 @@
+#pragma once
+// The "General" tab of the division page: the selected division's default
+// identifier method and "Send to my email" setting (edited in place, saved
+// with the page's save bar) and its related markets, with the dialogs that
+// relate one more market and remove a relation at once.
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <qcoro/qcorotask.h>
+
+#include "core/observable.h"
+#include "database/organisation_rows.h"
+#include "modules/community/community_common.h"
+#include "widgets/dialog_flow.h"
+
+class QCheckBox;
+class QComboBox;
+
+namespace veltrix {
+
+class DivisionDetailController;
+class WatchedListCard;
+
+class DivisionMarketAddDialogController {
+ public:
+  explicit DivisionMarketAddDialogController(std::int64_t divisionId) : divisionId(divisionId) {}
+  static std::shared_ptr<DivisionMarketAddDialogController> create(std::int64_t divisionId) {
+    return std::make_shared<DivisionMarketAddDialogController>(divisionId);
+  }
+
+  const std::int64_t divisionId;
+  Observable<std::vector<IdName>> availableMarkets;
+  Observable<std::optional<IdName>> selectedMarket;
+  Observable<bool> isLoading{true};
+  DialogState state;
+
+  QCoro::Task<> loadDivisionChoices();
+  QCoro::Task<std::vector<Suggestion>> searchMarkets(QString text);
+  void onSelectedMarketChanged(std::optional<IdName> market);
+  void updateButtonStates();
+  QCoro::Task<bool> saveDivisionMarket();
+};
+
+class DivisionMarketDeleteDialogController {
+ public:
+  explicit DivisionMarketDeleteDialogController(db::DivisionMarketExpanded divisionMarket)
+      : divisionMarket(std::move(divisionMarket)) {}
+  static std::shared_ptr<DivisionMarketDeleteDialogController> create(db::DivisionMarketExpanded divisionMarket) {
+    return std::make_shared<DivisionMarketDeleteDialogController>(std::move(divisionMarket));
+  }
+  const db::DivisionMarketExpanded divisionMarket;
+  DialogState state;
+  QCoro::Task<bool> deleteDivisionMarket();
+};
+
+// The removal question; "<error>" stands for a missing division.
+QString removeMarketQuestion(const QString& marketName, const std::optional<QString>& divisionName);
+
+QCoro::Task<> openAddAccountDialog(std::int64_t divisionId);
+QCoro::Task<> openDeleteDivisionMarketDialog(db::DivisionMarketExpanded divisionMarket,
+                                             std::optional<QString> divisionName);
+
+class DivisionMarketSection : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit DivisionMarketSection(std::shared_ptr<DivisionDetailController> controller, QWidget* parent = nullptr);
+
+  QComboBox* identifierMethod() const { return method_; }
+  QCheckBox* emailNoteSelf() const { return email_; }
+  WatchedListCard* markets() const { return markets_; }
+
+ private:
+  QWidget* getIdentifierMethodRow();
+  QWidget* getEmailNoteSelfRow();
+  void showDivision();
+
+  std::shared_ptr<DivisionDetailController> controller_;
+  QWidget* content_ = nullptr;
+  QComboBox* method_ = nullptr;
+  QCheckBox* email_ = nullptr;
+  WatchedListCard* markets_ = nullptr;
+  std::shared_ptr<std::vector<db::DivisionMarketExpanded>> rows_;
+};
+
+}  // namespace veltrix

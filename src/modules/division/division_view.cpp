@@ -1,0 +1,258 @@
+#include "modules/division/division_view.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QTabWidget>
+
+#include "core/async.h"
+#include "modules/builder/org_common.h"
+#include "modules/community/community_common.h"
+#include "modules/division/division_detail_controller.h"
+#include "modules/division/division_market_section.h"
+#include "modules/division/new_division_dialog.h"
+#include "modules/lotgrid/column_config_editor.h"
+#include "modules/lotgrid/column_provider.h"
+#include "database/app_db.h"
+#include "widgets/card_section.h"
+#include "widgets/content_frame.h"
+#include "widgets/icons.h"
+#include "widgets/screen.h"
+#include "widgets/section_placeholders.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
+
+namespace veltrix {
+
+namespace {
+constexpr int kMargin = 8;
+constexpr int kWideWidth = 1000;
+constexpr int kDivisionIdRole = Qt::UserRole + 1;
+}  // namespace
+
+DivisionView::DivisionView(std::shared_ptr<DivisionDetailController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  setObjectName(QStringLiteral("divisionView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new ContentFrame(divisionHeader(), divisionFooter(), {buildBody()}, this));
+  bindController();
+}
+
+QWidget* DivisionView::divisionHeader() {
+  QPushButton* create = nullptr;
+  if (userIsGlobalAdmin()) {
+    create = addButton(QStringLiteral("New Division"));
+    create->setObjectName(QStringLiteral("newDivisionButton"));
+    const std::weak_ptr<DivisionDetailController> weak = controller_;
+    connect(create, &QPushButton::clicked, this, [weak] {
+      const auto open = [](std::weak_ptr<DivisionDetailController> page) -> QCoro::Task<> {
+        auto showing = openAddDivisionDialog();
+        const auto created = co_await std::move(showing);
+        // The new division is selected as a tap on its row would, dropping pending changes.
+        if (auto c = page.lock(); c && created) c->selectDivision(*created);
+      };
+      spawn(open(weak));
+    });
+  }
+  return new ContentDetailHeader(glyphIcon(glyphs::divisions, GlobalTheme::theme().iconColor, 22),
+                                 QStringLiteral("Divisions"), create);
+}
+
+QWidget* DivisionView::divisionFooter() {
+  auto* buttons = new QWidget;
+  auto* row = new QHBoxLayout(buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  auto* cancel = outlinedButton(QStringLiteral("Cancel Changes"), buttons);
+  cancel->setObjectName(QStringLiteral("cancelChangesButton"));
+  auto* save = new BusyButton(QStringLiteral("Save Changes"), {}, 20, buttons);
+  save->setObjectName(QStringLiteral("saveChangesButton"));
+  save->setAccessibleName(QStringLiteral("Save Changes"));
+  save->setStyleSheet(filledButtonStyle());
+  save->setMinimumWidth(140);
+  cancel->setMinimumWidth(140);
+  row->addWidget(cancel);
+  row->addWidget(save);
+  connect(cancel, &QPushButton::clicked, this, [this] { cancelChanges(); });
+  connect(save, &QPushButton::clicked, this, [this] { spawn(controller_->saveDivison(currentColumnConfig())); });
+  cancel_ = cancel;
+  save_ = save;
+  footer_ = new ContentFooter(QString(), buttons, true);
+  return footer_;
+}
+
+QWidget* DivisionView::buildBody() {
+  bodyStack_ = new QStackedWidget;
+  bodyStack_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  empty_ = buildSectionEmpty(bodyStack_, glyphs::divisions, QStringLiteral("No divisions available."));
+  bodyStack_->addWidget(buildSectionLoading(bodyStack_));
+  bodyStack_->addWidget(empty_);
+  detail_ = new QWidget(bodyStack_);
+  auto* split = new QBoxLayout(QBoxLayout::LeftToRight, detail_);
+  split->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+  split->setSpacing(kMargin);
+  split->addWidget(buildDivisionSection(), 2);
+  split->addWidget(buildConfigurationCard(), 4);
+  bodyStack_->addWidget(detail_);
+  return bodyStack_;
+}
+
+QWidget* DivisionView::buildDivisionSection() {
+  model_ = new QStandardItemModel(this);
+  list_ = new QListView;
+  list_->setObjectName(QStringLiteral("divisionList"));
+  list_->setAccessibleName(QStringLiteral("Divisions"));
+  list_->setModel(model_);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  list_->setIconSize(QSize(20, 20));
+  list_->setSpacing(2);
+  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; font-size: 14pt; }"));
+  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { tapDivision(index.row()); });
+  connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { tapDivision(index.row()); });
+  auto* card = new CardSection(list_, QStringLiteral("Divisions"));
+  card->setObjectName(QStringLiteral("divisionListCard"));
+  return card;
+}
+
+QWidget* DivisionView::buildConfigurationCard() {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* triggers = new QPushButton(QStringLiteral("Triggers"));
+  triggers->setObjectName(QStringLiteral("triggersButton"));
+  triggers->setAccessibleName(QStringLiteral("Triggers"));
+  connect(triggers, &QPushButton::clicked, this, [this] {
+    if (const auto& division = controller_->selectedDivision.get()) {
+      pushRoute(QStringLiteral("/job-site-trigger"), QVariant::fromValue<qlonglong>(division->divisionId));
+    }
+  });
+  configTitle_ = new QLabel;
+  configTitle_->setObjectName(QStringLiteral("configurationTitle"));
+  tabs_ = new QTabWidget;
+  tabs_->setObjectName(QStringLiteral("divisionTabs"));
+  tabs_->setAccessibleName(QStringLiteral("Division configuration"));
+  general_ = new DivisionMarketSection(controller_);
+  tabs_->addTab(general_, glyphIcon(glyphs::settings, GlobalTheme::theme().iconColor, 16), QStringLiteral("General"));
+  columnsTab_ = new QWidget;
+  columnsTab_->setObjectName(QStringLiteral("lotGridColumnTab"));
+  new QVBoxLayout(columnsTab_);
+  tabs_->addTab(columnsTab_, QStringLiteral("Lot Grid Column"));
+  configTitle_->setText(QStringLiteral(" Configuration"));
+  // The header's title follows the selection, so the title and the button come as one label.
+  auto* title = new QWidget;
+  auto* titleRow = new QHBoxLayout(title);
+  titleRow->setContentsMargins(0, 0, 0, 0);
+  titleRow->addWidget(configTitle_, 1);
+  titleRow->addWidget(triggers);
+  auto* card = new CardSection(tabs_, QString(), nullptr, title, box);
+  card->setObjectName(QStringLiteral("divisionConfigurationCard"));
+  column->addWidget(card);
+  return box;
+}
+
+void DivisionView::tapDivision(int row) {
+  const auto& rows = controller_->divisions.get();
+  if (row < 0 || row >= static_cast<int>(rows.size())) return;
+  controller_->selectDivision(rows[static_cast<std::size_t>(row)]);
+  // Tapping the selected division again still drops its column edits.
+  resetColumns();
+}
+
+void DivisionView::resetColumns() {
+  if (columnEditor_) {
+    columnEditor_->hide();
+    columnEditor_->deleteLater();
+    columnEditor_ = nullptr;
+  }
+  if (columns_) {
+    columns_->onDivisionChanged = {};
+    columns_->deleteLater();
+    columns_ = nullptr;
+  }
+  const auto& division = controller_->selectedDivision.get();
+  if (!division) return;
+  columns_ = new LotGridConfigNotifier(division->divisionId, appDb(), settingsStoreInUse(), this);
+  const std::weak_ptr<DivisionDetailController> weak = controller_;
+  columns_->onDivisionChanged = [weak] {
+    if (auto c = weak.lock()) c->markColumnConfigChanged();
+  };
+  columnEditor_ = new ColumnConfigurationWidget(*columns_, columnsTab_);
+  columnsTab_->layout()->addWidget(columnEditor_);
+}
+
+std::optional<LotGridConfig> DivisionView::currentColumnConfig() const {
+  if (!columns_ || columns_->isLoading()) return std::nullopt;
+  return columns_->config();
+}
+
+void DivisionView::cancelChanges() {
+  // The stored columns come back from the database: the edits are dropped.
+  resetColumns();
+  controller_->endEditing();
+}
+
+void DivisionView::showDivisions() {
+  const auto& rows = controller_->divisions.get();
+  const auto& selected = controller_->selectedDivision.get();
+  model_->clear();
+  const QIcon icon = glyphIcon(glyphs::divisions, GlobalTheme::theme().iconColor, 20);
+  int selectedRow = -1;
+  for (const auto& division : rows) {
+    auto* item = new QStandardItem(icon, division.divisionName);
+    item->setData(QVariant::fromValue<qlonglong>(division.divisionId), kDivisionIdRole);
+    if (selected && selected->divisionId == division.divisionId) selectedRow = model_->rowCount();
+    model_->appendRow(item);
+  }
+  if (selectedRow >= 0) list_->setCurrentIndex(model_->index(selectedRow, 0));
+  if (!controller_->loaded.get()) {
+    bodyStack_->setCurrentIndex(0);
+  } else {
+    bodyStack_->setCurrentWidget(rows.empty() ? empty_ : detail_);
+  }
+}
+
+void DivisionView::refreshFooter() {
+  const bool changed = controller_->isSaveEnabled.get();
+  cancel_->setVisible(changed);
+  save_->setBusy(controller_->isSaving.get());
+  save_->setEnabled(changed && !controller_->isSaving.get());
+  footer_->setVisible(!Screen::isPhone() || changed);
+}
+
+void DivisionView::applyWidth() {
+  if (!detail_) return;
+  static_cast<QBoxLayout*>(detail_->layout())
+      ->setDirection(width() >= kWideWidth || width() == 0 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void DivisionView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  applyWidth();
+  refreshFooter();
+}
+
+void DivisionView::bindController() {
+  DivisionDetailController* c = controller_.get();
+  c->divisions.watch(this, [this](const std::vector<db::DivisionData>&) { showDivisions(); });
+  c->loaded.watch(this, [this](const bool&) { showDivisions(); });
+  c->selectedDivision.watch(this, [this](const std::optional<db::DivisionData>& division) {
+    configTitle_->setText((division ? division->divisionName : QString()) + QStringLiteral(" Configuration"));
+    resetColumns();
+    showDivisions();
+  });
+  const auto footer = [this](const bool&) { refreshFooter(); };
+  c->isSaveEnabled.watch(this, footer);
+  c->isSaving.watch(this, footer);
+  resetColumns();
+  showDivisions();
+  refreshFooter();
+}
+
+}  // namespace veltrix

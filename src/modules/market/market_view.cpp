@@ -1,0 +1,69 @@
+#include "modules/market/market_view.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/async.h"
+#include "modules/community/community_common.h"
+#include "modules/market/market_controller.h"
+#include "modules/market/new_market_dialog.h"
+#include "widgets/colors.h"
+#include "widgets/content_frame.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+#include "widgets/watched_list_card.h"
+
+namespace veltrix {
+
+namespace {
+constexpr int kBodyMargin = 8;
+
+QWidget* divisionBadge(std::int64_t count) {
+  if (count > 0) return compactChip(divisionCountText(count));
+  auto* none = new QLabel(divisionCountText(count));
+  none->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
+  return none;
+}
+}  // namespace
+
+MarketView::MarketView(std::shared_ptr<MarketController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  setObjectName(QStringLiteral("marketView"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new ContentFrame(buildHeader(), new ContentFooter(QString(), nullptr, false), {buildBody()}, this));
+  bindController();
+}
+
+QWidget* MarketView::buildHeader() {
+  auto* create = addButton(QStringLiteral("New Market"));
+  create->setObjectName(QStringLiteral("newMarketButton"));
+  connect(create, &QPushButton::clicked, this, [] { spawn(openAddMarketDialog()); });
+  return new ContentDetailHeader(glyphIcon(glyphs::markets, GlobalTheme::theme().iconColor, 22), QStringLiteral("Markets"),
+                                 create);
+}
+
+QWidget* MarketView::buildBody() {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(kBodyMargin, kBodyMargin, kBodyMargin, kBodyMargin);
+  list_ = new WatchedListCard(QStringLiteral("Markets"), nullptr, glyphs::markets, QStringLiteral("No markets available."), box);
+  list_->setObjectName(QStringLiteral("marketsCard"));
+  column->addWidget(list_);
+  box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  return box;
+}
+
+void MarketView::bindController() {
+  WatchedListCard* card = list_;
+  card->watch<db::MarketListData>(controller_->getMarkets(), [card](const std::vector<db::MarketListData>& markets) {
+    card->clearRows();
+    for (const auto& market : markets) {
+      card->addRow(listRow(glyphs::markets, market.marketName, {divisionBadge(market.divisionCount)}),
+                   market.marketName + QStringLiteral(", ") + divisionCountText(market.divisionCount));
+    }
+  });
+}
+
+}  // namespace veltrix

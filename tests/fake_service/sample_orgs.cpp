@@ -1,0 +1,270 @@
+// The builders, divisions and markets part of the sample world: national
+// builders, a second and a third division, two more markets, builders with
+// national builders and note recipients, division links of builders, and
+// the answers of the builder, division and market endpoints (each change is
+// echoed as the service would store it).
+
+#include <QDateTime>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <map>
+#include <tuple>
+
+#include "fake_service/fake_service.h"
+#include "fake_service/sample_data.h"
+#include "model/account.h"
+#include "model/account_master.h"
+#include "model/community_account.h"
+#include "model/division.h"
+#include "model/division_account_config.h"
+#include "model/division_market.h"
+#include "model/lot_grid_config.h"
+#include "model/market.h"
+#include "model/serializers.h"
+#include "model/sync_results.h"
+
+namespace veltrix::sample {
+
+namespace {
+
+using test::FakeResponse;
+using test::RecordedRequest;
+using Json = nlohmann::ordered_json;
+
+const Timestamp kStamp = Timestamp::utc({2024, 3, 4, 10});
+
+template <typename Builder>
+Builder& stamped(Builder& b) {
+  b.createdAt(kStamp).createdBy(1).updatedAt(kStamp).updatedBy(1);
+  return b;
+}
+
+std::int64_t nextId() {
+  static std::atomic<std::int64_t> id{23500};
+  return ++id;
+}
+
+std::string now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
+
+FakeResponse jsonAnswer(const Json& body) { return FakeResponse::json(QByteArray::fromStdString(body.dump())); }
+
+Json success(const char* key, const Json& record) {
+  Json body;
+  body["success"] = true;
+  body["message"] = "";
+  body[key] = record;
+  return body;
+}
+
+Json refusal(const char* message) {
+  Json body;
+  body["success"] = false;
+  body["message"] = message;
+  return body;
+}
+
+Json audit() { return {{"created_at", now()}, {"created_by", 1}, {"updated_at", now()}, {"updated_by", 1}}; }
+
+Json withAudit(Json record) {
+  for (const auto& [key, value] : audit().items()) record[key] = value;
+  return record;
+}
+
+std::int64_t queryInt(const RecordedRequest& request, const char* key) {
+  return request.queryValue(QString::fromUtf8(key)).toLongLong();
+}
+
+Json bodyOf(const RecordedRequest& request) { return Json::parse(request.body.toStdString(), nullptr, false); }
+
+// The builders and divisions of the first sync, so an update answers with the
+// whole stored record and the changed fields.
+std::map<std::int64_t, Json>& store(const char* listKey, const char* idKey) {
+  static std::map<std::string, std::map<std::int64_t, Json>> stores;
+  auto [at, inserted] = stores.try_emplace(listKey);
+  if (inserted) {
+    const Json sync = Json::parse(initialSyncAnswer().toStdString());
+    for (const Json& results : sync["results"]) {
+      if (!results.contains(listKey)) continue;
+      for (const Json& record : results[listKey]) at->second[record[idKey].get<std::int64_t>()] = record;
+    }
+  }
+  return at->second;
+}
+
+// Applies the fields whose "has_" flag is set.
+void applyUpdate(Json& record, const Json& update) {
+  for (const auto& [key, value] : update.items()) {
+    if (key.rfind("has_", 0) == 0 && value == true) record[key.substr(4)] = update.value(key.substr(4), Json());
+  }
+  record["updated_at"] = now();
+}
+
+FakeResponse newAccount(const RecordedRequest& request) {
+  const Json create = bodyOf(request);
+  const std::string name = create.is_object() ? create.value("account_name", std::string()) : std::string();
+  if (name.empty()) return jsonAnswer(refusal("A builder needs a name"));
+  const std::int64_t id = nextId();
+  Json account = withAudit({{"account_id", id},
+                            {"market_id", create.value("market_id", std::int64_t(1))},
+                            {"account_name", name},
+                            {"note_email_recipients", Json::array()}});
+  if (create.contains("account_master_id")) account["account_master_id"] = create["account_master_id"];
+  store("accounts", "account_id")[id] = account;
+  Json body = success("account", account);
+  if (create.contains("division_id")) {
+    body["division_account_config"] = withAudit({{"division_account_config_id", nextId()},
+                                                 {"division_id", create["division_id"]},
+                                                 {"account_id", id},
+                                                 {"division_account_name", name}});
+  }
+  return jsonAnswer(body);
+}
+
+FakeResponse updatedAccount(const RecordedRequest& request) {
+  const Json update = bodyOf(request);
+  if (!update.is_object()) return FakeResponse::json(R"({"success":false,"message":"Invalid update"})", 422);
+  auto& accounts = store("accounts", "account_id");
+  const std::int64_t id = update.value("account_id", std::int64_t(0));
+  if (!accounts.count(id)) return jsonAnswer(refusal("No such builder"));
+  Json& account = accounts[id];
+  applyUpdate(account, update);
+  if (account.contains("account_master_id") && account["account_master_id"].is_null()) account.erase("account_master_id");
+  return jsonAnswer(success("account", account));
+}
+
+FakeResponse updatedDivision(const RecordedRequest& request) {
+  const Json update = bodyOf(request);
+  if (!update.is_object()) return FakeResponse::json(R"({"success":false,"message":"Invalid update"})", 422);
+  auto& divisions = store("divisions", "division_id");
+  const std::int64_t id = update.value("division_id", std::int64_t(0));
+  if (!divisions.count(id)) return jsonAnswer(refusal("No such division"));
+  Json& division = divisions[id];
+  applyUpdate(division, update);
+  return jsonAnswer(success("division", division));
+}
+
+FakeResponse newDivision(const RecordedRequest& request) {
+  const QString name = request.queryValue(QStringLiteral("division_name"));
+  if (name.trimmed().isEmpty()) return jsonAnswer(refusal("A division needs a name"));
+  const std::int64_t id = nextId();
+  Json division = withAudit({{"division_id", id},
+                             {"division_name", name.toStdString()},
+                             {"default_identifier_method", 2},
+                             {"lot_grid_config", {{"columns", Json::array()}}},
+                             {"default_lot_pad_length", 0},
+                             {"status_overdue_days", 14},
+                             {"enable_email_note_self", false},
+                             {"is_user_assigned", true}});
+  store("divisions", "division_id")[id] = division;
+  return jsonAnswer(success("division", division));
+}
+
+FakeResponse newMarket(const RecordedRequest& request) {
+  const QString name = request.queryValue(QStringLiteral("market_name"));
+  if (name.trimmed().isEmpty()) return jsonAnswer(refusal("A market needs a name"));
+  return jsonAnswer(success(
+      "market", withAudit({{"market_id", nextId()}, {"market_name", name.toStdString()}, {"is_user_assigned", true}})));
+}
+
+FakeResponse addedDivisionLink(const RecordedRequest& request) {
+  return jsonAnswer(success("division_account_config",
+                            withAudit({{"division_account_config_id", nextId()},
+                                       {"division_id", queryInt(request, "division_id")},
+                                       {"account_id", queryInt(request, "account_id")},
+                                       {"division_account_name",
+                                        request.queryValue(QStringLiteral("division_account_name")).toStdString()}})));
+}
+
+FakeResponse addedDivisionMarket(const RecordedRequest& request) {
+  return jsonAnswer(success("division_market", withAudit({{"division_market_id", nextId()},
+                                                          {"division_id", queryInt(request, "division_id")},
+                                                          {"market_id", queryInt(request, "market_id")}})));
+}
+
+FakeResponse removed(const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); }
+
+}  // namespace
+
+void addOrgSamples(SyncResultsBuilder& results) {
+  for (const auto& [id, name] : {std::pair<std::int64_t, const char*>{23030, "Lennox National"},
+                                 {23031, "Summit Homes Group"}}) {
+    AccountMasterBuilder b;
+    b.accountMasterId(id).accountMasterName(QString::fromUtf8(name));
+    results.accountMasters().add(stamped(b).build());
+  }
+  for (const auto& [id, name, assigned] : {std::tuple<std::int64_t, const char*, bool>{23010, "Houston", true},
+                                           {23011, "San Antonio", false}}) {
+    MarketBuilder b;
+    b.marketId(id).marketName(QString::fromUtf8(name)).isUserAssigned(assigned);
+    results.markets().add(stamped(b).build());
+  }
+  for (const auto& [id, name, method, assigned] :
+       {std::tuple<std::int64_t, const char*, IdentifierMethod, bool>{23001, "North Texas", IdentifierMethod::address, true},
+        {23002, "Gulf Coast", IdentifierMethod::manual, false}}) {
+    DivisionBuilder b;
+    b.divisionId(id)
+        .divisionName(QString::fromUtf8(name))
+        .defaultIdentifierMethod(method)
+        .lotGridConfig(LotGridConfigBuilder().columns(wire::List<LotGridColumnConfig>()).build())
+        .defaultLotPadLength(0)
+        .statusOverdueDays(14)
+        .enableEmailNoteSelf(id == 23001)
+        .isUserAssigned(assigned);
+    results.divisions().add(stamped(b).build());
+  }
+  for (const auto& [id, division, market] : {std::tuple<std::int64_t, std::int64_t, std::int64_t>{23021, 23001, 2},
+                                             {23022, 23002, 23010}, {23023, 23001, 23010}}) {
+    DivisionMarketBuilder b;
+    b.divisionMarketId(id).divisionId(division).marketId(market);
+    results.divisionMarkets().add(stamped(b).build());
+  }
+  {
+    AccountBuilder lakeside;
+    lakeside.accountId(23040)
+        .marketId(1)
+        .accountMasterId(23030)
+        .accountName(QStringLiteral("Lakeside Homes"))
+        .noteEmailRecipients(wire::List<QString>(
+            {QStringLiteral("office@lakeside.example"), QStringLiteral("pm@lakeside.example")}));
+    results.accounts().add(stamped(lakeside).build());
+    AccountBuilder harbor;
+    harbor.accountId(23041)
+        .marketId(23010)
+        .accountMasterId(23031)
+        .accountName(QStringLiteral("Harbor Point Builders"))
+        .noteEmailRecipients(wire::List<QString>());
+    results.accounts().add(stamped(harbor).build());
+  }
+  // Lakeside builds in Oak Ridge beside Acme.
+  CommunityAccountBuilder link;
+  link.communityAccountId(23050).communityId(10).accountId(23040);
+  results.communityAccounts().add(stamped(link).build());
+  for (const auto& [id, division, account, name] :
+       {std::tuple<std::int64_t, std::int64_t, std::int64_t, const char*>{23060, 1, 100, "Acme Homes"},
+        {23061, 1, 23040, "Lakeside Homes"},
+        {23062, 23001, 102, "Cedar Crest Homes"},
+        {23063, 23001, 100, "Acme Homes North"}}) {
+    DivisionAccountConfigBuilder b;
+    b.divisionAccountConfigId(id).divisionId(division).accountId(account).divisionAccountName(QString::fromUtf8(name));
+    results.divisionAccountConfigs().add(stamped(b).build());
+  }
+}
+
+void serveOrgSample(test::FakeService& service, const SignedInGuard& signedIn) {
+  const auto post = [&](const char* route, test::FakeService::Handler answer) {
+    service.on("POST", QString::fromUtf8(route), signedIn(std::move(answer)));
+  };
+  post("/account/new", &newAccount);
+  post("/account/update", &updatedAccount);
+  post("/account/division/add", &addedDivisionLink);
+  post("/account/division/delete", &removed);
+  post("/division/new", &newDivision);
+  post("/division/update", &updatedDivision);
+  post("/division/market/add", &addedDivisionMarket);
+  post("/division/market/delete", &removed);
+  post("/market/new", &newMarket);
+}
+
+}  // namespace veltrix::sample
