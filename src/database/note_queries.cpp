@@ -64,6 +64,7 @@ RowMapping<JobSiteNoteRow> noteRowMapping(const tables::JobSiteNote& notes) {
     row.createdAt = n.createdAt;
     row.createdBy = n.createdBy;
     row.createdByName = r.get<col::OptText>("created_by_name");
+    row.sendStatus = n.sendStatus;
     return row;
   });
 }

@@ -49,6 +49,8 @@ struct JobSiteNoteRow {
   Timestamp createdAt;
   std::int64_t createdBy = 0;
   std::optional<QString> createdByName;
+  // failure once the outbox gave up sending the note's creation.
+  NoteSendStatus sendStatus = NoteSendStatus::pending;
   bool operator==(const JobSiteNoteRow&) const = default;
 };
 

@@ -3,7 +3,11 @@
 #include <QHBoxLayout>
 
 #include "controllers/attachment_service.h"
+#include "core/async.h"
 #include "core/service_locator.h"
+#include "database/app_db.h"
+#include "navigation/upload_popover.h"
+#include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "widgets/small_controls.h"
 
 namespace veltrix {
@@ -33,13 +37,39 @@ UploadStatusIndicator::UploadStatusIndicator(QWidget* parent) : QToolButton(pare
   ring_ = new PulsingRing(kRing, this);
   ring_->setAttribute(Qt::WA_TransparentForMouseEvents);
   row->addWidget(ring_, 0, Qt::AlignCenter);
-  connect(this, &QToolButton::clicked, this, &UploadStatusIndicator::popoverRequested);
+  connect(this, &QToolButton::clicked, this, [this] {
+    openPopover();
+    Q_EMIT popoverRequested();
+  });
   if (auto* store = locator().find<AttachmentService>()) {
     store->uploadsPending.watch(this, [this](const bool&) { refresh(); });
     store->uploadQueuedCount.watch(this, [this](const int&) { refresh(); });
     store->uploadRetryCount.watch(this, [this](const int&) { refresh(); });
   }
   refresh();
+}
+
+UploadPopover* UploadStatusIndicator::openPopover() {
+  auto* store = locator().find<AttachmentService>();
+  if (!store) return nullptr;
+  if (auto* outbox = locator().find<OutgoingDispatcher>()) outbox->startPass();
+  if (popover_) popover_->close();
+  popover_ = new UploadPopover(*store, this);
+  connect(popover_, &UploadPopover::retryRequested, this, [] {
+    auto retry = []() -> QCoro::Task<> {
+      if (auto* db = locator().find<db::AppDb>()) {
+        auto resetting = db->resetPendingUploadRetryDelay().run();
+        co_await std::move(resetting);
+      }
+      if (auto* outbox = locator().find<OutgoingDispatcher>()) outbox->startPass();
+    };
+    spawn(retry());
+  });
+  // Below the button, its right edge on the button's.
+  const QPoint below = mapToGlobal(QPoint(width() - UploadPopover::kWidth, height() + 4));
+  popover_->move(below);
+  popover_->show();
+  return popover_;
 }
 
 void UploadStatusIndicator::refresh() {

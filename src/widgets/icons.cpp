@@ -1,5 +1,7 @@
 #include "widgets/icons.h"
 
+#include "controllers/note_glyph_codes.h"
+
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -63,6 +65,20 @@ const std::map<char32_t, const char*>& iconShapes() {
       {glyphs::filter, R"(<path d="M3 4 H21 L14 12.5 V19 L10 21 V12.5 Z"/>)"},
       {glyphs::chevronRight, R"(<path d="M9 5 L16 12 L9 19"/>)"},
       {glyphs::trash, R"(<path d="M4 6 H20 M9 6 V3 H15 V6 M6 6 L7 21 H17 L18 6 M10 10 V17 M14 10 V17"/>)"},
+      {glyphs::house, R"(<path d="M3 11 L12 3 L21 11 M5 9.5 V21 H19 V9.5"/>)"},
+      {glyphs::comment, R"(<path d="M4 5 H20 V16 H10 L6 20 V16 H4 Z"/>)"},
+      {glyphs::image, R"(<rect x="3" y="4" width="18" height="16" rx="1"/><path d="M3 17 L9 11 L14 16 L17 13 L21 17"/>)"
+                      R"(<circle cx="16" cy="8.5" r="1.5"/>)"},
+      {glyphs::addPhoto, R"(<path d="M3 8 H7 L9 5 H15 L17 8 H21 V19 H3 Z"/><circle cx="12" cy="13" r="3.5"/>)"},
+      {glyphs::addCircle, R"(<circle cx="12" cy="12" r="9"/><path d="M12 8 V16 M8 12 H16"/>)"},
+      {glyphs::send, R"(<path d="M3 11 L21 3 L14 21 L11 13 Z M11 13 L21 3"/>)"},
+      {glyphs::caretDown, R"(<path d="M7 10 L12 15 L17 10"/>)"},
+      {glyphs::brokenImage, R"(<path d="M3 4 H21 V11 L17 14 L13 11 L9 14 L3 10 Z M3 14 L9 17 L13 14 L17 17 L21 15 V20 H3 Z"/>)"},
+      {glyphs::copy, R"(<rect x="8" y="8" width="12" height="13" rx="1"/><path d="M16 8 V4 H4 V17 H8"/>)"},
+      {glyphs::hourglass, R"(<path d="M6 3 H18 M6 21 H18 M7 3 C7 9 17 9 17 12 C17 15 7 15 7 21 M17 3 C17 9 7 9 7 12 C7 15 17 15 17 21"/>)"},
+      {glyphs::upload, R"(<circle cx="12" cy="12" r="9"/><path d="M12 17 V7 M8 11 L12 7 L16 11"/>)"},
+      {glyphs::circleCheck, R"(<circle cx="12" cy="12" r="9"/><path d="M8 12 L11 15 L16 9"/>)"},
+      {glyphs::noPhoto, R"(<path d="M3 8 H7 L9 5 H15 L17 8 H21 V19 H3 Z M3 3 L21 21"/>)"},
       {glyphs::circleQuestion,
        R"(<circle cx="12" cy="12" r="9"/><path d="M9.5 9.5 A2.5 2.5 0 1 1 12 12 V13.5"/><path d="M12 16.5 V17"/>)"},
       {glyphs::clock, R"(<circle cx="12" cy="12" r="9"/><path d="M12 7 V12 L15.5 14"/>)"},

@@ -12,6 +12,7 @@
 #include "fake_service/sample_admin.h"
 #include "fake_service/sample_lot_detail.h"
 #include "fake_service/sample_lots.h"
+#include "fake_service/sample_notes.h"
 #include "model/serializers.h"
 #include "model/sync_response.h"
 #include "model/sync_results.h"
@@ -341,6 +342,7 @@ QByteArray initialSyncAnswer() {
   addTaskSamples(results, world.jobSites);
   addOrgSamples(results);
   addLotDetailSamples(results);
+  addNoteSamples(results, notes);
   const SyncResponse response =
       SyncResponseBuilder().results(wire::List<SyncResults>({results.build()})).build();
   return QByteArray::fromStdString(standardSerializers().toJson(response).dump());
@@ -382,6 +384,7 @@ void serveSample(FakeService& service) {
   serveTaskSample(service, signedIn);
   serveOrgSample(service, signedIn);
   serveLotDetailSamples(service, signedIn);
+  serveNoteSample(service, signedIn);
   serveSampleAdmin(service);
   service.otherwise(signedIn([](const RecordedRequest&) { return detail(404, "Not available in the sample service"); }));
 }

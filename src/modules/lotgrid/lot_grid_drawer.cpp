@@ -11,6 +11,9 @@
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "widgets/colors.h"
+#include "database/app_db.h"
+#include "modules/notes/notes_controller.h"
+#include "modules/notes/notes_drawer.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -29,17 +32,7 @@ LotGridDrawer::LotGridDrawer(QWidget* page) : QWidget(page), page_(page) {
   panel_->setStyleSheet(QStringLiteral("#notesDrawer { background: %1; border-left: 1px solid %2; }")
                             .arg(cssColor(theme.canvasColor), cssColor(theme.dividerColor)));
   auto* column = new QVBoxLayout(panel_);
-  auto* bar = new QHBoxLayout;
-  title_ = new QLabel(panel_);
-  auto* closeButton = new QToolButton(panel_);
-  closeButton->setText(QStringLiteral("×"));
-  closeButton->setToolTip(QStringLiteral("Close notes"));
-  closeButton->setAccessibleName(QStringLiteral("Close notes"));
-  bar->addWidget(title_, 1);
-  bar->addWidget(closeButton);
-  column->addLayout(bar);
-  column->addStretch(1);
-  connect(closeButton, &QToolButton::clicked, this, &LotGridDrawer::close);
+  column->setContentsMargins(1, 0, 0, 0);
   slide_ = new QPropertyAnimation(panel_, "pos", this);
   slide_->setDuration(kSlideMs);
   slide_->setEasingCurve(QEasingCurve::OutCubic);
@@ -47,7 +40,8 @@ LotGridDrawer::LotGridDrawer(QWidget* page) : QWidget(page), page_(page) {
     if (open_) return;
     // Closed: the drawer empties and the page takes clicks again.
     selected_.reset();
-    title_->clear();
+    if (notes_) notes_->deleteLater();
+    notes_ = nullptr;
     hide();
     panel_->hide();
   });
@@ -56,19 +50,33 @@ LotGridDrawer::LotGridDrawer(QWidget* page) : QWidget(page), page_(page) {
   panel_->hide();
 }
 
+// The notes pages hold the controller: they go first.
+LotGridDrawer::~LotGridDrawer() { delete notes_; }
+
 void LotGridDrawer::open(const QString& lotId, const QString& title) {
   const bool changed = selected_ != lotId;
   selected_ = lotId;
-  title_->setText(title);
   open_ = true;
   if (changed) {
     if (auto* attachments = locator().find<AttachmentService>()) spawn(attachments->enqueueJobSiteAttachments(lotId));
+    if (notes_) notes_->deleteLater();
+    notes_ = nullptr;
+    if (!controller_ && locator().find<db::AppDb>()) {
+      controller_ = std::make_unique<NotesController>(NotesController::Services::fromLocator());
+    }
+    if (controller_) {
+      notes_ = new NotesDrawer(*controller_, lotId, panel_);
+      notes_->setAccessibleName(QStringLiteral("Notes of ") + title);
+      panel_->layout()->addWidget(notes_);
+      connect(notes_, &NotesDrawer::closeRequested, this, &LotGridDrawer::close);
+    }
   }
   show();
   panel_->show();
   raise();
   panel_->raise();
   place(true);
+  if (notes_) notes_->setFocus();
 }
 
 void LotGridDrawer::close() {

@@ -2,22 +2,26 @@
 // The host of a lot's notes drawer on the grid page: a panel that slides in
 // from the right edge over the page (600 wide, or the window's width when it
 // is narrower) above a shade that closes it on a click. Selecting a lot
-// queues its attachment downloads. The drawer's pages come with the notes.
+// queues its attachment downloads and shows the lot's notes drawer.
 
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
-class QLabel;
 class QPropertyAnimation;
 
 namespace veltrix {
+
+class NotesController;
+class NotesDrawer;
 
 class LotGridDrawer : public QWidget {
   Q_OBJECT
  public:
   explicit LotGridDrawer(QWidget* page);
+  ~LotGridDrawer() override;
 
   static constexpr int kNotesWidth = 600;
   static constexpr int kSlideMs = 300;
@@ -29,6 +33,8 @@ class LotGridDrawer : public QWidget {
   bool isOpen() const { return open_; }
   const std::optional<QString>& selectedLot() const { return selected_; }
   QWidget* panel() const { return panel_; }
+  // The open lot's notes, none while closed.
+  NotesDrawer* notes() const { return notes_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,7 +45,8 @@ class LotGridDrawer : public QWidget {
 
   QWidget* page_;
   QWidget* panel_;
-  QLabel* title_;
+  std::unique_ptr<NotesController> controller_;
+  NotesDrawer* notes_ = nullptr;
   QPropertyAnimation* slide_;
   bool open_ = false;
   std::optional<QString> selected_;

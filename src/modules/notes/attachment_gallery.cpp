@@ -1,0 +1,448 @@
+#include "modules/notes/attachment_gallery.h"
+
+#include "controllers/attachment_service.h"
+#include "controllers/note_edit_controller.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "database/enum_converters.h"
+#include "controllers/note_glyph_codes.h"
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/section_placeholders.h"
+#include "widgets/theme.h"
+
+#include <QDateTime>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace veltrix {
+
+namespace {
+constexpr double kMinZoomOfFit = 0.8;
+constexpr double kZoomStep = 1.25;
+constexpr int kCopiedCheckMs = 1000;
+
+QToolButton* barButton(char32_t glyph, const QString& name, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setIcon(glyphIcon(glyph, GlobalTheme::theme().primaryColorDark, 18));
+  button->setFixedSize(40, 40);
+  button->setAutoRaise(true);
+  button->setToolTip(name);
+  button->setAccessibleName(name);
+  return button;
+}
+}  // namespace
+
+AttachmentGallery::AttachmentGallery(std::unique_ptr<AttachmentGalleryController> controller,
+                                     std::optional<db::JobSiteGridData> lot, NoteEditController* editor,
+                                     QWidget* parent)
+    : QDialog(parent), controller_(std::move(controller)), lot_(std::move(lot)), editor_(editor) {
+  setObjectName(QStringLiteral("attachmentGallery"));
+  setWindowTitle(QStringLiteral("Photos"));
+  setAccessibleName(QStringLiteral("Photo gallery"));
+  setModal(true);
+  setStyleSheet(QStringLiteral("#attachmentGallery { background: %1; }").arg(cssColor(GlobalTheme::attachmentGalleryBackgroundColor)));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  buildTopBar();
+  buildPage();
+  buildNotePanel();
+  column->addWidget(topBar_);
+  column->addWidget(scroll_, 1);
+  column->addWidget(empty_, 1);
+  column->addWidget(notePanel_);
+  delete_ = new QToolButton(this);
+  delete_->setObjectName(QStringLiteral("deletePhoto"));
+  delete_->setIcon(glyphIcon(glyphs::trash, QColor(0xB7, 0x1C, 0x1C), 20));
+  delete_->setFixedSize(44, 44);
+  delete_->setToolTip(QStringLiteral("Delete photo"));
+  delete_->setAccessibleName(QStringLiteral("Delete photo"));
+  delete_->setStyleSheet(QStringLiteral("QToolButton { background: #E0E0E0; border: 1px solid #FFCDD2; border-radius: 22px; }"
+                                        "QToolButton:hover, QToolButton:focus { background: #FFCDD2; }"));
+  delete_->setVisible(controller_->mode() == AttachmentGalleryController::Mode::attaching);
+  connect(delete_, &QToolButton::clicked, this, &AttachmentGallery::deleteCurrent);
+  bindController();
+  refresh();
+}
+
+AttachmentGallery::~AttachmentGallery() = default;
+
+AttachmentGallery* AttachmentGallery::open(std::unique_ptr<AttachmentGalleryController> controller,
+                                           std::optional<db::JobSiteGridData> lot, NoteEditController* editor,
+                                           QWidget* window) {
+  auto* gallery = new AttachmentGallery(std::move(controller), std::move(lot), editor, window);
+  gallery->setAttribute(Qt::WA_DeleteOnClose);
+  if (window) gallery->resize(window->size());
+  gallery->show();
+  gallery->setFocus();
+  return gallery;
+}
+
+void AttachmentGallery::buildTopBar() {
+  const ThemeData& theme = GlobalTheme::theme();
+  topBar_ = new QWidget(this);
+  topBar_->setObjectName(QStringLiteral("galleryTopBar"));
+  topBar_->setAttribute(Qt::WA_StyledBackground);
+  topBar_->setStyleSheet(QStringLiteral("#galleryTopBar { background: %1; }").arg(cssColor(withOpacity(theme.canvasColor, 0.8))));
+  auto* row = new QHBoxLayout(topBar_);
+  row->setContentsMargins(8, 8, 8, 8);
+  auto* close = barButton(glyphs::close, QStringLiteral("Close gallery"), topBar_);
+  row->addWidget(close);
+  row->addStretch(1);
+  counter_ = new QLabel(topBar_);
+  counter_->setObjectName(QStringLiteral("galleryCounter"));
+  counter_->setAccessibleName(QStringLiteral("Photo position"));
+  row->addWidget(counter_);
+  row->addStretch(1);
+  copy_ = barButton(glyphs::copy, QStringLiteral("Copy photo"), topBar_);
+  save_ = barButton(glyphs::download, QStringLiteral("Save a copy"), topBar_);
+  edit_ = barButton(glyphs::edit, QStringLiteral("Edit photo"), topBar_);
+  row->addWidget(copy_);
+  row->addWidget(save_);
+  row->addSpacing(8);
+  row->addWidget(edit_);
+  edit_->setVisible(controller_->mode() == AttachmentGalleryController::Mode::attaching && editor_);
+  connect(close, &QToolButton::clicked, this, &QDialog::close);
+  connect(copy_, &QToolButton::clicked, this, &AttachmentGallery::copyCurrent);
+  connect(save_, &QToolButton::clicked, this, &AttachmentGallery::saveCurrent);
+  connect(edit_, &QToolButton::clicked, this, &AttachmentGallery::editCurrent);
+}
+
+void AttachmentGallery::buildPage() {
+  scroll_ = new QScrollArea(this);
+  scroll_->setAlignment(Qt::AlignCenter);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
+                             .arg(cssColor(GlobalTheme::attachmentGalleryBackgroundColor)));
+  image_ = new QLabel;
+  image_->setObjectName(QStringLiteral("galleryImage"));
+  image_->setAlignment(Qt::AlignCenter);
+  image_->setAccessibleName(QStringLiteral("Photo"));
+  image_->installEventFilter(this);
+  scroll_->viewport()->installEventFilter(this);
+  scroll_->setWidget(image_);
+  empty_ = new QLabel(QStringLiteral("There was an issue displaying attachments.\nNote or attachments may have been deleted."),
+                      this);
+  empty_->setObjectName(QStringLiteral("galleryEmpty"));
+  empty_->setAlignment(Qt::AlignCenter);
+  empty_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
+}
+
+void AttachmentGallery::buildNotePanel() {
+  const ThemeData& theme = GlobalTheme::theme();
+  notePanel_ = new QWidget(this);
+  notePanel_->setObjectName(QStringLiteral("galleryNotePanel"));
+  notePanel_->setAttribute(Qt::WA_StyledBackground);
+  notePanel_->setStyleSheet(QStringLiteral("#galleryNotePanel { background: %1; }").arg(cssColor(withOpacity(theme.canvasColor, 0.8))));
+  auto* column = new QVBoxLayout(notePanel_);
+  column->setContentsMargins(16, 8, 16, 8);
+  noteCategory_ = new QLabel(notePanel_);
+  noteCategory_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+  noteCategory_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  noteText_ = new QTextBrowser(notePanel_);
+  noteText_->setAccessibleName(QStringLiteral("Note of the photo"));
+  noteText_->setFrameShape(QFrame::NoFrame);
+  noteText_->setStyleSheet(QStringLiteral("background: transparent;"));
+  column->addWidget(noteCategory_);
+  column->addWidget(noteText_);
+  notePanel_->setMinimumHeight(56);
+}
+
+void AttachmentGallery::bindController() {
+  controller_->activeImages.watch(this, [this](const auto&) { refresh(); });
+  controller_->currentIndex.watch(this, [this](const int&) { refresh(); });
+  controller_->isInitialized.watch(this, [this](const bool&) { refresh(); });
+  controller_->isControlsVisible.watch(this, [this](const bool&) { refresh(); });
+  controller_->showCopiedCheck.watch(this, [this](const bool& copied) {
+    copy_->setIcon(glyphIcon(copied ? glyphs::check : glyphs::copy, GlobalTheme::theme().primaryColorDark, 18));
+  });
+  if (auto* store = locator().find<AttachmentService>()) {
+    connect(store, &AttachmentService::fileReplaced, this, [this](const QString&) { showCurrentImage(); });
+  }
+}
+
+void AttachmentGallery::refresh() {
+  const bool ready = controller_->isInitialized.get();
+  const bool hasPhotos = controller_->pageCount() > 0;
+  const bool controls = controller_->isControlsVisible.get();
+  empty_->setVisible(ready && !hasPhotos);
+  scroll_->setVisible(ready && hasPhotos);
+  topBar_->setVisible(controls || !hasPhotos);
+  counter_->setText(hasPhotos ? QStringLiteral("%1 / %2").arg(controller_->currentPage()).arg(controller_->pageCount())
+                              : QString());
+  for (auto* button : {copy_, save_}) button->setEnabled(hasPhotos);
+  const auto note = controller_->currentNote();
+  const bool showNote = hasPhotos && note && !note->isEmpty();
+  notePanel_->setVisible(showNote && controls);
+  if (showNote) {
+    const auto image = controller_->currentImage();
+    const bool hasCategory = image && image->category != NoteCategory::undefined;
+    noteCategory_->setVisible(hasCategory);
+    if (hasCategory) noteCategory_->setText(db::NoteCategoryConverter::toLabel(image->category));
+    noteText_->setPlainText(*note);
+    notePanel_->setMaximumHeight(std::max(56, height() / 3));
+  }
+  delete_->move(width() - delete_->width() - 32, height() - delete_->height() - 32);
+  delete_->raise();
+  if (hasPhotos) showCurrentImage();
+}
+
+void AttachmentGallery::showCurrentImage() {
+  const auto photo = controller_->currentImage();
+  current_ = QImage();
+  if (!photo) return;
+  const bool onDisk = photo->isLocalFile || photo->attachmentStatus == db::AttachmentStatus::downloadComplete;
+  if (onDisk) {
+    QImageReader reader(photo->imagePath);
+    reader.setAutoTransform(true);
+    current_ = reader.read();
+    if (current_.isNull() && !photo->isLocalFile) {
+      // Gone from the cache: fetched again, at most once per photo in ten minutes.
+      if (auto* store = locator().find<AttachmentService>()) spawn(store->downloadErroredAttachmentById(photo->id));
+    }
+  }
+  if (!current_.isNull()) {
+    image_->setAccessibleName(QStringLiteral("Photo %1 of %2").arg(controller_->currentPage()).arg(controller_->pageCount()));
+    setZoom(fitScale());
+    return;
+  }
+  const char32_t glyph = !onDisk && photo->attachmentStatus != db::AttachmentStatus::failed ? glyphs::hourglass
+                                                                                            : glyphs::brokenImage;
+  image_->setPixmap(glyphPixmap(glyph, QColor(0xBD, 0xBD, 0xBD), 40));
+  image_->resize(image_->sizeHint());
+  image_->setAccessibleName(photo->attachmentStatus == db::AttachmentStatus::downloadInProgress
+                                ? QStringLiteral("Photo loading")
+                                : QStringLiteral("Photo not available"));
+}
+
+double AttachmentGallery::fitScale() const {
+  if (current_.isNull()) return 1.0;
+  const QSize area = scroll_->viewport()->size();
+  return std::min(double(area.width()) / current_.width(), double(area.height()) / current_.height());
+}
+
+void AttachmentGallery::setZoom(double zoom) {
+  if (current_.isNull()) return;
+  const QSize area = scroll_->viewport()->size();
+  const double fit = fitScale();
+  const double cover = std::max(double(area.width()) / current_.width(), double(area.height()) / current_.height());
+  zoom_ = std::clamp(zoom, fit * kMinZoomOfFit, std::max(cover, fit));
+  const QSize size(std::max(1, int(current_.width() * zoom_)), std::max(1, int(current_.height() * zoom_)));
+  image_->setPixmap(QPixmap::fromImage(current_.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  image_->resize(size);
+}
+
+QString AttachmentGallery::suggestedFileName() const {
+  const auto photo = controller_->currentImage();
+  const QString label = photo && photo->category != NoteCategory::undefined
+                            ? db::NoteCategoryConverter::toLabel(photo->category)
+                            : QString();
+  return suggestedSaveName(lot_ ? lot_->communityName : QString(), lot_ ? lot_->identifier : QString(), label);
+}
+
+bool AttachmentGallery::copyCurrent() {
+  const auto photo = controller_->currentImage();
+  if (!photo) return false;
+  QImageReader reader(photo->imagePath);
+  reader.setAutoTransform(true);
+  const QImage image = reader.read();
+  if (image.isNull()) return false;
+  QApplication::clipboard()->setImage(image);
+  controller_->markCopied(kCopiedCheckMs);
+  return true;
+}
+
+void AttachmentGallery::saveCurrent() {
+  const auto photo = controller_->currentImage();
+  if (!photo) return;
+  const QString extension = QFileInfo(photo->imagePath).suffix();
+  const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(suggestedFileName());
+  const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Save a copy"), start,
+                                                      QStringLiteral("Image (*.%1)").arg(extension));
+  if (target.isEmpty()) return;
+  QFile::remove(target);
+  QFile::copy(photo->imagePath, target);
+}
+
+void AttachmentGallery::deleteCurrent() {
+  if (controller_->mode() != AttachmentGalleryController::Mode::attaching) return;
+  const auto photo = controller_->currentImage();
+  if (!photo) return;
+  const bool left = controller_->removeImage(photo->id);
+  if (editor_) spawn(editor_->removeAttachmentById(photo->id));
+  if (!left) close();
+}
+
+void AttachmentGallery::editCurrent() {
+  if (!editor_ || current_.isNull()) return;
+  const auto photo = controller_->currentImage();
+  ImageEditorDialog dialog(current_, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  const QString id = photo->id;
+  QPointer<AttachmentGallery> self(this);
+  NoteEditController* editor = editor_;
+  auto replace = [](QPointer<AttachmentGallery> self, NoteEditController* editor, QString id,
+                    QByteArray bytes) -> QCoro::Task<> {
+    auto replacing = editor->replaceAttachment(id, bytes);
+    const AttachmentImageModel replaced = co_await std::move(replacing);
+    if (!self) co_return;
+    self->controller().replaceImage(id, replaced.toPreviewImageModel());
+    // Back at the editor, where the edited photo converts anew.
+    self->close();
+  };
+  spawn(replace(self, editor, id, dialog.editedJpeg()));
+}
+
+void AttachmentGallery::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Left:
+      controller_->previous();
+      return;
+    case Qt::Key_Right:
+      controller_->next();
+      return;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      setZoom(zoom_ * kZoomStep);
+      return;
+    case Qt::Key_Minus:
+      setZoom(zoom_ / kZoomStep);
+      return;
+    case Qt::Key_Delete:
+      deleteCurrent();
+      return;
+    default:
+      QDialog::keyPressEvent(event);
+  }
+}
+
+bool AttachmentGallery::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == image_ || watched == scroll_->viewport()) && event->type() == QEvent::MouseButtonRelease) {
+    controller_->toggleControls();
+    return true;
+  }
+  if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    setZoom(wheel->angleDelta().y() > 0 ? zoom_ * kZoomStep : zoom_ / kZoomStep);
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void AttachmentGallery::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  refresh();
+}
+
+// --- image editor
+
+ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QDialog(parent), image_(std::move(image)) {
+  setWindowTitle(QStringLiteral("Edit photo"));
+  auto* column = new QVBoxLayout(this);
+  auto* tools = new QHBoxLayout;
+  auto* left = new QPushButton(QStringLiteral("Rotate left"), this);
+  auto* right = new QPushButton(QStringLiteral("Rotate right"), this);
+  auto* crop = new QPushButton(QStringLiteral("Crop to selection"), this);
+  auto* done = new QPushButton(QStringLiteral("Done"), this);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  done->setDefault(true);
+  for (auto* button : {left, right, crop}) tools->addWidget(button);
+  tools->addStretch(1);
+  tools->addWidget(cancel);
+  tools->addWidget(done);
+  view_ = new QLabel(this);
+  view_->setAlignment(Qt::AlignCenter);
+  view_->setAccessibleName(QStringLiteral("Photo being edited: drag to select the part to keep"));
+  view_->installEventFilter(this);
+  view_->setMinimumSize(400, 300);
+  column->addLayout(tools);
+  column->addWidget(view_, 1);
+  connect(left, &QPushButton::clicked, this, [this] { rotate(-1); });
+  connect(right, &QPushButton::clicked, this, [this] { rotate(1); });
+  connect(crop, &QPushButton::clicked, this, [this] { ImageEditorDialog::crop(toImage(selection_)); });
+  connect(done, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  resize(900, 700);
+  refresh();
+}
+
+QByteArray ImageEditorDialog::editedJpeg() const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image_.save(&buffer, "jpg", 95);
+  return bytes;
+}
+
+void ImageEditorDialog::rotate(int quarterTurns) {
+  QTransform turn;
+  turn.rotate(90.0 * quarterTurns);
+  image_ = image_.transformed(turn);
+  selection_ = {};
+  refresh();
+}
+
+void ImageEditorDialog::crop(const QRect& area) {
+  const QRect inside = area.intersected(image_.rect());
+  if (inside.isEmpty()) return;
+  image_ = image_.copy(inside);
+  selection_ = {};
+  refresh();
+}
+
+QRect ImageEditorDialog::toImage(const QRect& onScreen) const {
+  if (onScreen.isEmpty() || scale_ <= 0) return {};
+  const QSize shown = image_.size() * scale_;
+  const QPoint origin((view_->width() - shown.width()) / 2, (view_->height() - shown.height()) / 2);
+  const QRect relative = onScreen.translated(-origin);
+  return QRect(int(relative.x() / scale_), int(relative.y() / scale_), int(relative.width() / scale_),
+               int(relative.height() / scale_));
+}
+
+void ImageEditorDialog::refresh() {
+  const QSize area = view_->size().expandedTo(QSize(400, 300));
+  scale_ = std::min(1.0, std::min(double(area.width()) / image_.width(), double(area.height()) / image_.height()));
+  QPixmap shown = QPixmap::fromImage(image_.scaled(image_.size() * scale_, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  if (!selection_.isEmpty()) {
+    QPainter painter(&shown);
+    const QPoint origin((view_->width() - shown.width()) / 2, (view_->height() - shown.height()) / 2);
+    painter.setPen(QPen(Qt::white, 2, Qt::DashLine));
+    painter.drawRect(selection_.translated(-origin));
+  }
+  view_->setPixmap(shown);
+}
+
+bool ImageEditorDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != view_) return QDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseButtonPress) {
+    dragStart_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    selection_ = {};
+  } else if (event->type() == QEvent::MouseMove) {
+    selection_ = QRect(dragStart_, static_cast<QMouseEvent*>(event)->position().toPoint()).normalized();
+    refresh();
+  } else if (event->type() == QEvent::Resize) {
+    refresh();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,114 @@
+#pragma once
+// The photo gallery over the whole window: one photo at a time with zoom,
+// arrow keys and buttons to move, a counter, copy to the clipboard, save a
+// copy, and the note the photo belongs to. For the note being written it
+// also deletes a photo from the note and opens the small image editor.
+
+#include "controllers/attachment_gallery_controller.h"
+#include "database/job_site_grid_data.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QTextBrowser;
+
+namespace veltrix {
+
+class NoteEditController;
+
+class AttachmentGallery : public QDialog {
+  Q_OBJECT
+ public:
+  // `lot` names saved copies; `editor` only for the note being written.
+  AttachmentGallery(std::unique_ptr<AttachmentGalleryController> controller, std::optional<db::JobSiteGridData> lot,
+                    NoteEditController* editor, QWidget* parent = nullptr);
+  ~AttachmentGallery() override;
+
+  // Shows a gallery over the window; it deletes itself when closed.
+  static AttachmentGallery* open(std::unique_ptr<AttachmentGalleryController> controller,
+                                 std::optional<db::JobSiteGridData> lot, NoteEditController* editor, QWidget* window);
+
+  AttachmentGalleryController& controller() const { return *controller_; }
+  QLabel* counter() const { return counter_; }
+  QLabel* image() const { return image_; }
+  QWidget* topBar() const { return topBar_; }
+  QWidget* notePanel() const { return notePanel_; }
+  QToolButton* deleteButton() const { return delete_; }
+  QToolButton* editButton() const { return edit_; }
+  QToolButton* copyButton() const { return copy_; }
+  QLabel* emptyMessage() const { return empty_; }
+  QString suggestedFileName() const;
+  double zoom() const { return zoom_; }
+
+  // Copies the current photo to the clipboard; false when its file cannot be read.
+  bool copyCurrent();
+  void deleteCurrent();
+  void setZoom(double zoom);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void buildTopBar();
+  void buildPage();
+  void buildNotePanel();
+  void bindController();
+  void refresh();
+  void showCurrentImage();
+  void saveCurrent();
+  void editCurrent();
+  double fitScale() const;
+
+  std::unique_ptr<AttachmentGalleryController> controller_;
+  std::optional<db::JobSiteGridData> lot_;
+  NoteEditController* editor_;
+  QWidget* topBar_ = nullptr;
+  QLabel* counter_ = nullptr;
+  QToolButton* copy_ = nullptr;
+  QToolButton* save_ = nullptr;
+  QToolButton* edit_ = nullptr;
+  QToolButton* delete_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QLabel* image_ = nullptr;
+  QLabel* empty_ = nullptr;
+  QWidget* notePanel_ = nullptr;
+  QLabel* noteCategory_ = nullptr;
+  QTextBrowser* noteText_ = nullptr;
+  QImage current_;
+  double zoom_ = 1.0;
+};
+
+// The least image editor: rotate by quarter turns and crop to a dragged
+// rectangle; gives the edited picture as JPEG bytes.
+class ImageEditorDialog : public QDialog {
+  Q_OBJECT
+ public:
+  ImageEditorDialog(QImage image, QWidget* parent = nullptr);
+  const QImage& edited() const { return image_; }
+  QByteArray editedJpeg() const;
+  void rotate(int quarterTurns);
+  // A rectangle in image pixels; ignored when empty.
+  void crop(const QRect& area);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void refresh();
+  QRect toImage(const QRect& onScreen) const;
+
+  QImage image_;
+  QLabel* view_;
+  QPoint dragStart_;
+  QRect selection_;
+  double scale_ = 1.0;
+};
+
+}  // namespace veltrix

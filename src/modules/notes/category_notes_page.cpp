@@ -1,0 +1,272 @@
+#include "modules/notes/category_notes_page.h"
+
+#include "controllers/photo_pipeline.h"
+#include "core/async.h"
+#include "core/logging.h"
+#include "database/app_paths.h"
+#include "modules/notes/new_note_controls.h"
+#include "modules/notes/note_card.h"
+#include "controllers/note_glyph_codes.h"
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/section_placeholders.h"
+#include "widgets/theme.h"
+#include "widgets/veltrix_dialog.h"
+
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace veltrix {
+
+namespace {
+
+// The cards are widgets over the rows; the rows carry only what screen readers read.
+class BlankDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+};
+
+bool hasExtension(const QString& path, std::initializer_list<const char*> extensions) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  for (const char* extension : extensions) {
+    if (suffix == QLatin1String(extension)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+CategoryNotesPage::CategoryNotesPage(NotesController& notes, db::JobSiteGridData lot, QString label,
+                                     NoteCategory category, db::AccountNoteEmailData emailData, QWidget* parent)
+    : QWidget(parent), notes_(notes), lot_(std::move(lot)), label_(std::move(label)), category_(category) {
+  setObjectName(QStringLiteral("categoryNotes"));
+  setAttribute(Qt::WA_StyledBackground);
+  setAcceptDrops(true);
+  setStyleSheet(QStringLiteral("#categoryNotes { background: %1; }").arg(cssColor(GlobalTheme::notePanelBackgroundColor)));
+  editor_ = std::make_unique<NoteEditController>(lot_, category_, std::move(emailData), notes_.noteServices());
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  buildHeader();
+  buildList();
+  composer_ = new NewNoteControls(*editor_, notes_, this);
+  column->addWidget(header_);
+  column->addWidget(listStack_, 1);
+  column->addWidget(composer_);
+  connect(composer_, &NewNoteControls::attachmentActivated, this, &CategoryNotesPage::attachmentOpened);
+
+  overlay_ = new QWidget(this);
+  overlay_->setObjectName(QStringLiteral("dropOverlay"));
+  overlay_->setAttribute(Qt::WA_StyledBackground);
+  overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  overlay_->setStyleSheet(QStringLiteral("#dropOverlay { background: %1; }").arg(cssColor(GlobalTheme::lotGridHeaderAltColor)));
+  auto* overlayColumn = new QVBoxLayout(overlay_);
+  overlayColumn->addStretch(1);
+  overlayIcon_ = new QLabel(overlay_);
+  overlayColumn->addWidget(overlayIcon_, 0, Qt::AlignHCenter);
+  overlayColumn->addSpacing(16);
+  overlayText_ = new QLabel(overlay_);
+  overlayText_->setAlignment(Qt::AlignCenter);
+  overlayColumn->addWidget(overlayText_);
+  overlayColumn->addStretch(1);
+  overlay_->hide();
+  bindController();
+}
+
+CategoryNotesPage::~CategoryNotesPage() { notesWatch_.reset(); }
+
+void CategoryNotesPage::buildHeader() {
+  header_ = new QWidget(this);
+  header_->setObjectName(QStringLiteral("categoryHeader"));
+  header_->setAttribute(Qt::WA_StyledBackground);
+  header_->setStyleSheet(QStringLiteral("#categoryHeader { background: %1; }").arg(cssColor(GlobalTheme::notePanelHeaderColor)));
+  auto* row = new QHBoxLayout(header_);
+  row->setContentsMargins(8, 8, 16, 8);
+  back_ = new QToolButton(header_);
+  back_->setObjectName(QStringLiteral("backToCategories"));
+  back_->setIcon(glyphIcon(glyphs::back, GlobalTheme::noteCategoryLabelColor, 18));
+  back_->setAutoRaise(true);
+  back_->setToolTip(QStringLiteral("Back to categories"));
+  back_->setAccessibleName(QStringLiteral("Back to categories"));
+  row->addWidget(back_);
+  auto* title = new QLabel(label_ + QStringLiteral(" Notes"), header_);
+  title->setObjectName(QStringLiteral("categoryTitle"));
+  title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: %1;").arg(cssColor(GlobalTheme::noteCategoryLabelColor)));
+  row->addWidget(title, 1);
+  connect(back_, &QToolButton::clicked, this, &CategoryNotesPage::backRequested);
+}
+
+void CategoryNotesPage::buildList() {
+  listStack_ = new QStackedWidget(this);
+  listStack_->addWidget(buildSectionLoading(listStack_));
+  listStack_->addWidget(buildSectionEmpty(
+      listStack_, glyphs::comment,
+      QStringLiteral("There are no notes in this category.\nAdd a note below, or drag & drop to attach photos.")));
+  list_ = new QListView(listStack_);
+  list_->setObjectName(QStringLiteral("noteList"));
+  list_->setAccessibleName(label_ + QStringLiteral(" notes"));
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  model_ = new QStandardItemModel(list_);
+  list_->setModel(model_);
+  list_->setItemDelegate(new BlankDelegate(list_));
+  listStack_->addWidget(list_);
+}
+
+void CategoryNotesPage::bindController() {
+  notesWatch_ = notes_.streamNotesForCategory(category_, lot_.jobSiteIdExternal,
+                                              [this](std::vector<NoteDetails> notes) { showNotes(std::move(notes)); });
+  editor_->currentEditingNote.watch(this, [this](const std::optional<db::JobSiteNoteRow>& note) {
+    const std::optional<QString> id = note ? std::optional<QString>(note->jobSiteNoteIdExternal) : std::nullopt;
+    for (auto* card : cards()) card->setEditingNoteId(id);
+  });
+  editor_->attachments.watch(this, [this](const auto&) { setDragging(overlay_->isVisible()); });
+}
+
+QList<NoteCard*> CategoryNotesPage::cards() const {
+  QList<NoteCard*> result;
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    if (auto* card = qobject_cast<NoteCard*>(list_->indexWidget(model_->index(row, 0)))) result << card;
+  }
+  return result;
+}
+
+void CategoryNotesPage::showNotes(std::vector<NoteDetails> notes) {
+  model_->clear();
+  if (notes.empty()) {
+    listStack_->setCurrentIndex(1);
+    return;
+  }
+  listStack_->setCurrentWidget(list_);
+  const std::optional<std::int64_t> user = notes_.currentUserId();
+  const auto& editing = editor_->currentEditingNote.get();
+  const std::optional<QString> editingId =
+      editing ? std::optional<QString>(editing->jobSiteNoteIdExternal) : std::nullopt;
+  // Oldest first: the newest note is the bottom card.
+  for (auto& details : notes) {
+    const bool own = user && *user == details.note.createdBy;
+    auto* card = new NoteCard(std::move(details), own);
+    auto* item = new QStandardItem(card->accessibleText());
+    item->setEditable(false);
+    item->setData(card->accessibleText(), Qt::AccessibleTextRole);
+    model_->appendRow(item);
+    list_->setIndexWidget(item->index(), card);
+    card->setEditingNoteId(editingId);
+    const NoteDetails shown = card->details();
+    const QString noteId = shown.note.jobSiteNoteIdExternal;
+    connect(card, &NoteCard::editRequested, this, [this, shown] { editor_->startEdit(shown.note, shown.photos); });
+    connect(card, &NoteCard::deleteRequested, this, [this, noteId] { spawn(confirmDelete(noteId)); });
+    connect(card, &NoteCard::retryRequested, this, [this, noteId] { spawn(notes_.retryNote(noteId)); });
+    connect(card, &NoteCard::removeUnsentRequested, this, [this, noteId] { spawn(notes_.removeUnsentNote(noteId)); });
+    connect(card, &NoteCard::photoActivated, this,
+            [this, noteId](const QString& attachmentId) { Q_EMIT photoOpened(noteId, attachmentId); });
+  }
+  layoutCards();
+  QTimer::singleShot(0, list_, [list = list_] { list->scrollToBottom(); });
+}
+
+void CategoryNotesPage::layoutCards() {
+  const int width = list_->viewport()->width();
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    auto* item = model_->item(row);
+    if (auto* card = qobject_cast<NoteCard*>(list_->indexWidget(item->index()))) {
+      item->setSizeHint(QSize(width, card->heightForWidth(width)));
+    }
+  }
+}
+
+void CategoryNotesPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  overlay_->setGeometry(rect().adjusted(0, header_->height(), 0, 0));
+  layoutCards();
+}
+
+QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId) {
+  QPointer<CategoryNotesPage> self(this);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+  auto* remove = new QPushButton(QStringLiteral("Delete"));
+  auto* text = new QLabel(QStringLiteral("Are you sure you want to delete this note?"));
+  text->setWordWrap(true);
+  connect(cancel, &QPushButton::clicked, cancel, [cancel] { closeDialog(cancel, false); });
+  connect(remove, &QPushButton::clicked, remove, [remove] { closeDialog(remove, true); });
+  remove->setDefault(true);
+  auto asking = veltrixDialog<bool>({cancel, remove}, text, QStringLiteral("Delete Confirmation"));
+  const std::optional<bool> confirmed = co_await std::move(asking);
+  if (!self || !confirmed.value_or(false)) co_return;
+  auto deleting = notes_.deleteNote(noteId);
+  co_await std::move(deleting);
+}
+
+QCoro::Task<> CategoryNotesPage::closePage() {
+  auto clearing = editor_->clearAttachments();
+  co_await std::move(clearing);
+}
+
+QCoro::Task<> CategoryNotesPage::addDroppedFiles(QStringList paths) {
+  QPointer<CategoryNotesPage> self(this);
+  QStringList collected;
+  for (const QString& path : paths) {
+    if (collected.size() >= NoteEditController::kMaxAttachments) break;
+    if (hasExtension(path, {"pdf"})) {
+      auto converting = getConvertedPdfPages(path, db::AppPaths::attachmentStaging());
+      collected += co_await std::move(converting);
+      if (!self) co_return;
+    } else {
+      collected << path;
+    }
+  }
+  QStringList accepted;
+  for (const QString& file : collected) {
+    if (accepted.size() >= editor_->freeAttachmentPlaces()) break;
+    if (hasExtension(file, {"jpg", "jpeg", "png"})) accepted << file;
+  }
+  if (accepted.isEmpty()) co_return;
+  auto adding = editor_->addTempAttachments(accepted);
+  co_await std::move(adding);
+}
+
+void CategoryNotesPage::setDragging(bool dragging) {
+  const bool full = editor_->freeAttachmentPlaces() <= 0;
+  const ThemeData& theme = GlobalTheme::theme();
+  overlayIcon_->setPixmap(glyphPixmap(full ? glyphs::noPhoto : glyphs::addPhoto, theme.disabledColor, 60));
+  overlayText_->setText(full ? QStringLiteral("Max attachments (20) reached.") : QStringLiteral("Add photo(s) to notes"));
+  overlayText_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(full ? QColor(Qt::red) : theme.disabledColor)));
+  overlay_->setVisible(dragging);
+  if (dragging) overlay_->raise();
+}
+
+void CategoryNotesPage::dragEnterEvent(QDragEnterEvent* event) {
+  if (!event->mimeData()->hasUrls()) return;
+  event->acceptProposedAction();
+  setDragging(true);
+}
+
+void CategoryNotesPage::dragLeaveEvent(QDragLeaveEvent*) { setDragging(false); }
+
+void CategoryNotesPage::dropEvent(QDropEvent* event) {
+  setDragging(false);
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  event->acceptProposedAction();
+  if (!paths.isEmpty()) spawn(addDroppedFiles(paths));
+}
+
+}  // namespace veltrix

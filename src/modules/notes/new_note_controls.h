@@ -1,0 +1,90 @@
+#pragma once
+// The composer under a category's notes: a one-line invitation until used,
+// then a growing text field with the strip of attachments, the add-photo
+// button, the length warning and the send controls (with the e-mail choice
+// when the builder has recipients). Enter sends, Shift+Enter breaks the line.
+
+#include "controllers/note_edit_controller.h"
+
+#include <QAbstractListModel>
+#include <QWidget>
+
+class QLabel;
+class QListView;
+class QPlainTextEdit;
+class QStackedWidget;
+class QToolButton;
+class QPushButton;
+
+namespace veltrix {
+
+class NotesController;
+
+// The editor's attachments as tiles: converting, failed or the thumbnail;
+// the last row is the add tile while fewer than 20 are held.
+class AttachmentStripModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  explicit AttachmentStripModel(NoteEditController& editor, QObject* parent = nullptr);
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  bool isAddTile(const QModelIndex& index) const;
+  void reload();
+
+ private:
+  NoteEditController& editor_;
+};
+
+class NewNoteControls : public QWidget {
+  Q_OBJECT
+ public:
+  NewNoteControls(NoteEditController& editor, NotesController& notes, QWidget* parent = nullptr);
+
+  QPlainTextEdit* textField() const { return text_; }
+  QPushButton* sendButton() const { return send_; }
+  QToolButton* emailButton() const { return email_; }
+  QPushButton* cancelButton() const { return cancel_; }
+  QToolButton* addButton() const { return add_; }
+  QListView* strip() const { return strip_; }
+  QLabel* lengthWarning() const { return warning_; }
+  QLabel* invitation() const { return invitation_; }
+  bool isOpen() const;
+  bool isEmailOffered() const;
+  // "Send & Email Recipients", "Save & Email Me"...
+  QString emailActionLabel() const;
+  // Runs the photo picker (a native file dialog).
+  void pickPhotos();
+
+ Q_SIGNALS:
+  // Tapped attachment of the strip, for the gallery.
+  void attachmentActivated(const QString& attachmentId);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildClosedForm();
+  void buildOpenForm();
+  void bindController();
+  void refresh();
+  void submit(bool isEmailNote);
+  void fitTextHeight();
+
+  NoteEditController& editor_;
+  NotesController& notes_;
+  bool emailAvailable_ = false;
+  QStackedWidget* forms_ = nullptr;
+  QLabel* invitation_ = nullptr;
+  QToolButton* closedAdd_ = nullptr;
+  QPlainTextEdit* text_ = nullptr;
+  QListView* strip_ = nullptr;
+  AttachmentStripModel* stripModel_ = nullptr;
+  QToolButton* add_ = nullptr;
+  QLabel* warning_ = nullptr;
+  QPushButton* cancel_ = nullptr;
+  QPushButton* send_ = nullptr;
+  QToolButton* email_ = nullptr;
+  bool settingText_ = false;
+};
+
+}  // namespace veltrix

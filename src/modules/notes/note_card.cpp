@@ -1,0 +1,223 @@
+#include "modules/notes/note_card.h"
+
+#include "controllers/note_glyph_codes.h"
+#include "modules/notes/photo_grid.h"
+#include "widgets/colors.h"
+#include "widgets/friendly_date.h"
+#include "widgets/icons.h"
+#include "widgets/screen.h"
+#include "widgets/theme.h"
+
+#include <QDateTime>
+#include <QEnterEvent>
+#include <algorithm>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace veltrix {
+
+namespace {
+constexpr int kPhotoColumns = 8;
+constexpr int kPhonePhotoColumns = 6;
+const QColor kEditOrange = QColor::fromRgba(0xFFF8A939);
+const QColor kDeleteRed = QColor::fromRgba(0xFFEF5350);
+
+QToolButton* menuButton(char32_t glyph, const QString& name, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setIcon(glyphIcon(glyph, GlobalTheme::theme().primaryColorDark, 18));
+  button->setFixedSize(60, 32);
+  button->setAutoRaise(true);
+  button->setToolTip(name);
+  button->setAccessibleName(name);
+  return button;
+}
+}  // namespace
+
+NoteCard::NoteCard(NoteDetails details, bool own, QWidget* parent)
+    : QWidget(parent), details_(std::move(details)), own_(own) {
+  setObjectName(QStringLiteral("noteCard"));
+  setAttribute(Qt::WA_Hover);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12 + 12, 8 + 12, 12 + 12, 8 + 12);
+  column->setSpacing(8);
+  buildHeader();
+  buildBody();
+  setAccessibleName(accessibleText());
+  refresh();
+}
+
+bool NoteCard::isNotSent() const {
+  return details_.note.sendStatus == db::NoteSendStatus::failure && details_.note.syncStatus != SyncStatus::synced;
+}
+
+void NoteCard::buildHeader() {
+  const ThemeData& theme = GlobalTheme::theme();
+  const auto& note = details_.note;
+  auto* row = new QHBoxLayout;
+  auto* author = new QLabel(note.createdByName.value_or(QStringLiteral("N/A")), this);
+  author->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;")
+                            .arg(cssColor(own_ ? GlobalTheme::noteUserIsOwnNoteColor : GlobalTheme::noteUserDefaultColor)));
+  row->addWidget(author);
+  const bool pending = note.syncStatus == SyncStatus::pending ||
+                       std::any_of(details_.photos.begin(), details_.photos.end(),
+                                   [](const auto& p) { return p.uploadStatus == SyncStatus::pending; });
+  if (pending) {
+    row->addSpacing(6);
+    auto* clock = glyphLabel(glyphs::clock, withOpacity(QColor(0x9E, 0x9E, 0x9E), 0.4), 11, 0, this);
+    clock->setObjectName(QStringLiteral("pendingClock"));
+    clock->setToolTip(QStringLiteral("Waiting to be sent"));
+    clock->setAccessibleName(QStringLiteral("Waiting to be sent"));
+    row->addWidget(clock);
+  }
+  row->addStretch(1);
+  const auto when = friendlyDateText(note.createdAt.toQDateTime().toLocalTime(), QDateTime::currentDateTime());
+  date_ = new QLabel(when.date + QLatin1Char(' ') + when.time, this);
+  date_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.disabledColor)));
+  row->addWidget(date_);
+  menu_ = new QWidget(this);
+  menu_->setObjectName(QStringLiteral("noteMenu"));
+  auto* menuRow = new QHBoxLayout(menu_);
+  menuRow->setContentsMargins(0, 0, 0, 0);
+  menuRow->setSpacing(0);
+  edit_ = menuButton(glyphs::edit, QStringLiteral("Edit note"), menu_);
+  delete_ = menuButton(glyphs::trash, QStringLiteral("Delete note"), menu_);
+  menuRow->addWidget(edit_);
+  menuRow->addWidget(delete_);
+  row->addWidget(menu_);
+  connect(edit_, &QToolButton::clicked, this, &NoteCard::editRequested);
+  connect(delete_, &QToolButton::clicked, this, &NoteCard::deleteRequested);
+  if (note.isEmailNote) {
+    row->addSpacing(8);
+    auto* mail = glyphLabel(glyphs::error, GlobalTheme::readyStatusColorPrimary, 14, 0, this);
+    mail->setToolTip(QStringLiteral("E-mail note"));
+    mail->setAccessibleName(QStringLiteral("E-mail note"));
+    row->addWidget(mail);
+  }
+  static_cast<QVBoxLayout*>(layout())->addLayout(row);
+}
+
+void NoteCard::buildBody() {
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  const auto& note = details_.note;
+  const QString content = note.content.value_or(QString());
+  if (!content.isEmpty()) {
+    QString html = content.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    if (note.isEdited.value_or(false)) {
+      html += QStringLiteral(" <span style=\"color:%1\">(edited)</span>").arg(cssColor(GlobalTheme::theme().disabledColor));
+    }
+    auto* text = new QLabel(html, this);
+    text->setObjectName(QStringLiteral("noteText"));
+    text->setTextFormat(Qt::RichText);
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    column->addWidget(text);
+  }
+  if (!details_.photos.empty()) {
+    if (!content.isEmpty()) column->addSpacing(2);
+    photos_ = new PhotoGrid(Screen::isPhone() ? kPhonePhotoColumns : kPhotoColumns, 4, true,
+                            QStringLiteral("Photos of the note"), this);
+    photos_->setPhotos(details_.photos);
+    column->addWidget(photos_);
+    connect(photos_, &PhotoGrid::photoActivated, this, &NoteCard::photoActivated);
+  }
+  if (isNotSent()) {
+    notSent_ = new QWidget(this);
+    auto* row = new QHBoxLayout(notSent_);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* warning = new QLabel(QStringLiteral("Not sent"), notSent_);
+    warning->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(kDeleteRed)));
+    row->addWidget(glyphLabel(glyphs::warning, kDeleteRed, 14, 0, notSent_));
+    row->addWidget(warning);
+    row->addStretch(1);
+    retry_ = new QPushButton(QStringLiteral("Retry"), notSent_);
+    retry_->setAccessibleName(QStringLiteral("Retry sending the note"));
+    removeUnsent_ = new QPushButton(QStringLiteral("Delete"), notSent_);
+    removeUnsent_->setAccessibleName(QStringLiteral("Delete the unsent note"));
+    row->addWidget(retry_);
+    row->addWidget(removeUnsent_);
+    column->addWidget(notSent_);
+    connect(retry_, &QPushButton::clicked, this, &NoteCard::retryRequested);
+    connect(removeUnsent_, &QPushButton::clicked, this, &NoteCard::removeUnsentRequested);
+  }
+  badge_ = new QLabel(QStringLiteral("EDITING"), this);
+  badge_->setStyleSheet(QStringLiteral("background: %1; color: black; font-size: 10px; border-radius: 4px; padding: 2px 8px;")
+                            .arg(cssColor(kEditOrange)));
+  badge_->adjustSize();
+  badge_->hide();
+}
+
+QString NoteCard::accessibleText() const {
+  const auto& note = details_.note;
+  const auto when = friendlyDateText(note.createdAt.toQDateTime().toLocalTime(), QDateTime::currentDateTime());
+  QString text = note.createdByName.value_or(QStringLiteral("N/A")) + QStringLiteral(", ") + when.date +
+                 QLatin1Char(' ') + when.time;
+  if (note.content && !note.content->isEmpty()) text += QStringLiteral(": ") + *note.content;
+  if (!details_.photos.empty()) text += QStringLiteral(", %1 photo(s)").arg(details_.photos.size());
+  if (isNotSent()) text += QStringLiteral(", not sent");
+  return text;
+}
+
+bool NoteCard::isMenuShown() const { return own_ && hovered_ && !editingId_ && !isNotSent(); }
+
+void NoteCard::setHovered(bool hovered) {
+  hovered_ = hovered;
+  refresh();
+}
+
+void NoteCard::setEditingNoteId(const std::optional<QString>& id) {
+  editingId_ = id;
+  refresh();
+}
+
+void NoteCard::refresh() {
+  const bool menu = isMenuShown();
+  menu_->setVisible(menu);
+  date_->setVisible(!menu);
+  const bool editing = editingId_ == details_.note.jobSiteNoteIdExternal;
+  badge_->setVisible(editing);
+  if (editing) {
+    badge_->move((width() - badge_->width()) / 2, (height() - badge_->height()) / 2);
+    badge_->raise();
+  }
+  update();
+}
+
+int NoteCard::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+
+void NoteCard::enterEvent(QEnterEvent* event) {
+  setHovered(true);
+  QWidget::enterEvent(event);
+}
+
+void NoteCard::leaveEvent(QEvent* event) {
+  setHovered(false);
+  QWidget::leaveEvent(event);
+}
+
+void NoteCard::paintEvent(QPaintEvent*) {
+  const ThemeData& theme = GlobalTheme::theme();
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QRectF frame = QRectF(rect()).adjusted(12, 8, -12, -8);
+  const bool editing = editingId_ == details_.note.jobSiteNoteIdExternal;
+  const QColor lightCard = lighten(theme.cardColor, 0.05);
+  QPainterPath body;
+  body.addRoundedRect(frame.adjusted(1, 1, -1, -1), 6, 6);
+  painter.fillPath(body, hovered_ ? GlobalTheme::noteCardBackgroundHoverColor : lightCard);
+  QColor border = hovered_ ? theme.hoverColor : lightCard;
+  if (details_.note.isEmailNote) border = withOpacity(theme.primaryColor, hovered_ ? 0.8 : 0.5);
+  painter.setPen(QPen(border, 1));
+  painter.drawPath(body);
+  if (editing) {
+    painter.setPen(QPen(kEditOrange, 2));
+    painter.drawRoundedRect(frame, 6, 6);
+  }
+  if (badge_->isVisible()) badge_->move((width() - badge_->width()) / 2, (height() - badge_->height()) / 2);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,72 @@
+#pragma once
+// One note of a category page: author, time, text and photos. The author
+// gets Edit and Delete on hover (none while any note is being edited); a
+// note the service never got shows so, with Retry and Delete.
+
+#include "modules/notes/notes_controller.h"
+
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class QPushButton;
+
+namespace veltrix {
+
+class PhotoGrid;
+
+class NoteCard : public QWidget {
+  Q_OBJECT
+ public:
+  NoteCard(NoteDetails details, bool own, QWidget* parent = nullptr);
+
+  const NoteDetails& details() const { return details_; }
+  bool isOwn() const { return own_; }
+  bool isNotSent() const;
+  // The menu shows for the author while hovered and while no note is edited.
+  void setHovered(bool hovered);
+  void setEditingNoteId(const std::optional<QString>& id);
+  bool isMenuShown() const;
+  QToolButton* editButton() const { return edit_; }
+  QToolButton* deleteButton() const { return delete_; }
+  QPushButton* retryButton() const { return retry_; }
+  QPushButton* removeUnsentButton() const { return removeUnsent_; }
+  PhotoGrid* photoGrid() const { return photos_; }
+  // "Ann Lee, Today 9:15 AM: Doors scratched, 2 photos".
+  QString accessibleText() const;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ Q_SIGNALS:
+  void editRequested();
+  void deleteRequested();
+  void retryRequested();
+  void removeUnsentRequested();
+  void photoActivated(const QString& attachmentId);
+
+ protected:
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  void buildHeader();
+  void buildBody();
+  void refresh();
+
+  NoteDetails details_;
+  bool own_;
+  bool hovered_ = false;
+  std::optional<QString> editingId_;
+  QWidget* menu_ = nullptr;
+  QToolButton* edit_ = nullptr;
+  QToolButton* delete_ = nullptr;
+  QLabel* date_ = nullptr;
+  QLabel* badge_ = nullptr;
+  QWidget* notSent_ = nullptr;
+  QPushButton* retry_ = nullptr;
+  QPushButton* removeUnsent_ = nullptr;
+  PhotoGrid* photos_ = nullptr;
+};
+
+}  // namespace veltrix

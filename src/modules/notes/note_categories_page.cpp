@@ -1,0 +1,261 @@
+#include "modules/notes/note_categories_page.h"
+
+#include "controllers/note_glyph_codes.h"
+#include "modules/notes/photo_grid.h"
+#include "widgets/colors.h"
+#include "widgets/common_identifier.h"
+#include "widgets/friendly_date.h"
+#include "widgets/icons.h"
+#include "widgets/section_placeholders.h"
+#include "widgets/theme.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace veltrix {
+
+namespace {
+constexpr int kCardMargin = 16;
+constexpr int kCardHeightEmpty = 56;
+constexpr int kCardHeightWithNote = 104;
+constexpr int kPhotoColumns = 5;
+constexpr int kPhotoSpacing = 4;
+
+char32_t categoryIcon(NoteCategory category) {
+  return category == NoteCategory::lot ? glyphs::house : glyphs::comment;
+}
+
+QString previewText(const db::JobSiteNoteRow& note) {
+  return firstName(note.createdByName) + QStringLiteral(":  ") + note.content.value_or(QString());
+}
+}  // namespace
+
+void CategoryCardModel::setCards(std::vector<CategoryCardData> cards) {
+  beginResetModel();
+  cards_ = std::move(cards);
+  endResetModel();
+}
+
+int CategoryCardModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(cards_.size()); }
+
+QString CategoryCardModel::accessibleText(const CategoryCardData& card) {
+  if (!card.latestNote) return card.label + QStringLiteral(", no notes");
+  return card.label + QStringLiteral(". ") + previewText(*card.latestNote);
+}
+
+QVariant CategoryCardModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(cards_.size())) return {};
+  const auto& card = cards_[std::size_t(index.row())];
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+      return accessibleText(card);
+    case CardRole:
+      return index.row();
+    default:
+      return {};
+  }
+}
+
+QSize CategoryCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* model = static_cast<const CategoryCardModel*>(index.model());
+  const auto& card = model->cards()[std::size_t(index.row())];
+  return {option.rect.width(), card.latestNote ? kCardHeightWithNote : kCardHeightEmpty};
+}
+
+void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* model = static_cast<const CategoryCardModel*>(index.model());
+  const auto& card = model->cards()[std::size_t(index.row())];
+  const ThemeData& theme = GlobalTheme::theme();
+  const bool hovered = option.state & QStyle::State_MouseOver;
+  const bool focused = option.state & QStyle::State_HasFocus;
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing);
+  const QRect box = option.rect.adjusted(kCardMargin, 4, -kCardMargin, -4);
+  QPainterPath path;
+  path.addRoundedRect(box, 6, 6);
+  painter->fillPath(path, GlobalTheme::categoryCardBackground);
+  if (focused) {
+    painter->setPen(QPen(theme.primaryColor, 2));
+    painter->drawPath(path);
+  }
+  // Left edge marker: the primary colour with a note, the disabled one on hover without.
+  if (card.latestNote || hovered) {
+    painter->save();
+    painter->setClipPath(path);
+    painter->fillRect(QRect(box.left(), box.top(), 4, box.height()),
+                      card.latestNote ? theme.primaryColor : theme.disabledColor);
+    painter->restore();
+  }
+  const QRect content = box.adjusted(16, 8, -16, -8);
+  const QPixmap icon = glyphPixmap(categoryIcon(card.category), card.latestNote ? theme.primaryColor : theme.disabledColor,
+                                   card.category == NoteCategory::lot ? 22 : 20);
+  const int headerHeight = 40;
+  painter->drawPixmap(content.left(), content.top() + (headerHeight - icon.height()) / 2, icon);
+  QFont title = option.font;
+  title.setPixelSize(15);
+  title.setWeight(card.category == NoteCategory::lot ? QFont::Bold : QFont::Medium);
+  painter->setFont(title);
+  painter->setPen(GlobalTheme::noteCategoryLabelColor);
+  const QRect titleRect(content.left() + icon.width() + 20, content.top(), content.width() / 2, headerHeight);
+  painter->drawText(titleRect, Qt::AlignVCenter | Qt::AlignLeft, card.label);
+  if (card.category == NoteCategory::lot) {
+    QFont small = title;
+    small.setPixelSize(10);
+    small.setWeight(QFont::ExtraBold);
+    painter->setFont(small);
+    painter->setPen(GlobalTheme::noteCategoryLotSecondaryColor);
+    const int labelWidth = QFontMetrics(title).horizontalAdvance(card.label);
+    painter->drawText(titleRect.adjusted(labelWidth + 16, 0, 200, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                      QStringLiteral("GENERAL NOTES"));
+  }
+  QFont regular = option.font;
+  regular.setPixelSize(13);
+  painter->setFont(regular);
+  const QRect headerRight(content.left(), content.top(), content.width(), headerHeight);
+  if (card.latestNote) {
+    const auto text = friendlyDateText(card.latestNote->createdAt.toQDateTime().toLocalTime(),
+                                       QDateTime::currentDateTime());
+    painter->setPen(theme.disabledColor);
+    painter->drawText(headerRight, Qt::AlignVCenter | Qt::AlignRight, text.date + QLatin1Char(' ') + text.time);
+    // Preview: two lines at most, cut with an ellipsis.
+    const QRect preview(content.left(), content.top() + headerHeight + 4, content.width() - 24,
+                        content.height() - headerHeight - 4);
+    const QString name = firstName(card.latestNote->createdByName) + QStringLiteral(":  ");
+    QString body = card.latestNote->content.value_or(QString());
+    body.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QFontMetrics metrics(regular);
+    const QString elided = metrics.elidedText(name + body, Qt::ElideRight, preview.width() * 2 - metrics.averageCharWidth() * 4);
+    QTextOption wrap;
+    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter->setPen(GlobalTheme::noteCategoryPreviewColor);
+    painter->drawText(preview, elided, wrap);
+    painter->setPen(GlobalTheme::notePreviewUserNameColor);
+    painter->drawText(preview, Qt::AlignLeft | Qt::AlignTop, elided.left(name.size()));
+    const QPixmap chevron = glyphPixmap(glyphs::chevronRight, GlobalTheme::noteCategoryChevron, 14);
+    painter->drawPixmap(content.right() - chevron.width(), preview.center().y() - chevron.height() / 2, chevron);
+  } else {
+    const QPixmap chevron = glyphPixmap(glyphs::chevronRight, GlobalTheme::noteCategoryChevron, 14);
+    painter->drawPixmap(content.right() - chevron.width(), content.top() + (headerHeight - chevron.height()) / 2, chevron);
+  }
+  painter->restore();
+}
+
+NoteCategoriesPage::NoteCategoriesPage(NotesController& controller, QString lotId, QWidget* parent)
+    : QWidget(parent), controller_(controller), lotId_(std::move(lotId)) {
+  setObjectName(QStringLiteral("noteCategories"));
+  setAttribute(Qt::WA_StyledBackground);
+  setStyleSheet(QStringLiteral("#noteCategories { background: %1; }").arg(cssColor(GlobalTheme::notePanelBackgroundColor)));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  buildHeader();
+  buildTabs();
+  column->addWidget(header_);
+  column->addWidget(tabs_);
+  column->addWidget(tabStack_, 1);
+  bindController();
+}
+
+void NoteCategoriesPage::buildHeader() {
+  header_ = new QWidget(this);
+  header_->setObjectName(QStringLiteral("notesHeader"));
+  header_->setAttribute(Qt::WA_StyledBackground);
+  header_->setStyleSheet(QStringLiteral("#notesHeader { background: %1; }").arg(cssColor(GlobalTheme::notePanelHeaderColor)));
+  auto* row = new QHBoxLayout(header_);
+  row->setContentsMargins(16, 8, 8, 8);
+  title_ = new QLabel(header_);
+  row->addWidget(title_, 1);
+  auto* closeButton = new QToolButton(header_);
+  closeButton->setObjectName(QStringLiteral("closeNotes"));
+  closeButton->setIcon(glyphIcon(glyphs::close, GlobalTheme::theme().disabledColor, 18));
+  closeButton->setAutoRaise(true);
+  closeButton->setToolTip(QStringLiteral("Close notes"));
+  closeButton->setAccessibleName(QStringLiteral("Close notes"));
+  row->addWidget(closeButton);
+  connect(closeButton, &QToolButton::clicked, this, &NoteCategoriesPage::closeRequested);
+}
+
+void NoteCategoriesPage::buildTabs() {
+  const ThemeData& theme = GlobalTheme::theme();
+  tabs_ = new QTabBar(this);
+  tabs_->setAccessibleName(QStringLiteral("Notes and photos"));
+  tabs_->addTab(glyphIcon(glyphs::comment, theme.primaryColor, 16), QStringLiteral("Notes"));
+  tabs_->addTab(glyphIcon(glyphs::image, theme.primaryColor, 16), QStringLiteral("Photos"));
+  tabs_->setExpanding(true);
+  tabStack_ = new QStackedWidget(this);
+
+  notesStack_ = new QStackedWidget(tabStack_);
+  notesStack_->addWidget(buildSectionLoading(notesStack_));
+  cards_ = new QListView(notesStack_);
+  cards_->setObjectName(QStringLiteral("categoryCards"));
+  cards_->setAccessibleName(QStringLiteral("Note categories"));
+  cards_->setFrameShape(QFrame::NoFrame);
+  cards_->setMouseTracking(true);
+  cards_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  cards_->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-top: 8px; padding-bottom: 8px; }"));
+  cardModel_ = new CategoryCardModel(cards_);
+  cards_->setModel(cardModel_);
+  cards_->setItemDelegate(new CategoryCardDelegate(cards_));
+  notesStack_->addWidget(cards_);
+  auto openCard = [this](const QModelIndex& index) {
+    const auto& card = cardModel_->cards()[std::size_t(index.row())];
+    Q_EMIT categoryOpened(card.category, card.label);
+  };
+  connect(cards_, &QListView::clicked, this, openCard);
+  connect(cards_, &QListView::activated, this, openCard);
+
+  photosStack_ = new QStackedWidget(tabStack_);
+  photosStack_->addWidget(buildSectionLoading(photosStack_));
+  photosStack_->addWidget(buildSectionEmpty(photosStack_, glyphs::image, QStringLiteral("No photos attached.")));
+  photos_ = new PhotoGrid(kPhotoColumns, kPhotoSpacing, false, QStringLiteral("Photos of the lot"), photosStack_);
+  photos_->setContentsMargins(4, 4, 4, 4);
+  photosStack_->addWidget(photos_);
+  connect(photos_, &PhotoGrid::photoActivated, this, &NoteCategoriesPage::photoOpened);
+
+  tabStack_->addWidget(notesStack_);
+  tabStack_->addWidget(photosStack_);
+  connect(tabs_, &QTabBar::currentChanged, tabStack_, &QStackedWidget::setCurrentIndex);
+}
+
+void NoteCategoriesPage::bindController() {
+  lotWatch_ = controller_.watchLot(lotId_, [this](const std::optional<db::JobSiteGridData>& lot) { setTitle(lot); });
+  cardsWatch_ = controller_.streamNoteCategories(lotId_, [this](std::vector<CategoryCardData> cards) {
+    cardModel_->setCards(std::move(cards));
+    notesStack_->setCurrentWidget(cards_);
+  });
+  photosWatch_ = controller_.streamAllJobSiteAttachments(lotId_, [this](std::vector<api::PreviewImageModel> photos) {
+    photosStack_->setCurrentIndex(photos.empty() ? 1 : 2);
+    photos_->setPhotos(std::move(photos));
+  });
+}
+
+void NoteCategoriesPage::setTitle(const std::optional<db::JobSiteGridData>& lot) {
+  if (!lot) return;
+  // The lot's queued edit shows as the grid shows it.
+  auto method = lot->identifierMethod;
+  auto identifier = lot->identifier;
+  auto address = lot->jobAddress;
+  auto buyer = lot->buyerName;
+  if (const auto& update = lot->pendingUpdate) {
+    if (update->hasIdentifierMethod() && update->identifierMethod()) method = *update->identifierMethod();
+    if (update->hasIdentifier() && update->identifier()) identifier = *update->identifier();
+    if (update->hasJobAddress()) address = update->jobAddress();
+    if (update->hasBuyerName()) buyer = update->buyerName();
+  }
+  auto* replacement = new CommonIdentifier(true, method, identifier, address, buyer, 20, header_);
+  replacement->setAccessibleName(QStringLiteral("Notes of ") + identifier);
+  header_->layout()->replaceWidget(title_, replacement);
+  title_->deleteLater();
+  title_ = replacement;
+}
+
+}  // namespace veltrix

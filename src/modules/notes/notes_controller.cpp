@@ -1,0 +1,132 @@
+#include "modules/notes/notes_controller.h"
+
+#include "controllers/auth_service.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "database/app_db.h"
+#include "database/enum_converters.h"
+#include "model/user.h"
+
+#include <QDateTime>
+#include <QHash>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+namespace veltrix {
+
+std::vector<CategoryCardData> notesToCategories(std::vector<db::JobSiteNoteRow> rows) {
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
+  std::map<NoteCategory, db::JobSiteNoteRow> latest;
+  for (const auto& row : rows) latest[row.category] = row;
+  std::vector<CategoryCardData> cards;
+  for (NoteCategory category : kNoteCategoryOrder) {
+    CategoryCardData card{category, db::NoteCategoryConverter::toLabel(category), std::nullopt};
+    if (auto it = latest.find(category); it != latest.end()) card.latestNote = it->second;
+    cards.push_back(std::move(card));
+  }
+  return cards;
+}
+
+QString firstName(const std::optional<QString>& fullName) {
+  if (!fullName) return {};
+  const qsizetype blank = fullName->indexOf(QLatin1Char(' '));
+  return blank < 0 ? *fullName : fullName->left(blank);
+}
+
+NotesController::Services NotesController::Services::fromLocator() {
+  Services services{locator().get<db::AppDb>(), &NoteServices::fromLocator, {}, {}};
+  services.currentUserId = []() -> std::optional<std::int64_t> {
+    if (auto* auth = locator().find<AuthService>(); auth && auth->user.get()) return auth->user.get()->userId();
+    return std::nullopt;
+  };
+  services.isUserExternal = [] {
+    auto* auth = locator().find<AuthService>();
+    return auth && auth->isUserExternal();
+  };
+  return services;
+}
+
+NotesController::NotesController(Services services) : services_(std::move(services)) {}
+
+std::optional<std::int64_t> NotesController::currentUserId() const {
+  return services_.currentUserId ? services_.currentUserId() : std::nullopt;
+}
+
+bool NotesController::isUserExternal() const { return services_.isUserExternal && services_.isUserExternal(); }
+
+Subscription NotesController::watchLot(const QString& lotId,
+                                       std::function<void(const std::optional<db::JobSiteGridData>&)> onLot) {
+  return db().getJobSite(lotId).watchSingleOrNull(std::move(onLot));
+}
+
+Subscription NotesController::streamNoteCategories(const QString& lotId,
+                                                   std::function<void(std::vector<CategoryCardData>)> onCards) {
+  return db().getJobSiteNotes(lotId).watch(
+      [onCards](const std::vector<db::JobSiteNoteRow>& rows) { onCards(notesToCategories(rows)); });
+}
+
+Subscription NotesController::streamAllJobSiteAttachments(
+    const QString& lotId, std::function<void(std::vector<api::PreviewImageModel>)> onPhotos) {
+  return db().getAllJobSiteAttachments(lotId).watch([onPhotos](const std::vector<db::JobSiteNoteAttachmentNote>& rows) {
+    std::vector<api::PreviewImageModel> photos;
+    for (const auto& row : rows) photos.push_back(api::toPreviewImageModel(row));
+    onPhotos(std::move(photos));
+  });
+}
+
+namespace {
+// Reads the category's photos once per notes result and joins them.
+QCoro::Task<> deliverNotesWithPhotos(db::AppDb* db, NoteCategory category, QString lotId,
+                                     std::vector<db::JobSiteNoteRow> rows, std::shared_ptr<bool> alive,
+                                     std::function<void(std::vector<NoteDetails>)> onNotes) {
+  auto reading = db->getJobSiteNoteAttachmentsForCategory(category, lotId).get();
+  const auto photos = co_await std::move(reading);
+  if (!*alive) co_return;
+  QHash<QString, std::vector<api::PreviewImageModel>> byNote;
+  for (const auto& photo : photos) byNote[photo.jobSiteNoteIdExternal].push_back(api::toPreviewImageModel(photo));
+  std::vector<NoteDetails> notes;
+  for (auto& row : rows) {
+    const QString id = row.jobSiteNoteIdExternal;
+    notes.push_back({std::move(row), byNote.value(id)});
+  }
+  onNotes(std::move(notes));
+}
+}  // namespace
+
+Subscription NotesController::streamNotesForCategory(NoteCategory category, const QString& lotId,
+                                                     std::function<void(std::vector<NoteDetails>)> onNotes) {
+  auto alive = std::make_shared<bool>(true);
+  db::AppDb* database = &db();
+  auto watch = db().getJobSiteNotesForCategory(category, lotId).watch(
+      [database, category, lotId, alive, onNotes](const std::vector<db::JobSiteNoteRow>& rows) {
+        spawn(deliverNotesWithPhotos(database, category, lotId, rows, alive, onNotes));
+      });
+  auto shared = std::make_shared<Subscription>(std::move(watch));
+  return Subscription([alive, shared] {
+    *alive = false;
+    shared->reset();
+  });
+}
+
+QCoro::Task<db::AccountNoteEmailData> NotesController::noteEmailData(QString lotId) {
+  auto reading = db().getNoteEmailDataForJobSite(lotId).getSingleOrNull();
+  const auto row = co_await std::move(reading);
+  // No row: builder -1, no recipients, no self e-mail.
+  co_return row.value_or(db::AccountNoteEmailData{-1, {}, false});
+}
+
+QCoro::Task<> NotesController::deleteNote(QString noteId) { return veltrix::deleteNote(services_.notes(), noteId); }
+QCoro::Task<> NotesController::retryNote(QString noteId) { return retryNoteCreate(services_.notes(), noteId); }
+QCoro::Task<> NotesController::removeUnsentNote(QString noteId) {
+  return deleteUnsentNote(services_.notes(), noteId);
+}
+
+bool NotesController::isEmailOptionAvailable(const db::AccountNoteEmailData& data) const {
+  const bool hasRecipients = !data.noteEmailRecipients.isEmpty() || data.enableEmailNoteSelf;
+  return hasRecipients && !isUserExternal();
+}
+
+}  // namespace veltrix

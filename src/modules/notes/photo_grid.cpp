@@ -1,0 +1,145 @@
+#include "modules/notes/photo_grid.h"
+
+#include "controllers/attachment_service.h"
+#include "core/async.h"
+#include "core/service_locator.h"
+#include "controllers/note_glyph_codes.h"
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QDateTime>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QResizeEvent>
+
+namespace veltrix {
+
+namespace {
+constexpr double kPendingDarken = 0.20;
+}
+
+PhotoGridModel::PhotoGridModel(int tileSize, QObject* parent) : QAbstractListModel(parent), tileSize_(tileSize) {}
+
+void PhotoGridModel::setPhotos(std::vector<api::PreviewImageModel> photos) {
+  beginResetModel();
+  photos_ = std::move(photos);
+  endResetModel();
+}
+
+int PhotoGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(photos_.size()); }
+
+QPixmap PhotoGridModel::tile(const api::PreviewImageModel& photo) const {
+  const bool darken = darkenPending_ && photo.uploadStatus == SyncStatus::pending;
+  const QString key = QStringLiteral("photo:%1:%2:%3").arg(photo.thumbnailPath).arg(tileSize_).arg(darken);
+  QPixmap pixmap;
+  if (QPixmapCache::find(key, &pixmap)) return pixmap;
+  QImageReader reader(photo.thumbnailPath);
+  reader.setAutoTransform(true);
+  const QImage image = reader.read();
+  if (image.isNull()) {
+    // Asked again at most once per photo in ten minutes by the store.
+    if (auto* store = locator().find<AttachmentService>(); store && !photo.isLocalFile) {
+      spawn(store->resetErroredThumbnail(photo.id));
+    }
+    QPixmap broken(tileSize_, tileSize_);
+    broken.fill(GlobalTheme::theme().dialogBackgroundColor);
+    QPainter painter(&broken);
+    const QPixmap icon = glyphPixmap(glyphs::brokenImage, GlobalTheme::theme().disabledColor, tileSize_ / 3);
+    painter.drawPixmap((tileSize_ - icon.width()) / 2, (tileSize_ - icon.height()) / 2, icon);
+    return broken;
+  }
+  // Cropped to fill the square.
+  const QImage filled = image.scaled(tileSize_, tileSize_, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  pixmap = QPixmap::fromImage(filled.copy((filled.width() - tileSize_) / 2, (filled.height() - tileSize_) / 2,
+                                          tileSize_, tileSize_));
+  if (darken) {
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    painter.fillRect(pixmap.rect(), veltrix::darken(QColor(0x9E, 0x9E, 0x9E), kPendingDarken));
+  }
+  QPixmapCache::insert(key, pixmap);
+  return pixmap;
+}
+
+QVariant PhotoGridModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(photos_.size())) return {};
+  const auto& photo = photos_[std::size_t(index.row())];
+  switch (role) {
+    case Qt::DecorationRole:
+      return tile(photo);
+    case Qt::AccessibleTextRole:
+    case Qt::ToolTipRole:
+      return photo.uploadStatus == SyncStatus::pending ? QStringLiteral("Photo %1, waiting to upload").arg(index.row() + 1)
+                                                       : QStringLiteral("Photo %1").arg(index.row() + 1);
+    case Qt::UserRole:
+      return photo.id;
+    default:
+      return {};
+  }
+}
+
+PhotoGrid::PhotoGrid(int columns, int spacing, bool fitContent, const QString& accessibleName, QWidget* parent)
+    : QListView(parent), columns_(columns), spacing_(spacing), fitContent_(fitContent) {
+  setViewMode(QListView::IconMode);
+  setMovement(QListView::Static);
+  setResizeMode(QListView::Adjust);
+  setWrapping(true);
+  setSpacing(spacing / 2);
+  setUniformItemSizes(true);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setFrameShape(QFrame::NoFrame);
+  setAccessibleName(accessibleName);
+  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+  if (fitContent) {
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  model_ = new PhotoGridModel(64, this);
+  setModel(model_);
+  connect(this, &QListView::activated, this,
+          [this](const QModelIndex& index) { Q_EMIT photoActivated(index.data(Qt::UserRole).toString()); });
+  connect(this, &QListView::clicked, this,
+          [this](const QModelIndex& index) { Q_EMIT photoActivated(index.data(Qt::UserRole).toString()); });
+}
+
+int PhotoGrid::tileFor(int width) const {
+  return std::max(24, (width - 2 * frameWidth() - spacing_ * columns_) / columns_);
+}
+
+void PhotoGrid::setPhotos(std::vector<api::PreviewImageModel> photos) {
+  model_->setPhotos(std::move(photos));
+  updateGeometry();
+}
+
+QSize PhotoGrid::sizeHint() const {
+  const int width = std::max(200, QListView::sizeHint().width());
+  return {width, fitContent_ ? heightForWidth(width) : QListView::sizeHint().height()};
+}
+
+int PhotoGrid::heightForWidth(int width) const {
+  const int rows = (model_->rowCount() + columns_ - 1) / columns_;
+  return rows * (tileFor(width) + spacing_) + 2 * frameWidth();
+}
+
+void PhotoGrid::resizeEvent(QResizeEvent* event) {
+  const int tile = tileFor(event->size().width());
+  if (iconSize().width() != tile) {
+    auto* replacement = new PhotoGridModel(tile, this);
+    replacement->setDarkenPending(true);
+    replacement->setPhotos(model_->photos());
+    setModel(replacement);
+    model_->deleteLater();
+    model_ = replacement;
+    setIconSize({tile, tile});
+    setGridSize({tile + spacing_, tile + spacing_});
+    if (fitContent_) updateGeometry();
+  }
+  QListView::resizeEvent(event);
+}
+
+}  // namespace veltrix

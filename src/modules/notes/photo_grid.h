@@ -1,0 +1,61 @@
+#pragma once
+// A grid of square photo tiles (the drawer's "Photos" tab, a note card's
+// photos, the editor's strip): an item view over the photos, each tile the
+// thumbnail file cropped to fill it. A thumbnail that cannot be read shows a
+// broken-image tile and is fetched again by the attachment store.
+
+#include "api/extensions.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <vector>
+
+namespace veltrix {
+
+class PhotoGridModel : public QAbstractListModel {
+  Q_OBJECT
+ public:
+  explicit PhotoGridModel(int tileSize, QObject* parent = nullptr);
+  void setPhotos(std::vector<api::PreviewImageModel> photos);
+  const std::vector<api::PreviewImageModel>& photos() const { return photos_; }
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  // Photos still waiting for their upload are drawn darker.
+  void setDarkenPending(bool darken) { darkenPending_ = darken; }
+
+ private:
+  QPixmap tile(const api::PreviewImageModel& photo) const;
+
+  int tileSize_;
+  bool darkenPending_ = false;
+  std::vector<api::PreviewImageModel> photos_;
+};
+
+class PhotoGrid : public QListView {
+  Q_OBJECT
+ public:
+  // `fitContent`: as high as its rows need, never scrolling itself.
+  PhotoGrid(int columns, int spacing, bool fitContent, const QString& accessibleName, QWidget* parent = nullptr);
+  PhotoGridModel* photoModel() const { return model_; }
+  void setPhotos(std::vector<api::PreviewImageModel> photos);
+  QSize sizeHint() const override;
+  bool hasHeightForWidth() const override { return fitContent_; }
+  int heightForWidth(int width) const override;
+
+ Q_SIGNALS:
+  void photoActivated(const QString& attachmentId);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  int tileFor(int width) const;
+
+  int columns_;
+  int spacing_;
+  bool fitContent_;
+  PhotoGridModel* model_;
+};
+
+}  // namespace veltrix

@@ -1,0 +1,149 @@
+#include "navigation/upload_popover.h"
+
+#include "controllers/attachment_service.h"
+#include "controllers/note_glyph_codes.h"
+#include "widgets/colors.h"
+#include "widgets/icons.h"
+#include "widgets/theme.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace veltrix {
+
+namespace {
+const QColor kDoneGreen = QColor::fromRgba(0xFF2DA280);
+const QColor kRetryGrey = QColor::fromRgba(0xFF8B9096);
+}  // namespace
+
+QString UploadPopover::titleFor(int queued, bool pending) {
+  if (queued > 0) return QStringLiteral("Uploading...");
+  return pending ? QStringLiteral("Waiting...") : QStringLiteral("Complete");
+}
+
+QString UploadPopover::countLineFor(int queued, bool pending) {
+  if (queued == 0) return pending ? QStringLiteral("Attachments are pending") : QStringLiteral("All attachments uploaded");
+  return QStringLiteral("Transferring ") + QString::number(queued) +
+         (queued == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
+}
+
+UploadPopover::UploadPopover(AttachmentService& store, QWidget* parent)
+    : QFrame(parent, Qt::Popup), store_(store), retryable_(store.uploadRetryCount.get() > 0) {
+  const ThemeData& theme = GlobalTheme::theme();
+  setObjectName(QStringLiteral("uploadPopover"));
+  setAccessibleName(QStringLiteral("Uploads"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFixedWidth(kWidth);
+  setFocusPolicy(Qt::StrongFocus);
+  const QColor hover = lighten(theme.cardColor, 0.05);
+  setStyleSheet(QStringLiteral("#uploadPopover { background: %1; border: 1px solid %2; }%3")
+                    .arg(cssColor(theme.cardColor), cssColor(theme.dividerColor),
+                         retryable_ ? QStringLiteral(" #uploadPopover:hover { background: %1; }").arg(cssColor(hover))
+                                    : QString()));
+  if (retryable_) setCursor(Qt::PointingHandCursor);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 16, 16, 16);
+  auto* row = new QHBoxLayout;
+  icon_ = new QLabel(this);
+  icon_->setFixedSize(48, 48);
+  icon_->setAlignment(Qt::AlignCenter);
+  row->addWidget(icon_);
+  row->addSpacing(12);
+  auto* texts = new QVBoxLayout;
+  title_ = new QLabel(this);
+  title_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+  count_ = new QLabel(this);
+  count_->setTextFormat(Qt::RichText);
+  count_->setStyleSheet(QStringLiteral("font-size: 14px;"));
+  texts->addWidget(title_);
+  texts->addSpacing(4);
+  texts->addWidget(count_);
+  row->addLayout(texts, 1);
+  column->addLayout(row);
+  column->addSpacing(12);
+  bar_ = new QProgressBar(this);
+  bar_->setTextVisible(false);
+  bar_->setFixedHeight(4);
+  bar_->setAccessibleName(QStringLiteral("Upload progress"));
+  bar_->setStyleSheet(QStringLiteral("QProgressBar { background: #E0E0E0; border: none; border-radius: 2px; }"
+                                     "QProgressBar::chunk { background: %1; border-radius: 2px; }")
+                          .arg(cssColor(theme.primaryColor)));
+  column->addWidget(bar_);
+  retry_ = new QLabel(this);
+  retry_->setAlignment(Qt::AlignCenter);
+  retry_->setStyleSheet(QStringLiteral("font-size: 14px; color: %1; margin-top: 16px;").arg(cssColor(kRetryGrey)));
+  column->addWidget(retry_);
+  store_.setUploadPopoverContext(this);
+  store_.uploadsPending.watch(this, [this](const bool&) { refresh(); });
+  store_.uploadQueuedCount.watch(this, [this](const int&) { refresh(); });
+  store_.uploadRetryCount.watch(this, [this](const int&) { refresh(); });
+  refresh();
+}
+
+UploadPopover::~UploadPopover() {
+  if (store_.uploadPopoverContext() == this) store_.setUploadPopoverContext(nullptr);
+}
+
+QString UploadPopover::title() const { return titleFor(store_.uploadQueuedCount.get(), store_.uploadsPending.get()); }
+QString UploadPopover::countLine() const {
+  return countLineFor(store_.uploadQueuedCount.get(), store_.uploadsPending.get());
+}
+QString UploadPopover::retryLine() const {
+  const int retrying = store_.uploadRetryCount.get();
+  if (retrying == 0) return {};
+  return QStringLiteral("Waiting to retry %1 attachments. Tap to retry now.").arg(retrying);
+}
+
+bool UploadPopover::isBarMoving() const {
+  return store_.uploadsPending.get() || store_.uploadQueuedCount.get() != 0;
+}
+
+void UploadPopover::refresh() {
+  const ThemeData& theme = GlobalTheme::theme();
+  const int queued = store_.uploadQueuedCount.get();
+  const bool pending = store_.uploadsPending.get();
+  if (queued > 0) {
+    icon_->setPixmap(glyphPixmap(glyphs::upload, theme.primaryColor, 48));
+  } else if (pending) {
+    icon_->setPixmap(glyphPixmap(glyphs::clock, QColor(0xFF, 0x98, 0x00), 48));
+  } else {
+    icon_->setPixmap(glyphPixmap(glyphs::circleCheck, kDoneGreen, 40));
+  }
+  title_->setText(title());
+  if (queued == 0) {
+    count_->setText(countLine());
+  } else {
+    count_->setText(QStringLiteral("Transferring <b style=\"color:%1\">%2</b>%3")
+                        .arg(cssColor(theme.primaryColor))
+                        .arg(queued)
+                        .arg(queued == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments")));
+  }
+  count_->setAccessibleName(countLine());
+  if (isBarMoving()) {
+    bar_->setRange(0, 0);
+  } else {
+    bar_->setRange(0, 1);
+    bar_->setValue(1);
+  }
+  retry_->setText(retryLine());
+  retry_->setVisible(!retryLine().isEmpty());
+  adjustSize();
+}
+
+void UploadPopover::mouseReleaseEvent(QMouseEvent* event) {
+  if (retryable_) Q_EMIT retryRequested();
+  QFrame::mouseReleaseEvent(event);
+}
+
+void UploadPopover::keyPressEvent(QKeyEvent* event) {
+  if (retryable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    Q_EMIT retryRequested();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+}  // namespace veltrix

@@ -1,0 +1,55 @@
+#pragma once
+// The upload indicator's popover: how many photos are being transferred and
+// how many wait for a retry, a bar while anything is pending, and, when
+// some wait, a tap that makes them eligible at once. Follows the attachment
+// store's counts while open; the store closes it once nothing is pending.
+
+#include <QFrame>
+
+class QLabel;
+class QProgressBar;
+
+namespace veltrix {
+
+class AttachmentService;
+
+class UploadPopover : public QFrame {
+  Q_OBJECT
+ public:
+  explicit UploadPopover(AttachmentService& store, QWidget* parent = nullptr);
+  ~UploadPopover() override;
+
+  static constexpr int kWidth = 400;
+
+  QString title() const;
+  QString countLine() const;
+  QString retryLine() const;
+  bool isRetryable() const { return retryable_; }
+  bool isBarMoving() const;
+  QLabel* titleLabel() const { return title_; }
+
+  // "Uploading..."/"Waiting..."/"Complete" and their lines, from the counts.
+  static QString titleFor(int queued, bool pending);
+  static QString countLineFor(int queued, bool pending);
+
+ Q_SIGNALS:
+  // Every pending upload was made eligible now.
+  void retryRequested();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void refresh();
+
+  AttachmentService& store_;
+  bool retryable_;
+  QLabel* icon_;
+  QLabel* title_;
+  QLabel* count_;
+  QProgressBar* bar_;
+  QLabel* retry_;
+};
+
+}  // namespace veltrix

@@ -1,0 +1,178 @@
+#include "fake_service/sample_notes.h"
+
+#include "fake_service/fake_service.h"
+#include "model/job_site_note_attachment.h"
+#include "model/sync_results.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+
+#include <nlohmann/json.hpp>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+namespace veltrix::sample {
+
+using test::FakeResponse;
+using test::FakeService;
+using test::RecordedRequest;
+
+namespace {
+
+// Ids 21000-21999 are the notes' own.
+constexpr std::int64_t kFirstNoteId = 21000;
+constexpr std::int64_t kFirstAttachmentId = 21500;
+
+struct NoteRow {
+  const char* lot;
+  NoteCategory category;
+  std::int64_t author;
+  int daysAgo;
+  const char* text;
+  int photos;
+  bool email;
+};
+
+const NoteRow kNotes[] = {
+    {"sample-lot-01", NoteCategory::cabinet, 2, 6, "Upper cabinets delivered, two doors scratched.", 2, false},
+    {"sample-lot-01", NoteCategory::cabinet, 1, 2, "Replacement doors ordered, due Friday.", 0, true},
+    {"sample-lot-01", NoteCategory::countertop, 2, 3, "Template done. Island overhang 12 in.", 1, false},
+    {"sample-lot-01", NoteCategory::tile, 3, 1, "Backsplash tile on site; grout colour Bright White.", 1, false},
+    {"sample-lot-01", NoteCategory::lot, 1, 0, "Gate code 4471. Dog in the neighbour's yard.", 0, false},
+    {"sample-lot-04", NoteCategory::carpet, 2, 4, "Carpet pad upgrade requested by buyer.", 0, false},
+    {"sample-lot-04", NoteCategory::wood, 1, 1, "Hardwood acclimating in the garage.", 1, false},
+    {"sample-lot-09", NoteCategory::lvtLvp, 3, 2, "LVP seams lifting near the slider.", 2, false},
+};
+
+const QColor kPhotoColours[] = {QColor(0x8d, 0x6e, 0x63), QColor(0x54, 0x6e, 0x7a), QColor(0x9c, 0xcc, 0x65),
+                                QColor(0xff, 0xb7, 0x4d), QColor(0x4d, 0xb6, 0xac), QColor(0xba, 0x68, 0xc8)};
+
+// A plain picture: a floor, a wall and a window, in the photo's colour.
+QByteArray picture(int index, QSize size, const char* format) {
+  QImage image(size, QImage::Format_RGB32);
+  const QColor wall = kPhotoColours[index % std::size(kPhotoColours)];
+  image.fill(wall);
+  QPainter painter(&image);
+  painter.fillRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3), wall.darker(160));
+  painter.fillRect(QRect(size.width() / 4, size.height() / 6, size.width() / 3, size.height() / 3), QColor(0xe3, 0xf2, 0xfd));
+  painter.end();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, format, 75);
+  return bytes;
+}
+
+struct SamplePhoto {
+  QString id;
+  int index;
+};
+
+// The photos of kNotes in order, with their ids.
+const std::vector<SamplePhoto>& photos() {
+  static const std::vector<SamplePhoto> list = [] {
+    std::vector<SamplePhoto> all;
+    std::int64_t id = kFirstAttachmentId;
+    for (const NoteRow& row : kNotes) {
+      for (int i = 0; i < row.photos; ++i, ++id) {
+        all.push_back({QStringLiteral("sample-photo-%1").arg(id), int(id - kFirstAttachmentId)});
+      }
+    }
+    return all;
+  }();
+  return list;
+}
+
+QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& entries) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  QuaZip zip(&buffer);
+  zip.open(QuaZip::mdCreate);
+  for (const auto& [name, data] : entries) {
+    QuaZipFile file(&zip);
+    file.open(QIODevice::WriteOnly, QuaZipNewInfo(name));
+    file.write(data);
+    file.close();
+  }
+  zip.close();
+  return bytes;
+}
+
+}  // namespace
+
+void addNoteSamples(SyncResultsBuilder& results, std::vector<JobSiteNote> notes) {
+  std::vector<JobSiteNoteAttachment> attachments;
+  const QDateTime now = QDateTime::currentDateTimeUtc();
+  std::int64_t noteId = kFirstNoteId;
+  std::int64_t attachmentId = kFirstAttachmentId;
+  for (const NoteRow& row : kNotes) {
+    const auto at = Timestamp::fromMillisecondsSinceEpoch(now.addDays(-row.daysAgo).addSecs(-3600 * (noteId % 7)).toMSecsSinceEpoch());
+    const QString externalId = QStringLiteral("sample-note-%1").arg(noteId);
+    JobSiteNoteBuilder b;
+    b.jobSiteNoteId(noteId)
+        .jobSiteNoteIdExternal(externalId)
+        .jobSiteId(1)
+        .noteType(NoteType::text)
+        .isEmailNote(row.email)
+        .category(row.category)
+        .content(QString::fromUtf8(row.text))
+        .jobSiteIdExternal(QString::fromUtf8(row.lot))
+        .isEdited(false)
+        .createdAt(at)
+        .createdBy(row.author)
+        .updatedAt(at)
+        .updatedBy(row.author);
+    notes.push_back(b.build());
+    for (int i = 0; i < row.photos; ++i) {
+      const QString id = QStringLiteral("sample-photo-%1").arg(attachmentId);
+      JobSiteNoteAttachmentBuilder a;
+      a.jobSiteNoteAttachmentId(attachmentId)
+          .jobSiteNoteAttachmentIdExternal(id)
+          .fileExtension(QStringLiteral("jpg"))
+          .createdAt(at)
+          .createdBy(row.author)
+          .updatedAt(at)
+          .updatedBy(row.author)
+          .jobSiteNoteIdExternal(externalId)
+          .jobSiteIdExternal(QString::fromUtf8(row.lot));
+      attachments.push_back(a.build());
+      ++attachmentId;
+    }
+    ++noteId;
+  }
+  results.jobSiteNotes(wire::List<JobSiteNote>(std::move(notes)))
+      .jobSiteNoteAttachments(wire::List<JobSiteNoteAttachment>(std::move(attachments)));
+}
+
+void serveNoteSample(FakeService& service, const SignedInGuard& signedIn) {
+  for (const SamplePhoto& photo : photos()) {
+    const int index = photo.index;
+    service.on("GET", QStringLiteral("/jobsite/note/attachment/%1").arg(photo.id), signedIn([index](const RecordedRequest&) {
+                 return FakeResponse::bytes(picture(index, {1600, 1200}, "jpg"), "image/jpeg");
+               }));
+  }
+  service.on("GET", QStringLiteral("/jobsite/note/thumbnails"), signedIn([](const RecordedRequest& request) {
+               std::vector<std::pair<QString, QByteArray>> entries;
+               const auto asked = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+               for (const SamplePhoto& photo : photos()) {
+                 bool wanted = !asked.is_array();
+                 if (asked.is_array()) {
+                   for (const auto& id : asked) wanted = wanted || (id.is_string() && QString::fromStdString(id.get<std::string>()) == photo.id);
+                 }
+                 if (wanted) entries.emplace_back(photo.id, picture(photo.index, {160, 120}, "webp"));
+               }
+               return FakeResponse::bytes(zipOf(entries), "application/zip");
+             }));
+  // Notes written in a local run are taken; the next sync brings nothing new.
+  const auto accepted = signedIn([](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); });
+  service.on("POST", QStringLiteral("/jobsite/note/new"), accepted);
+  service.on("POST", QStringLiteral("/jobsite/note/update"), accepted);
+  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), accepted);
+  service.on("POST", QStringLiteral("/jobsite/note/delete"), signedIn([](const RecordedRequest&) { return FakeResponse::json("true"); }));
+}
+
+}  // namespace veltrix::sample

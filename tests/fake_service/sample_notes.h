@@ -1,0 +1,17 @@
+#pragma once
+// The notes part of the sample world: notes in several categories of a few
+// lots, by several users, with photos whose full images and thumbnails the
+// stand-in serves, and the answers of the note endpoints.
+
+#include "fake_service/sample_data.h"
+#include "model/job_site_note.h"
+
+#include <vector>
+
+namespace veltrix::sample {
+
+// Adds the sample notes (after `notes`, the older ones) and their photos.
+void addNoteSamples(SyncResultsBuilder& results, std::vector<JobSiteNote> notes);
+void serveNoteSample(test::FakeService& service, const SignedInGuard& signedIn);
+
+}  // namespace veltrix::sample

@@ -1,0 +1,465 @@
+// The notes drawer over a real database file, with the outbox talking to the
+// stand-in service on loopback, shown offscreen: the category cards follow
+// the notes, a category's cards offer Edit and Delete to their author only,
+// the composer writes and edits notes with Enter, a given-up note offers
+// Retry, and the gallery moves, counts, deletes and names saved copies.
+
+#include "controllers/attachment_gallery_controller.h"
+#include "controllers/attachment_service.h"
+#include "core/service_locator.h"
+#include "navigation/upload_popover.h"
+#include "navigation/upload_status_indicator.h"
+#include "controllers/note_edit_controller.h"
+#include "controllers/photo_samples.h"
+#include "modules/notes/attachment_gallery.h"
+#include "modules/notes/category_notes_page.h"
+#include "modules/notes/new_note_controls.h"
+#include "modules/notes/note_card.h"
+#include "modules/notes/note_categories_page.h"
+#include "modules/notes/notes_controller.h"
+#include "modules/notes/notes_drawer.h"
+#include "modules/notes/photo_grid.h"
+#include "outgoing_dispatcher/outbox_fixture.h"
+#include "controllers/theme_mode.h"
+#include "widgets/accessibility_check.h"
+#include "widgets/theme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTabBar>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace veltrix::test {
+namespace {
+
+constexpr std::int64_t kAnn = 7;
+constexpr std::int64_t kBob = 8;
+
+class NotesDrawerTest : public OutboxTest {
+ protected:
+  void SetUp() override {
+    OutboxTest::SetUp();
+    online.set(false);
+    addOrganisation();
+    addUser(kAnn, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    addUser(kBob, QStringLiteral("Bob"), QStringLiteral("Ray"));
+    addLot(QStringLiteral("L1"), SyncStatus::synced, QStringLiteral("12"));
+    note(QStringLiteral("N1"), kBob, NoteCategory::cabinet, QStringLiteral("Old cabinet note"), 1000);
+    note(QStringLiteral("N2"), kAnn, NoteCategory::cabinet, QStringLiteral("Doors scratched"), 2000);
+    note(QStringLiteral("N3"), kAnn, NoteCategory::lot, QStringLiteral("Gate code 1234"), 1500);
+    note(QStringLiteral("N4"), 99, NoteCategory::undefined, QStringLiteral("Stray"), 1600);
+    NotesController::Services services{*db};
+    services.notes = [this] { return NoteServices{*db, *dispatcher, kAnn}; };
+    services.currentUserId = [] { return std::optional<std::int64_t>(kAnn); };
+    services.isUserExternal = [] { return false; };
+    controller = std::make_unique<NotesController>(services);
+  }
+  void TearDown() override {
+    drawer.reset();
+    controller.reset();
+    OutboxTest::TearDown();
+  }
+
+  void note(const QString& id, std::int64_t author, NoteCategory category, const QString& content, std::int64_t at) {
+    auto row = AppDbTest::note(id, QStringLiteral("L1"), category);
+    row.createdBy = author;
+    row.content = std::optional<QString>(content);
+    row.createdAt = db::testing::utcAt(at);
+    row.syncStatus = SyncStatus::synced;
+    addNote(row);
+  }
+
+  void openDrawer() {
+    drawer = std::make_unique<NotesDrawer>(*controller, QStringLiteral("L1"));
+    drawer->resize(600, 800);
+    drawer->show();
+    ASSERT_TRUE(waitUntil([&] { return drawer->rootPage()->cardModel()->rowCount() == 9; }));
+  }
+  CategoryNotesPage* openCabinets() {
+    run(drawer->openCategory(NoteCategory::cabinet, QStringLiteral("Cabinets")));
+    auto* page = drawer->categoryPage();
+    if (!page) {
+      ADD_FAILURE() << "the category page did not open";
+      return nullptr;
+    }
+    EXPECT_TRUE(waitUntil([&] { return page->cards().size() >= 2; }));
+    return page;
+  }
+  NoteCard* cardOf(CategoryNotesPage* page, const QString& id) {
+    for (auto* card : page->cards()) {
+      if (card->details().note.jobSiteNoteIdExternal == id) return card;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<NotesController> controller;
+  std::unique_ptr<NotesDrawer> drawer;
+};
+
+TEST_F(NotesDrawerTest, CategoryCardsShowTheNewestNoteOfEachCategory) {
+  openDrawer();
+  const auto& cards = drawer->rootPage()->cardModel()->cards();
+  ASSERT_EQ(cards.size(), 9u);
+  EXPECT_EQ(cards[0].label, QStringLiteral("Lot"));
+  EXPECT_EQ(cards[1].label, QStringLiteral("Cabinets"));
+  EXPECT_EQ(cards[5].label, QStringLiteral("LVT/Laminate"));
+  ASSERT_TRUE(cards[1].latestNote);
+  EXPECT_EQ(cards[1].latestNote->jobSiteNoteIdExternal, QStringLiteral("N2"));
+  EXPECT_EQ(CategoryCardModel::accessibleText(cards[1]), QStringLiteral("Cabinets. Ann:  Doors scratched"));
+  EXPECT_FALSE(cards[2].latestNote);
+  EXPECT_EQ(CategoryCardModel::accessibleText(cards[2]), QStringLiteral("Tile, no notes"));
+
+  // Deleting the newest makes the one before it the preview, at once.
+  run(controller->deleteNote(QStringLiteral("N2")));
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& c = drawer->rootPage()->cardModel()->cards();
+    return c.size() == 9 && c[1].latestNote && c[1].latestNote->jobSiteNoteIdExternal == QStringLiteral("N1");
+  }));
+  EXPECT_THAT(controlsWithoutAccessibleName(drawer.get()), ::testing::IsEmpty());
+}
+
+TEST_F(NotesDrawerTest, OnlyTheAuthorGetsEditAndDeleteAndNeverWhileEditing) {
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  auto* own = cardOf(page, QStringLiteral("N2"));
+  auto* other = cardOf(page, QStringLiteral("N1"));
+  ASSERT_TRUE(own && other);
+  EXPECT_EQ(page->cards().last(), own) << "newest at the bottom";
+  struct Case {
+    NoteCard* card;
+    bool hovered;
+    bool editing;
+    bool menu;
+  };
+  for (const Case& c : {Case{own, false, false, false}, Case{own, true, false, true}, Case{other, true, false, false},
+                        Case{own, true, true, false}}) {
+    c.card->setHovered(c.hovered);
+    c.card->setEditingNoteId(c.editing ? std::optional<QString>(QStringLiteral("N1")) : std::nullopt);
+    EXPECT_EQ(c.card->isMenuShown(), c.menu);
+    EXPECT_EQ(c.card->editButton()->isVisibleTo(c.card), c.menu);
+  }
+  EXPECT_THAT(controlsWithoutAccessibleName(page), ::testing::IsEmpty());
+}
+
+TEST_F(NotesDrawerTest, TheComposerWritesAndEditsNotesWithEnter) {
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  auto* composer = page->composer();
+  EXPECT_FALSE(composer->isOpen());
+  QTest::mouseClick(composer->invitation(), Qt::LeftButton);
+  ASSERT_TRUE(composer->isOpen());
+
+  // Enter with nothing to send does nothing, not even a line break.
+  QTest::keyClick(composer->textField(), Qt::Key_Return);
+  EXPECT_TRUE(composer->textField()->toPlainText().isEmpty());
+  QTest::keyClicks(composer->textField(), QStringLiteral("Hinges loose"));
+  QTest::keyClick(composer->textField(), Qt::Key_Return, Qt::ShiftModifier);
+  QTest::keyClicks(composer->textField(), QStringLiteral("left side"));
+  QTest::keyClick(composer->textField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return count("JobSiteNote", "content = 'Hinges loose\nleft side'") == 1; }));
+  EXPECT_TRUE(waitUntil([&] { return composer->textField()->toPlainText().isEmpty(); }));
+  EXPECT_TRUE(composer->isOpen()) << "stays open after a new note";
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 3; }));
+
+  // Editing the sent note: the card's Edit fills the composer, Enter saves.
+  auto* own = cardOf(page, QStringLiteral("N2"));
+  own->setHovered(true);
+  QTest::mouseClick(own->editButton(), Qt::LeftButton);
+  EXPECT_EQ(composer->textField()->toPlainText(), QStringLiteral("Doors scratched"));
+  EXPECT_TRUE(composer->cancelButton()->isVisible());
+  composer->textField()->selectAll();
+  QTest::keyClicks(composer->textField(), QStringLiteral("Doors fixed"));
+  QTest::keyClick(composer->textField(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return count("JobSiteNote", "job_site_note_id_external = 'N2' AND content = 'Doors fixed'") == 1; }));
+  EXPECT_EQ(count("OutgoingItem", "outgoing_type = 3 AND group_key = 'N2' AND status = 0"), 1);
+  EXPECT_TRUE(waitUntil([&] { return !page->editor().isEditingAnyNote(); }));
+  EXPECT_FALSE(composer->cancelButton()->isVisible());
+}
+
+TEST_F(NotesDrawerTest, TheLengthLimitAndTheEmailChoice) {
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  auto* composer = page->composer();
+  page->editor().hasUserOpenedEdit.set(true);
+  struct Case {
+    int length;
+    bool enabled;
+    bool warning;
+  };
+  for (const Case& c : {Case{1000, true, false}, Case{1001, false, true}}) {
+    composer->textField()->setPlainText(QString(c.length, QLatin1Char('x')));
+    EXPECT_EQ(composer->sendButton()->isEnabled(), c.enabled) << c.length;
+    EXPECT_EQ(composer->lengthWarning()->isVisible(), c.warning) << c.length;
+  }
+  EXPECT_EQ(composer->lengthWarning()->text(), QStringLiteral("Note limit exceeded: 1001/1000"));
+  // The builder of the sample has no recipients: no e-mail choice.
+  EXPECT_FALSE(composer->isEmailOffered());
+}
+
+TEST_F(NotesDrawerTest, AGivenUpNoteOffersRetry) {
+  exec(QStringLiteral("UPDATE JobSiteNote SET send_status = 2, sync_status = 0 WHERE job_site_note_id_external = 'N2'"));
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  auto* lost = cardOf(page, QStringLiteral("N2"));
+  ASSERT_TRUE(lost && lost->isNotSent());
+  ASSERT_TRUE(lost->retryButton());
+  EXPECT_FALSE(cardOf(page, QStringLiteral("N1"))->isNotSent());
+  QTest::mouseClick(lost->retryButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return count("OutgoingItem", "outgoing_type = 2 AND group_key = 'N2' AND status = 0") == 1; }));
+  EXPECT_TRUE(waitUntil([&] {
+    auto* card = cardOf(page, QStringLiteral("N2"));
+    return card && !card->isNotSent();
+  }));
+}
+
+TEST_F(NotesDrawerTest, DroppedFilesTakePdfPagesAndPicturesUpToTwenty) {
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  QStringList files;
+  const QString pdf = tempFile(QStringLiteral("plan.PDF"));
+  writeTestPdf(pdf, std::vector<QSizeF>(7, kLetterPoints));
+  files << pdf;
+  for (int i = 0; i < 18; ++i) {
+    files << tempFile(QStringLiteral("p%1.JPEG").arg(i));
+    writeTestJpeg(files.back(), {64, 48});
+  }
+  files << tempFile(QStringLiteral("skip.gif"));
+  run(page->addDroppedFiles(files));
+  // 5 pages of the PDF, then 15 of the 18 pictures.
+  EXPECT_EQ(page->editor().attachments.get().size(), 20u);
+  EXPECT_TRUE(page->composer()->isOpen());
+  EXPECT_FALSE(page->composer()->addButton()->isEnabled());
+  run(page->addDroppedFiles({files[1]}));
+  EXPECT_EQ(page->editor().attachments.get().size(), 20u);
+  // Leaving the page removes the staged files.
+  run(drawer->back());
+  EXPECT_TRUE(QDir(tempFile(QStringLiteral(".staging"))).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.webp")}, QDir::Files).isEmpty());
+}
+
+class GalleryTest : public NotesDrawerTest {
+ protected:
+  std::vector<api::PreviewImageModel> photos(int count) {
+    std::vector<api::PreviewImageModel> list;
+    for (int i = 0; i < count; ++i) {
+      const QString path = tempFile(QStringLiteral("g%1.jpg").arg(i));
+      writeTestJpeg(path, {80, 60});
+      api::PreviewImageModel p;
+      p.id = QStringLiteral("P%1").arg(i + 1);
+      p.imagePath = path;
+      p.thumbnailPath = path;
+      p.isLocalFile = true;
+      p.note = QStringLiteral("Note text");
+      list.push_back(p);
+    }
+    return list;
+  }
+  AttachmentGallery* show(std::unique_ptr<AttachmentGalleryController> c, std::optional<db::JobSiteGridData> lot = {}) {
+    gallery = new AttachmentGallery(std::move(c), lot, nullptr);
+    gallery->resize(1000, 700);
+    gallery->show();
+    return gallery;
+  }
+  void TearDown() override {
+    delete gallery.data();
+    NotesDrawerTest::TearDown();
+  }
+  QPointer<AttachmentGallery> gallery;
+};
+
+TEST_F(GalleryTest, ArrowsMoveWithinTheListAndTheCounterFollows) {
+  auto* g = show(AttachmentGalleryController::forAttaching(photos(5), QStringLiteral("P3")));
+  EXPECT_EQ(g->counter()->text(), QStringLiteral("3 / 5"));
+  QTest::keyClick(g, Qt::Key_Left);
+  EXPECT_EQ(g->counter()->text(), QStringLiteral("2 / 5"));
+  QTest::keyClick(g, Qt::Key_Left);
+  QTest::keyClick(g, Qt::Key_Left);
+  EXPECT_EQ(g->counter()->text(), QStringLiteral("1 / 5")) << "nothing before the first";
+  for (int i = 0; i < 6; ++i) QTest::keyClick(g, Qt::Key_Right);
+  EXPECT_EQ(g->counter()->text(), QStringLiteral("5 / 5")) << "nothing after the last";
+  // An unknown id selects the first photo.
+  g->controller().setSelectedId(QStringLiteral("nope"));
+  EXPECT_EQ(g->counter()->text(), QStringLiteral("1 / 5"));
+  // A tap hides both bars; another brings them back.
+  EXPECT_TRUE(g->notePanel()->isVisible());
+  g->controller().toggleControls();
+  EXPECT_FALSE(g->topBar()->isVisible());
+  EXPECT_FALSE(g->notePanel()->isVisible());
+  g->controller().toggleControls();
+  EXPECT_TRUE(g->topBar()->isVisible());
+  EXPECT_THAT(controlsWithoutAccessibleName(g), ::testing::IsEmpty());
+}
+
+TEST_F(GalleryTest, DeletingKeepsThePositionWithinTheList) {
+  struct Case {
+    const char* name;
+    int count;
+    QString shown;
+    QString counterAfter;
+    QString currentAfter;
+  };
+  const std::vector<Case> cases{
+      {"last of three", 3, QStringLiteral("P3"), QStringLiteral("2 / 2"), QStringLiteral("P2")},
+      {"middle of three", 3, QStringLiteral("P2"), QStringLiteral("2 / 2"), QStringLiteral("P3")},
+      {"the only one", 1, QStringLiteral("P1"), QString(), QString()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* g = show(AttachmentGalleryController::forAttaching(photos(c.count), c.shown));
+    g->setAttribute(Qt::WA_DeleteOnClose);
+    g->deleteCurrent();
+    if (c.counterAfter.isEmpty()) {
+      EXPECT_TRUE(waitUntil([&] { return gallery.isNull(); })) << "closes";
+      continue;
+    }
+    EXPECT_EQ(g->counter()->text(), c.counterAfter);
+    EXPECT_EQ(g->controller().currentImage()->id, c.currentAfter);
+    delete g;
+  }
+}
+
+TEST_F(GalleryTest, WatchedPhotosFollowTheDatabase) {
+  auto a = attachment(QStringLiteral("A1"), QStringLiteral("N2"), QStringLiteral("L1"));
+  a.attachmentStatus = db::AttachmentStatus::downloadPending;
+  addAttachment(a);
+  auto* g = show(AttachmentGalleryController::forNote(*db, QStringLiteral("N2"), QStringLiteral("A1")));
+  ASSERT_TRUE(waitUntil([&] { return g->counter()->text() == QStringLiteral("1 / 1"); }));
+  EXPECT_EQ(g->image()->accessibleName(), QStringLiteral("Photo not available"));
+  // The note goes: its photos go with it.
+  run(controller->deleteNote(QStringLiteral("N2")));
+  ASSERT_TRUE(waitUntil([&] { return g->emptyMessage()->isVisible(); }));
+  EXPECT_EQ(g->emptyMessage()->text(),
+            QStringLiteral("There was an issue displaying attachments.\nNote or attachments may have been deleted."));
+}
+
+TEST_F(GalleryTest, SavedCopiesGetASafeSuggestedName) {
+  struct Case {
+    QString community;
+    QString identifier;
+    QString label;
+    QString expected;
+  };
+  const std::vector<Case> cases{
+      {QStringLiteral("Oak Ridge"), QStringLiteral("12"), QStringLiteral("Cabinets"),
+       QStringLiteral("Oak Ridge - 12 - Cabinets.jpg")},
+      {{}, {}, QStringLiteral("Cabinets"), QStringLiteral(" -  - Cabinets.jpg")},
+      {QStringLiteral("../../etc"), QStringLiteral("a/b\\c:d"), QStringLiteral("LVT/Laminate"),
+       QStringLiteral(".._.._etc - a_b_c_d - LVT_Laminate.jpg")},
+      {QStringLiteral(".."), QStringLiteral("<1>|?*\""), QStringLiteral("Tile"), QStringLiteral("__ - _1_____ - Tile.jpg")},
+  };
+  for (const auto& c : cases) {
+    const QString name = suggestedSaveName(c.community, c.identifier, c.label);
+    EXPECT_EQ(name, c.expected);
+    EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')));
+  }
+}
+
+// With VELTRIX_SCREENSHOT_DIR set, saves the drawer's pages and the gallery in both looks.
+TEST_F(NotesDrawerTest, Screenshots) {
+  const QString folder = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "set VELTRIX_SCREENSHOT_DIR to save screenshots";
+  const QString photo = tempFile(QStringLiteral("shot.jpg"));
+  writeTestJpeg(photo, {800, 600}, 0, QColor(0x8d, 0x6e, 0x63), QColor(0x54, 0x6e, 0x7a));
+  auto a = attachment(QStringLiteral("A1"), QStringLiteral("N2"), QStringLiteral("L1"));
+  a.attachmentStatus = db::AttachmentStatus::downloadComplete;
+  addAttachment(a);
+  QDir().mkpath(tempFile(QStringLiteral("attach/L1")));
+  QDir().mkpath(tempFile(QStringLiteral("thumbs/L1")));
+  QFile::copy(photo, tempFile(QStringLiteral("attach/L1/N2.A1.jpg")));
+  QFile::copy(photo, tempFile(QStringLiteral("thumbs/L1/N2.A1.webp")));
+  for (ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    const QString look = mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
+    openDrawer();
+    spinFor(200ms);
+    drawer->grab().save(folder + QStringLiteral("/notes-categories-%1.png").arg(look));
+    drawer->rootPage()->tabs()->setCurrentIndex(1);
+    spinFor(200ms);
+    drawer->grab().save(folder + QStringLiteral("/notes-photos-%1.png").arg(look));
+    auto* page = openCabinets();
+  ASSERT_TRUE(page);
+    page->editor().hasUserOpenedEdit.set(true);
+    page->composer()->textField()->setPlainText(QStringLiteral("New note being written"));
+    cardOf(page, QStringLiteral("N2"))->setHovered(true);
+    spinFor(300ms);
+    drawer->grab().save(folder + QStringLiteral("/notes-category-%1.png").arg(look));
+    auto* g = new AttachmentGallery(AttachmentGalleryController::forNote(*db, QStringLiteral("N2"), QStringLiteral("A1")),
+                                    std::nullopt, nullptr);
+    g->resize(1000, 700);
+    g->show();
+    spinFor(300ms);
+    g->grab().save(folder + QStringLiteral("/gallery-%1.png").arg(look));
+    delete g;
+    drawer.reset();
+  }
+}
+
+TEST_F(NotesDrawerTest, TheUploadIndicatorFollowsTheOutboxCounts) {
+  auto& store = locator().emplace<AttachmentService>();
+  store.onInit();
+  UploadStatusIndicator indicator;
+  EXPECT_FALSE(indicator.isVisible()) << "nothing pending";
+  auto submit = [&](const QString& noteId, int photos) {
+    NoteSubmitter s{QStringLiteral("L1"), NoteCategory::tile, noteId, QStringLiteral("x"), {}, NoteType::text, false};
+    for (int i = 0; i < photos; ++i) {
+      const QString id = noteId + QString::number(i);
+      s.uploads.push_back({id, attachmentUploadPath(QStringLiteral("L1"), noteId, id, QStringLiteral("jpg"))});
+    }
+    run(s.submitCreate({*db, *dispatcher, kAnn}));
+  };
+  submit(QStringLiteral("U1"), 3);
+  ASSERT_TRUE(waitUntil([&] { return store.uploadQueuedCount.get() == 3; }));
+  EXPECT_TRUE(indicator.isVisibleTo(nullptr) || indicator.isEnabled());
+  auto* popover = indicator.openPopover();
+  ASSERT_TRUE(popover);
+  EXPECT_EQ(popover->title(), QStringLiteral("Uploading..."));
+  EXPECT_EQ(popover->countLine(), QStringLiteral("Transferring 3 attachments"));
+  EXPECT_TRUE(popover->retryLine().isEmpty());
+  EXPECT_TRUE(popover->isBarMoving());
+  EXPECT_FALSE(popover->isRetryable());
+  popover->close();
+
+  // Two wait for their retry time and none is queued.
+  exec(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE outgoing_type = 5 AND entity_id = 'U10'"));
+  exec(QStringLiteral("UPDATE OutgoingItem SET expires_retry_cutoff = CAST(strftime('%s','now') AS INT) + 600 "
+                      "WHERE outgoing_type = 5 AND status = 0"));
+  db->notifyUpdates({{QStringLiteral("OutgoingItem")}});
+  ASSERT_TRUE(waitUntil([&] { return store.uploadRetryCount.get() == 2 && store.uploadQueuedCount.get() == 0; }));
+  popover = indicator.openPopover();
+  EXPECT_EQ(popover->title(), QStringLiteral("Waiting..."));
+  EXPECT_EQ(popover->countLine(), QStringLiteral("Attachments are pending"));
+  EXPECT_EQ(popover->retryLine(), QStringLiteral("Waiting to retry 2 attachments. Tap to retry now."));
+  ASSERT_TRUE(popover->isRetryable());
+  Q_EMIT popover->retryRequested();
+  ASSERT_TRUE(waitUntil([&] { return store.uploadRetryCount.get() == 0 && store.uploadQueuedCount.get() == 2; }));
+  EXPECT_EQ(popover->countLine(), QStringLiteral("Transferring 2 attachments"));
+
+  // The last one leaves: "Complete", and the store closes the popover.
+  QPointer<UploadPopover> open(popover);
+  exec(QStringLiteral("UPDATE OutgoingItem SET status = 1 WHERE outgoing_type = 5"));
+  db->notifyUpdates({{QStringLiteral("OutgoingItem")}});
+  ASSERT_TRUE(waitUntil([&] { return !store.uploadsPending.get(); }));
+  EXPECT_EQ(popover->title(), QStringLiteral("Complete"));
+  EXPECT_EQ(popover->countLine(), QStringLiteral("All attachments uploaded"));
+  EXPECT_FALSE(popover->isBarMoving());
+  EXPECT_TRUE(waitUntil([&] { return open.isNull(); }));
+  EXPECT_EQ(UploadPopover::countLineFor(1, true), QStringLiteral("Transferring 1 attachment"));
+  store.onClose();
+  locator().remove<AttachmentService>();
+}
+
+}  // namespace
+}  // namespace veltrix::test
