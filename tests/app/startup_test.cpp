@@ -4,7 +4,6 @@
 
 #include "app/startup.h"
 
-#include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,8 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+
+#include <algorithm>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -449,12 +450,14 @@ TEST_F(StartupTest, EveryPageNamesEveryControlAndTheReadmeListsThePagesNotThereY
   ASSERT_GE(start, 0) << "README: the \"Not there yet\" list is missing";
   QStringList listed;
   const QStringList lines = text.mid(start).split(QLatin1Char('\n'));
-  bool inList = false;
-  for (const QString& line : lines.mid(1)) {
+  // The list follows the intro's paragraph and ends at the next text (it
+  // may be empty).
+  const auto afterIntro = std::find_if(lines.begin(), lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); });
+  for (auto it = afterIntro; it != lines.end(); ++it) {
+    const QString& line = *it;
     if (line.startsWith(QStringLiteral("- "))) {
-      inList = true;
       listed << line.mid(2).section(QStringLiteral(" ("), 0, 0).section(QLatin1Char(':'), 0, 0).trimmed();
-    } else if (inList && !line.startsWith(QStringLiteral("  "))) {
+    } else if (!line.trimmed().isEmpty() && !line.startsWith(QStringLiteral("  "))) {
       break;
     }
   }
