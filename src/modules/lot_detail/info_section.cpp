@@ -84,6 +84,76 @@ void spawnSave(std::shared_ptr<LotDetailController> controller) {
 
 }  // namespace
 
+namespace {
+
+// A record the lot links to (its builder, its community): while viewing, a
+// chip opening the record's page; while editing, a search picker whose
+// choice goes to the controller.
+template <typename Row>
+struct LinkedRecord {
+  QString label;
+  QString objectStem;
+  QString route;
+  QString searchKind;
+  QString hint;
+  std::int64_t Row::*id;
+  QString Row::*name;
+  QCoro::Task<std::vector<Row>> (LotDetailController::*search)(QString);
+  void (LotDetailController::*choose)(std::optional<Row>);
+};
+
+// `linkedId` is the lot's own link, which the chip opens; without a lot, the
+// chosen record's.
+template <typename Row>
+QWidget* linkedRecordValue(const std::shared_ptr<LotDetailController>& controller, const std::optional<Row>& selected,
+                           std::optional<std::int64_t> linkedId, const LinkedRecord<Row>& record, QWidget* parent) {
+  if (!controller->isEditing.get()) {
+    if (!selected) return new QLabel(QStringLiteral("-"), parent);
+    auto* chip = new QPushButton((*selected).*record.name, parent);
+    chip->setObjectName(record.objectStem + QStringLiteral("Chip"));
+    chip->setAccessibleName(record.label + QLatin1Char(' ') + (*selected).*record.name);
+    const std::int64_t id = linkedId.value_or((*selected).*record.id);
+    QObject::connect(chip, &QPushButton::clicked, chip, [id, route = record.route] {
+      if (auto* navigation = locator().find<NavigationService>()) {
+        navigation->push(route, QVariant::fromValue(qint64(id)));
+      }
+    });
+    return chip;
+  }
+  std::weak_ptr<LotDetailController> weak = controller;
+  auto found = std::make_shared<std::map<std::int64_t, Row>>();
+  auto search = [weak, found, record](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+    auto c = weak.lock();
+    if (!c) co_return std::vector<Suggestion>{};
+    auto reading = ((*c).*record.search)(text);
+    const std::vector<Row> rows = co_await std::move(reading);
+    std::vector<Suggestion> out;
+    for (const auto& row : rows) {
+      (*found)[row.*record.id] = row;
+      out.push_back({row.*record.name, QVariant::fromValue(qint64(row.*record.id))});
+    }
+    co_return out;
+  };
+  auto chosen = [weak, found, record](std::optional<Suggestion> choice) {
+    auto c = weak.lock();
+    if (!c) return;
+    std::optional<Row> row;
+    if (choice) {
+      const auto it = found->find(choice->value.toLongLong());
+      if (it == found->end()) return;
+      row = it->second;
+    }
+    ((*c).*record.choose)(row);
+  };
+  auto* picker = new SearchChooseField(record.searchKind, record.hint, glyphs::builders, search, chosen, parent);
+  picker->setObjectName(record.objectStem + QStringLiteral("Picker"));
+  picker->lineEdit()->setAccessibleName(record.label);
+  picker->setChoice(selected ? std::optional<QString>((*selected).*record.name) : std::nullopt);
+  return picker;
+}
+
+}  // namespace
+
 InfoSection::InfoSection(std::shared_ptr<LotDetailController> controller, std::function<void()> openNotes,
                          QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)), openNotes_(std::move(openNotes)) {
@@ -221,102 +291,27 @@ QWidget* InfoSection::addressGroup(bool identifierVariant, QWidget* parent) {
 }
 
 QWidget* InfoSection::builderValue(QWidget* parent) {
-  LotDetailController& c = *controller_;
-  const auto& selected = c.selectedBuilder.get();
-  std::weak_ptr<LotDetailController> weak = controller_;
-  if (!c.isEditing.get()) {
-    if (!selected) return new QLabel(QStringLiteral("-"), parent);
-    auto* chip = new QPushButton(selected->accountName, parent);
-    chip->setObjectName(QStringLiteral("builderChip"));
-    chip->setAccessibleName(QStringLiteral("Builder ") + selected->accountName);
-    const std::int64_t id = c.jobSite.get() ? c.jobSite.get()->accountId : selected->accountId;
-    connect(chip, &QPushButton::clicked, chip, [id] {
-      if (auto* navigation = locator().find<NavigationService>()) {
-        navigation->push(QStringLiteral("/accounts/detail"), QVariant::fromValue(qint64(id)));
-      }
-    });
-    return chip;
-  }
-  auto found = std::make_shared<std::map<std::int64_t, db::AccountData>>();
-  auto search = [weak, found](QString text) -> QCoro::Task<std::vector<Suggestion>> {
-    auto c = weak.lock();
-    if (!c) co_return std::vector<Suggestion>{};
-    auto reading = c->searchAccount(text);
-    const std::vector<db::AccountData> rows = co_await std::move(reading);
-    std::vector<Suggestion> out;
-    for (const auto& row : rows) {
-      (*found)[row.accountId] = row;
-      out.push_back({row.accountName, QVariant::fromValue(qint64(row.accountId))});
-    }
-    co_return out;
-  };
-  auto chosen = [weak, found](std::optional<Suggestion> choice) {
-    auto c = weak.lock();
-    if (!c) return;
-    std::optional<db::AccountData> row;
-    if (choice) {
-      const auto it = found->find(choice->value.toLongLong());
-      if (it == found->end()) return;
-      row = it->second;
-    }
-    c->onSelectedAccountChanged(row);
-  };
-  auto* picker = new SearchChooseField(QStringLiteral("builders"), QStringLiteral("Search for builder (required)"),
-                                       glyphs::builders, search, chosen, parent);
-  picker->setObjectName(QStringLiteral("builderPicker"));
-  picker->lineEdit()->setAccessibleName(QStringLiteral("Builder"));
-  picker->setChoice(selected ? std::optional<QString>(selected->accountName) : std::nullopt);
-  return picker;
+  static const LinkedRecord<db::AccountData> builder{
+      QStringLiteral("Builder"),        QStringLiteral("builder"),
+      QStringLiteral("/accounts/detail"), QStringLiteral("builders"),
+      QStringLiteral("Search for builder (required)"), &db::AccountData::accountId,
+      &db::AccountData::accountName,    &LotDetailController::searchAccount,
+      &LotDetailController::onSelectedAccountChanged};
+  const auto& lot = controller_->jobSite.get();
+  return linkedRecordValue(controller_, controller_->selectedBuilder.get(),
+                           lot ? std::optional<std::int64_t>(lot->accountId) : std::nullopt, builder, parent);
 }
 
 QWidget* InfoSection::communityValue(QWidget* parent) {
-  LotDetailController& c = *controller_;
-  const auto& selected = c.selectedCommunity.get();
-  std::weak_ptr<LotDetailController> weak = controller_;
-  if (!c.isEditing.get()) {
-    if (!selected) return new QLabel(QStringLiteral("-"), parent);
-    auto* chip = new QPushButton(selected->communityName, parent);
-    chip->setObjectName(QStringLiteral("communityChip"));
-    chip->setAccessibleName(QStringLiteral("Community ") + selected->communityName);
-    const std::int64_t id = c.jobSite.get() ? c.jobSite.get()->communityId : selected->communityId;
-    connect(chip, &QPushButton::clicked, chip, [id] {
-      if (auto* navigation = locator().find<NavigationService>()) {
-        navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue(qint64(id)));
-      }
-    });
-    return chip;
-  }
-  auto found = std::make_shared<std::map<std::int64_t, db::CommunityData>>();
-  auto search = [weak, found](QString text) -> QCoro::Task<std::vector<Suggestion>> {
-    auto c = weak.lock();
-    if (!c) co_return std::vector<Suggestion>{};
-    auto reading = c->searchCommunity(text);
-    const std::vector<db::CommunityData> rows = co_await std::move(reading);
-    std::vector<Suggestion> out;
-    for (const auto& row : rows) {
-      (*found)[row.communityId] = row;
-      out.push_back({row.communityName, QVariant::fromValue(qint64(row.communityId))});
-    }
-    co_return out;
-  };
-  auto chosen = [weak, found](std::optional<Suggestion> choice) {
-    auto c = weak.lock();
-    if (!c) return;
-    std::optional<db::CommunityData> row;
-    if (choice) {
-      const auto it = found->find(choice->value.toLongLong());
-      if (it == found->end()) return;
-      row = it->second;
-    }
-    c->onSelectedCommunityChanged(row);
-  };
-  auto* picker = new SearchChooseField(QStringLiteral("communities"),
-                                       QStringLiteral("Search for community (required)"), glyphs::builders, search,
-                                       chosen, parent);
-  picker->setObjectName(QStringLiteral("communityPicker"));
-  picker->lineEdit()->setAccessibleName(QStringLiteral("Community"));
-  picker->setChoice(selected ? std::optional<QString>(selected->communityName) : std::nullopt);
-  return picker;
+  static const LinkedRecord<db::CommunityData> community{
+      QStringLiteral("Community"),        QStringLiteral("community"),
+      QStringLiteral("/community/detail"), QStringLiteral("communities"),
+      QStringLiteral("Search for community (required)"), &db::CommunityData::communityId,
+      &db::CommunityData::communityName,  &LotDetailController::searchCommunity,
+      &LotDetailController::onSelectedCommunityChanged};
+  const auto& lot = controller_->jobSite.get();
+  return linkedRecordValue(controller_, controller_->selectedCommunity.get(),
+                           lot ? std::optional<std::int64_t>(lot->communityId) : std::nullopt, community, parent);
 }
 
 QWidget* InfoSection::notesButton(QWidget* parent) {
