@@ -133,7 +133,12 @@ TEST_F(RegisterPageTest, ActivationSignsTheNewUserInOnceAndThroughNetworkFailure
     service.once("GET", QStringLiteral("/register/check-complete"), FakeResponse::json(R"({"success":true})").never());
   }
   service.once("GET", QStringLiteral("/register/check-complete"), FakeResponse::json(R"({"success":false})"));
-  service.on("GET", QStringLiteral("/register/check-complete"), FakeResponse::json(R"({"success":true})"));
+  // Active: the sign-in that follows gets the usual time-out, so holding its
+  // answer below is not a network failure.
+  service.on("GET", QStringLiteral("/register/check-complete"), [this](const test::RecordedRequest&) {
+    api->client().options().receiveTimeout = 100s;
+    return FakeResponse::json(R"({"success":true})");
+  });
   // The sign-in answers only once the poll has asked again meanwhile: it must
   // not start a second one.
   const auto pollsAfterActivation = [this] {
