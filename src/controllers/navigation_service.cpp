@@ -22,11 +22,9 @@ NavigationService::NavigationService(QString initialPath, std::vector<LeRoute> r
   go(initialPath_);
 }
 
-NavigationService::~NavigationService() {
-  for (auto& [index, cached] : cache_) {
-    if (cached.page) cached.page->deleteLater();
-  }
-}
+// The built page is left as at any move: its controller, which holds the
+// services of its page, must not outlive the route stack in the locator.
+NavigationService::~NavigationService() { clearPageCache(); }
 
 std::shared_ptr<const LeRoute> NavigationService::lookUp(const QString& path) const {
   const auto it = routes_.find(path);

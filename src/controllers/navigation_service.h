@@ -64,6 +64,7 @@ class NavigationService {
  public:
   // Builds the route table and goes to the initial path.
   NavigationService(QString initialPath, std::vector<LeRoute> routes);
+  // Drops the built page with its dispose callback, as leaving it would.
   ~NavigationService();
   NavigationService(const NavigationService&) = delete;
   NavigationService& operator=(const NavigationService&) = delete;

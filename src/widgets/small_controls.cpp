@@ -140,11 +140,21 @@ void BusyButton::setBusy(bool busy) {
   busy_ = busy;
   spinner_->setVisible(busy);
   trailing_->setVisible(!busy && trailing_->pixmap().isNull() == false);
+  updateGeometry();
 }
 
 void BusyButton::setLabel(const QString& text) {
   label_->setText(text);
   setAccessibleName(text);
+  updateGeometry();
+}
+
+// The label is a child, not the button's text, which the button's own hint
+// measures: without this the button would clip it.
+QSize BusyButton::sizeHint() const { return QPushButton::sizeHint().expandedTo(layout()->sizeHint()); }
+
+QSize BusyButton::minimumSizeHint() const {
+  return QPushButton::minimumSizeHint().expandedTo(layout()->minimumSize());
 }
 
 QString BusyButton::label() const { return label_->text(); }

@@ -124,7 +124,8 @@ QMap<QString, QColor> sheetColors() {
 namespace {
 
 // Rules by object name (by class where pages rename the widget); `%{name}`
-// stands for a colour of sheetColors().
+// stands for a colour of sheetColors(). A focus ring that is wider than the
+// border takes its width from the padding, so the text keeps its room.
 const char* const kRules = R"(
 QLabel#loginLogo { color: %{white}; font-size: 44px; font-weight: 800; }
 QWidget#loginCard { background: %{card}; border-top-left-radius: 40px; border-top-right-radius: 40px; }
@@ -208,7 +209,7 @@ QPushButton#dialogConfirm[confirmStyle="removal"], QPushButton#dialogConfirm[con
   color: %{danger}; }
 QPushButton#dialogCancel:disabled, QPushButton#dialogConfirm[confirmStyle="removal"]:disabled { color: %{disabled}; }
 QPushButton#dialogCancel:focus, QPushButton#dialogConfirm[confirmStyle="removal"]:focus {
-  border: 2px solid %{primary}; }
+  border: 2px solid %{primary}; padding: 5px 15px; }
 QPushButton#dialogConfirm[confirmStyle="filled"] { background: %{primary}; color: %{onPrimary}; border: none;
   border-radius: 4px; padding: 6px 16px; }
 QPushButton#dialogConfirm[confirmStyle="filled"] QLabel { color: %{onPrimary}; }
@@ -218,7 +219,7 @@ QPushButton#dialogConfirm[confirmStyle="destructive"] { background: %{danger}; c
 QPushButton#dialogConfirm[confirmStyle="destructive"] QLabel { color: %{white}; }
 QPushButton#dialogConfirm[confirmStyle="destructive"]:disabled { background: %{dangerDisabled}; }
 QPushButton#dialogConfirm[confirmStyle="filled"]:focus, QPushButton#dialogConfirm[confirmStyle="destructive"]:focus {
-  border: 2px solid %{buttonFocus}; }
+  border: 2px solid %{buttonFocus}; padding: 4px 14px; }
 QLabel#friendlyDateDay { color: %{friendlyDay}; }
 QLabel#friendlyDateTime { color: %{friendlyTime}; }
 QLabel#compactChip { font-size: 12px; padding: 2px 8px; border-radius: 10px; border: 1px solid %{divider};
@@ -249,13 +250,13 @@ QTableView[gridLook="dashboard"] QHeaderView::section { border-right: 1px solid 
 QPushButton#filledButton { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 16px; }
 QPushButton#filledButton:disabled { background: %{primaryDisabled}; }
-QPushButton#filledButton:focus { border: 2px solid %{focus}; }
+QPushButton#filledButton:focus { border: 2px solid %{focus}; padding: 4px 14px; }
 QPushButton#filledButton QLabel { color: %{onPrimary}; }
 QPushButton#outlinedButton, QPushButton#dangerButton { background: transparent; color: %{primary};
   border: 1px solid %{primary}; border-radius: 4px; padding: 6px 16px; }
 QPushButton#dangerButton { color: %{danger}; border-color: %{danger}; }
 QPushButton#outlinedButton:disabled, QPushButton#dangerButton:disabled { color: %{disabled}; border-color: %{disabled}; }
-QPushButton#outlinedButton:focus, QPushButton#dangerButton:focus { border: 2px solid %{focus}; }
+QPushButton#outlinedButton:focus, QPushButton#dangerButton:focus { border: 2px solid %{focus}; padding: 5px 15px; }
 QLabel#dirtyMark { color: %{dirty}; }
 QLabel#secondaryText { color: %{disabled}; }
 QFrame#cardDivider { color: %{divider}; }
@@ -281,7 +282,8 @@ QLabel#taskFilterSectionTitle[available="false"] { color: %{disabled}; }
 QLabel#taskFilterEmptyText { color: %{disabled}; }
 QPushButton#taskFilterSave, QPushButton#newTriggerButton { background: %{primary}; color: %{onPrimary}; border: none;
   border-radius: 4px; padding: 6px 16px; }
-QPushButton#taskFilterSave:focus, QPushButton#newTriggerButton:focus { border: 2px solid %{onPrimary}; }
+QPushButton#taskFilterSave:focus, QPushButton#newTriggerButton:focus { border: 2px solid %{onPrimary};
+  padding: 4px 14px; }
 QPushButton#taskFilterText { background: transparent; color: %{primary}; border: none; padding: 6px 12px; }
 QPushButton#taskFilterText:disabled { color: %{disabled}; }
 QPushButton#taskFilterText:focus { border: 2px solid %{focus}; border-radius: 4px; }

@@ -133,6 +133,26 @@ TEST_F(NavigationServiceTest, GoClearsTheHistoryAndDisposesEveryPage) {
   EXPECT_FALSE(navigation->tryBack());
 }
 
+// A page controller holds the services of its page; it must not stay in
+// the locator once the route stack that made it is gone, also when the
+// stack goes from inside the locator.
+TEST_F(NavigationServiceTest, RemovingTheRouteStackDisposesTheBuiltPage) {
+  for (const bool viaLocator : {false, true}) {
+    SCOPED_TRACE(viaLocator);
+    navigation->push(QStringLiteral("/detail"), 9);
+    ASSERT_NE(controllerOf(QStringLiteral("/detail"), QStringLiteral("9")), nullptr);
+    if (viaLocator) {
+      locator().add<NavigationService>(std::shared_ptr<NavigationService>(std::move(navigation)));
+      locator().remove<NavigationService>();
+    } else {
+      navigation.reset();
+    }
+    EXPECT_EQ(controllerOf(QStringLiteral("/detail"), QStringLiteral("9")), nullptr);
+    EXPECT_EQ(PageController::alive, 0);
+    SetUp();
+  }
+}
+
 TEST_F(NavigationServiceTest, EndsOfTheHistoryBuildNothing) {
   const int made = PageController::made;
   EXPECT_FALSE(navigation->tryBack());

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/clock.h"
+#include "harness/zone_guard.h"
 #include "model/identifier_method.h"
 #include "model/product_type.h"
 #include "model/timestamp.h"
@@ -36,22 +37,6 @@ Timestamp localNoon(std::int64_t year, int month, int day) {
   return Timestamp::local(fields);
 }
 
-// Sets TZ for the test and restores it after.
-class ZoneGuard {
- public:
-  explicit ZoneGuard(const char* zone) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) {
-    qputenv("TZ", zone);
-    tzset();
-  }
-  ~ZoneGuard() {
-    had_ ? qputenv("TZ", old_) : qunsetenv("TZ");
-    tzset();
-  }
-
- private:
-  bool had_;
-  QByteArray old_;
-};
 
 }  // namespace
 
@@ -132,11 +117,11 @@ TEST(GetLocalDateString, WritesTheLocalCalendarDate) {
 
   const auto lateUtc = Timestamp::parse(QStringLiteral("2025-03-07T23:30:00Z"));
   {
-    ZoneGuard zone("America/New_York");
+    test::ZoneGuard zone("America/New_York");
     EXPECT_EQ(getLocalDateString(lateUtc), "03-07-2025");
   }
   {
-    ZoneGuard zone("Asia/Tokyo");
+    test::ZoneGuard zone("Asia/Tokyo");
     EXPECT_EQ(getLocalDateString(lateUtc), "03-08-2025");
   }
 }

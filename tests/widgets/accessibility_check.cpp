@@ -6,7 +6,11 @@
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTextEdit>
@@ -59,6 +63,44 @@ QStringList controlsWithoutAccessibleName(QWidget* root) {
     if (accessibleNameOf(widget).isEmpty()) missing.append(describe(widget, root));
   }
   return missing;
+}
+
+namespace {
+
+// Where a push button draws its own text and icon.
+QRect pushButtonContents(QPushButton* button) {
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  option.icon = button->icon();
+  option.iconSize = button->iconSize();
+  return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+}
+
+QStringList clippedLabelsOf(QAbstractButton* button, const QWidget* root) {
+  QStringList found;
+  if (auto* push = qobject_cast<QPushButton*>(button); push && !push->text().isEmpty()) {
+    int need = push->fontMetrics().horizontalAdvance(push->text());
+    if (!push->icon().isNull()) need += push->iconSize().width();
+    if (need > pushButtonContents(push).width()) found << describe(button, root) + QStringLiteral(": ") + push->text();
+  }
+  for (QLabel* label : button->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!label->isVisibleTo(button) || label->text().isEmpty()) continue;
+    const bool cut = label->width() < label->sizeHint().width();
+    const bool outside = !button->rect().contains(label->geometry());
+    if (cut || outside) found << describe(button, root) + QStringLiteral(": ") + label->text();
+  }
+  return found;
+}
+
+}  // namespace
+
+QStringList buttonsWithClippedLabels(QWidget* root) {
+  QStringList found;
+  for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+    if (button->isVisibleTo(root)) found << clippedLabelsOf(button, root);
+  }
+  return found;
 }
 
 }  // namespace veltrix::test

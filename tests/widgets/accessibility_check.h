@@ -20,4 +20,9 @@ bool isInteractiveControl(const QWidget* widget);
 // its parents' object names, so the failure says where to look.
 QStringList controlsWithoutAccessibleName(QWidget* root);
 
+// One line per visible button below the root whose label does not fit in
+// it: its own text within the style's contents area, or a label it lays
+// out itself cut short or reaching past its edges.
+QStringList buttonsWithClippedLabels(QWidget* root);
+
 }  // namespace veltrix::test

@@ -5,10 +5,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "harness/test_support.h"
+#include "widgets/accessibility_check.h"
+#include "widgets/dialog_flow.h"
 #include "widgets/screen.h"
+#include "widgets/small_controls.h"
+#include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix {
@@ -110,6 +115,40 @@ TEST_F(DialogTest, ClosingTheWindowEndsTheWait) {
   DynamicModal modal(other, QStringLiteral("Gone"), new QLabel(QStringLiteral("x")), nullptr, 300);
   test::runTask(modal.customModal(), 5s);
   EXPECT_TRUE(openDialogPanels().isEmpty());
+}
+
+// The confirm labels of the app's dialogs, in every confirm style, idle and
+// busy, in both looks: no button cuts its label short.
+TEST_F(DialogTest, StandardDialogButtonsFitTheirLabels) {
+  const QStringList labels = {QStringLiteral("Save"), QStringLiteral("Confirm"), QStringLiteral("Yes, delete"),
+                              QStringLiteral("Yes, Delete."), QStringLiteral("Save Changes")};
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    for (const ConfirmStyle style : {ConfirmStyle::filled, ConfirmStyle::removal, ConfirmStyle::destructive}) {
+      for (const QString& label : labels) {
+        SCOPED_TRACE((label + QStringLiteral(" style %1 look %2").arg(int(style)).arg(int(mode))).toStdString());
+        DialogState state;
+        state.enable.set(true);
+        StandardDialog dialog;
+        dialog.title = QStringLiteral("Confirm");
+        dialog.body = new QLabel(QStringLiteral("Sure?"));
+        dialog.confirmLabel = label;
+        dialog.style = style;
+        QTimer::singleShot(0, [&] {
+          ASSERT_NE(panel(), nullptr);
+          const auto fits = [&] { return panel()->isVisible() && test::buttonsWithClippedLabels(panel()).isEmpty(); };
+          EXPECT_EQ(confirmButtonOf(panel())->label(), label);
+          EXPECT_TRUE(test::waitUntil(fits, 5s)) << test::buttonsWithClippedLabels(panel()).join(u'\n').toStdString();
+          state.saving.set(true);
+          EXPECT_TRUE(test::waitUntil(fits, 5s)) << test::buttonsWithClippedLabels(panel()).join(u'\n').toStdString();
+          state.saving.set(false);
+          dismissDialog(panel());
+        });
+        test::runTask(showStandardDialog(std::move(dialog), state));
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
+#include "harness/zone_guard.h"
 #include "helpers/helpers.h"
 #include "modules/lot_detail/lot_detail_fixture.h"
 #include "model/job_site_create.h"
@@ -252,6 +253,33 @@ TEST_F(LotPageTest, TasksShowWhetherAndWhenAndByWhomTheyWereCompleted) {
   }));
 }
 
+// A task's date is its completion day in local time: late on the first of
+// March in UTC is still that day an hour behind UTC and the next day an hour
+// ahead, in the list as in the controller's text.
+TEST_F(LotDetailTest, TaskDatesAreTheLocalDayOfTheirCompletion) {
+  struct ZoneCase {
+    const char* zone;
+    QString shown;
+  };
+  const std::vector<ZoneCase> cases = {
+      {"<-01>1", QStringLiteral("03-01-2025")},
+      {"<+01>-1", QStringLiteral("03-02-2025")},
+      {"UTC", QStringLiteral("03-01-2025")},
+  };
+  const Timestamp done = db::testing::utcAt(1740871800);  // 2025-03-01 23:30 UTC
+  addTask(1, QStringLiteral("L1"), QStringLiteral("Tile check"), done);
+  open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zone);
+    ZoneGuard zone(c.zone);
+    db::GetJobSiteTasksForJobSiteResult task{QStringLiteral("Tile check"), done, std::nullopt};
+    EXPECT_EQ(LotDetailController::displayTaskCompletedDate(task), c.shown);
+    TaskSection tasks(*controller);
+    ASSERT_TRUE(waitUntil([&] { return tasks.rowCount() == 1; }));
+    EXPECT_EQ(tasks.rowTexts(0), (QStringList{QStringLiteral("Tile check"), c.shown, QString()}));
+  }
+}
+
 TEST_F(LotPageTest, DeletingFromTheHeaderStepsBackToThePreviousPage) {
   OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending);
   LotDetailView* view = openPage(QStringLiteral("L2"));
@@ -259,6 +287,9 @@ TEST_F(LotPageTest, DeletingFromTheHeaderStepsBackToThePreviousPage) {
   QTest::mouseClick(static_cast<QToolButton*>(view->deleteButton()), Qt::LeftButton);
   QWidget* confirm = dialogConfirm();
   ASSERT_NE(confirm, nullptr);
+  // "Yes, delete" shows whole.
+  EXPECT_TRUE(waitUntil([] { return buttonsWithClippedLabels(openDialogPanels().last()).isEmpty(); }, 5s))
+      << buttonsWithClippedLabels(openDialogPanels().last()).join(u'\n').toStdString();
   QTest::mouseClick(static_cast<QPushButton*>(confirm), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return navigation->currentPath() == QStringLiteral("/lots"); }));
   EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'L2'")), 0);
