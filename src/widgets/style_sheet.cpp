@@ -18,6 +18,9 @@ namespace {
 // The surface of toasts in the dark look, a step above cards.
 const QColor kDarkToast = QColor::fromRgb(0x2B, 0x33, 0x3D);
 const QColor kLightIconTile = QColor::fromRgba(0xFF6698C8);
+// The phone's "Delete Lot" button: dark red, lighter under the pointer.
+const QColor kDeleteLot = QColor::fromRgba(0xFFB71C1C);
+const QColor kDeleteLotHover = QColor::fromRgba(0xFFD32F2F);
 // The notes drawer's fixed colours: the edit orange, the send green, the
 // red of a note the service never got, and the gallery's delete button.
 const QColor kNoteEditing = QColor::fromRgba(0xFFF8A939);
@@ -105,6 +108,13 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("dialogHeader"), getHeaderColor()},
       {QStringLiteral("canvas"), t.canvasColor},
       {QStringLiteral("cardSection"), orTheme(GlobalTheme::cardSectionBackground, t.cardColor)},
+      {QStringLiteral("cardSectionInner"), lighten(orTheme(GlobalTheme::cardSectionBackground, t.cardColor), 0.05)},
+      {QStringLiteral("completedSecondary"), orTheme(GlobalTheme::completedStatusColorSecondary, t.disabledColor)},
+      {QStringLiteral("overdueText"), darken(t.bodyTextColor, 0.25)},
+      {QStringLiteral("dangerHover"), withAlpha(material::red(), 102)},
+      {QStringLiteral("deleteLot"), kDeleteLot},
+      {QStringLiteral("deleteLotHover"), kDeleteLotHover},
+      {QStringLiteral("taskBox"), withAlpha(t.canvasColor, 100)},
       {QStringLiteral("dangerDisabled"), withAlpha(material::red(), 90)},
       {QStringLiteral("buttonFocus"), t.focusColor},
       {QStringLiteral("friendlyDay"), withOpacity(t.hintColor, 0.5)},
@@ -285,7 +295,7 @@ QPushButton#outlinedButton, QPushButton#dangerButton { background: transparent; 
 QPushButton#dangerButton { color: %{danger}; border-color: %{danger}; }
 QPushButton#outlinedButton:disabled, QPushButton#dangerButton:disabled { color: %{disabled}; border-color: %{disabled}; }
 QPushButton#outlinedButton:focus, QPushButton#dangerButton:focus { border: 2px solid %{focus}; padding: 5px 15px; }
-QLabel#dirtyMark { color: %{dirty}; }
+QLabel#dirtyMark, QLabel#changeMark { color: %{dirty}; }
 QLabel#secondaryText { color: %{disabled}; }
 QFrame#cardDivider { color: %{divider}; }
 QLabel#dangerNote { color: %{danger}; font-weight: bold; }
@@ -316,6 +326,28 @@ QPushButton#taskFilterText { background: transparent; color: %{primary}; border:
 QPushButton#taskFilterText:disabled { color: %{disabled}; }
 QPushButton#taskFilterText:focus { border: 2px solid %{focus}; border-radius: 4px; }
 QFrame#skipTaskBox { border: 1px solid %{disabled}; border-radius: 4px; }
+QFrame#popoverPanel { background: %{canvas}; border: 1px solid %{divider}; }
+QToolButton#deleteLotButton:hover, QToolButton#deleteLotButton:pressed { background: %{dangerHover}; }
+QLabel#lotSaveError { color: %{danger}; }
+QPushButton#saveChangesButton { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
+  padding: 6px 14px; }
+QPushButton#saveChangesButton:disabled { background: %{primaryDisabled}; }
+QPushButton#saveChangesButton:focus { border: 2px solid %{buttonFocus}; padding: 4px 12px; }
+QPushButton#cancelChangesButton { background: transparent; color: %{primary}; border: 1px solid %{divider};
+  border-radius: 4px; padding: 6px 14px; }
+QPushButton#cancelChangesButton:disabled { color: %{disabled}; }
+QPushButton#cancelChangesButton:focus { border: 2px solid %{buttonFocus}; padding: 5px 13px; }
+QPushButton#deleteLotWideButton { background: %{deleteLot}; color: %{white}; border: none; border-radius: 4px;
+  padding: 8px; }
+QPushButton#deleteLotWideButton:hover, QPushButton#deleteLotWideButton:pressed { background: %{deleteLotHover}; }
+QLabel#marketName { color: %{editableReadOnly}; }
+QTableView#lotTaskTable { border: 1px solid %{divider}; border-radius: 6px; background: %{taskBox}; }
+QTableView#lotTaskTable::item { border-bottom: 1px solid %{softDivider}; padding: 0 16px; }
+QWidget#stagesCard, QWidget#lotCompleteCard { background: %{cardSectionInner}; border-radius: 4px; }
+QLabel#overdueText { color: %{overdueText}; }
+QLabel#toggleDate { color: %{completedSecondary}; }
+QCheckBox#toggleBox[completedLot="true"]::indicator { border: 2px solid %{disabled}; width: 14px; height: 14px; }
+QCheckBox#toggleBox[completedLot="true"]::indicator:checked { background: %{disabled}; }
 
 QWidget#noteShade { background: %{noteShade}; }
 QWidget#notesDrawer { background: %{canvas}; border-left: 1px solid %{divider}; }

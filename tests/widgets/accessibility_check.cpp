@@ -95,6 +95,16 @@ QStringList clippedLabelsOf(QAbstractButton* button, const QWidget* root) {
 
 }  // namespace
 
+QStringList widgetsWithOwnStyleSheet(QWidget* root) {
+  QStringList found;
+  QList<QWidget*> widgets = root->findChildren<QWidget*>();
+  widgets.prepend(root);
+  for (QWidget* widget : widgets) {
+    if (!widget->styleSheet().isEmpty()) found << describe(widget, root);
+  }
+  return found;
+}
+
 QStringList buttonsWithClippedLabels(QWidget* root) {
   QStringList found;
   for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {

@@ -25,4 +25,8 @@ QStringList controlsWithoutAccessibleName(QWidget* root);
 // out itself cut short or reaching past its edges.
 QStringList buttonsWithClippedLabels(QWidget* root);
 
+// One line per widget below the root (the root too) that carries a style
+// sheet of its own instead of taking its look from the theme's sheet.
+QStringList widgetsWithOwnStyleSheet(QWidget* root);
+
 }  // namespace veltrix::test

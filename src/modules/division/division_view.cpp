@@ -17,6 +17,7 @@
 #include "modules/division/division_market_section.h"
 #include "modules/division/new_division_dialog.h"
 #include "modules/lotgrid/column_config_editor.h"
+#include "core/settings_store.h"
 #include "modules/lotgrid/column_provider.h"
 #include "database/app_db.h"
 #include "widgets/card_section.h"
@@ -208,7 +209,7 @@ void DivisionView::resetColumns() {
   }
   const auto& division = controller_->selectedDivision.get();
   if (!division) return;
-  columns_ = new LotGridConfigNotifier(division->divisionId, appDb(), settingsStoreInUse(), this);
+  columns_ = new LotGridConfigNotifier(division->divisionId, appDb(), getStorageInstance(), this);
   const std::weak_ptr<DivisionDetailController> weak = controller_;
   columns_->onDivisionChanged = [weak] {
     if (auto c = weak.lock()) c->markColumnConfigChanged();

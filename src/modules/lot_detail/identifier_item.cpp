@@ -125,7 +125,7 @@ QWidget* IdentifierButton::buildPopoverBody(Popover*& popover) {
   auto* line = new QFrame(body);
   line->setFrameShape(QFrame::HLine);
   line->setFixedHeight(1);
-  line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.dividerColor)));
+  line->setObjectName(QStringLiteral("cardDivider"));
   column->addWidget(line);
   const auto controller = controller_.lock();
   const std::optional<IdentifierMethod> current = controller ? controller->identifierMethod.get() : std::nullopt;
@@ -179,7 +179,6 @@ IdentifierItem::IdentifierItem(const QString& label, QWidget* child, bool isChan
   labelRow->addWidget(button_, 0, Qt::AlignTop);
   auto* mark = new QLabel(QStringLiteral("*"), labelColumn_);
   mark->setObjectName(QStringLiteral("changeMark"));
-  mark->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::amber())));
   mark->setAccessibleName(QStringLiteral("changed"));
   labelRow->addWidget(mark, 0, Qt::AlignTop);
   labelRow->addStretch(1);

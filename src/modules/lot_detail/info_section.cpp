@@ -343,7 +343,7 @@ void InfoSection::buildRows(QWidget* content) {
     auto* line = new QFrame(content);
     line->setFrameShape(QFrame::HLine);
     line->setFixedHeight(kDividerHeight);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().dividerColor)));
+    line->setObjectName(QStringLiteral("cardDivider"));
     rows->addWidget(line);
     rows->addSpacing(kDividerGap);
   };
@@ -427,7 +427,6 @@ void InfoSection::buildRows(QWidget* content) {
   marketFont.setPixelSize(kMarketTextSize);
   market->setFont(marketFont);
   market->setContentsMargins(8, 0, 0, 0);
-  market->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::editableTextFieldDisabledColor)));
   auto* marketRow = new DetailItem(QStringLiteral("Market"), market);
   marketRow->setObjectName(QStringLiteral("Market"));
   rows->addWidget(marketRow);

@@ -6,6 +6,7 @@
 
 #include "core/async.h"
 #include "core/service_locator.h"
+#include "core/settings_store.h"
 #include "database/app_db.h"
 #include "helpers/helpers.h"
 #include "model/entity_type.h"
@@ -108,7 +109,7 @@ IdentifierMethod shownIdentifierMethod(const db::JobSiteGridData& row) {
 }
 
 LotDetailServices LotDetailServices::fromLocator() {
-  return {locator().get<db::AppDb>(), locator().find<OutgoingDispatcher>()};
+  return {locator().get<db::AppDb>(), getStorageInstance(), locator().find<OutgoingDispatcher>()};
 }
 
 LotDetailController::LotDetailController(QString id, LotDetailServices services)

@@ -33,6 +33,7 @@ namespace db {
 class AppDb;
 }
 class OutgoingDispatcher;
+class SettingsStore;
 
 // The nine text fields of the information card, in the card's order of checks.
 #define VELTRIX_LOT_TEXT_FIELDS(X)                        \
@@ -67,9 +68,11 @@ std::optional<QString> storedText(const db::JobSiteData& lot, LotTextField field
 std::optional<QString> shownText(const db::JobSiteGridData& row, LotTextField field);
 IdentifierMethod shownIdentifierMethod(const db::JobSiteGridData& row);
 
-// The services the page works with.
+// The services the page works with; the settings store holds the user's
+// lot-grid columns, which the stage rows follow.
 struct LotDetailServices {
   db::AppDb& db;
+  SettingsStore& settings;
   OutgoingDispatcher* dispatcher = nullptr;
   static LotDetailServices fromLocator();
 };
@@ -151,6 +154,7 @@ class LotDetailController : public LotCreationErrorTarget,
   void setErrorMessage(const QString& message) override { errorMessage.set(message); }
 
   db::AppDb& database() const { return services_.db; }
+  SettingsStore& settings() const { return services_.settings; }
 
  private:
   struct EditState {

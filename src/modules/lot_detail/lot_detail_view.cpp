@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QToolButton>
 
 #include "api/veltrix_api.h"
@@ -20,6 +19,7 @@
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
+#include "widgets/detail_body.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
@@ -39,8 +39,6 @@ constexpr int kStatusShare = 2;
 const QString kNotFound = QStringLiteral("Lot not found or it may have been removed.");
 const QString kDeleteText =
     QStringLiteral("Are you sure you want to delete this lot and any related tasks? This action is permanent.");
-const QColor kDeleteRed = QColor::fromRgba(0xFFB71C1C);
-const QColor kDeleteRedHover = QColor::fromRgba(0xFFD32F2F);
 
 bool deletable(const std::optional<db::JobSiteGridData>& lot) { return lot && lot->noteCount == 0; }
 
@@ -74,8 +72,6 @@ QWidget* LotDetailView::buildHeader() {
   trash->setToolTip(QStringLiteral("Delete Lot"));
   trash->setAccessibleName(QStringLiteral("Delete Lot"));
   trash->setAutoRaise(true);
-  trash->setStyleSheet(QStringLiteral("QToolButton:hover, QToolButton:pressed { background: %1; }")
-                           .arg(cssColor(withAlpha(material::red(), 102))));
   const QString id = controller_->jobSiteIdExternal;
   connect(trash, &QToolButton::clicked, this, [id] { startDeleteDialog(id); });
   trash->hide();
@@ -92,17 +88,16 @@ QWidget* LotDetailView::buildFooter() {
   row->setSpacing(kMargin);
   auto* error = new QLabel(actions);
   error->setObjectName(QStringLiteral("lotSaveError"));
-  error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
   error->hide();
   saveError_ = error;
   row->addWidget(error);
-  auto* cancel = outlinedButton(QStringLiteral("Cancel Changes"), actions);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel Changes"), actions);
   cancel->setObjectName(QStringLiteral("cancelChangesButton"));
+  cancel->setAccessibleName(QStringLiteral("Cancel Changes"));
   cancel->setMinimumWidth(kButtonWidth);
   auto* save = new QPushButton(QStringLiteral("Save Changes"), actions);
   save->setObjectName(QStringLiteral("saveChangesButton"));
   save->setAccessibleName(QStringLiteral("Save Changes"));
-  save->setStyleSheet(filledButtonStyle());
   save->setMinimumWidth(kButtonWidth);
   row->addWidget(cancel);
   row->addWidget(save);
@@ -134,21 +129,14 @@ QWidget* LotDetailView::buildBody() {
 
 void LotDetailView::buildDrawer() { drawer_ = new LotGridDrawer(this); }
 
-void LotDetailView::setNotesPanel(QWidget* panel) {
-  if (notesPanel_) notesPanel_->deleteLater();
-  notesPanel_ = panel;
-  if (!panel) return;
-  auto* column = static_cast<QVBoxLayout*>(drawer_->panel()->layout());
-  // Under the drawer's title bar, taking the free height.
-  column->insertWidget(1, panel, 1);
-}
-
 void LotDetailView::openNotes() {
   const auto& lot = controller_->jobSite.get();
   if (lot) drawer_->open(lot->jobSiteIdExternal, lot->identifier);
 }
 
 bool LotDetailView::bodyShown() const { return lotBody_ && lotBody_->isVisible(); }
+
+DetailBody* LotDetailView::detailBody() const { return lotBody_; }
 
 void LotDetailView::showNotFound() {
   if (notFound_) notFound_->deleteLater();
@@ -169,39 +157,24 @@ void LotDetailView::showLot() {
     lotBody_->show();
     return;
   }
-  auto* scroll = new QScrollArea(bodyHolder_);
-  scroll->setObjectName(QStringLiteral("lotBodyScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto* inner = new QWidget(scroll);
-  auto* column = new QVBoxLayout(inner);
-  column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  column->setSpacing(kMargin);
-  columns_ = new QWidget(inner);
-  auto* split = new QBoxLayout(QBoxLayout::LeftToRight, columns_);
-  split->setContentsMargins(0, 0, 0, 0);
-  split->setSpacing(kMargin);
-  info_ = new InfoSection(controller_, [this] { openNotes(); }, columns_);
-  status_ = new StatusSection(controller_, columns_);
-  split->addWidget(info_, kInfoShare);
-  split->addWidget(status_, kStatusShare);
-  // The cards take the page's height; their bodies scroll inside them.
-  column->addWidget(columns_, 1);
-  auto* phoneDelete = new QPushButton(glyphIcon(glyphs::warning, Qt::white, 16), QStringLiteral("Delete Lot"), inner);
-  phoneDelete->setObjectName(QStringLiteral("deleteLotWideButton"));
-  phoneDelete->setAccessibleName(QStringLiteral("Delete Lot"));
-  phoneDelete->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                            " border-radius: 4px; padding: 8px; }"
-                                            "QPushButton:hover, QPushButton:pressed { background: %2; }")
-                                 .arg(cssColor(kDeleteRed), cssColor(kDeleteRedHover)));
+  auto* body = new DetailBody(bodyHolder_);
+  info_ = new InfoSection(controller_, [this] { openNotes(); });
+  status_ = new StatusSection(controller_);
+  phoneDelete_ = buildPhoneDelete();
+  // Desktop: the cards take the page's height and scroll their own bodies.
+  body->setCards({{{info_}, kInfoShare}, {{status_}, kStatusShare}}, {info_, status_, phoneDelete_});
+  static_cast<QVBoxLayout*>(bodyHolder_->layout())->addWidget(body);
+  lotBody_ = body;
+}
+
+// The phone's delete control, at the end of the narrow list.
+QWidget* LotDetailView::buildPhoneDelete() {
+  auto* button = new QPushButton(glyphIcon(glyphs::warning, Qt::white, 16), QStringLiteral("Delete Lot"));
+  button->setObjectName(QStringLiteral("deleteLotWideButton"));
+  button->setAccessibleName(QStringLiteral("Delete Lot"));
   const QString id = controller_->jobSiteIdExternal;
-  connect(phoneDelete, &QPushButton::clicked, this, [id] { startDeleteDialog(id); });
-  phoneDelete_ = phoneDelete;
-  column->addWidget(phoneDelete);
-  scroll->setWidget(inner);
-  static_cast<QVBoxLayout*>(bodyHolder_->layout())->addWidget(scroll);
-  lotBody_ = scroll;
-  applyWidth();
+  connect(button, &QPushButton::clicked, this, [id] { startDeleteDialog(id); });
+  return button;
 }
 
 void LotDetailView::refreshHeader() {
@@ -221,15 +194,8 @@ void LotDetailView::refreshFooter() {
   footer_->setVisible(!Screen::isPhone() || editing);
 }
 
-void LotDetailView::applyWidth() {
-  if (!columns_) return;
-  auto* split = static_cast<QBoxLayout*>(columns_->layout());
-  split->setDirection(width() >= kWideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-}
-
 void LotDetailView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  applyWidth();
   refreshHeader();
   refreshFooter();
 }

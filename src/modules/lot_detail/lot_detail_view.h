@@ -1,10 +1,12 @@
 #pragma once
 // The page of one lot ("/lots/detail"): the header with the lot's
 // identifier (and, for a lot without notes, the delete control), the
-// information card and the stage tracking card side by side on wide
-// windows and one under the other otherwise, the footer with the time of
-// the last update and the card's "Cancel Changes" and "Save Changes"; over
-// it the notes drawer. A lot that does not exist shows "Lot not found".
+// information card and the stage tracking card side by side on desktop-wide
+// windows and one scrolling list of them otherwise (ending, on a phone, in
+// the red "Delete Lot" button), the footer with the time of the last update
+// and the card's "Cancel Changes" and "Save Changes"; over it the lot's
+// notes drawer, which "View Notes" opens. A lot that does not exist shows
+// "Lot not found".
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +19,7 @@ namespace veltrix {
 
 class ContentDetailHeader;
 class ContentFooter;
+class DetailBody;
 class InfoSection;
 class LotDetailController;
 class LotGridDrawer;
@@ -27,9 +30,7 @@ class LotDetailView : public QWidget {
  public:
   explicit LotDetailView(std::shared_ptr<LotDetailController> controller, QWidget* parent = nullptr);
 
-  // The notes drawer's content: the notes of the lot, shown when "View
-  // Notes" opens the drawer over the page. The page owns it from here.
-  void setNotesPanel(QWidget* panel);
+  // The drawer over the page that "View Notes" opens with the lot's notes.
   LotGridDrawer* notesDrawer() const { return drawer_; }
 
   ContentDetailHeader* header() const { return header_; }
@@ -41,9 +42,9 @@ class LotDetailView : public QWidget {
   QWidget* notFound() const { return notFound_; }
   InfoSection* infoSection() const { return info_; }
   StatusSection* statusSection() const { return status_; }
+  // The cards' arrangement, once a lot is shown.
+  DetailBody* detailBody() const;
   bool bodyShown() const;
-
-  static constexpr int kWideWidth = 1000;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -58,7 +59,7 @@ class LotDetailView : public QWidget {
   void showNotFound();
   void refreshHeader();
   void refreshFooter();
-  void applyWidth();
+  QWidget* buildPhoneDelete();
   void openNotes();
 
   std::shared_ptr<LotDetailController> controller_;
@@ -71,12 +72,10 @@ class LotDetailView : public QWidget {
   QWidget* saveError_ = nullptr;
   QWidget* bodyHolder_ = nullptr;
   QPointer<QWidget> notFound_;
-  QPointer<QWidget> lotBody_;
-  QWidget* columns_ = nullptr;
+  QPointer<DetailBody> lotBody_;
   InfoSection* info_ = nullptr;
   StatusSection* status_ = nullptr;
   LotGridDrawer* drawer_ = nullptr;
-  QPointer<QWidget> notesPanel_;
 };
 
 // The whole deletion dialog of a lot: completes when it has closed and any

@@ -21,6 +21,7 @@
 #include "widgets/detail_row.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -42,10 +43,6 @@ QWidget* innerCard(QWidget* parent, const QString& name) {
   auto* card = new QWidget(parent);
   card->setObjectName(name);
   card->setAttribute(Qt::WA_StyledBackground);
-  const QColor base = GlobalTheme::cardSectionBackground.isValid() ? GlobalTheme::cardSectionBackground
-                                                                   : GlobalTheme::theme().cardColor;
-  card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 4px; }")
-                          .arg(name, cssColor(lighten(base, 0.05))));
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(24, 16, 24, 16);
   return card;
@@ -134,6 +131,7 @@ ToggleCell::ToggleCell(const ColumnDefinition& column, std::shared_ptr<LotDetail
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(wideWindow() ? 8 : 6);
   box_ = new QCheckBox(this);
+  box_->setObjectName(QStringLiteral("toggleBox"));
   box_->setAccessibleName(column.title);
   date_ = new QLabel(this);
   date_->setObjectName(QStringLiteral("toggleDate"));
@@ -160,14 +158,8 @@ ToggleCell::ToggleCell(const ColumnDefinition& column, std::shared_ptr<LotDetail
   // A completed lot's dates are grey and italic.
   font.setItalic(lot->jobSiteCompletedAt.has_value());
   date_->setFont(font);
-  date_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::completedStatusColorSecondary)));
-  if (lot->jobSiteCompletedAt && !alwaysEnabled) {
-    // Drawn in the disabled colour, but it still takes clicks.
-    const QColor off = GlobalTheme::theme().disabledColor;
-    box_->setStyleSheet(QStringLiteral("QCheckBox::indicator { border: 2px solid %1; width: 14px; height: 14px; }"
-                                       "QCheckBox::indicator:checked { background: %1; }")
-                            .arg(cssColor(off)));
-  }
+  // A completed lot's box is drawn in the disabled colour, but it still takes clicks.
+  setStyleState(box_, "completedLot", lot->jobSiteCompletedAt.has_value() && !alwaysEnabled);
   connect(box_, &QCheckBox::clicked, this, &ToggleCell::toggled);
 }
 
@@ -217,7 +209,6 @@ StatusSection::StatusSection(std::shared_ptr<LotDetailController> controller, QW
   warningRow->setSpacing(8);
   auto* text = new QLabel(QStringLiteral("Status overdue"), warning_);
   text->setObjectName(QStringLiteral("overdueText"));
-  text->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(darken(GlobalTheme::theme().bodyTextColor, 0.25))));
   warningRow->addWidget(text);
   warningRow->addWidget(glyphLabel(glyphs::warning, kOverdueColor, 18, 0, warning_));
   warning_->setAccessibleName(QStringLiteral("Status overdue"));
@@ -246,10 +237,10 @@ bool StatusSection::isOverdueShown() const { return !warning_->isHidden(); }
 void StatusSection::reloadColumns() {
   const std::uint64_t generation = ++generation_;
   auto load = [](StatusSection* self, std::shared_ptr<bool> alive, std::uint64_t generation,
-                 db::AppDb& db) -> QCoro::Task<> {
+                 db::AppDb& db, SettingsStore& settings) -> QCoro::Task<> {
     std::optional<LotGridConfig> config;
     try {
-      auto reading = getMergedUserLotGridConfig(db, settingsStoreInUse());
+      auto reading = getMergedUserLotGridConfig(db, settings);
       config = co_await std::move(reading);
     } catch (...) {
       qCWarning(lcModules) << "Lot-grid columns could not be read:" << describeError(std::current_exception());
@@ -259,7 +250,7 @@ void StatusSection::reloadColumns() {
     self->config_ = config;
     self->showRows();
   };
-  spawn(load(this, alive_, generation, controller_->database()));
+  spawn(load(this, alive_, generation, controller_->database(), controller_->settings()));
 }
 
 void StatusSection::showRows() {

@@ -50,10 +50,6 @@ TaskSection::TaskSection(const LotDetailController& controller, QWidget* parent)
   table_->horizontalHeader()->setSectionResizeMode(nameColumn, QHeaderView::Stretch);
   table_->horizontalHeader()->setSectionResizeMode(completedColumn, QHeaderView::Stretch);
   table_->horizontalHeader()->setSectionResizeMode(byColumn, QHeaderView::Stretch);
-  table_->setStyleSheet(QStringLiteral("#lotTaskTable { border: 1px solid %1; border-radius: 6px; background: %2; }"
-                                       "#lotTaskTable::item { border-bottom: 1px solid %3; padding: 0 16px; }")
-                            .arg(cssColor(theme.dividerColor), cssColor(withAlpha(theme.canvasColor, 100)),
-                                 cssColor(withAlpha(theme.dividerColor, 100))));
   auto* empty = new QWidget(stack_);
   stack_->addWidget(loading_);
   stack_->addWidget(table_);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "helpers/storage_extensions.h"
@@ -149,11 +148,6 @@ QCoro::Task<LotGridConfig> getMergedUserLotGridConfig(db::AppDb& db, SettingsSto
 QCoro::Task<LotGridConfig> getMergedDivisionLotGridConfig(db::AppDb& db, std::int64_t divisionId) {
   const std::optional<LotGridConfig> division = co_await db.getDivisionLotGridConfig(divisionId).getSingleOrNull();
   co_return division ? overrideWith(defaultLotGridConfig(), *division) : defaultLotGridConfig();
-}
-
-SettingsStore& settingsStoreInUse() {
-  auto* store = locator().find<SettingsStore>();
-  return store ? *store : getStorageInstance();
 }
 
 GridColumns reorderColumns(GridColumns columns, int from, int to) {

@@ -45,9 +45,6 @@ QCoro::Task<LotGridConfig> getMergedUserDivisionLotGridConfig(db::AppDb& db);
 QCoro::Task<LotGridConfig> getMergedUserLotGridConfig(db::AppDb& db, SettingsStore& store);
 QCoro::Task<LotGridConfig> getMergedDivisionLotGridConfig(db::AppDb& db, std::int64_t divisionId);
 
-// The settings store the program registered, else its default one.
-SettingsStore& settingsStoreInUse();
-
 // Moves the column at `from` to the drop position `to` (counted with the moved column still in place).
 GridColumns reorderColumns(GridColumns columns, int from, int to);
 

@@ -49,7 +49,7 @@ QueryChoice chooseQuery(const db::AppDb& db, const LotGridQuery& query, std::opt
 }  // namespace
 
 LotGridServices LotGridServices::fromLocator() {
-  return {locator().get<db::AppDb>(), settingsStoreInUse(), locator().get<LocalState>(),
+  return {locator().get<db::AppDb>(), getStorageInstance(), locator().get<LocalState>(),
           locator().find<AuthService>(), locator().find<OutgoingDispatcher>()};
 }
 

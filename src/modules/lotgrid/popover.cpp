@@ -17,8 +17,6 @@ Popover::Popover(QWidget* host, QWidget* content, QRect anchor, QSize size)
   const ThemeData& theme = GlobalTheme::theme();
   panel_ = new QFrame(this);
   panel_->setObjectName(QStringLiteral("popoverPanel"));
-  panel_->setStyleSheet(QStringLiteral("#popoverPanel { background: %1; border: 1px solid %2; }")
-                            .arg(cssColor(theme.canvasColor), cssColor(theme.dividerColor)));
   auto* shadow = new QGraphicsDropShadowEffect(panel_);
   shadow->setColor(GlobalTheme::popUpShadowColor.isValid() ? GlobalTheme::popUpShadowColor : theme.shadowColor);
   shadow->setBlurRadius(GlobalTheme::lightSlotsSelected() ? kShadowBlurLight : kShadowBlurDark);

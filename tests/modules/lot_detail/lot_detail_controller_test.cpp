@@ -254,7 +254,7 @@ TEST_F(LotDetailTest, ASaveTheOutboxCannotStoreBringsTheEditsBackWithAMessage) {
 }
 
 TEST_F(LotDetailTest, TextsBeforeTheLotIsRead) {
-  controller = std::make_shared<LotDetailController>(QStringLiteral("nope"), LotDetailServices{*db, dispatcher.get()});
+  controller = std::make_shared<LotDetailController>(QStringLiteral("nope"), LotDetailServices{*db, *store, dispatcher.get()});
   EXPECT_FALSE(controller->jobSite.get());
   EXPECT_EQ(controller->displayDateUpdated(), QStringLiteral("Last updated: N/A"));
   db::GetJobSiteTasksForJobSiteResult open{QStringLiteral("Frame walk"), std::nullopt, std::nullopt};

@@ -10,7 +10,6 @@ void LotDetailTest::SetUp() {
   // Queued items stay queued unless a test goes online.
   online.set(false);
   store = std::make_unique<SettingsStore>(QStringLiteral("veltrix"), tempPath());
-  locator().add<SettingsStore>(std::shared_ptr<SettingsStore>(store.get(), [](SettingsStore*) {}));
   addOrganisation();
   addCommunity(11, 1, QStringLiteral("Cedar Park"));
   addAccount(101, 1, QStringLiteral("Birch Homes"));
@@ -27,13 +26,12 @@ void LotDetailTest::SetUp() {
 void LotDetailTest::TearDown() {
   if (controller) controller->onClose();
   controller.reset();
-  locator().remove<SettingsStore>();
   OutboxTest::TearDown();
   store.reset();
 }
 
 std::shared_ptr<LotDetailController> LotDetailTest::open(const QString& lotId) {
-  controller = std::make_shared<LotDetailController>(lotId, LotDetailServices{*db, dispatcher.get()});
+  controller = std::make_shared<LotDetailController>(lotId, LotDetailServices{*db, *store, dispatcher.get()});
   controller->onInit();
   EXPECT_TRUE(waitUntil([&] { return controller->jobSite.get().has_value(); }));
   return controller;

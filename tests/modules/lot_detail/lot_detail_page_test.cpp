@@ -4,12 +4,15 @@
 // identifier-type chooser, a stage edit through its popover, the tasks,
 // deletion from the header, and a refused lot creation.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -21,6 +24,8 @@
 #include "core/service_locator.h"
 #include "harness/zone_guard.h"
 #include "helpers/helpers.h"
+#include "helpers/storage_extensions.h"
+#include "model/lot_grid_config.h"
 #include "modules/lot_detail/lot_detail_fixture.h"
 #include "model/job_site_create.h"
 #include "modules/lot_detail/identifier_item.h"
@@ -34,10 +39,16 @@
 #include "navigation/navigator_host.h"
 #include "widgets/accessibility_check.h"
 #include "widgets/content_frame.h"
+#include "widgets/card_section.h"
+#include "widgets/detail_body.h"
+#include "widgets/screen.h"
+#include "modules/lotgrid/lot_grid_drawer.h"
+#include "modules/notes/notes_drawer.h"
 #include "widgets/detail_row.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/small_controls.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
@@ -280,6 +291,138 @@ TEST_F(LotDetailTest, TaskDatesAreTheLocalDayOfTheirCompletion) {
   }
 }
 
+// Desktop-wide windows put the two cards side by side, each scrolling its
+// own body; tablet and phone widths list them in one scrolling column, which
+// on a phone ends in the red "Delete Lot" (the header's trash is then gone,
+// and the footer shows only while editing).
+TEST_F(LotPageTest, NarrowWindowsListTheCardsAndAPhoneDeletesFromTheList) {
+  struct SizeCase {
+    QSize window;
+    bool wide;
+    bool phone;
+  };
+  const std::vector<SizeCase> cases = {
+      {{1300, 900}, true, false}, {{1000, 700}, true, false}, {{999, 900}, false, false},
+      {{800, 900}, false, false}, {{470, 900}, false, true},  {{1300, 900}, true, false},
+  };
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.window.width()).arg(c.window.height()).toStdString());
+    host->resize(c.window);
+    DetailBody* body = view->detailBody();
+    ASSERT_NE(body, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return body->isWide() == c.wide && Screen::isPhone() == c.phone; }));
+    QApplication::processEvents();
+    QWidget* info = view->infoSection();
+    QWidget* status = view->statusSection();
+    EXPECT_TRUE(body->isArranged(info));
+    EXPECT_TRUE(body->isArranged(status));
+    EXPECT_EQ(view->infoSection()->card()->bodyScrolls(), c.wide);
+    const QPoint infoAt = info->mapTo(view, QPoint());
+    const QPoint statusAt = status->mapTo(view, QPoint());
+    if (c.wide) {
+      EXPECT_EQ(infoAt.y(), statusAt.y());
+      // Four parts of the width to two.
+      EXPECT_NEAR(double(info->width()) / status->width(), 2.0, 0.1);
+    } else {
+      EXPECT_LT(infoAt.y() + info->height(), statusAt.y() + 1);
+      EXPECT_EQ(info->width(), status->width());
+    }
+    EXPECT_EQ(view->deleteButton()->isVisibleTo(view), !c.phone);
+    EXPECT_EQ(view->phoneDeleteButton()->isVisibleTo(view), c.phone);
+    EXPECT_EQ(body->isArranged(view->phoneDeleteButton()), !c.wide);
+    EXPECT_EQ(view->footer()->isVisibleTo(view), !c.phone);
+    if (c.phone) {
+      // The list ends in the delete button, under both cards.
+      EXPECT_GT(view->phoneDeleteButton()->mapTo(view, QPoint()).y(), statusAt.y() + status->height() - 1);
+      EXPECT_THAT(buttonsWithClippedLabels(view), IsEmpty());
+      pageController().toggleEditing();
+      EXPECT_TRUE(waitUntil([&] { return view->footer()->isVisibleTo(view); }));
+      pageController().endEditing();
+      EXPECT_TRUE(waitUntil([&] { return !view->footer()->isVisibleTo(view); }));
+    }
+  }
+}
+
+// "View Notes" opens the lot's notes in the drawer over this page; a click
+// on the shade closes it again.
+TEST_F(LotPageTest, ViewNotesOpensTheLotsNotesOverThePage) {
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  LotGridDrawer* drawer = view->notesDrawer();
+  ASSERT_NE(drawer, nullptr);
+  EXPECT_FALSE(drawer->isOpen());
+  auto* button = view->findChild<QPushButton*>(QStringLiteral("viewNotesButton"));
+  ASSERT_NE(button, nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(drawer->isOpen());
+  EXPECT_EQ(drawer->selectedLot(), QStringLiteral("L1"));
+  ASSERT_NE(drawer->notes(), nullptr);
+  EXPECT_TRUE(drawer->panel()->isAncestorOf(drawer->notes()));
+  // The panel slides in at the page's right edge, 600 wide, above the cards.
+  ASSERT_TRUE(waitUntil([&] { return drawer->panel()->geometry().right() == view->rect().right(); }));
+  EXPECT_EQ(drawer->panel()->width(), LotGridDrawer::kNotesWidth);
+  EXPECT_EQ(drawer->panel()->parentWidget(), view);
+  QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_FALSE(drawer->isOpen());
+  EXPECT_TRUE(waitUntil([&] { return !drawer->selectedLot().has_value() && drawer->notes() == nullptr; }));
+}
+
+// The page's colours come from the one theme sheet: none of its parts
+// carries a sheet of its own, and an open page follows a switch of look.
+TEST_F(LotPageTest, AnOpenPageFollowsASwitchOfLook) {
+  addTask(1, QStringLiteral("L1"), QStringLiteral("Frame walk"));
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return view->statusSection()->hasRows(); }));
+  pageController().toggleEditing();  // dividers and the editing fields
+  ASSERT_TRUE(waitUntil([&] { return view->findChild<QFrame*>(QStringLiteral("cardDivider")) != nullptr; }));
+  EXPECT_THAT(widgetsWithOwnStyleSheet(view), IsEmpty());
+  struct Probe {
+    const char* object;
+    QPalette::ColorRole role;
+    const char* slot;
+  };
+  const std::vector<Probe> probes = {
+      {"marketName", QPalette::WindowText, "editableReadOnly"}, {"overdueText", QPalette::WindowText, "overdueText"},
+      {"lotSaveError", QPalette::WindowText, "danger"},          {"cardDivider", QPalette::WindowText, "divider"},
+      {"saveChangesButton", QPalette::ButtonText, "onPrimary"},  {"cancelChangesButton", QPalette::ButtonText, "primary"},
+      {"deleteLotWideButton", QPalette::ButtonText, "white"},
+  };
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    const auto colours = sheetColors();
+    for (const Probe& probe : probes) {
+      SCOPED_TRACE(std::string(probe.object) + (mode == ThemeMode::light ? " light" : " dark"));
+      auto* widget = view->findChild<QWidget*>(QString::fromLatin1(probe.object));
+      ASSERT_NE(widget, nullptr);
+      widget->ensurePolished();
+      EXPECT_EQ(widget->palette().color(probe.role), colours.value(QString::fromLatin1(probe.slot)));
+    }
+  }
+}
+
+// The stage rows follow the user's own column configuration in the store
+// the page was given: a stored configuration that shows tile and hides
+// framing puts tile where framing stood.
+TEST_F(LotDetailTest, TheStageRowsFollowTheStoredColumnConfiguration) {
+  open();
+  {
+    StatusSection section(controller);
+    ASSERT_TRUE(waitUntil([&] { return section.hasRows(); }));
+    EXPECT_EQ(section.rowLabels(), (QStringList{"Foundation", "Framing", "Mechanical", "Drywall"}));
+  }
+  LotGridConfigBuilder config;
+  config.columns().add(LotGridColumnConfigBuilder().key(QStringLiteral("tile")).build());
+  config.columns().add(LotGridColumnConfigBuilder().key(QStringLiteral("framing")).isVisible(false).build());
+  StorageExtensions::writeLotGridConfig(*store, config.build());
+  StatusSection section(controller);
+  ASSERT_TRUE(waitUntil([&] { return section.hasRows(); }));
+  EXPECT_EQ(section.rowLabels(), (QStringList{"Foundation", "Tile", "Mechanical", "Drywall"}));
+}
+
 TEST_F(LotPageTest, DeletingFromTheHeaderStepsBackToThePreviousPage) {
   OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending);
   LotDetailView* view = openPage(QStringLiteral("L2"));
@@ -340,6 +483,19 @@ TEST_F(LotPageTest, DISABLED_LotPageShots) {
                                        view->findChild<TaskSection*>()->rowCount() == 2; }));
     spinFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-%1.png").arg(look)));
+    // Tablet and phone widths: one scrolling list of the cards.
+    for (const QSize size : {QSize(800, 900), QSize(460, 900)}) {
+      host->resize(size);
+      ASSERT_TRUE(waitUntil([&] { return !view->detailBody()->isWide(); }));
+      spinFor(std::chrono::milliseconds(300));
+      EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-%1-%2.png").arg(size.width()).arg(look)));
+      view->detailBody()->narrowScroll()->verticalScrollBar()->setValue(
+          view->detailBody()->narrowScroll()->verticalScrollBar()->maximum());
+      spinFor(std::chrono::milliseconds(300));
+      EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-%1-end-%2.png").arg(size.width()).arg(look)));
+    }
+    host->resize(1300, 900);
+    ASSERT_TRUE(waitUntil([&] { return view->detailBody()->isWide(); }));
     pageController().toggleEditing();
     spinFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-editing-%1.png").arg(look)));
