@@ -110,7 +110,6 @@ void IdentifierButton::paintEvent(QPaintEvent*) {
 }
 
 QWidget* IdentifierButton::buildPopoverBody(Popover*& popover) {
-  const ThemeData& theme = GlobalTheme::theme();
   auto* body = new QFrame;
   body->setObjectName(QStringLiteral("identifierChooser"));
   auto* column = new QVBoxLayout(body);
