@@ -9,13 +9,35 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace veltrix::db {
 
+// The texts that repeat across the rows of one result (the names of
+// communities, builders, markets, tasks), read once and shared by every row
+// that holds them: 200,000 task rows then carry a few thousand name strings
+// instead of 800,000.
+class TextPool {
+ public:
+  QString get(std::string_view utf8);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  // A result whose "repeated" column turns out unique stops pooling there.
+  static constexpr std::size_t kMaxTexts = 8192;
+  std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+};
+
 class ColumnReader {
  public:
-  ColumnReader(const ResultRow& row, std::vector<int>& positions) : row_(row), positions_(positions) {}
+  ColumnReader(const ResultRow& row, std::vector<int>& positions, TextPool& pool)
+      : row_(row), positions_(positions), pool_(pool) {}
 
   // The next column, read as `Kind`; a NULL or missing column that allows no
   // NULL fails the row.
@@ -26,6 +48,14 @@ class ColumnReader {
       if (p < 0 || row_.isNull(p)) throwNullInColumn(QString::fromLatin1(name));
     }
     return Kind::read(row_, p);
+  }
+
+  // A text column that allows no NULL and repeats across rows (a name).
+  QString sharedText(const char* name) {
+    const int p = position([name] { return QString::fromLatin1(name); });
+    if (p < 0 || row_.isNull(p)) throwNullInColumn(QString::fromLatin1(name));
+    std::string storage;
+    return pool_.get(row_.utf8At(p, storage));
   }
 
   // A whole table row under a prefix ("nested_0"), or none when any of its
@@ -63,6 +93,7 @@ class ColumnReader {
 
   const ResultRow& row_;
   std::vector<int>& positions_;
+  TextPool& pool_;
   std::size_t next_ = 0;
 };
 
@@ -71,8 +102,9 @@ template <typename T, typename Read>
 RowMapping<T> readColumns(Read read) {
   return [read](const ResultRow&) -> RowReader<T> {
     auto positions = std::make_shared<std::vector<int>>();
-    return [read, positions](const ResultRow& row) {
-      ColumnReader reader(row, *positions);
+    auto pool = std::make_shared<TextPool>();
+    return [read, positions, pool](const ResultRow& row) {
+      ColumnReader reader(row, *positions, *pool);
       return read(reader);
     };
   };

@@ -40,12 +40,12 @@ ORDER BY c.community_name, a.account_name, js.identifier)")
 RowMapping<JobSiteGridData> gridMapping(const AppDb& db, bool nested) {
   return readColumns<JobSiteGridData>(
       [lots = db.jobSite(), accounts = db.account(), communities = db.community(), nested](ColumnReader& r) {
-        QString communityName = r.get<col::Text>("community_name");
-        QString accountName = r.get<col::Text>("account_name");
-        QString marketName = r.get<col::Text>("market_name");
-        const JobSiteData lot = r.nested(lots);
+        QString communityName = r.sharedText("community_name");
+        QString accountName = r.sharedText("account_name");
+        QString marketName = r.sharedText("market_name");
+        JobSiteData lot = r.nested(lots);
         const std::int64_t noteCount = r.get<col::Int>("note_count");
-        auto grid = JobSiteGridData::fromRow(lot, std::move(communityName), std::move(accountName),
+        auto grid = JobSiteGridData::fromRow(std::move(lot), std::move(communityName), std::move(accountName),
                                              std::move(marketName), noteCount);
         if (nested) {
           grid.account = std::make_shared<const AccountData>(r.nested(accounts, QStringLiteral("nested_0")));

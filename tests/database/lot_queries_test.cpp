@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sqlite3.h>
+
 namespace veltrix::db {
 namespace {
 
@@ -147,6 +149,43 @@ TEST_F(AppDbTest, GridQueriesJoinCountLiveNotesAndApplyTheCutoff) {
   EXPECT_EQ(ids(run(db->getLotsForAccount(102, std::nullopt).get())), QStringList{"orphan"});
   EXPECT_TRUE(run(db->getLotsForAccount(999, std::nullopt).get()).empty());  // builder row missing
   EXPECT_TRUE(run(db->getLotsForUser(std::nullopt, -1).get()).empty());
+}
+
+// The plan SQLite chose for every prepared statement that counts notes: a
+// lot's live notes are counted from an index alone, without reading a note.
+QStringList noteCountPlans(DbContext& c) {
+  QStringList plans;
+  sqlite3* handle = c.connection().handle();
+  for (sqlite3_stmt* st = sqlite3_next_stmt(handle, nullptr); st; st = sqlite3_next_stmt(handle, st)) {
+    const QString sql = QString::fromUtf8(sqlite3_sql(st));
+    if (!sql.contains(QStringLiteral("AS note_count")) || sql.startsWith(QStringLiteral("EXPLAIN"))) continue;
+    c.forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {}, [&plans](const ResultRow& r) {
+      const QString detail = r.textAt(3);
+      if (detail.contains(QStringLiteral(" jsn "))) plans << detail;
+    });
+  }
+  return plans;
+}
+
+TEST_F(AppDbTest, LotQueriesCountNotesFromAnIndexAlone) {
+  addOrganisation();
+  addLot(lot(QStringLiteral("L1")));
+  addNote(note(QStringLiteral("n1"), QStringLiteral("L1")));
+  const std::vector<std::pair<const char*, Query<JobSiteGridData>>> queries{
+      {"community", db->getLotsForCommunity(10, std::nullopt)},
+      {"user", db->getLotsForUser(std::nullopt, 1)},
+      {"builder", db->getLotsForAccount(100, std::nullopt)},
+      {"one lot", db->getJobSite(QStringLiteral("L1"))},
+  };
+  for (const auto& [name, query] : queries) {
+    SCOPED_TRACE(name);
+    const QStringList plans = run(db->run<QStringList>([query = query](DbContext& c) {
+      query.getIn(c);
+      return noteCountPlans(c);
+    }));
+    ASSERT_FALSE(plans.isEmpty());
+    for (const auto& plan : plans) EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX"))) << plan.toStdString();
+  }
 }
 
 TEST_F(AppDbTest, SingleLotCarriesItsBuilderAndCommunityRows) {
