@@ -88,14 +88,7 @@ struct Converted {
   static constexpr bool kConverted = true;
   static SqlValue toSql(const Type& v) { return detail::toSqlValue(Converter::toSql(v)); }
   static void bind(Statement& st, int i, const Type& v) { detail::bindSql(st, i, Converter::toSql(v)); }
-  static Type read(const ResultRow& row, int i) {
-    if constexpr (requires(std::string_view bytes) { Converter::fromUtf8(bytes); }) {
-      std::string storage;
-      return Converter::fromUtf8(row.utf8At(i, storage));
-    } else {
-      return Converter::fromSql(detail::readSql<Sql>(row, i));
-    }
-  }
+  static Type read(const ResultRow& row, int i) { return Converter::fromSql(detail::readSql<Sql>(row, i)); }
   static QString text(const Type& v) { return Converter::text(v); }
   static bool isNull(const Type&) { return false; }
 };

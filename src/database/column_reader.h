@@ -7,31 +7,30 @@
 #include "database/column.h"
 #include "database/query.h"
 
+#include <QSet>
+
 #include <memory>
 #include <optional>
-#include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace veltrix::db {
 
 // The texts that repeat across the rows of one result (the names of
-// communities, builders, markets, tasks), read once and shared by every row
-// that holds them: 200,000 task rows then carry a few thousand name strings
-// instead of 800,000.
+// communities, builders, markets, tasks), kept once and shared by every row
+// that holds them: 200,000 task rows then keep a few thousand name strings
+// instead of 800,000, and the heap stops growing under them.
 class TextPool {
  public:
-  QString get(std::string_view utf8);
+  QString get(QString text) {
+    if (auto it = texts_.constFind(text); it != texts_.constEnd()) return *it;
+    if (texts_.size() < kMaxTexts) texts_.insert(text);
+    return text;
+  }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-  };
   // A result whose "repeated" column turns out unique stops pooling there.
-  static constexpr std::size_t kMaxTexts = 8192;
-  std::unordered_map<std::string, QString, Hash, std::equal_to<>> texts_;
+  static constexpr qsizetype kMaxTexts = 8192;
+  QSet<QString> texts_;
 };
 
 class ColumnReader {
@@ -51,12 +50,7 @@ class ColumnReader {
   }
 
   // A text column that allows no NULL and repeats across rows (a name).
-  QString sharedText(const char* name) {
-    const int p = position([name] { return QString::fromLatin1(name); });
-    if (p < 0 || row_.isNull(p)) throwNullInColumn(QString::fromLatin1(name));
-    std::string storage;
-    return pool_.get(row_.utf8At(p, storage));
-  }
+  QString sharedText(const char* name) { return pool_.get(get<col::Text>(name)); }
 
   // A whole table row under a prefix ("nested_0"), or none when any of its
   // columns that allow no NULL is NULL (a left join that found nothing).

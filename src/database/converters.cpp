@@ -28,9 +28,8 @@ QString Iso8601Converter::toSql(const Timestamp& value) {
   return QString::fromLatin1(buffer, n);
 }
 
-Timestamp Iso8601Converter::fromSql(const QString& text) { return fromUtf8(text.toStdString()); }
-
-Timestamp Iso8601Converter::fromUtf8(std::string_view bytes) {
+Timestamp Iso8601Converter::fromSql(const QString& text) {
+  const std::string bytes = text.toStdString();
   wire::IsoParts parts;
   if (!wire::parseIso(bytes, parts)) failFormat(QStringLiteral("Invalid date format"));
   if (!parts.offsetSeconds) return Timestamp::local(parts.fields);

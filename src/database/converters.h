@@ -23,8 +23,6 @@ struct Iso8601Converter {
   static QString toSql(const Timestamp& value);
   // Throws MappingError for a text that is not an ISO-8601 date and time.
   static Timestamp fromSql(const QString& text);
-  // The same from the stored UTF-8 bytes, read without a QString in between.
-  static Timestamp fromUtf8(std::string_view text);
   static QString text(const Timestamp& value) { return value.toString(); }
 };
 

@@ -58,11 +58,6 @@ QString ResultRow::textAt(int index) const {
   return QString();
 }
 
-std::string_view ResultRow::utf8At(int index, std::string& storage) const {
-  storage = textAt(index).toStdString();
-  return storage;
-}
-
 StatementRow::StatementRow(Statement& statement) : statement_(statement) {
   const int count = statement.columnCount();
   names_.reserve(count);
@@ -75,7 +70,6 @@ SqlValue StatementRow::value(int index) const { return statement_.columnValue(in
 bool StatementRow::isNull(int index) const { return statement_.isNull(index); }
 std::int64_t StatementRow::intAt(int index) const { return statement_.columnInt(index); }
 QString StatementRow::textAt(int index) const { return statement_.columnText(index); }
-std::string_view StatementRow::utf8At(int index, std::string&) const { return statement_.columnUtf8(index); }
 bool StatementRow::next() { return statement_.step(); }
 
 ValueRow::ValueRow(std::initializer_list<std::pair<QString, SqlValue>> values) : values_(values) {}

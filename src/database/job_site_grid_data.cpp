@@ -5,10 +5,10 @@
 
 namespace veltrix::db {
 
-JobSiteGridData JobSiteGridData::fromRow(JobSiteData lot, QString communityName, QString accountName,
+JobSiteGridData JobSiteGridData::fromRow(const JobSiteData& lot, QString communityName, QString accountName,
                                          QString marketName, std::int64_t noteCount) {
   JobSiteGridData r;
-  static_cast<JobSiteData&>(r) = std::move(lot);
+  static_cast<JobSiteData&>(r) = lot;
   r.communityName = std::move(communityName);
   r.accountName = std::move(accountName);
   r.marketName = std::move(marketName);

@@ -30,7 +30,7 @@ struct JobSiteGridData : JobSiteData {
   bool isOverdue = false;
 
   // The grid row of a stored lot.
-  static JobSiteGridData fromRow(JobSiteData lot, QString communityName, QString accountName,
+  static JobSiteGridData fromRow(const JobSiteData& lot, QString communityName, QString accountName,
                                  QString marketName, std::int64_t noteCount);
 
   // Lays one more unsent update over the row; a later set field wins (see

@@ -6,7 +6,6 @@
 #include "core/observable.h"
 #include "database/database.h"
 #include "database/result_row.h"
-#include "database/row_storage.h"
 
 #include <QSet>
 
@@ -33,22 +32,16 @@ using RowReader = std::function<T(const ResultRow&)>;
 template <typename T>
 using RowMapping = std::function<RowReader<T>(const ResultRow& columns)>;
 
-// Runs one select and maps its rows. Rows of the large results (lots,
-// tasks) are up to a kilobyte: the result reserves what the statement gave
-// last time, so a re-run moves each row once instead of at every growth, and
-// gives the room back when it shrank to less than half (see row_storage.h).
+// Runs one select and maps its rows.
 template <typename T>
 std::vector<T> selectRows(DbContext& context, const QString& sql, const std::vector<SqlValue>& args,
                           const RowMapping<T>& mapping) {
   std::vector<T> rows;
   StatementLease st = context.prepared(sql);
-  reserveRows(rows, st->rowsLastRead());
   st->bindAll(args);
   StatementRow row(*st);
   RowReader<T> read = mapping(row);
-  while (row.next()) appendRow(rows, read(row));
-  st->setRowsLastRead(rows.size());
-  releaseSpareRoom(rows);
+  while (row.next()) rows.push_back(read(row));
   return rows;
 }
 
@@ -97,14 +90,12 @@ class Query {
   }
 
   // Delivers the rows at once and again after each write to a table it reads.
-  // Each result is handed over once: a listener that takes the rows by value
-  // gets them moved, one that takes a reference reads them without a copy.
-  Subscription watch(std::function<void(std::vector<T>)> onRows,
+  Subscription watch(std::function<void(const std::vector<T>&)> onRows,
                      std::function<void(std::exception_ptr)> onError = {}) const {
     return watchWith(std::move(onRows), std::move(onError), [](std::vector<T> rows) { return rows; });
   }
   // As watch(), for a query of one row or none.
-  Subscription watchSingleOrNull(std::function<void(std::optional<T>)> onRow,
+  Subscription watchSingleOrNull(std::function<void(const std::optional<T>&)> onRow,
                                  std::function<void(std::exception_ptr)> onError = {}) const {
     return watchWith(std::move(onRow), std::move(onError), [](std::vector<T> rows) { return single(rows); });
   }
@@ -122,14 +113,14 @@ class Query {
   }
 
   template <typename R, typename Shape>
-  Subscription watchWith(std::function<void(R)> onResult, std::function<void(std::exception_ptr)> onError,
+  Subscription watchWith(std::function<void(const R&)> onResult, std::function<void(std::exception_ptr)> onError,
                          Shape shape) const {
     if (!writes_.empty()) throw std::logic_error("a statement that writes cannot be watched");
     Runner runner = runner_;
     auto job = [runner, onResult, onError, shape](DbContext& c) -> std::function<void()> {
       try {
         auto result = std::make_shared<R>(shape(runner(c)));
-        return [onResult, result] { onResult(std::move(*result)); };
+        return [onResult, result] { onResult(*result); };
       } catch (...) {
         auto error = std::current_exception();
         return [onError, error] {
@@ -212,13 +203,7 @@ Query<T> slicedSelect(Database* db, QSet<QString> readTables, std::vector<SqlVal
       std::vector<SqlValue> args = fixed;
       for (const auto& part : parts) args.insert(args.end(), part.begin(), part.end());
       auto got = selectRows<T>(c, sqlFor(parts), args, mapping);
-      // One run (the usual case) hands its rows over whole.
-      if (rows.empty()) {
-        rows = std::move(got);
-      } else {
-        reserveRows(rows, rows.size() + got.size());
-        std::move(got.begin(), got.end(), std::back_inserter(rows));
-      }
+      rows.insert(rows.end(), std::make_move_iterator(got.begin()), std::make_move_iterator(got.end()));
     }
     if (combinations.size() > 1) mergeSeveral(rows);
     return rows;

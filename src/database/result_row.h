@@ -8,8 +8,6 @@
 #include <QString>
 
 #include <stdexcept>
-#include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -32,9 +30,6 @@ class ResultRow {
   virtual bool isNull(int index) const { return db::isNull(value(index)); }
   virtual std::int64_t intAt(int index) const;
   virtual QString textAt(int index) const;
-  // The text as UTF-8, valid until the row moves on; `storage` holds it when
-  // the row has to convert it.
-  virtual std::string_view utf8At(int index, std::string& storage) const;
 };
 
 // The current row of a running statement.
@@ -46,7 +41,6 @@ class StatementRow final : public ResultRow {
   bool isNull(int index) const override;
   std::int64_t intAt(int index) const override;
   QString textAt(int index) const override;
-  std::string_view utf8At(int index, std::string& storage) const override;
   // Advances the statement to its next row.
   bool next();
 

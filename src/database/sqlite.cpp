@@ -45,10 +45,7 @@ SqliteError::SqliteError(int code, int extendedCode, const QString& message, con
 Statement::Statement(sqlite3* db, sqlite3_stmt* stmt, QString sql) : db_(db), stmt_(stmt), sql_(std::move(sql)) {}
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)),
-      stmt_(std::exchange(other.stmt_, nullptr)),
-      sql_(std::move(other.sql_)),
-      rowsLastRead_(std::exchange(other.rowsLastRead_, 0)) {}
+    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)), sql_(std::move(other.sql_)) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
@@ -56,7 +53,6 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     db_ = std::exchange(other.db_, nullptr);
     stmt_ = std::exchange(other.stmt_, nullptr);
     sql_ = std::move(other.sql_);
-    rowsLastRead_ = std::exchange(other.rowsLastRead_, 0);
   }
   return *this;
 }
@@ -133,18 +129,12 @@ std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stm
 
 double Statement::columnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
 
-std::string_view Statement::columnUtf8(int i) const {
-  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
-  if (!data) return {};
-  return {data, std::size_t(sqlite3_column_bytes(stmt_, i))};
-}
-
 // Read as the stored UTF-8: asking SQLite for UTF-16 would convert into a
 // buffer of its own first, one allocation more per text.
 QString Statement::columnText(int i) const {
-  const std::string_view bytes = columnUtf8(i);
-  if (!bytes.data()) return QString();
-  return QString::fromUtf8(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+  if (!data) return QString();
+  return QString::fromUtf8(QByteArrayView(data, qsizetype(sqlite3_column_bytes(stmt_, i))));
 }
 
 SqlValue Statement::columnValue(int i) const {

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <stdexcept>
-#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -66,24 +65,15 @@ class Statement {
   std::int64_t columnInt(int i) const;
   double columnDouble(int i) const;
   QString columnText(int i) const;
-  // The column's UTF-8 text, valid until the next step or reset.
-  std::string_view columnUtf8(int i) const;
   SqlValue columnValue(int i) const;
 
   sqlite3_stmt* handle() const { return stmt_; }
-
-  // Rows the last full read of this statement gave: the next read reserves
-  // that many, so large results of watched queries are not moved again and
-  // again while their vector grows.
-  std::size_t rowsLastRead() const { return rowsLastRead_; }
-  void setRowsLastRead(std::size_t rows) { rowsLastRead_ = rows; }
 
  private:
   [[noreturn]] void fail(int rc) const;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   QString sql_;
-  std::size_t rowsLastRead_ = 0;
 };
 
 // How long a statement waits for a lock another connection holds.

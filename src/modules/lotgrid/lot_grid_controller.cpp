@@ -76,7 +76,7 @@ void LotGridController::startLotStream() {
   const auto cutoff = completedCutoff(services_.state.showCompleted.get(), utcNow());
   QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), cutoff);
   subscription_ = choice.lots.watch(
-      [this, generation](std::vector<db::JobSiteGridData> rows) { onRows(generation, std::move(rows)); },
+      [this, generation](const std::vector<db::JobSiteGridData>& rows) { onRows(generation, rows); },
       [this, generation](std::exception_ptr error) { onError(generation, error); });
 }
 

@@ -74,7 +74,7 @@ void JobSiteTasksController::watchFilter(const TaskFilterPrefs& prefs) {
       }
     };
   };
-  tasksWatch_ = getJobSiteTasks(prefs).watch([this](std::vector<db::JobSiteTaskExpanded> rows) { takeRows(std::move(rows)); },
+  tasksWatch_ = getJobSiteTasks(prefs).watch([this](const std::vector<db::JobSiteTaskExpanded>& rows) { takeRows(rows); },
                                              logFailure("Reading the tasks failed:"));
   filterMarkets.forceSet(std::nullopt);
   filterBuilders.forceSet(std::nullopt);
@@ -94,8 +94,8 @@ void JobSiteTasksController::watchFilter(const TaskFilterPrefs& prefs) {
   }
 }
 
-void JobSiteTasksController::takeRows(std::vector<db::JobSiteTaskExpanded> rows) {
-  auto list = std::make_shared<const std::vector<db::JobSiteTaskExpanded>>(std::move(rows));
+void JobSiteTasksController::takeRows(const std::vector<db::JobSiteTaskExpanded>& rows) {
+  auto list = std::make_shared<const std::vector<db::JobSiteTaskExpanded>>(rows);
   // Row controllers made so far follow their rows' stored state.
   if (!rows_.empty()) {
     QHash<std::int64_t, std::size_t> byId;

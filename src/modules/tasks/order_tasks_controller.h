@@ -81,7 +81,7 @@ class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksC
 
  private:
   void watchFilter(const TaskFilterPrefs& prefs);
-  void takeRows(std::vector<db::JobSiteTaskExpanded> rows);
+  void takeRows(const std::vector<db::JobSiteTaskExpanded>& rows);
   void edit(const std::function<void(TaskFilterPrefs&)>& change);
 
   double initialOffset_;
