@@ -388,6 +388,52 @@ TEST_F(NotesUiTest, PageMotionsReachTheirEndState) {
   EXPECT_FALSE(own->editingBadge()->isVisible());
 }
 
+TEST_F(NotesUiTest, TheUploadIndicatorFadesAndTheRetryLineFolds) {
+  auto& store = locator().emplace<AttachmentService>();
+  store.onInit();
+  QWidget bar;
+  auto* indicator = new UploadStatusIndicator(&bar);
+  bar.show();
+  finishAnimations(&bar);
+  EXPECT_FALSE(indicator->isVisible()) << "nothing pending";
+  NoteSubmitter s{QStringLiteral("L1"), NoteCategory::tile, QStringLiteral("U1"), QStringLiteral("x"), {},
+                  NoteType::text, false};
+  s.uploads.push_back({QStringLiteral("U10"), attachmentUploadPath(QStringLiteral("L1"), QStringLiteral("U1"),
+                                                                   QStringLiteral("U10"), QStringLiteral("jpg"))});
+  run(s.submitCreate({*db, *dispatcher, kAnn}));
+  exec(QStringLiteral("UPDATE OutgoingItem SET expires_retry_cutoff = CAST(strftime('%s','now') AS INT) + 600 "
+                      "WHERE outgoing_type = 5"));
+  db->notifyUpdates({{QStringLiteral("OutgoingItem")}});
+  ASSERT_TRUE(waitUntil([&] { return store.uploadRetryCount.get() == 1; }));
+  EXPECT_TRUE(hasRunningAnimations(indicator));
+  finishAnimations(&bar);
+  EXPECT_TRUE(indicator->isVisible());
+  EXPECT_DOUBLE_EQ(opacityOf(indicator), 1.0);
+
+  UploadPopover* popover = indicator->openPopover();
+  ASSERT_TRUE(popover);
+  finishAnimations(popover);
+  auto* retry = popover->findChild<QLabel*>(QStringLiteral("uploadRetryLine"));
+  ASSERT_TRUE(retry);
+  ASSERT_EQ(retry->text(), popover->retryLine());
+  EXPECT_TRUE(retry->isVisible());
+  EXPECT_GT(retry->height(), 0);
+  // Retried: the line folds away.
+  Q_EMIT popover->retryRequested();
+  ASSERT_TRUE(waitUntil([&] { return store.uploadRetryCount.get() == 0; }));
+  finishAnimations(popover);
+  EXPECT_FALSE(retry->isVisible());
+  popover->close();
+  // All sent: the indicator fades out.
+  exec(QStringLiteral("UPDATE OutgoingItem SET status = 1 WHERE outgoing_type = 5"));
+  db->notifyUpdates({{QStringLiteral("OutgoingItem")}});
+  ASSERT_TRUE(waitUntil([&] { return !store.uploadsPending.get(); }));
+  finishAnimations(&bar);
+  EXPECT_FALSE(indicator->isVisible());
+  store.onClose();
+  locator().remove<AttachmentService>();
+}
+
 TEST_F(NotesUiTest, TheDrawerWorksFromTheKeyboard) {
   openDrawer();
   int closes = 0;
