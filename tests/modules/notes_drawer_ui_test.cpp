@@ -5,7 +5,9 @@
 #include "controllers/attachment_gallery_controller.h"
 #include "controllers/attachment_service.h"
 #include "controllers/photo_samples.h"
+#include "controllers/local_state.h"
 #include "controllers/theme_mode.h"
+#include "core/settings_store.h"
 #include "core/service_locator.h"
 #include "modules/notes/attachment_gallery.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
@@ -333,6 +335,36 @@ TEST_F(NotesUiTest, TheHostSlidesTheDrawerAndFadesTheShadeAlsoWhenClosedMidway) 
   EXPECT_FALSE(host->selectedLot());
   EXPECT_FALSE(host->isVisible()) << "the shade lets clicks through again";
   EXPECT_FALSE(host->panel()->isVisible());
+}
+
+TEST_F(NotesUiTest, AnOpenDrawerStaysOpenWhenANewLookRebuildsThePage) {
+  SettingsStore store(QStringLiteral("veltrix"), tempPath());
+  auto& state = locator().emplace<LocalState>(AppInfo{QStringLiteral("Veltrix"), QStringLiteral("1.0")}, nullptr, store);
+  auto page = std::make_unique<QWidget>();
+  page->resize(1400, 900);
+  auto* host = new LotGridDrawer(page.get());
+  page->show();
+  host->open(QStringLiteral("L1"), QStringLiteral("12"));
+  finishAnimations(page.get());
+  // The switch renews the key, then the page is built again.
+  state.toggleLightMode(true);
+  page = std::make_unique<QWidget>();
+  page->resize(1400, 900);
+  host = new LotGridDrawer(page.get());
+  page->show();
+  EXPECT_TRUE(host->isOpen());
+  EXPECT_EQ(host->selectedLot(), std::optional<QString>(QStringLiteral("L1")));
+  EXPECT_FALSE(hasRunningAnimations(page.get())) << "there at once, not sliding in again";
+  EXPECT_EQ(host->panel()->geometry(), QRect(800, 0, 600, 900));
+  // Closed before the next switch: the page after it has none open.
+  host->close();
+  finishAnimations(page.get());
+  state.toggleLightMode(false);
+  page = std::make_unique<QWidget>();
+  host = new LotGridDrawer(page.get());
+  EXPECT_FALSE(host->isOpen());
+  page.reset();
+  locator().remove<LocalState>();
 }
 
 TEST_F(NotesUiTest, PageMotionsReachTheirEndState) {
