@@ -21,6 +21,10 @@ const QColor kLightIconTile = QColor::fromRgba(0xFF6698C8);
 // The phone's "Delete Lot" button: dark red, lighter under the pointer.
 const QColor kDeleteLot = QColor::fromRgba(0xFFB71C1C);
 const QColor kDeleteLotHover = QColor::fromRgba(0xFFD32F2F);
+// Fixed colours of the organisation pages, the same in both looks.
+const QColor kCountAmber = QColor::fromRgba(0xFFF8A939);
+const QColor kDeleteFill = QColor::fromRgb(0xB7, 0x1C, 0x1C);
+const QColor kLotPreview = QColor::fromRgb(0x2D, 0xA2, 0x80);
 // The notes drawer's fixed colours: the edit orange, the send green, the
 // red of a note the service never got, and the gallery's delete button.
 const QColor kNoteEditing = QColor::fromRgba(0xFFF8A939);
@@ -121,6 +125,11 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("friendlyTime"), orTheme(GlobalTheme::friendlyDateTimeColor, t.bodyTextColor)},
       {QStringLiteral("toast"), light ? t.cardColor : kDarkToast},
       {QStringLiteral("choiceChip"), withAlpha(t.primaryColor, 60)},
+      {QStringLiteral("countAmber"), kCountAmber},
+      {QStringLiteral("deleteFill"), kDeleteFill},
+      {QStringLiteral("deleteHover"), withAlpha(material::red(), 120)},
+      {QStringLiteral("lotPreview"), kLotPreview},
+      {QStringLiteral("productChipChecked"), withAlpha(t.primaryColor, 80)},
       {QStringLiteral("gridBackground"), grid.gridBackground},
       {QStringLiteral("gridBorder"), grid.gridBorder},
       {QStringLiteral("gridCellBorder"), grid.cellBorder},
@@ -349,6 +358,31 @@ QLabel#toggleDate { color: %{completedSecondary}; }
 QCheckBox#toggleBox[completedLot="true"]::indicator { border: 2px solid %{disabled}; width: 14px; height: 14px; }
 QCheckBox#toggleBox[completedLot="true"]::indicator:checked { background: %{disabled}; }
 
+QPushButton[look="filled"] { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
+  padding: 6px 14px; }
+QPushButton[look="filled"]:disabled { background: %{primaryDisabled}; }
+QPushButton[look="filled"]:focus { border: 2px solid %{buttonFocus}; }
+QPushButton[look="filled"] QLabel { color: %{onPrimary}; }
+QPushButton[look="outlined"] { background: transparent; color: %{primary}; border: 1px solid %{divider};
+  border-radius: 4px; padding: 6px 14px; }
+QPushButton[look="outlined"]:disabled { color: %{disabled}; }
+QPushButton[look="outlined"]:focus { border: 2px solid %{buttonFocus}; }
+QLabel[tone="disabled"] { color: %{disabled}; }
+QLabel[tone="amber"], QLabel#footerError { color: %{countAmber}; }
+QLabel[tone="body"] { color: %{bodyText}; }
+QToolButton#deleteCommunityButton:hover, QToolButton#deleteCommunityButton:pressed { background: %{deleteHover}; }
+QPushButton#deleteCommunityWideButton { background: %{deleteFill}; color: %{white}; border: none; border-radius: 4px;
+  padding: 8px; }
+QPushButton#productTypeChip, QLabel#productTypeChip { border: 1px solid %{divider}; border-radius: 12px;
+  padding: 3px 10px; color: %{bodyText}; }
+QPushButton#productTypeChip:checked { background: %{productChipChecked}; }
+QLabel#lotPreview { color: %{lotPreview}; }
+QWidget#emailTextField { border-radius: 4px; background: transparent; }
+QWidget#emailTextField[editable="true"] { background: %{editableField}; }
+QLineEdit#emailTypingArea { background: transparent; border: none; }
+QWidget#emailChip { border: 1px solid %{divider}; border-radius: 12px; }
+QListView#divisionList { background: transparent; border: none; }
+QListView#divisionList::item { border-bottom: 1px solid %{softDivider}; }
 QWidget#noteShade { background: %{noteShade}; }
 QWidget#notesDrawer { background: %{canvas}; border-left: 1px solid %{divider}; }
 QWidget#noteCategories, QWidget#categoryNotes { background: %{notePanel}; }
