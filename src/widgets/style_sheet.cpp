@@ -18,8 +18,7 @@ namespace {
 // The surface of toasts in the dark look, a step above cards.
 const QColor kDarkToast = QColor::fromRgb(0x2B, 0x33, 0x3D);
 const QColor kLightIconTile = QColor::fromRgba(0xFF6698C8);
-// The phone's "Delete Lot" button: dark red, lighter under the pointer.
-const QColor kDeleteLot = QColor::fromRgba(0xFFB71C1C);
+// The phone's "Delete Lot" button under the pointer (its fill is deleteFill).
 const QColor kDeleteLotHover = QColor::fromRgba(0xFFD32F2F);
 // Fixed colours of the organisation pages, the same in both looks.
 const QColor kCountAmber = QColor::fromRgba(0xFFF8A939);
@@ -116,7 +115,6 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("completedSecondary"), orTheme(GlobalTheme::completedStatusColorSecondary, t.disabledColor)},
       {QStringLiteral("overdueText"), darken(t.bodyTextColor, 0.25)},
       {QStringLiteral("dangerHover"), withAlpha(material::red(), 102)},
-      {QStringLiteral("deleteLot"), kDeleteLot},
       {QStringLiteral("deleteLotHover"), kDeleteLotHover},
       {QStringLiteral("taskBox"), withAlpha(t.canvasColor, 100)},
       {QStringLiteral("dangerDisabled"), withAlpha(material::red(), 90)},
@@ -346,7 +344,7 @@ QPushButton#cancelChangesButton { background: transparent; color: %{primary}; bo
   border-radius: 4px; padding: 6px 14px; }
 QPushButton#cancelChangesButton:disabled { color: %{disabled}; }
 QPushButton#cancelChangesButton:focus { border: 2px solid %{buttonFocus}; padding: 5px 13px; }
-QPushButton#deleteLotWideButton { background: %{deleteLot}; color: %{white}; border: none; border-radius: 4px;
+QPushButton#deleteLotWideButton { background: %{deleteFill}; color: %{white}; border: none; border-radius: 4px;
   padding: 8px; }
 QPushButton#deleteLotWideButton:hover, QPushButton#deleteLotWideButton:pressed { background: %{deleteLotHover}; }
 QLabel#marketName { color: %{editableReadOnly}; }
