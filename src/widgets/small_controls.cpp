@@ -149,6 +149,12 @@ void BusyButton::setLabel(const QString& text) {
 
 QString BusyButton::label() const { return label_->text(); }
 
+QSize BusyButton::sizeHint() const { return QPushButton::sizeHint().expandedTo(layout()->sizeHint()); }
+
+QSize BusyButton::minimumSizeHint() const {
+  return QPushButton::minimumSizeHint().expandedTo(layout()->minimumSize());
+}
+
 PulsingRing::PulsingRing(int size, QWidget* parent)
     : QWidget(parent), size_(size), animation_(new QVariantAnimation(this)) {
   setFixedSize(static_cast<int>(size * 1.4) + 4, static_cast<int>(size * 1.4) + 4);

@@ -78,6 +78,9 @@ class BusyButton : public QPushButton {
   bool isBusy() const { return busy_; }
   void setLabel(const QString& text);
   QString label() const;
+  // Wide enough for the label, the spinner and the icon it lays out itself.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  private:
   bool busy_ = false;

@@ -286,6 +286,9 @@ QPushButton#taskFilterText { background: transparent; color: %{primary}; border:
 QPushButton#taskFilterText:disabled { color: %{disabled}; }
 QPushButton#taskFilterText:focus { border: 2px solid %{focus}; border-radius: 4px; }
 QFrame#skipTaskBox { border: 1px solid %{disabled}; border-radius: 4px; }
+QWidget#triggerDialogBody QComboBox { min-height: 32px; }
+QLabel#removeTriggerName { font-size: 18px; color: %{primary}; }
+QLabel#removeTriggerFor { font-size: 18px; color: %{bodyText}; }
 )";
 
 // Rules whose sizes differ between the looks, not just their colours.

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedLayout>
@@ -18,7 +19,6 @@
 #include "model/job_site_task_trigger_result.h"
 #include "modules/modules_log.h"
 #include "modules/tasks/stage_dropdowns.h"
-#include "widgets/colors.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
@@ -434,28 +434,30 @@ QCoro::Task<bool> openDeleteTriggerDialog(db::DivisionData division, JobSiteTask
   DialogControllerScope<JobSiteTriggerRemoveDialogController> scope(
       std::make_shared<JobSiteTriggerRemoveDialogController>(division, trigger));
   const auto controller = scope.shared();
-  const auto& theme = GlobalTheme::theme();
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("removeTriggerBody"));
   if (Screen::isPhone()) {
     body->setFixedHeight(kDeleteSmallBodyHeight);
   } else {
-    body->setFixedWidth(kDeleteBodyWidth);
+    // At least this wide; wider when the prompt needs it, never cut.
+    body->setMinimumWidth(kDeleteBodyWidth);
   }
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 0);
   column->setSpacing(8);
   auto* prompt = new QLabel(QStringLiteral("Please confirm you want to remove the following trigger."), body);
-  prompt->setWordWrap(true);
   column->addWidget(prompt);
-  auto* name = new QLabel(QStringLiteral("<span style=\"font-size:18px; color:%1\">%2</span>"
-                                         "<span style=\"font-size:18px; color:%3\"> for target: </span>")
-                              .arg(cssColor(theme.primaryColor), trigger.taskName().toHtmlEscaped(),
-                                   cssColor(theme.bodyTextColor)),
-                          body);
+  auto* nameRow = new QHBoxLayout;
+  nameRow->setSpacing(0);
+  auto* name = new QLabel(trigger.taskName(), body);
   name->setObjectName(QStringLiteral("removeTriggerName"));
-  name->setTextFormat(Qt::RichText);
-  column->addWidget(name);
+  name->setTextFormat(Qt::PlainText);
+  auto* forTarget = new QLabel(QStringLiteral(" for target: "), body);
+  forTarget->setObjectName(QStringLiteral("removeTriggerFor"));
+  nameRow->addWidget(name);
+  nameRow->addWidget(forTarget);
+  nameRow->addStretch(1);
+  column->addLayout(nameRow);
   auto* target = new QLabel(getBreadcrumbs(division.divisionName, trigger).join(QStringLiteral("  /  ")), body);
   target->setObjectName(QStringLiteral("removeTriggerTarget"));
   column->addWidget(target);

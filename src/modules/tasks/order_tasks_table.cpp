@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 #include "controllers/glyph_codes.h"
 #include "modules/lotgrid/cell_painter.h"
@@ -122,7 +123,9 @@ QRect TaskTableDelegate::marketChipRect(const QRect& header, const TaskGroup& gr
   QFont name = font;
   name.setPixelSize(16);
   name.setBold(true);
-  const int nameWidth = std::min(QFontMetrics(name).horizontalAdvance(group.accountName), header.width() / 2);
+  // Rounded up, so eliding to this width never cuts a name that fits.
+  const int nameWidth =
+      std::min(int(std::ceil(QFontMetricsF(name).horizontalAdvance(group.accountName))) + 1, header.width() / 2);
   QFont chip = font;
   chip.setPixelSize(14);
   const int chipWidth = QFontMetrics(chip).horizontalAdvance(group.marketName) + 2 * kChipPadding;

@@ -81,13 +81,6 @@ class FlowLayout : public QLayout {
   QList<QLayoutItem*> items_;
 };
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
-}
-
 db::AppDb& database() { return locator().get<db::AppDb>(); }
 
 bool matches(const QString& name, const QString& text) { return name.toLower().contains(text.toLower()); }
@@ -151,7 +144,8 @@ void TaskFilterSection::setTypeAheadVisible(bool visible) {
   titleLabel_->setVisible(!visible_);
   field_->setVisible(visible_);
   const QString action = visible_ ? QStringLiteral("Close %1 search") : QStringLiteral("Add %1");
-  toggle_->setIcon(glyphIcon(visible_ ? glyphs::close : glyphs::plus, GlobalTheme::theme().iconColor, kToggleIcon));
+  toggle_->setIcon(
+      glyphIcon(visible_ ? glyphs::close : glyphs::plus, GlobalTheme::theme().iconButtonColor, kToggleIcon));
   toggle_->setToolTip(action.arg(title_));
   toggle_->setAccessibleName(action.arg(title_));
   if (visible_) field_->lineEdit()->setFocus();
@@ -165,7 +159,7 @@ void TaskFilterSection::setAvailable(bool available) {
 }
 
 void TaskFilterSection::setChips(const std::optional<std::vector<ChipSpec>>& chips, const QString& emptyText) {
-  clearLayout(chips_->layout());
+  clearChips(chips_->layout());
   const bool none = chips && chips->empty();
   empty_->setText(emptyText);
   empty_->setVisible(none);
@@ -174,19 +168,26 @@ void TaskFilterSection::setChips(const std::optional<std::vector<ChipSpec>>& chi
   for (const ChipSpec& spec : *chips) chips_->layout()->addWidget(new DeletableChip(spec.label, spec.onDeleted, chips_));
 }
 
+std::vector<DeletableChip*> TaskFilterSection::chips() const {
+  std::vector<DeletableChip*> shown;
+  QLayout* layout = chips_->layout();
+  for (int i = 0; i < layout->count(); ++i) {
+    if (auto* chip = qobject_cast<DeletableChip*>(layout->itemAt(i)->widget())) shown.push_back(chip);
+  }
+  return shown;
+}
+
 QStringList TaskFilterSection::chipLabels() const {
   QStringList labels;
-  for (auto* chip : chips_->findChildren<DeletableChip*>()) {
-    if (!chip->property("deleted").toBool()) labels << chip->label();
-  }
+  for (auto* chip : chips()) labels << chip->label();
   return labels;
 }
 
 QString TaskFilterSection::emptyText() const { return empty_->isVisibleTo(this) ? empty_->text() : QString(); }
 
 bool TaskFilterSection::deleteChip(const QString& label) {
-  for (auto* chip : chips_->findChildren<DeletableChip*>()) {
-    if (chip->label() == label && !chip->property("deleted").toBool()) {
+  for (auto* chip : chips()) {
+    if (chip->label() == label) {
       chip->deleteButton()->click();
       return true;
     }
@@ -403,7 +404,7 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
   binding->builders->setObjectName(QStringLiteral("builderSection"));
 
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(16, 0, 0, 0);
+  column->setContentsMargins(16, 0, 16, 0);
   column->setSpacing(0);
   auto divider = [body] {
     auto* line = new QFrame(body);
@@ -421,6 +422,8 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
 
   auto* actions = new QWidget;
   actions->setObjectName(QStringLiteral("taskFiltersActions"));
+  // The row spans the dialog, so its buttons spread to both ends.
+  actions->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(actions);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), actions);
   cancel->setObjectName(QStringLiteral("taskFilterText"));
