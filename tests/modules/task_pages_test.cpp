@@ -810,6 +810,7 @@ TEST_F(TaskFiltersDialogTest, TypeAheadsAddChipsAndDeletedChipsNarrowTheBuilders
   ASSERT_TRUE(dialog.markets()->deleteChip(QStringLiteral("Houston")));
   ASSERT_TRUE(waitUntil([&] { return editable().markets.size() == 1 && editable().builders.size() == 1; }));
   EXPECT_THAT(editable().builders.items(), ElementsAre(100));
+  ASSERT_TRUE(waitForChips(dialog.markets(), {QStringLiteral("Austin")}));
   ASSERT_TRUE(dialog.markets()->deleteChip(QStringLiteral("Austin")));
   ASSERT_TRUE(waitUntil([&] { return editable().markets.empty(); }));
   EXPECT_TRUE(editable().builders.empty());

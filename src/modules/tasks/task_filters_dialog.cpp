@@ -240,7 +240,7 @@ class FilterDialogBinding : public QObject {
       markets->setChips(std::vector<ChipSpec>{}, QStringLiteral("No markets are selected."));
       return;
     }
-    markets->setChips(std::nullopt, QString());
+    // The chips shown stay until the new rows are read, so they do not flicker.
     QSet<std::int64_t> ids(prefs.markets.begin(), prefs.markets.end());
     marketsWatch_ = database().watchMarkets(ids).watch(
         [this](const std::vector<db::MarketData>& rows) {
@@ -266,7 +266,6 @@ class FilterDialogBinding : public QObject {
       builders->setChips(std::vector<ChipSpec>{}, emptyText);
       return;
     }
-    builders->setChips(std::nullopt, QString());
     QSet<std::int64_t> ids(prefs.builders.begin(), prefs.builders.end());
     buildersWatch_ = database().watchBuilders(ids).watch(
         [this, emptyText](const std::vector<db::AccountData>& rows) {
