@@ -153,9 +153,10 @@ class DialogOverlay : public QWidget {
 
   void focusPanel() {
     QWidget* next = panel_->nextInFocusChain();
-    // A disabled control refuses the focus, so the first one that takes it.
+    // A disabled or hidden control refuses the focus, so the first one that takes it.
     while (next && next != panel_ &&
-           !(panel_->isAncestorOf(next) && next->focusPolicy() & Qt::TabFocus && next->isEnabled())) {
+           !(panel_->isAncestorOf(next) && next->focusPolicy() & Qt::TabFocus && next->isEnabled() &&
+             next->isVisibleTo(panel_))) {
       next = next->nextInFocusChain();
     }
     if (next && next != panel_ && panel_->isAncestorOf(next)) {
@@ -215,6 +216,8 @@ QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidg
       auto* scroll = new QScrollArea(panel);
       scroll->setObjectName(QStringLiteral("dialogBodyScroll"));
       scroll->setFrameShape(QFrame::NoFrame);
+      // The body's controls take the focus, not the area around them.
+      scroll->setFocusPolicy(Qt::NoFocus);
       scroll->setWidgetResizable(true);
       scroll->setWidget(body);
       scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

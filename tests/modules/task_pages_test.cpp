@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +33,7 @@
 #include "modules/tasks/order_tasks_view.h"
 #include "modules/tasks/status_elements.h"
 #include "modules/tasks/task_filters_dialog.h"
+#include "modules/tasks/task_providers.h"
 #include "modules/tasks/tasks_pages.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
@@ -884,4 +887,172 @@ TEST_F(TriggerPageTest, OnlyTheNewestLoadsAnswerIsKept) {
     EXPECT_FALSE(controller->loading.get());
     EXPECT_FALSE(controller->loadFailed.get());
   }
+}
+
+// --- the keyboard alone
+
+namespace {
+
+// What has the focus, for failure messages.
+std::string focusName() {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused) return "nothing";
+  return std::string(focused->metaObject()->className()) + " '" + focused->accessibleName().toStdString() + "'";
+}
+
+// The accessible names the focus visits, Tab by Tab, from the focused widget.
+QStringList tabWalk(int steps) {
+  QStringList names;
+  for (int i = 0; i < steps; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    names << (focused ? focused->accessibleName() : QStringLiteral("(nothing)"));
+  }
+  return names;
+}
+
+}  // namespace
+
+class TaskKeyboardTest : public TriggerPageTest {
+ protected:
+  void SetUp() override {
+    TriggerPageTest::SetUp();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+};
+
+TEST_F(TaskKeyboardTest, TheTaskListIsUsedWithArrowsEnterAndSpace) {
+  addTasks();
+  for (int i = 0; i < 30; ++i) task(300 + i, QStringLiteral("L2"), QStringLiteral("Task %1").arg(i));
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return view->model()->lineOfTask(1) >= 0; }));
+  TaskTable* table = view->table();
+  table->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == table; })) << focusName();
+
+  // Space on the completion box asks the service.
+  service.once("POST", QStringLiteral("/jobsite/tasks/complete"), FakeResponse::json(R"({"success":false})"));
+  table->setCurrentIndex(view->model()->index(view->model()->lineOfTask(1), tasklist::completed));
+  QTest::keyClick(table, Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/jobsite/tasks/complete")).size() == 1; }));
+
+  // Enter on a lot identifier opens the lot.
+  table->setCurrentIndex(view->model()->index(view->model()->lineOfTask(4), tasklist::identifier));
+  QTest::keyClick(table, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return currentPath() == QStringLiteral("/lots/detail"); }));
+  EXPECT_EQ(currentArgument().toString(), QStringLiteral("L2"));
+  ASSERT_TRUE(navigation->tryBack());
+  view = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (view = navigationHostPage<JobSiteTasksView>()) && view->model()->lineOfTask(1) >= 0; }));
+  table = view->table();
+  table->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == table; })) << focusName();
+
+  // Moving up onto a row under the held headers brings it out from under them.
+  const auto& groups = view->model()->groups();
+  auto longest = std::max_element(groups.begin(), groups.end(),
+                                  [](const TaskGroup& a, const TaskGroup& b) { return a.rowCount < b.rowCount; });
+  ASSERT_NE(longest, groups.end());
+  const TaskGroup& last = *longest;
+  ASSERT_GT(last.rowCount, 10);
+  table->scrollToOffset(last.offset + 10 * tasklist::kRowHeight);
+  const int fifth = last.firstLine + 2 + 4;
+  table->setCurrentIndex(view->model()->index(fifth + 1, tasklist::task));
+  QTest::keyClick(table, Qt::Key_Up);
+  ASSERT_EQ(table->currentIndex().row(), fifth);
+  EXPECT_GE(table->visualRect(table->currentIndex()).top(), tasklist::kGroupHeaderHeight);
+
+  // Tab leaves the list instead of walking its cells.
+  QTest::keyClick(table, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), table) << focusName();
+}
+
+TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAndEsc) {
+  addTasks();
+  auto filters = []() -> TaskFilterProviders& { return locator().find<JobSiteTasksController>()->filters(); };
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  auto* filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
+  filter->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == filter; })) << focusName();
+  QTest::keyClick(filter, Qt::Key_Space);
+  QWidget* body = waitForDialogBody(QStringLiteral("taskFiltersBody"));
+  ASSERT_TRUE(body);
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && openDialog()->isAncestorOf(QApplication::focusWidget()); }))
+      << focusName();
+  EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Add Task Name"));
+  // The builder section and "Clear All" are off without a choice, so Tab passes them.
+  EXPECT_EQ(tabWalk(3), QStringList({"Add Markets", "Cancel", "Save"}));
+
+  // Space opens a section's search, with the focus in it; Enter then saves.
+  auto* names = body->findChild<TaskFilterSection*>(QStringLiteral("taskNameSection"));
+  names->toggleButton()->setFocus();
+  QTest::keyClick(names->toggleButton(), Qt::Key_Space);
+  ASSERT_TRUE(names->typeAheadVisible());
+  EXPECT_EQ(QApplication::focusWidget(), names->field()->lineEdit()) << focusName();
+  EXPECT_EQ(tabWalk(1), QStringList({"Close Task Name search"}));
+  TaskFilterPrefs edited;
+  edited.hideCompleted = true;
+  filters().editable.set(edited);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+  EXPECT_EQ(filters().saved.get(), edited);
+
+  // Esc closes it and changes nothing.
+  filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
+  QTest::keyClick(filter, Qt::Key_Space);
+  ASSERT_TRUE(waitForDialogBody(QStringLiteral("taskFiltersBody")));
+  filters().editable.set(TaskFilterPrefs{});
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && openDialog()->isAncestorOf(QApplication::focusWidget()); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+  EXPECT_EQ(filters().saved.get(), edited);
+}
+
+TEST_F(TaskKeyboardTest, TheTriggerDialogKeepsItsFocusAndTabOrderWhileItChanges) {
+  service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json(kTriggers));
+  auto* view = openTriggerPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown() && view->newTriggerButton()->isEnabled(); }));
+  view->newTriggerButton()->setFocus();
+  QTest::keyClick(view->newTriggerButton(), Qt::Key_Space);
+  ASSERT_TRUE(waitForDialogBody(QStringLiteral("triggerDialogBody")));
+  auto* add = locator().find<JobSiteTriggerAddDialogController>();
+  ASSERT_TRUE(waitUntil([&] { return !add->loading.get(); }));
+  ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == "Task name"; }))
+      << focusName();
+  const QStringList order = {"Target", "Stage", "Status", "Do not create task", "Cancel"};
+  EXPECT_EQ(tabWalk(5), order);
+
+  // The stage chosen with the arrow keys keeps the focus, and Tab still goes on to the status.
+  auto* stage = openDialog()->findChild<QComboBox*>(QStringLiteral("stageDropdown"));
+  stage->setFocus();
+  QTest::keyClick(stage, Qt::Key_Down);
+  ASSERT_EQ(add->stageType.get(), StageType::framing);
+  EXPECT_EQ(QApplication::focusWidget(), stage) << focusName();
+  EXPECT_EQ(tabWalk(1), QStringList({"Status"}));
+
+  // Space on the skip box turns both dropdowns off and leaves the focus on it.
+  auto* skip = openDialog()->findChild<QCheckBox*>(QStringLiteral("skipTaskCheck"));
+  skip->setFocus();
+  QTest::keyClick(skip, Qt::Key_Space);
+  ASSERT_TRUE(add->skip.get());
+  EXPECT_EQ(QApplication::focusWidget(), skip) << focusName();
+  EXPECT_FALSE(stage->isEnabled());
+  EXPECT_EQ(stage->placeholderText(), QStringLiteral("Not required"));
+  QTest::keyClick(skip, Qt::Key_Space);
+  EXPECT_FALSE(add->skip.get());
+  EXPECT_TRUE(stage->isEnabled());
+  EXPECT_EQ(stage->currentText(), QStringLiteral("Framing"));
+
+  // Enter saves once the form is complete; Esc closes without a request.
+  add->onTaskNameChanged(add->taskNames.get()[0]);
+  add->onStageValueChanged(2);
+  ASSERT_TRUE(add->state.enable.get());
+  service.once("POST", QStringLiteral("/division/triggers/jobsite/add"), FakeResponse::json(R"({"success":false,"message":"No"})"));
+  QTest::keyClick(skip, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return add->state.errorText.get() == QStringLiteral("No"); }));
+  QTest::keyClick(skip, Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/division/triggers/jobsite/add")).size(), 1);
 }

@@ -284,37 +284,41 @@ QComboBox* criteriaDropdown(JobSiteTriggerAddDialogController& c, QWidget* paren
   return box;
 }
 
-// The stage and status rows, rebuilt when the stage, the status or skip change.
+// The stage and status rows: two dropdowns that stay in place (so the focus
+// and the Tab order survive) and show the stage, the status or, while the
+// task is skipped, "Not required".
 class StageRows : public QWidget {
  public:
   StageRows(std::shared_ptr<JobSiteTriggerAddDialogController> c, QWidget* parent)
-      : QWidget(parent), c_(std::move(c)), layout_(new QVBoxLayout(this)) {
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(8);
-    c_->stageType.watch(this, [this](StageType) { rebuild(); });
-    c_->stageValue.watch(this, [this](int) { rebuild(); });
-    c_->skip.watch(this, [this](bool) { rebuild(); });
-    rebuild();
+      : QWidget(parent), c_(std::move(c)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* ctl = c_.get();
+    stage_ = buildStageTypeDropdown(ctl->stageType.get(), [ctl](StageType s) { ctl->onStageTypeChanged(s); }, this);
+    status_ = pickDropdownForStageType(ctl->stageType.get(), ctl->stageValue.get(),
+                                       [ctl](int code) { ctl->onStageValueChanged(code); }, this);
+    layout->addWidget(stage_);
+    layout->addWidget(status_);
+    c_->stageType.watch(this, [this](StageType) { refresh(); });
+    c_->stageValue.watch(this, [this](int) { refresh(); });
+    c_->skip.watch(this, [this](bool) { refresh(); });
+    refresh();
   }
 
  private:
-  void rebuild() {
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
-      delete item;
-    }
-    auto* c = c_.get();
-    if (c->skip.get()) {
-      layout_->addWidget(buildDisabledDropdown(this));
-      layout_->addWidget(buildDisabledDropdown(this));
+  void refresh() {
+    if (c_->skip.get()) {
+      showNotRequired(stage_);
+      showNotRequired(status_);
       return;
     }
-    layout_->addWidget(buildStageTypeDropdown(c->stageType.get(), [c](StageType s) { c->onStageTypeChanged(s); }, this));
-    layout_->addWidget(pickDropdownForStageType(c->stageType.get(), c->stageValue.get(),
-                                                [c](int code) { c->onStageValueChanged(code); }, this));
+    showStageType(stage_, c_->stageType.get());
+    fillStatusDropdown(status_, c_->stageType.get(), c_->stageValue.get());
   }
   std::shared_ptr<JobSiteTriggerAddDialogController> c_;
-  QVBoxLayout* layout_;
+  QComboBox* stage_;
+  QComboBox* status_;
 };
 
 QWidget* buildTriggerBody(const std::shared_ptr<JobSiteTriggerAddDialogController>& controller) {

@@ -298,6 +298,8 @@ QWidget* JobSiteTriggerView::buildTasksGroup() {
   table_->setShowGrid(false);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Arrows move between cells; Tab leaves the list.
+  table_->setTabKeyNavigation(false);
   table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->setFrameShape(QFrame::NoFrame);

@@ -340,6 +340,8 @@ TaskTable::TaskTable(TaskListModel& model, TaskTableActions actions, QWidget* pa
   setWordWrap(false);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Arrows move between cells; Tab leaves the list.
+  setTabKeyNavigation(false);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -397,6 +399,17 @@ std::pair<int, double> TaskTable::stickyGroup() const {
   const double end = current.offset + current.height();
   const double top = std::min(0.0, end - y - kGroupHeaderHeight);
   return {group, top};
+}
+
+void TaskTable::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QTableView::scrollTo(index, hint);
+  // A row that ends up under the held headers of its group is moved out from under them.
+  if (!index.isValid() || !model_.taskAt(index.row())) return;
+  const auto [group, top] = stickyGroup();
+  if (group < 0) return;
+  const int covered = int(kGroupHeaderHeight + top);
+  const int rowTop = visualRect(index).top();
+  if (rowTop < covered) verticalScrollBar()->setValue(verticalScrollBar()->value() - (covered - rowTop));
 }
 
 void TaskTable::refreshSticky() {

@@ -19,6 +19,7 @@
 #include "modules/tasks/filter_chips.h"
 #include "modules/tasks/task_providers.h"
 #include "widgets/icons.h"
+#include "widgets/dialog_flow.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/style_sheet.h"
@@ -134,6 +135,8 @@ TaskFilterSection::TaskFilterSection(const QString& title, SearchChooseField* fi
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setFixedHeight(30);
   column->addWidget(empty_);
+  // The field stands before its button, so Tab goes from one to the other.
+  setTabOrder(field_->lineEdit(), toggle_);
   connect(toggle_, &QToolButton::clicked, this, [this] { setTypeAheadVisible(!visible_); });
   setTypeAheadVisible(false);
   setChips(std::nullopt, QString());
@@ -451,6 +454,7 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
     filters->save(filters->editable.get());
     closeDialog(actions);
   });
+  pressOnEnter(body, save);
 
   QWidget* window = rootWindow();
   const bool small = Screen::isPhone();
