@@ -67,6 +67,8 @@ void watchEnterIn(QWidget* root, EnterPresses* filter) {
 
 }  // namespace
 
+void pressOnEnter(QWidget* root, QPushButton* button) { watchEnterIn(root, new EnterPresses(button, root)); }
+
 QString refusalLine(const std::optional<QString>& message, const QString& fixedText, RefusalText rule) {
   if (rule == RefusalText::messageAsSent) return message ? *message : fixedText;
   return message && !message->isEmpty() ? *message : fixedText;

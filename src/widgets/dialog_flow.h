@@ -33,6 +33,8 @@
 
 Q_DECLARE_LOGGING_CATEGORY(lcWidgets)
 
+class QPushButton;
+
 namespace veltrix {
 
 class BusyButton;
@@ -158,6 +160,10 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state);
 // and for bodies that press confirm themselves).
 BusyButton* confirmButtonOf(QWidget* inside);
 QWidget* cancelButtonOf(QWidget* inside);
+
+// Enter in `root` or any of its present children (buttons aside, which take
+// Enter themselves) presses `button` while it is enabled.
+void pressOnEnter(QWidget* root, QPushButton* button);
 
 // A red, centred, wrapped line that follows an error text and hides while empty.
 QWidget* dialogErrorLine(Observable<QString>& text, QWidget* parent = nullptr);

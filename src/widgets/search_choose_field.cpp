@@ -52,7 +52,7 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
   edit_->setObjectName(QStringLiteral("searchChooseEdit"));
   edit_->setMinimumHeight(kFieldHeight);
   edit_->setAccessibleName(hint_);
-  edit_->addAction(glyphIcon(glyphs::search, theme.iconColor, 18), QLineEdit::TrailingPosition);
+  edit_->addAction(glyphIcon(glyphs::search, theme.disabledColor, 18), QLineEdit::TrailingPosition);
   row->addWidget(edit_);
   setFocusProxy(edit_);
 
@@ -179,7 +179,7 @@ void SearchChooseField::showLines(const std::vector<Suggestion>& suggestions, co
     model_->appendRow(item);
   } else {
     for (const Suggestion& suggestion : suggestions) {
-      auto* item = new QStandardItem(glyphIcon(icon_, theme.iconColor, 18), suggestion.name);
+      auto* item = new QStandardItem(glyphIcon(icon_, theme.iconButtonColor, 18), suggestion.name);
       item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
       model_->appendRow(item);
     }

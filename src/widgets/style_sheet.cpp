@@ -355,6 +355,9 @@ QLabel#overdueText { color: %{overdueText}; }
 QLabel#toggleDate { color: %{completedSecondary}; }
 QCheckBox#toggleBox[completedLot="true"]::indicator { border: 2px solid %{disabled}; width: 14px; height: 14px; }
 QCheckBox#toggleBox[completedLot="true"]::indicator:checked { background: %{disabled}; }
+QWidget#triggerDialogBody QComboBox { min-height: 32px; }
+QLabel#removeTriggerName { font-size: 18px; color: %{primary}; }
+QLabel#removeTriggerFor { font-size: 18px; color: %{bodyText}; }
 
 QPushButton[look="filled"] { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 14px; }

@@ -11,6 +11,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include <qcoro/qcorosignal.h>
 
 #include "widgets/colors.h"
@@ -59,6 +61,7 @@ class DialogOverlay : public QWidget {
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
     panel_->setParent(this);
+    panel_->installEventFilter(this);
     window->installEventFilter(this);
     qApp->installEventFilter(this);
     openOverlays().append(this);
@@ -105,6 +108,11 @@ class DialogOverlay : public QWidget {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // A body that shows or hides parts grows or shrinks its dialog.
+    if (watched == panel_ && event->type() == QEvent::LayoutRequest) {
+      placePanel();
+      return false;
+    }
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
       setGeometry(parentWidget()->rect());
       placePanel();
@@ -136,6 +144,8 @@ class DialogOverlay : public QWidget {
   void placePanel() {
     panel_->adjustSize();
     QSize size = panel_->sizeHint().expandedTo(panel_->minimumSize());
+    // Wrapped text needs its height at the width the panel gets.
+    if (panel_->hasHeightForWidth()) size.setHeight(std::max(size.height(), panel_->heightForWidth(size.width())));
     size = size.boundedTo(this->size() - QSize(32, 32));
     panel_->resize(size);
     panel_->move((width() - size.width()) / 2, (height() - size.height()) / 2);
@@ -143,9 +153,10 @@ class DialogOverlay : public QWidget {
 
   void focusPanel() {
     QWidget* next = panel_->nextInFocusChain();
-    // A disabled control refuses the focus, so the first one that takes it.
+    // A disabled or hidden control refuses the focus, so the first one that takes it.
     while (next && next != panel_ &&
-           !(panel_->isAncestorOf(next) && next->focusPolicy() & Qt::TabFocus && next->isEnabled())) {
+           !(panel_->isAncestorOf(next) && next->focusPolicy() & Qt::TabFocus && next->isEnabled() &&
+             next->isVisibleTo(panel_))) {
       next = next->nextInFocusChain();
     }
     if (next && next != panel_ && panel_->isAncestorOf(next)) {
@@ -205,6 +216,8 @@ QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidg
       auto* scroll = new QScrollArea(panel);
       scroll->setObjectName(QStringLiteral("dialogBodyScroll"));
       scroll->setFrameShape(QFrame::NoFrame);
+      // The body's controls take the focus, not the area around them.
+      scroll->setFocusPolicy(Qt::NoFocus);
       scroll->setWidgetResizable(true);
       scroll->setWidget(body);
       scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -221,9 +234,13 @@ QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidg
 
   auto* actionRow = new QHBoxLayout;
   actionRow->setContentsMargins(16, 0, 16, 0);
-  actionRow->addStretch(1);
+  // Actions stand at the right end, unless one asks for the whole row.
+  const auto expands = [](QWidget* action) {
+    return action && (action->sizePolicy().horizontalPolicy() & QSizePolicy::ExpandFlag);
+  };
+  if (std::none_of(actions.begin(), actions.end(), expands)) actionRow->addStretch(1);
   for (QWidget* action : actions) {
-    if (action) actionRow->addWidget(action);
+    if (action) actionRow->addWidget(action, expands(action) ? 1 : 0);
   }
   column->addLayout(actionRow);
   return panel;

@@ -4,10 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <nlohmann/json.hpp>
 
@@ -28,8 +32,11 @@
 #include "modules/tasks/order_tasks_table.h"
 #include "modules/tasks/order_tasks_view.h"
 #include "modules/tasks/status_elements.h"
+#include "modules/tasks/task_filters_dialog.h"
+#include "modules/tasks/task_providers.h"
 #include "modules/tasks/tasks_pages.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
@@ -598,4 +605,454 @@ TEST_F(TriggerPageTest, CreateEditAndDeleteSendTheirRequests) {
   ASSERT_EQ(deletes.size(), 2);
   EXPECT_EQ(deletes[1].queryValue(QStringLiteral("job_site_task_trigger_id")), QString::number(firstId));
   EXPECT_TRUE(listRequests().isEmpty());
+}
+
+// --- the "Task Filters" dialog
+
+namespace {
+
+// The dialog as the page's filter button opens it, and its parts.
+struct FilterDialog {
+  QWidget* body = nullptr;
+
+  TaskFilterSection* section(const char* name) const {
+    return body->findChild<TaskFilterSection*>(QString::fromLatin1(name));
+  }
+  TaskFilterSection* names() const { return section("taskNameSection"); }
+  TaskFilterSection* markets() const { return section("marketSection"); }
+  TaskFilterSection* builders() const { return section("builderSection"); }
+  QPushButton* button(const QString& text) const {
+    for (auto* button : openDialog()->findChildren<QPushButton*>()) {
+      if (button->text() == text) return button;
+    }
+    return nullptr;
+  }
+
+  // Shows the section's type-ahead, types, and waits for the suggestions.
+  static QStringList suggest(TaskFilterSection* section, const QString& text) {
+    if (!section->typeAheadVisible()) section->toggleButton()->click();
+    SearchChooseField* field = section->field();
+    field->lineEdit()->clear();
+    QTest::keyClicks(field->lineEdit(), text);
+    field->searchNow();
+    waitUntil([field] { return field->suggestionsShown(); });
+    return field->shownLines();
+  }
+  // Chooses the suggestion with that name.
+  static void choose(TaskFilterSection* section, const QString& text, const QString& name) {
+    const QStringList shown = suggest(section, text);
+    const auto index = shown.indexOf(name);
+    ASSERT_GE(index, 0) << shown.join(", ").toStdString();
+    section->field()->chooseShown(int(index));
+  }
+};
+
+}  // namespace
+
+class TaskFiltersDialogTest : public TaskPagesTest {
+ protected:
+  void SetUp() override {
+    TaskPagesTest::SetUp();
+    addTasks();
+    view = openTasksPage();
+    controller = locator().findShared<JobSiteTasksController>();
+    ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  }
+
+  QToolButton* filterButton() const {
+    return view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
+  }
+
+  FilterDialog openFilters() {
+    filterButton()->click();
+    return FilterDialog{waitForDialogBody(QStringLiteral("taskFiltersBody"))};
+  }
+
+  static bool waitForChips(TaskFilterSection* section, const QStringList& labels) {
+    return waitUntil([&] { return section->chipLabels() == labels; });
+  }
+
+  JobSiteTasksView* view = nullptr;
+  std::shared_ptr<JobSiteTasksController> controller;
+};
+
+TEST_F(TaskFiltersDialogTest, SaveClearAllAndCancelDecideWhatTheSavedFilterBecomes) {
+  TaskFilterPrefs saved;
+  saved.markets = {1};
+  saved.builders = {100};
+  saved.taskNames = {QStringLiteral("Order Cabinets")};
+  saved.sortColumn = QStringLiteral("identifier");
+  saved.hideCompleted = true;
+  // The edit made in every case: one more task name, the builder removed.
+  TaskFilterPrefs edited = saved;
+  edited.taskNames.insert(QStringLiteral("Walk"));
+  edited.taskNames.insert(QStringLiteral("walk"));
+  edited.builders = {};
+
+  struct Case {
+    QString button;
+    std::optional<TaskFilterPrefs> stored;  // none: the key is gone
+    TaskFilterPrefs shown;                  // the page's saved filter afterwards
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("Save"), edited, edited},
+      {QStringLiteral("Clear All"), std::nullopt, TaskFilterPrefs{}},
+      {QStringLiteral("Cancel"), saved, saved},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button.toStdString());
+    controller->filters().save(saved);
+    FilterDialog dialog = openFilters();
+    // The dialog starts from the saved filter.
+    ASSERT_TRUE(waitForChips(dialog.names(), {QStringLiteral("Order Cabinets")}));
+    ASSERT_TRUE(waitForChips(dialog.markets(), {QStringLiteral("Austin")}));
+    ASSERT_TRUE(waitForChips(dialog.builders(), {QStringLiteral("Acme")}));
+
+    // "Walk" and "walk" are one suggestion; choosing it adds both and hides the field.
+    EXPECT_THAT(FilterDialog::suggest(dialog.names(), QStringLiteral("WAL")), ElementsAre("Walk"));
+    dialog.names()->field()->chooseShown(0);
+    ASSERT_TRUE(waitForChips(dialog.names(), {QStringLiteral("Order Cabinets"), QStringLiteral("Walk"),
+                                              QStringLiteral("walk")}));
+    EXPECT_FALSE(dialog.names()->typeAheadVisible());
+    ASSERT_TRUE(dialog.builders()->deleteChip(QStringLiteral("Acme")));
+    ASSERT_TRUE(waitForChips(dialog.builders(), {}));
+    EXPECT_EQ(dialog.builders()->emptyText(), QStringLiteral("No builders are selected."));
+    // Nothing reaches the page or the store before a button says so.
+    EXPECT_EQ(controller->filters().saved.get(), saved);
+    EXPECT_EQ(StorageExtensions::readTaskFilterPrefs(*store), saved);
+    EXPECT_EQ(controller->filters().editable.get(), edited);
+
+    dialog.button(c.button)->click();
+    ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+    EXPECT_EQ(controller->filters().saved.get(), c.shown);
+    EXPECT_EQ(controller->filters().editable.get(), c.shown);
+    EXPECT_EQ(StorageExtensions::readTaskFilterPrefs(*store), c.stored);
+    EXPECT_EQ(store->contains(QStringLiteral("taskSortConfig")), c.stored.has_value());
+    // The page follows: "Hide Completed" and the filter button's colour.
+    auto* hide = view->chipsBar()->findChild<QPushButton*>(QStringLiteral("taskChoiceChip"));
+    ASSERT_TRUE(waitUntil([&] {
+      hide = view->chipsBar()->findChild<QPushButton*>(QStringLiteral("taskChoiceChip"));
+      return hide && hide->isChecked() == c.shown.hideCompleted;
+    }));
+    EXPECT_EQ(filterButton()->property("iconColor").value<QColor>(),
+              c.shown.isDefault() ? GlobalTheme::filterDisabledButtonColor : GlobalTheme::filterEnabledButtonColor);
+  }
+
+  // Reopened after Cancel, the dialog shows the saved filter again.
+  FilterDialog again = openFilters();
+  EXPECT_TRUE(waitForChips(again.names(), {QStringLiteral("Order Cabinets")}));
+  again.button(QStringLiteral("Cancel"))->click();
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+}
+
+TEST_F(TaskFiltersDialogTest, ClearAllNeedsAChosenMarketBuilderOrTaskName) {
+  TaskFilterPrefs onlyHidden;
+  onlyHidden.hideCompleted = true;
+  controller->filters().save(onlyHidden);
+  FilterDialog dialog = openFilters();
+  QPushButton* clear = dialog.button(QStringLiteral("Clear All"));
+  EXPECT_FALSE(clear->isEnabled());
+  EXPECT_TRUE(dialog.button(QStringLiteral("Save"))->isEnabled());
+  FilterDialog::choose(dialog.markets(), QStringLiteral("hou"), QStringLiteral("Houston"));
+  ASSERT_TRUE(waitUntil([&] { return clear->isEnabled(); }));
+  dialog.button(QStringLiteral("Cancel"))->click();
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+  EXPECT_EQ(controller->filters().saved.get(), onlyHidden);
+}
+
+TEST_F(TaskFiltersDialogTest, TypeAheadsAddChipsAndDeletedChipsNarrowTheBuilders) {
+  // Houston's own "Acme", named exactly as Austin's.
+  db::AccountCompanion namesake;
+  namesake.accountId = 103;
+  namesake.marketId = 3;
+  namesake.accountName = QStringLiteral("Acme");
+  run(db->account().insert(stamp(namesake)));
+  FilterDialog dialog = openFilters();
+  const auto editable = [&] { return controller->filters().editable.get(); };
+
+  // No market: the builder section cannot open and says why.
+  EXPECT_EQ(dialog.builders()->emptyText(), QStringLiteral("Select a market above to add a builder."));
+  EXPECT_FALSE(dialog.builders()->toggleButton()->isEnabled());
+  EXPECT_EQ(dialog.markets()->emptyText(), QStringLiteral("No markets are selected."));
+  EXPECT_EQ(dialog.names()->emptyText(), QStringLiteral("No task names are selected."));
+
+  // Markets: only the user's, not those chosen already; an unknown text finds nothing.
+  EXPECT_THAT(FilterDialog::suggest(dialog.markets(), QString()), ElementsAre("Austin", "Houston"));
+  EXPECT_THAT(FilterDialog::suggest(dialog.markets(), QStringLiteral("zz")), ElementsAre("No markets were found."));
+  FilterDialog::choose(dialog.markets(), QStringLiteral("AUS"), QStringLiteral("Austin"));
+  ASSERT_TRUE(waitForChips(dialog.markets(), {QStringLiteral("Austin")}));
+  EXPECT_FALSE(dialog.markets()->typeAheadVisible());
+  EXPECT_THAT(FilterDialog::suggest(dialog.markets(), QString()), ElementsAre("Houston"));
+  dialog.markets()->toggleButton()->click();
+  EXPECT_FALSE(dialog.markets()->typeAheadVisible());
+
+  // Builders of the chosen market.
+  ASSERT_TRUE(waitUntil([&] { return dialog.builders()->toggleButton()->isEnabled(); }));
+  EXPECT_EQ(dialog.builders()->emptyText(), QStringLiteral("No builders are selected."));
+  EXPECT_THAT(FilterDialog::suggest(dialog.builders(), QString()), ElementsAre("Acme", "Brick"));
+  FilterDialog::choose(dialog.builders(), QStringLiteral("ac"), QStringLiteral("Acme"));
+  ASSERT_TRUE(waitForChips(dialog.builders(), {QStringLiteral("Acme")}));
+  EXPECT_THAT(editable().builders.items(), ElementsAre(100));
+
+  // A second market puts itself first and brings its same-named builder along.
+  FilterDialog::choose(dialog.markets(), QStringLiteral("hou"), QStringLiteral("Houston"));
+  ASSERT_TRUE(waitUntil([&] {
+    QStringList labels = dialog.markets()->chipLabels();
+    labels.sort();
+    return labels == QStringList{QStringLiteral("Austin"), QStringLiteral("Houston")};
+  }));
+  EXPECT_THAT(editable().markets.items(), ElementsAre(3, 1));
+  ASSERT_TRUE(waitUntil([&] { return editable().builders.size() == 2; }));
+  EXPECT_THAT(editable().builders.items(), UnorderedElementsAre(100, 103));
+  // Builders of one name whatever its case: one chip, one suggestion.
+  ASSERT_TRUE(waitForChips(dialog.builders(), {QStringLiteral("Acme")}));
+  EXPECT_THAT(FilterDialog::suggest(dialog.builders(), QStringLiteral("acme")), ElementsAre("Acme"));
+  dialog.builders()->toggleButton()->click();
+
+  // Deleting Houston keeps only Austin's Acme; deleting the last market empties the builders.
+  ASSERT_TRUE(dialog.markets()->deleteChip(QStringLiteral("Houston")));
+  ASSERT_TRUE(waitUntil([&] { return editable().markets.size() == 1 && editable().builders.size() == 1; }));
+  EXPECT_THAT(editable().builders.items(), ElementsAre(100));
+  ASSERT_TRUE(waitForChips(dialog.markets(), {QStringLiteral("Austin")}));
+  ASSERT_TRUE(dialog.markets()->deleteChip(QStringLiteral("Austin")));
+  ASSERT_TRUE(waitUntil([&] { return editable().markets.empty(); }));
+  EXPECT_TRUE(editable().builders.empty());
+  ASSERT_TRUE(waitUntil([&] {
+    return dialog.builders()->emptyText() == QStringLiteral("Select a market above to add a builder.");
+  }));
+  EXPECT_FALSE(dialog.builders()->toggleButton()->isEnabled());
+
+  // A task name chip goes with its delete button.
+  FilterDialog::choose(dialog.names(), QStringLiteral("order"), QStringLiteral("Order Cabinets"));
+  ASSERT_TRUE(waitForChips(dialog.names(), {QStringLiteral("Order Cabinets")}));
+  ASSERT_TRUE(dialog.names()->deleteChip(QStringLiteral("Order Cabinets")));
+  ASSERT_TRUE(waitForChips(dialog.names(), {}));
+  EXPECT_TRUE(editable().isDefault());
+  // None of it reached the page.
+  EXPECT_TRUE(controller->filters().saved.get().isDefault());
+  EXPECT_FALSE(store->contains(QStringLiteral("taskSortConfig")));
+  EXPECT_THAT(unnamedControls(openDialog()), IsEmpty());
+  dismissDialog(openDialog());
+}
+
+TEST_F(TriggerPageTest, OnlyTheNewestLoadsAnswerIsKept) {
+  const QByteArray older = kTriggers;
+  const QByteArray newer = R"([
+ {"job_site_task_trigger_id":9,"division_id":7,"product_type":0,"should_skip_task":false,"stage_type":0,"stage_value":1,
+  "job_site_task_name_id":51,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z",
+  "updated_by":1,"task_name":"Walk"}])";
+  struct Case {
+    const char* name;
+    FakeResponse olderAnswer;
+    bool olderFirst;  // which held answer is let go first
+  };
+  const std::vector<Case> cases = {
+      {"older list arrives last", FakeResponse::json(older), false},
+      {"older failure arrives last", FakeResponse::json(R"({"detail":"down"})", 500), false},
+      {"older list arrives first", FakeResponse::json(older), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.clearRecords();
+    bool releaseOlder = false;
+    bool releaseNewer = false;
+    FakeResponse held = c.olderAnswer;
+    service.once("GET", QStringLiteral("/division/triggers/jobsite"), held.when([&] { return releaseOlder; }));
+    service.once("GET", QStringLiteral("/division/triggers/jobsite"),
+                 FakeResponse::json(newer).when([&] { return releaseNewer; }));
+    auto controller = std::make_shared<JobSiteTriggerController>(7);
+    auto first = controller->buildTriggerList();
+    // The older request must be the first to arrive, so it takes the older answer.
+    ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 1; }));
+    auto second = controller->buildTriggerList();
+    ASSERT_TRUE(waitUntil([&] { return listRequests().size() == 2; }));
+    EXPECT_TRUE(controller->loading.get());
+    if (c.olderFirst) {
+      releaseOlder = true;
+      run(std::move(first));
+      // Its load was overtaken: nothing of it shows, the page still waits.
+      EXPECT_TRUE(controller->loading.get());
+      EXPECT_TRUE(controller->triggers.get().empty());
+      releaseNewer = true;
+      run(std::move(second));
+    } else {
+      releaseNewer = true;
+      run(std::move(second));
+      ASSERT_EQ(controller->triggers.get().size(), 1u);
+      releaseOlder = true;
+      run(std::move(first));
+    }
+    ASSERT_EQ(controller->triggers.get().size(), 1u);
+    EXPECT_EQ(controller->triggers.get()[0].jobSiteTaskTriggerId(), 9);
+    EXPECT_FALSE(controller->loading.get());
+    EXPECT_FALSE(controller->loadFailed.get());
+  }
+}
+
+// --- the keyboard alone
+
+namespace {
+
+// What has the focus, for failure messages.
+std::string focusName() {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused) return "nothing";
+  return std::string(focused->metaObject()->className()) + " '" + focused->accessibleName().toStdString() + "'";
+}
+
+// The accessible names the focus visits, Tab by Tab, from the focused widget.
+QStringList tabWalk(int steps) {
+  QStringList names;
+  for (int i = 0; i < steps; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    names << (focused ? focused->accessibleName() : QStringLiteral("(nothing)"));
+  }
+  return names;
+}
+
+}  // namespace
+
+class TaskKeyboardTest : public TriggerPageTest {
+ protected:
+  void SetUp() override {
+    TriggerPageTest::SetUp();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  }
+};
+
+TEST_F(TaskKeyboardTest, TheTaskListIsUsedWithArrowsEnterAndSpace) {
+  addTasks();
+  for (int i = 0; i < 30; ++i) task(300 + i, QStringLiteral("L2"), QStringLiteral("Task %1").arg(i));
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return view->model()->lineOfTask(1) >= 0; }));
+  TaskTable* table = view->table();
+  table->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == table; })) << focusName();
+
+  // Space on the completion box asks the service.
+  service.once("POST", QStringLiteral("/jobsite/tasks/complete"), FakeResponse::json(R"({"success":false})"));
+  table->setCurrentIndex(view->model()->index(view->model()->lineOfTask(1), tasklist::completed));
+  QTest::keyClick(table, Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/jobsite/tasks/complete")).size() == 1; }));
+
+  // Enter on a lot identifier opens the lot.
+  table->setCurrentIndex(view->model()->index(view->model()->lineOfTask(4), tasklist::identifier));
+  QTest::keyClick(table, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return currentPath() == QStringLiteral("/lots/detail"); }));
+  EXPECT_EQ(currentArgument().toString(), QStringLiteral("L2"));
+  ASSERT_TRUE(navigation->tryBack());
+  view = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (view = navigationHostPage<JobSiteTasksView>()) && view->model()->lineOfTask(1) >= 0; }));
+  table = view->table();
+  table->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == table; })) << focusName();
+
+  // Moving up onto a row under the held headers brings it out from under them.
+  const auto& groups = view->model()->groups();
+  auto longest = std::max_element(groups.begin(), groups.end(),
+                                  [](const TaskGroup& a, const TaskGroup& b) { return a.rowCount < b.rowCount; });
+  ASSERT_NE(longest, groups.end());
+  const TaskGroup& last = *longest;
+  ASSERT_GT(last.rowCount, 10);
+  table->scrollToOffset(last.offset + 10 * tasklist::kRowHeight);
+  const int fifth = last.firstLine + 2 + 4;
+  table->setCurrentIndex(view->model()->index(fifth + 1, tasklist::task));
+  QTest::keyClick(table, Qt::Key_Up);
+  ASSERT_EQ(table->currentIndex().row(), fifth);
+  EXPECT_GE(table->visualRect(table->currentIndex()).top(), tasklist::kGroupHeaderHeight);
+
+  // Tab leaves the list instead of walking its cells.
+  QTest::keyClick(table, Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), table) << focusName();
+}
+
+TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAndEsc) {
+  addTasks();
+  auto filters = []() -> TaskFilterProviders& { return locator().find<JobSiteTasksController>()->filters(); };
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  auto* filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
+  filter->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == filter; })) << focusName();
+  QTest::keyClick(filter, Qt::Key_Space);
+  QWidget* body = waitForDialogBody(QStringLiteral("taskFiltersBody"));
+  ASSERT_TRUE(body);
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && openDialog()->isAncestorOf(QApplication::focusWidget()); }))
+      << focusName();
+  EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Add Task Name"));
+  // The builder section and "Clear All" are off without a choice, so Tab passes them.
+  EXPECT_EQ(tabWalk(3), QStringList({"Add Markets", "Cancel", "Save"}));
+
+  // Space opens a section's search, with the focus in it; Enter then saves.
+  auto* names = body->findChild<TaskFilterSection*>(QStringLiteral("taskNameSection"));
+  names->toggleButton()->setFocus();
+  QTest::keyClick(names->toggleButton(), Qt::Key_Space);
+  ASSERT_TRUE(names->typeAheadVisible());
+  EXPECT_EQ(QApplication::focusWidget(), names->field()->lineEdit()) << focusName();
+  EXPECT_EQ(tabWalk(1), QStringList({"Close Task Name search"}));
+  TaskFilterPrefs edited;
+  edited.hideCompleted = true;
+  filters().editable.set(edited);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+  EXPECT_EQ(filters().saved.get(), edited);
+
+  // Esc closes it and changes nothing.
+  filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
+  QTest::keyClick(filter, Qt::Key_Space);
+  ASSERT_TRUE(waitForDialogBody(QStringLiteral("taskFiltersBody")));
+  filters().editable.set(TaskFilterPrefs{});
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && openDialog()->isAncestorOf(QApplication::focusWidget()); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+  EXPECT_EQ(filters().saved.get(), edited);
+}
+
+TEST_F(TaskKeyboardTest, TheTriggerDialogKeepsItsFocusAndTabOrderWhileItChanges) {
+  service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json(kTriggers));
+  auto* view = openTriggerPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown() && view->newTriggerButton()->isEnabled(); }));
+  view->newTriggerButton()->setFocus();
+  QTest::keyClick(view->newTriggerButton(), Qt::Key_Space);
+  ASSERT_TRUE(waitForDialogBody(QStringLiteral("triggerDialogBody")));
+  auto* add = locator().find<JobSiteTriggerAddDialogController>();
+  ASSERT_TRUE(waitUntil([&] { return !add->loading.get(); }));
+  ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == "Task name"; }))
+      << focusName();
+  const QStringList order = {"Target", "Stage", "Status", "Do not create task", "Cancel"};
+  EXPECT_EQ(tabWalk(5), order);
+
+  // The stage chosen with the arrow keys keeps the focus, and Tab still goes on to the status.
+  auto* stage = openDialog()->findChild<QComboBox*>(QStringLiteral("stageDropdown"));
+  stage->setFocus();
+  QTest::keyClick(stage, Qt::Key_Down);
+  ASSERT_EQ(add->stageType.get(), StageType::framing);
+  EXPECT_EQ(QApplication::focusWidget(), stage) << focusName();
+  EXPECT_EQ(tabWalk(1), QStringList({"Status"}));
+
+  // Space on the skip box turns both dropdowns off and leaves the focus on it.
+  auto* skip = openDialog()->findChild<QCheckBox*>(QStringLiteral("skipTaskCheck"));
+  skip->setFocus();
+  QTest::keyClick(skip, Qt::Key_Space);
+  ASSERT_TRUE(add->skip.get());
+  EXPECT_EQ(QApplication::focusWidget(), skip) << focusName();
+  EXPECT_FALSE(stage->isEnabled());
+  EXPECT_EQ(stage->placeholderText(), QStringLiteral("Not required"));
+  QTest::keyClick(skip, Qt::Key_Space);
+  EXPECT_FALSE(add->skip.get());
+  EXPECT_TRUE(stage->isEnabled());
+  EXPECT_EQ(stage->currentText(), QStringLiteral("Framing"));
+
+  // Enter saves once the form is complete; Esc closes without a request.
+  add->onTaskNameChanged(add->taskNames.get()[0]);
+  add->onStageValueChanged(2);
+  ASSERT_TRUE(add->state.enable.get());
+  service.once("POST", QStringLiteral("/division/triggers/jobsite/add"), FakeResponse::json(R"({"success":false,"message":"No"})"));
+  QTest::keyClick(skip, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return add->state.errorText.get() == QStringLiteral("No"); }));
+  QTest::keyClick(skip, Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/division/triggers/jobsite/add")).size(), 1);
 }

@@ -1,6 +1,7 @@
 #include "modules/tasks/filter_chips.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -16,6 +17,8 @@ constexpr int kDeleteIcon = 12;
 DeletableChip::DeletableChip(const QString& label, std::function<void()> onDeleted, QWidget* parent)
     : QFrame(parent), label_(new QLabel(label, this)), delete_(new QToolButton(this)) {
   setObjectName(QStringLiteral("taskFilterChip"));
+  // Compact: as high as its label, whatever the row it stands in.
+  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 2, 4, 2);
   row->setSpacing(4);
@@ -30,6 +33,16 @@ DeletableChip::DeletableChip(const QString& label, std::function<void()> onDelet
 }
 
 QString DeletableChip::label() const { return label_->text(); }
+
+void clearChips(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    delete item;
+  }
+}
 
 QPushButton* choiceChip(const QString& label, bool selected, std::function<void(bool)> onChanged, QWidget* parent) {
   auto* chip = new QPushButton(label, parent);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedLayout>
@@ -18,7 +19,6 @@
 #include "model/job_site_task_trigger_result.h"
 #include "modules/modules_log.h"
 #include "modules/tasks/stage_dropdowns.h"
-#include "widgets/colors.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
@@ -284,37 +284,41 @@ QComboBox* criteriaDropdown(JobSiteTriggerAddDialogController& c, QWidget* paren
   return box;
 }
 
-// The stage and status rows, rebuilt when the stage, the status or skip change.
+// The stage and status rows: two dropdowns that stay in place (so the focus
+// and the Tab order survive) and show the stage, the status or, while the
+// task is skipped, "Not required".
 class StageRows : public QWidget {
  public:
   StageRows(std::shared_ptr<JobSiteTriggerAddDialogController> c, QWidget* parent)
-      : QWidget(parent), c_(std::move(c)), layout_(new QVBoxLayout(this)) {
-    layout_->setContentsMargins(0, 0, 0, 0);
-    layout_->setSpacing(8);
-    c_->stageType.watch(this, [this](StageType) { rebuild(); });
-    c_->stageValue.watch(this, [this](int) { rebuild(); });
-    c_->skip.watch(this, [this](bool) { rebuild(); });
-    rebuild();
+      : QWidget(parent), c_(std::move(c)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* ctl = c_.get();
+    stage_ = buildStageTypeDropdown(ctl->stageType.get(), [ctl](StageType s) { ctl->onStageTypeChanged(s); }, this);
+    status_ = pickDropdownForStageType(ctl->stageType.get(), ctl->stageValue.get(),
+                                       [ctl](int code) { ctl->onStageValueChanged(code); }, this);
+    layout->addWidget(stage_);
+    layout->addWidget(status_);
+    c_->stageType.watch(this, [this](StageType) { refresh(); });
+    c_->stageValue.watch(this, [this](int) { refresh(); });
+    c_->skip.watch(this, [this](bool) { refresh(); });
+    refresh();
   }
 
  private:
-  void rebuild() {
-    while (QLayoutItem* item = layout_->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
-      delete item;
-    }
-    auto* c = c_.get();
-    if (c->skip.get()) {
-      layout_->addWidget(buildDisabledDropdown(this));
-      layout_->addWidget(buildDisabledDropdown(this));
+  void refresh() {
+    if (c_->skip.get()) {
+      showNotRequired(stage_);
+      showNotRequired(status_);
       return;
     }
-    layout_->addWidget(buildStageTypeDropdown(c->stageType.get(), [c](StageType s) { c->onStageTypeChanged(s); }, this));
-    layout_->addWidget(pickDropdownForStageType(c->stageType.get(), c->stageValue.get(),
-                                                [c](int code) { c->onStageValueChanged(code); }, this));
+    showStageType(stage_, c_->stageType.get());
+    fillStatusDropdown(status_, c_->stageType.get(), c_->stageValue.get());
   }
   std::shared_ptr<JobSiteTriggerAddDialogController> c_;
-  QVBoxLayout* layout_;
+  QComboBox* stage_;
+  QComboBox* status_;
 };
 
 QWidget* buildTriggerBody(const std::shared_ptr<JobSiteTriggerAddDialogController>& controller) {
@@ -434,28 +438,30 @@ QCoro::Task<bool> openDeleteTriggerDialog(db::DivisionData division, JobSiteTask
   DialogControllerScope<JobSiteTriggerRemoveDialogController> scope(
       std::make_shared<JobSiteTriggerRemoveDialogController>(division, trigger));
   const auto controller = scope.shared();
-  const auto& theme = GlobalTheme::theme();
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("removeTriggerBody"));
   if (Screen::isPhone()) {
     body->setFixedHeight(kDeleteSmallBodyHeight);
   } else {
-    body->setFixedWidth(kDeleteBodyWidth);
+    // At least this wide; wider when the prompt needs it, never cut.
+    body->setMinimumWidth(kDeleteBodyWidth);
   }
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 0);
   column->setSpacing(8);
   auto* prompt = new QLabel(QStringLiteral("Please confirm you want to remove the following trigger."), body);
-  prompt->setWordWrap(true);
   column->addWidget(prompt);
-  auto* name = new QLabel(QStringLiteral("<span style=\"font-size:18px; color:%1\">%2</span>"
-                                         "<span style=\"font-size:18px; color:%3\"> for target: </span>")
-                              .arg(cssColor(theme.primaryColor), trigger.taskName().toHtmlEscaped(),
-                                   cssColor(theme.bodyTextColor)),
-                          body);
+  auto* nameRow = new QHBoxLayout;
+  nameRow->setSpacing(0);
+  auto* name = new QLabel(trigger.taskName(), body);
   name->setObjectName(QStringLiteral("removeTriggerName"));
-  name->setTextFormat(Qt::RichText);
-  column->addWidget(name);
+  name->setTextFormat(Qt::PlainText);
+  auto* forTarget = new QLabel(QStringLiteral(" for target: "), body);
+  forTarget->setObjectName(QStringLiteral("removeTriggerFor"));
+  nameRow->addWidget(name);
+  nameRow->addWidget(forTarget);
+  nameRow->addStretch(1);
+  column->addLayout(nameRow);
   auto* target = new QLabel(getBreadcrumbs(division.divisionName, trigger).join(QStringLiteral("  /  ")), body);
   target->setObjectName(QStringLiteral("removeTriggerTarget"));
   column->addWidget(target);

@@ -32,6 +32,7 @@ constexpr int kRowHeight = 46;
 constexpr int kButtonColumn = 40;
 constexpr int kSidebar = 4;
 constexpr int kCellPadding = 16;
+constexpr int kPagePadding = 16;
 constexpr int kSeparatorGap = 16;
 constexpr int kRowLineAlpha = 100;
 const QColor kSkipCross = QColor::fromRgba(0xFFAD4E4E);
@@ -279,6 +280,10 @@ QWidget* JobSiteTriggerView::buildFrameHeader() {
 
 QWidget* JobSiteTriggerView::buildTasksGroup() {
   stack_ = new QStackedWidget;
+  stack_->setObjectName(QStringLiteral("triggerBody"));
+  // The list takes the page's free height, inset from the page's edges.
+  stack_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  stack_->setContentsMargins(kPagePadding, 0, kPagePadding, 0);
   loading_ = new QWidget;
   auto* centre = new QVBoxLayout(loading_);
   centre->addWidget(new ProgressSpinner(16, 2, loading_), 0, Qt::AlignCenter);
@@ -293,6 +298,8 @@ QWidget* JobSiteTriggerView::buildTasksGroup() {
   table_->setShowGrid(false);
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Arrows move between cells; Tab leaves the list.
+  table_->setTabKeyNavigation(false);
   table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->setFrameShape(QFrame::NoFrame);
@@ -357,8 +364,8 @@ void JobSiteTriggerView::refresh() {
   }
   model_->setTriggers(triggers, name);
   const auto& lines = model_->lines();
+  table_->clearSpans();
   for (int row = 0; row < int(lines.size()); ++row) {
-    table_->setSpan(row, 0, 1, 1);
     if (lines[std::size_t(row)].kind == Kind::groupHeader) {
       table_->setRowHeight(row, kGroupHeaderHeight);
       table_->setSpan(row, 0, 1, TriggerListModel::columnCount_);

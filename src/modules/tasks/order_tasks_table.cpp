@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 #include "controllers/glyph_codes.h"
 #include "modules/lotgrid/cell_painter.h"
@@ -122,7 +123,9 @@ QRect TaskTableDelegate::marketChipRect(const QRect& header, const TaskGroup& gr
   QFont name = font;
   name.setPixelSize(16);
   name.setBold(true);
-  const int nameWidth = std::min(QFontMetrics(name).horizontalAdvance(group.accountName), header.width() / 2);
+  // Rounded up, so eliding to this width never cuts a name that fits.
+  const int nameWidth =
+      std::min(int(std::ceil(QFontMetricsF(name).horizontalAdvance(group.accountName))) + 1, header.width() / 2);
   QFont chip = font;
   chip.setPixelSize(14);
   const int chipWidth = QFontMetrics(chip).horizontalAdvance(group.marketName) + 2 * kChipPadding;
@@ -337,6 +340,8 @@ TaskTable::TaskTable(TaskListModel& model, TaskTableActions actions, QWidget* pa
   setWordWrap(false);
   setSelectionMode(QAbstractItemView::NoSelection);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Arrows move between cells; Tab leaves the list.
+  setTabKeyNavigation(false);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -394,6 +399,17 @@ std::pair<int, double> TaskTable::stickyGroup() const {
   const double end = current.offset + current.height();
   const double top = std::min(0.0, end - y - kGroupHeaderHeight);
   return {group, top};
+}
+
+void TaskTable::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QTableView::scrollTo(index, hint);
+  // A row that ends up under the held headers of its group is moved out from under them.
+  if (!index.isValid() || !model_.taskAt(index.row())) return;
+  const auto [group, top] = stickyGroup();
+  if (group < 0) return;
+  const int covered = int(kGroupHeaderHeight + top);
+  const int rowTop = visualRect(index).top();
+  if (rowTop < covered) verticalScrollBar()->setValue(verticalScrollBar()->value() - (covered - rowTop));
 }
 
 void TaskTable::refreshSticky() {

@@ -56,6 +56,7 @@ class TaskTable : public QTableView {
   std::pair<int, double> stickyGroup() const;
   // Acts on a cell as a click on its control would.
   void activate(const QModelIndex& index);
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

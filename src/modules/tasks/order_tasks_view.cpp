@@ -31,13 +31,6 @@ namespace {
 constexpr int kFilterIcon = 18;
 constexpr int kChipGap = 8;
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
-}
-
 }  // namespace
 
 JobSiteTasksView::JobSiteTasksView(std::shared_ptr<JobSiteTasksController> controller, QWidget* parent)
@@ -57,6 +50,7 @@ QWidget* JobSiteTasksView::jobSiteTasksHeader() {
   chips_ = new QWidget;
   chips_->setObjectName(QStringLiteral("taskFilterChips"));
   auto* row = new QHBoxLayout(chips_);
+  row->setAlignment(Qt::AlignVCenter);
   row->setContentsMargins(0, 0, 4, 0);
   row->setSpacing(kChipGap);
   return new ContentDetailHeader(glyphIcon(glyphs::tasks, GlobalTheme::theme().iconColor, 24), QStringLiteral("Tasks"),
@@ -66,6 +60,8 @@ QWidget* JobSiteTasksView::jobSiteTasksHeader() {
 QWidget* JobSiteTasksView::buildJobSiteTasksBody() {
   stack_ = new QStackedWidget;
   stack_->setObjectName(QStringLiteral("orderTasksBody"));
+  // The list takes the page's free height.
+  stack_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   loading_ = buildSectionLoading();
   empty_ = buildSectionEmpty(this, glyphs::tasks, QStringLiteral("There are no outstanding tasks."));
   model_ = new TaskListModel(*controller_, this);
@@ -141,7 +137,7 @@ bool JobSiteTasksView::isEmptyShown() const { return stack_->currentWidget() == 
 
 void JobSiteTasksView::rebuildChips() {
   auto* row = chips_->layout();
-  clearLayout(row);
+  clearChips(row);
   JobSiteTasksController& c = *controller_;
   const TaskFilterPrefs& prefs = c.filters().saved.get();
   std::weak_ptr<JobSiteTasksController> weak = controller_;

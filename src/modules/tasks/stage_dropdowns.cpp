@@ -70,12 +70,41 @@ QString stageStatusHint(StageType stage) {
   }
 }
 
+const QString kNotRequired = QStringLiteral("Not required");
+
+void showStageType(QComboBox* box, StageType chosen) {
+  box->setEnabled(true);
+  box->setPlaceholderText(QString());
+  box->setCurrentIndex(box->findData(int(chosen)));
+}
+
+void fillStatusDropdown(QComboBox* box, StageType stage, int stageValue) {
+  box->setEnabled(true);
+  if (box->property("stage").toInt() != int(stage) || box->count() == 0) {
+    box->clear();
+    box->setProperty("stage", int(stage));
+    box->setPlaceholderText(stageStatusHint(stage));
+    for (const StatusOption& option : stageStatusOptions(stage)) {
+      const QColor color =
+          stage == StageType::hvac ? QColor(Qt::black) : stageStatusElements(stage, option.code).style->color;
+      box->addItem(dotIcon(color), option.label, option.code);
+    }
+  }
+  box->setCurrentIndex(stage == StageType::hvac ? 0 : box->findData(stageValue));
+}
+
+void showNotRequired(QComboBox* box) {
+  box->setPlaceholderText(kNotRequired);
+  box->setCurrentIndex(-1);
+  box->setEnabled(false);
+}
+
 QComboBox* buildStageTypeDropdown(StageType chosen, std::function<void(StageType)> onChanged, QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setObjectName(QStringLiteral("stageDropdown"));
   box->setAccessibleName(QStringLiteral("Stage"));
   for (StageType stage : triggerStages()) box->addItem(stageDropdownLabel(stage), int(stage));
-  box->setCurrentIndex(box->findData(int(chosen)));
+  showStageType(box, chosen);
   QObject::connect(box, &QComboBox::activated, box, [box, onChanged = std::move(onChanged)](int index) {
     onChanged(StageType(box->itemData(index).toInt()));
   });
@@ -87,12 +116,8 @@ QComboBox* pickDropdownForStageType(StageType stage, int stageValue, std::functi
   auto* box = new QComboBox(parent);
   box->setObjectName(QStringLiteral("statusDropdown"));
   box->setAccessibleName(QStringLiteral("Status"));
-  box->setPlaceholderText(stageStatusHint(stage));
-  for (const StatusOption& option : stageStatusOptions(stage)) {
-    const QColor color = stage == StageType::hvac ? QColor(Qt::black) : stageStatusElements(stage, option.code).style->color;
-    box->addItem(dotIcon(color), option.label, option.code);
-  }
-  box->setCurrentIndex(stage == StageType::hvac ? 0 : box->findData(stageValue));
+  box->setProperty("stage", -1);
+  fillStatusDropdown(box, stage, stageValue);
   QObject::connect(box, &QComboBox::activated, box, [box, onChanged = std::move(onChanged)](int index) {
     onChanged(box->itemData(index).toInt());
   });
@@ -102,9 +127,8 @@ QComboBox* pickDropdownForStageType(StageType stage, int stageValue, std::functi
 QComboBox* buildDisabledDropdown(QWidget* parent) {
   auto* box = new QComboBox(parent);
   box->setObjectName(QStringLiteral("disabledDropdown"));
-  box->setAccessibleName(QStringLiteral("Not required"));
-  box->setPlaceholderText(QStringLiteral("Not required"));
-  box->setEnabled(false);
+  box->setAccessibleName(kNotRequired);
+  showNotRequired(box);
   return box;
 }
 

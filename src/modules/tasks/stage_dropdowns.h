@@ -34,4 +34,10 @@ QComboBox* pickDropdownForStageType(StageType stage, int stageValue, std::functi
 // A disabled dropdown without items showing "Not required".
 QComboBox* buildDisabledDropdown(QWidget* parent = nullptr);
 
+// The same states set on a dropdown that stays in place, so it keeps the
+// focus and its place in the Tab order while the dialog changes.
+void showStageType(QComboBox* box, StageType chosen);
+void fillStatusDropdown(QComboBox* box, StageType stage, int stageValue);
+void showNotRequired(QComboBox* box);
+
 }  // namespace veltrix

@@ -19,6 +19,7 @@
 #include "modules/tasks/filter_chips.h"
 #include "modules/tasks/task_providers.h"
 #include "widgets/icons.h"
+#include "widgets/dialog_flow.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/style_sheet.h"
@@ -81,13 +82,6 @@ class FlowLayout : public QLayout {
   QList<QLayoutItem*> items_;
 };
 
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    delete item;
-  }
-}
-
 db::AppDb& database() { return locator().get<db::AppDb>(); }
 
 bool matches(const QString& name, const QString& text) { return name.toLower().contains(text.toLower()); }
@@ -141,6 +135,8 @@ TaskFilterSection::TaskFilterSection(const QString& title, SearchChooseField* fi
   empty_->setAlignment(Qt::AlignCenter);
   empty_->setFixedHeight(30);
   column->addWidget(empty_);
+  // The field stands before its button, so Tab goes from one to the other.
+  setTabOrder(field_->lineEdit(), toggle_);
   connect(toggle_, &QToolButton::clicked, this, [this] { setTypeAheadVisible(!visible_); });
   setTypeAheadVisible(false);
   setChips(std::nullopt, QString());
@@ -151,7 +147,8 @@ void TaskFilterSection::setTypeAheadVisible(bool visible) {
   titleLabel_->setVisible(!visible_);
   field_->setVisible(visible_);
   const QString action = visible_ ? QStringLiteral("Close %1 search") : QStringLiteral("Add %1");
-  toggle_->setIcon(glyphIcon(visible_ ? glyphs::close : glyphs::plus, GlobalTheme::theme().iconColor, kToggleIcon));
+  toggle_->setIcon(
+      glyphIcon(visible_ ? glyphs::close : glyphs::plus, GlobalTheme::theme().iconButtonColor, kToggleIcon));
   toggle_->setToolTip(action.arg(title_));
   toggle_->setAccessibleName(action.arg(title_));
   if (visible_) field_->lineEdit()->setFocus();
@@ -165,7 +162,7 @@ void TaskFilterSection::setAvailable(bool available) {
 }
 
 void TaskFilterSection::setChips(const std::optional<std::vector<ChipSpec>>& chips, const QString& emptyText) {
-  clearLayout(chips_->layout());
+  clearChips(chips_->layout());
   const bool none = chips && chips->empty();
   empty_->setText(emptyText);
   empty_->setVisible(none);
@@ -174,19 +171,26 @@ void TaskFilterSection::setChips(const std::optional<std::vector<ChipSpec>>& chi
   for (const ChipSpec& spec : *chips) chips_->layout()->addWidget(new DeletableChip(spec.label, spec.onDeleted, chips_));
 }
 
+std::vector<DeletableChip*> TaskFilterSection::chips() const {
+  std::vector<DeletableChip*> shown;
+  QLayout* layout = chips_->layout();
+  for (int i = 0; i < layout->count(); ++i) {
+    if (auto* chip = qobject_cast<DeletableChip*>(layout->itemAt(i)->widget())) shown.push_back(chip);
+  }
+  return shown;
+}
+
 QStringList TaskFilterSection::chipLabels() const {
   QStringList labels;
-  for (auto* chip : chips_->findChildren<DeletableChip*>()) {
-    if (!chip->property("deleted").toBool()) labels << chip->label();
-  }
+  for (auto* chip : chips()) labels << chip->label();
   return labels;
 }
 
 QString TaskFilterSection::emptyText() const { return empty_->isVisibleTo(this) ? empty_->text() : QString(); }
 
 bool TaskFilterSection::deleteChip(const QString& label) {
-  for (auto* chip : chips_->findChildren<DeletableChip*>()) {
-    if (chip->label() == label && !chip->property("deleted").toBool()) {
+  for (auto* chip : chips()) {
+    if (chip->label() == label) {
       chip->deleteButton()->click();
       return true;
     }
@@ -239,7 +243,7 @@ class FilterDialogBinding : public QObject {
       markets->setChips(std::vector<ChipSpec>{}, QStringLiteral("No markets are selected."));
       return;
     }
-    markets->setChips(std::nullopt, QString());
+    // The chips shown stay until the new rows are read, so they do not flicker.
     QSet<std::int64_t> ids(prefs.markets.begin(), prefs.markets.end());
     marketsWatch_ = database().watchMarkets(ids).watch(
         [this](const std::vector<db::MarketData>& rows) {
@@ -265,7 +269,6 @@ class FilterDialogBinding : public QObject {
       builders->setChips(std::vector<ChipSpec>{}, emptyText);
       return;
     }
-    builders->setChips(std::nullopt, QString());
     QSet<std::int64_t> ids(prefs.builders.begin(), prefs.builders.end());
     buildersWatch_ = database().watchBuilders(ids).watch(
         [this, emptyText](const std::vector<db::AccountData>& rows) {
@@ -403,7 +406,7 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
   binding->builders->setObjectName(QStringLiteral("builderSection"));
 
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(16, 0, 0, 0);
+  column->setContentsMargins(16, 0, 16, 0);
   column->setSpacing(0);
   auto divider = [body] {
     auto* line = new QFrame(body);
@@ -421,6 +424,8 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
 
   auto* actions = new QWidget;
   actions->setObjectName(QStringLiteral("taskFiltersActions"));
+  // The row spans the dialog, so its buttons spread to both ends.
+  actions->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(actions);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), actions);
   cancel->setObjectName(QStringLiteral("taskFilterText"));
@@ -449,6 +454,7 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
     filters->save(filters->editable.get());
     closeDialog(actions);
   });
+  pressOnEnter(body, save);
 
   QWidget* window = rootWindow();
   const bool small = Screen::isPhone();

@@ -18,6 +18,7 @@ class QToolButton;
 
 namespace veltrix {
 
+class DeletableChip;
 class SearchChooseField;
 class TaskFilterProviders;
 
@@ -48,6 +49,8 @@ class TaskFilterSection : public QWidget {
   bool deleteChip(const QString& label);
 
  private:
+  std::vector<DeletableChip*> chips() const;
+
   QString title_;
   QLabel* titleLabel_;
   SearchChooseField* field_;
