@@ -6,13 +6,15 @@
 // Five runs in one process, each into a new database file. Each reports the
 // attempt's time, rows per second, the memory it added at its peak, the
 // longest time the UI thread's event loop went without running and how often
-// it went more than 50 ms (a 2 ms timer measures the gaps); then the rows per
-// second of bare inserts of the same rows, measured in the same run, and the
-// time of the download run that follows. A table at the end holds every run
-// and how many runs meet each aim.
+// it went more than 50 ms (a 1 ms timer measures the gaps; the stacks of the
+// longest gap go to the standard error); then the rows per second of bare
+// inserts of the same rows, measured in the same run, and the time of the
+// download run that follows (left out with VELTRIX_BENCH_SKIP_DOWNLOAD_RUN
+// set). A table at the end holds every run and how many runs meet each aim.
 
 #include "bench_support.h"
 #include "common/bench_answer.h"
+#include "common/stall_probe.h"
 
 #include "api/api_session.h"
 #include "api/veltrix_api.h"
@@ -53,6 +55,7 @@
 
 using namespace veltrix;
 using veltrix::bench::runToEnd;
+using veltrix::bench::StallProbe;
 
 namespace {
 
@@ -146,44 +149,6 @@ long procStatus(const char* field) {
     if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
   return -1;
 }
-
-// CPU time of the calling thread.
-double threadCpuMillis() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-// The longest gap between two turns of the UI thread's event loop, measured
-// twice: on the wall clock, and as the CPU time the UI thread itself spent
-// within a gap, which leaves out the time a busy machine kept the thread
-// waiting for a core.
-struct StallProbe {
-  qint64 longest = 0;
-  double longestBusy = 0;
-  int over50 = 0;
-  QElapsedTimer sinceLast;
-  double cpuAtLast = 0;
-  QTimer timer;
-
-  StallProbe() {
-    timer.setInterval(2);
-    QObject::connect(&timer, &QTimer::timeout, [this] {
-      const qint64 gap = sinceLast.restart();
-      const double cpu = threadCpuMillis();
-      if (gap > 50) ++over50;
-      longest = std::max(longest, gap);
-      longestBusy = std::max(longestBusy, cpu - cpuAtLast);
-      cpuAtLast = cpu;
-    });
-  }
-  void start() {
-    sinceLast.start();
-    cpuAtLast = threadCpuMillis();
-    timer.start();
-  }
-  void stop() { timer.stop(); }
-};
 
 // Forgets the peak so far, so the next peak is the sync's own.
 void resetPeak() {
@@ -336,6 +301,7 @@ void BM_InitialSync(benchmark::State& state) {
     locator().add<LocalState>(std::make_shared<LocalState>(AppInfo{}, online, getStorageInstance()));
   };
 
+  const bool skipDownloadRun = qEnvironmentVariableIsSet("VELTRIX_BENCH_SKIP_DOWNLOAD_RUN");
   std::vector<RunFigures> runs;
   for (auto _ : state) {
     // A first sync goes into a new file, as after a sign-in.
@@ -373,9 +339,11 @@ void BM_InitialSync(benchmark::State& state) {
     figures.seconds = seconds;
     figures.rowsPerSecond = double(rows) / seconds;
     figures.peakAddedMb = double(peak - rssBefore) / 1024.0;
-    figures.longestStallMs = double(probe.longest);
-    figures.longestBusyStallMs = probe.longestBusy;
-    figures.stallsOver50 = probe.over50;
+    figures.longestStallMs = double(probe.longestMs());
+    figures.longestBusyStallMs = probe.longestBusyMs();
+    figures.stallsOver50 = probe.over(50);
+    std::fprintf(stderr, "run %d: longest UI-thread gap %lld ms, what ran in it:\n%s", run,
+                 static_cast<long long>(probe.longestMs()), qPrintable(probe.longestStacks()));
     state.counters["rows_per_s"] = figures.rowsPerSecond;
     state.counters["peak_added_MB"] = figures.peakAddedMb;
     state.counters["longest_stall_ms"] = figures.longestStallMs;
@@ -392,6 +360,12 @@ void BM_InitialSync(benchmark::State& state) {
     // The download run that follows, online: every thumbnail is missing, some
     // are on disk already and are taken again, the service has none of the
     // others.
+    if (skipDownloadRun) {
+      sync.reset();
+      state.ResumeTiming();
+      runs.push_back(figures);
+      continue;
+    }
     connect({ConnectionKind::ethernet});
     for (int i = 0; i < kAttachments; i += kAttachments / kThumbnailsOnDisk) {
       const int note = i % kNotes;
@@ -408,7 +382,7 @@ void BM_InitialSync(benchmark::State& state) {
     runToEnd(attachments->startDownloads());
     runProbe.stop();
     state.counters["run_s"] = double(downloadRun.nsecsElapsed()) / 1e9;
-    state.counters["run_longest_stall_ms"] = double(runProbe.longest);
+    state.counters["run_longest_stall_ms"] = double(runProbe.longestMs());
     sync.reset();
     state.ResumeTiming();
     runs.push_back(figures);

@@ -217,6 +217,7 @@ void checkFilesReadable(const RequestOptions& options) {
 // progress: a service that drips a byte at a time cannot hold a call open.
 constexpr qint64 kReceiveProgressBytes = 4096;
 constexpr qint64 kReadAheadBytes = 1024 * 1024;
+constexpr qint64 kPieceBytes = 256 * 1024;
 
 // Runs the connect and receive time-outs and the cancel token over one
 // reply, collects its redirects, and takes in the answer as it arrives,
@@ -227,10 +228,15 @@ class ReplyWatchdog : public QObject {
                 std::chrono::milliseconds connectTimeout, std::chrono::milliseconds receiveTimeout)
       : reply_(reply),
         cancel_(options.cancelToken),
+        sink_(options.bodySink),
         receiveTimeout_(receiveTimeout),
         limit_(options.answerLimit()) {
     // Qt reads ahead only this far; the rest waits in the socket until taken.
+    // Its network thread drops a limit that reaches it before the request
+    // started there, and then reads the whole answer ahead: the limit is
+    // told again once the start is under way, and once the answer begins.
     reply->setReadBufferSize(kReadAheadBytes);
+    QMetaObject::invokeMethod(this, [this] { reply_->setReadBufferSize(kReadAheadBytes); }, Qt::QueuedConnection);
     for (QTimer* timer : {&connectTimer_, &receiveTimer_}) {
       timer->setSingleShot(true);
       timer->setTimerType(Qt::PreciseTimer);
@@ -252,6 +258,7 @@ class ReplyWatchdog : public QObject {
     });
     connect(reply, &QNetworkReply::requestSent, this, [this] { sent(); });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+      reply_->setReadBufferSize(kReadAheadBytes);
       connectTimer_.stop();
       progressed();
       checkAnnouncedLength();
@@ -260,6 +267,9 @@ class ReplyWatchdog : public QObject {
     connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& to) { redirects_.append(to); });
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>&) { badCertificate_ = true; });
     if (cancel_) cancelId_ = cancel_->onCancel([this] { abortFor(AbortReason::Cancel); });
+    if (sink_) {
+      sink_->onRoom([this] { QMetaObject::invokeMethod(this, [this] { readOn(); }, Qt::QueuedConnection); });
+    }
     if (emptyBody) {
       receiving_ = true;
       receiveTimer_.start(receiveTimeout_);
@@ -267,12 +277,16 @@ class ReplyWatchdog : public QObject {
   }
   ~ReplyWatchdog() override {
     if (cancel_) cancel_->removeListener(cancelId_);
+    if (sink_) sink_->onRoom(nullptr);
   }
 
-  // After the reply finished: stops the timers and takes the rest.
+  // After the reply finished: stops the timers and takes the rest, which a
+  // full sink takes too (the read-ahead limit bounds it).
   void finish() {
     connectTimer_.stop();
     receiveTimer_.stop();
+    sinkFull_ = false;
+    finished_ = true;
     if (reason_ == AbortReason::None) take();
   }
   AbortReason reason() const { return reason_; }
@@ -321,34 +335,77 @@ class ReplyWatchdog : public QObject {
     const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
     if (known && announced > limit_) {
       refuse();
-    } else if (known && announced > 0 && body_.isEmpty()) {
+    } else if (known && announced > 0 && body_.isEmpty() && !streams()) {
       body_.reserve(qsizetype(announced));
     }
   }
+  // A successful answer's body goes to the sink, when the call has one.
+  bool streams() const {
+    if (!sink_) return false;
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status <= 299;
+  }
   void take() {
     if (reason_ != AbortReason::None) return;
+    const bool streaming = streams();
+    // A full sink holds the rest in the network's buffers; its time to
+    // take it is not the service's time to send it.
+    if (streaming && sinkFull_) return;
     const qint64 available = reply_->bytesAvailable();
     if (available <= 0) return;
-    if (qint64(body_.size()) + available > limit_) {
+    if (streamed_ + qint64(body_.size()) + available > limit_) {
       refuse();
       return;
     }
-    const qsizetype at = body_.size();
-    body_.resize(at + qsizetype(available));
-    const qint64 got = reply_->read(body_.data() + at, available);
-    body_.resize(at + qsizetype(std::max<qint64>(got, 0)));
-    sinceRestart_ += std::max<qint64>(got, 0);
+    if (!streaming) {
+      const qsizetype at = body_.size();
+      body_.resize(at + qsizetype(available));
+      const qint64 got = std::max<qint64>(reply_->read(body_.data() + at, available), 0);
+      body_.resize(at + qsizetype(got));
+      noteReceived(got);
+      return;
+    }
+    // A piece at a time, the event loop turning in between: what Qt read
+    // ahead may be far more than one turn should copy.
+    // Once the reply has finished, the call is over after this one read.
+    const qint64 size = finished_ ? available : std::min(available, kPieceBytes);
+    QByteArray piece = reply_->read(size);
+    if (available > size) QMetaObject::invokeMethod(this, [this] { take(); }, Qt::QueuedConnection);
+    streamed_ += piece.size();
+    noteReceived(piece.size());
+    if (!sink_->take(std::move(piece))) {
+      sinkFull_ = true;
+      receiveTimer_.stop();
+    }
+  }
+  void noteReceived(qint64 bytes) {
+    sinceRestart_ += bytes;
     if (sinceRestart_ >= kReceiveProgressBytes) progressed();
+  }
+  // The sink has room again: the receive time-out runs anew from here.
+  void readOn() {
+    if (!sinkFull_) return;
+    sinkFull_ = false;
+    if (reply_->isFinished() || reason_ != AbortReason::None) return;
+    if (receiving_) {
+      sinceRestart_ = 0;
+      receiveTimer_.start(receiveTimeout_);
+    }
+    take();
   }
 
   QNetworkReply* reply_;
   std::shared_ptr<CancelToken> cancel_;
+  std::shared_ptr<BodySink> sink_;
   std::chrono::milliseconds receiveTimeout_;
   qint64 limit_;
   QTimer connectTimer_;
   QTimer receiveTimer_;
   AbortReason reason_ = AbortReason::None;
   QByteArray body_;
+  qint64 streamed_ = 0;  // bytes handed to the sink
+  bool finished_ = false;
+  bool sinkFull_ = false;
   qint64 sinceRestart_ = 0;
   bool receiving_ = false;
   bool receivedAny_ = false;

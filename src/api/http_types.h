@@ -84,6 +84,20 @@ struct RequestBody {
 
 using QueryList = QList<QPair<QString, QString>>;
 
+// Takes a successful answer's body as it arrives, in place of the response
+// holding it whole; the limits, time-outs and failures of the call are as
+// without it. Called on the client's thread.
+class BodySink {
+ public:
+  virtual ~BodySink() = default;
+  // The next piece of the body. False: the sink holds enough for now, and
+  // the client reads on only once it is told to through `readOn`.
+  virtual bool take(QByteArray piece) = 0;
+  // How to tell the client to read on (callable from any thread), or
+  // nothing once the client no longer reads.
+  virtual void onRoom(std::function<void()> readOn) = 0;
+};
+
 struct RequestOptions {
   QByteArray method = "GET";
   QString path;         // appended to the base address
@@ -102,6 +116,9 @@ struct RequestOptions {
   std::optional<qint64> maxAnswerBytes;
   RequestBody body;
   std::shared_ptr<CancelToken> cancelToken;
+  // When set, a 2xx answer's body goes here as it arrives and the response's
+  // body stays empty; any other answer's body is held as usual.
+  std::shared_ptr<BodySink> bodySink;
 
   // The full address: base address, path and query.
   QUrl uri() const;

@@ -1,5 +1,6 @@
 #include "controllers/sync_fetch.h"
 
+#include "api/body_pipe.h"
 #include "api/http_client.h"
 #include "api/veltrix_api.h"
 #include "controllers/background.h"
@@ -8,8 +9,8 @@
 
 namespace veltrix {
 
-QCoro::Task<std::shared_ptr<const api::HttpResponse>> fetchSyncBody(api::VeltrixApi& api,
-                                                                   std::optional<Timestamp> lastUpdate) {
+QCoro::Task<> fetchSyncBody(api::VeltrixApi& api, std::optional<Timestamp> lastUpdate,
+                            std::shared_ptr<api::BodyPipe> body) {
   api::RequestOptions options;
   options.method = "GET";
   options.path = QStringLiteral("/sync/fetch");
@@ -17,17 +18,26 @@ QCoro::Task<std::shared_ptr<const api::HttpResponse>> fetchSyncBody(api::Veltrix
   if (lastUpdate) options.query.append({QStringLiteral("last_update"), lastUpdate->toUtc().toIsoString()});
   options.responseType = api::ResponseType::Bytes;
   options.maxAnswerBytes = api::kMaxSyncAnswerBytes;
-  auto sending = api.client().fetch(std::move(options));
-  co_return std::make_shared<const api::HttpResponse>(co_await std::move(sending));
+  options.bodySink = body;
+  try {
+    auto sending = api.client().fetch(std::move(options));
+    co_await std::move(sending);
+  } catch (...) {
+    body->fail();
+    throw;
+  }
+  body->finish();
 }
 
 QCoro::Task<std::shared_ptr<const SyncResponse>> decodeSyncAnswer(std::shared_ptr<SyncStream> stream,
-                                                                  std::shared_ptr<const api::HttpResponse> http) {
-  // The only holder of the body is the work itself, which lets go of it
-  // before it returns, on the worker.
-  auto decode = [stream = std::move(stream), http = std::move(http)]() mutable {
-    const std::shared_ptr<const api::HttpResponse> body = std::move(http);
-    return stream->decode(body->body);
+                                                                  std::shared_ptr<api::BodyPipe> body) {
+  auto decode = [stream = std::move(stream), body = std::move(body)] {
+    try {
+      return stream->decode(body->stream());
+    } catch (...) {
+      body->stopReading();
+      throw;
+    }
   };
   auto decoding = computeInBackground<std::shared_ptr<const SyncResponse>>(std::move(decode));
   co_return co_await std::move(decoding);

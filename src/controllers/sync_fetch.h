@@ -1,7 +1,8 @@
 #pragma once
-// The sync fetch, with its answer decoded away from the UI thread: a first
-// sync brings hundreds of thousands of records, whose decoding and freeing
-// would otherwise freeze the window.
+// The sync fetch, with its answer decoded away from the UI thread while it
+// arrives: a first sync brings hundreds of thousands of records, whose
+// decoding and freeing would otherwise freeze the window, and whose text,
+// held whole, would double the memory the sync needs.
 
 #include <qcoro/qcorotask.h>
 
@@ -13,18 +14,21 @@ class SyncResponse;
 class SyncStream;
 class Timestamp;
 namespace api {
-struct HttpResponse;
+class BodyPipe;
 class VeltrixApi;
 }  // namespace api
 
-// GET "/sync/fetch", with "last_update" when a server time is given. Fails
+// GET "/sync/fetch", with "last_update" when a server time is given; the
+// body of a successful answer goes to `body` as it arrives. Ends the body
+// once the call is over: finished when it succeeded, failed when it failed,
 // with the client's error.
-QCoro::Task<std::shared_ptr<const api::HttpResponse>> fetchSyncBody(api::VeltrixApi& api,
-                                                                   std::optional<Timestamp> lastUpdate);
+QCoro::Task<> fetchSyncBody(api::VeltrixApi& api, std::optional<Timestamp> lastUpdate,
+                            std::shared_ptr<api::BodyPipe> body);
 
-// Decodes the body through `stream` on the thread pool, where the body is
-// freed too. Fails as SyncStream::decode fails.
+// Decodes the body through `stream` on the thread pool as it arrives. Fails
+// as SyncStream::decode fails; a failed decoding stops reading the body, so
+// the call runs to its end without holding what is left.
 QCoro::Task<std::shared_ptr<const SyncResponse>> decodeSyncAnswer(std::shared_ptr<SyncStream> stream,
-                                                                  std::shared_ptr<const api::HttpResponse> http);
+                                                                  std::shared_ptr<api::BodyPipe> body);
 
 }  // namespace veltrix

@@ -1,6 +1,7 @@
 #include "controllers/sync_service.h"
 
 #include "api/api_session.h"
+#include "api/body_pipe.h"
 #include "api/http_types.h"
 #include "api/crawler_api.h"
 #include "api/sync_api.h"
@@ -62,7 +63,12 @@ SyncService::SyncService(db::AppDb& db, api::VeltrixApi& api, AttachmentService&
                          SettingsStore& settings, NavigationController* rail)
     : db_(db), api_(api), attachments_(attachments), settings_(settings), rail_(rail) {}
 
-SyncService::~SyncService() = default;
+// An attempt still running when the service goes would leave the decoding
+// waiting for a body and the database's worker for rows.
+SyncService::~SyncService() {
+  if (auto body = inFlight_.body.lock()) body->fail();
+  if (auto stream = inFlight_.stream.lock()) stream->cancel();
+}
 
 void SyncService::onInit() { start(); }
 
@@ -122,14 +128,16 @@ QCoro::Task<> SyncService::fetchAndSyncData() {
   auto& api = api_;
   auto& db = db_;
   const std::optional<Timestamp> lastServerTime = readLastServerTime();
-  auto fetching = fetchSyncBody(api, lastServerTime);
-  std::shared_ptr<const api::HttpResponse> http = co_await std::move(fetching);
 
-  // The first result may be written while the rest is still decoded; its
-  // transaction commits only once the whole answer has decoded.
+  // The answer is decoded while it arrives, and the first result may be
+  // written while the rest is still read; its transaction commits only once
+  // the whole answer has arrived and decoded.
+  auto body = std::make_shared<api::BodyPipe>();
   auto stream = std::make_shared<SyncStream>(db);
-  auto decoding = decodeSyncAnswer(stream, std::move(http));
-  std::exception_ptr failure;
+  inFlight_ = {body, stream};
+  auto fetching = fetchSyncBody(api, lastServerTime, body);
+  auto decoding = decodeSyncAnswer(stream, body);
+  std::exception_ptr writeFailure;
   bool firstWritten = false;
   try {
     auto deciding = stream->streaming();
@@ -139,16 +147,26 @@ QCoro::Task<> SyncService::fetchAndSyncData() {
       firstWritten = true;
     }
   } catch (...) {
-    failure = std::current_exception();
+    writeFailure = std::current_exception();
     stream->cancel();
   }
   std::shared_ptr<const SyncResponse> answer;
+  std::exception_ptr decodeFailure;
   try {
     answer = co_await std::move(decoding);
   } catch (...) {
-    // A failed write stops the decoding; the write's error is the one to tell.
-    if (!failure) failure = std::current_exception();
+    decodeFailure = std::current_exception();
   }
+  std::exception_ptr fetchFailure;
+  try {
+    co_await std::move(fetching);
+  } catch (...) {
+    fetchFailure = std::current_exception();
+  }
+  inFlight_ = {};
+  // A failed call breaks the body off, so its error is the one to tell; a
+  // failed write stops the decoding, so its error comes before the decoding's.
+  std::exception_ptr failure = fetchFailure ? fetchFailure : writeFailure ? writeFailure : decodeFailure;
   if (failure) {
     releaseInBackground(std::move(answer));
     std::rethrow_exception(failure);

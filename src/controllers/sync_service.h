@@ -21,14 +21,16 @@ class AttachmentService;
 class HourlyScheduler;
 class NavigationController;
 namespace api {
+class BodyPipe;
 class VeltrixApi;
-}
+}  // namespace api
 namespace db {
 class AppDb;
 class Batch;
 }  // namespace db
 class SettingsStore;
 class SyncResults;
+class SyncStream;
 class Timestamp;
 
 class SyncService : public QObject, public SyncRunner {
@@ -81,6 +83,12 @@ class SyncService : public QObject, public SyncRunner {
   NavigationController* rail_;
   std::unique_ptr<QTimer> timer_;
   std::unique_ptr<HourlyScheduler> scheduler_;
+  // The body and decoding of the attempt running, ended if the service goes first.
+  struct InFlight {
+    std::weak_ptr<api::BodyPipe> body;
+    std::weak_ptr<SyncStream> stream;
+  };
+  InFlight inFlight_;
   bool isSyncing_ = false;
   // Monotonic milliseconds at the start of the last attempt that ran.
   std::optional<std::int64_t> lastSyncAttempt_;

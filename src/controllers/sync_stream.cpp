@@ -10,6 +10,7 @@
 
 #include <QPromise>
 
+#include <cctype>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -176,8 +177,13 @@ Routes routesOf(const db::AppDb& db) {
 // 4 inside one of its lists, 5 and more inside a list element.
 class Splitter {
  public:
-  Splitter(Routes& routes, Pipe& pipe, QPromise<bool>& decision, SyncResponse& out)
-      : routes_(routes), pipe_(pipe), decision_(decision), whole_(wire::typeOf<SyncResponse>(), &out, wire::Form::Object) {}
+  // `skipped`: blanks read before the text, so positions count from the body's start.
+  Splitter(Routes& routes, Pipe& pipe, QPromise<bool>& decision, SyncResponse& out, std::size_t skipped)
+      : routes_(routes),
+        pipe_(pipe),
+        decision_(decision),
+        whole_(wire::typeOf<SyncResponse>(), &out, wire::Form::Object),
+        skipped_(skipped) {}
 
   bool null() {
     return scalar([](wire::EventReader& r) { return r.null(); });
@@ -223,7 +229,7 @@ class Splitter {
   bool end_array() { return close(true); }
   template <class Exception>
   bool parse_error(std::size_t position, const std::string&, const Exception&) {
-    throw wire::FormatError("Invalid JSON text (at byte " + std::to_string(position) + ")");
+    throw wire::FormatError("Invalid JSON text (at byte " + std::to_string(skipped_ + position) + ")");
   }
 
   // Whether the reading stopped inside an element of a streamed list.
@@ -325,6 +331,7 @@ class Splitter {
   Pipe& pipe_;
   QPromise<bool>& decision_;
   wire::EventReader whole_;
+  std::size_t skipped_ = 0;
   int depth_ = 0;
   std::string rootKey_;
   bool resultsSeen_ = false;
@@ -337,6 +344,19 @@ class Splitter {
   Route* list_ = nullptr;                 // the streamed list being read
   wire::EventReader* element_ = nullptr;  // its element being read
 };
+
+// Reads the blanks before the text (those QByteArray::trimmed drops); fails
+// when nothing else follows. Returns how many were read.
+std::size_t skipBlanks(std::streambuf& body) {
+  std::size_t skipped = 0;
+  for (;;) {
+    const auto c = body.sgetc();
+    if (c == std::streambuf::traits_type::eof()) throw std::runtime_error("The sync answer has no body");
+    if (!std::isspace(c)) return skipped;
+    body.sbumpc();
+    ++skipped;
+  }
+}
 
 // An element's error named as the reader of the whole answer names it.
 std::exception_ptr asWholeAnswerError(std::exception_ptr error) {
@@ -365,15 +385,13 @@ SyncStream::SyncStream(const db::AppDb& db) : state_(std::make_unique<State>(db)
 
 SyncStream::~SyncStream() { cancel(); }
 
-std::shared_ptr<const SyncResponse> SyncStream::decode(const QByteArray& body) {
+std::shared_ptr<const SyncResponse> SyncStream::decode(std::istream& body) {
   auto answer = std::make_shared<SyncResponse>();
   std::optional<Splitter> splitter;
   try {
-    if (body.trimmed().isEmpty()) throw std::runtime_error("The sync answer has no body");
-    splitter.emplace(state_->routes, state_->pipe, state_->decision, *answer);
-    const char* text = body.constData();
-    nlohmann::ordered_json::sax_parse(text, text + body.size(), &*splitter,
-                                      nlohmann::ordered_json::input_format_t::json, true);
+    const std::size_t leading = skipBlanks(*body.rdbuf());
+    splitter.emplace(state_->routes, state_->pipe, state_->decision, *answer, leading);
+    nlohmann::ordered_json::sax_parse(body, &*splitter, nlohmann::ordered_json::input_format_t::json, true);
     splitter->finish();
   } catch (...) {
     std::exception_ptr error = std::current_exception();

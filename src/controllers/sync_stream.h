@@ -11,14 +11,14 @@
 // breaks anywhere stores nothing.
 //
 //   auto stream = std::make_shared<SyncStream>(db);
-//   decoding = computeInBackground(... stream->decode(body) ...);
+//   decoding = computeInBackground(... stream->decode(body) ...);  // body: read as it arrives
 //   if (co_await stream->streaming())
 //     co_await db.transaction(... stream->insertStreamedRows(context) ...);
 //   answer = co_await decoding;  // the first result with its lists left empty
 
-#include <QByteArray>
 #include <QFuture>
 
+#include <istream>
 #include <memory>
 #include <stdexcept>
 
@@ -43,12 +43,13 @@ class SyncStream {
   SyncStream(const SyncStream&) = delete;
   SyncStream& operator=(const SyncStream&) = delete;
 
-  // On a worker thread, once: decodes the whole body and returns the answer,
-  // in which the streamed lists of the first result are empty. Throws what
-  // reading a SyncResponse throws (wire::DeserializationError,
-  // wire::FormatError), std::runtime_error for an empty body, or
-  // SyncStreamCancelled after cancel().
-  std::shared_ptr<const SyncResponse> decode(const QByteArray& body);
+  // On a worker thread, once: decodes the whole body, reading it to its end
+  // (which may wait for it to arrive), and returns the answer, in which the
+  // streamed lists of the first result are empty. Throws what reading a
+  // SyncResponse throws (wire::DeserializationError, wire::FormatError),
+  // std::runtime_error for an empty body, SyncStreamCancelled after cancel(),
+  // or what reading the body throws.
+  std::shared_ptr<const SyncResponse> decode(std::istream& body);
 
   // Whether the first result streams: known once its first list begins, or
   // at the latest when the decoding ends.

@@ -2,15 +2,23 @@
 // address checks, cancellation and the debounced database upload.
 
 #include "api/api_config.h"
+#include "api/body_pipe.h"
 #include "api/network_failure.h"
 #include "api/veltrix_interceptor.h"
 #include "database/app_paths.h"
 #include "api_test_support.h"
 
+#include <gmock/gmock.h>
+
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <sqlite3.h>
+
+#include <istream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 namespace veltrix::test {
 namespace {
@@ -113,6 +121,85 @@ TEST_F(ApiTest, ALargeAnswerArrivesWhole) {
   const auto response = send(options);
   EXPECT_EQ(response.body.size(), large.size());
   EXPECT_TRUE(response.body == large);
+}
+
+// A reader on its own thread that holds off until the pipe is full, then
+// for longer than the call's receive time-out, and then reads the body to its end.
+class SlowReader {
+ public:
+  SlowReader(std::shared_ptr<api::BodyPipe> body, std::chrono::milliseconds holdOff)
+      : thread_([this, body, holdOff] {
+          const auto deadline = std::chrono::steady_clock::now() + 30s;
+          while (body->waitingBytes() < api::BodyPipe::kMaxWaitingBytes && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+          std::this_thread::sleep_for(holdOff);
+          std::istream& in = body->stream();
+          text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }) {}
+  // Waits for the reader's end.
+  std::string text() {
+    if (thread_.joinable()) thread_.join();
+    return text_;
+  }
+
+ private:
+  std::string text_;
+  std::thread thread_;
+};
+
+TEST_F(ApiTest, AnAnswerGoesToItsSinkWholeWhileItsReaderFallsBehind) {
+  // Several times what the pipe lets wait, so the client stops and reads on.
+  std::string large(std::size_t(3 * api::BodyPipe::kMaxWaitingBytes + 12345), '\0');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = char('a' + (i * 7 + i / 4096) % 26);
+  service.on("GET", "/large", FakeResponse::bytes(QByteArray::fromStdString(large)));
+  auto body = std::make_shared<api::BodyPipe>();
+  // Holding off longer than the receive time-out fails nothing: the client
+  // waits for its reader, not for the service.
+  SlowReader reader(body, 600ms);
+  auto options = request("GET", "/large");
+  options.responseType = api::ResponseType::Bytes;
+  options.receiveTimeout = 300ms;
+  options.bodySink = body;
+  const auto response = send(options);
+  body->finish();
+  EXPECT_TRUE(response.body.isEmpty());
+  const std::string text = reader.text();
+  EXPECT_EQ(text.size(), large.size());
+  EXPECT_TRUE(text == large);
+}
+
+TEST_F(ApiTest, AnswersThatFailKeepTheirLimitsAndErrorsWithASink) {
+  const QByteArray twoMegabytes(2 << 20, 'x');
+  FakeResponse endless;
+  endless.streamed = qint64(64) << 20;
+  const struct {
+    const char* name;
+    FakeResponse answer;
+    const char* error;
+    QByteArray bodyOfError;  // the failed answer's own body, held as without a sink
+  } cases[] = {
+      {"an error status", FakeResponse::json(R"({"detail":"down"})", 503), "status code of 503",
+       R"({"detail":"down"})"},
+      {"a body longer than allowed", FakeResponse::bytes(twoMegabytes), "larger than the 1048576 bytes", {}},
+      {"an endless body", endless, "larger than the 1048576 bytes", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.once("GET", "/answer", c.answer);
+    auto body = std::make_shared<api::BodyPipe>();
+    auto options = request("GET", "/answer");
+    options.responseType = api::ResponseType::Bytes;
+    options.maxAnswerBytes = 1 << 20;
+    options.bodySink = body;
+    const auto error = sendFailing(options);
+    EXPECT_THAT(error.what(), ::testing::HasSubstr(c.error));
+    if (!c.bodyOfError.isEmpty()) {
+      ASSERT_TRUE(error.response());
+      EXPECT_EQ(error.response()->body, c.bodyOfError);
+      EXPECT_EQ(body->waitingBytes(), 0);
+    }
+    EXPECT_LE(body->waitingBytes(), qsizetype(1) << 20);
+  }
 }
 
 FakeResponse closing() {

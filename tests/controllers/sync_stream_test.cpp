@@ -134,6 +134,25 @@ TEST_F(SyncStreamTest, AnAnswerThatBreaksAfterRowsWereWrittenStoresNothing) {
   }
 }
 
+TEST_F(SyncStreamTest, AnAnswerWhoseConnectionBreaksAfterRowsWereWrittenStoresNothingAndSaysWhy) {
+  storeSmallWorld();
+  // Half the text arrives, more rows than one chunk among it, then the connection closes.
+  FakeResponse cut = FakeResponse::json(QByteArray::fromStdString(answer({largeInitial(kT1, tasksOfManyLots(1))})));
+  cut.closeMidBody = true;
+  service.once("GET", QStringLiteral("/sync/fetch"), cut);
+  sync->resetLastSyncAttempt();
+  std::string failure = "(no failure)";
+  try {
+    runTask(sync->trySync());
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  // The connection's failure, not the decoding's of a text cut short.
+  EXPECT_THAT(failure, ::testing::HasSubstr("Connection closed while receiving data"));
+  EXPECT_FALSE(sync->isSyncing());
+  expectSmallWorldKept();
+}
+
 TEST_F(SyncStreamTest, AnInitialResultThatNamesItsTypeLateIsStoredAsAWhole) {
   storeSmallWorld();
   // The type comes after the lists, so nothing can be written before it is known.

@@ -388,8 +388,9 @@ void FakeService::write(QTcpSocket* socket, const FakeResponse& response, bool k
     socket->disconnectFromHost();
     return;
   }
-  out += response.body;
   socket->write(out);
+  // The body goes out as it is, shared: a large answer is not copied.
+  socket->write(response.body);
   if (!keepAlive) {
     socket->disconnectFromHost();
     return;
