@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_service/fake_service.h"
+#include "fake_service/sample_answers.h"
 #include "fake_service/sample_data.h"
 #include "model/serializers.h"
 
@@ -23,9 +24,6 @@ namespace {
 using test::FakeResponse;
 using test::FakeService;
 using test::RecordedRequest;
-using Json = nlohmann::ordered_json;
-
-FakeResponse jsonAnswer(const Json& body) { return FakeResponse::json(QByteArray::fromStdString(body.dump())); }
 
 QString isoDaysAgo(int days) {
   return QDateTime::currentDateTimeUtc().addDays(-days).toString(Qt::ISODate);
@@ -218,7 +216,7 @@ std::int64_t queryId(const RecordedRequest& request, const QString& key) {
   return request.queryValue(key).toLongLong();
 }
 
-FakeResponse refused(const char* message) { return jsonAnswer({{"success", false}, {"message", message}}); }
+FakeResponse refused(const char* message) { return jsonAnswer(refusal(message)); }
 
 FakeResponse userConfigAnswer(const RecordedRequest& request) {
   const auto it = adminUsers().find(queryId(request, QStringLiteral("user_id")));
