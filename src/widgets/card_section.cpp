@@ -25,12 +25,13 @@ SectionHeader::SectionHeader(const QString& title, QWidget* label, QWidget* acti
   row->setContentsMargins(12, 0, 12, 0);
   if (label) {
     row->addWidget(label, 1, Qt::AlignVCenter);
-    return;
+  } else {
+    auto* titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("sectionTitle"));
+    row->addWidget(titleLabel, 0, Qt::AlignVCenter);
+    row->addStretch(1);
   }
-  auto* titleLabel = new QLabel(title, this);
-  titleLabel->setObjectName(QStringLiteral("sectionTitle"));
-  row->addWidget(titleLabel, 0, Qt::AlignVCenter);
-  row->addStretch(1);
+  // A custom label replaces the title only: the given buttons stay at the far end.
   if (actions) row->addWidget(actions, 0, Qt::AlignVCenter);
 }
 

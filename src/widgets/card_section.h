@@ -13,8 +13,8 @@ class QFrame;
 
 namespace veltrix {
 
-// A 48-high bar in the header colour: the label component alone when
-// given, else the title with the actions at the far end.
+// A 48-high bar in the header colour: the label component (spanning the
+// bar) or the title, with the actions at the far end.
 class SectionHeader : public QWidget {
   Q_OBJECT
 

@@ -1,5 +1,6 @@
 // The page frame components with real widgets, offscreen.
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "harness/test_support.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
+#include "widgets/detail_body.h"
 #include "widgets/detail_row.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/scroll_behavior.h"
@@ -130,13 +133,88 @@ TEST(CardSectionView, ScrollsTheBodyOnlyWhenWide) {
   EXPECT_TRUE(card->bodyScrolls());
 }
 
-TEST(CardSectionView, ALabelWidgetReplacesTitleAndActions) {
+TEST(CardSectionView, ALabelWidgetReplacesTheTitleAndKeepsTheHeaderButtons) {
+  QWidget window;
+  window.resize(1200, 800);
   auto* label = new QLabel(QStringLiteral("custom"));
   auto* actions = new QPushButton(QStringLiteral("Add"));
-  CardSection card(new QLabel(QStringLiteral("body")), QStringLiteral("Title"), actions, label);
-  EXPECT_EQ(card.header()->findChild<QLabel*>(QStringLiteral("sectionTitle")), nullptr);
-  EXPECT_EQ(label->parentWidget(), card.header());
-  EXPECT_NE(actions->parentWidget(), card.header());
+  auto* card = new CardSection(new QLabel(QStringLiteral("body")), QStringLiteral("Title"), actions, label, &window);
+  auto* column = new QVBoxLayout(&window);
+  column->addWidget(card);
+  window.show();
+  EXPECT_EQ(card->header()->findChild<QLabel*>(QStringLiteral("sectionTitle")), nullptr);
+  EXPECT_EQ(label->parentWidget(), card->header());
+  // The buttons stay, shown at the far end after the label, and can be pressed.
+  ASSERT_EQ(actions->parentWidget(), card->header());
+  EXPECT_TRUE(actions->isVisible());
+  EXPECT_GT(actions->geometry().left(), label->geometry().left());
+  EXPECT_GE(actions->geometry().left(), label->geometry().right());
+  int pressed = 0;
+  QObject::connect(actions, &QPushButton::clicked, [&pressed] { ++pressed; });
+  QTest::mouseClick(actions, Qt::LeftButton);
+  EXPECT_EQ(pressed, 1);
+  // Without buttons the label alone spans the bar.
+  auto* alone = new QLabel(QStringLiteral("alone"));
+  auto* plain = new CardSection(new QLabel(QStringLiteral("body")), QString(), nullptr, alone, &window);
+  column->addWidget(plain);
+  QApplication::processEvents();
+  EXPECT_GT(alone->width(), plain->header()->width() / 2);
+}
+
+TEST(DetailBodyView, ArrangesTheCardsByWidthAndKeepsAPagesOwnHide) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* body = new DetailBody(&window);
+  column->addWidget(body);
+  const auto card = [](const char* name) {
+    auto* label = new QLabel(QString::fromLatin1(name));
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+  };
+  QLabel* info = card("info");
+  QLabel* builders = card("builders");
+  QLabel* aliases = card("aliases");
+  QLabel* tabs = card("tabs");          // wide only
+  QLabel* deleteButton = card("delete");  // narrow only, hidden by its page
+  deleteButton->hide();
+  body->setCards({{{info, tabs}, 1}, {{builders, aliases}, 2}}, {info, builders, aliases, deleteButton});
+  const auto topOf = [body](QWidget* w) { return w->mapTo(body, QPoint(0, 0)).y(); };
+  const auto leftOf = [body](QWidget* w) { return w->mapTo(body, QPoint(0, 0)).x(); };
+  window.resize(1200, 700);
+  window.show();
+  QApplication::processEvents();
+  ASSERT_TRUE(body->isWide());
+  EXPECT_TRUE(tabs->isVisible());
+  EXPECT_FALSE(deleteButton->isVisible());
+  EXPECT_LT(leftOf(info), leftOf(builders));
+  EXPECT_LT(topOf(builders), topOf(aliases));
+  // Narrow: one column in reading order; the wide-only card is out of sight.
+  for (const int width : {800, 400}) {
+    window.resize(width, 700);
+    QApplication::processEvents();
+    EXPECT_FALSE(body->isWide()) << width;
+    EXPECT_TRUE(body->narrowScroll()->isVisible()) << width;
+    EXPECT_FALSE(tabs->isVisible()) << width;
+    EXPECT_FALSE(deleteButton->isVisible()) << width;
+    EXPECT_EQ(leftOf(info), leftOf(aliases)) << width;
+    EXPECT_LT(topOf(info), topOf(builders)) << width;
+    EXPECT_LT(topOf(builders), topOf(aliases)) << width;
+  }
+  deleteButton->show();
+  EXPECT_TRUE(deleteButton->isVisible());
+  EXPECT_GT(topOf(deleteButton), topOf(aliases));
+  // Back to wide: the shown delete button is out of sight again, and a new
+  // set of cards replaces the old one at once.
+  window.resize(1100, 700);
+  QApplication::processEvents();
+  EXPECT_FALSE(deleteButton->isVisible());
+  EXPECT_TRUE(info->isVisible());
+  QLabel* members = card("members");
+  body->setCards({{{info}, 1}, {{members}, 1}}, {info, members});
+  EXPECT_TRUE(members->isVisible());
+  EXPECT_FALSE(builders->isVisible());
+  EXPECT_TRUE(body->isArranged(members));
+  EXPECT_FALSE(body->isArranged(builders));
 }
 
 TEST(EditableTextFieldView, RefusesInputPastTheLimitAndReportsChanges) {

@@ -22,6 +22,7 @@
 #include "widgets/card_section.h"
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
+#include "widgets/detail_body.h"
 #include "widgets/detail_row.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/icons.h"
@@ -35,9 +36,7 @@ namespace veltrix {
 
 namespace {
 
-constexpr int kWideWidth = 1000;
 constexpr int kCounterRowWidth = 575;
-constexpr int kMargin = 8;
 constexpr int kCountWidth = 100;
 const QColor kAmber(0xF8, 0xA9, 0x39);
 const QString kNoData = QStringLiteral("No data is available, please try again later.");
@@ -140,16 +139,9 @@ void AccountDetailView::showBody(bool found) {
     column->addWidget(buildSectionEmpty(bodyHolder_, glyphs::warning, kNoData));
     return;
   }
-  auto* scroll = new QScrollArea(bodyHolder_);
-  scroll->setObjectName(QStringLiteral("builderBodyScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  columns_ = new QWidget(scroll);
-  auto* split = new QBoxLayout(QBoxLayout::LeftToRight, columns_);
-  split->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  split->setSpacing(kMargin);
-
-  infoHolder_ = new QWidget(columns_);
+  body_ = new DetailBody(bodyHolder_);
+  body_->setObjectName(QStringLiteral("builderDetailBody"));
+  infoHolder_ = new QWidget;
   auto* infoColumn = new QVBoxLayout(infoHolder_);
   infoColumn->setContentsMargins(0, 0, 0, 0);
   AccountDetailController* c = controller_.get();
@@ -162,11 +154,11 @@ void AccountDetailView::showBody(bool found) {
   auto* card = new CardSection(infoBody_, QStringLiteral("Builder Information"), editIcon_, nullptr, infoHolder_);
   card->setObjectName(QStringLiteral("builderInfoCard"));
   infoColumn->addWidget(card);
-  split->addWidget(infoHolder_, 3);
-  split->addWidget(buildDivisions(columns_), 2);
-  scroll->setWidget(columns_);
-  column->addWidget(scroll);
-  counterRow_ = width() == 0 || width() * 3 / 5 >= kCounterRowWidth;
+  QWidget* divisions = buildDivisions(nullptr);
+  body_->setCards({{{infoHolder_}, 3}, {{divisions}, 2}}, {infoHolder_, divisions});
+  connect(body_, &DetailBody::arranged, this, [this](ResponsiveLayout) { applyWidth(); });
+  column->addWidget(body_);
+  counterRow_ = width() == 0 || (body_->isWide() ? width() * 3 / 5 : width()) >= kCounterRowWidth;
   buildInfo();
   applyWidth();
 }
@@ -357,10 +349,8 @@ void AccountDetailView::refreshFooter() {
 }
 
 void AccountDetailView::applyWidth() {
-  if (!columns_) return;
-  auto* split = static_cast<QBoxLayout*>(columns_->layout());
-  split->setDirection(width() >= kWideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-  const int infoWidth = width() >= kWideWidth ? width() * 3 / 5 : width();
+  if (!body_) return;
+  const int infoWidth = body_->isWide() ? width() * 3 / 5 : width();
   const bool row = infoWidth >= kCounterRowWidth;
   if (row != counterRow_) {
     counterRow_ = row;

@@ -14,6 +14,7 @@ class AccountDetailController;
 class BusyButton;
 class ContentDetailHeader;
 class ContentFooter;
+class DetailBody;
 class EditIcon;
 
 class AccountDetailView : public QWidget {
@@ -25,6 +26,8 @@ class AccountDetailView : public QWidget {
   ContentFooter* footer() const { return footer_; }
   // Whether the cards are shown (the builder was found).
   bool bodyShown() const { return bodyShown_; }
+  // The responsive body, once the builder has been read.
+  DetailBody* body() const { return body_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -50,7 +53,7 @@ class AccountDetailView : public QWidget {
   QWidget* cancel_ = nullptr;
   BusyButton* save_ = nullptr;
   QWidget* bodyHolder_ = nullptr;
-  QWidget* columns_ = nullptr;
+  DetailBody* body_ = nullptr;
   QWidget* infoHolder_ = nullptr;
   QWidget* infoBody_ = nullptr;
   QPointer<QWidget> infoContent_;

@@ -29,6 +29,7 @@
 #include "widgets/card_section.h"
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
+#include "widgets/detail_body.h"
 #include "widgets/detail_row.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/icons.h"
@@ -42,9 +43,7 @@ namespace veltrix {
 
 namespace {
 
-constexpr int kWideWidth = 1000;
 constexpr int kCounterRowWidth = 500;
-constexpr int kMargin = 8;
 
 bool isAnyAdmin() {
   const auto* auth = locator().find<AuthService>();
@@ -143,16 +142,11 @@ void CommunityDetailView::showBody(bool found) {
                                         QStringLiteral("No data is available, please try again later.")));
     return;
   }
-  auto* scroll = new QScrollArea(bodyHolder_);
-  scroll->setObjectName(QStringLiteral("communityBodyScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  columns_ = new QWidget(scroll);
-  auto* split = new QBoxLayout(QBoxLayout::LeftToRight, columns_);
-  split->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  split->setSpacing(kMargin);
+  auto* body = new DetailBody(bodyHolder_);
+  body->setObjectName(QStringLiteral("communityDetailBody"));
+  body_ = body;
 
-  infoHolder_ = new QWidget(columns_);
+  infoHolder_ = new QWidget;
   auto* infoColumn = new QVBoxLayout(infoHolder_);
   infoColumn->setContentsMargins(0, 0, 0, 0);
   auto* editIcon = new EditIcon([this] { controller_.toggleEditing(); });
@@ -165,31 +159,22 @@ void CommunityDetailView::showBody(bool found) {
   auto* card = new CardSection(infoBody, QStringLiteral("Community Information"), editIcon, nullptr, infoHolder_);
   card->setObjectName(QStringLiteral("infoCard"));
   infoColumn->addWidget(card);
-  split->addWidget(infoHolder_, 1);
 
-  auto* right = new QWidget(columns_);
-  auto* rightColumn = new QVBoxLayout(right);
-  rightColumn->setContentsMargins(0, 0, 0, 0);
-  rightColumn->setSpacing(kMargin);
-  rightColumn->addWidget(buildAccountSection(controller_, right));
-  if (!isExternal()) rightColumn->addWidget(buildAssignmentSection(controller_, right));
-  rightColumn->addWidget(buildAliasSection(controller_, right));
-  auto* smallDelete = new QPushButton(glyphIcon(glyphs::warning, Qt::white, 16), QStringLiteral("Delete Community"), right);
+  QList<QWidget*> sideCards{buildAccountSection(controller_, nullptr)};
+  if (!isExternal()) sideCards.append(buildAssignmentSection(controller_, nullptr));
+  sideCards.append(buildAliasSection(controller_, nullptr));
+  auto* smallDelete = new QPushButton(glyphIcon(glyphs::warning, Qt::white, 16), QStringLiteral("Delete Community"));
   smallDelete->setObjectName(QStringLiteral("deleteCommunityWideButton"));
-  smallDelete->setStyleSheet(QStringLiteral("QPushButton { background: #B71C1C; color: white; border: none;"
-                                            " border-radius: 4px; padding: 8px; }"));
   const std::int64_t id = controller_.communityId;
   connect(smallDelete, &QPushButton::clicked, this, [id] { spawn(openDeleteCommunityDialog(id)); });
+  smallDelete->hide();
   smallDelete_ = smallDelete;
-  rightColumn->addWidget(smallDelete);
-  rightColumn->addStretch(1);
-  split->addWidget(right, 1);
-  scroll->setWidget(columns_);
-  column->addWidget(scroll);
+  // Narrow windows list the same cards in reading order, then the delete button of small screens.
+  body->setCards({{{infoHolder_}, 1}, {sideCards, 1}}, QList<QWidget*>{infoHolder_} + sideCards + QList<QWidget*>{smallDelete});
+  column->addWidget(body);
 
   infoContent_ = nullptr;
   buildInfo();
-  applyWidth();
   refreshDeleteControls();
 }
 
@@ -357,18 +342,12 @@ void CommunityDetailView::refreshDeleteControls() {
   const auto& data = controller_.communityData();
   const bool deletable = data && data->lotCountTotal == 0 && isAnyAdmin();
   delete_->setVisible(deletable && !Screen::isPhone());
-  if (smallDelete_) smallDelete_->setVisible(deletable && Screen::isPhone() && width() < kWideWidth);
-}
-
-void CommunityDetailView::applyWidth() {
-  if (!columns_) return;
-  auto* split = static_cast<QBoxLayout*>(columns_->layout());
-  split->setDirection(width() >= kWideWidth ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  // The body shows it only in its narrow arrangement.
+  if (smallDelete_) smallDelete_->setVisible(deletable && Screen::isPhone());
 }
 
 void CommunityDetailView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  applyWidth();
   refreshDeleteControls();
 }
 

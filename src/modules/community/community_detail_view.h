@@ -13,6 +13,7 @@ namespace veltrix {
 class CommunityDetailController;
 class ContentDetailHeader;
 class ContentFooter;
+class DetailBody;
 class DetailItem;
 
 class CommunityDetailView : public QWidget {
@@ -27,6 +28,8 @@ class CommunityDetailView : public QWidget {
   // The information card's content, rebuilt on each change of mode or data.
   QWidget* infoContent() const { return infoContent_; }
   bool bodyShown() const { return bodyShown_; }
+  // The responsive body, once the community has been read.
+  DetailBody* body() const { return body_; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -42,7 +45,6 @@ class CommunityDetailView : public QWidget {
   QWidget* buildChips(QWidget* parent);
   void refreshFooter();
   void refreshDeleteControls();
-  void applyWidth();
 
   // Shared: queued answers can reach the view after its route let go.
   std::shared_ptr<CommunityDetailController> controllerShare_;
@@ -51,7 +53,7 @@ class CommunityDetailView : public QWidget {
   ContentFooter* footer_ = nullptr;
   QWidget* delete_ = nullptr;
   QWidget* bodyHolder_ = nullptr;
-  QWidget* columns_ = nullptr;
+  DetailBody* body_ = nullptr;
   QWidget* infoHolder_ = nullptr;
   QWidget* infoBody_ = nullptr;
   QPointer<QWidget> infoContent_;

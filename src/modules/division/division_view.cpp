@@ -21,6 +21,7 @@
 #include "database/app_db.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
+#include "widgets/detail_body.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
@@ -31,7 +32,7 @@ namespace veltrix {
 
 namespace {
 constexpr int kMargin = 8;
-constexpr int kWideWidth = 1000;
+constexpr int kColumnsGap = 16;
 constexpr int kDivisionIdRole = Qt::UserRole + 1;
 }  // namespace
 
@@ -93,14 +94,43 @@ QWidget* DivisionView::buildBody() {
   empty_ = buildSectionEmpty(bodyStack_, glyphs::divisions, QStringLiteral("No divisions available."));
   bodyStack_->addWidget(buildSectionLoading(bodyStack_));
   bodyStack_->addWidget(empty_);
-  detail_ = new QWidget(bodyStack_);
-  auto* split = new QBoxLayout(QBoxLayout::LeftToRight, detail_);
-  split->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  split->setSpacing(kMargin);
-  split->addWidget(buildDivisionSection(), 2);
-  split->addWidget(buildConfigurationCard(), 4);
+  detail_ = new DetailBody(bodyStack_);
+  detail_->setObjectName(QStringLiteral("divisionDetailBody"));
+  detail_->setSpacing(kMargin);
+  QWidget* listCard = buildDivisionSection();
+  QWidget* configCard = buildConfigurationCard();
+  // Narrow windows list the settings and the columns under the divisions:
+  // no tabs, no configuration header and no "Triggers".
+  detail_->setCards({{{listCard}, 2}, {{configCard}, 4}},
+                    {listCard, general_, DetailBody::gap(kColumnsGap), columnsTab_});
+  connect(detail_, &DetailBody::arranged, this, [this](ResponsiveLayout) { arrangeTabs(); });
+  arrangeTabs();
   bodyStack_->addWidget(detail_);
   return bodyStack_;
+}
+
+void DivisionView::arrangeTabs() {
+  if (detail_->isWide()) {
+    // The tab pages come back from the narrow list.
+    if (tabs_->indexOf(general_) < 0) {
+      tabs_->insertTab(0, general_, glyphIcon(glyphs::settings, GlobalTheme::theme().iconColor, 16),
+                       QStringLiteral("General"));
+    }
+    if (tabs_->indexOf(columnsTab_) < 0) tabs_->insertTab(1, columnsTab_, QStringLiteral("Lot Grid Column"));
+  }
+  fitDivisionList();
+}
+
+void DivisionView::fitDivisionList() {
+  if (detail_->isWide()) {
+    list_->setMinimumHeight(0);
+    list_->setMaximumHeight(QWIDGETSIZE_MAX);
+    return;
+  }
+  // The page scrolls, not the list.
+  int height = 2 * list_->frameWidth();
+  for (int row = 0; row < model_->rowCount(); ++row) height += list_->sizeHintForRow(row) + 2 * list_->spacing();
+  list_->setFixedHeight(height);
 }
 
 QWidget* DivisionView::buildDivisionSection() {
@@ -145,15 +175,11 @@ QWidget* DivisionView::buildConfigurationCard() {
   new QVBoxLayout(columnsTab_);
   tabs_->addTab(columnsTab_, QStringLiteral("Lot Grid Column"));
   configTitle_->setText(QStringLiteral(" Configuration"));
-  // The header's title follows the selection, so the title and the button come as one label.
-  auto* title = new QWidget;
-  auto* titleRow = new QHBoxLayout(title);
-  titleRow->setContentsMargins(0, 0, 0, 0);
-  titleRow->addWidget(configTitle_, 1);
-  titleRow->addWidget(triggers);
-  auto* card = new CardSection(tabs_, QString(), nullptr, title, box);
+  // The header's title follows the selection, so it comes as the card's label.
+  auto* card = new CardSection(tabs_, QString(), triggers, configTitle_, box);
   card->setObjectName(QStringLiteral("divisionConfigurationCard"));
   column->addWidget(card);
+  configCard_ = box;
   return box;
 }
 
@@ -211,6 +237,7 @@ void DivisionView::showDivisions() {
     model_->appendRow(item);
   }
   if (selectedRow >= 0) list_->setCurrentIndex(model_->index(selectedRow, 0));
+  fitDivisionList();
   if (!controller_->loaded.get()) {
     bodyStack_->setCurrentIndex(0);
   } else {
@@ -226,15 +253,8 @@ void DivisionView::refreshFooter() {
   footer_->setVisible(!Screen::isPhone() || changed);
 }
 
-void DivisionView::applyWidth() {
-  if (!detail_) return;
-  static_cast<QBoxLayout*>(detail_->layout())
-      ->setDirection(width() >= kWideWidth || width() == 0 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-}
-
 void DivisionView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  applyWidth();
   refreshFooter();
 }
 

@@ -24,6 +24,7 @@ class LotGridConfigNotifier;
 class ContentFooter;
 class DivisionDetailController;
 class DivisionMarketSection;
+class DetailBody;
 
 class DivisionView : public QWidget {
   Q_OBJECT
@@ -33,6 +34,9 @@ class DivisionView : public QWidget {
 
   QListView* divisionList() const { return list_; }
   DivisionMarketSection* general() const { return general_; }
+  DetailBody* body() const { return detail_; }
+  QTabWidget* tabs() const { return tabs_; }
+  QWidget* configurationCard() const { return configCard_; }
   ContentFooter* footer() const { return footer_; }
   QWidget* cancelButton() const { return cancel_; }
   BusyButton* saveButton() const { return save_; }
@@ -56,18 +60,21 @@ class DivisionView : public QWidget {
   void showDivisions();
   void refreshFooter();
   void cancelChanges();
-  void applyWidth();
+  // Puts the tab pages back in their tabs on wide windows.
+  void arrangeTabs();
+  void fitDivisionList();
   // Shows the selected division's stored columns again, dropping edits.
   void resetColumns();
 
   std::shared_ptr<DivisionDetailController> controller_;
   QStackedWidget* bodyStack_ = nullptr;
   QWidget* empty_ = nullptr;
-  QWidget* detail_ = nullptr;
+  DetailBody* detail_ = nullptr;
   QListView* list_ = nullptr;
   QStandardItemModel* model_ = nullptr;
   QLabel* configTitle_ = nullptr;
   QTabWidget* tabs_ = nullptr;
+  QWidget* configCard_ = nullptr;
   DivisionMarketSection* general_ = nullptr;
   QWidget* columnsTab_ = nullptr;
   LotGridConfigNotifier* columns_ = nullptr;

@@ -10,6 +10,7 @@
 #include "modules/market/new_market_dialog.h"
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
+#include "widgets/detail_body.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 #include "widgets/watched_list_card.h"
@@ -17,8 +18,6 @@
 namespace veltrix {
 
 namespace {
-constexpr int kBodyMargin = 8;
-
 QWidget* divisionBadge(std::int64_t count) {
   if (count > 0) return compactChip(divisionCountText(count));
   auto* none = new QLabel(divisionCountText(count));
@@ -45,14 +44,13 @@ QWidget* MarketView::buildHeader() {
 }
 
 QWidget* MarketView::buildBody() {
-  auto* box = new QWidget;
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(kBodyMargin, kBodyMargin, kBodyMargin, kBodyMargin);
-  list_ = new WatchedListCard(QStringLiteral("Markets"), nullptr, glyphs::markets, QStringLiteral("No markets available."), box);
+  auto* body = new DetailBody;
+  body->setObjectName(QStringLiteral("marketDetailBody"));
+  list_ = new WatchedListCard(QStringLiteral("Markets"), nullptr, glyphs::markets, QStringLiteral("No markets available."));
   list_->setObjectName(QStringLiteral("marketsCard"));
-  column->addWidget(list_);
-  box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  return box;
+  // The card fills a wide body and stands in a scrolling list on narrow ones.
+  body->setCards({{{list_}, 1}}, {list_});
+  return body;
 }
 
 void MarketView::bindController() {

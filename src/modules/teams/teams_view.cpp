@@ -19,6 +19,7 @@
 #include "widgets/card_section.h"
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
+#include "widgets/detail_body.h"
 #include "widgets/detail_row.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/icons.h"
@@ -29,32 +30,20 @@
 
 namespace veltrix {
 
-namespace {
-
-constexpr int kDesktopFrom = 1000;
-constexpr int kMargin = 8;
-}  // namespace
-
 TeamsView::TeamsView(std::shared_ptr<TeamsController> controller, QWidget* parent)
     : QWidget(parent), keep_(std::move(controller)), controller_(*keep_) {
   setObjectName(QStringLiteral("teamsView"));
-  auto* body = new QWidget;
-  body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  auto* bodyColumn = new QVBoxLayout(body);
-  bodyColumn->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  auto* cardsHolder = new QWidget;
-  cards_ = new QBoxLayout(QBoxLayout::LeftToRight, cardsHolder);
-  cards_->setContentsMargins(0, 0, 0, 0);
-  cards_->setSpacing(kMargin);
-  cards_->addWidget(buildTeamList(), 3);
-  bodyColumn->addWidget(plainScrollArea(cardsHolder, body));
+  body_ = new DetailBody;
+  body_->setObjectName(QStringLiteral("teamsLayout"));
+  buildTeamList();
+  body_->setCards({{{teamList_}, 3}}, {teamList_});
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new ContentFrame(buildHeader(), buildFooter(), {body}, this));
+  column->addWidget(new ContentFrame(buildHeader(), buildFooter(), {body_}, this));
   bindController();
   buildSelection();
-  applyWidth();
+  refreshFooter();
 }
 
 QWidget* TeamsView::buildHeader() {
@@ -116,8 +105,11 @@ void TeamsView::buildSelection() {
   detailCard_ = nullptr;
   memberList_ = nullptr;
   if (selected) {
-    cards_->addWidget(buildDetailCard(*selected), 4);
-    cards_->addWidget(buildMemberCard(*selected), 3);
+    QWidget* detail = buildDetailCard(*selected);
+    QWidget* members = buildMemberCard(*selected);
+    body_->setCards({{{teamList_}, 3}, {{detail}, 4}, {{members}, 3}}, {teamList_, detail, members});
+  } else {
+    body_->setCards({{{teamList_}, 3}}, {teamList_});
   }
   markSelectedRow();
 }
@@ -224,11 +216,7 @@ void TeamsView::showEvent(QShowEvent* event) {
 
 void TeamsView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  applyWidth();
-}
-
-void TeamsView::applyWidth() {
-  cards_->setDirection(width() >= kDesktopFrom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  // The footer's form follows the window's shorter side.
   refreshFooter();
 }
 

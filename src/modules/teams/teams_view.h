@@ -22,6 +22,7 @@ namespace veltrix {
 
 class BusyButton;
 class ContentFooter;
+class DetailBody;
 class TeamsController;
 
 class TeamsView : public QWidget {
@@ -33,6 +34,7 @@ class TeamsView : public QWidget {
   WatchedListCard* teamList() const { return teamList_; }
   WatchedListCard* memberList() const { return memberList_; }
   QWidget* detailCard() const { return detailCard_; }
+  DetailBody* body() const { return body_; }
   EditableTextField* nameField() const { return nameField_; }
   DetailItem* nameItem() const { return nameItem_; }
   QPushButton* addTeamButton() const { return addTeam_; }
@@ -58,11 +60,10 @@ class TeamsView : public QWidget {
   void bindController();
   void refreshFooter();
   void markSelectedRow();
-  void applyWidth();
 
   std::shared_ptr<TeamsController> keep_;
   TeamsController& controller_;
-  QBoxLayout* cards_ = nullptr;
+  DetailBody* body_ = nullptr;
   WatchedListCard* teamList_ = nullptr;
   QPointer<QWidget> detailCard_;
   QPointer<WatchedListCard> memberList_;

@@ -26,6 +26,7 @@
 #include "widgets/card_section.h"
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
+#include "widgets/detail_body.h"
 #include "widgets/detail_row.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/icons.h"
@@ -39,7 +40,6 @@ namespace veltrix {
 
 namespace {
 
-constexpr int kDesktopFrom = 1000;
 constexpr int kMargin = 8;
 constexpr int kLabelPixels = 14;
 constexpr int kEmailWidth = 220;
@@ -88,21 +88,17 @@ QWidget* buildDirtyLabel(bool isDirty, const QString& text, QWidget* parent) {
 UsersView::UsersView(std::shared_ptr<UsersController> controller, QWidget* parent)
     : QWidget(parent), keep_(std::move(controller)), controller_(*keep_) {
   setObjectName(QStringLiteral("usersView"));
-  auto* body = new QWidget;
-  body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  auto* bodyColumn = new QVBoxLayout(body);
-  bodyColumn->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-  auto* holder = new QWidget;
-  columns_ = new QBoxLayout(QBoxLayout::LeftToRight, holder);
-  columns_->setContentsMargins(0, 0, 0, 0);
-  columns_->setSpacing(kMargin);
-  columns_->addWidget(buildUserList(), 1);
-  details_ = new QWidget(holder);
+  body_ = new DetailBody;
+  body_->setObjectName(QStringLiteral("usersBody"));
+  buildUserList();
+  details_ = new QWidget;
   details_->setObjectName(QStringLiteral("userDetails"));
   detailColumn_ = new QVBoxLayout(details_);
   detailColumn_->setContentsMargins(0, 0, 0, 0);
   detailColumn_->setSpacing(kMargin);
-  columns_->addWidget(details_, 2);
+  // The list takes a third of a wide body; narrow ones list the cards under it.
+  body_->setCards({{{userList_}, 1}, {{details_}, 2}}, {userList_, details_});
+  connect(body_, &DetailBody::arranged, this, [this](ResponsiveLayout) { applyWidth(); });
   loadingLayer_ = new QWidget(details_);
   loadingLayer_->setObjectName(QStringLiteral("loadingScrim"));
   loadingLayer_->setAttribute(Qt::WA_StyledBackground);
@@ -118,11 +114,10 @@ UsersView::UsersView(std::shared_ptr<UsersController> controller, QWidget* paren
   connect(loadingFade_, &QPropertyAnimation::finished, this, [this, opacity] {
     if (opacity->opacity() <= 0.0) loadingLayer_->hide();
   });
-  bodyColumn->addWidget(plainScrollArea(holder, body));
 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new ContentFrame(buildHeader(), buildFooter(), {body}, this));
+  column->addWidget(new ContentFrame(buildHeader(), buildFooter(), {body_}, this));
   bindController();
   buildDetails();
   applyWidth();
@@ -216,7 +211,7 @@ void UsersView::bindController() {
     refreshRows();
   });
   controller_.isLoading.watch(this, [this](const bool& loading) {
-    fadeLoadingLayer(loading && width() >= kDesktopFrom);
+    fadeLoadingLayer(loading && body_->isWide());
     refreshRows();
   });
   controller_.pendingRevision.watch(this, [this](const int&) { refreshChecks(); });
@@ -274,7 +269,8 @@ void UsersView::buildDetails() {
   linkColumn->setSpacing(kMargin);
   linkColumn->addWidget(buildLinkCard(true));
   linkColumn->addWidget(buildLinkCard(false));
-  auto* row = new QBoxLayout(width() >= kDesktopFrom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  auto* row = new QBoxLayout(body_->isWide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  detailRow_ = row;
   row->setSpacing(kMargin);
   row->addWidget(buildUserCard(), 1);
   row->addWidget(links, 1);
@@ -440,7 +436,8 @@ void UsersView::resizeEvent(QResizeEvent* event) {
 }
 
 void UsersView::applyWidth() {
-  columns_->setDirection(width() >= kDesktopFrom ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  // The user card stands beside the link cards only on wide windows.
+  if (detailRow_) detailRow_->setDirection(body_->isWide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   if (loadingLayer_->isVisible()) loadingLayer_->setGeometry(details_->rect());
   refreshFooter();
 }

@@ -28,6 +28,7 @@ namespace veltrix {
 
 class BusyButton;
 class ContentFooter;
+class DetailBody;
 class UsersController;
 
 // A text of 14 pt, followed by an amber "*" while dirty.
@@ -45,6 +46,7 @@ class UsersView : public QWidget {
   QPushButton* cancelButton() const { return cancel_; }
   BusyButton* saveButton() const { return save_; }
   QWidget* detailArea() const { return details_; }
+  DetailBody* body() const { return body_; }
   QWidget* loadingLayer() const { return loadingLayer_; }
   EditableTextField* emailField() const { return emailField_; }
   QCheckBox* enabledBox() const { return enabledBox_; }
@@ -73,7 +75,8 @@ class UsersView : public QWidget {
 
   std::shared_ptr<UsersController> keep_;
   UsersController& controller_;
-  QBoxLayout* columns_ = nullptr;
+  DetailBody* body_ = nullptr;
+  QPointer<QBoxLayout> detailRow_;
   WatchedListCard* userList_ = nullptr;
   QLineEdit* search_ = nullptr;
   QPushButton* addUser_ = nullptr;
