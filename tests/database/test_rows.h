@@ -13,98 +13,62 @@ namespace veltrix::db::testing::rows {
 
 inline UserCompanion user(std::int64_t id, const QString& first, const QString& last,
                           UserType type = UserType::internal, bool enabled = true) {
-  UserCompanion c;
-  c.userId = id;
-  c.userType = type;
-  c.username = QStringLiteral("user%1").arg(id);
-  c.email = QStringLiteral("user%1@example.com").arg(id);
-  c.firstName = first;
-  c.lastName = last;
-  c.fullName = first + QLatin1Char(' ') + last;
-  c.isEnabled = enabled;
-  return c;
+  return {.userId = id,
+          .userType = type,
+          .username = QStringLiteral("user%1").arg(id),
+          .email = QStringLiteral("user%1@example.com").arg(id),
+          .firstName = first,
+          .lastName = last,
+          .fullName = first + QLatin1Char(' ') + last,
+          .isEnabled = enabled};
 }
 
 inline MarketCompanion market(std::int64_t id, const QString& name, bool assigned = true) {
-  MarketCompanion c;
-  c.marketId = id;
-  c.marketName = name;
-  c.isUserAssigned = assigned;
-  return c;
+  return {.marketId = id, .marketName = name, .isUserAssigned = assigned};
 }
 
 inline CommunityCompanion community(std::int64_t id, std::int64_t marketId, const QString& name) {
-  CommunityCompanion c;
-  c.communityId = id;
-  c.marketId = marketId;
-  c.communityName = name;
-  return c;
+  return {.communityId = id, .marketId = marketId, .communityName = name};
 }
 
 inline AccountCompanion account(std::int64_t id, std::int64_t marketId, const QString& name) {
-  AccountCompanion c;
-  c.accountId = id;
-  c.marketId = marketId;
-  c.accountName = name;
-  return c;
+  return {.accountId = id, .marketId = marketId, .accountName = name};
 }
 
 inline DivisionCompanion division(std::int64_t id, const QString& name, bool assigned = true,
                                   std::int64_t overdueDays = 14) {
-  DivisionCompanion c;
-  c.divisionId = id;
-  c.divisionName = name;
-  c.defaultIdentifierMethod = IdentifierMethod::lotBlock;
-  c.lotGridConfig = LotGridConfig();
-  c.statusOverdueDays = overdueDays;
-  c.isUserAssigned = assigned;
-  return c;
+  return {.divisionId = id,
+          .divisionName = name,
+          .defaultIdentifierMethod = IdentifierMethod::lotBlock,
+          .lotGridConfig = LotGridConfig(),
+          .statusOverdueDays = overdueDays,
+          .isUserAssigned = assigned};
 }
 
 inline DivisionMarketCompanion divisionMarket(std::int64_t id, std::int64_t divisionId, std::int64_t marketId) {
-  DivisionMarketCompanion c;
-  c.divisionMarketId = id;
-  c.divisionId = divisionId;
-  c.marketId = marketId;
-  return c;
+  return {.divisionMarketId = id, .divisionId = divisionId, .marketId = marketId};
 }
 
 inline TeamCompanion team(std::int64_t id, std::int64_t divisionId, std::int64_t marketId, const QString& name) {
-  TeamCompanion c;
-  c.teamId = id;
-  c.divisionId = divisionId;
-  c.marketId = marketId;
-  c.teamName = name;
-  return c;
+  return {.teamId = id, .divisionId = divisionId, .marketId = marketId, .teamName = name};
 }
 
 inline TeamUserCompanion teamUser(std::int64_t id, std::int64_t teamId, std::int64_t userId,
                                   AssignmentRole role = AssignmentRole::field) {
-  TeamUserCompanion c;
-  c.teamUserId = id;
-  c.teamId = teamId;
-  c.userId = userId;
-  c.assignmentRole = role;
-  return c;
+  return {.teamUserId = id, .teamId = teamId, .userId = userId, .assignmentRole = role};
 }
 
 inline CommunityAssignmentCompanion assignment(std::int64_t id, std::int64_t communityId, std::int64_t entityId,
                                                AssignmentType type, AssignmentRole role) {
-  CommunityAssignmentCompanion c;
-  c.communityAssignmentId = id;
-  c.communityId = communityId;
-  c.assignedEntityId = entityId;
-  c.assignmentType = type;
-  c.assignmentRole = role;
-  return c;
+  return {.communityAssignmentId = id,
+          .assignmentRole = role,
+          .assignmentType = type,
+          .communityId = communityId,
+          .assignedEntityId = entityId};
 }
 
 inline CommunityAliasCompanion alias(std::int64_t id, std::int64_t communityId, const QString& name) {
-  CommunityAliasCompanion c;
-  c.communityAliasId = id;
-  c.communityId = communityId;
-  c.aliasName = name;
-  return c;
+  return {.communityAliasId = id, .communityId = communityId, .aliasName = name};
 }
 
 }  // namespace veltrix::db::testing::rows

@@ -370,20 +370,16 @@ FakeResponse deleteTeamUser(const RecordedRequest& request) {
 
 AdminSyncRecords sampleAdminRecords() {
   AdminSyncRecords records;
-  const Timestamp audit = Timestamp::parse(kAudit);
+  const RecordStamp stamped(Timestamp::parse(kAudit));
   for (const auto& [id, user] : adminUsers()) {
     records.users.push_back(toUser(user));
     records.userDivisions.push_back(
-        UserDivisionBuilder().userDivisionId(id).userId(id).divisionId(1).createdAt(audit).createdBy(1).updatedAt(audit).updatedBy(1).build());
+        stamped(UserDivisionBuilder().userDivisionId(id).userId(id).divisionId(1)).build());
     for (std::int64_t market : user.markets) {
-      records.userMarkets.push_back(UserMarketBuilder()
+      records.userMarkets.push_back(stamped(UserMarketBuilder()
                                         .userMarketId(id * 10 + market)
                                         .userId(id)
-                                        .marketId(market)
-                                        .createdAt(audit)
-                                        .createdBy(1)
-                                        .updatedAt(audit)
-                                        .updatedBy(1)
+                                        .marketId(market))
                                         .build());
     }
   }
@@ -391,26 +387,18 @@ AdminSyncRecords sampleAdminRecords() {
     records.teams.push_back(standardSerializers().fromJson<Team>(teamJson(team)));
   }
   for (const auto& [id, team, user] : memberships()) {
-    records.teamUsers.push_back(TeamUserBuilder()
+    records.teamUsers.push_back(stamped(TeamUserBuilder()
                                     .teamUserId(id)
                                     .teamId(team)
                                     .userId(user)
-                                    .assignmentRole(AssignmentRole::field)
-                                    .createdAt(audit)
-                                    .createdBy(1)
-                                    .updatedAt(audit)
-                                    .updatedBy(1)
+                                    .assignmentRole(AssignmentRole::field))
                                     .build());
   }
   for (const auto& [market, name] : kMarkets) {
-    records.divisionMarkets.push_back(DivisionMarketBuilder()
+    records.divisionMarkets.push_back(stamped(DivisionMarketBuilder()
                                           .divisionMarketId(market)
                                           .divisionId(1)
-                                          .marketId(market)
-                                          .createdAt(audit)
-                                          .createdBy(1)
-                                          .updatedAt(audit)
-                                          .updatedBy(1)
+                                          .marketId(market))
                                           .build());
   }
   return records;

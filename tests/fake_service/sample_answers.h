@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 
 #include <QString>
@@ -77,5 +79,13 @@ Json withAudit(Json record);
 // Copies the fields of an update whose "has_" flag is set into the stored
 // record, as the service stores an update.
 void applyFlaggedFields(Json& record, const Json& update);
+
+// The answer to an update of a record the stand-in keeps by `idKey`: 422 for
+// a body that is not a JSON object, the `unknown` refusal for an id it does
+// not keep, else {"success": true, answerKey: record} with the flagged fields
+// applied, a new "updated_at", and then `tidy` run over the record.
+test::FakeResponse updateStored(std::map<std::int64_t, Json>& records, const test::RecordedRequest& request,
+                                const char* idKey, const char* answerKey, const char* unknown,
+                                const std::function<void(Json&)>& tidy = {});
 
 }  // namespace veltrix::sample

@@ -104,15 +104,7 @@ std::map<std::int64_t, Json>& communityStore() {
 }
 
 FakeResponse updatedCommunity(const RecordedRequest& request) {
-  const Json update = bodyOf(request);
-  if (!update.is_object()) return FakeResponse::json(R"({"success":false,"message":"Invalid update"})", 422);
-  const std::int64_t id = update.value("community_id", std::int64_t(0));
-  auto& store = communityStore();
-  if (!store.count(id)) return jsonAnswer(refusal("No such community"));
-  Json& community = store[id];
-  applyFlaggedFields(community, update);
-  community["updated_at"] = nowText();
-  return jsonAnswer(success("community", community));
+  return updateStored(communityStore(), request, "community_id", "community", "No such community");
 }
 
 }  // namespace

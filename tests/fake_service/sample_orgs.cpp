@@ -46,53 +46,16 @@ std::map<std::int64_t, Json>& store(const char* listKey, const char* idKey) {
   return at->second;
 }
 
-void applyUpdate(Json& record, const Json& update) {
-  applyFlaggedFields(record, update);
-  record["updated_at"] = nowText();
-}
-
-FakeResponse newAccount(const RecordedRequest& request) {
-  const Json create = bodyOf(request);
-  const std::string name = create.is_object() ? create.value("account_name", std::string()) : std::string();
-  if (name.empty()) return jsonAnswer(refusal("A builder needs a name"));
-  const std::int64_t id = nextId();
-  Json account = withAudit({{"account_id", id},
-                            {"market_id", create.value("market_id", std::int64_t(1))},
-                            {"account_name", name},
-                            {"note_email_recipients", Json::array()}});
-  if (create.contains("account_master_id")) account["account_master_id"] = create["account_master_id"];
-  store("accounts", "account_id")[id] = account;
-  Json body = success("account", account);
-  if (create.contains("division_id")) {
-    body["division_account_config"] = withAudit({{"division_account_config_id", nextId()},
-                                                 {"division_id", create["division_id"]},
-                                                 {"account_id", id},
-                                                 {"division_account_name", name}});
-  }
-  return jsonAnswer(body);
-}
-
 FakeResponse updatedAccount(const RecordedRequest& request) {
-  const Json update = bodyOf(request);
-  if (!update.is_object()) return FakeResponse::json(R"({"success":false,"message":"Invalid update"})", 422);
-  auto& accounts = store("accounts", "account_id");
-  const std::int64_t id = update.value("account_id", std::int64_t(0));
-  if (!accounts.count(id)) return jsonAnswer(refusal("No such builder"));
-  Json& account = accounts[id];
-  applyUpdate(account, update);
-  if (account.contains("account_master_id") && account["account_master_id"].is_null()) account.erase("account_master_id");
-  return jsonAnswer(success("account", account));
+  const auto dropClearedNationalBuilder = [](Json& account) {
+    if (account.contains("account_master_id") && account["account_master_id"].is_null()) account.erase("account_master_id");
+  };
+  return updateStored(store("accounts", "account_id"), request, "account_id", "account", "No such builder",
+                      dropClearedNationalBuilder);
 }
 
 FakeResponse updatedDivision(const RecordedRequest& request) {
-  const Json update = bodyOf(request);
-  if (!update.is_object()) return FakeResponse::json(R"({"success":false,"message":"Invalid update"})", 422);
-  auto& divisions = store("divisions", "division_id");
-  const std::int64_t id = update.value("division_id", std::int64_t(0));
-  if (!divisions.count(id)) return jsonAnswer(refusal("No such division"));
-  Json& division = divisions[id];
-  applyUpdate(division, update);
-  return jsonAnswer(success("division", division));
+  return updateStored(store("divisions", "division_id"), request, "division_id", "division", "No such division");
 }
 
 FakeResponse newDivision(const RecordedRequest& request) {
