@@ -134,6 +134,8 @@ ContentFooter::ContentFooter(const QString& status, QWidget* action, bool online
   status_ = textLabel(status, 12, this);
   status_->setObjectName(QStringLiteral("footerStatus"));
   status_->setVisible(!status.isEmpty());
+  // A narrow window cuts the text rather than being held wider by it.
+  status_->setMinimumWidth(1);
   row->addWidget(status_);
   row->addStretch(1);
 

@@ -348,6 +348,8 @@ void CommunityDetailView::refreshDeleteControls() {
 
 void CommunityDetailView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // Small screens show the footer only while editing, and delete from the list.
+  refreshFooter();
   refreshDeleteControls();
 }
 

@@ -117,6 +117,10 @@ void DivisionView::arrangeTabs() {
                        QStringLiteral("General"));
     }
     if (tabs_->indexOf(columnsTab_) < 0) tabs_->insertTab(1, columnsTab_, QStringLiteral("Lot Grid Column"));
+  } else {
+    // The tabs hid the page not chosen; the list shows both.
+    general_->show();
+    columnsTab_->show();
   }
   fitDivisionList();
 }

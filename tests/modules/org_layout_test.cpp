@@ -1,0 +1,279 @@
+// The organisation pages at a desktop, a tablet and a phone width: which
+// arrangement each body uses, and that every card stands in it and can be
+// scrolled into view, on a real database and the stand-in service.
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "community_fixture.h"
+#include "controllers/auth_service.h"
+#include "controllers/local_state.h"
+#include "core/service_locator.h"
+#include "modules/builder/account_detail_controller.h"
+#include "modules/builder/account_detail_view.h"
+#include "modules/community/community_detail_controller.h"
+#include "modules/community/community_detail_view.h"
+#include "modules/division/division_detail_controller.h"
+#include "modules/division/division_market_section.h"
+#include "modules/division/division_view.h"
+#include "modules/market/market_controller.h"
+#include "modules/market/market_view.h"
+#include "modules/teams/teams_controller.h"
+#include "modules/teams/teams_view.h"
+#include "modules/users/users_controller.h"
+#include "modules/users/users_view.h"
+#include "widgets/detail_body.h"
+#include "widgets/screen.h"
+#include "widgets/theme.h"
+#include "widgets/watched_list_card.h"
+
+namespace veltrix::test {
+namespace {
+
+constexpr int kHeight = 700;
+
+const QByteArray kUserConfig = R"({"user":{"user_id":201,"user_type":1,"username":"gkim","email":"g@example.com",
+  "first_name":"Grace","last_name":"Kim","is_enabled":true},
+  "divisions":[{"division_id":5,"division_name":"Division 5","default_identifier_method":1,
+    "lot_grid_config":{"columns":[]},"default_lot_pad_length":0,"status_overdue_days":14,
+    "enable_email_note_self":false,"created_at":"2024-01-01T00:00:00Z","created_by":1,
+    "updated_at":"2024-01-01T00:00:00Z","updated_by":1,"user_division_id":5,"querying_user_removable":true}],
+  "markets":[],"roles":[3]})";
+
+// One page: how to make it, when it is ready, its body, the cards every
+// arrangement shows and those only the wide or only the narrow one shows.
+struct PageCase {
+  const char* name;
+  std::function<QWidget*()> make;
+  std::function<bool(QWidget*)> ready;
+  QStringList cards;
+  QStringList wideOnly;
+  QStringList narrowOnly;
+};
+
+class OrgLayoutTest : public CommunityPageTest {
+ protected:
+  void SetUp() override {
+    CommunityPageTest::SetUp();
+    addOrganisation();
+    addDivision(1, 4, 100);
+    addDivision(5, 4, 100);
+    addUser(201, QStringLiteral("Grace"), QStringLiteral("Kim"));
+    addTeam(1, QStringLiteral("Framing"), {{201, AssignmentRole::field}});
+    auth->roles.set({UserRole::globalAdmin});
+    state->isOnline.set(true);
+    service.on("GET", QStringLiteral("/user/config"), FakeResponse::json(kUserConfig));
+    column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+  }
+  void TearDown() override {
+    locator().remove<CommunityDetailController>(QStringLiteral("10"));
+    locator().remove<AccountDetailController>(QStringLiteral("100"));
+    CommunityPageTest::TearDown();
+  }
+
+  // The window at the width, laid out.
+  void resizeTo(int width) {
+    window.resize(width, kHeight);
+    QApplication::processEvents();
+  }
+
+  // Whether the card can be brought into view: by choosing its tab within a
+  // wide body, or by scrolling the narrow list to it.
+  static bool reachable(DetailBody* body, QWidget* card) {
+    for (QWidget* page = card; page && page != body; page = page->parentWidget()) {
+      auto* tabs = page->parentWidget() ? qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()) : nullptr;
+      if (tabs && tabs->indexOf(page) >= 0) tabs->setCurrentWidget(page);
+    }
+    if (!card->isVisible()) return false;
+    if (!body->isWide()) body->narrowScroll()->ensureWidgetVisible(card, 0, 0);
+    QApplication::processEvents();
+    return !card->visibleRegion().isEmpty();
+  }
+
+  std::vector<PageCase> pages();
+
+  QVBoxLayout* column = nullptr;
+};
+
+template <typename View>
+View* as(QWidget* page) {
+  return static_cast<View*>(page);
+}
+
+std::vector<PageCase> OrgLayoutTest::pages() {
+  return {
+      {"community",
+       [] {
+         locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
+         return new CommunityDetailView(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
+       },
+       [](QWidget* page) { return as<CommunityDetailView>(page)->bodyShown(); },
+       {"infoCard", "buildersCard", "assignmentsCard", "aliasesCard"},
+       {},
+       // A community without lots offers deletion in the list on small screens.
+       {"deleteCommunityWideButton"}},
+      {"builder",
+       [] {
+         auto c = std::make_shared<AccountDetailController>(100);
+         locator().add<AccountDetailController>(c, QStringLiteral("100"));
+         return new AccountDetailView(c);
+       },
+       [](QWidget* page) { return as<AccountDetailView>(page)->bodyShown(); },
+       {"builderInfoCard", "builderCommunitiesCard", "builderDivisionsCard"},
+       {},
+       {}},
+      {"division", [] { return new DivisionView(std::make_shared<DivisionDetailController>()); },
+       [](QWidget* page) { return as<DivisionView>(page)->columnConfig() != nullptr; },
+       {"divisionListCard", "divisionMarketSection", "lotGridColumnTab"},
+       // No tabs, configuration header or "Triggers" on narrow windows.
+       {"divisionTabs", "divisionConfigurationCard", "triggersButton"},
+       {}},
+      {"market", [] { return new MarketView(std::make_shared<MarketController>()); },
+       [](QWidget* page) { return as<MarketView>(page)->list()->rowCount() > 0; },
+       {"marketsCard"},
+       {},
+       {}},
+      {"users",
+       [this] {
+         auto c = std::make_shared<UsersController>();
+         auto* view = new UsersView(c);
+         EXPECT_TRUE(waitUntil([&] { return view->shownUsers().size() == 1; }));
+         run(c->selectUser(view->shownUsers().front()));
+         return view;
+       },
+       [](QWidget* page) { return page->findChild<QWidget*>(QStringLiteral("userMarketsCard")) != nullptr; },
+       {"userList", "userCard", "userDivisionsCard", "userMarketsCard"},
+       {},
+       {}},
+      {"teams",
+       [] {
+         auto c = std::make_shared<TeamsController>();
+         auto* view = new TeamsView(c);
+         EXPECT_TRUE(waitUntil([&] { return view->shownTeams().size() == 1; }));
+         c->selectTeam(view->shownTeams().front());
+         return view;
+       },
+       [](QWidget* page) { return as<TeamsView>(page)->memberList() != nullptr; },
+       {"teamList", "teamDetailCard", "memberList"},
+       {},
+       {}},
+  };
+}
+
+TEST_F(OrgLayoutTest, EveryPageShowsEveryCardAtDesktopTabletAndPhoneWidths) {
+  const std::pair<int, ResponsiveLayout> widths[] = {
+      {1200, ResponsiveLayout::desktop}, {800, ResponsiveLayout::tablet}, {400, ResponsiveLayout::mobile}};
+  for (const PageCase& c : pages()) {
+    SCOPED_TRACE(c.name);
+    resizeTo(1200);
+    QWidget* page = c.make();
+    column->addWidget(page);
+    ASSERT_TRUE(waitUntil([&] { return c.ready(page); }));
+    auto* body = page->findChild<DetailBody*>();
+    ASSERT_NE(body, nullptr);
+    for (const auto& [width, layout] : widths) {
+      SCOPED_TRACE(width);
+      resizeTo(width);
+      ASSERT_EQ(window.width(), width) << "the page holds the window wider";
+      // The cards of a new selection may come a turn later.
+      ASSERT_TRUE(waitUntil([&] { return c.ready(page); }));
+      EXPECT_EQ(body->currentLayout(), layout);
+      const bool wide = layout == ResponsiveLayout::desktop;
+      EXPECT_EQ(body->narrowScroll()->isVisible(), !wide);
+      for (const QString& name : c.cards) {
+        auto* card = page->findChild<QWidget*>(name);
+        ASSERT_NE(card, nullptr) << name.toStdString();
+        EXPECT_TRUE(reachable(body, card)) << name.toStdString();
+      }
+      for (const QString& name : c.wideOnly) {
+        auto* widget = page->findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr) << name.toStdString();
+        EXPECT_EQ(reachable(body, widget), wide) << name.toStdString();
+      }
+      for (const QString& name : c.narrowOnly) {
+        auto* widget = page->findChild<QWidget*>(name);
+        ASSERT_NE(widget, nullptr) << name.toStdString();
+        // Only phone-sized windows (shorter side at most 480) have them.
+        EXPECT_EQ(reachable(body, widget), Screen::isPhone()) << name.toStdString();
+      }
+      // Narrow arrangements read top to bottom in the cards' order.
+      if (!wide) {
+        int previous = -1;
+        for (const QString& name : c.cards) {
+          const int top = page->findChild<QWidget*>(name)->mapTo(body->narrowScroll()->widget(), QPoint(0, 0)).y();
+          if (name != QStringLiteral("builderCommunitiesCard")) EXPECT_GT(top, previous) << name.toStdString();
+          previous = top;
+        }
+      }
+    }
+    delete page;
+  }
+}
+
+TEST_F(OrgLayoutTest, TheDivisionTabsComeBackWithTheirPagesOnAWideWindow) {
+  auto* view = new DivisionView(std::make_shared<DivisionDetailController>());
+  column->addWidget(view);
+  ASSERT_TRUE(waitUntil([&] { return view->columnConfig() != nullptr; }));
+  for (const int width : {800, 1200, 400, 1100}) {
+    resizeTo(width);
+    const bool wide = view->body()->isWide();
+    EXPECT_EQ(view->tabs()->count(), wide ? 2 : 0) << width;
+    if (wide) {
+      EXPECT_EQ(view->tabs()->widget(0), static_cast<QWidget*>(view->general())) << width;
+      EXPECT_EQ(view->tabs()->tabText(1), QStringLiteral("Lot Grid Column")) << width;
+      // The tab left open hides the other page, which the narrow list shows again.
+      view->tabs()->setCurrentIndex(1);
+    } else {
+      EXPECT_TRUE(view->general()->isVisible()) << width;
+      EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("lotGridColumnTab"))->isVisible()) << width;
+    }
+  }
+  delete view;
+}
+
+// Not a check: pictures of each page at a desktop and a tablet width in
+// both looks, for a person to compare. Run by hand under Xvfb:
+//   VELTRIX_SHOTS_DIR=/tmp/shots veltrix_modules_tests --gtest_also_run_disabled_tests \
+//     --gtest_filter='OrgLayoutTest.DISABLED_Screenshots'
+TEST_F(OrgLayoutTest, DISABLED_Screenshots) {
+  const QString folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
+  QDir().mkpath(folder);
+  addAlias(1, 10, QStringLiteral("Oak Hill North"));
+  assign(1, 10, 201, AssignmentType::user, AssignmentRole::field);
+  addLot(QStringLiteral("a"), 10, QStringLiteral("1"));
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    window.setPalette(GlobalTheme::theme().palette());
+    window.setAutoFillBackground(true);
+    const QString look = mode == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark");
+    for (const PageCase& c : pages()) {
+      resizeTo(1200);
+      QWidget* page = c.make();
+      column->addWidget(page);
+      ASSERT_TRUE(waitUntil([&] { return c.ready(page); }));
+      for (const int width : {1200, 800}) {
+        resizeTo(width);
+        spinFor(std::chrono::milliseconds(300));
+        window.grab().save(QStringLiteral("%1/%2-%3-%4.png").arg(folder, QString::fromUtf8(c.name)).arg(width).arg(look));
+      }
+      delete page;
+      locator().remove<CommunityDetailController>(QStringLiteral("10"));
+      locator().remove<AccountDetailController>(QStringLiteral("100"));
+    }
+  }
+  GlobalTheme::setThemeMode(ThemeMode::dark);
+  GlobalTheme::applyToApplication();
+}
+
+}  // namespace
+}  // namespace veltrix::test
