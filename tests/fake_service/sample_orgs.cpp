@@ -46,6 +46,27 @@ std::map<std::int64_t, Json>& store(const char* listKey, const char* idKey) {
   return at->second;
 }
 
+FakeResponse newAccount(const RecordedRequest& request) {
+  const Json create = bodyOf(request);
+  const std::string name = create.is_object() ? create.value("account_name", std::string()) : std::string();
+  if (name.empty()) return jsonAnswer(refusal("A builder needs a name"));
+  const std::int64_t id = nextId();
+  Json account = withAudit({{"account_id", id},
+                            {"market_id", create.value("market_id", std::int64_t(1))},
+                            {"account_name", name},
+                            {"note_email_recipients", Json::array()}});
+  if (create.contains("account_master_id")) account["account_master_id"] = create["account_master_id"];
+  store("accounts", "account_id")[id] = account;
+  Json body = success("account", account);
+  if (create.contains("division_id")) {
+    body["division_account_config"] = withAudit({{"division_account_config_id", nextId()},
+                                                 {"division_id", create["division_id"]},
+                                                 {"account_id", id},
+                                                 {"division_account_name", name}});
+  }
+  return jsonAnswer(body);
+}
+
 FakeResponse updatedAccount(const RecordedRequest& request) {
   const auto dropClearedNationalBuilder = [](Json& account) {
     if (account.contains("account_master_id") && account["account_master_id"].is_null()) account.erase("account_master_id");
