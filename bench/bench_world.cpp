@@ -4,6 +4,12 @@
 
 #include "database/app_db.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
 namespace veltrix::bench {
 
 namespace {
@@ -74,6 +80,29 @@ void seedLotWorld(db::AppDb& db, const LotWorld& world) {
     }
     return 0;
   }));
+}
+
+QString lotWorldFile(const QTemporaryDir& dir, const QString& name, const LotWorld& world) {
+  const QString file = dir.filePath(name);
+  db::AppDb seed([file] { return file; });
+  seedLotWorld(seed, world);
+  return file;
+}
+
+ScrollFrames scrollEndToEnd(QAbstractScrollArea& view, int pageStep) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kDragSteps = 200;
+  ScrollFrames frames;
+  QScrollBar* bar = view.verticalScrollBar();
+  const auto moveTo = [&](int value, double& longest) {
+    const auto t0 = Clock::now();
+    bar->setValue(value);
+    view.viewport()->repaint();
+    longest = std::max(longest, millis(Clock::now() - t0));
+  };
+  for (int value = 0; value < bar->maximum(); value += pageStep) moveTo(value, frames.longestPageMs);
+  for (int i = 0; i <= kDragSteps; ++i) moveTo(int(double(bar->maximum()) * i / kDragSteps), frames.longestDragMs);
+  return frames;
 }
 
 }  // namespace veltrix::bench

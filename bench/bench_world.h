@@ -4,7 +4,12 @@
 // and a signed-in user assigned to every community), written straight into
 // a real database file in one transaction.
 
+#include <QString>
+
 #include <chrono>
+
+class QAbstractScrollArea;
+class QTemporaryDir;
 
 namespace veltrix::db {
 class AppDb;
@@ -26,6 +31,18 @@ struct LotWorld {
 // community has one builder (1 + community % builders). Builders alternate
 // over the markets; communities lie in market 1.
 void seedLotWorld(db::AppDb& db, const LotWorld& world);
+
+// A database file of that world in the folder; the path to open it by.
+QString lotWorldFile(const QTemporaryDir& dir, const QString& name, const LotWorld& world);
+
+// The longest frames while scrolling a view end to end: moving by `pageStep`
+// pixels, then dragging the scroll bar in 200 steps, the view repainted
+// after each move.
+struct ScrollFrames {
+  double longestPageMs = 0;
+  double longestDragMs = 0;
+};
+ScrollFrames scrollEndToEnd(QAbstractScrollArea& view, int pageStep);
 
 inline double millis(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();

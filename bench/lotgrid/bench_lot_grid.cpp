@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -46,15 +45,9 @@ struct Grid {
 
 void BM_LotGrid(benchmark::State& state) {
   QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("grid.db"));
-  {
-    db::AppDb seed([file] { return file; });
-    bench::seedLotWorld(seed, {.markets = 1,
-                               .builders = kBuilders,
-                               .communities = kCommunities,
-                               .lots = kLots,
-                               .assignedUser = true});
-  }
+  const QString file = bench::lotWorldFile(
+      dir, QStringLiteral("grid.db"),
+      {.markets = 1, .builders = kBuilders, .communities = kCommunities, .lots = kLots, .assignedUser = true});
   for (auto _ : state) {
     // The peak counts from here: seeding the file is not the grid's memory.
     bench::resetPeakMemory();
@@ -94,29 +87,14 @@ void BM_LotGrid(benchmark::State& state) {
     table->viewport()->repaint();
     const auto painted = Clock::now();
 
-    // Scrolling end to end: page by page, then by the scroll bar in 200 steps.
-    double longestPage = 0;
-    QScrollBar* bar = table->verticalScrollBar();
-    for (int value = 0; value < bar->maximum(); value += table->viewport()->height()) {
-      const auto t0 = Clock::now();
-      bar->setValue(value);
-      table->viewport()->repaint();
-      longestPage = std::max(longestPage, millis(Clock::now() - t0));
-    }
-    double longestDrag = 0;
-    const int steps = 200;
-    for (int i = 0; i <= steps; ++i) {
-      const auto t0 = Clock::now();
-      bar->setValue(int(double(bar->maximum()) * i / steps));
-      table->viewport()->repaint();
-      longestDrag = std::max(longestDrag, millis(Clock::now() - t0));
-    }
+    // Scrolling end to end: page by page, then by the scroll bar.
+    const bench::ScrollFrames frames = bench::scrollEndToEnd(*table, table->viewport()->height());
     state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
     state.counters["first_paint_ms"] = millis(painted - start);
     state.counters["query_and_mapping_ms"] = millis(mapped - start);
     state.counters["reset_and_paint_ms"] = millis(painted - mapped);
-    state.counters["longest_page_frame_ms"] = longestPage;
-    state.counters["longest_drag_frame_ms"] = longestDrag;
+    state.counters["longest_page_frame_ms"] = frames.longestPageMs;
+    state.counters["longest_drag_frame_ms"] = frames.longestDragMs;
     state.counters["peak_bytes_per_lot"] = (bench::procStatusKilobytes("VmHWM") * 1024.0 - baseline) / kLots;
     state.counters["rows"] = double(grid.view->model().rowCount());
     state.counters["lot_query_ms"] = queryMs;

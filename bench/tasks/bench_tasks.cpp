@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -46,15 +45,9 @@ void waitForRows(JobSiteTasksController& controller, std::size_t expected) {
 
 void BM_OrderTasks(benchmark::State& state) {
   QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("tasks.db"));
-  {
-    db::AppDb seed([file] { return file; });
-    bench::seedLotWorld(seed, {.markets = 2,
-                               .builders = kBuilders,
-                               .communities = kCommunities,
-                               .lots = kLots,
-                               .tasksPerLot = kTasksPerLot});
-  }
+  const QString file = bench::lotWorldFile(
+      dir, QStringLiteral("tasks.db"),
+      {.markets = 2, .builders = kBuilders, .communities = kCommunities, .lots = kLots, .tasksPerLot = kTasksPerLot});
   for (auto _ : state) {
     auto db = std::make_shared<db::AppDb>([file] { return file; });
     locator().add<db::AppDb>(db);
@@ -86,29 +79,15 @@ void BM_OrderTasks(benchmark::State& state) {
     waitForRows(*controller, std::size_t(kLots) * kTasksPerLot);
     QCoreApplication::processEvents();
 
-    double longestPage = 0;
-    QScrollBar* bar = view->table()->verticalScrollBar();
-    for (int value = 0; value < bar->maximum(); value += view->table()->viewport()->height() * 50) {
-      const auto t0 = Clock::now();
-      bar->setValue(value);
-      view->table()->viewport()->repaint();
-      longestPage = std::max(longestPage, millis(Clock::now() - t0));
-    }
-    double longestDrag = 0;
-    const int steps = 200;
-    for (int i = 0; i <= steps; ++i) {
-      const auto t0 = Clock::now();
-      bar->setValue(int(double(bar->maximum()) * i / steps));
-      view->table()->viewport()->repaint();
-      longestDrag = std::max(longestDrag, millis(Clock::now() - t0));
-    }
+    // Rows are short here: a "page" is fifty screens, so the walk stays short.
+    const bench::ScrollFrames frames = bench::scrollEndToEnd(*view->table(), view->table()->viewport()->height() * 50);
     state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
     state.counters["first_paint_ms"] = millis(painted - start);
     state.counters["query_ms"] = millis(mapped - start);
     state.counters["reset_and_paint_ms"] = millis(painted - mapped);
     state.counters["filter_change_ms"] = millis(filtered - changed);
-    state.counters["longest_page_frame_ms"] = longestPage;
-    state.counters["longest_drag_frame_ms"] = longestDrag;
+    state.counters["longest_page_frame_ms"] = frames.longestPageMs;
+    state.counters["longest_drag_frame_ms"] = frames.longestDragMs;
     state.counters["lines"] = double(view->model()->rowCount());
     view.reset();
     controller.reset();
