@@ -27,6 +27,51 @@ QSize Screen::windowSize() {
   return {1280, 800};
 }
 
+namespace {
+class PhoneWatch : public QObject {
+ public:
+  PhoneWatch(QWidget* widget, std::function<void(bool)> apply)
+      : QObject(widget), widget_(widget), apply_(std::move(apply)) {
+    widget->installEventFilter(this);
+    watchWindow();
+    phone_ = Screen::isPhone(widget_->window()->size());
+    apply_(phone_);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget_ && event->type() == QEvent::ParentChange) {
+      watchWindow();
+      check();
+    } else if (watched == window_ && event->type() == QEvent::Resize) {
+      check();
+    }
+    return false;
+  }
+
+ private:
+  void watchWindow() {
+    QWidget* top = widget_->window();
+    if (top == window_) return;
+    if (window_) window_->removeEventFilter(this);
+    window_ = top;
+    if (top != widget_) top->installEventFilter(this);
+  }
+  void check() {
+    const bool phone = Screen::isPhone(widget_->window()->size());
+    if (phone == phone_) return;
+    phone_ = phone;
+    apply_(phone);
+  }
+
+  QWidget* widget_;
+  QPointer<QWidget> window_;
+  std::function<void(bool)> apply_;
+  bool phone_ = false;
+};
+}  // namespace
+
+void watchPhone(QWidget* widget, std::function<void(bool)> apply) { new PhoneWatch(widget, std::move(apply)); }
+
 ResponsiveLayout responsiveLayoutForWidth(int width) {
   if (width >= 1000) return ResponsiveLayout::desktop;
   if (width >= 480) return ResponsiveLayout::tablet;

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+
 namespace veltrix {
 
 // The application's main window: dialogs open over it and Screen measures it.
@@ -31,6 +33,11 @@ class Screen {
  private:
   static int shorterSide(QSize size) { return std::min(size.width(), size.height()); }
 };
+
+// Calls `apply` with whether the widget's window is phone-sized (Screen's
+// rule on the window's size) now and each time a resize of that window
+// crosses the line; follows the widget into another window.
+void watchPhone(QWidget* widget, std::function<void(bool)> apply);
 
 enum class ResponsiveLayout { desktop, tablet, mobile };
 

@@ -29,7 +29,7 @@ void SlideRightRoute::push(QWidget* page) {
   slide->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-bool SlideRightRoute::pop() {
+bool SlideRightRoute::pop(bool deletePage) {
   if (pages_.size() <= 1) return false;
   QPointer<QWidget> page = pages_.takeLast();
   if (!page) return false;
@@ -38,7 +38,11 @@ bool SlideRightRoute::pop() {
   slide->setEasingCurve(QEasingCurve::Linear);
   slide->setStartValue(page->pos());
   slide->setEndValue(QPoint(width(), 0));
-  connect(slide, &QPropertyAnimation::finished, page, &QObject::deleteLater);
+  if (deletePage) {
+    connect(slide, &QPropertyAnimation::finished, page, &QObject::deleteLater);
+  } else {
+    connect(slide, &QPropertyAnimation::finished, page, &QWidget::hide);
+  }
   running_ = slide;
   slide->start(QAbstractAnimation::DeleteWhenStopped);
   Q_EMIT popped();

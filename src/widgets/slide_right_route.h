@@ -18,8 +18,9 @@ class SlideRightRoute : public QWidget {
 
   // Slides the page in from one full width to the right.
   void push(QWidget* page);
-  // Slides the top page out to the right and deletes it; the root stays.
-  bool pop();
+  // Slides the top page out to the right and deletes it at the end (or, with
+  // `deletePage` false, hides it and leaves it to the caller); the root stays.
+  bool pop(bool deletePage = true);
   QWidget* currentPage() const;
   int depth() const { return static_cast<int>(pages_.size()); }
   bool isAnimating() const;

@@ -18,6 +18,13 @@ namespace {
 // The surface of toasts in the dark look, a step above cards.
 const QColor kDarkToast = QColor::fromRgb(0x2B, 0x33, 0x3D);
 const QColor kLightIconTile = QColor::fromRgba(0xFF6698C8);
+// The notes drawer's fixed colours: the edit orange, the send green, the
+// red of a note the service never got, and the gallery's delete button.
+const QColor kNoteEditing = QColor::fromRgba(0xFFF8A939);
+const QColor kNoteSend = QColor::fromRgba(0xFF2DA280);
+const QColor kNoteNotSent = QColor::fromRgba(0xFFEF5350);
+const QColor kGrey300 = QColor::fromRgba(0xFFE0E0E0);
+const QColor kRed100 = QColor::fromRgba(0xFFFFCDD2);
 
 // A slot a page may set, else the theme's colour.
 QColor orTheme(const QColor& slot, const QColor& fallback) { return slot.isValid() ? slot : fallback; }
@@ -120,6 +127,27 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("dashGridActiveBorder"), dashboardGrid.activeBorder},
       {QStringLiteral("reportTile"), GlobalTheme::dashboardReportTileColor},
       {QStringLiteral("reportLink"), light ? t.primaryColor : material::white()},
+      {QStringLiteral("noteShade"),
+       t.appBarBackgroundColor.isValid() ? withOpacity(t.appBarBackgroundColor, 0.8) : material::transparent()},
+      {QStringLiteral("notePanel"), GlobalTheme::notePanelBackgroundColor},
+      {QStringLiteral("notePanelHeader"), GlobalTheme::notePanelHeaderColor},
+      {QStringLiteral("noteCategoryLabel"), GlobalTheme::noteCategoryLabelColor},
+      {QStringLiteral("noteDropOverlay"), GlobalTheme::lotGridHeaderAltColor},
+      {QStringLiteral("noteLimit"), QColor(Qt::red)},
+      {QStringLiteral("noteInput"), GlobalTheme::noteInputBackgroundColor},
+      {QStringLiteral("noteInputBorder"), GlobalTheme::noteInputBorderColor},
+      {QStringLiteral("noteHint"), GlobalTheme::noteHintColor},
+      {QStringLiteral("noteCancel"), GlobalTheme::noteCancelBackgroundColor},
+      {QStringLiteral("noteEditing"), kNoteEditing},
+      {QStringLiteral("noteSend"), darken(kNoteSend, 0.06)},
+      {QStringLiteral("noteOwnAuthor"), GlobalTheme::noteUserIsOwnNoteColor},
+      {QStringLiteral("noteAuthor"), GlobalTheme::noteUserDefaultColor},
+      {QStringLiteral("noteNotSent"), kNoteNotSent},
+      {QStringLiteral("noteRemoveCircle"), GlobalTheme::drawerBackgroundColor},
+      {QStringLiteral("gallery"), GlobalTheme::attachmentGalleryBackgroundColor},
+      {QStringLiteral("galleryBar"), withOpacity(t.canvasColor, 0.8)},
+      {QStringLiteral("galleryDelete"), kGrey300},
+      {QStringLiteral("galleryDeleteLine"), kRed100},
   };
 }
 
@@ -320,6 +348,43 @@ QWidget#selectedFileCard { background: %{card}; border-radius: 6px; }
 QWidget#importDropArea[dragging="true"] { background: %{card}; }
 
 #confirmDeleteAccount, #confirmDeleteAccount * { color: %{danger}; }
+QWidget#noteShade { background: %{noteShade}; }
+QWidget#notesDrawer { background: %{canvas}; border-left: 1px solid %{divider}; }
+QWidget#noteCategories, QWidget#categoryNotes { background: %{notePanel}; }
+QWidget#notesHeader, QWidget#categoryHeader { background: %{notePanelHeader}; }
+QListView#categoryCards { background: transparent; padding-top: 8px; padding-bottom: 8px; }
+QListView#noteList, QListView#photoGrid, QListView#attachmentStrip { background: transparent; }
+QLabel#categoryTitle { font-size: 18px; font-weight: 600; color: %{noteCategoryLabel}; }
+QWidget#dropOverlay { background: %{noteDropOverlay}; }
+QLabel#dropOverlayText { color: %{disabled}; }
+QLabel#dropOverlayText[full="true"] { color: %{noteLimit}; }
+QLabel#noteAuthor { font-size: 15px; font-weight: 700; color: %{noteAuthor}; }
+QLabel#noteAuthor[own="true"] { color: %{noteOwnAuthor}; }
+QLabel#noteDate { color: %{disabled}; }
+QLabel#noteNotSent { color: %{noteNotSent}; font-weight: 600; }
+QLabel#noteEditingBadge { background: %{noteEditing}; color: black; font-size: 10px; border-radius: 4px;
+  padding: 2px 8px; }
+QWidget#newNoteControls { background: %{noteInput}; border-top: 1px solid %{noteInputBorder};
+  border-top-left-radius: 6px; border-top-right-radius: 6px; }
+QLabel#noteInvitation { font-size: 16px; font-weight: 300; color: %{noteHint}; }
+QWidget#noteInputBox { background: %{noteInput}; border: 1px solid %{noteInputBorder}; border-radius: 6px; }
+QPlainTextEdit#noteTextField { background: transparent; color: %{noteHint}; padding: 10px 12px; font-size: 14px; }
+QLabel#noteLengthWarning { color: %{noteEditing}; }
+QPushButton#cancelNoteEdit { color: black; background: %{noteCancel}; border-radius: 6px; padding: 0 8px;
+  min-height: 30px; }
+QPushButton#sendNote, QToolButton#emailNote { background: transparent; border-radius: 4px; padding: 0 8px; border: none; }
+QPushButton#sendNote[look="ready"], QToolButton#emailNote[look="ready"] { background: %{noteSend}; }
+QPushButton#sendNote[look="editing"], QToolButton#emailNote[look="editing"] { background: %{noteEditing}; }
+QToolButton#removeAttachment { background: %{noteRemoveCircle}; border: none; border-radius: 12px; padding: 0; }
+QToolButton#removeAttachment:focus { border: 2px solid %{focus}; }
+QDialog#attachmentGallery { background: %{gallery}; }
+QWidget#galleryTopBar, QWidget#galleryNotePanel { background: %{galleryBar}; }
+QScrollArea#galleryPages, QScrollArea#galleryPages > QWidget > QWidget { background: %{gallery}; }
+QLabel#galleryEmpty { color: %{disabled}; }
+QLabel#galleryNoteCategory { font-size: 16px; font-weight: 700; }
+QTextBrowser#galleryNoteText { background: transparent; }
+QToolButton#deletePhoto { background: %{galleryDelete}; border: 1px solid %{galleryDeleteLine}; border-radius: 22px; }
+QToolButton#deletePhoto:hover, QToolButton#deletePhoto:focus { background: %{galleryDeleteLine}; }
 )";
 
 // Rules whose sizes differ between the looks, not just their colours.

@@ -1,6 +1,8 @@
 #include "widgets/theme.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QWidget>
 
 #include "widgets/colors.h"
 #include "widgets/style_sheet.h"
@@ -307,6 +309,24 @@ void GlobalTheme::applyToApplication() {
 }
 
 bool GlobalTheme::isApplied() { return applied; }
+
+namespace {
+class LookWatch : public QObject {
+ public:
+  LookWatch(QWidget* widget, std::function<void()> apply) : QObject(widget), apply_(std::move(apply)) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange && watched == parent()) apply_();
+    return false;
+  }
+
+ private:
+  std::function<void()> apply_;
+};
+}  // namespace
+
+void watchLook(QWidget* widget, std::function<void()> apply) { new LookWatch(widget, std::move(apply)); }
 
 QColor getHeaderColor() {
   const ColorScheme& scheme = GlobalTheme::theme().colorScheme;

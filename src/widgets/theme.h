@@ -5,6 +5,10 @@
 #include <QColor>
 #include <QPalette>
 
+#include <functional>
+
+class QWidget;
+
 #include "controllers/theme_mode.h"
 
 namespace veltrix {
@@ -170,6 +174,11 @@ class GlobalTheme {
   static inline const QColor searchBuilderMarkColor = QColor::fromRgba(0xFF2DA280);
   static inline QColor searchCloseIconColor;
 };
+
+// Calls `apply` whenever a new look reaches the widget (its palette changes),
+// for what a widget draws in colours it cannot take from the style sheet
+// (icons, painted pixmaps). The watch ends with the widget.
+void watchLook(QWidget* widget, std::function<void()> apply);
 
 // Background of page headers, section headers and dialog titles.
 QColor getHeaderColor();

@@ -19,6 +19,7 @@
 #include "modules/notes/notes_controller.h"
 #include "modules/notes/notes_drawer.h"
 #include "modules/notes/photo_grid.h"
+#include "notes_fixture.h"
 #include "outgoing_dispatcher/outbox_fixture.h"
 #include "controllers/theme_mode.h"
 #include "widgets/accessibility_check.h"
@@ -39,70 +40,6 @@
 
 namespace veltrix::test {
 namespace {
-
-constexpr std::int64_t kAnn = 7;
-constexpr std::int64_t kBob = 8;
-
-class NotesDrawerTest : public OutboxTest {
- protected:
-  void SetUp() override {
-    OutboxTest::SetUp();
-    online.set(false);
-    addOrganisation();
-    addUser(kAnn, QStringLiteral("Ann"), QStringLiteral("Lee"));
-    addUser(kBob, QStringLiteral("Bob"), QStringLiteral("Ray"));
-    addLot(QStringLiteral("L1"), SyncStatus::synced, QStringLiteral("12"));
-    note(QStringLiteral("N1"), kBob, NoteCategory::cabinet, QStringLiteral("Old cabinet note"), 1000);
-    note(QStringLiteral("N2"), kAnn, NoteCategory::cabinet, QStringLiteral("Doors scratched"), 2000);
-    note(QStringLiteral("N3"), kAnn, NoteCategory::lot, QStringLiteral("Gate code 1234"), 1500);
-    note(QStringLiteral("N4"), 99, NoteCategory::undefined, QStringLiteral("Stray"), 1600);
-    NotesController::Services services{*db};
-    services.notes = [this] { return NoteServices{*db, *dispatcher, kAnn}; };
-    services.currentUserId = [] { return std::optional<std::int64_t>(kAnn); };
-    services.isUserExternal = [] { return false; };
-    controller = std::make_unique<NotesController>(services);
-  }
-  void TearDown() override {
-    drawer.reset();
-    controller.reset();
-    OutboxTest::TearDown();
-  }
-
-  void note(const QString& id, std::int64_t author, NoteCategory category, const QString& content, std::int64_t at) {
-    auto row = AppDbTest::note(id, QStringLiteral("L1"), category);
-    row.createdBy = author;
-    row.content = std::optional<QString>(content);
-    row.createdAt = db::testing::utcAt(at);
-    row.syncStatus = SyncStatus::synced;
-    addNote(row);
-  }
-
-  void openDrawer() {
-    drawer = std::make_unique<NotesDrawer>(*controller, QStringLiteral("L1"));
-    drawer->resize(600, 800);
-    drawer->show();
-    ASSERT_TRUE(waitUntil([&] { return drawer->rootPage()->cardModel()->rowCount() == 9; }));
-  }
-  CategoryNotesPage* openCabinets() {
-    run(drawer->openCategory(NoteCategory::cabinet, QStringLiteral("Cabinets")));
-    auto* page = drawer->categoryPage();
-    if (!page) {
-      ADD_FAILURE() << "the category page did not open";
-      return nullptr;
-    }
-    EXPECT_TRUE(waitUntil([&] { return page->cards().size() >= 2; }));
-    return page;
-  }
-  NoteCard* cardOf(CategoryNotesPage* page, const QString& id) {
-    for (auto* card : page->cards()) {
-      if (card->details().note.jobSiteNoteIdExternal == id) return card;
-    }
-    return nullptr;
-  }
-
-  std::unique_ptr<NotesController> controller;
-  std::unique_ptr<NotesDrawer> drawer;
-};
 
 TEST_F(NotesDrawerTest, CategoryCardsShowTheNewestNoteOfEachCategory) {
   openDrawer();
@@ -363,47 +300,6 @@ TEST_F(GalleryTest, SavedCopiesGetASafeSuggestedName) {
     const QString name = suggestedSaveName(c.community, c.identifier, c.label);
     EXPECT_EQ(name, c.expected);
     EXPECT_FALSE(name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')));
-  }
-}
-
-// With VELTRIX_SCREENSHOT_DIR set, saves the drawer's pages and the gallery in both looks.
-TEST_F(NotesDrawerTest, Screenshots) {
-  const QString folder = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
-  if (folder.isEmpty()) GTEST_SKIP() << "set VELTRIX_SCREENSHOT_DIR to save screenshots";
-  const QString photo = tempFile(QStringLiteral("shot.jpg"));
-  writeTestJpeg(photo, {800, 600}, 0, QColor(0x8d, 0x6e, 0x63), QColor(0x54, 0x6e, 0x7a));
-  auto a = attachment(QStringLiteral("A1"), QStringLiteral("N2"), QStringLiteral("L1"));
-  a.attachmentStatus = db::AttachmentStatus::downloadComplete;
-  addAttachment(a);
-  QDir().mkpath(tempFile(QStringLiteral("attach/L1")));
-  QDir().mkpath(tempFile(QStringLiteral("thumbs/L1")));
-  QFile::copy(photo, tempFile(QStringLiteral("attach/L1/N2.A1.jpg")));
-  QFile::copy(photo, tempFile(QStringLiteral("thumbs/L1/N2.A1.webp")));
-  for (ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
-    GlobalTheme::setThemeMode(mode);
-    GlobalTheme::applyToApplication();
-    const QString look = mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
-    openDrawer();
-    spinFor(200ms);
-    drawer->grab().save(folder + QStringLiteral("/notes-categories-%1.png").arg(look));
-    drawer->rootPage()->tabs()->setCurrentIndex(1);
-    spinFor(200ms);
-    drawer->grab().save(folder + QStringLiteral("/notes-photos-%1.png").arg(look));
-    auto* page = openCabinets();
-  ASSERT_TRUE(page);
-    page->editor().hasUserOpenedEdit.set(true);
-    page->composer()->textField()->setPlainText(QStringLiteral("New note being written"));
-    cardOf(page, QStringLiteral("N2"))->setHovered(true);
-    spinFor(300ms);
-    drawer->grab().save(folder + QStringLiteral("/notes-category-%1.png").arg(look));
-    auto* g = new AttachmentGallery(AttachmentGalleryController::forNote(*db, QStringLiteral("N2"), QStringLiteral("A1")),
-                                    std::nullopt, nullptr);
-    g->resize(1000, 700);
-    g->show();
-    spinFor(300ms);
-    g->grab().save(folder + QStringLiteral("/gallery-%1.png").arg(look));
-    delete g;
-    drawer.reset();
   }
 }
 

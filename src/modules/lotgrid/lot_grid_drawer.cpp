@@ -10,7 +10,7 @@
 #include "controllers/attachment_service.h"
 #include "core/async.h"
 #include "core/service_locator.h"
-#include "widgets/colors.h"
+#include "widgets/animations.h"
 #include "database/app_db.h"
 #include "modules/notes/notes_controller.h"
 #include "modules/notes/notes_drawer.h"
@@ -21,16 +21,10 @@ namespace veltrix {
 LotGridDrawer::LotGridDrawer(QWidget* page) : QWidget(page), page_(page) {
   setObjectName(QStringLiteral("noteShade"));
   setAttribute(Qt::WA_StyledBackground);
-  const ThemeData& theme = GlobalTheme::theme();
-  const QColor tint = theme.appBarBackgroundColor.isValid() ? withOpacity(theme.appBarBackgroundColor, 0.8)
-                                                            : QColor(Qt::transparent);
-  setStyleSheet(QStringLiteral("#noteShade { background: %1; }").arg(cssColor(tint)));
   panel_ = new QWidget(page);
   panel_->setObjectName(QStringLiteral("notesDrawer"));
   panel_->setAccessibleName(QStringLiteral("Notes"));
   panel_->setAttribute(Qt::WA_StyledBackground);
-  panel_->setStyleSheet(QStringLiteral("#notesDrawer { background: %1; border-left: 1px solid %2; }")
-                            .arg(cssColor(theme.canvasColor), cssColor(theme.dividerColor)));
   auto* column = new QVBoxLayout(panel_);
   column->setContentsMargins(1, 0, 0, 0);
   slide_ = new QPropertyAnimation(panel_, "pos", this);
@@ -71,7 +65,10 @@ void LotGridDrawer::open(const QString& lotId, const QString& title) {
       connect(notes_, &NotesDrawer::closeRequested, this, &LotGridDrawer::close);
     }
   }
-  show();
+  // The shade fades in under the panel as it slides.
+  fadeTo(this, 1.0, kSlideMs);
+  // A closed panel starts its slide from outside the right edge.
+  if (panel_->isHidden()) panel_->move(page_->width(), 0);
   panel_->show();
   raise();
   panel_->raise();
@@ -83,6 +80,7 @@ void LotGridDrawer::close() {
   if (!open_) return;
   open_ = false;
   place(true);
+  fadeTo(this, 0.0, kSlideMs);
 }
 
 void LotGridDrawer::place(bool animated) {

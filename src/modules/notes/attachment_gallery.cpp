@@ -6,6 +6,7 @@
 #include "core/service_locator.h"
 #include "database/enum_converters.h"
 #include "controllers/note_glyph_codes.h"
+#include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/section_placeholders.h"
@@ -39,10 +40,13 @@ namespace {
 constexpr double kMinZoomOfFit = 0.8;
 constexpr double kZoomStep = 1.25;
 constexpr int kCopiedCheckMs = 1000;
+constexpr int kCopiedFadeMs = 200;
+// Red 900, on the delete button's grey.
+const QColor kDeleteIcon = QColor::fromRgba(0xFFB71C1C);
 
 QToolButton* barButton(char32_t glyph, const QString& name, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  button->setIcon(glyphIcon(glyph, GlobalTheme::theme().primaryColorDark, 18));
+  button->setProperty("glyph", uint(glyph));
   button->setFixedSize(40, 40);
   button->setAutoRaise(true);
   button->setToolTip(name);
@@ -59,7 +63,6 @@ AttachmentGallery::AttachmentGallery(std::unique_ptr<AttachmentGalleryController
   setWindowTitle(QStringLiteral("Photos"));
   setAccessibleName(QStringLiteral("Photo gallery"));
   setModal(true);
-  setStyleSheet(QStringLiteral("#attachmentGallery { background: %1; }").arg(cssColor(GlobalTheme::attachmentGalleryBackgroundColor)));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -72,19 +75,43 @@ AttachmentGallery::AttachmentGallery(std::unique_ptr<AttachmentGalleryController
   column->addWidget(notePanel_);
   delete_ = new QToolButton(this);
   delete_->setObjectName(QStringLiteral("deletePhoto"));
-  delete_->setIcon(glyphIcon(glyphs::trash, QColor(0xB7, 0x1C, 0x1C), 20));
   delete_->setFixedSize(44, 44);
   delete_->setToolTip(QStringLiteral("Delete photo"));
   delete_->setAccessibleName(QStringLiteral("Delete photo"));
-  delete_->setStyleSheet(QStringLiteral("QToolButton { background: #E0E0E0; border: 1px solid #FFCDD2; border-radius: 22px; }"
-                                        "QToolButton:hover, QToolButton:focus { background: #FFCDD2; }"));
   delete_->setVisible(controller_->mode() == AttachmentGalleryController::Mode::attaching);
   connect(delete_, &QToolButton::clicked, this, &AttachmentGallery::deleteCurrent);
   bindController();
+  applyLook();
+  watchLook(this, [this] { applyLook(); });
   refresh();
 }
 
 AttachmentGallery::~AttachmentGallery() = default;
+
+void AttachmentGallery::applyLook() {
+  const QColor icon = GlobalTheme::theme().primaryColorDark;
+  for (auto* button : topBar_->findChildren<QToolButton*>()) {
+    button->setIcon(glyphIcon(char32_t(button->property("glyph").toUInt()), icon, 18));
+  }
+  showCopiedIcon(controller_->showCopiedCheck.get() ? 1.0 : 0.0);
+  delete_->setIcon(glyphIcon(glyphs::trash, kDeleteIcon, 20));
+}
+
+void AttachmentGallery::showCopiedIcon(double check) {
+  // The copy icon cross-fades into the check mark and back.
+  const QColor color = GlobalTheme::theme().primaryColorDark;
+  const QPixmap copy = glyphPixmap(glyphs::copy, color, 18);
+  QPixmap blend(copy.size());
+  blend.setDevicePixelRatio(copy.devicePixelRatio());
+  blend.fill(Qt::transparent);
+  QPainter painter(&blend);
+  painter.setOpacity(1.0 - check);
+  painter.drawPixmap(0, 0, copy);
+  painter.setOpacity(check);
+  painter.drawPixmap(0, 0, glyphPixmap(glyphs::check, color, 18));
+  painter.end();
+  copy_->setIcon(QIcon(blend));
+}
 
 AttachmentGallery* AttachmentGallery::open(std::unique_ptr<AttachmentGalleryController> controller,
                                            std::optional<db::JobSiteGridData> lot, NoteEditController* editor,
@@ -98,11 +125,9 @@ AttachmentGallery* AttachmentGallery::open(std::unique_ptr<AttachmentGalleryCont
 }
 
 void AttachmentGallery::buildTopBar() {
-  const ThemeData& theme = GlobalTheme::theme();
   topBar_ = new QWidget(this);
   topBar_->setObjectName(QStringLiteral("galleryTopBar"));
   topBar_->setAttribute(Qt::WA_StyledBackground);
-  topBar_->setStyleSheet(QStringLiteral("#galleryTopBar { background: %1; }").arg(cssColor(withOpacity(theme.canvasColor, 0.8))));
   auto* row = new QHBoxLayout(topBar_);
   row->setContentsMargins(8, 8, 8, 8);
   auto* close = barButton(glyphs::close, QStringLiteral("Close gallery"), topBar_);
@@ -129,10 +154,9 @@ void AttachmentGallery::buildTopBar() {
 
 void AttachmentGallery::buildPage() {
   scroll_ = new QScrollArea(this);
+  scroll_->setObjectName(QStringLiteral("galleryPages"));
   scroll_->setAlignment(Qt::AlignCenter);
   scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: %1; }")
-                             .arg(cssColor(GlobalTheme::attachmentGalleryBackgroundColor)));
   image_ = new QLabel;
   image_->setObjectName(QStringLiteral("galleryImage"));
   image_->setAlignment(Qt::AlignCenter);
@@ -144,24 +168,21 @@ void AttachmentGallery::buildPage() {
                       this);
   empty_->setObjectName(QStringLiteral("galleryEmpty"));
   empty_->setAlignment(Qt::AlignCenter);
-  empty_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
 }
 
 void AttachmentGallery::buildNotePanel() {
-  const ThemeData& theme = GlobalTheme::theme();
   notePanel_ = new QWidget(this);
   notePanel_->setObjectName(QStringLiteral("galleryNotePanel"));
   notePanel_->setAttribute(Qt::WA_StyledBackground);
-  notePanel_->setStyleSheet(QStringLiteral("#galleryNotePanel { background: %1; }").arg(cssColor(withOpacity(theme.canvasColor, 0.8))));
   auto* column = new QVBoxLayout(notePanel_);
   column->setContentsMargins(16, 8, 16, 8);
   noteCategory_ = new QLabel(notePanel_);
-  noteCategory_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+  noteCategory_->setObjectName(QStringLiteral("galleryNoteCategory"));
   noteCategory_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   noteText_ = new QTextBrowser(notePanel_);
+  noteText_->setObjectName(QStringLiteral("galleryNoteText"));
   noteText_->setAccessibleName(QStringLiteral("Note of the photo"));
   noteText_->setFrameShape(QFrame::NoFrame);
-  noteText_->setStyleSheet(QStringLiteral("background: transparent;"));
   column->addWidget(noteCategory_);
   column->addWidget(noteText_);
   notePanel_->setMinimumHeight(56);
@@ -173,7 +194,8 @@ void AttachmentGallery::bindController() {
   controller_->isInitialized.watch(this, [this](const bool&) { refresh(); });
   controller_->isControlsVisible.watch(this, [this](const bool&) { refresh(); });
   controller_->showCopiedCheck.watch(this, [this](const bool& copied) {
-    copy_->setIcon(glyphIcon(copied ? glyphs::check : glyphs::copy, GlobalTheme::theme().primaryColorDark, 18));
+    animateValue(copy_, "copied", copied ? 0.0 : 1.0, copied ? 1.0 : 0.0, kCopiedFadeMs, QEasingCurve::Linear,
+                 [this](double check) { showCopiedIcon(check); });
   });
   if (auto* store = locator().find<AttachmentService>()) {
     connect(store, &AttachmentService::fileReplaced, this, [this](const QString&) { showCurrentImage(); });

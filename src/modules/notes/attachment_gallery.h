@@ -65,6 +65,8 @@ class AttachmentGallery : public QDialog {
   void saveCurrent();
   void editCurrent();
   double fitScale() const;
+  void applyLook();
+  void showCopiedIcon(double check);
 
   std::unique_ptr<AttachmentGalleryController> controller_;
   std::optional<db::JobSiteGridData> lot_;

@@ -7,13 +7,17 @@
 #include "modules/notes/new_note_controls.h"
 #include "modules/notes/note_card.h"
 #include "controllers/note_glyph_codes.h"
+#include "widgets/animations.h"
 #include "widgets/colors.h"
+#include "widgets/style_sheet.h"
 #include "widgets/icons.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
 #include <QDateTime>
+
+#include <cmath>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -31,6 +35,10 @@
 namespace veltrix {
 
 namespace {
+
+constexpr int kOverlayIcon = 60;
+constexpr int kOverlayFadeMs = 150;
+constexpr int kOverlayGrowMs = 400;
 
 // The cards are widgets over the rows; the rows carry only what screen readers read.
 class BlankDelegate : public QStyledItemDelegate {
@@ -55,7 +63,6 @@ CategoryNotesPage::CategoryNotesPage(NotesController& notes, db::JobSiteGridData
   setObjectName(QStringLiteral("categoryNotes"));
   setAttribute(Qt::WA_StyledBackground);
   setAcceptDrops(true);
-  setStyleSheet(QStringLiteral("#categoryNotes { background: %1; }").arg(cssColor(GlobalTheme::notePanelBackgroundColor)));
   editor_ = std::make_unique<NoteEditController>(lot_, category_, std::move(emailData), notes_.noteServices());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -72,18 +79,36 @@ CategoryNotesPage::CategoryNotesPage(NotesController& notes, db::JobSiteGridData
   overlay_->setObjectName(QStringLiteral("dropOverlay"));
   overlay_->setAttribute(Qt::WA_StyledBackground);
   overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  overlay_->setStyleSheet(QStringLiteral("#dropOverlay { background: %1; }").arg(cssColor(GlobalTheme::lotGridHeaderAltColor)));
   auto* overlayColumn = new QVBoxLayout(overlay_);
+  overlayColumn->setContentsMargins(24, 8, 24, 8);
   overlayColumn->addStretch(1);
   overlayIcon_ = new QLabel(overlay_);
+  overlayIcon_->setObjectName(QStringLiteral("dropOverlayIcon"));
+  overlayIcon_->setAlignment(Qt::AlignCenter);
+  // Room for the icon's overshoot as it grows in.
+  overlayIcon_->setFixedSize(kOverlayIcon * 3 / 2, kOverlayIcon * 3 / 2);
   overlayColumn->addWidget(overlayIcon_, 0, Qt::AlignHCenter);
-  overlayColumn->addSpacing(16);
+  overlayColumn->addSpacing(16 - kOverlayIcon / 4);
   overlayText_ = new QLabel(overlay_);
+  overlayText_->setObjectName(QStringLiteral("dropOverlayText"));
   overlayText_->setAlignment(Qt::AlignCenter);
   overlayColumn->addWidget(overlayText_);
   overlayColumn->addStretch(1);
   overlay_->hide();
   bindController();
+  applyLook();
+  watchLook(this, [this] { applyLook(); });
+}
+
+void CategoryNotesPage::applyLook() {
+  back_->setIcon(glyphIcon(glyphs::back, GlobalTheme::noteCategoryLabelColor, 18));
+  refreshOverlay();
+}
+
+void CategoryNotesPage::setPhone(bool phone) {
+  phone_ = phone;
+  for (auto* card : cards()) card->setPhone(phone);
+  layoutCards();
 }
 
 CategoryNotesPage::~CategoryNotesPage() { notesWatch_.reset(); }
@@ -92,19 +117,16 @@ void CategoryNotesPage::buildHeader() {
   header_ = new QWidget(this);
   header_->setObjectName(QStringLiteral("categoryHeader"));
   header_->setAttribute(Qt::WA_StyledBackground);
-  header_->setStyleSheet(QStringLiteral("#categoryHeader { background: %1; }").arg(cssColor(GlobalTheme::notePanelHeaderColor)));
   auto* row = new QHBoxLayout(header_);
   row->setContentsMargins(8, 8, 16, 8);
   back_ = new QToolButton(header_);
   back_->setObjectName(QStringLiteral("backToCategories"));
-  back_->setIcon(glyphIcon(glyphs::back, GlobalTheme::noteCategoryLabelColor, 18));
   back_->setAutoRaise(true);
   back_->setToolTip(QStringLiteral("Back to categories"));
   back_->setAccessibleName(QStringLiteral("Back to categories"));
   row->addWidget(back_);
   auto* title = new QLabel(label_ + QStringLiteral(" Notes"), header_);
   title->setObjectName(QStringLiteral("categoryTitle"));
-  title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600; color: %1;").arg(cssColor(GlobalTheme::noteCategoryLabelColor)));
   row->addWidget(title, 1);
   connect(back_, &QToolButton::clicked, this, &CategoryNotesPage::backRequested);
 }
@@ -122,7 +144,6 @@ void CategoryNotesPage::buildList() {
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
-  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   model_ = new QStandardItemModel(list_);
   list_->setModel(model_);
   list_->setItemDelegate(new BlankDelegate(list_));
@@ -136,7 +157,7 @@ void CategoryNotesPage::bindController() {
     const std::optional<QString> id = note ? std::optional<QString>(note->jobSiteNoteIdExternal) : std::nullopt;
     for (auto* card : cards()) card->setEditingNoteId(id);
   });
-  editor_->attachments.watch(this, [this](const auto&) { setDragging(overlay_->isVisible()); });
+  editor_->attachments.watch(this, [this](const auto&) { refreshOverlay(); });
 }
 
 QList<NoteCard*> CategoryNotesPage::cards() const {
@@ -161,7 +182,7 @@ void CategoryNotesPage::showNotes(std::vector<NoteDetails> notes) {
   // Oldest first: the newest note is the bottom card.
   for (auto& details : notes) {
     const bool own = user && *user == details.note.createdBy;
-    auto* card = new NoteCard(std::move(details), own);
+    auto* card = new NoteCard(std::move(details), own, phone_);
     auto* item = new QStandardItem(card->accessibleText());
     item->setEditable(false);
     item->setData(card->accessibleText(), Qt::AccessibleTextRole);
@@ -241,14 +262,29 @@ QCoro::Task<> CategoryNotesPage::addDroppedFiles(QStringList paths) {
   co_await std::move(adding);
 }
 
-void CategoryNotesPage::setDragging(bool dragging) {
+void CategoryNotesPage::refreshOverlay() {
   const bool full = editor_->freeAttachmentPlaces() <= 0;
-  const ThemeData& theme = GlobalTheme::theme();
-  overlayIcon_->setPixmap(glyphPixmap(full ? glyphs::noPhoto : glyphs::addPhoto, theme.disabledColor, 60));
   overlayText_->setText(full ? QStringLiteral("Max attachments (20) reached.") : QStringLiteral("Add photo(s) to notes"));
-  overlayText_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(full ? QColor(Qt::red) : theme.disabledColor)));
-  overlay_->setVisible(dragging);
-  if (dragging) overlay_->raise();
+  setStyleState(overlayText_, "full", full);
+  if (!hasRunningAnimations(overlayIcon_)) growOverlayIcon(1.0);
+}
+
+void CategoryNotesPage::growOverlayIcon(double scale) {
+  const bool full = editor_->freeAttachmentPlaces() <= 0;
+  const int size = std::max(1, int(std::lround(kOverlayIcon * scale)));
+  overlayIcon_->setPixmap(glyphPixmap(full ? glyphs::noPhoto : glyphs::addPhoto, GlobalTheme::theme().disabledColor, size));
+}
+
+void CategoryNotesPage::setDragging(bool dragging) {
+  if (dragging == dragging_) return;
+  dragging_ = dragging;
+  refreshOverlay();
+  if (dragging) {
+    overlay_->raise();
+    animateValue(overlayIcon_, "grow", 0.0, 1.0, kOverlayGrowMs, curves::elasticOut(),
+                 [this](double scale) { growOverlayIcon(scale); });
+  }
+  fadeVisible(overlay_, dragging, kOverlayFadeMs);
 }
 
 void CategoryNotesPage::dragEnterEvent(QDragEnterEvent* event) {

@@ -34,6 +34,10 @@ class CategoryNotesPage : public QWidget {
   QList<NoteCard*> cards() const;
   QToolButton* backButton() const { return back_; }
   QWidget* dropOverlay() const { return overlay_; }
+  QLabel* dropOverlayText() const { return overlayText_; }
+  // On a phone a note's photos take 6 tiles a row instead of 8.
+  void setPhone(bool phone);
+  bool isPhone() const { return phone_; }
   // Removes the editor's staged files; awaited before the page goes.
   QCoro::Task<> closePage();
 
@@ -58,6 +62,9 @@ class CategoryNotesPage : public QWidget {
   void bindController();
   void showNotes(std::vector<NoteDetails> notes);
   void setDragging(bool dragging);
+  void refreshOverlay();
+  void applyLook();
+  void growOverlayIcon(double scale);
   void layoutCards();
   QCoro::Task<> confirmDelete(QString noteId);
 
@@ -75,6 +82,8 @@ class CategoryNotesPage : public QWidget {
   QWidget* overlay_ = nullptr;
   QLabel* overlayText_ = nullptr;
   QLabel* overlayIcon_ = nullptr;
+  bool dragging_ = false;
+  bool phone_ = false;
   Subscription notesWatch_;
 };
 

@@ -3,11 +3,16 @@
 #include "core/async.h"
 #include "controllers/note_glyph_codes.h"
 #include "modules/notes/notes_controller.h"
+#include "widgets/animations.h"
 #include "widgets/colors.h"
+#include "widgets/style_sheet.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
 #include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -19,6 +24,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -28,12 +35,35 @@ namespace veltrix {
 
 namespace {
 constexpr int kTile = 72;
+constexpr int kRemoveButton = 24;
+constexpr int kRemoveIcon = 20;
+constexpr int kAddFadeMs = 100;
+constexpr int kSendFadeMs = 200;
+constexpr int kStripScrollMs = 300;
+constexpr double kFullAddOpacity = 0.1;
+constexpr double kDisabledSendOpacity = 0.3;
 constexpr int kMinTextHeight = 44;
 // Window height the composer leaves to the page, without and with the strip.
 constexpr int kReservedHeight = 238;
 constexpr int kReservedHeightWithStrip = 318;
+
 const QColor kEditOrange = QColor::fromRgba(0xFFF8A939);
-const QColor kSendGreen = QColor::fromRgba(0xFF2DA280);
+
+// The plus-in-circle turned by 45 degrees: a round cross.
+QIcon removeIcon() {
+  const QPixmap plus = glyphPixmap(glyphs::addCircle, GlobalTheme::theme().iconColor, kRemoveIcon);
+  QPixmap turned(plus.size());
+  turned.setDevicePixelRatio(plus.devicePixelRatio());
+  turned.fill(Qt::transparent);
+  QPainter painter(&turned);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QPointF centre(kRemoveIcon / 2.0, kRemoveIcon / 2.0);
+  painter.translate(centre);
+  painter.rotate(45);
+  painter.translate(-centre);
+  painter.drawPixmap(0, 0, plus);
+  return QIcon(turned);
+}
 
 QPixmap tileFor(const AttachmentImageModel& a) {
   const ThemeData& theme = GlobalTheme::theme();
@@ -105,13 +135,99 @@ QVariant AttachmentStripModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+AttachmentStrip::AttachmentStrip(NoteEditController& editor, QWidget* parent)
+    : QListView(parent), editor_(editor) {
+  setObjectName(QStringLiteral("attachmentStrip"));
+  setAccessibleName(QStringLiteral("Photos to attach"));
+  setFlow(QListView::LeftToRight);
+  setViewMode(QListView::IconMode);
+  setWrapping(false);
+  setMovement(QListView::Static);
+  setIconSize({kTile, kTile});
+  setGridSize({kTile + 8, kTile + 8});
+  setFixedHeight(80 + 16);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFrameShape(QFrame::NoFrame);
+  model_ = new AttachmentStripModel(editor_, this);
+  setModel(model_);
+  watchLook(this, [this] { reload(); });
+}
+
+void AttachmentStrip::reload() {
+  model_->reload();
+  rebuildButtons();
+}
+
+QToolButton* AttachmentStrip::removeButton(const QString& attachmentId) const {
+  for (const auto& [id, button] : buttons_) {
+    if (id == attachmentId) return button;
+  }
+  return nullptr;
+}
+
+void AttachmentStrip::rebuildButtons() {
+  for (auto& entry : buttons_) delete entry.second;
+  buttons_.clear();
+  const QIcon icon = removeIcon();
+  const auto& attachments = editor_.attachments.get();
+  for (std::size_t i = 0; i < attachments.size(); ++i) {
+    const auto& a = attachments[i];
+    if (a.isConverting) continue;
+    auto* button = new QToolButton(viewport());
+    button->setObjectName(QStringLiteral("removeAttachment"));
+    button->setIcon(icon);
+    button->setIconSize({kRemoveIcon, kRemoveIcon});
+    button->setFixedSize(kRemoveButton, kRemoveButton);
+    button->setCursor(Qt::PointingHandCursor);
+    // Delete on the strip's tile does the same from the keyboard.
+    button->setFocusPolicy(Qt::NoFocus);
+    const QString name = QStringLiteral("Remove photo %1").arg(i + 1);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    const QString id = a.id;
+    connect(button, &QToolButton::clicked, this, [this, id] { Q_EMIT removeRequested(id); });
+    button->show();
+    buttons_.emplace_back(id, button);
+  }
+  placeButtons();
+}
+
+void AttachmentStrip::placeButtons() {
+  const auto& attachments = editor_.attachments.get();
+  for (const auto& entry : buttons_) {
+    const QString& id = entry.first;
+    QToolButton* button = entry.second;
+    const auto it = std::find_if(attachments.begin(), attachments.end(), [&id](const auto& a) { return a.id == id; });
+    if (it == attachments.end()) continue;
+    const QRect tile = visualRect(model_->index(int(it - attachments.begin())));
+    const int iconLeft = tile.left() + (tile.width() - kTile) / 2;
+    button->move(iconLeft + kTile - kRemoveButton + 2, tile.top());
+    button->raise();
+  }
+}
+
+void AttachmentStrip::scrollToEndSmoothly() {
+  doItemsLayout();
+  QScrollBar* bar = horizontalScrollBar();
+  animateValue(this, "scrollToEnd", bar->value(), bar->maximum(), kStripScrollMs, curves::easeInOut(),
+               [bar](double value) { bar->setValue(int(std::lround(value))); });
+}
+
+void AttachmentStrip::updateGeometries() {
+  QListView::updateGeometries();
+  placeButtons();
+}
+
+void AttachmentStrip::scrollContentsBy(int dx, int dy) {
+  QListView::scrollContentsBy(dx, dy);
+  placeButtons();
+}
+
 NewNoteControls::NewNoteControls(NoteEditController& editor, NotesController& notes, QWidget* parent)
     : QWidget(parent), editor_(editor), notes_(notes) {
   setObjectName(QStringLiteral("newNoteControls"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#newNoteControls { background: %1; border-top: 1px solid %2; "
-                               "border-top-left-radius: 6px; border-top-right-radius: 6px; }")
-                    .arg(cssColor(GlobalTheme::noteInputBackgroundColor), cssColor(GlobalTheme::noteInputBorderColor)));
   emailAvailable_ = notes_.isEmailOptionAvailable(editor_.emailData());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 8, 10, 8);
@@ -120,7 +236,14 @@ NewNoteControls::NewNoteControls(NoteEditController& editor, NotesController& no
   buildClosedForm();
   buildOpenForm();
   bindController();
+  applyLook();
+  watchLook(this, [this] { applyLook(); });
   refresh();
+}
+
+void NewNoteControls::applyLook() {
+  for (auto* button : {add_, closedAdd_}) button->setIcon(glyphIcon(glyphs::addCircle, material::grey(), 22));
+  email_->setIcon(glyphIcon(glyphs::caretDown, Qt::white, 14));
 }
 
 void NewNoteControls::buildClosedForm() {
@@ -128,17 +251,16 @@ void NewNoteControls::buildClosedForm() {
   auto* row = new QHBoxLayout(closed);
   row->setContentsMargins(0, 0, 0, 0);
   closedAdd_ = new QToolButton(closed);
-  closedAdd_->setIcon(glyphIcon(glyphs::addCircle, QColor(0x9E, 0x9E, 0x9E), 22));
   closedAdd_->setAutoRaise(true);
   closedAdd_->setToolTip(QStringLiteral("Add photos"));
   closedAdd_->setAccessibleName(QStringLiteral("Add photos"));
   row->addWidget(closedAdd_);
   row->addSpacing(8);
   invitation_ = new QLabel(QStringLiteral("Type a new note..."), closed);
+  invitation_->setObjectName(QStringLiteral("noteInvitation"));
   invitation_->setCursor(Qt::IBeamCursor);
   invitation_->setFocusPolicy(Qt::StrongFocus);
   invitation_->setAccessibleName(QStringLiteral("Type a new note"));
-  invitation_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 300; color: %1;").arg(cssColor(GlobalTheme::noteHintColor)));
   invitation_->installEventFilter(this);
   row->addWidget(invitation_, 1);
   forms_->addWidget(closed);
@@ -153,57 +275,41 @@ void NewNoteControls::buildOpenForm() {
   auto* box = new QWidget(open);
   box->setObjectName(QStringLiteral("noteInputBox"));
   box->setAttribute(Qt::WA_StyledBackground);
-  box->setStyleSheet(QStringLiteral("#noteInputBox { background: %1; border: 1px solid %2; border-radius: 6px; }")
-                         .arg(cssColor(GlobalTheme::noteInputBackgroundColor), cssColor(GlobalTheme::noteInputBorderColor)));
   auto* boxColumn = new QVBoxLayout(box);
   boxColumn->setContentsMargins(0, 0, 0, 0);
   text_ = new QPlainTextEdit(box);
-  text_->setObjectName(QStringLiteral("noteText"));
+  text_->setObjectName(QStringLiteral("noteTextField"));
   text_->setAccessibleName(QStringLiteral("Note text"));
   text_->setPlaceholderText(QStringLiteral("Type a new note"));
   text_->setFrameShape(QFrame::NoFrame);
   text_->setTabChangesFocus(true);
-  text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; padding: 10px 12px; font-size: 14px; }")
-                           .arg(cssColor(GlobalTheme::noteHintColor)));
+  // One line at first; no scroll bar until the field reaches its limit.
+  text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   text_->setFixedHeight(kMinTextHeight);
   text_->installEventFilter(this);
   boxColumn->addWidget(text_);
-  strip_ = new QListView(box);
-  strip_->setObjectName(QStringLiteral("attachmentStrip"));
-  strip_->setAccessibleName(QStringLiteral("Photos to attach"));
-  strip_->setFlow(QListView::LeftToRight);
-  strip_->setViewMode(QListView::IconMode);
-  strip_->setWrapping(false);
-  strip_->setMovement(QListView::Static);
-  strip_->setIconSize({kTile, kTile});
-  strip_->setGridSize({kTile + 8, kTile + 8});
-  strip_->setFixedHeight(80 + 16);
-  strip_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  strip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  strip_->setFrameShape(QFrame::NoFrame);
-  strip_->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-  stripModel_ = new AttachmentStripModel(editor_, strip_);
-  strip_->setModel(stripModel_);
+  strip_ = new AttachmentStrip(editor_, box);
+  stripModel_ = strip_->stripModel();
   strip_->installEventFilter(this);
+  connect(strip_, &AttachmentStrip::removeRequested, this,
+          [this](const QString& id) { spawn(editor_.removeAttachmentById(id)); });
   boxColumn->addWidget(strip_);
   column->addWidget(box);
 
   auto* row = new QHBoxLayout;
   add_ = new QToolButton(open);
-  add_->setIcon(glyphIcon(glyphs::addCircle, QColor(0x9E, 0x9E, 0x9E), 22));
   add_->setAutoRaise(true);
   add_->setToolTip(QStringLiteral("Add photos"));
   add_->setAccessibleName(QStringLiteral("Add photos"));
   row->addWidget(add_);
   warning_ = new QLabel(open);
-  warning_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(kEditOrange)));
+  warning_->setObjectName(QStringLiteral("noteLengthWarning"));
   row->addSpacing(8);
   row->addWidget(warning_);
   row->addStretch(1);
   cancel_ = new QPushButton(QStringLiteral("Cancel"), open);
+  cancel_->setObjectName(QStringLiteral("cancelNoteEdit"));
   cancel_->setAccessibleName(QStringLiteral("Cancel editing"));
-  cancel_->setStyleSheet(QStringLiteral("QPushButton { color: black; background: %1; border-radius: 6px; padding: 0 8px; min-height: 30px; }")
-                             .arg(cssColor(GlobalTheme::noteCancelBackgroundColor)));
   row->addWidget(cancel_);
   row->addSpacing(8);
   send_ = new QPushButton(open);
@@ -212,7 +318,6 @@ void NewNoteControls::buildOpenForm() {
   row->addWidget(send_);
   email_ = new QToolButton(open);
   email_->setObjectName(QStringLiteral("emailNote"));
-  email_->setIcon(glyphIcon(glyphs::caretDown, Qt::white, 14));
   email_->setToolTip(QStringLiteral("Send with e-mail"));
   email_->setAccessibleName(QStringLiteral("Send with e-mail"));
   email_->setMinimumHeight(30);
@@ -248,13 +353,13 @@ void NewNoteControls::buildOpenForm() {
 
 void NewNoteControls::bindController() {
   editor_.attachments.watch(this, [this](const auto&) {
-    stripModel_->reload();
+    strip_->reload();
+    refresh();
     if (editor_.scrollToEndPending) {
       editor_.scrollToEndPending = false;
-      strip_->scrollToBottom();
-      strip_->scrollTo(stripModel_->index(stripModel_->rowCount() - 1));
+      // Once the strip has laid out its new tiles.
+      QTimer::singleShot(0, strip_, [strip = strip_] { strip->scrollToEndSmoothly(); });
     }
-    refresh();
   });
   editor_.hasUserOpenedEdit.watch(this, [this](const bool&) { refresh(); });
   editor_.currentEditingNote.watch(this, [this](const auto&) { refresh(); });
@@ -278,10 +383,15 @@ void NewNoteControls::bindController() {
 void NewNoteControls::fitTextHeight() {
   // One line at first, growing with the text up to what the window leaves.
   const int lines = std::max(1, int(text_->document()->size().height()));
-  const int wanted = lines * text_->fontMetrics().lineSpacing() + 24;
+  // The field's frame and padding around the text's lines.
+  const int chrome = text_->height() - text_->viewport()->height() + 2 * int(text_->document()->documentMargin());
+  const int wanted = lines * text_->fontMetrics().lineSpacing() + chrome;
+  const int oneLine = text_->fontMetrics().lineSpacing() + chrome;
   const int reserved = editor_.attachments.get().empty() ? kReservedHeight : kReservedHeightWithStrip;
-  const int limit = std::max(kMinTextHeight, (window() ? window()->height() : 600) - reserved);
-  text_->setFixedHeight(std::clamp(wanted, kMinTextHeight, limit));
+  const int least = std::max(kMinTextHeight, oneLine);
+  const int limit = std::max(least, (window() ? window()->height() : 600) - reserved);
+  text_->setFixedHeight(std::clamp(wanted, least, limit));
+  text_->setVerticalScrollBarPolicy(wanted > limit ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 bool NewNoteControls::isOpen() const { return forms_->currentIndex() == 1; }
@@ -306,6 +416,7 @@ void NewNoteControls::refresh() {
   for (auto* button : {add_, closedAdd_}) {
     button->setEnabled(!full);
     button->setToolTip(full ? QStringLiteral("Max attachments (20) reached.") : QStringLiteral("Add photos"));
+    fadeTo(button, full ? kFullAddOpacity : 1.0, kAddFadeMs);
   }
   strip_->setVisible(!editor_.attachments.get().empty());
   warning_->setVisible(editor_.isNoteLengthExceeded());
@@ -316,12 +427,12 @@ void NewNoteControls::refresh() {
                            editing ? QColor(Qt::black) : (enabled ? QColor(Qt::white) : QColor(0x9E, 0x9E, 0x9E)), 18));
   send_->setToolTip(editing ? QStringLiteral("Save note") : QStringLiteral("Send note"));
   send_->setAccessibleName(editing ? QStringLiteral("Save note") : QStringLiteral("Send note"));
-  const QColor background = editing ? kEditOrange : (enabled ? darken(kSendGreen, 0.06) : QColor(Qt::transparent));
-  const QString style = QStringLiteral("background: %1; border-radius: 4px; padding: 0 8px; border: none;").arg(cssColor(background));
-  send_->setStyleSheet(QStringLiteral("QPushButton { %1 } QPushButton:disabled { %1 }").arg(style));
+  const QString look = editing ? QStringLiteral("editing") : (enabled ? QStringLiteral("ready") : QStringLiteral("off"));
+  setStyleState(send_, "look", look);
+  fadeTo(send_, enabled ? 1.0 : kDisabledSendOpacity, kSendFadeMs);
   email_->setVisible(isEmailOffered());
   email_->setEnabled(enabled);
-  email_->setStyleSheet(QStringLiteral("QToolButton { %1 }").arg(style));
+  setStyleState(email_, "look", look);
 }
 
 void NewNoteControls::submit(bool isEmailNote) {

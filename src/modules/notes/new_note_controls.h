@@ -7,7 +7,11 @@
 #include "controllers/note_edit_controller.h"
 
 #include <QAbstractListModel>
+#include <QListView>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QListView;
@@ -35,6 +39,35 @@ class AttachmentStripModel : public QAbstractListModel {
   NoteEditController& editor_;
 };
 
+// The strip of the editor's attachments: an item view of the tiles, each
+// but a converting one with a round remove button at its top right.
+class AttachmentStrip : public QListView {
+  Q_OBJECT
+ public:
+  AttachmentStrip(NoteEditController& editor, QWidget* parent = nullptr);
+  AttachmentStripModel* stripModel() const { return model_; }
+  // The remove button of the attachment's tile; none for a converting one.
+  QToolButton* removeButton(const QString& attachmentId) const;
+  void reload();
+  // Scrolls to the end in a short ease (after new attachments came in).
+  void scrollToEndSmoothly();
+
+ Q_SIGNALS:
+  void removeRequested(const QString& attachmentId);
+
+ protected:
+  void updateGeometries() override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  void rebuildButtons();
+  void placeButtons();
+
+  NoteEditController& editor_;
+  AttachmentStripModel* model_;
+  std::vector<std::pair<QString, QToolButton*>> buttons_;
+};
+
 class NewNoteControls : public QWidget {
   Q_OBJECT
  public:
@@ -45,7 +78,7 @@ class NewNoteControls : public QWidget {
   QToolButton* emailButton() const { return email_; }
   QPushButton* cancelButton() const { return cancel_; }
   QToolButton* addButton() const { return add_; }
-  QListView* strip() const { return strip_; }
+  AttachmentStrip* strip() const { return strip_; }
   QLabel* lengthWarning() const { return warning_; }
   QLabel* invitation() const { return invitation_; }
   bool isOpen() const;
@@ -69,6 +102,7 @@ class NewNoteControls : public QWidget {
   void refresh();
   void submit(bool isEmailNote);
   void fitTextHeight();
+  void applyLook();
 
   NoteEditController& editor_;
   NotesController& notes_;
@@ -77,7 +111,7 @@ class NewNoteControls : public QWidget {
   QLabel* invitation_ = nullptr;
   QToolButton* closedAdd_ = nullptr;
   QPlainTextEdit* text_ = nullptr;
-  QListView* strip_ = nullptr;
+  AttachmentStrip* strip_ = nullptr;
   AttachmentStripModel* stripModel_ = nullptr;
   QToolButton* add_ = nullptr;
   QLabel* warning_ = nullptr;

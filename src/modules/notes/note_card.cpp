@@ -2,10 +2,11 @@
 
 #include "controllers/note_glyph_codes.h"
 #include "modules/notes/photo_grid.h"
+#include "widgets/animations.h"
 #include "widgets/colors.h"
+#include "widgets/style_sheet.h"
 #include "widgets/friendly_date.h"
 #include "widgets/icons.h"
-#include "widgets/screen.h"
 #include "widgets/theme.h"
 
 #include <QDateTime>
@@ -24,12 +25,14 @@ namespace veltrix {
 namespace {
 constexpr int kPhotoColumns = 8;
 constexpr int kPhonePhotoColumns = 6;
+constexpr int kFrameMs = 500;
+constexpr int kBadgeFadeMs = 200;
 const QColor kEditOrange = QColor::fromRgba(0xFFF8A939);
 const QColor kDeleteRed = QColor::fromRgba(0xFFEF5350);
 
 QToolButton* menuButton(char32_t glyph, const QString& name, QWidget* parent) {
   auto* button = new QToolButton(parent);
-  button->setIcon(glyphIcon(glyph, GlobalTheme::theme().primaryColorDark, 18));
+  button->setProperty("glyph", uint(glyph));
   button->setFixedSize(60, 32);
   button->setAutoRaise(true);
   button->setToolTip(name);
@@ -38,7 +41,7 @@ QToolButton* menuButton(char32_t glyph, const QString& name, QWidget* parent) {
 }
 }  // namespace
 
-NoteCard::NoteCard(NoteDetails details, bool own, QWidget* parent)
+NoteCard::NoteCard(NoteDetails details, bool own, bool phone, QWidget* parent)
     : QWidget(parent), details_(std::move(details)), own_(own) {
   setObjectName(QStringLiteral("noteCard"));
   setAttribute(Qt::WA_Hover);
@@ -47,8 +50,34 @@ NoteCard::NoteCard(NoteDetails details, bool own, QWidget* parent)
   column->setSpacing(8);
   buildHeader();
   buildBody();
+  setPhone(phone);
   setAccessibleName(accessibleText());
+  applyLook();
+  watchLook(this, [this] { applyLook(); });
   refresh();
+}
+
+void NoteCard::setPhone(bool phone) {
+  if (photos_) photos_->setColumns(phone ? kPhonePhotoColumns : kPhotoColumns);
+}
+
+void NoteCard::applyLook() {
+  const ThemeData& theme = GlobalTheme::theme();
+  for (auto* button : {edit_, delete_}) {
+    button->setIcon(glyphIcon(char32_t(button->property("glyph").toUInt()), theme.primaryColorDark, 18));
+  }
+  if (clock_) clock_->setPixmap(glyphPixmap(glyphs::clock, withOpacity(material::grey(), 0.4), 11));
+  if (mail_) mail_->setPixmap(glyphPixmap(glyphs::error, GlobalTheme::readyStatusColorPrimary, 14));
+  if (warning_) warning_->setPixmap(glyphPixmap(glyphs::warning, kDeleteRed, 14));
+  if (text_) {
+    const auto& note = details_.note;
+    QString html = note.content.value_or(QString()).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    if (note.isEdited.value_or(false)) {
+      html += QStringLiteral(" <span style=\"color:%1\">(edited)</span>").arg(cssColor(theme.disabledColor));
+    }
+    text_->setText(html);
+  }
+  update();
 }
 
 bool NoteCard::isNotSent() const {
@@ -56,28 +85,27 @@ bool NoteCard::isNotSent() const {
 }
 
 void NoteCard::buildHeader() {
-  const ThemeData& theme = GlobalTheme::theme();
   const auto& note = details_.note;
   auto* row = new QHBoxLayout;
   auto* author = new QLabel(note.createdByName.value_or(QStringLiteral("N/A")), this);
-  author->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: 700; color: %1;")
-                            .arg(cssColor(own_ ? GlobalTheme::noteUserIsOwnNoteColor : GlobalTheme::noteUserDefaultColor)));
+  author->setObjectName(QStringLiteral("noteAuthor"));
+  setStyleState(author, "own", own_);
   row->addWidget(author);
   const bool pending = note.syncStatus == SyncStatus::pending ||
                        std::any_of(details_.photos.begin(), details_.photos.end(),
                                    [](const auto& p) { return p.uploadStatus == SyncStatus::pending; });
   if (pending) {
     row->addSpacing(6);
-    auto* clock = glyphLabel(glyphs::clock, withOpacity(QColor(0x9E, 0x9E, 0x9E), 0.4), 11, 0, this);
-    clock->setObjectName(QStringLiteral("pendingClock"));
-    clock->setToolTip(QStringLiteral("Waiting to be sent"));
-    clock->setAccessibleName(QStringLiteral("Waiting to be sent"));
-    row->addWidget(clock);
+    clock_ = glyphLabel(glyphs::clock, withOpacity(material::grey(), 0.4), 11, 0, this);
+    clock_->setObjectName(QStringLiteral("pendingClock"));
+    clock_->setToolTip(QStringLiteral("Waiting to be sent"));
+    clock_->setAccessibleName(QStringLiteral("Waiting to be sent"));
+    row->addWidget(clock_);
   }
   row->addStretch(1);
   const auto when = friendlyDateText(note.createdAt.toQDateTime().toLocalTime(), QDateTime::currentDateTime());
   date_ = new QLabel(when.date + QLatin1Char(' ') + when.time, this);
-  date_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.disabledColor)));
+  date_->setObjectName(QStringLiteral("noteDate"));
   row->addWidget(date_);
   menu_ = new QWidget(this);
   menu_->setObjectName(QStringLiteral("noteMenu"));
@@ -93,10 +121,10 @@ void NoteCard::buildHeader() {
   connect(delete_, &QToolButton::clicked, this, &NoteCard::deleteRequested);
   if (note.isEmailNote) {
     row->addSpacing(8);
-    auto* mail = glyphLabel(glyphs::error, GlobalTheme::readyStatusColorPrimary, 14, 0, this);
-    mail->setToolTip(QStringLiteral("E-mail note"));
-    mail->setAccessibleName(QStringLiteral("E-mail note"));
-    row->addWidget(mail);
+    mail_ = glyphLabel(glyphs::error, GlobalTheme::readyStatusColorPrimary, 14, 0, this);
+    mail_->setToolTip(QStringLiteral("E-mail note"));
+    mail_->setAccessibleName(QStringLiteral("E-mail note"));
+    row->addWidget(mail_);
   }
   static_cast<QVBoxLayout*>(layout())->addLayout(row);
 }
@@ -106,21 +134,16 @@ void NoteCard::buildBody() {
   const auto& note = details_.note;
   const QString content = note.content.value_or(QString());
   if (!content.isEmpty()) {
-    QString html = content.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    if (note.isEdited.value_or(false)) {
-      html += QStringLiteral(" <span style=\"color:%1\">(edited)</span>").arg(cssColor(GlobalTheme::theme().disabledColor));
-    }
-    auto* text = new QLabel(html, this);
-    text->setObjectName(QStringLiteral("noteText"));
-    text->setTextFormat(Qt::RichText);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    column->addWidget(text);
+    text_ = new QLabel(this);
+    text_->setObjectName(QStringLiteral("noteText"));
+    text_->setTextFormat(Qt::RichText);
+    text_->setWordWrap(true);
+    text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    column->addWidget(text_);
   }
   if (!details_.photos.empty()) {
     if (!content.isEmpty()) column->addSpacing(2);
-    photos_ = new PhotoGrid(Screen::isPhone() ? kPhonePhotoColumns : kPhotoColumns, 4, true,
-                            QStringLiteral("Photos of the note"), this);
+    photos_ = new PhotoGrid(kPhotoColumns, 4, true, QStringLiteral("Photos of the note"), this);
     photos_->setPhotos(details_.photos);
     column->addWidget(photos_);
     connect(photos_, &PhotoGrid::photoActivated, this, &NoteCard::photoActivated);
@@ -130,8 +153,9 @@ void NoteCard::buildBody() {
     auto* row = new QHBoxLayout(notSent_);
     row->setContentsMargins(0, 0, 0, 0);
     auto* warning = new QLabel(QStringLiteral("Not sent"), notSent_);
-    warning->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(kDeleteRed)));
-    row->addWidget(glyphLabel(glyphs::warning, kDeleteRed, 14, 0, notSent_));
+    warning->setObjectName(QStringLiteral("noteNotSent"));
+    warning_ = glyphLabel(glyphs::warning, kDeleteRed, 14, 0, notSent_);
+    row->addWidget(warning_);
     row->addWidget(warning);
     row->addStretch(1);
     retry_ = new QPushButton(QStringLiteral("Retry"), notSent_);
@@ -145,8 +169,8 @@ void NoteCard::buildBody() {
     connect(removeUnsent_, &QPushButton::clicked, this, &NoteCard::removeUnsentRequested);
   }
   badge_ = new QLabel(QStringLiteral("EDITING"), this);
-  badge_->setStyleSheet(QStringLiteral("background: %1; color: black; font-size: 10px; border-radius: 4px; padding: 2px 8px;")
-                            .arg(cssColor(kEditOrange)));
+  badge_->setObjectName(QStringLiteral("noteEditingBadge"));
+  badge_->ensurePolished();
   badge_->adjustSize();
   badge_->hide();
 }
@@ -179,10 +203,16 @@ void NoteCard::refresh() {
   menu_->setVisible(menu);
   date_->setVisible(!menu);
   const bool editing = editingId_ == details_.note.jobSiteNoteIdExternal;
-  badge_->setVisible(editing);
-  if (editing) {
+  if (editing != editing_) {
+    editing_ = editing;
     badge_->move((width() - badge_->width()) / 2, (height() - badge_->height()) / 2);
     badge_->raise();
+    fadeVisible(badge_, editing, kBadgeFadeMs);
+    animateValue(this, "editingFrame", editingFrame_, editing ? 1.0 : 0.0, kFrameMs, curves::bounceOut(),
+                 [this](double frame) {
+                   editingFrame_ = frame;
+                   update();
+                 });
   }
   update();
 }
@@ -204,7 +234,6 @@ void NoteCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF frame = QRectF(rect()).adjusted(12, 8, -12, -8);
-  const bool editing = editingId_ == details_.note.jobSiteNoteIdExternal;
   const QColor lightCard = lighten(theme.cardColor, 0.05);
   QPainterPath body;
   body.addRoundedRect(frame.adjusted(1, 1, -1, -1), 6, 6);
@@ -213,8 +242,9 @@ void NoteCard::paintEvent(QPaintEvent*) {
   if (details_.note.isEmailNote) border = withOpacity(theme.primaryColor, hovered_ ? 0.8 : 0.5);
   painter.setPen(QPen(border, 1));
   painter.drawPath(body);
-  if (editing) {
-    painter.setPen(QPen(kEditOrange, 2));
+  // The orange frame of the note being edited comes and goes with a bounce.
+  if (editingFrame_ > 0.0) {
+    painter.setPen(QPen(withOpacity(kEditOrange, std::clamp(editingFrame_, 0.0, 1.0)), 2));
     painter.drawRoundedRect(frame, 6, 6);
   }
   if (badge_->isVisible()) badge_->move((width() - badge_->width()) / 2, (height() - badge_->height()) / 2);

@@ -18,7 +18,7 @@ class PhotoGrid;
 class NoteCard : public QWidget {
   Q_OBJECT
  public:
-  NoteCard(NoteDetails details, bool own, QWidget* parent = nullptr);
+  NoteCard(NoteDetails details, bool own, bool phone = false, QWidget* parent = nullptr);
 
   const NoteDetails& details() const { return details_; }
   bool isOwn() const { return own_; }
@@ -27,6 +27,11 @@ class NoteCard : public QWidget {
   void setHovered(bool hovered);
   void setEditingNoteId(const std::optional<QString>& id);
   bool isMenuShown() const;
+  // Photos 6 a row on a phone, 8 elsewhere.
+  void setPhone(bool phone);
+  // How far the orange frame of the note being edited has come in (0..1).
+  double editingFrame() const { return editingFrame_; }
+  QLabel* editingBadge() const { return badge_; }
   QToolButton* editButton() const { return edit_; }
   QToolButton* deleteButton() const { return delete_; }
   QPushButton* retryButton() const { return retry_; }
@@ -53,11 +58,18 @@ class NoteCard : public QWidget {
   void buildHeader();
   void buildBody();
   void refresh();
+  void applyLook();
 
   NoteDetails details_;
   bool own_;
   bool hovered_ = false;
   std::optional<QString> editingId_;
+  bool editing_ = false;
+  double editingFrame_ = 0.0;
+  QLabel* text_ = nullptr;
+  QLabel* clock_ = nullptr;
+  QLabel* mail_ = nullptr;
+  QLabel* warning_ = nullptr;
   QWidget* menu_ = nullptr;
   QToolButton* edit_ = nullptr;
   QToolButton* delete_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "controllers/note_glyph_codes.h"
 #include "modules/notes/photo_grid.h"
+#include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/common_identifier.h"
 #include "widgets/friendly_date.h"
@@ -10,9 +11,13 @@
 #include "widgets/theme.h"
 
 #include <QDateTime>
+#include <QEvent>
+
+#include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStackedWidget>
@@ -24,6 +29,9 @@ namespace veltrix {
 
 namespace {
 constexpr int kCardMargin = 16;
+constexpr int kPhoneCardMargin = 8;
+constexpr int kMarkerWidth = 4;
+constexpr int kMarkerSlideMs = 200;
 constexpr int kCardHeightEmpty = 56;
 constexpr int kCardHeightWithNote = 104;
 constexpr int kPhotoColumns = 5;
@@ -65,6 +73,21 @@ QVariant CategoryCardModel::data(const QModelIndex& index, int role) const {
   }
 }
 
+int CategoryCardDelegate::sideMargin() const { return phone_ ? kPhoneCardMargin : kCardMargin; }
+
+void CategoryCardDelegate::setMarker(int row, double shown) {
+  if (shown <= 0.0) {
+    markers_.erase(row);
+  } else {
+    markers_[row] = shown;
+  }
+}
+
+double CategoryCardDelegate::marker(int row) const {
+  const auto it = markers_.find(row);
+  return it == markers_.end() ? 0.0 : it->second;
+}
+
 QSize CategoryCardDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = static_cast<const CategoryCardModel*>(index.model());
   const auto& card = model->cards()[std::size_t(index.row())];
@@ -75,11 +98,10 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   const auto* model = static_cast<const CategoryCardModel*>(index.model());
   const auto& card = model->cards()[std::size_t(index.row())];
   const ThemeData& theme = GlobalTheme::theme();
-  const bool hovered = option.state & QStyle::State_MouseOver;
   const bool focused = option.state & QStyle::State_HasFocus;
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
-  const QRect box = option.rect.adjusted(kCardMargin, 4, -kCardMargin, -4);
+  const QRect box = option.rect.adjusted(sideMargin(), 4, -sideMargin(), -4);
   QPainterPath path;
   path.addRoundedRect(box, 6, 6);
   painter->fillPath(path, GlobalTheme::categoryCardBackground);
@@ -87,11 +109,14 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(QPen(theme.primaryColor, 2));
     painter->drawPath(path);
   }
-  // Left edge marker: the primary colour with a note, the disabled one on hover without.
-  if (card.latestNote || hovered) {
+  // Left edge marker: fixed in the primary colour with a note; without, the
+  // disabled colour slides in from outside the card while hovered.
+  const double shown = card.latestNote ? 1.0 : marker(index.row());
+  if (shown > 0.0) {
     painter->save();
     painter->setClipPath(path);
-    painter->fillRect(QRect(box.left(), box.top(), 4, box.height()),
+    const int left = box.left() - kMarkerWidth + int(std::lround(kMarkerWidth * shown));
+    painter->fillRect(QRect(left, box.top(), kMarkerWidth, box.height()),
                       card.latestNote ? theme.primaryColor : theme.disabledColor);
     painter->restore();
   }
@@ -153,7 +178,6 @@ NoteCategoriesPage::NoteCategoriesPage(NotesController& controller, QString lotI
     : QWidget(parent), controller_(controller), lotId_(std::move(lotId)) {
   setObjectName(QStringLiteral("noteCategories"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("#noteCategories { background: %1; }").arg(cssColor(GlobalTheme::notePanelBackgroundColor)));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -163,33 +187,76 @@ NoteCategoriesPage::NoteCategoriesPage(NotesController& controller, QString lotI
   column->addWidget(tabs_);
   column->addWidget(tabStack_, 1);
   bindController();
+  applyLook();
+  watchLook(this, [this] { applyLook(); });
+}
+
+void NoteCategoriesPage::applyLook() {
+  const ThemeData& theme = GlobalTheme::theme();
+  close_->setIcon(glyphIcon(glyphs::close, theme.disabledColor, 18));
+  tabs_->setTabIcon(0, glyphIcon(glyphs::comment, theme.primaryColor, 16));
+  tabs_->setTabIcon(1, glyphIcon(glyphs::image, theme.primaryColor, 16));
+}
+
+void NoteCategoriesPage::setPhone(bool phone) {
+  if (phone == phone_) return;
+  phone_ = phone;
+  delegate_->setPhone(phone);
+  close_->setVisible(!phone);
+  auto* row = static_cast<QHBoxLayout*>(header_->layout());
+  row->setAlignment(title_, phone ? Qt::AlignHCenter : Qt::Alignment());
+  row->setStretchFactor(title_, phone ? 0 : 1);
+  cards_->viewport()->update();
+}
+
+void NoteCategoriesPage::hoverCard(int row) {
+  if (row == hoveredRow_) return;
+  auto slide = [this](int card, double to) {
+    const QByteArray name = "marker" + QByteArray::number(card);
+    animateValue(cards_, name.constData(), delegate_->marker(card), to, kMarkerSlideMs, QEasingCurve::Linear,
+                 [this, card](double shown) {
+                   delegate_->setMarker(card, shown);
+                   cards_->viewport()->update();
+                 });
+  };
+  if (hoveredRow_ >= 0) slide(hoveredRow_, 0.0);
+  hoveredRow_ = row;
+  if (row >= 0) slide(row, 1.0);
+}
+
+bool NoteCategoriesPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == cards_->viewport()) {
+    if (event->type() == QEvent::MouseMove) {
+      hoverCard(cards_->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).row());
+    } else if (event->type() == QEvent::Leave) {
+      hoverCard(-1);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void NoteCategoriesPage::buildHeader() {
   header_ = new QWidget(this);
   header_->setObjectName(QStringLiteral("notesHeader"));
   header_->setAttribute(Qt::WA_StyledBackground);
-  header_->setStyleSheet(QStringLiteral("#notesHeader { background: %1; }").arg(cssColor(GlobalTheme::notePanelHeaderColor)));
   auto* row = new QHBoxLayout(header_);
   row->setContentsMargins(16, 8, 8, 8);
   title_ = new QLabel(header_);
   row->addWidget(title_, 1);
-  auto* closeButton = new QToolButton(header_);
-  closeButton->setObjectName(QStringLiteral("closeNotes"));
-  closeButton->setIcon(glyphIcon(glyphs::close, GlobalTheme::theme().disabledColor, 18));
-  closeButton->setAutoRaise(true);
-  closeButton->setToolTip(QStringLiteral("Close notes"));
-  closeButton->setAccessibleName(QStringLiteral("Close notes"));
-  row->addWidget(closeButton);
-  connect(closeButton, &QToolButton::clicked, this, &NoteCategoriesPage::closeRequested);
+  close_ = new QToolButton(header_);
+  close_->setObjectName(QStringLiteral("closeNotes"));
+  close_->setAutoRaise(true);
+  close_->setToolTip(QStringLiteral("Close notes"));
+  close_->setAccessibleName(QStringLiteral("Close notes"));
+  row->addWidget(close_);
+  connect(close_, &QToolButton::clicked, this, &NoteCategoriesPage::closeRequested);
 }
 
 void NoteCategoriesPage::buildTabs() {
-  const ThemeData& theme = GlobalTheme::theme();
   tabs_ = new QTabBar(this);
   tabs_->setAccessibleName(QStringLiteral("Notes and photos"));
-  tabs_->addTab(glyphIcon(glyphs::comment, theme.primaryColor, 16), QStringLiteral("Notes"));
-  tabs_->addTab(glyphIcon(glyphs::image, theme.primaryColor, 16), QStringLiteral("Photos"));
+  tabs_->addTab(QStringLiteral("Notes"));
+  tabs_->addTab(QStringLiteral("Photos"));
   tabs_->setExpanding(true);
   tabStack_ = new QStackedWidget(this);
 
@@ -201,10 +268,11 @@ void NoteCategoriesPage::buildTabs() {
   cards_->setFrameShape(QFrame::NoFrame);
   cards_->setMouseTracking(true);
   cards_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  cards_->setStyleSheet(QStringLiteral("QListView { background: transparent; padding-top: 8px; padding-bottom: 8px; }"));
+  cards_->viewport()->installEventFilter(this);
   cardModel_ = new CategoryCardModel(cards_);
   cards_->setModel(cardModel_);
-  cards_->setItemDelegate(new CategoryCardDelegate(cards_));
+  delegate_ = new CategoryCardDelegate(cards_);
+  cards_->setItemDelegate(delegate_);
   notesStack_->addWidget(cards_);
   auto openCard = [this](const QModelIndex& index) {
     const auto& card = cardModel_->cards()[std::size_t(index.row())];
@@ -254,6 +322,8 @@ void NoteCategoriesPage::setTitle(const std::optional<db::JobSiteGridData>& lot)
   auto* replacement = new CommonIdentifier(true, method, identifier, address, buyer, 20, header_);
   replacement->setAccessibleName(QStringLiteral("Notes of ") + identifier);
   header_->layout()->replaceWidget(title_, replacement);
+  static_cast<QHBoxLayout*>(header_->layout())->setAlignment(replacement, phone_ ? Qt::AlignHCenter : Qt::Alignment());
+  static_cast<QHBoxLayout*>(header_->layout())->setStretchFactor(replacement, phone_ ? 0 : 1);
   title_->deleteLater();
   title_ = replacement;
 }

@@ -9,9 +9,12 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <map>
+
 class QListView;
 class QStackedWidget;
 class QTabBar;
+class QToolButton;
 
 namespace veltrix {
 
@@ -39,6 +42,16 @@ class CategoryCardDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Cards sit 16 from the sides, 8 on a phone.
+  void setPhone(bool phone) { phone_ = phone; }
+  int sideMargin() const;
+  // How far the hover marker of a card without notes has slid in (0..1).
+  void setMarker(int row, double shown);
+  double marker(int row) const;
+
+ private:
+  bool phone_ = false;
+  std::map<int, double> markers_;
 };
 
 class NoteCategoriesPage : public QWidget {
@@ -47,6 +60,12 @@ class NoteCategoriesPage : public QWidget {
   NoteCategoriesPage(NotesController& controller, QString lotId, QWidget* parent = nullptr);
 
   QListView* cardList() const { return cards_; }
+  CategoryCardDelegate* cardDelegate() const { return delegate_; }
+  QToolButton* closeButton() const { return close_; }
+  QWidget* title() const { return title_; }
+  // The phone form: the title centred and no close button.
+  void setPhone(bool phone);
+  bool isPhone() const { return phone_; }
   PhotoGrid* photoGrid() const { return photos_; }
   QTabBar* tabs() const { return tabs_; }
   CategoryCardModel* cardModel() const { return cardModel_; }
@@ -61,11 +80,18 @@ class NoteCategoriesPage : public QWidget {
   void buildTabs();
   void bindController();
   void setTitle(const std::optional<db::JobSiteGridData>& lot);
+  void applyLook();
+  void hoverCard(int row);
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
   NotesController& controller_;
   QString lotId_;
   QWidget* header_ = nullptr;
   QWidget* title_ = nullptr;
+  QToolButton* close_ = nullptr;
+  CategoryCardDelegate* delegate_ = nullptr;
+  bool phone_ = false;
+  int hoveredRow_ = -1;
   QTabBar* tabs_ = nullptr;
   QStackedWidget* notesStack_ = nullptr;
   QStackedWidget* photosStack_ = nullptr;

@@ -7,13 +7,14 @@
 #include "modules/notes/category_notes_page.h"
 #include "modules/notes/new_note_controls.h"
 #include "modules/notes/note_categories_page.h"
+#include "widgets/screen.h"
+#include "widgets/slide_right_route.h"
 
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace veltrix {
@@ -23,16 +24,20 @@ NotesDrawer::NotesDrawer(NotesController& controller, QString lotId, QWidget* pa
   setObjectName(QStringLiteral("notesDrawerContent"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  stack_ = new QStackedWidget(this);
-  column->addWidget(stack_);
-  root_ = new NoteCategoriesPage(controller_, lotId_, stack_);
-  stack_->addWidget(root_);
+  root_ = new NoteCategoriesPage(controller_, lotId_);
+  route_ = new SlideRightRoute(root_, this);
+  column->addWidget(route_);
   connect(root_, &NoteCategoriesPage::closeRequested, this, &NotesDrawer::closeRequested);
   connect(root_, &NoteCategoriesPage::categoryOpened, this,
           [this](NoteCategory category, const QString& label) { spawn(openCategory(category, label)); });
   connect(root_, &NoteCategoriesPage::photoOpened, this, &NotesDrawer::openLotGallery);
   lotWatch_ = controller_.watchLot(lotId_, [this](const std::optional<db::JobSiteGridData>& lot) { lot_ = lot; });
   setFocusProxy(root_->cardList());
+  watchPhone(this, [this](bool phone) {
+    phone_ = phone;
+    root_->setPhone(phone);
+    if (category_) category_->setPhone(phone);
+  });
 }
 
 NotesDrawer::~NotesDrawer() = default;
@@ -52,9 +57,9 @@ QCoro::Task<> NotesDrawer::openCategory(NoteCategory category, QString label) {
   const db::AccountNoteEmailData emailData = co_await std::move(reading);
   // The drawer may have closed, or a page been pushed, while the data was read.
   if (!self || category_ || !lot_) co_return;
-  category_ = new CategoryNotesPage(controller_, *lot_, label, category, emailData, stack_);
-  stack_->addWidget(category_);
-  stack_->setCurrentWidget(category_);
+  category_ = new CategoryNotesPage(controller_, *lot_, label, category, emailData);
+  category_->setPhone(phone_);
+  route_->push(category_);
   connect(category_, &CategoryNotesPage::backRequested, this, [this] { spawn(back()); });
   connect(category_, &CategoryNotesPage::photoOpened, this, &NotesDrawer::openNoteGallery);
   connect(category_, &CategoryNotesPage::attachmentOpened, this, &NotesDrawer::openAttachingGallery);
@@ -65,7 +70,7 @@ QCoro::Task<> NotesDrawer::back() {
   QPointer<CategoryNotesPage> page(category_);
   if (!page) co_return;
   category_ = nullptr;
-  stack_->setCurrentWidget(root_);
+  route_->pop(false);
   root_->cardList()->setFocus();
   auto closing = page->closePage();
   co_await std::move(closing);
@@ -94,7 +99,19 @@ void NotesDrawer::openAttachingGallery(const QString& attachmentId) {
   AttachmentGallery::open(std::move(controller), lot_, &editor, window());
 }
 
+void NotesDrawer::backAction() {
+  if (category_) {
+    spawn(back());
+  } else if (phone_) {
+    Q_EMIT closeRequested();
+  }
+}
+
 void NotesDrawer::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Left && event->modifiers() == Qt::AltModifier)) {
+    backAction();
+    return;
+  }
   if (event->key() == Qt::Key_Escape) {
     if (category_) {
       spawn(back());

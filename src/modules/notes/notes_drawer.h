@@ -10,12 +10,12 @@
 
 #include <qcoro/qcorotask.h>
 
-class QStackedWidget;
 
 namespace veltrix {
 
 class CategoryNotesPage;
 class NoteCategoriesPage;
+class SlideRightRoute;
 
 class NotesDrawer : public QWidget {
   Q_OBJECT
@@ -30,8 +30,14 @@ class NotesDrawer : public QWidget {
 
   // Reads the builder's e-mail data, then pushes the category's page.
   QCoro::Task<> openCategory(NoteCategory category, QString label);
-  // Back to the category cards, once the category's staged files are gone.
+  // Back to the category cards (sliding the page out); the page goes once
+  // the category's staged files are gone.
   QCoro::Task<> back();
+  // The back action (the Back key, Alt+Left): a category page returns to the
+  // cards; the cards are never left, except that a phone closes the drawer.
+  void backAction();
+  SlideRightRoute* route() const { return route_; }
+  bool isPhone() const { return phone_; }
   // The gallery over the window: the lot's photos, one note's, or the editor's.
   void openLotGallery(const QString& attachmentId);
   void openNoteGallery(const QString& noteId, const QString& attachmentId);
@@ -46,7 +52,8 @@ class NotesDrawer : public QWidget {
  private:
   NotesController& controller_;
   QString lotId_;
-  QStackedWidget* stack_;
+  SlideRightRoute* route_;
+  bool phone_ = false;
   NoteCategoriesPage* root_;
   CategoryNotesPage* category_ = nullptr;
   std::optional<db::JobSiteGridData> lot_;

@@ -90,8 +90,8 @@ PhotoGrid::PhotoGrid(int columns, int spacing, bool fitContent, const QString& a
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setFrameShape(QFrame::NoFrame);
+  setObjectName(QStringLiteral("photoGrid"));
   setAccessibleName(accessibleName);
-  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
   if (fitContent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -126,8 +126,20 @@ int PhotoGrid::heightForWidth(int width) const {
   return rows * (tileFor(width) + spacing_) + 2 * frameWidth();
 }
 
+void PhotoGrid::setColumns(int columns) {
+  if (columns == columns_) return;
+  columns_ = columns;
+  fitTiles(width());
+  updateGeometry();
+}
+
 void PhotoGrid::resizeEvent(QResizeEvent* event) {
-  const int tile = tileFor(event->size().width());
+  fitTiles(event->size().width());
+  QListView::resizeEvent(event);
+}
+
+void PhotoGrid::fitTiles(int width) {
+  const int tile = tileFor(width);
   if (iconSize().width() != tile) {
     auto* replacement = new PhotoGridModel(tile, this);
     replacement->setDarkenPending(true);
@@ -139,7 +151,6 @@ void PhotoGrid::resizeEvent(QResizeEvent* event) {
     setGridSize({tile + spacing_, tile + spacing_});
     if (fitContent_) updateGeometry();
   }
-  QListView::resizeEvent(event);
 }
 
 }  // namespace veltrix

@@ -39,6 +39,10 @@ class PhotoGrid : public QListView {
   PhotoGrid(int columns, int spacing, bool fitContent, const QString& accessibleName, QWidget* parent = nullptr);
   PhotoGridModel* photoModel() const { return model_; }
   void setPhotos(std::vector<api::PreviewImageModel> photos);
+  void setColumns(int columns);
+  int columns() const { return columns_; }
+  // The side of one square tile now.
+  int tileSize() const { return iconSize().width(); }
   QSize sizeHint() const override;
   bool hasHeightForWidth() const override { return fitContent_; }
   int heightForWidth(int width) const override;
@@ -51,6 +55,7 @@ class PhotoGrid : public QListView {
 
  private:
   int tileFor(int width) const;
+  void fitTiles(int width);
 
   int columns_;
   int spacing_;

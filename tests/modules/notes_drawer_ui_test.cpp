@@ -1,0 +1,391 @@
+// The notes drawer's looks and motion, offscreen over a real database file:
+// with VELTRIX_SCREENSHOT_DIR set, pictures of every view in both looks at a
+// desktop and a phone size.
+
+#include "controllers/attachment_gallery_controller.h"
+#include "controllers/attachment_service.h"
+#include "controllers/photo_samples.h"
+#include "controllers/theme_mode.h"
+#include "core/service_locator.h"
+#include "modules/notes/attachment_gallery.h"
+#include "modules/lotgrid/lot_grid_drawer.h"
+#include "modules/notes/new_note_controls.h"
+#include "modules/notes/photo_grid.h"
+#include "controllers/note_glyph_codes.h"
+#include "widgets/accessibility_check.h"
+#include "widgets/icons.h"
+#include "widgets/slide_right_route.h"
+#include "navigation/upload_popover.h"
+#include "navigation/upload_status_indicator.h"
+#include "notes_fixture.h"
+#include "widgets/animations.h"
+#include "widgets/screen.h"
+#include "widgets/theme.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace veltrix::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class NotesUiTest : public NotesDrawerTest {
+ protected:
+  // A photo of note N2, on disk as a downloaded one.
+  void addDownloadedPhoto(const QString& id, QColor left, QColor right) {
+    const QString photo = tempFile(id + QStringLiteral(".src.jpg"));
+    writeTestJpeg(photo, {800, 600}, 0, left, right);
+    auto a = attachment(id, QStringLiteral("N2"), QStringLiteral("L1"));
+    a.attachmentStatus = db::AttachmentStatus::downloadComplete;
+    a.uploadStatus = SyncStatus::synced;
+    addAttachment(a);
+    QDir().mkpath(tempFile(QStringLiteral("attach/L1")));
+    QDir().mkpath(tempFile(QStringLiteral("thumbs/L1")));
+    QFile::copy(photo, tempFile(QStringLiteral("attach/L1/N2.%1.jpg").arg(id)));
+    QFile::copy(photo, tempFile(QStringLiteral("thumbs/L1/N2.%1.webp").arg(id)));
+  }
+  // Settles layout and animations before a picture or a check.
+  static void settle(QWidget* root) {
+    for (int i = 0; i < 3; ++i) {
+      QApplication::processEvents();
+      if (root) finishAnimations(root);
+    }
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+  }
+};
+
+TEST_F(NotesUiTest, Screenshots) {
+  const QString folder = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "set VELTRIX_SCREENSHOT_DIR to save screenshots";
+  addDownloadedPhoto(QStringLiteral("A1"), QColor(0x8d, 0x6e, 0x63), QColor(0x54, 0x6e, 0x7a));
+  addDownloadedPhoto(QStringLiteral("A2"), QColor(0x43, 0xa0, 0x47), QColor(0xff, 0xb3, 0x00));
+  QStringList staged;
+  for (int i = 0; i < 3; ++i) {
+    staged << tempFile(QStringLiteral("staged%1.jpg").arg(i));
+    writeTestJpeg(staged.back(), {640, 480}, 0, QColor(0x1e, 0x88, 0xe5), QColor(0xe5, 0x39, 0x35 + i * 40));
+  }
+  auto& store = locator().emplace<AttachmentService>();
+  store.onInit();
+  struct Size {
+    const char* name;
+    QSize window;
+  };
+  for (const Size& size : {Size{"desktop", {1400, 900}}, Size{"phone", {400, 800}}}) {
+    for (ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+      GlobalTheme::setThemeMode(mode);
+      GlobalTheme::applyToApplication();
+      const QString suffix = QStringLiteral("-%1-%2").arg(mode == ThemeMode::dark ? QStringLiteral("dark")
+                                                                                   : QStringLiteral("light"),
+                                                         QLatin1String(size.name));
+      auto save = [&](QWidget* widget, const QString& name) {
+        settle(widget);
+        const QImage shot = widget->grab().toImage();
+        shot.save(folder + QLatin1Char('/') + name + suffix + QStringLiteral(".png"));
+        shot.convertToFormat(QImage::Format_RGB888).save(folder + QLatin1Char('/') + name + suffix + QStringLiteral(".ppm"));
+      };
+      openDrawer(size.window);
+      setRootWindow(window.get());
+      ASSERT_TRUE(waitUntil([&] { return drawer->rootPage()->cardModel()->rowCount() == 9; }));
+      save(window.get(), QStringLiteral("notes-categories"));
+      drawer->rootPage()->tabs()->setCurrentIndex(1);
+      save(window.get(), QStringLiteral("notes-photos"));
+      auto* page = openCabinets();
+      ASSERT_TRUE(page);
+      ASSERT_TRUE(waitUntil([&] { return page->cards().last()->photoGrid() != nullptr; }));
+      page->cards().last()->setHovered(true);
+      save(window.get(), QStringLiteral("notes-category"));
+      page->cards().last()->setHovered(false);
+      page->editor().hasUserOpenedEdit.set(true);
+      page->composer()->textField()->setPlainText(QStringLiteral("Hinges loose on the left side"));
+      run(page->editor().addTempAttachments(staged));
+      save(window.get(), QStringLiteral("notes-composer"));
+      auto* gallery = AttachmentGallery::open(
+          AttachmentGalleryController::forNote(*db, QStringLiteral("N2"), QStringLiteral("A2")), std::nullopt,
+          nullptr, window.get());
+      ASSERT_TRUE(waitUntil([&] { return gallery->counter()->text() == QStringLiteral("2 / 2"); }));
+      save(gallery, QStringLiteral("gallery"));
+      delete gallery;
+      const QString noteId = QStringLiteral("U") + suffix;
+      NoteSubmitter s{QStringLiteral("L1"), NoteCategory::tile, noteId, QStringLiteral("x"), {}, NoteType::text, false};
+      for (int i = 0; i < 2; ++i) {
+        const QString id = noteId + QString::number(i);
+        s.uploads.push_back({id, attachmentUploadPath(QStringLiteral("L1"), noteId, id, QStringLiteral("jpg"))});
+      }
+      run(s.submitCreate({*db, *dispatcher, kAnn}));
+      ASSERT_TRUE(waitUntil([&] { return store.uploadQueuedCount.get() == 2; }));
+      UploadStatusIndicator indicator;
+      indicator.show();
+      auto* popover = indicator.openPopover();
+      ASSERT_TRUE(popover);
+      save(popover, QStringLiteral("upload-popover"));
+      popover->close();
+      exec(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE outgoing_type = 5"));
+      db->notifyUpdates({{QStringLiteral("OutgoingItem")}});
+      ASSERT_TRUE(waitUntil([&] { return !store.uploadsPending.get(); }));
+      setRootWindow(nullptr);
+      drawer.reset();
+      window.reset();
+    }
+  }
+  store.onClose();
+  locator().remove<AttachmentService>();
+}
+
+TEST_F(NotesUiTest, StagedAttachmentsCarryARoundRemoveButton) {
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  auto& editor = page->editor();
+  const QString image = tempFile(QStringLiteral("ready.jpg"));
+  const QString thumb = tempFile(QStringLiteral("ready.webp"));
+  writeTestJpeg(image, {64, 48});
+  writeTestJpeg(thumb, {16, 12});
+  auto model = [](const char* id, bool converting, bool failed, const QString& imagePath, const QString& thumbPath) {
+    AttachmentImageModel a;
+    a.id = QLatin1String(id);
+    a.isConverting = converting;
+    a.isFailed = failed;
+    a.isTemporary = true;
+    a.imagePath = imagePath;
+    a.thumbnailPath = thumbPath;
+    return a;
+  };
+  editor.attachments.set({model("busy", true, false, {}, {}), model("failed", false, true, {}, {}),
+                          model("ready", false, false, image, thumb)});
+  auto* strip = page->composer()->strip();
+  settle(drawer.get());
+  struct Case {
+    const char* id;
+    bool button;
+    const char* name;
+  };
+  for (const Case& c : {Case{"busy", false, ""}, Case{"failed", true, "Remove photo 2"},
+                        Case{"ready", true, "Remove photo 3"}}) {
+    SCOPED_TRACE(c.id);
+    QToolButton* remove = strip->removeButton(QLatin1String(c.id));
+    ASSERT_EQ(remove != nullptr, c.button);
+    if (!remove) continue;
+    EXPECT_TRUE(remove->isVisibleTo(strip));
+    EXPECT_EQ(remove->accessibleName(), QLatin1String(c.name));
+    EXPECT_EQ(remove->toolTip(), QLatin1String(c.name));
+    // At the top right of its own tile.
+    const int row = c.id == std::string("failed") ? 1 : 2;
+    const QRect tile = strip->visualRect(strip->stripModel()->index(row));
+    EXPECT_TRUE(tile.contains(remove->geometry().center())) << c.id;
+    EXPECT_GT(remove->geometry().center().x(), tile.center().x());
+    EXPECT_LT(remove->geometry().center().y(), tile.center().y());
+  }
+  EXPECT_THAT(controlsWithoutAccessibleName(page), ::testing::IsEmpty());
+
+  // A press removes the attachment and its staged files.
+  QTest::mouseClick(strip->removeButton(QStringLiteral("ready")), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return editor.attachments.get().size() == 2; }));
+  EXPECT_TRUE(waitUntil([&] { return !QFile::exists(image) && !QFile::exists(thumb); }));
+  EXPECT_FALSE(strip->removeButton(QStringLiteral("ready")));
+  QTest::mouseClick(strip->removeButton(QStringLiteral("failed")), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return editor.attachments.get().size() == 1; }));
+  EXPECT_EQ(editor.attachments.get()[0].id, QStringLiteral("busy"));
+}
+
+TEST_F(NotesUiTest, ThePhoneFormFollowsTheWindowsShorterSide) {
+  addDownloadedPhoto(QStringLiteral("A1"), Qt::red, Qt::blue);
+  struct Case {
+    QSize window;
+    bool phone;
+  };
+  for (const Case& c : {Case{{480, 900}, true}, Case{{481, 900}, false}, Case{{900, 480}, true},
+                        Case{{1400, 900}, false}}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.window.width()).arg(c.window.height()).toStdString());
+    openDrawer(c.window);
+    settle(window.get());
+    auto* root = drawer->rootPage();
+    EXPECT_EQ(root->isPhone(), c.phone);
+    EXPECT_EQ(root->closeButton()->isVisibleTo(root), !c.phone);
+    EXPECT_EQ(root->cardDelegate()->sideMargin(), c.phone ? 8 : 16);
+    auto* page = openCabinets();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(waitUntil([&] { return page->cards().last()->photoGrid() != nullptr; }));
+    EXPECT_EQ(page->cards().last()->photoGrid()->columns(), c.phone ? 6 : 8);
+  }
+
+  // A resize across the line switches the form of the open drawer.
+  openDrawer(QSize(1400, 900));
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(waitUntil([&] { return page->cards().last()->photoGrid() != nullptr; }));
+  window->resize(400, 800);
+  drawer->setGeometry(0, 0, 400, 800);
+  settle(window.get());
+  EXPECT_TRUE(drawer->rootPage()->isPhone());
+  EXPECT_EQ(page->cards().last()->photoGrid()->columns(), 6);
+  window->resize(1400, 900);
+  settle(window.get());
+  EXPECT_FALSE(drawer->rootPage()->isPhone());
+  EXPECT_EQ(page->cards().last()->photoGrid()->columns(), 8);
+}
+
+TEST_F(NotesUiTest, TheBackActionLeavesTheCardsOnlyOnAPhone) {
+  struct Case {
+    QSize window;
+    bool closes;
+  };
+  for (const Case& c : {Case{{400, 800}, true}, Case{{1400, 900}, false}}) {
+    openDrawer(c.window);
+    int closes = 0;
+    QObject::connect(drawer.get(), &NotesDrawer::closeRequested, [&] { ++closes; });
+    // From a category page the back action returns to the cards, never further.
+    ASSERT_TRUE(openCabinets());
+    QTest::keyClick(drawer.get(), Qt::Key_Left, Qt::AltModifier);
+    ASSERT_TRUE(waitUntil([&] { return drawer->categoryPage() == nullptr; }));
+    EXPECT_EQ(closes, 0);
+    QTest::keyClick(drawer.get(), Qt::Key_Back);
+    EXPECT_EQ(closes, c.closes ? 1 : 0);
+    EXPECT_EQ(drawer->route()->depth(), 1) << "the cards stay";
+  }
+}
+
+TEST_F(NotesUiTest, TheOpenDrawerFollowsASwitchOfLook) {
+  const bool wasLight = GlobalTheme::theme().isLight();
+  GlobalTheme::setThemeMode(ThemeMode::dark);
+  GlobalTheme::applyToApplication();
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  settle(drawer.get());
+  auto headerColour = [&] { return page->findChild<QWidget*>(QStringLiteral("categoryHeader"))->grab().toImage().pixelColor(2, 2); };
+  auto backIcon = [&] { return page->backButton()->icon().pixmap(18).toImage(); };
+  for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    settle(drawer.get());
+    EXPECT_EQ(headerColour().rgb(), GlobalTheme::notePanelHeaderColor.rgb());
+    EXPECT_EQ(backIcon(), glyphPixmap(glyphs::back, GlobalTheme::noteCategoryLabelColor, 18).toImage());
+    const QColor author = cardOf(page, QStringLiteral("N2"))->findChild<QLabel*>(QStringLiteral("noteAuthor"))->palette().color(QPalette::WindowText);
+    EXPECT_EQ(author.rgb(), GlobalTheme::noteUserIsOwnNoteColor.rgb());
+  }
+  GlobalTheme::setThemeMode(wasLight ? ThemeMode::light : ThemeMode::dark);
+  GlobalTheme::applyToApplication();
+}
+
+TEST_F(NotesUiTest, CategoryPagesSlideInAndOut) {
+  openDrawer();
+  run(drawer->openCategory(NoteCategory::cabinet, QStringLiteral("Cabinets")));
+  auto* page = drawer->categoryPage();
+  ASSERT_TRUE(page);
+  EXPECT_TRUE(drawer->route()->isAnimating());
+  EXPECT_GT(page->x(), 0) << "starts to the right";
+  finishAnimations(drawer.get());
+  EXPECT_EQ(page->pos(), QPoint(0, 0));
+  QPointer<CategoryNotesPage> leaving(page);
+  spawn(drawer->back());
+  EXPECT_TRUE(drawer->route()->isAnimating());
+  finishAnimations(drawer.get());
+  ASSERT_TRUE(waitUntil([&] { return leaving.isNull(); })) << "goes once its staged files are gone";
+  EXPECT_EQ(drawer->route()->currentPage(), drawer->rootPage());
+
+  // Closing the drawer halfway through a slide leaves nothing behind.
+  run(drawer->openCategory(NoteCategory::tile, QStringLiteral("Tile")));
+  ASSERT_TRUE(drawer->route()->isAnimating());
+  drawer.reset();
+  settle(nullptr);
+}
+
+TEST_F(NotesUiTest, TheHostSlidesTheDrawerAndFadesTheShadeAlsoWhenClosedMidway) {
+  QWidget page;
+  page.resize(1400, 900);
+  auto* host = new LotGridDrawer(&page);
+  page.show();
+  host->open(QStringLiteral("L1"), QStringLiteral("12"));
+  EXPECT_TRUE(hasRunningAnimations(host));
+  EXPECT_GT(host->panel()->x(), 800);
+  finishAnimations(&page);
+  EXPECT_EQ(host->panel()->geometry(), QRect(800, 0, 600, 900));
+  EXPECT_TRUE(host->isVisible());
+  EXPECT_DOUBLE_EQ(opacityOf(host), 1.0);
+
+  // Closed, then opened again before the slide ends: it stays open.
+  host->close();
+  host->open(QStringLiteral("L1"), QStringLiteral("12"));
+  finishAnimations(&page);
+  EXPECT_TRUE(host->isOpen());
+  EXPECT_EQ(host->panel()->x(), 800);
+  EXPECT_EQ(host->selectedLot(), std::optional<QString>(QStringLiteral("L1")));
+
+  // Opened and closed at once: the end state is closed and empty.
+  host->close();
+  finishAnimations(&page);
+  EXPECT_FALSE(host->isOpen());
+  EXPECT_FALSE(host->selectedLot());
+  EXPECT_FALSE(host->isVisible()) << "the shade lets clicks through again";
+  EXPECT_FALSE(host->panel()->isVisible());
+}
+
+TEST_F(NotesUiTest, PageMotionsReachTheirEndState) {
+  openDrawer();
+  // The grey edge marker of a card without notes slides in on hover and out again.
+  auto* cards = drawer->rootPage()->cardList();
+  const int tile = 2;
+  const QPoint over = cards->visualRect(cards->model()->index(tile, 0)).center();
+  QMouseEvent move(QEvent::MouseMove, over, cards->viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(cards->viewport(), &move);
+  finishAnimations(drawer.get());
+  EXPECT_DOUBLE_EQ(drawer->rootPage()->cardDelegate()->marker(tile), 1.0);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(cards->viewport(), &leave);
+  finishAnimations(drawer.get());
+  EXPECT_DOUBLE_EQ(drawer->rootPage()->cardDelegate()->marker(tile), 0.0);
+
+  // The drop overlay fades in with its icon grown to full size, and out again.
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  finishAnimations(drawer.get());
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(tempFile(QStringLiteral("x.jpg")))});
+  QDragEnterEvent enter(QPoint(50, 200), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(page, &enter);
+  EXPECT_TRUE(hasRunningAnimations(page->dropOverlay()));
+  finishAnimations(drawer.get());
+  EXPECT_TRUE(page->dropOverlay()->isVisible());
+  EXPECT_DOUBLE_EQ(opacityOf(page->dropOverlay()), 1.0);
+  const QLabel* icon = page->dropOverlay()->findChild<QLabel*>(QStringLiteral("dropOverlayIcon"));
+  EXPECT_EQ(icon->pixmap().deviceIndependentSize().toSize(), QSize(60, 60));
+  QDragLeaveEvent away;
+  QApplication::sendEvent(page, &away);
+  finishAnimations(drawer.get());
+  EXPECT_FALSE(page->dropOverlay()->isVisible());
+  // Left again halfway through the fade: hidden at the end all the same.
+  QApplication::sendEvent(page, &enter);
+  QApplication::sendEvent(page, &away);
+  finishAnimations(drawer.get());
+  EXPECT_FALSE(page->dropOverlay()->isVisible());
+
+  // The note being edited gets the orange frame and the badge; both go at its end.
+  auto* own = cardOf(page, QStringLiteral("N2"));
+  page->editor().startEdit(own->details().note, own->details().photos);
+  finishAnimations(drawer.get());
+  own = cardOf(page, QStringLiteral("N2"));
+  EXPECT_DOUBLE_EQ(own->editingFrame(), 1.0);
+  EXPECT_TRUE(own->editingBadge()->isVisible());
+  page->editor().endEdit();
+  finishAnimations(drawer.get());
+  EXPECT_DOUBLE_EQ(own->editingFrame(), 0.0);
+  EXPECT_FALSE(own->editingBadge()->isVisible());
+}
+
+}  // namespace
+}  // namespace veltrix::test
