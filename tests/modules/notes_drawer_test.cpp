@@ -23,6 +23,7 @@
 #include "outgoing_dispatcher/outbox_fixture.h"
 #include "controllers/theme_mode.h"
 #include "widgets/accessibility_check.h"
+#include "widgets/animations.h"
 #include "widgets/theme.h"
 
 #include <QDir>
@@ -229,13 +230,18 @@ TEST_F(GalleryTest, ArrowsMoveWithinTheListAndTheCounterFollows) {
   // An unknown id selects the first photo.
   g->controller().setSelectedId(QStringLiteral("nope"));
   EXPECT_EQ(g->counter()->text(), QStringLiteral("1 / 5"));
-  // A tap hides both bars; another brings them back.
+  // A tap slides both bars away; another brings them back.
   EXPECT_TRUE(g->notePanel()->isVisible());
   g->controller().toggleControls();
+  finishAnimations(g);
   EXPECT_FALSE(g->topBar()->isVisible());
   EXPECT_FALSE(g->notePanel()->isVisible());
   g->controller().toggleControls();
+  finishAnimations(g);
   EXPECT_TRUE(g->topBar()->isVisible());
+  EXPECT_EQ(g->topBar()->pos(), QPoint(0, 0));
+  EXPECT_TRUE(g->notePanel()->isVisible());
+  EXPECT_EQ(g->notePanel()->geometry().bottom(), g->rect().bottom()) << "along the bottom";
   EXPECT_THAT(controlsWithoutAccessibleName(g), ::testing::IsEmpty());
 }
 

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTest>
@@ -385,6 +386,124 @@ TEST_F(NotesUiTest, PageMotionsReachTheirEndState) {
   finishAnimations(drawer.get());
   EXPECT_DOUBLE_EQ(own->editingFrame(), 0.0);
   EXPECT_FALSE(own->editingBadge()->isVisible());
+}
+
+TEST_F(NotesUiTest, TheDrawerWorksFromTheKeyboard) {
+  openDrawer();
+  int closes = 0;
+  QObject::connect(drawer.get(), &NotesDrawer::closeRequested, [&] { ++closes; });
+  auto* root = drawer->rootPage();
+  drawer->setFocus();
+  ASSERT_EQ(drawer->focusWidget(), root->cardList()) << "the cards take the keys when the drawer opens";
+  // Tab in visual order: close, the tabs, the cards.
+  root->closeButton()->setFocus();
+  QTest::keyClick(root->closeButton(), Qt::Key_Tab);
+  EXPECT_EQ(drawer->focusWidget(), root->tabs());
+  QTest::keyClick(root->tabs(), Qt::Key_Tab);
+  EXPECT_EQ(drawer->focusWidget(), root->cardList());
+  // Enter opens the current card's category.
+  root->cardList()->setCurrentIndex(root->cardModel()->index(1));
+  QTest::keyClick(root->cardList(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return drawer->categoryPage() != nullptr; }));
+  auto* page = drawer->categoryPage();
+  EXPECT_EQ(drawer->focusWidget(), page->composer()->invitation());
+  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 2; }));
+
+  // The author's Edit is reached without a pointer: the list's current card shows its menu.
+  page->noteList()->setFocus();
+  page->noteList()->setCurrentIndex(page->noteList()->model()->index(1, 0));
+  NoteCard* own = cardOf(page, QStringLiteral("N2"));
+  EXPECT_TRUE(own->isMenuShown());
+  EXPECT_FALSE(cardOf(page, QStringLiteral("N1"))->isMenuShown()) << "another's note has none";
+  for (int i = 0; i < 8 && drawer->focusWidget() != own->editButton(); ++i) {
+    QTest::keyClick(drawer->focusWidget(), Qt::Key_Tab);
+  }
+  ASSERT_EQ(drawer->focusWidget(), own->editButton());
+  QTest::keyClick(own->editButton(), Qt::Key_Space);
+  EXPECT_TRUE(page->editor().isEditingAnyNote());
+  EXPECT_EQ(page->composer()->textField()->toPlainText(), QStringLiteral("Doors scratched"));
+  // Tab goes on from the cards into the composer.
+  page->editor().endEdit();
+  QWidget* next = own->editButton()->nextInFocusChain();
+  while (next && (!next->isVisibleTo(page) || !(next->focusPolicy() & Qt::TabFocus))) next = next->nextInFocusChain();
+  ASSERT_TRUE(next);
+  EXPECT_TRUE(own->isAncestorOf(next) || page->composer()->isAncestorOf(next)) << next->objectName().toStdString();
+
+  // Esc goes back to the cards, then closes the drawer.
+  QTest::keyClick(drawer->focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return drawer->categoryPage() == nullptr; }));
+  EXPECT_EQ(closes, 0);
+  QTest::keyClick(drawer->focusWidget(), Qt::Key_Escape);
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(NotesUiTest, TheGalleryWorksFromTheKeyboard) {
+  std::vector<api::PreviewImageModel> list;
+  for (int i = 0; i < 3; ++i) {
+    const QString path = tempFile(QStringLiteral("k%1.jpg").arg(i));
+    writeTestJpeg(path, {80, 60});
+    api::PreviewImageModel p;
+    p.id = QStringLiteral("P%1").arg(i + 1);
+    p.imagePath = p.thumbnailPath = path;
+    p.isLocalFile = true;
+    p.note = QStringLiteral("Note text");
+    list.push_back(p);
+  }
+  QWidget owner;
+  owner.resize(1000, 700);
+  owner.show();
+  QPointer<AttachmentGallery> g =
+      AttachmentGallery::open(AttachmentGalleryController::forAttaching(list, QStringLiteral("P2")), std::nullopt,
+                              nullptr, &owner);
+  settle(g);
+  // The pages take the keys at once: the arrows move, and the new photo slides in.
+  ASSERT_EQ(g->focusWidget(), static_cast<QWidget*>(g->pages()));
+  QTest::keyClick(g->focusWidget(), Qt::Key_Right);
+  EXPECT_EQ(g->counter()->text(), QStringLiteral("3 / 3"));
+  EXPECT_TRUE(hasRunningAnimations(g->pages()));
+  EXPECT_GT(g->pages()->x(), 0) << "comes from the right";
+  finishAnimations(g);
+  EXPECT_EQ(g->pages()->x(), 0);
+  QTest::keyClick(g->focusWidget(), Qt::Key_Left);
+  EXPECT_EQ(g->counter()->text(), QStringLiteral("2 / 3"));
+  finishAnimations(g);
+  // Tab reaches the bar's buttons in order, then comes back to the pages.
+  QStringList order;
+  for (int i = 0; i < 8 && order.size() < 6; ++i) {
+    QTest::keyClick(g->focusWidget(), Qt::Key_Tab);
+    order << g->focusWidget()->accessibleName();
+  }
+  EXPECT_THAT(order.mid(0, 4), ::testing::ElementsAre(QStringLiteral("Close gallery"), QStringLiteral("Copy photo"),
+                                                      QStringLiteral("Save a copy"), QStringLiteral("Note of the photo")));
+  EXPECT_TRUE(order.contains(QStringLiteral("Photos"))) << order.join(QStringLiteral(", ")).toStdString();
+  // Esc closes it.
+  QTest::keyClick(g->focusWidget(), Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return g.isNull(); }));
+}
+
+TEST_F(NotesUiTest, TheCopyIconCrossFadesToTheCheckAndBack) {
+  const QString path = tempFile(QStringLiteral("c.jpg"));
+  writeTestJpeg(path, {80, 60});
+  api::PreviewImageModel p;
+  p.id = QStringLiteral("P1");
+  p.imagePath = p.thumbnailPath = path;
+  p.isLocalFile = true;
+  auto* g = new AttachmentGallery(AttachmentGalleryController::forAttaching({p}, QStringLiteral("P1")), std::nullopt,
+                                  nullptr);
+  g->resize(800, 600);
+  g->show();
+  const QColor colour = GlobalTheme::theme().primaryColorDark;
+  auto shows = [&](char32_t glyph) {
+    return g->copyButton()->icon().pixmap(18).toImage() == glyphPixmap(glyph, colour, 18).toImage();
+  };
+  EXPECT_TRUE(shows(glyphs::copy));
+  ASSERT_TRUE(g->copyCurrent());
+  finishAnimations(g->copyButton());
+  EXPECT_TRUE(shows(glyphs::check));
+  EXPECT_TRUE(waitUntil([&] { return !g->controller().showCopiedCheck.get(); }));
+  finishAnimations(g->copyButton());
+  EXPECT_TRUE(shows(glyphs::copy));
+  delete g;
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 #include "widgets/theme.h"
 
 #include <QDateTime>
+#include <QTextDocument>
+
+#include <cmath>
+#include <iterator>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -41,6 +45,10 @@ constexpr double kMinZoomOfFit = 0.8;
 constexpr double kZoomStep = 1.25;
 constexpr int kCopiedCheckMs = 1000;
 constexpr int kCopiedFadeMs = 200;
+constexpr int kBarMs = 200;
+constexpr int kPageMs = 300;
+constexpr int kTopBarHeight = 56;
+constexpr int kNotePanelMin = 56;
 // Red 900, on the delete button's grey.
 const QColor kDeleteIcon = QColor::fromRgba(0xFFB71C1C);
 
@@ -69,10 +77,9 @@ AttachmentGallery::AttachmentGallery(std::unique_ptr<AttachmentGalleryController
   buildTopBar();
   buildPage();
   buildNotePanel();
-  column->addWidget(topBar_);
+  // The bars lie over the pages (placeBars), which take the whole window.
   column->addWidget(scroll_, 1);
   column->addWidget(empty_, 1);
-  column->addWidget(notePanel_);
   delete_ = new QToolButton(this);
   delete_->setObjectName(QStringLiteral("deletePhoto"));
   delete_->setFixedSize(44, 44);
@@ -80,6 +87,9 @@ AttachmentGallery::AttachmentGallery(std::unique_ptr<AttachmentGalleryController
   delete_->setAccessibleName(QStringLiteral("Delete photo"));
   delete_->setVisible(controller_->mode() == AttachmentGalleryController::Mode::attaching);
   connect(delete_, &QToolButton::clicked, this, &AttachmentGallery::deleteCurrent);
+  setFocusProxy(scroll_);
+  QWidget* order[] = {scroll_, findChild<QToolButton*>(QStringLiteral("closeGallery")), copy_, save_, edit_, noteText_, delete_};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   bindController();
   applyLook();
   watchLook(this, [this] { applyLook(); });
@@ -120,7 +130,7 @@ AttachmentGallery* AttachmentGallery::open(std::unique_ptr<AttachmentGalleryCont
   gallery->setAttribute(Qt::WA_DeleteOnClose);
   if (window) gallery->resize(window->size());
   gallery->show();
-  gallery->setFocus();
+  gallery->pages()->setFocus();
   return gallery;
 }
 
@@ -131,6 +141,7 @@ void AttachmentGallery::buildTopBar() {
   auto* row = new QHBoxLayout(topBar_);
   row->setContentsMargins(8, 8, 8, 8);
   auto* close = barButton(glyphs::close, QStringLiteral("Close gallery"), topBar_);
+  close->setObjectName(QStringLiteral("closeGallery"));
   row->addWidget(close);
   row->addStretch(1);
   counter_ = new QLabel(topBar_);
@@ -155,6 +166,9 @@ void AttachmentGallery::buildTopBar() {
 void AttachmentGallery::buildPage() {
   scroll_ = new QScrollArea(this);
   scroll_->setObjectName(QStringLiteral("galleryPages"));
+  scroll_->setAccessibleName(QStringLiteral("Photos"));
+  scroll_->setFocusPolicy(Qt::StrongFocus);
+  scroll_->installEventFilter(this);
   scroll_->setAlignment(Qt::AlignCenter);
   scroll_->setFrameShape(QFrame::NoFrame);
   image_ = new QLabel;
@@ -185,7 +199,7 @@ void AttachmentGallery::buildNotePanel() {
   noteText_->setFrameShape(QFrame::NoFrame);
   column->addWidget(noteCategory_);
   column->addWidget(noteText_);
-  notePanel_->setMinimumHeight(56);
+  notePanel_->hide();
 }
 
 void AttachmentGallery::bindController() {
@@ -208,21 +222,24 @@ void AttachmentGallery::refresh() {
   const bool controls = controller_->isControlsVisible.get();
   empty_->setVisible(ready && !hasPhotos);
   scroll_->setVisible(ready && hasPhotos);
-  topBar_->setVisible(controls || !hasPhotos);
   counter_->setText(hasPhotos ? QStringLiteral("%1 / %2").arg(controller_->currentPage()).arg(controller_->pageCount())
                               : QString());
   for (auto* button : {copy_, save_}) button->setEnabled(hasPhotos);
   const auto note = controller_->currentNote();
   const bool showNote = hasPhotos && note && !note->isEmpty();
-  notePanel_->setVisible(showNote && controls);
   if (showNote) {
     const auto image = controller_->currentImage();
     const bool hasCategory = image && image->category != NoteCategory::undefined;
     noteCategory_->setVisible(hasCategory);
     if (hasCategory) noteCategory_->setText(db::NoteCategoryConverter::toLabel(image->category));
-    noteText_->setPlainText(*note);
-    notePanel_->setMaximumHeight(std::max(56, height() / 3));
+    if (noteText_->toPlainText() != *note) noteText_->setPlainText(*note);
   }
+  const bool top = controls || !hasPhotos;
+  const bool notes = showNote && controls;
+  const bool changed = top != topShown_ || notes != noteShown_;
+  topShown_ = top;
+  noteShown_ = notes;
+  placeBars(changed);
   delete_->move(width() - delete_->width() - 32, height() - delete_->height() - 32);
   delete_->raise();
   if (hasPhotos) showCurrentImage();
@@ -254,6 +271,40 @@ void AttachmentGallery::showCurrentImage() {
   image_->setAccessibleName(photo->attachmentStatus == db::AttachmentStatus::downloadInProgress
                                 ? QStringLiteral("Photo loading")
                                 : QStringLiteral("Photo not available"));
+}
+
+int AttachmentGallery::notePanelHeight() const {
+  // As high as the note needs, at least a bar's height, at most a third of the window.
+  const QMargins margins = notePanel_->layout()->contentsMargins();
+  QTextDocument* document = noteText_->document();
+  document->setTextWidth(std::max(1, width() - margins.left() - margins.right() - 2 * noteText_->frameWidth()));
+  int content = margins.top() + margins.bottom() + int(std::ceil(document->size().height()));
+  if (!noteCategory_->isHidden()) content += noteCategory_->sizeHint().height() + notePanel_->layout()->spacing();
+  return std::clamp(content, kNotePanelMin, std::max(kNotePanelMin, height() / 3));
+}
+
+void AttachmentGallery::placeBars(bool animated) {
+  const int barMs = animated ? kBarMs : 0;
+  topBar_->resize(width(), kTopBarHeight);
+  if (topShown_) topBar_->show();
+  slideTo(topBar_, QPoint(0, topShown_ ? 0 : -kTopBarHeight), barMs, curves::easeInOut(), !topShown_);
+  const int panel = notePanelHeight();
+  notePanel_->resize(width(), panel);
+  if (noteShown_) {
+    if (notePanel_->isHidden()) notePanel_->move(0, height() - panel + height() / 3);
+    notePanel_->show();
+  }
+  slideTo(notePanel_, QPoint(0, noteShown_ ? height() - panel : height() - panel + height() / 3), barMs,
+          curves::easeInOut(), !noteShown_);
+  topBar_->raise();
+  notePanel_->raise();
+  delete_->raise();
+}
+
+void AttachmentGallery::slidePage(int direction) {
+  const QPoint place = scroll_->pos();
+  scroll_->move(place.x() + direction * width(), place.y());
+  slideTo(scroll_, place, kPageMs, curves::easeOut());
 }
 
 double AttachmentGallery::fitScale() const {
@@ -309,9 +360,15 @@ void AttachmentGallery::deleteCurrent() {
   if (controller_->mode() != AttachmentGalleryController::Mode::attaching) return;
   const auto photo = controller_->currentImage();
   if (!photo) return;
+  const int before = controller_->currentIndex.get();
   const bool left = controller_->removeImage(photo->id);
   if (editor_) spawn(editor_->removeAttachmentById(photo->id));
-  if (!left) close();
+  if (!left) {
+    close();
+    return;
+  }
+  // The last photo went: the one before it slides in from the left.
+  if (controller_->currentIndex.get() < before) slidePage(-1);
 }
 
 void AttachmentGallery::editCurrent() {
@@ -334,30 +391,38 @@ void AttachmentGallery::editCurrent() {
   spawn(replace(self, editor, id, dialog.editedJpeg()));
 }
 
-void AttachmentGallery::keyPressEvent(QKeyEvent* event) {
+bool AttachmentGallery::handleKey(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Left:
-      controller_->previous();
-      return;
+      if (controller_->previous()) slidePage(-1);
+      return true;
     case Qt::Key_Right:
-      controller_->next();
-      return;
+      if (controller_->next()) slidePage(1);
+      return true;
     case Qt::Key_Plus:
     case Qt::Key_Equal:
       setZoom(zoom_ * kZoomStep);
-      return;
+      return true;
     case Qt::Key_Minus:
       setZoom(zoom_ / kZoomStep);
-      return;
+      return true;
     case Qt::Key_Delete:
       deleteCurrent();
-      return;
+      return true;
     default:
-      QDialog::keyPressEvent(event);
+      return false;
   }
 }
 
+void AttachmentGallery::keyPressEvent(QKeyEvent* event) {
+  if (!handleKey(event)) QDialog::keyPressEvent(event);
+}
+
 bool AttachmentGallery::eventFilter(QObject* watched, QEvent* event) {
+  // The pages would scroll with the arrows: they move between photos instead.
+  if (watched == scroll_ && event->type() == QEvent::KeyPress && handleKey(static_cast<QKeyEvent*>(event))) {
+    return true;
+  }
   if ((watched == image_ || watched == scroll_->viewport()) && event->type() == QEvent::MouseButtonRelease) {
     controller_->toggleControls();
     return true;

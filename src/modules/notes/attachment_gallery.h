@@ -42,6 +42,8 @@ class AttachmentGallery : public QDialog {
   QToolButton* editButton() const { return edit_; }
   QToolButton* copyButton() const { return copy_; }
   QLabel* emptyMessage() const { return empty_; }
+  // The pages: they take the keyboard when the gallery opens.
+  QScrollArea* pages() const { return scroll_; }
   QString suggestedFileName() const;
   double zoom() const { return zoom_; }
 
@@ -67,6 +69,13 @@ class AttachmentGallery : public QDialog {
   double fitScale() const;
   void applyLook();
   void showCopiedIcon(double check);
+  // Lays the bars over the pages; `animated` slides them to a new state.
+  void placeBars(bool animated);
+  int notePanelHeight() const;
+  // The new current photo slides in from the side it comes from.
+  void slidePage(int direction);
+  // Left and right move, plus and minus zoom, Delete removes (attaching).
+  bool handleKey(QKeyEvent* event);
 
   std::unique_ptr<AttachmentGalleryController> controller_;
   std::optional<db::JobSiteGridData> lot_;
@@ -85,6 +94,8 @@ class AttachmentGallery : public QDialog {
   QTextBrowser* noteText_ = nullptr;
   QImage current_;
   double zoom_ = 1.0;
+  bool topShown_ = true;
+  bool noteShown_ = false;
 };
 
 // The least image editor: rotate by quarter turns and crop to a dragged

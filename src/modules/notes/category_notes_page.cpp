@@ -15,7 +15,9 @@
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QItemSelectionModel>
 
 #include <cmath>
 #include <QDragEnterEvent>
@@ -111,7 +113,11 @@ void CategoryNotesPage::setPhone(bool phone) {
   layoutCards();
 }
 
-CategoryNotesPage::~CategoryNotesPage() { notesWatch_.reset(); }
+CategoryNotesPage::~CategoryNotesPage() {
+  // Children going away move the focus: the page no longer follows it.
+  disconnect(focusWatch_);
+  notesWatch_.reset();
+}
 
 void CategoryNotesPage::buildHeader() {
   header_ = new QWidget(this);
@@ -147,6 +153,7 @@ void CategoryNotesPage::buildList() {
   model_ = new QStandardItemModel(list_);
   list_->setModel(model_);
   list_->setItemDelegate(new BlankDelegate(list_));
+  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { followFocus(); });
   listStack_->addWidget(list_);
 }
 
@@ -158,6 +165,7 @@ void CategoryNotesPage::bindController() {
     for (auto* card : cards()) card->setEditingNoteId(id);
   });
   editor_->attachments.watch(this, [this](const auto&) { refreshOverlay(); });
+  focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this] { followFocus(); });
 }
 
 QList<NoteCard*> CategoryNotesPage::cards() const {
@@ -199,6 +207,8 @@ void CategoryNotesPage::showNotes(std::vector<NoteDetails> notes) {
             [this, noteId](const QString& attachmentId) { Q_EMIT photoOpened(noteId, attachmentId); });
   }
   layoutCards();
+  orderTabs();
+  followFocus();
   QTimer::singleShot(0, list_, [list = list_] { list->scrollToBottom(); });
 }
 
@@ -209,6 +219,27 @@ void CategoryNotesPage::layoutCards() {
     if (auto* card = qobject_cast<NoteCard*>(list_->indexWidget(item->index()))) {
       item->setSizeHint(QSize(width, card->heightForWidth(width)));
     }
+  }
+}
+
+void CategoryNotesPage::orderTabs() {
+  QList<QWidget*> chain{back_, list_};
+  for (auto* card : cards()) {
+    for (auto* child : card->findChildren<QWidget*>()) {
+      if (child->focusPolicy() & Qt::TabFocus) chain << child;
+    }
+  }
+  chain << static_cast<QWidget*>(composer_->firstControl());
+  for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+}
+
+void CategoryNotesPage::followFocus() {
+  QWidget* focus = QApplication::focusWidget();
+  const int current = list_->currentIndex().row();
+  const auto all = cards();
+  for (qsizetype row = 0; row < all.size(); ++row) {
+    NoteCard* card = all[row];
+    card->setSelected((focus == list_ && row == current) || (focus && card->isAncestorOf(focus)));
   }
 }
 

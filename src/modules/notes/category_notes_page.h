@@ -66,6 +66,9 @@ class CategoryNotesPage : public QWidget {
   void applyLook();
   void growOverlayIcon(double scale);
   void layoutCards();
+  // Tab runs through the cards' controls between the list and the composer.
+  void orderTabs();
+  void followFocus();
   QCoro::Task<> confirmDelete(QString noteId);
 
   NotesController& notes_;
@@ -85,6 +88,7 @@ class CategoryNotesPage : public QWidget {
   bool dragging_ = false;
   bool phone_ = false;
   Subscription notesWatch_;
+  QMetaObject::Connection focusWatch_;
 };
 
 }  // namespace veltrix

@@ -81,6 +81,8 @@ class NewNoteControls : public QWidget {
   AttachmentStrip* strip() const { return strip_; }
   QLabel* lengthWarning() const { return warning_; }
   QLabel* invitation() const { return invitation_; }
+  // The first control Tab reaches in the composer.
+  QToolButton* firstControl() const { return closedAdd_; }
   bool isOpen() const;
   bool isEmailOffered() const;
   // "Send & Email Recipients", "Save & Email Me"...

@@ -186,7 +186,13 @@ QString NoteCard::accessibleText() const {
   return text;
 }
 
-bool NoteCard::isMenuShown() const { return own_ && hovered_ && !editingId_ && !isNotSent(); }
+bool NoteCard::isMenuShown() const { return own_ && (hovered_ || selected_) && !editingId_ && !isNotSent(); }
+
+void NoteCard::setSelected(bool selected) {
+  if (selected == selected_) return;
+  selected_ = selected;
+  refresh();
+}
 
 void NoteCard::setHovered(bool hovered) {
   hovered_ = hovered;

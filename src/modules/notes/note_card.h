@@ -25,6 +25,9 @@ class NoteCard : public QWidget {
   bool isNotSent() const;
   // The menu shows for the author while hovered and while no note is edited.
   void setHovered(bool hovered);
+  // The keyboard's stand-in for hovering: the card is the list's current one
+  // while the list has the focus, or the focus is inside the card.
+  void setSelected(bool selected);
   void setEditingNoteId(const std::optional<QString>& id);
   bool isMenuShown() const;
   // Photos 6 a row on a phone, 8 elsewhere.
@@ -63,6 +66,7 @@ class NoteCard : public QWidget {
   NoteDetails details_;
   bool own_;
   bool hovered_ = false;
+  bool selected_ = false;
   std::optional<QString> editingId_;
   bool editing_ = false;
   double editingFrame_ = 0.0;
