@@ -7,15 +7,36 @@
 #include "database/column.h"
 #include "database/query.h"
 
+#include <QSet>
+
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace veltrix::db {
 
+// The texts that repeat across the rows of one result (the names of
+// communities, builders, markets, tasks), kept once and shared by every row
+// that holds them: 200,000 task rows then keep a few thousand name strings
+// instead of 800,000, and the heap stops growing under them.
+class TextPool {
+ public:
+  QString get(QString text) {
+    if (auto it = texts_.constFind(text); it != texts_.constEnd()) return *it;
+    if (texts_.size() < kMaxTexts) texts_.insert(text);
+    return text;
+  }
+
+ private:
+  // A result whose "repeated" column turns out unique stops pooling there.
+  static constexpr qsizetype kMaxTexts = 8192;
+  QSet<QString> texts_;
+};
+
 class ColumnReader {
  public:
-  ColumnReader(const ResultRow& row, std::vector<int>& positions) : row_(row), positions_(positions) {}
+  ColumnReader(const ResultRow& row, std::vector<int>& positions, TextPool& pool)
+      : row_(row), positions_(positions), pool_(pool) {}
 
   // The next column, read as `Kind`; a NULL or missing column that allows no
   // NULL fails the row.
@@ -27,6 +48,9 @@ class ColumnReader {
     }
     return Kind::read(row_, p);
   }
+
+  // A text column that allows no NULL and repeats across rows (a name).
+  QString sharedText(const char* name) { return pool_.get(get<col::Text>(name)); }
 
   // A whole table row under a prefix ("nested_0"), or none when any of its
   // columns that allow no NULL is NULL (a left join that found nothing).
@@ -63,6 +87,7 @@ class ColumnReader {
 
   const ResultRow& row_;
   std::vector<int>& positions_;
+  TextPool& pool_;
   std::size_t next_ = 0;
 };
 
@@ -71,8 +96,9 @@ template <typename T, typename Read>
 RowMapping<T> readColumns(Read read) {
   return [read](const ResultRow&) -> RowReader<T> {
     auto positions = std::make_shared<std::vector<int>>();
-    return [read, positions](const ResultRow& row) {
-      ColumnReader reader(row, *positions);
+    auto pool = std::make_shared<TextPool>();
+    return [read, positions, pool](const ResultRow& row) {
+      ColumnReader reader(row, *positions, *pool);
       return read(reader);
     };
   };

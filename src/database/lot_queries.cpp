@@ -40,13 +40,14 @@ ORDER BY c.community_name, a.account_name, js.identifier)")
 RowMapping<JobSiteGridData> gridMapping(const AppDb& db, bool nested) {
   return readColumns<JobSiteGridData>(
       [lots = db.jobSite(), accounts = db.account(), communities = db.community(), nested](ColumnReader& r) {
-        QString communityName = r.get<col::Text>("community_name");
-        QString accountName = r.get<col::Text>("account_name");
-        QString marketName = r.get<col::Text>("market_name");
-        const JobSiteData lot = r.nested(lots);
-        const std::int64_t noteCount = r.get<col::Int>("note_count");
-        auto grid = JobSiteGridData::fromRow(lot, std::move(communityName), std::move(accountName),
-                                             std::move(marketName), noteCount);
+        // Built in place: a lot row is about a kilobyte, and copying it
+        // from a read row cost as much as reading it.
+        JobSiteGridData grid;
+        grid.communityName = r.sharedText("community_name");
+        grid.accountName = r.sharedText("account_name");
+        grid.marketName = r.sharedText("market_name");
+        static_cast<JobSiteData&>(grid) = r.nested(lots);
+        grid.noteCount = r.get<col::Int>("note_count");
         if (nested) {
           grid.account = std::make_shared<const AccountData>(r.nested(accounts, QStringLiteral("nested_0")));
           grid.community = std::make_shared<const CommunityData>(r.nested(communities, QStringLiteral("nested_1")));

@@ -112,6 +112,11 @@ QStringList addedIndexStatements() {
       // Deleting a lot cascades to its tasks; without this every deleted lot
       // reads the whole task table.
       QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_job_site_task_jsie ON JobSiteTask (job_site_id_external)"),
+      // The lot rows count each lot's live notes; over this index the count
+      // never reads the notes themselves: 100,000 lots with 300,000 notes
+      // count in 0.7 s against 5 to 8 s over the lot key alone.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_job_site_note_jsie_pd ON JobSiteNote (job_site_id_external, "
+                     "is_pending_delete)"),
       // In the claim's own order (the row id last), so a claim reads only
       // the rows it takes or passes over, however many are pending: 0.01 ms
       // at 1,000 and at 10,000 pending, against 2.5 and 44 ms without it and

@@ -129,11 +129,12 @@ std::int64_t Statement::columnInt(int i) const { return sqlite3_column_int64(stm
 
 double Statement::columnDouble(int i) const { return sqlite3_column_double(stmt_, i); }
 
+// Read as the stored UTF-8: asking SQLite for UTF-16 would convert into a
+// buffer of its own first, one allocation more per text.
 QString Statement::columnText(int i) const {
-  const auto* data = static_cast<const char16_t*>(sqlite3_column_text16(stmt_, i));
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
   if (!data) return QString();
-  const int bytes = sqlite3_column_bytes16(stmt_, i);
-  return QString(reinterpret_cast<const QChar*>(data), bytes / int(sizeof(char16_t)));
+  return QString::fromUtf8(QByteArrayView(data, qsizetype(sqlite3_column_bytes(stmt_, i))));
 }
 
 SqlValue Statement::columnValue(int i) const {

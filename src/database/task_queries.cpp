@@ -12,7 +12,8 @@ namespace {
 const QString kTaskSelect = QStringLiteral(R"(
 SELECT js.job_site_id_external, js.identifier, js.lot, js.block, js.job_address, js.identifier_method,
        js.account_id, js.foundation_status, js.framing_status, js.preinspection_status, js.mechanical_status,
-       js.drywall_status, js.hvac_status, jst.*, m.market_id, c.community_name, a.account_name, m.market_name
+       js.drywall_status, js.hvac_status, jst.job_site_task_id, jst.stage_type, jst.task_name, jst.task_completed_at,
+       jst.created_at, m.market_id, c.community_name, a.account_name, m.market_name
 FROM JobSiteTask AS jst
   INNER JOIN JobSite AS js ON js.job_site_id_external = jst.job_site_id_external
   INNER JOIN Account AS a ON a.account_id = js.account_id
@@ -27,8 +28,10 @@ WHERE (?1 IS NULL OR task_completed_at IS NULL OR (task_completed_at > ?1))
   AND js.job_site_completed_at IS NULL
 ORDER BY a.account_name, c.community_name, js.identifier)");
 
-RowMapping<JobSiteTaskExpanded> taskExpandedMapping(const tables::JobSiteTask& tasks) {
-  return readColumns<JobSiteTaskExpanded>([tasks](ColumnReader& r) {
+// Only the task columns the page shows are selected: a narrower row sorts
+// faster and maps without the audit columns' dates.
+RowMapping<JobSiteTaskExpanded> taskExpandedMapping() {
+  return readColumns<JobSiteTaskExpanded>([](ColumnReader& r) {
     JobSiteTaskExpanded x;
     x.jobSiteIdExternal = r.get<col::Text>("job_site_id_external");
     x.identifier = r.get<col::Text>("identifier");
@@ -43,16 +46,15 @@ RowMapping<JobSiteTaskExpanded> taskExpandedMapping(const tables::JobSiteTask& t
     x.mechanicalStatus = r.get<col::Code<MechanicalStatus>>("mechanical_status");
     x.drywallStatus = r.get<col::Code<DrywallStatus>>("drywall_status");
     x.hvacStatus = r.get<col::Bool>("hvac_status");
-    const JobSiteTaskData t = r.nested(tasks);
-    x.jobSiteTaskId = t.jobSiteTaskId;
-    x.stageType = t.stageType;
-    x.taskName = t.taskName;
-    x.taskCompletedAt = t.taskCompletedAt;
-    x.createdAt = t.createdAt;
+    x.jobSiteTaskId = r.get<col::Int>("job_site_task_id");
+    x.stageType = r.get<col::Code<StageType>>("stage_type");
+    x.taskName = r.sharedText("task_name");
+    x.taskCompletedAt = r.get<col::OptIsoTime>("task_completed_at");
+    x.createdAt = r.get<col::IsoTime>("created_at");
     x.marketId = r.get<col::Int>("market_id");
-    x.communityName = r.get<col::Text>("community_name");
-    x.accountName = r.get<col::Text>("account_name");
-    x.marketName = r.get<col::Text>("market_name");
+    x.communityName = r.sharedText("community_name");
+    x.accountName = r.sharedText("account_name");
+    x.marketName = r.sharedText("market_name");
     return x;
   });
 }
@@ -86,7 +88,7 @@ Query<JobSiteTaskExpanded> AppDb::getJobSiteTasks(std::optional<Timestamp> cutof
       self(),
       {QStringLiteral("JobSite"), QStringLiteral("Market"), QStringLiteral("Community"), QStringLiteral("Account"),
        QStringLiteral("JobSiteTask")},
-      fixed, {names, markets, builders}, sqlFor, taskExpandedMapping(jobSiteTask_), merge);
+      fixed, {names, markets, builders}, sqlFor, taskExpandedMapping(), merge);
 }
 
 Query<GetJobSiteTasksForJobSiteResult> AppDb::getJobSiteTasksForJobSite(QString jobSiteIdExternal) const {

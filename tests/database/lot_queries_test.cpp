@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <sqlite3.h>
+
 namespace veltrix::db {
 namespace {
 
@@ -147,6 +149,88 @@ TEST_F(AppDbTest, GridQueriesJoinCountLiveNotesAndApplyTheCutoff) {
   EXPECT_EQ(ids(run(db->getLotsForAccount(102, std::nullopt).get())), QStringList{"orphan"});
   EXPECT_TRUE(run(db->getLotsForAccount(999, std::nullopt).get()).empty());  // builder row missing
   EXPECT_TRUE(run(db->getLotsForUser(std::nullopt, -1).get()).empty());
+}
+
+// The plan SQLite chose for every prepared statement that counts notes: a
+// lot's live notes are counted from an index alone, without reading a note.
+QStringList noteCountPlans(DbContext& c) {
+  QStringList plans;
+  sqlite3* handle = c.connection().handle();
+  for (sqlite3_stmt* st = sqlite3_next_stmt(handle, nullptr); st; st = sqlite3_next_stmt(handle, st)) {
+    const QString sql = QString::fromUtf8(sqlite3_sql(st));
+    if (!sql.contains(QStringLiteral("AS note_count")) || sql.startsWith(QStringLiteral("EXPLAIN"))) continue;
+    c.forEachRow(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, {}, [&plans](const ResultRow& r) {
+      const QString detail = r.textAt(3);
+      if (detail.contains(QStringLiteral(" jsn "))) plans << detail;
+    });
+  }
+  return plans;
+}
+
+TEST_F(AppDbTest, LotQueriesCountNotesFromAnIndexAlone) {
+  addOrganisation();
+  addLot(lot(QStringLiteral("L1")));
+  addNote(note(QStringLiteral("n1"), QStringLiteral("L1")));
+  const std::vector<std::pair<const char*, Query<JobSiteGridData>>> queries{
+      {"community", db->getLotsForCommunity(10, std::nullopt)},
+      {"user", db->getLotsForUser(std::nullopt, 1)},
+      {"builder", db->getLotsForAccount(100, std::nullopt)},
+      {"one lot", db->getJobSite(QStringLiteral("L1"))},
+  };
+  for (const auto& [name, query] : queries) {
+    SCOPED_TRACE(name);
+    const QStringList plans = run(db->run<QStringList>([query = query](DbContext& c) {
+      query.getIn(c);
+      return noteCountPlans(c);
+    }));
+    ASSERT_FALSE(plans.isEmpty());
+    for (const auto& plan : plans) EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX"))) << plan.toStdString();
+  }
+}
+
+TEST_F(AppDbTest, LotRowsReadNamesTextsAndDatesExactlyAsStored) {
+  // Names shared between rows must never cross over to a near-equal name.
+  struct Case {
+    std::int64_t community;
+    QString communityName;
+    QString address;
+    const char* storedDate;
+    Timestamp date;
+  };
+  const std::vector<Case> cases{
+      {11, QStringLiteral("Oak Hill"), QStringLiteral("1 Main Street"), "1970-01-01T00:16:40.000Z", utcAt(1000)},
+      {12, QStringLiteral("Oak Hil"), QString(), "1970-01-01T00:16:40+00:00", utcAt(1000)},
+      {13, QString::fromUtf8("\xc3\x89lan Park"), QString::fromUtf8("Stra\xc3\x9f" "e 5 \xf0\x9f\x8f\xa0"),
+       "1970-01-01T01:16:40.123456+01:00", Timestamp::fromMicrosecondsSinceEpoch(1'000'123'456, true)},
+      {14, QString::fromUtf8("\xe6\x9d\xb1\xe4\xba\xac Heights"), QStringLiteral(""), "1970-01-01T00:16:40Z",
+       utcAt(1000)},
+  };
+  addMarket(1, QStringLiteral("Austin"));
+  addAccount(100, 1, QStringLiteral("Acme"));
+  for (const auto& c : cases) {
+    addCommunity(c.community, 1, c.communityName);
+    for (int n = 0; n < 3; ++n) {
+      auto row = lot(QStringLiteral("L%1-%2").arg(c.community).arg(n), c.community);
+      if (!c.address.isNull()) row.jobAddress = std::optional<QString>(c.address);
+      addLot(row);
+      exec(QStringLiteral("UPDATE JobSite SET foundation_updated_at = ?1 WHERE job_site_id_external = ?2"),
+           {QString::fromLatin1(c.storedDate), QStringLiteral("L%1-%2").arg(c.community).arg(n)});
+    }
+  }
+  const auto rows = run(db->getLotsForAccount(100, std::nullopt).get());
+  ASSERT_EQ(rows.size(), cases.size() * 3);
+  for (const auto& row : rows) {
+    const auto c =
+        std::find_if(cases.begin(), cases.end(), [&](const Case& k) { return k.community == row.communityId; });
+    ASSERT_NE(c, cases.end());
+    SCOPED_TRACE(row.jobSiteIdExternal.toStdString());
+    EXPECT_EQ(row.communityName, c->communityName);
+    EXPECT_EQ(row.accountName, QStringLiteral("Acme"));
+    EXPECT_EQ(row.marketName, QStringLiteral("Austin"));
+    EXPECT_EQ(row.jobAddress.has_value(), !c->address.isNull());
+    if (row.jobAddress) EXPECT_EQ(*row.jobAddress, c->address);
+    EXPECT_EQ(row.foundationUpdatedAt, std::optional<Timestamp>(c->date));
+  }
 }
 
 TEST_F(AppDbTest, SingleLotCarriesItsBuilderAndCommunityRows) {

@@ -52,19 +52,51 @@ int naturalCompare(const QString& a, const QString& b) {
   return 0;
 }
 
+namespace {
+
+// The natural rank of each row's text: the few distinct community, builder
+// and block names are put in order once, and rows then compare by number
+// instead of walking their texts at every comparison.
+template <typename Text>
+std::vector<std::uint32_t> naturalRanks(const std::vector<db::JobSiteGridData>& rows, Text text) {
+  QHash<QString, std::uint32_t> slotOf;
+  std::vector<QString> distinct;
+  std::vector<std::uint32_t> ranks(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const QString& t = text(rows[i]);
+    auto it = slotOf.constFind(t);
+    if (it == slotOf.constEnd()) {
+      it = slotOf.insert(t, std::uint32_t(distinct.size()));
+      distinct.push_back(t);
+    }
+    ranks[i] = *it;
+  }
+  std::vector<std::uint32_t> bySlot(distinct.size());
+  std::iota(bySlot.begin(), bySlot.end(), 0u);
+  std::sort(bySlot.begin(), bySlot.end(),
+            [&distinct](std::uint32_t a, std::uint32_t b) { return naturalCompare(distinct[a], distinct[b]) < 0; });
+  std::vector<std::uint32_t> rankOfSlot(distinct.size());
+  for (std::uint32_t r = 0; r < bySlot.size(); ++r) rankOfSlot[bySlot[r]] = r;
+  for (auto& r : ranks) r = rankOfSlot[r];
+  return ranks;
+}
+
+}  // namespace
+
 void sortLots(std::vector<db::JobSiteGridData>& rows) {
   // The rows are large: sort their indices, then move each row once into place.
   static const QString kNoBlock;
-  const auto block = [](const db::JobSiteGridData& r) -> const QString& { return r.block ? *r.block : kNoBlock; };
+  using Row = db::JobSiteGridData;
+  const auto communities = naturalRanks(rows, [](const Row& r) -> const QString& { return r.communityName; });
+  const auto builders = naturalRanks(rows, [](const Row& r) -> const QString& { return r.accountName; });
+  const auto blocks = naturalRanks(rows, [](const Row& r) -> const QString& { return r.block ? *r.block : kNoBlock; });
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t(0));
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const db::JobSiteGridData& x = rows[a];
-    const db::JobSiteGridData& y = rows[b];
-    if (int c = naturalCompare(x.communityName, y.communityName)) return c < 0;
-    if (int c = naturalCompare(x.accountName, y.accountName)) return c < 0;
-    if (int c = naturalCompare(block(x), block(y))) return c < 0;
-    return naturalCompare(x.identifier, y.identifier) < 0;
+    if (communities[a] != communities[b]) return communities[a] < communities[b];
+    if (builders[a] != builders[b]) return builders[a] < builders[b];
+    if (blocks[a] != blocks[b]) return blocks[a] < blocks[b];
+    return naturalCompare(rows[a].identifier, rows[b].identifier) < 0;
   });
   // Position i takes row order[i]: follow each cycle of the permutation once.
   for (std::size_t start = 0; start < order.size(); ++start) {
