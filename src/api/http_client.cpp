@@ -239,10 +239,9 @@ class ReplyWatchdog : public QObject {
     connect(&receiveTimer_, &QTimer::timeout, this, [this] { abortFor(AbortReason::ReceiveTimeout); });
     // The connect time-out runs while Qt opens a connection for the request
     // (a kept-alive one needs none); it ends once anything goes over the wire.
-    // The receive time-out runs from when the request is out. Qt tells that
-    // only for a request with a body: one without is written as soon as the
-    // connection is up, so its receive time-out runs from the start, and over
-    // plain http (loopback only) its connect time-out until the answer.
+    // The receive time-out runs from when the request is out; a request
+    // without a body is written as soon as the connection is up, so its
+    // receive time-out runs from the start.
     connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, connectTimeout] {
       if (!receivedAny_) connectTimer_.start(connectTimeout);
     });
@@ -438,7 +437,10 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
   SlotLease lease(*slots_, origin);
 
   auto [request, body] = composeRequest(options, url);
-  QNetworkReply* reply = network_->sendCustomRequest(request, options.method, body);
+  // An empty body goes without a device: Qt signals that such a request went
+  // out, never one with an empty device; and it re-sends a request of a
+  // custom verb on its own in neither case.
+  QNetworkReply* reply = network_->sendCustomRequest(request, options.method, body->length() ? body : nullptr);
   body->setParent(reply);
   QPointer<QNetworkReply> alive(reply);
   ReplyWatchdog watchdog(reply, options, body->length() == 0, connectTimeout, receiveTimeout);

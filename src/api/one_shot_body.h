@@ -2,8 +2,7 @@
 // The body of one request as a device that can be read once only. Qt's HTTP
 // layer re-sends a request on its own when a connection closes before the
 // answer, but only when it can rewind the body; this device never rewinds,
-// so every send on the wire is one the client chose to make. A request
-// without a body gets an empty one for the same reason.
+// so every send on the wire is one the client chose to make.
 
 #include "api/http_types.h"
 

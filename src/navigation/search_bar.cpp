@@ -213,10 +213,12 @@ bool SearchTypeAhead::showsError() const {
   return box_ && box_->isVisible() && panel_ && panel_->objectName() == QStringLiteral("typeAheadError");
 }
 
+bool SearchTypeAhead::isAnswered() const { return !debounce_->isActive() && answered_ == sequence_; }
+
 void SearchTypeAhead::textChanged(const QString& text) {
   if (text.isEmpty()) {
     debounce_->stop();
-    ++sequence_;
+    answered_ = ++sequence_;
     results_.clear();
     hideBox();
     return;
@@ -246,6 +248,7 @@ QCoro::Task<> SearchTypeAhead::runSearch(QPointer<SearchTypeAhead> self, SearchC
 void SearchTypeAhead::showResults(int sequence, std::vector<db::SearchResult> results) {
   // An answer to an earlier query than the last one asked is dropped.
   if (sequence != sequence_) return;
+  answered_ = sequence;
   results_ = std::move(results);
   if (results_.empty()) {
     auto* panel = new QWidget;
@@ -279,6 +282,7 @@ void SearchTypeAhead::showResults(int sequence, std::vector<db::SearchResult> re
 
 void SearchTypeAhead::showFailure(int sequence) {
   if (sequence != sequence_) return;
+  answered_ = sequence;
   results_.clear();
   showBox(typeAheadError(kSearchFailed));
 }

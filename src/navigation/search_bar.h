@@ -69,6 +69,8 @@ class SearchTypeAhead : public QWidget {
   bool showsNoResults() const;
   bool showsError() const;
   const QString& lastQuery() const { return lastQuery_; }
+  // True once the last query asked has its answer (results or failure) shown.
+  bool isAnswered() const;
   const std::vector<db::SearchResult>& results() const { return results_; }
   // Chooses the suggestion at the position.
   void choose(int index);
@@ -96,6 +98,7 @@ class SearchTypeAhead : public QWidget {
   QString lastQuery_;
   std::vector<db::SearchResult> results_;
   int sequence_ = 0;
+  int answered_ = 0;
 };
 
 // The search bar as the app bar's title: the field at the right end, sized

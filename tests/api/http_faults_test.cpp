@@ -102,6 +102,20 @@ TEST_F(ApiTest, TheConnectTimeOutRunsFromTheRealSend) {
   EXPECT_EQ(service.requestsTo("/slow").size(), kCalls);
 }
 
+// Over plain http a call without a body used to keep its connect time-out
+// running until the answer, so a slow answer failed as a connect failure.
+TEST_F(ApiTest, ASlowAnswerToACallWithoutABodyIsNotAConnectTimeOut) {
+  service.on("GET", "/slow", FakeResponse::json("{}").after(900ms));
+  service.on("DELETE", "/slow", FakeResponse::json("{}").after(900ms));
+  for (const char* method : {"GET", "DELETE"}) {
+    SCOPED_TRACE(method);
+    auto options = request(method, "/slow");
+    options.connectTimeout = 300ms;
+    options.receiveTimeout = 20s;
+    EXPECT_EQ(send(options).statusCode, 200);
+  }
+}
+
 TEST_F(ApiTest, ACallWaitingForAConnectionCanBeCancelled) {
   service.on("GET", "/slow", FakeResponse::json("{}").after(1500ms));
   int done = 0;

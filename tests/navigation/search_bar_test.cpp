@@ -60,8 +60,9 @@ class SearchBarTest : public db::testing::AppDbTest {
   }
   void typeQuery(const QString& text) {
     bar->field()->setText(text);
-    ASSERT_TRUE(test::waitUntil([&] { return bar->box() && bar->box()->isVisible() && bar->lastQuery() == text; }));
-    test::spinFor(50ms);
+    // The box may still show the answer to the previous query: wait for this one's.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return bar->lastQuery() == text && bar->isAnswered() && bar->box() && bar->box()->isVisible(); }));
   }
   QStringList hits() const {
     QStringList out;
@@ -115,8 +116,9 @@ TEST_F(SearchBarTest, EmptyAndFailingSearchesShowTheirPanels) {
 
 TEST_F(SearchBarTest, AnAnswerToAnEarlierQueryIsDropped) {
   int calls = 0;
+  int answered = 0;
   auto slowFirst = std::make_unique<SearchTypeAhead>(
-      [&calls](QString query) -> QCoro::Task<std::vector<db::SearchResult>> {
+      [&calls, &answered](QString query) -> QCoro::Task<std::vector<db::SearchResult>> {
         const int call = ++calls;
         if (call == 1) {
           auto pause = QCoro::sleepFor(400ms);
@@ -126,6 +128,7 @@ TEST_F(SearchBarTest, AnAnswerToAnEarlierQueryIsDropped) {
         hit.resultType = 2;
         hit.entityId = call;
         hit.title = query;
+        ++answered;
         co_return std::vector<db::SearchResult>{hit};
       },
       window.get());
@@ -133,7 +136,9 @@ TEST_F(SearchBarTest, AnAnswerToAnEarlierQueryIsDropped) {
   bar->field()->setText(QStringLiteral("first"));
   ASSERT_TRUE(test::waitUntil([&] { return calls == 1; }));
   typeQuery(QStringLiteral("second"));
-  test::spinFor(500ms);
+  // The first answer arrives last and must not replace the second.
+  ASSERT_TRUE(test::waitUntil([&] { return answered == 2; }));
+  QCoreApplication::processEvents();
   ASSERT_EQ(bar->results().size(), 1u);
   EXPECT_EQ(bar->results().front().title, QStringLiteral("second"));
 }
