@@ -224,6 +224,12 @@ class TypedTable : public TableBase {
     Derived self = static_cast<const Derived&>(*this);
     return db_->template run<std::int64_t>([self, where, args](DbContext& c) { return self.deleteIn(c, where, args); });
   }
+  // Deletes the row whose primary key (of one column) holds `key`.
+  QCoro::Task<std::int64_t> deleteByKey(SqlValue key) const {
+    Q_ASSERT(primaryKey().size() == 1);
+    return deleteWhere(columns()[static_cast<std::size_t>(primaryKey().front())].sqlName + QStringLiteral(" = ?1"),
+                       {std::move(key)});
+  }
   // Deletes the rows whose `column` holds one of the values, in slices that
   // each fit one statement, all in one transaction.
   Command deleteWhereIn(QString column, std::vector<SqlValue> values) const {

@@ -1,7 +1,10 @@
 #include "navigation/upload_popover.h"
 
+#include <cmath>
+
 #include "controllers/attachment_service.h"
 #include "controllers/note_glyph_codes.h"
+#include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -17,6 +20,7 @@ namespace veltrix {
 namespace {
 const QColor kDoneGreen = QColor::fromRgba(0xFF2DA280);
 const QColor kRetryGrey = QColor::fromRgba(0xFF8B9096);
+constexpr int kRetryLineMs = 400;
 }  // namespace
 
 QString UploadPopover::titleFor(int queued, bool pending) {
@@ -73,6 +77,7 @@ UploadPopover::UploadPopover(AttachmentService& store, QWidget* parent)
                           .arg(cssColor(theme.primaryColor)));
   column->addWidget(bar_);
   retry_ = new QLabel(this);
+  retry_->setObjectName(QStringLiteral("uploadRetryLine"));
   retry_->setAlignment(Qt::AlignCenter);
   retry_->setStyleSheet(QStringLiteral("font-size: 14px; color: %1; margin-top: 16px;").arg(cssColor(kRetryGrey)));
   column->addWidget(retry_);
@@ -128,8 +133,25 @@ void UploadPopover::refresh() {
     bar_->setRange(0, 1);
     bar_->setValue(1);
   }
-  retry_->setText(retryLine());
-  retry_->setVisible(!retryLine().isEmpty());
+  // The retry line opens and collapses rather than jumping.
+  const bool retrying = !retryLine().isEmpty();
+  if (retrying) retry_->setText(retryLine());
+  const int from = retry_->isHidden() ? 0 : retry_->height();
+  const int to = retrying ? retry_->sizeHint().height() : 0;
+  if (retrying) retry_->show();
+  if (from != to || hasRunningAnimations(retry_)) {
+    animateValue(retry_, "height", from, to, kRetryLineMs, QEasingCurve::Linear,
+                 [this](double height) {
+                   retry_->setFixedHeight(int(std::lround(height)));
+                   adjustSize();
+                 },
+                 [this, retrying] {
+                   retry_->setVisible(retrying);
+                   retry_->setMinimumHeight(0);
+                   retry_->setMaximumHeight(QWIDGETSIZE_MAX);
+                   adjustSize();
+                 });
+  }
   adjustSize();
 }
 

@@ -8,6 +8,7 @@
 #include "database/app_db.h"
 #include "navigation/upload_popover.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
+#include "widgets/animations.h"
 #include "widgets/small_controls.h"
 
 namespace veltrix {
@@ -15,6 +16,7 @@ namespace veltrix {
 namespace {
 constexpr int kBox = 40;
 constexpr int kRing = 22;
+constexpr int kFadeMs = 500;
 
 QString attachments(int count) {
   return QString::number(count) + (count == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
@@ -80,7 +82,8 @@ void UploadStatusIndicator::refresh() {
   setAccessibleName(text);
   setToolTip(text);
   setEnabled(pending);
-  setVisible(pending);
+  // Fades in while uploads wait and out once none does.
+  fadeVisible(this, pending, kFadeMs);
 }
 
 }  // namespace veltrix

@@ -18,6 +18,10 @@ namespace {
 // The surface of toasts in the dark look, a step above cards.
 const QColor kDarkToast = QColor::fromRgb(0x2B, 0x33, 0x3D);
 const QColor kLightIconTile = QColor::fromRgba(0xFF6698C8);
+// Fixed colours of the organisation pages, the same in both looks.
+const QColor kCountAmber = QColor::fromRgba(0xFFF8A939);
+const QColor kDeleteFill = QColor::fromRgb(0xB7, 0x1C, 0x1C);
+const QColor kLotPreview = QColor::fromRgb(0x2D, 0xA2, 0x80);
 // The notes drawer's fixed colours: the edit orange, the send green, the
 // red of a note the service never got, and the gallery's delete button.
 const QColor kNoteEditing = QColor::fromRgba(0xFFF8A939);
@@ -111,6 +115,11 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("friendlyTime"), orTheme(GlobalTheme::friendlyDateTimeColor, t.bodyTextColor)},
       {QStringLiteral("toast"), light ? t.cardColor : kDarkToast},
       {QStringLiteral("choiceChip"), withAlpha(t.primaryColor, 60)},
+      {QStringLiteral("countAmber"), kCountAmber},
+      {QStringLiteral("deleteFill"), kDeleteFill},
+      {QStringLiteral("deleteHover"), withAlpha(material::red(), 120)},
+      {QStringLiteral("lotPreview"), kLotPreview},
+      {QStringLiteral("productChipChecked"), withAlpha(t.primaryColor, 80)},
       {QStringLiteral("gridBackground"), grid.gridBackground},
       {QStringLiteral("gridBorder"), grid.gridBorder},
       {QStringLiteral("gridCellBorder"), grid.cellBorder},
@@ -348,6 +357,31 @@ QWidget#selectedFileCard { background: %{card}; border-radius: 6px; }
 QWidget#importDropArea[dragging="true"] { background: %{card}; }
 
 #confirmDeleteAccount, #confirmDeleteAccount * { color: %{danger}; }
+QPushButton[look="filled"] { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
+  padding: 6px 14px; }
+QPushButton[look="filled"]:disabled { background: %{primaryDisabled}; }
+QPushButton[look="filled"]:focus { border: 2px solid %{buttonFocus}; }
+QPushButton[look="filled"] QLabel { color: %{onPrimary}; }
+QPushButton[look="outlined"] { background: transparent; color: %{primary}; border: 1px solid %{divider};
+  border-radius: 4px; padding: 6px 14px; }
+QPushButton[look="outlined"]:disabled { color: %{disabled}; }
+QPushButton[look="outlined"]:focus { border: 2px solid %{buttonFocus}; }
+QLabel[tone="disabled"] { color: %{disabled}; }
+QLabel[tone="amber"], QLabel#footerError { color: %{countAmber}; }
+QLabel[tone="body"] { color: %{bodyText}; }
+QToolButton#deleteCommunityButton:hover, QToolButton#deleteCommunityButton:pressed { background: %{deleteHover}; }
+QPushButton#deleteCommunityWideButton { background: %{deleteFill}; color: %{white}; border: none; border-radius: 4px;
+  padding: 8px; }
+QPushButton#productTypeChip, QLabel#productTypeChip { border: 1px solid %{divider}; border-radius: 12px;
+  padding: 3px 10px; color: %{bodyText}; }
+QPushButton#productTypeChip:checked { background: %{productChipChecked}; }
+QLabel#lotPreview { color: %{lotPreview}; }
+QWidget#emailTextField { border-radius: 4px; background: transparent; }
+QWidget#emailTextField[editable="true"] { background: %{editableField}; }
+QLineEdit#emailTypingArea { background: transparent; border: none; }
+QWidget#emailChip { border: 1px solid %{divider}; border-radius: 12px; }
+QListView#divisionList { background: transparent; border: none; }
+QListView#divisionList::item { border-bottom: 1px solid %{softDivider}; }
 QWidget#noteShade { background: %{noteShade}; }
 QWidget#notesDrawer { background: %{canvas}; border-left: 1px solid %{divider}; }
 QWidget#noteCategories, QWidget#categoryNotes { background: %{notePanel}; }

@@ -5,7 +5,9 @@
 #include "controllers/attachment_gallery_controller.h"
 #include "controllers/attachment_service.h"
 #include "controllers/photo_samples.h"
+#include "controllers/local_state.h"
 #include "controllers/theme_mode.h"
+#include "core/settings_store.h"
 #include "core/service_locator.h"
 #include "modules/notes/attachment_gallery.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
@@ -335,6 +337,36 @@ TEST_F(NotesUiTest, TheHostSlidesTheDrawerAndFadesTheShadeAlsoWhenClosedMidway) 
   EXPECT_FALSE(host->panel()->isVisible());
 }
 
+TEST_F(NotesUiTest, AnOpenDrawerStaysOpenWhenANewLookRebuildsThePage) {
+  SettingsStore store(QStringLiteral("veltrix"), tempPath());
+  auto& state = locator().emplace<LocalState>(AppInfo{QStringLiteral("Veltrix"), QStringLiteral("1.0")}, nullptr, store);
+  auto page = std::make_unique<QWidget>();
+  page->resize(1400, 900);
+  auto* host = new LotGridDrawer(page.get());
+  page->show();
+  host->open(QStringLiteral("L1"), QStringLiteral("12"));
+  finishAnimations(page.get());
+  // The switch renews the key, then the page is built again.
+  state.toggleLightMode(true);
+  page = std::make_unique<QWidget>();
+  page->resize(1400, 900);
+  host = new LotGridDrawer(page.get());
+  page->show();
+  EXPECT_TRUE(host->isOpen());
+  EXPECT_EQ(host->selectedLot(), std::optional<QString>(QStringLiteral("L1")));
+  EXPECT_FALSE(hasRunningAnimations(page.get())) << "there at once, not sliding in again";
+  EXPECT_EQ(host->panel()->geometry(), QRect(800, 0, 600, 900));
+  // Closed before the next switch: the page after it has none open.
+  host->close();
+  finishAnimations(page.get());
+  state.toggleLightMode(false);
+  page = std::make_unique<QWidget>();
+  host = new LotGridDrawer(page.get());
+  EXPECT_FALSE(host->isOpen());
+  page.reset();
+  locator().remove<LocalState>();
+}
+
 TEST_F(NotesUiTest, PageMotionsReachTheirEndState) {
   openDrawer();
   // The grey edge marker of a card without notes slides in on hover and out again.
@@ -386,6 +418,52 @@ TEST_F(NotesUiTest, PageMotionsReachTheirEndState) {
   finishAnimations(drawer.get());
   EXPECT_DOUBLE_EQ(own->editingFrame(), 0.0);
   EXPECT_FALSE(own->editingBadge()->isVisible());
+}
+
+TEST_F(NotesUiTest, TheUploadIndicatorFadesAndTheRetryLineFolds) {
+  auto& store = locator().emplace<AttachmentService>();
+  store.onInit();
+  QWidget bar;
+  auto* indicator = new UploadStatusIndicator(&bar);
+  bar.show();
+  finishAnimations(&bar);
+  EXPECT_FALSE(indicator->isVisible()) << "nothing pending";
+  NoteSubmitter s{QStringLiteral("L1"), NoteCategory::tile, QStringLiteral("U1"), QStringLiteral("x"), {},
+                  NoteType::text, false};
+  s.uploads.push_back({QStringLiteral("U10"), attachmentUploadPath(QStringLiteral("L1"), QStringLiteral("U1"),
+                                                                   QStringLiteral("U10"), QStringLiteral("jpg"))});
+  run(s.submitCreate({*db, *dispatcher, kAnn}));
+  exec(QStringLiteral("UPDATE OutgoingItem SET expires_retry_cutoff = CAST(strftime('%s','now') AS INT) + 600 "
+                      "WHERE outgoing_type = 5"));
+  db->notifyUpdates({{QStringLiteral("OutgoingItem")}});
+  ASSERT_TRUE(waitUntil([&] { return store.uploadRetryCount.get() == 1; }));
+  EXPECT_TRUE(hasRunningAnimations(indicator));
+  finishAnimations(&bar);
+  EXPECT_TRUE(indicator->isVisible());
+  EXPECT_DOUBLE_EQ(opacityOf(indicator), 1.0);
+
+  UploadPopover* popover = indicator->openPopover();
+  ASSERT_TRUE(popover);
+  finishAnimations(popover);
+  auto* retry = popover->findChild<QLabel*>(QStringLiteral("uploadRetryLine"));
+  ASSERT_TRUE(retry);
+  ASSERT_EQ(retry->text(), popover->retryLine());
+  EXPECT_TRUE(retry->isVisible());
+  EXPECT_GT(retry->height(), 0);
+  // Retried: the line folds away.
+  Q_EMIT popover->retryRequested();
+  ASSERT_TRUE(waitUntil([&] { return store.uploadRetryCount.get() == 0; }));
+  finishAnimations(popover);
+  EXPECT_FALSE(retry->isVisible());
+  popover->close();
+  // All sent: the indicator fades out.
+  exec(QStringLiteral("UPDATE OutgoingItem SET status = 1 WHERE outgoing_type = 5"));
+  db->notifyUpdates({{QStringLiteral("OutgoingItem")}});
+  ASSERT_TRUE(waitUntil([&] { return !store.uploadsPending.get(); }));
+  finishAnimations(&bar);
+  EXPECT_FALSE(indicator->isVisible());
+  store.onClose();
+  locator().remove<AttachmentService>();
 }
 
 TEST_F(NotesUiTest, TheDrawerWorksFromTheKeyboard) {

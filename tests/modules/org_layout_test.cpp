@@ -3,6 +3,7 @@
 // scrolled into view, on a real database and the stand-in service.
 
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QPushButton>
 #include <QScrollArea>
@@ -32,6 +33,7 @@
 #include "modules/users/users_view.h"
 #include "widgets/detail_body.h"
 #include "widgets/screen.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 #include "widgets/watched_list_card.h"
 
@@ -77,6 +79,8 @@ class OrgLayoutTest : public CommunityPageTest {
   void TearDown() override {
     locator().remove<CommunityDetailController>(QStringLiteral("10"));
     locator().remove<AccountDetailController>(QStringLiteral("100"));
+    GlobalTheme::setThemeMode(ThemeMode::dark);
+    GlobalTheme::applyToApplication();
     CommunityPageTest::TearDown();
   }
 
@@ -238,6 +242,57 @@ TEST_F(OrgLayoutTest, TheDivisionTabsComeBackWithTheirPagesOnAWideWindow) {
     }
   }
   delete view;
+}
+
+// The colour a widget shows for a role once styled.
+QColor shownColor(QWidget* widget, QPalette::ColorRole role) {
+  widget->ensurePolished();
+  return widget->palette().color(role);
+}
+
+TEST_F(OrgLayoutTest, EveryPageTakesItsStylesFromTheThemeAndFollowsASwitchOfLook) {
+  addLot(QStringLiteral("a"), 10, QStringLiteral("1"));
+  for (const PageCase& c : pages()) {
+    SCOPED_TRACE(c.name);
+    GlobalTheme::setThemeMode(ThemeMode::dark);
+    GlobalTheme::applyToApplication();
+    resizeTo(1200);
+    QWidget* page = c.make();
+    column->addWidget(page);
+    ASSERT_TRUE(waitUntil([&] { return c.ready(page); }));
+    // No widget of the page carries a sheet of its own.
+    for (QWidget* widget : page->findChildren<QWidget*>()) {
+      EXPECT_TRUE(widget->styleSheet().isEmpty()) << widget->metaObject()->className() << " "
+                                                  << widget->objectName().toStdString();
+    }
+    int probed = 0;
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+      GlobalTheme::setThemeMode(mode);
+      GlobalTheme::applyToApplication();
+      const auto slots = sheetColors();
+      const auto expect = [&](QWidget* widget, QPalette::ColorRole role, const char* slot) {
+        ++probed;
+        EXPECT_EQ(shownColor(widget, role).rgba(), slots.value(QString::fromUtf8(slot)).rgba())
+            << widget->objectName().toStdString() << " in the " << (mode == ThemeMode::light ? "light" : "dark")
+            << " look";
+      };
+      for (QPushButton* button : page->findChildren<QPushButton*>()) {
+        const QString look = button->property("look").toString();
+        if (look == QStringLiteral("filled") && button->isEnabled()) expect(button, QPalette::Button, "primary");
+        if (look == QStringLiteral("outlined") && button->isEnabled()) expect(button, QPalette::ButtonText, "primary");
+      }
+      for (QLabel* label : page->findChildren<QLabel*>()) {
+        const QString tone = label->property("tone").toString();
+        if (tone == QStringLiteral("disabled")) expect(label, QPalette::WindowText, "disabled");
+        if (tone == QStringLiteral("body")) expect(label, QPalette::WindowText, "bodyText");
+        if (label->objectName() == QStringLiteral("secondaryText")) expect(label, QPalette::WindowText, "disabled");
+      }
+    }
+    EXPECT_GT(probed, 0);
+    delete page;
+    locator().remove<CommunityDetailController>(QStringLiteral("10"));
+    locator().remove<AccountDetailController>(QStringLiteral("100"));
+  }
 }
 
 // Not a check: pictures of each page at a desktop and a tablet width in

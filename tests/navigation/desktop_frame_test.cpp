@@ -25,6 +25,7 @@
 #include "navigation/route_table.h"
 #include "navigation/upload_status_indicator.h"
 #include "widgets/accessibility_check.h"
+#include "widgets/animations.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
 
@@ -385,6 +386,8 @@ TEST_F(DesktopFrameTest, TheUploadIndicatorShowsWhileUploadsArePending) {
   EXPECT_EQ(indicator->accessibleName(), QStringLiteral("Uploading 2 attachments, 1 attachment waiting to retry"));
   EXPECT_EQ(indicator->toolTip(), indicator->accessibleName());
   store.uploadsPending.set(false);
+  EXPECT_FALSE(indicator->isEnabled()) << "pressed no more while it fades out";
+  finishAnimations(indicator);
   EXPECT_FALSE(indicator->isVisible());
 }
 

@@ -13,6 +13,7 @@
 #include "controllers/local_state.h"
 #include "core/async.h"
 #include "core/service_locator.h"
+#include "modules/admin_parts.h"
 #include "modules/builder/account_detail_controller.h"
 #include "modules/builder/account_division_dialogs.h"
 #include "modules/builder/email_text_field.h"
@@ -29,6 +30,7 @@
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 #include "widgets/watched_list_card.h"
 
@@ -38,34 +40,27 @@ namespace {
 
 constexpr int kCounterRowWidth = 575;
 constexpr int kCountWidth = 100;
-const QColor kAmber(0xF8, 0xA9, 0x39);
 const QString kNoData = QStringLiteral("No data is available, please try again later.");
-
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().dividerColor)));
-  return line;
-}
 
 QString headerTitle(const AccountDetailController& c) {
   return QStringLiteral("Builders / ") + (c.account() ? c.account()->accountName : QStringLiteral("N/A"));
 }
 
-QLabel* colouredText(const QString& text, const QColor& color, QWidget* parent) {
+// A right-aligned count in one of the sheet's text tones ("disabled", "amber", "body").
+QLabel* colouredText(const QString& text, const QString& tone, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
+  setStyleState(label, "tone", tone);
   return label;
 }
 
 // The lot counts at the right of a community row.
 QList<QWidget*> lotCounts(const db::GetCommunitiesForAccountResult& row) {
-  const ThemeData& theme = GlobalTheme::theme();
-  if (row.lotCountTotal == 0) return {colouredText(QStringLiteral("0 Lots"), theme.disabledColor, nullptr)};
+  const QString disabled = QStringLiteral("disabled");
+  if (row.lotCountTotal == 0) return {colouredText(QStringLiteral("0 Lots"), disabled, nullptr)};
   auto* active = colouredText(QString::number(row.lotCountActive) + QStringLiteral(" Active"),
-                              row.lotCountActive > 0 ? kAmber : theme.disabledColor, nullptr);
-  auto* total = colouredText(QString::number(row.lotCountTotal) + QStringLiteral(" Total"), theme.bodyTextColor, nullptr);
+                              row.lotCountActive > 0 ? QStringLiteral("amber") : disabled, nullptr);
+  auto* total = colouredText(QString::number(row.lotCountTotal) + QStringLiteral(" Total"), QStringLiteral("body"), nullptr);
   active->setFixedWidth(kCountWidth);
   total->setFixedWidth(kCountWidth);
   return {active, total};
@@ -94,7 +89,6 @@ QWidget* AccountDetailView::buildFooter() {
   row->setContentsMargins(0, 0, 0, 0);
   auto* error = new QLabel(buttons);
   error->setObjectName(QStringLiteral("footerError"));
-  error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(kAmber)));
   error->setTextFormat(Qt::PlainText);
   error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   errorLabel_ = error;
@@ -103,7 +97,7 @@ QWidget* AccountDetailView::buildFooter() {
   auto* save = new BusyButton(QStringLiteral("Save Changes"), {}, 20, buttons);
   save->setObjectName(QStringLiteral("saveChangesButton"));
   save->setAccessibleName(QStringLiteral("Save Changes"));
-  save->setStyleSheet(filledButtonStyle());
+  setButtonLook(save, QStringLiteral("filled"));
   save->setMinimumWidth(140);
   cancel->setMinimumWidth(140);
   row->addWidget(error, 1);
@@ -191,7 +185,7 @@ void AccountDetailView::buildInfo() {
   c->nameChanged.watch(nameItem, [nameItem](const bool& d) { nameItem->setDirty(d); });
   rows->addWidget(nameItem);
   rows->addSpacing(16);
-  rows->addWidget(divider(content));
+  rows->addWidget(cardDivider(content));
   rows->addSpacing(16);
 
   if (c->editingOrNotEmpty(c->selectedAccountMaster.get())) {
@@ -216,7 +210,7 @@ void AccountDetailView::buildInfo() {
     c->emailsChanged.watch(item, [item](const bool& d) { item->setDirty(d); });
     rows->addWidget(item);
   }
-  rows->addWidget(divider(content));
+  rows->addWidget(cardDivider(content));
   rows->addSpacing(32);
   rows->addWidget(buildCounters(content));
   rows->addSpacing(16);

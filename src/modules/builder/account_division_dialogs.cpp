@@ -12,6 +12,7 @@
 #include "database/app_db.h"
 #include "model/division_account_config_result.h"
 #include "modules/builder/org_common.h"
+#include "widgets/dialog_records.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
@@ -74,23 +75,15 @@ QCoro::Task<bool> AccountDivisionAddDialogController::saveDivision() {
   auto call = [divisionId = division->id, accountId = account.accountId, name = divisionAccountName]() {
     return appApi().getAccountApi().addDivisionAccountConfig(divisionId, accountId, name);
   };
-  auto has = [](const DivisionAccountConfigResult& r) { return r.divisionAccountConfig().has_value(); };
-  auto store = [](const DivisionAccountConfigResult& r) -> QCoro::Task<> {
-    auto writing = appDb().divisionAccountConfig().insertOnConflictUpdate(api::toCompanion(*r.divisionAccountConfig()));
-    co_await std::move(writing);
-  };
-  auto saving = runSave<DivisionAccountConfigResult>(state, kAddFailure, call, has, store);
+  auto saving = saveAndStore<DivisionAccountConfigResult>(state, kAddFailure, call, appDb().divisionAccountConfig(),
+                                                          &DivisionAccountConfigResult::divisionAccountConfig);
   co_return co_await std::move(saving);
 }
 
 QCoro::Task<bool> AccountDivisionRemoveDialogController::removeDivision() {
   const std::int64_t id = divisionConfig.divisionAccountConfigId;
   auto call = [id]() { return appApi().getAccountApi().deleteDivisionAccountConfig(id); };
-  auto remove = [id]() -> QCoro::Task<> {
-    auto deleting = appDb().divisionAccountConfig().deleteWhere(QStringLiteral("division_account_config_id = ?1"), {id});
-    co_await std::move(deleting);
-  };
-  auto removing = runRemoval(state, kRemoveFailure, call, remove);
+  auto removing = removeAndDelete(state, kRemoveFailure, call, appDb().divisionAccountConfig(), id);
   co_return co_await std::move(removing);
 }
 

@@ -11,6 +11,7 @@
 
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -174,9 +175,7 @@ EmailTextField::EmailTextField(EmailTextEditingController& controller, EmailText
     : QWidget(parent), controller_(controller), editable_(editable) {
   setObjectName(QStringLiteral("emailTextField"));
   setAttribute(Qt::WA_StyledBackground, true);
-  const ThemeData& theme = GlobalTheme::theme();
-  setStyleSheet(QStringLiteral("#emailTextField { background: %1; border-radius: 4px; }")
-                    .arg(editable ? cssColor(alphaBlend(theme.hoverColor, theme.colorScheme.surface)) : QStringLiteral("transparent")));
+  setStyleState(this, "editable", editable);
   controller_.setValidator(std::move(validator));
   chipBox_ = this;
   new WrapLayout(this);
@@ -185,7 +184,6 @@ EmailTextField::EmailTextField(EmailTextEditingController& controller, EmailText
   edit_->setAccessibleName(QStringLiteral("Note Email Recipients"));
   edit_->setFrame(false);
   edit_->setReadOnly(!editable);
-  edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; }"));
   connect(edit_, &QLineEdit::textEdited, this,
           [this](const QString& text) { controller_.setValue(text, edit_->cursorPosition()); });
   connect(edit_, &QLineEdit::returnPressed, this, [this] {
@@ -221,8 +219,6 @@ void EmailTextField::rebuildChips() {
     auto* chip = new QWidget(this);
     chip->setObjectName(QStringLiteral("emailChip"));
     chip->setAttribute(Qt::WA_StyledBackground, true);
-    chip->setStyleSheet(QStringLiteral("#emailChip { border: 1px solid %1; border-radius: 12px; }")
-                            .arg(cssColor(theme.dividerColor)));
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(8, 2, 4, 2);
     row->setSpacing(2);

@@ -1,5 +1,7 @@
 #include "modules/community/assignment_section.h"
 
+#include "modules/admin_parts.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,9 +161,7 @@ QWidget* buildUserList(const std::shared_ptr<AssignmentDialogController>& contro
     for (QWidget* line : lines) column->addWidget(line);
   };
   const auto disabledLine = [box](const QString& text) {
-    auto* line = new QLabel(text, box);
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
-    return line;
+    return secondaryLabel(text, box);
   };
   const auto refresh = [=](const std::optional<AssignmentSearchResult>& hit) {
     const int current = ++*generation;

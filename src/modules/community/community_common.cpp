@@ -7,6 +7,7 @@
 #include "database/app_db.h"
 #include "model/assignment_role.h"
 #include "widgets/colors.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 Q_LOGGING_CATEGORY(lcCommunityPages, "veltrix.modules.community")
@@ -25,10 +26,12 @@ QString filledButtonStyle() {
                                  cssColor(withAlpha(theme.primaryColor, 90)), cssColor(theme.focusColor));
 }
 
+void setButtonLook(QPushButton* button, const QString& look) { setStyleState(button, "look", look); }
+
 QPushButton* filledButton(const QString& label, QWidget* parent) {
   auto* button = new QPushButton(label, parent);
   button->setAccessibleName(label);
-  button->setStyleSheet(filledButtonStyle());
+  setButtonLook(button, QStringLiteral("filled"));
   return button;
 }
 
@@ -39,14 +42,9 @@ QPushButton* addButton(const QString& label, QWidget* parent) {
 }
 
 QPushButton* outlinedButton(const QString& label, QWidget* parent) {
-  const ThemeData& theme = GlobalTheme::theme();
   auto* button = new QPushButton(label, parent);
   button->setAccessibleName(label);
-  button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
-                                       " border-radius: 4px; padding: 6px 14px; } QPushButton:disabled { color: %3; }"
-                                       "QPushButton:focus { border: 2px solid %4; }")
-                            .arg(cssColor(theme.primaryColor), cssColor(theme.dividerColor),
-                                 cssColor(theme.disabledColor), cssColor(theme.focusColor)));
+  setButtonLook(button, QStringLiteral("outlined"));
   return button;
 }
 

@@ -19,6 +19,7 @@
 #include "database/enum_converters.h"
 #include "helpers/helpers.h"
 #include "model/product_type.h"
+#include "modules/admin_parts.h"
 #include "modules/community/account_section.h"
 #include "modules/community/alias_section.h"
 #include "modules/community/assignment_section.h"
@@ -60,13 +61,6 @@ bool isOnline() {
   return !state || state->isOnline.get();
 }
 
-QFrame* divider(QWidget* parent) {
-  auto* line = new QFrame(parent);
-  line->setFrameShape(QFrame::HLine);
-  line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().dividerColor)));
-  return line;
-}
-
 }  // namespace
 
 CommunityDetailView::CommunityDetailView(std::shared_ptr<CommunityDetailController> controller, QWidget* parent)
@@ -85,8 +79,6 @@ QWidget* CommunityDetailView::buildHeader() {
   trash->setToolTip(QStringLiteral("Delete Community"));
   trash->setAccessibleName(QStringLiteral("Delete Community"));
   trash->setAutoRaise(true);
-  trash->setStyleSheet(QStringLiteral("QToolButton:hover, QToolButton:pressed { background: %1; }")
-                           .arg(cssColor(withAlpha(material::red(), 120))));
   const std::int64_t id = controller_.communityId;
   connect(trash, &QToolButton::clicked, this, [id] { spawn(openDeleteCommunityDialog(id)); });
   trash->hide();
@@ -105,7 +97,7 @@ QWidget* CommunityDetailView::buildFooter() {
   auto* save = new BusyButton(QStringLiteral("Save Changes"), {}, 20, buttons);
   save->setObjectName(QStringLiteral("saveChangesButton"));
   save->setAccessibleName(QStringLiteral("Save Changes"));
-  save->setStyleSheet(filledButtonStyle());
+  setButtonLook(save, QStringLiteral("filled"));
   save->setMinimumWidth(140);
   cancel->setMinimumWidth(140);
   row->addWidget(cancel);
@@ -216,9 +208,9 @@ void CommunityDetailView::buildInfo() {
           &CommunityDetailController::communityNameChanged, true);
   const auto& data = controller_.communityData();
   rows->addWidget(new DetailItem(QStringLiteral("Market"), new QLabel(data ? data->market.marketName : QString())));
-  rows->addWidget(divider(content));
+  rows->addWidget(cardDivider(content));
   rows->addWidget(buildCounters(content));
-  rows->addWidget(divider(content));
+  rows->addWidget(cardDivider(content));
   textRow(QStringLiteral("Street 1"), controller_.editedStreet1, controller_.street1Dirty,
           &CommunityDetailController::communityStreet1Changed, false);
   textRow(QStringLiteral("Street 2"), controller_.editedStreet2, controller_.street2Dirty,
@@ -229,7 +221,7 @@ void CommunityDetailView::buildInfo() {
           &CommunityDetailController::communityStateChanged, false);
   textRow(QStringLiteral("Zip"), controller_.editedZip, controller_.zipDirty,
           &CommunityDetailController::communityZipChanged, false);
-  if (editing) rows->addWidget(divider(content));
+  if (editing) rows->addWidget(cardDivider(content));
   auto* types = new DetailItem(QStringLiteral("Product Types"), buildChips(content), controller_.productTypesDirty.get());
   types->setObjectName(QStringLiteral("Product Types"));
   controller_.productTypesDirty.watch(types, [types](const bool& d) { types->setDirty(d); });
@@ -295,11 +287,6 @@ QWidget* CommunityDetailView::buildChips(QWidget* parent) {
   const auto isSelected = [&selected](ProductType t) {
     return std::find(selected.begin(), selected.end(), t) != selected.end();
   };
-  const ThemeData& theme = GlobalTheme::theme();
-  const QString chipStyle =
-      QStringLiteral("QPushButton, QLabel { border: 1px solid %1; border-radius: 12px; padding: 3px 10px; color: %2; }"
-                     "QPushButton:checked { background: %3; }")
-          .arg(cssColor(theme.dividerColor), cssColor(theme.bodyTextColor), cssColor(withAlpha(theme.primaryColor, 80)));
   if (controller_.isEditing.get()) {
     CommunityDetailController* c = &controller_;
     for (ProductType type : allProductTypes()) {
@@ -307,7 +294,7 @@ QWidget* CommunityDetailView::buildChips(QWidget* parent) {
       chip->setCheckable(true);
       chip->setChecked(isSelected(type));
       chip->setAccessibleName(db::ProductTypeConverter::toLabel(type));
-      chip->setStyleSheet(chipStyle);
+      chip->setObjectName(QStringLiteral("productTypeChip"));
       connect(chip, &QPushButton::toggled, box, [c, type](bool on) { c->productTypeChanged(type, on); });
       place(chip);
     }
@@ -315,12 +302,11 @@ QWidget* CommunityDetailView::buildChips(QWidget* parent) {
     for (ProductType type : allProductTypes()) {
       if (!isSelected(type)) continue;
       auto* chip = new QLabel(db::ProductTypeConverter::toLabel(type), box);
-      chip->setStyleSheet(chipStyle);
+      chip->setObjectName(QStringLiteral("productTypeChip"));
       place(chip);
     }
   } else {
-    auto* none = new QLabel(QStringLiteral("No product types are selected for this community."), box);
-    none->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.disabledColor)));
+    QLabel* none = secondaryLabel(QStringLiteral("No product types are selected for this community."), box);
     none->setWordWrap(true);
     grid->addWidget(none, 0, 0, 1, kChipsPerRow);
   }

@@ -487,7 +487,6 @@ QWidget* buildLotCreateBody(const std::shared_ptr<LotCreateDialogController>& co
   auto* preview = new QLabel(body);
   preview->setObjectName(QStringLiteral("lotPreview"));
   preview->setAlignment(Qt::AlignCenter);
-  preview->setStyleSheet(QStringLiteral("color: #2DA280;"));
   const auto showPreview = [preview](const QString& text) {
     preview->setText(text);
     preview->setAccessibleName(text);

@@ -17,6 +17,7 @@
 #include "model/division_market_result.h"
 #include "modules/builder/org_common.h"
 #include "modules/division/division_detail_controller.h"
+#include "widgets/dialog_records.h"
 #include "widgets/detail_row.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
@@ -69,23 +70,15 @@ QCoro::Task<bool> DivisionMarketAddDialogController::saveDivisionMarket() {
   const auto market = selectedMarket.get();
   if (!market) co_return false;
   auto call = [division = divisionId, id = market->id]() { return appApi().getDivisionApi().addDivisionMarket(division, id); };
-  auto has = [](const DivisionMarketResult& r) { return r.divisionMarket().has_value(); };
-  auto store = [](const DivisionMarketResult& r) -> QCoro::Task<> {
-    auto writing = appDb().divisionMarket().insertOnConflictUpdate(api::toCompanion(*r.divisionMarket()));
-    co_await std::move(writing);
-  };
-  auto saving = runSave<DivisionMarketResult>(state, kAddFailure, call, has, store);
+  auto saving = saveAndStore<DivisionMarketResult>(state, kAddFailure, call, appDb().divisionMarket(),
+                                                   &DivisionMarketResult::divisionMarket);
   co_return co_await std::move(saving);
 }
 
 QCoro::Task<bool> DivisionMarketDeleteDialogController::deleteDivisionMarket() {
   const std::int64_t id = divisionMarket.divisionMarketId;
   auto call = [id]() { return appApi().getDivisionApi().deleteDivisionMarket(id); };
-  auto remove = [id]() -> QCoro::Task<> {
-    auto deleting = appDb().divisionMarket().deleteWhere(QStringLiteral("division_market_id = ?1"), {id});
-    co_await std::move(deleting);
-  };
-  auto removing = runRemoval(state, kRemoveFailure, call, remove);
+  auto removing = removeAndDelete(state, kRemoveFailure, call, appDb().divisionMarket(), id);
   co_return co_await std::move(removing);
 }
 

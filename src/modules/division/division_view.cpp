@@ -27,6 +27,7 @@
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
+#include "widgets/watched_list_card.h"
 
 namespace veltrix {
 
@@ -34,6 +35,10 @@ namespace {
 constexpr int kMargin = 8;
 constexpr int kColumnsGap = 16;
 constexpr int kDivisionIdRole = Qt::UserRole + 1;
+constexpr int kRowHeight = 44;
+
+// In the text colour, which reads on the tab in both looks.
+QIcon generalTabIcon() { return glyphIcon(glyphs::settings, GlobalTheme::theme().bodyTextColor, 16); }
 }  // namespace
 
 DivisionView::DivisionView(std::shared_ptr<DivisionDetailController> controller, QWidget* parent)
@@ -75,7 +80,7 @@ QWidget* DivisionView::divisionFooter() {
   auto* save = new BusyButton(QStringLiteral("Save Changes"), {}, 20, buttons);
   save->setObjectName(QStringLiteral("saveChangesButton"));
   save->setAccessibleName(QStringLiteral("Save Changes"));
-  save->setStyleSheet(filledButtonStyle());
+  setButtonLook(save, QStringLiteral("filled"));
   save->setMinimumWidth(140);
   cancel->setMinimumWidth(140);
   row->addWidget(cancel);
@@ -113,8 +118,7 @@ void DivisionView::arrangeTabs() {
   if (detail_->isWide()) {
     // The tab pages come back from the narrow list.
     if (tabs_->indexOf(general_) < 0) {
-      tabs_->insertTab(0, general_, glyphIcon(glyphs::settings, GlobalTheme::theme().iconColor, 16),
-                       QStringLiteral("General"));
+      tabs_->insertTab(0, general_, generalTabIcon(), QStringLiteral("General"));
     }
     if (tabs_->indexOf(columnsTab_) < 0) tabs_->insertTab(1, columnsTab_, QStringLiteral("Lot Grid Column"));
   } else {
@@ -145,9 +149,7 @@ QWidget* DivisionView::buildDivisionSection() {
   list_->setModel(model_);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setIconSize(QSize(20, 20));
-  list_->setSpacing(2);
-  list_->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; font-size: 14pt; }"));
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { tapDivision(index.row()); });
   connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { tapDivision(index.row()); });
   auto* card = new CardSection(list_, QStringLiteral("Divisions"));
@@ -173,7 +175,7 @@ QWidget* DivisionView::buildConfigurationCard() {
   tabs_->setObjectName(QStringLiteral("divisionTabs"));
   tabs_->setAccessibleName(QStringLiteral("Division configuration"));
   general_ = new DivisionMarketSection(controller_);
-  tabs_->addTab(general_, glyphIcon(glyphs::settings, GlobalTheme::theme().iconColor, 16), QStringLiteral("General"));
+  tabs_->addTab(general_, generalTabIcon(), QStringLiteral("General"));
   columnsTab_ = new QWidget;
   columnsTab_->setObjectName(QStringLiteral("lotGridColumnTab"));
   new QVBoxLayout(columnsTab_);
@@ -232,13 +234,20 @@ void DivisionView::showDivisions() {
   const auto& rows = controller_->divisions.get();
   const auto& selected = controller_->selectedDivision.get();
   model_->clear();
-  const QIcon icon = glyphIcon(glyphs::divisions, GlobalTheme::theme().iconColor, 20);
+  const ThemeData& theme = GlobalTheme::theme();
   int selectedRow = -1;
   for (const auto& division : rows) {
-    auto* item = new QStandardItem(icon, division.divisionName);
+    // The row is drawn by its widget (icon, name and chevron in the text colour); the item carries its name for
+    // screen readers.
+    auto* item = new QStandardItem;
+    item->setData(division.divisionName, Qt::AccessibleTextRole);
+    item->setData(division.divisionName, Qt::ToolTipRole);
     item->setData(QVariant::fromValue<qlonglong>(division.divisionId), kDivisionIdRole);
+    item->setSizeHint(QSize(0, kRowHeight));
     if (selected && selected->divisionId == division.divisionId) selectedRow = model_->rowCount();
     model_->appendRow(item);
+    list_->setIndexWidget(item->index(), listRow(glyphs::divisions, division.divisionName,
+                                                 {glyphLabel(glyphs::chevronRight, theme.bodyTextColor, 16)}));
   }
   if (selectedRow >= 0) list_->setCurrentIndex(model_->index(selectedRow, 0));
   fitDivisionList();

@@ -1,6 +1,8 @@
 #include "modules/lotgrid/lot_grid_drawer.h"
 
 #include <QEvent>
+
+#include <utility>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -9,6 +11,7 @@
 
 #include "controllers/attachment_service.h"
 #include "core/async.h"
+#include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "widgets/animations.h"
 #include "database/app_db.h"
@@ -17,6 +20,18 @@
 #include "widgets/theme.h"
 
 namespace veltrix {
+
+namespace {
+// The drawer open when a new look was chosen, for the rebuilt page's drawer.
+struct KeptDrawer {
+  QString lotId;
+  QString title;
+};
+std::optional<KeptDrawer>& keptDrawer() {
+  static std::optional<KeptDrawer> kept;
+  return kept;
+}
+}  // namespace
 
 LotGridDrawer::LotGridDrawer(QWidget* page) : QWidget(page), page_(page) {
   setObjectName(QStringLiteral("noteShade"));
@@ -42,14 +57,23 @@ LotGridDrawer::LotGridDrawer(QWidget* page) : QWidget(page), page_(page) {
   page_->installEventFilter(this);
   hide();
   panel_->hide();
+  if (auto* state = locator().find<LocalState>()) {
+    state->appKey.watch(this, [this](const int&) {
+      if (open_ && selected_) keptDrawer() = KeptDrawer{*selected_, title_};
+    });
+  }
+  if (auto kept = std::exchange(keptDrawer(), std::nullopt)) openOn(kept->lotId, kept->title, false);
 }
 
 // The notes pages hold the controller: they go first.
 LotGridDrawer::~LotGridDrawer() { delete notes_; }
 
-void LotGridDrawer::open(const QString& lotId, const QString& title) {
+void LotGridDrawer::open(const QString& lotId, const QString& title) { openOn(lotId, title, true); }
+
+void LotGridDrawer::openOn(const QString& lotId, const QString& title, bool animated) {
   const bool changed = selected_ != lotId;
   selected_ = lotId;
+  title_ = title;
   open_ = true;
   if (changed) {
     if (auto* attachments = locator().find<AttachmentService>()) spawn(attachments->enqueueJobSiteAttachments(lotId));
@@ -66,13 +90,13 @@ void LotGridDrawer::open(const QString& lotId, const QString& title) {
     }
   }
   // The shade fades in under the panel as it slides.
-  fadeTo(this, 1.0, kSlideMs);
+  fadeTo(this, 1.0, animated ? kSlideMs : 0);
   // A closed panel starts its slide from outside the right edge.
   if (panel_->isHidden()) panel_->move(page_->width(), 0);
   panel_->show();
   raise();
   panel_->raise();
-  place(true);
+  place(animated);
   if (notes_) notes_->setFocus();
 }
 

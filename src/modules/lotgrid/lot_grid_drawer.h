@@ -27,7 +27,9 @@ class LotGridDrawer : public QWidget {
   static constexpr int kSlideMs = 300;
   static int getNotesWidth(int windowWidth) { return windowWidth >= kNotesWidth ? kNotesWidth : windowWidth; }
 
-  // Opens the drawer for a lot (its external id and identifier).
+  // Opens the drawer for a lot (its external id and identifier). A new look
+  // builds the page again: a drawer open at that moment opens again at once
+  // on the rebuilt page.
   void open(const QString& lotId, const QString& title);
   void close();
   bool isOpen() const { return open_; }
@@ -42,6 +44,7 @@ class LotGridDrawer : public QWidget {
 
  private:
   void place(bool animated);
+  void openOn(const QString& lotId, const QString& title, bool animated);
 
   QWidget* page_;
   QWidget* panel_;
@@ -50,6 +53,7 @@ class LotGridDrawer : public QWidget {
   QPropertyAnimation* slide_;
   bool open_ = false;
   std::optional<QString> selected_;
+  QString title_;
 };
 
 }  // namespace veltrix

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "modules/admin_parts.h"
 #include "modules/community/community_common.h"
 #include "modules/market/market_controller.h"
 #include "modules/market/new_market_dialog.h"
@@ -20,9 +21,7 @@ namespace veltrix {
 namespace {
 QWidget* divisionBadge(std::int64_t count) {
   if (count > 0) return compactChip(divisionCountText(count));
-  auto* none = new QLabel(divisionCountText(count));
-  none->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
-  return none;
+  return secondaryLabel(divisionCountText(count));
 }
 }  // namespace
 
