@@ -4,6 +4,8 @@
 // The summary at the end gives the read/bare ratio and the peak memory of a
 // separate process that reads the answer (and then writes it back).
 
+#include "process_memory.h"
+
 #include "model/serializers.h"
 #include "model/sync_response.h"
 
@@ -225,14 +227,7 @@ BENCHMARK(BM_BareSaxParse)->Unit(benchmark::kMillisecond)->Iterations(3)->UseMan
 BENCHMARK(BM_ReadSyncResponse)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_WriteSyncResponse)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-long peakKilobytes() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return -1;
-}
+long peakKilobytes() { return bench::procStatusKilobytes("VmHWM"); }
 
 // In a fresh process: read the text, parse it, write it back; print the peaks.
 int measurePeak(const char* path) {

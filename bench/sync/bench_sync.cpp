@@ -15,6 +15,7 @@
 #include "bench_support.h"
 #include "common/bench_answer.h"
 #include "common/stall_probe.h"
+#include "process_memory.h"
 
 #include "api/api_session.h"
 #include "api/veltrix_api.h"
@@ -54,6 +55,8 @@
 #include <string>
 
 using namespace veltrix;
+using veltrix::bench::procStatusKilobytes;
+using veltrix::bench::resetPeakMemory;
 using veltrix::bench::runToEnd;
 using veltrix::bench::StallProbe;
 
@@ -141,20 +144,6 @@ std::string initialAnswer() {
   return std::move(w.text);
 }
 
-long procStatus(const char* field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-  return -1;
-}
-
-// Forgets the peak so far, so the next peak is the sync's own.
-void resetPeak() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-}
 
 // Copies every row of `from` into a new file with the same schema, the way
 // hand-written code would: one prepared INSERT per table, values bound one by
@@ -322,8 +311,9 @@ void BM_InitialSync(benchmark::State& state) {
     state.ResumeTiming();
 
     StallProbe probe;
-    const long rssBefore = procStatus("VmRSS");
-    resetPeak();
+    const long rssBefore = procStatusKilobytes("VmRSS");
+    // Forgets the peak so far, so the next peak is the sync's own.
+    resetPeakMemory();
     QElapsedTimer total;
     total.start();
     probe.start();
@@ -332,7 +322,7 @@ void BM_InitialSync(benchmark::State& state) {
     probe.stop();
     const double seconds = double(total.nsecsElapsed()) / 1e9;
     state.SetIterationTime(seconds);
-    const long peak = procStatus("VmHWM");
+    const long peak = procStatusKilobytes("VmHWM");
 
     const std::int64_t rows = kLots + kTasks + kNotes + kAttachments + kCommunities + 2;
     RunFigures figures;

@@ -6,15 +6,16 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/tasks/bench_tasks
 
+#include "bench_support.h"
+#include "bench_world.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <optional>
 
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
@@ -26,6 +27,7 @@
 #include "modules/tasks/order_tasks_view.h"
 
 using namespace veltrix;
+using bench::millis;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -34,62 +36,6 @@ constexpr int kLots = 50'000;
 constexpr int kTasksPerLot = 4;
 constexpr int kBuilders = 200;
 constexpr int kCommunities = 1'000;
-const char* const kTaskNames[] = {"Order Cabinets", "Schedule Drywall", "Order Countertops", "Book HVAC Startup"};
-
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-template <typename T>
-T wait(QCoro::Task<T> task) {
-  std::optional<T> value;
-  bool done = false;
-  auto drive = [](QCoro::Task<T> t, std::optional<T>& v, bool& d) -> Detached {
-    v.emplace(co_await std::move(t));
-    d = true;
-  };
-  drive(std::move(task), value, done);
-  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  return std::move(*value);
-}
-
-void fill(db::AppDb& db) {
-  wait(db.transaction<int>([](db::DbContext& c) {
-    const QString at = QStringLiteral("2024-01-01T00:00:00.000Z");
-    for (int m = 1; m <= 2; ++m) {
-      c.execute(QStringLiteral("INSERT INTO Market (market_id, market_name, is_user_assigned, created_at, updated_at) "
-                               "VALUES (?1, ?2, 1, ?3, ?3)"),
-                {std::int64_t(m), QStringLiteral("Market %1").arg(m), at});
-    }
-    for (int b = 1; b <= kBuilders; ++b) {
-      c.execute(QStringLiteral("INSERT INTO Account (account_id, market_id, account_name, created_at, updated_at) "
-                               "VALUES (?1, ?2, ?3, ?4, ?4)"),
-                {std::int64_t(b), std::int64_t(1 + b % 2), QStringLiteral("Builder %1").arg(b, 3, 10, QLatin1Char('0')),
-                 at});
-    }
-    for (int i = 1; i <= kCommunities; ++i) {
-      c.execute(QStringLiteral("INSERT INTO Community (community_id, market_id, community_name, created_at, updated_at) "
-                               "VALUES (?1, 1, ?2, ?3, ?3)"),
-                {std::int64_t(i), QStringLiteral("Community %1").arg(i), at});
-    }
-    std::int64_t taskId = 1;
-    for (int i = 0; i < kLots; ++i) {
-      const QString lot = QStringLiteral("lot-%1").arg(i);
-      c.execute(QStringLiteral("INSERT INTO JobSite (job_site_id_external, community_id, account_id, identifier, "
-                               "identifier_method, lot, block, job_address, foundation_status, framing_status, "
-                               "mechanical_status, drywall_status, created_at, created_by, updated_at, updated_by, "
-                               "sync_status) VALUES (?1, ?2, ?3, ?4, 2, ?5, 'A', ?6, ?7, ?8, ?9, ?10, ?11, 1, ?11, 1, 1)"),
-                {lot, std::int64_t(1 + i % kCommunities), std::int64_t(1 + i % kBuilders),
-                 QStringLiteral("%1-A").arg(i), QString::number(i), QStringLiteral("%1 Main Street").arg(i),
-                 std::int64_t(i % 3), std::int64_t(i % 5), std::int64_t(i % 6), std::int64_t(i % 6), at});
-      for (int t = 0; t < kTasksPerLot; ++t) {
-        c.execute(QStringLiteral("INSERT INTO JobSiteTask (job_site_task_id, division_id, job_site_id_external, "
-                                 "stage_type, task_name, created_at, created_by, updated_at, updated_by, sync_status) "
-                                 "VALUES (?1, 1, ?2, ?3, ?4, ?5, 1, ?5, 1, 1)"),
-                  {taskId++, lot, std::int64_t(t % 6), QString::fromUtf8(kTaskNames[t]), at});
-      }
-    }
-    return 0;
-  }));
-}
 
 void waitForRows(JobSiteTasksController& controller, std::size_t expected) {
   while (!controller.tasks.get() || controller.tasks.get()->size() != expected) {
@@ -99,11 +45,9 @@ void waitForRows(JobSiteTasksController& controller, std::size_t expected) {
 
 void BM_OrderTasks(benchmark::State& state) {
   QTemporaryDir dir;
-  const QString file = dir.filePath(QStringLiteral("tasks.db"));
-  {
-    db::AppDb seed([file] { return file; });
-    fill(seed);
-  }
+  const QString file = bench::lotWorldFile(
+      dir, QStringLiteral("tasks.db"),
+      {.markets = 2, .builders = kBuilders, .communities = kCommunities, .lots = kLots, .tasksPerLot = kTasksPerLot});
   for (auto _ : state) {
     auto db = std::make_shared<db::AppDb>([file] { return file; });
     locator().add<db::AppDb>(db);
@@ -135,29 +79,15 @@ void BM_OrderTasks(benchmark::State& state) {
     waitForRows(*controller, std::size_t(kLots) * kTasksPerLot);
     QCoreApplication::processEvents();
 
-    double longestPage = 0;
-    QScrollBar* bar = view->table()->verticalScrollBar();
-    for (int value = 0; value < bar->maximum(); value += view->table()->viewport()->height() * 50) {
-      const auto t0 = Clock::now();
-      bar->setValue(value);
-      view->table()->viewport()->repaint();
-      longestPage = std::max(longestPage, ms(Clock::now() - t0));
-    }
-    double longestDrag = 0;
-    const int steps = 200;
-    for (int i = 0; i <= steps; ++i) {
-      const auto t0 = Clock::now();
-      bar->setValue(int(double(bar->maximum()) * i / steps));
-      view->table()->viewport()->repaint();
-      longestDrag = std::max(longestDrag, ms(Clock::now() - t0));
-    }
+    // Rows are short here: a "page" is fifty screens, so the walk stays short.
+    const bench::ScrollFrames frames = bench::scrollEndToEnd(*view->table(), view->table()->viewport()->height() * 50);
     state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
-    state.counters["first_paint_ms"] = ms(painted - start);
-    state.counters["query_ms"] = ms(mapped - start);
-    state.counters["reset_and_paint_ms"] = ms(painted - mapped);
-    state.counters["filter_change_ms"] = ms(filtered - changed);
-    state.counters["longest_page_frame_ms"] = longestPage;
-    state.counters["longest_drag_frame_ms"] = longestDrag;
+    state.counters["first_paint_ms"] = millis(painted - start);
+    state.counters["query_ms"] = millis(mapped - start);
+    state.counters["reset_and_paint_ms"] = millis(painted - mapped);
+    state.counters["filter_change_ms"] = millis(filtered - changed);
+    state.counters["longest_page_frame_ms"] = frames.longestPageMs;
+    state.counters["longest_drag_frame_ms"] = frames.longestDragMs;
     state.counters["lines"] = double(view->model()->rowCount());
     view.reset();
     controller.reset();
@@ -169,11 +99,4 @@ BENCHMARK(BM_OrderTasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterat
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return bench::runBenchmarksIn<QApplication>(argc, argv); }

@@ -104,6 +104,36 @@ RowMapping<T> readColumns(Read read) {
   };
 }
 
+// A row mapping for a result that starts with all of a table's columns
+// under their own names (`SELECT t.*, ...`): `fill(row, tableRow, reader)`
+// takes what it needs of the table's row and reads the result's own columns
+// after it.
+template <typename T, typename Table, typename Fill>
+RowMapping<T> extendingRow(const Table& table, Fill fill) {
+  return readColumns<T>([table, fill](ColumnReader& r) {
+    const typename Table::Data tableRow = r.nested(table);
+    T row;
+    fill(row, tableRow, r);
+    return row;
+  });
+}
+
+// Copies the named members of `from` into the same-named members of `to`,
+// so a result row that repeats some of its table's fields names each once:
+//   VELTRIX_DB_COPY_MEMBERS(row, note, jobSiteNoteIdExternal, content, createdAt);
+#define VELTRIX_DB_COPY_MEMBERS(to, from, ...) \
+  __VA_OPT__(VELTRIX_DB_EXPAND(VELTRIX_DB_COPY_EACH(to, from, __VA_ARGS__)))
+#define VELTRIX_DB_COPY_EACH(to, from, member, ...) \
+  (to).member = (from).member;                      \
+  __VA_OPT__(VELTRIX_DB_COPY_AGAIN VELTRIX_DB_PARENS(to, from, __VA_ARGS__))
+#define VELTRIX_DB_COPY_AGAIN() VELTRIX_DB_COPY_EACH
+#define VELTRIX_DB_PARENS ()
+// Rescans enough times for 64 members.
+#define VELTRIX_DB_EXPAND(...) VELTRIX_DB_EXPAND3(VELTRIX_DB_EXPAND3(VELTRIX_DB_EXPAND3(VELTRIX_DB_EXPAND3(__VA_ARGS__))))
+#define VELTRIX_DB_EXPAND3(...) VELTRIX_DB_EXPAND2(VELTRIX_DB_EXPAND2(VELTRIX_DB_EXPAND2(VELTRIX_DB_EXPAND2(__VA_ARGS__))))
+#define VELTRIX_DB_EXPAND2(...) VELTRIX_DB_EXPAND1(VELTRIX_DB_EXPAND1(VELTRIX_DB_EXPAND1(VELTRIX_DB_EXPAND1(__VA_ARGS__))))
+#define VELTRIX_DB_EXPAND1(...) __VA_ARGS__
+
 // A parameter that may be absent binds NULL.
 template <typename T>
 SqlValue optionalArg(const std::optional<T>& value) {

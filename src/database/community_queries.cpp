@@ -66,25 +66,15 @@ Query<EmptyCommunity> OrganisationQueries::getEmptyCommunitiesForAccount(std::in
 }
 
 Query<CommunityDetailData> OrganisationQueries::getCommunity(std::int64_t communityId) const {
-  const tables::Community community(db_);
   const tables::Market market(db_);
-  auto mapping = readColumns<CommunityDetailData>([community, market](ColumnReader& r) {
-    const CommunityData c = r.nested(community);
-    CommunityDetailData d;
-    d.communityId = c.communityId;
-    d.communityName = c.communityName;
-    d.communityStreet1 = c.communityStreet1;
-    d.communityStreet2 = c.communityStreet2;
-    d.communityCity = c.communityCity;
-    d.communityState = c.communityState;
-    d.communityZip = c.communityZip;
-    d.productTypes = c.productTypes;
-    d.updatedAt = c.updatedAt;
-    d.market = r.nested(market, QStringLiteral("nested_0"));
-    d.lotCountTotal = r.get<col::Int>("lot_count_total");
-    d.lotCountActive = r.get<col::Int>("lot_count_active");
-    return d;
-  });
+  auto mapping = extendingRow<CommunityDetailData>(
+      tables::Community(db_), [market](CommunityDetailData& row, const CommunityData& c, ColumnReader& r) {
+        VELTRIX_DB_COPY_MEMBERS(row, c, communityId, communityName, communityStreet1, communityStreet2, communityCity,
+                                communityState, communityZip, productTypes, updatedAt);
+        row.market = r.nested(market, QStringLiteral("nested_0"));
+        row.lotCountTotal = r.get<col::Int>("lot_count_total");
+        row.lotCountActive = r.get<col::Int>("lot_count_active");
+      });
   return select<CommunityDetailData>(
       QStringLiteral(
           R"(SELECT c.*,"Market"."market_id" AS "nested_0.market_id", "Market"."market_name" AS "nested_0.market_name", )"
@@ -99,18 +89,14 @@ Query<CommunityDetailData> OrganisationQueries::getCommunity(std::int64_t commun
 }
 
 Query<CommunityAccountExpanded> OrganisationQueries::getCommunityAccountsForId(std::int64_t communityId) const {
-  const tables::CommunityAccount links(db_);
-  auto mapping = readColumns<CommunityAccountExpanded>([links](ColumnReader& r) {
-    const CommunityAccountData link = r.nested(links);
-    CommunityAccountExpanded e;
-    e.communityAccountId = link.communityAccountId;
-    e.communityId = link.communityId;
-    e.accountId = link.accountId;
-    e.communityName = r.get<col::Text>("community_name");
-    e.accountName = r.get<col::Text>("account_name");
-    r.get<col::Int>("market_id");
-    return e;
-  });
+  auto mapping = extendingRow<CommunityAccountExpanded>(
+      tables::CommunityAccount(db_),
+      [](CommunityAccountExpanded& row, const CommunityAccountData& link, ColumnReader& r) {
+        VELTRIX_DB_COPY_MEMBERS(row, link, communityAccountId, communityId, accountId);
+        row.communityName = r.get<col::Text>("community_name");
+        row.accountName = r.get<col::Text>("account_name");
+        r.get<col::Int>("market_id");
+      });
   return select<CommunityAccountExpanded>(
       QStringLiteral(R"(
 SELECT ca.*, c.community_name, a.account_name, a.market_id

@@ -35,37 +35,20 @@ SET attachment_status = ?1,
 WHERE job_site_note_attachment_id_external )");
 
 RowMapping<JobSiteNoteAttachmentNote> attachmentNoteMapping(const tables::JobSiteNoteAttachment& attachments) {
-  return readColumns<JobSiteNoteAttachmentNote>([attachments](ColumnReader& r) {
-    const JobSiteNoteAttachmentData a = r.nested(attachments);
-    JobSiteNoteAttachmentNote row;
-    row.jobSiteNoteAttachmentIdExternal = a.jobSiteNoteAttachmentIdExternal;
-    row.jobSiteNoteIdExternal = a.jobSiteNoteIdExternal;
-    row.jobSiteIdExternal = a.jobSiteIdExternal;
-    row.fileExtension = a.fileExtension;
-    row.attachmentStatus = a.attachmentStatus;
-    row.uploadStatus = a.uploadStatus;
-    row.noteContent = r.get<col::OptText>("note_content");
-    row.noteCategory = r.get<col::Code<NoteCategory>>("note_category");
-    return row;
-  });
+  return extendingRow<JobSiteNoteAttachmentNote>(
+      attachments, [](JobSiteNoteAttachmentNote& row, const JobSiteNoteAttachmentData& a, ColumnReader& r) {
+        VELTRIX_DB_COPY_MEMBERS(row, a, jobSiteNoteAttachmentIdExternal, jobSiteNoteIdExternal, jobSiteIdExternal,
+                                fileExtension, attachmentStatus, uploadStatus);
+        row.noteContent = r.get<col::OptText>("note_content");
+        row.noteCategory = r.get<col::Code<NoteCategory>>("note_category");
+      });
 }
 
 RowMapping<JobSiteNoteRow> noteRowMapping(const tables::JobSiteNote& notes) {
-  return readColumns<JobSiteNoteRow>([notes](ColumnReader& r) {
-    const JobSiteNoteData n = r.nested(notes);
-    JobSiteNoteRow row;
-    row.jobSiteNoteIdExternal = n.jobSiteNoteIdExternal;
-    row.jobSiteIdExternal = n.jobSiteIdExternal;
-    row.category = n.category;
-    row.isEmailNote = n.isEmailNote;
-    row.content = n.content;
-    row.isEdited = n.isEdited;
-    row.syncStatus = n.syncStatus;
-    row.createdAt = n.createdAt;
-    row.createdBy = n.createdBy;
+  return extendingRow<JobSiteNoteRow>(notes, [](JobSiteNoteRow& row, const JobSiteNoteData& n, ColumnReader& r) {
+    VELTRIX_DB_COPY_MEMBERS(row, n, jobSiteNoteIdExternal, jobSiteIdExternal, category, isEmailNote, content, isEdited,
+                            syncStatus, createdAt, createdBy, sendStatus);
     row.createdByName = r.get<col::OptText>("created_by_name");
-    row.sendStatus = n.sendStatus;
-    return row;
   });
 }
 

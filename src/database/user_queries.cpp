@@ -18,16 +18,10 @@ WHERE d.division_id = t.division_id
 const QSet<QString> kTeamTables{QStringLiteral("Division"), QStringLiteral("Market"), QStringLiteral("Team")};
 
 RowMapping<TeamListData> teamMapping(const tables::Team& teams) {
-  return readColumns<TeamListData>([teams](ColumnReader& r) {
-    const TeamData t = r.nested(teams);
-    TeamListData e;
-    e.teamId = t.teamId;
-    e.teamName = t.teamName;
-    e.createdAt = t.createdAt;
-    e.updatedAt = t.updatedAt;
-    e.divisionName = r.get<col::Text>("division_name");
-    e.marketName = r.get<col::Text>("market_name");
-    return e;
+  return extendingRow<TeamListData>(teams, [](TeamListData& row, const TeamData& t, ColumnReader& r) {
+    VELTRIX_DB_COPY_MEMBERS(row, t, teamId, teamName, createdAt, updatedAt);
+    row.divisionName = r.get<col::Text>("division_name");
+    row.marketName = r.get<col::Text>("market_name");
   });
 }
 
@@ -44,18 +38,12 @@ Query<TeamListData> OrganisationQueries::getAvailableTeams() const {
 }
 
 Query<TeamUserListData> OrganisationQueries::getTeamUserList(std::int64_t teamId) const {
-  const tables::User users(db_);
-  auto mapping = readColumns<TeamUserListData>([users](ColumnReader& r) {
-    const UserData u = r.nested(users);
-    TeamUserListData e;
-    e.userId = u.userId;
-    e.firstName = u.firstName;
-    e.lastName = u.lastName;
-    e.fullName = u.fullName;
-    e.teamUserId = r.get<col::Int>("team_user_id");
-    e.assignmentRole = r.get<col::Code<AssignmentRole>>("assignment_role");
-    return e;
-  });
+  auto mapping = extendingRow<TeamUserListData>(
+      tables::User(db_), [](TeamUserListData& row, const UserData& u, ColumnReader& r) {
+        VELTRIX_DB_COPY_MEMBERS(row, u, userId, firstName, lastName, fullName);
+        row.teamUserId = r.get<col::Int>("team_user_id");
+        row.assignmentRole = r.get<col::Code<AssignmentRole>>("assignment_role");
+      });
   return select<TeamUserListData>(
       QStringLiteral(R"(
 SELECT u.*, tu.team_user_id, tu.assignment_role

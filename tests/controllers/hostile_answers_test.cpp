@@ -49,15 +49,7 @@ class HostileAnswersTest : public test::SyncWorld {
     sync.reset();
     SyncWorld::TearDown();
   }
-  std::string syncFailure() {
-    sync->resetLastSyncAttempt();
-    try {
-      runTask(sync->trySync());
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "(no failure)";
-  }
+  std::string syncFailure() { return attemptFailure(*sync); }
 
   std::unique_ptr<SyncService> sync;
 };

@@ -111,6 +111,16 @@ void SyncServiceWorld::SetUp() {
   sync = std::make_unique<SyncService>();
 }
 
+std::string SyncWorld::attemptFailure(SyncService& sync) {
+  sync.resetLastSyncAttempt();
+  try {
+    runTask(sync.trySync());
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return "(no failure)";
+}
+
 void SyncServiceWorld::TearDown() {
   settle();
   sync.reset();

@@ -61,6 +61,9 @@ class SyncWorld : public TempDirTest {
   std::optional<QString> storedServerTime();
   // Lets the answers of unawaited requests and database jobs arrive.
   void settle();
+  // The error of one attempt past the 10 s guard; "(no failure)" when it
+  // succeeds.
+  static std::string attemptFailure(SyncService& sync);
 
   FakeService service;
   std::shared_ptr<TestSession> session = std::make_shared<TestSession>();

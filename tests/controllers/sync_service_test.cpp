@@ -55,15 +55,7 @@ class SyncServiceTest : public test::SyncServiceWorld {
     answerNext(answer({initialResult()}));
     syncNow();
   }
-  std::string syncFailure() {
-    sync->resetLastSyncAttempt();
-    try {
-      runTask(sync->trySync());
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "(no failure)";
-  }
+  std::string syncFailure() { return attemptFailure(*sync); }
   QList<test::RecordedRequest> fetches() const { return service.requestsTo(QStringLiteral("/sync/fetch")); }
   // The acknowledgements are not awaited, so they may reach the service in
   // any order: waits for the number expected and gives them sorted.

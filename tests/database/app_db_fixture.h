@@ -4,6 +4,7 @@
 #include "database/app_db.h"
 
 #include "harness/test_support.h"
+#include "test_rows.h"
 
 #include <memory>
 
@@ -51,47 +52,19 @@ class AppDbTest : public test::TempDirTest {
 
   void addUser(std::int64_t id, const QString& first, const QString& last, UserType type = UserType::internal,
                bool enabled = true) {
-    UserCompanion c;
-    c.userId = id;
-    c.userType = type;
-    c.username = QStringLiteral("user%1").arg(id);
-    c.email = QStringLiteral("user%1@example.com").arg(id);
-    c.firstName = first;
-    c.lastName = last;
-    c.fullName = first + QLatin1Char(' ') + last;
-    c.isEnabled = enabled;
-    run(db->user().insertOnConflictUpdate(c));
+    run(db->user().insertOnConflictUpdate(rows::user(id, first, last, type, enabled)));
   }
   void addMarket(std::int64_t id, const QString& name, bool assigned = true) {
-    MarketCompanion c;
-    c.marketId = id;
-    c.marketName = name;
-    c.isUserAssigned = assigned;
-    run(db->market().insert(stamped(c)));
+    run(db->market().insert(stamped(rows::market(id, name, assigned))));
   }
   void addCommunity(std::int64_t id, std::int64_t marketId, const QString& name) {
-    CommunityCompanion c;
-    c.communityId = id;
-    c.marketId = marketId;
-    c.communityName = name;
-    run(db->community().insert(stamped(c)));
+    run(db->community().insert(stamped(rows::community(id, marketId, name))));
   }
   void addAccount(std::int64_t id, std::int64_t marketId, const QString& name) {
-    AccountCompanion c;
-    c.accountId = id;
-    c.marketId = marketId;
-    c.accountName = name;
-    run(db->account().insert(stamped(c)));
+    run(db->account().insert(stamped(rows::account(id, marketId, name))));
   }
   void addDivision(std::int64_t id, const QString& name, bool assigned, std::int64_t overdueDays = 14) {
-    DivisionCompanion c;
-    c.divisionId = id;
-    c.divisionName = name;
-    c.defaultIdentifierMethod = IdentifierMethod::lotBlock;
-    c.lotGridConfig = LotGridConfig();
-    c.statusOverdueDays = overdueDays;
-    c.isUserAssigned = assigned;
-    run(db->division().insert(stamped(c)));
+    run(db->division().insert(stamped(rows::division(id, name, assigned, overdueDays))));
   }
   // A market 1 "Austin", community 10 "Oak Hill" and builder 100 "Acme".
   void addOrganisation() {

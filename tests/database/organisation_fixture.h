@@ -18,20 +18,10 @@ class OrganisationTest : public AppDbTest {
   }
 
   void addTeam(std::int64_t id, std::int64_t divisionId, std::int64_t marketId, const QString& name) {
-    TeamCompanion c;
-    c.teamId = id;
-    c.divisionId = divisionId;
-    c.marketId = marketId;
-    c.teamName = name;
-    run(db->team().insert(audited(c)));
+    run(db->team().insert(audited(rows::team(id, divisionId, marketId, name))));
   }
   void addTeamUser(std::int64_t id, std::int64_t teamId, std::int64_t userId, AssignmentRole role) {
-    TeamUserCompanion c;
-    c.teamUserId = id;
-    c.teamId = teamId;
-    c.userId = userId;
-    c.assignmentRole = role;
-    run(db->teamUser().insert(audited(c)));
+    run(db->teamUser().insert(audited(rows::teamUser(id, teamId, userId, role))));
   }
   void assignUser(std::int64_t id, std::int64_t communityId, std::int64_t userId, AssignmentRole role) {
     assign(id, communityId, userId, AssignmentType::user, role);
@@ -42,13 +32,7 @@ class OrganisationTest : public AppDbTest {
   }
   void assign(std::int64_t id, std::int64_t communityId, std::int64_t entityId, AssignmentType type,
               AssignmentRole role) {
-    CommunityAssignmentCompanion c;
-    c.communityAssignmentId = id;
-    c.communityId = communityId;
-    c.assignedEntityId = entityId;
-    c.assignmentType = type;
-    c.assignmentRole = role;
-    run(db->communityAssignment().insert(audited(c)));
+    run(db->communityAssignment().insert(audited(rows::assignment(id, communityId, entityId, type, role))));
   }
   void linkAccount(std::int64_t id, std::int64_t communityId, std::int64_t accountId) {
     CommunityAccountCompanion c;
@@ -58,10 +42,7 @@ class OrganisationTest : public AppDbTest {
     run(db->communityAccount().insert(audited(c)));
   }
   void addAlias(std::int64_t id, std::int64_t communityId, const QString& name) {
-    CommunityAliasCompanion c;
-    c.communityAliasId = id;
-    c.communityId = communityId;
-    c.aliasName = name;
+    CommunityAliasCompanion c = rows::alias(id, communityId, name);
     c.aliasTag = std::optional<QString>();
     run(db->communityAlias().insert(audited(c)));
   }
@@ -72,11 +53,7 @@ class OrganisationTest : public AppDbTest {
     run(db->accountMaster().insert(audited(c)));
   }
   void linkDivisionMarket(std::int64_t id, std::int64_t divisionId, std::int64_t marketId) {
-    DivisionMarketCompanion c;
-    c.divisionMarketId = id;
-    c.divisionId = divisionId;
-    c.marketId = marketId;
-    run(db->divisionMarket().insert(audited(c)));
+    run(db->divisionMarket().insert(audited(rows::divisionMarket(id, divisionId, marketId))));
   }
   void linkDivisionAccount(std::int64_t id, std::int64_t divisionId, std::int64_t accountId) {
     DivisionAccountConfigCompanion c;

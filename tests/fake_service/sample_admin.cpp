@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fake_service/fake_service.h"
+#include "fake_service/sample_answers.h"
 #include "fake_service/sample_data.h"
 #include "model/serializers.h"
 
@@ -23,9 +24,6 @@ namespace {
 using test::FakeResponse;
 using test::FakeService;
 using test::RecordedRequest;
-using Json = nlohmann::ordered_json;
-
-FakeResponse jsonAnswer(const Json& body) { return FakeResponse::json(QByteArray::fromStdString(body.dump())); }
 
 QString isoDaysAgo(int days) {
   return QDateTime::currentDateTimeUtc().addDays(-days).toString(Qt::ISODate);
@@ -218,7 +216,7 @@ std::int64_t queryId(const RecordedRequest& request, const QString& key) {
   return request.queryValue(key).toLongLong();
 }
 
-FakeResponse refused(const char* message) { return jsonAnswer({{"success", false}, {"message", message}}); }
+FakeResponse refused(const char* message) { return jsonAnswer(refusal(message)); }
 
 FakeResponse userConfigAnswer(const RecordedRequest& request) {
   const auto it = adminUsers().find(queryId(request, QStringLiteral("user_id")));
@@ -372,20 +370,16 @@ FakeResponse deleteTeamUser(const RecordedRequest& request) {
 
 AdminSyncRecords sampleAdminRecords() {
   AdminSyncRecords records;
-  const Timestamp audit = Timestamp::parse(kAudit);
+  const RecordStamp stamped(Timestamp::parse(kAudit));
   for (const auto& [id, user] : adminUsers()) {
     records.users.push_back(toUser(user));
     records.userDivisions.push_back(
-        UserDivisionBuilder().userDivisionId(id).userId(id).divisionId(1).createdAt(audit).createdBy(1).updatedAt(audit).updatedBy(1).build());
+        stamped(UserDivisionBuilder().userDivisionId(id).userId(id).divisionId(1)).build());
     for (std::int64_t market : user.markets) {
-      records.userMarkets.push_back(UserMarketBuilder()
+      records.userMarkets.push_back(stamped(UserMarketBuilder()
                                         .userMarketId(id * 10 + market)
                                         .userId(id)
-                                        .marketId(market)
-                                        .createdAt(audit)
-                                        .createdBy(1)
-                                        .updatedAt(audit)
-                                        .updatedBy(1)
+                                        .marketId(market))
                                         .build());
     }
   }
@@ -393,26 +387,18 @@ AdminSyncRecords sampleAdminRecords() {
     records.teams.push_back(standardSerializers().fromJson<Team>(teamJson(team)));
   }
   for (const auto& [id, team, user] : memberships()) {
-    records.teamUsers.push_back(TeamUserBuilder()
+    records.teamUsers.push_back(stamped(TeamUserBuilder()
                                     .teamUserId(id)
                                     .teamId(team)
                                     .userId(user)
-                                    .assignmentRole(AssignmentRole::field)
-                                    .createdAt(audit)
-                                    .createdBy(1)
-                                    .updatedAt(audit)
-                                    .updatedBy(1)
+                                    .assignmentRole(AssignmentRole::field))
                                     .build());
   }
   for (const auto& [market, name] : kMarkets) {
-    records.divisionMarkets.push_back(DivisionMarketBuilder()
+    records.divisionMarkets.push_back(stamped(DivisionMarketBuilder()
                                           .divisionMarketId(market)
                                           .divisionId(1)
-                                          .marketId(market)
-                                          .createdAt(audit)
-                                          .createdBy(1)
-                                          .updatedAt(audit)
-                                          .updatedBy(1)
+                                          .marketId(market))
                                           .build());
   }
   return records;

@@ -3,16 +3,12 @@
 // findings, and the answers of the community, crawler and lot import
 // endpoints (each change is echoed as the service would store it).
 
-#include <QDateTime>
-
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
-#include <atomic>
 #include <map>
 #include <tuple>
 
 #include "fake_service/fake_service.h"
+#include "fake_service/sample_answers.h"
 #include "fake_service/sample_data.h"
 #include "model/assignment_role.h"
 #include "model/assignment_type.h"
@@ -31,45 +27,13 @@ namespace {
 
 using test::FakeResponse;
 using test::RecordedRequest;
-using Json = nlohmann::ordered_json;
 
-const Timestamp kStamp = Timestamp::utc({2024, 2, 1, 9});
-
-template <typename Builder>
-Builder& stamped(Builder& b) {
-  b.createdAt(kStamp).createdBy(1).updatedAt(kStamp).updatedBy(1);
-  return b;
-}
-
-std::int64_t nextId() {
-  static std::atomic<std::int64_t> id{5000};
-  return ++id;
-}
-
-std::int64_t queryInt(const RecordedRequest& request, const char* key) {
-  return request.queryValue(QString::fromUtf8(key)).toLongLong();
-}
-
-FakeResponse jsonAnswer(const Json& body) { return FakeResponse::json(QByteArray::fromStdString(body.dump())); }
+const RecordStamp stamped(Timestamp::utc({2024, 2, 1, 9}));
+IdSequence nextId(5000);
 
 template <typename T>
 Json wireJson(const T& value) {
   return standardSerializers().toJson(value);
-}
-
-Json success(const char* key, const Json& record) {
-  Json body;
-  body["success"] = true;
-  body["message"] = "";
-  body[key] = record;
-  return body;
-}
-
-Json refusal(const char* message) {
-  Json body;
-  body["success"] = false;
-  body["message"] = message;
-  return body;
 }
 
 const QList<CrawlerCommunity>& crawlerFindings() {
@@ -140,25 +104,13 @@ std::map<std::int64_t, Json>& communityStore() {
 }
 
 FakeResponse updatedCommunity(const RecordedRequest& request) {
-  const auto update = Json::parse(request.body.toStdString(), nullptr, false);
-  if (!update.is_object()) return FakeResponse::json(R"({"success":false,"message":"Invalid update"})", 422);
-  const std::int64_t id = update.value("community_id", std::int64_t(0));
-  auto& store = communityStore();
-  if (!store.count(id)) return jsonAnswer(refusal("No such community"));
-  Json& community = store[id];
-  for (const auto& [key, value] : update.items()) {
-    if (key.rfind("has_", 0) == 0 && value == true) community[key.substr(4)] = update.value(key.substr(4), Json());
-  }
-  community["updated_at"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
-  return jsonAnswer(success("community", community));
+  return updateStored(communityStore(), request, "community_id", "community", "No such community");
 }
 
 }  // namespace
 
 void addCommunitySamples(SyncResultsBuilder& results) {
-  AccountBuilder dune;
-  dune.accountId(103).marketId(1).accountName(QStringLiteral("Dune Homes")).noteEmailRecipients(wire::List<QString>());
-  results.accounts().add(stamped(dune).build());
+  for (const Account& builder : sampleBuilders({{103, 1, "Dune Homes"}}, stamped)) results.accounts().add(builder);
   CommunityBuilder willow;
   willow.communityId(13)
       .marketId(1)
@@ -210,7 +162,7 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
   };
   post("/community/update", &updatedCommunity);
   post("/community/new", [](const RecordedRequest& request) {
-    const auto create = Json::parse(request.body.toStdString(), nullptr, false);
+    const Json create = bodyOf(request);
     if (!create.is_object()) return jsonAnswer(refusal("Invalid community"));
     const std::int64_t id = nextId();
     Json body = success("community", communityJson(id, create.value("market_id", std::int64_t(1)),
@@ -295,7 +247,7 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
 
   // A lot created offline, as the service stores it.
   post("/jobsite/new", [](const RecordedRequest& request) {
-    auto lot = Json::parse(request.body.toStdString(), nullptr, false);
+    Json lot = bodyOf(request);
     if (!lot.is_object()) return jsonAnswer(refusal("Invalid lot"));
     const std::string lotText = lot.value("lot", std::string());
     const std::string block = lot.value("block", std::string());
@@ -312,12 +264,7 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
       lot[status] = 0;
     }
     lot["hvac_status"] = false;
-    const std::string now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
-    lot["created_at"] = now;
-    lot["created_by"] = 1;
-    lot["updated_at"] = now;
-    lot["updated_by"] = 1;
-    return jsonAnswer(success("job_site", lot));
+    return jsonAnswer(success("job_site", withAudit(lot)));
   });
 
   // The sample service checks only that a file came: an empty one has errors.

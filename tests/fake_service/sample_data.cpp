@@ -10,6 +10,7 @@
 
 #include "fake_service/fake_service.h"
 #include "fake_service/sample_admin.h"
+#include "fake_service/sample_answers.h"
 #include "fake_service/sample_lot_detail.h"
 #include "fake_service/sample_lots.h"
 #include "fake_service/sample_notes.h"
@@ -43,11 +44,7 @@ User makeUser(std::int64_t id, UserType type, const char* username, const char* 
       .build();
 }
 
-template <typename Builder>
-Builder& audited(Builder& builder) {
-  builder.createdAt(kCreated).createdBy(1).updatedAt(kCreated).updatedBy(1);
-  return builder;
-}
+const RecordStamp audited(kCreated);
 
 struct LotRow {
   const char* id;
@@ -164,7 +161,7 @@ FakeResponse withRoles(FakeResponse response, const SampleUser& user) {
 // The sample lot with the fields of a lot update whose "has_" flag is set,
 // as the service answers it; nothing for an unknown lot.
 FakeResponse updatedLot(const RecordedRequest& request) {
-  const auto update = nlohmann::ordered_json::parse(request.body.toStdString(), nullptr, false);
+  const Json update = bodyOf(request);
   if (!update.is_object()) return detail(422, "Invalid lot update");
   const std::string id = update.value("job_site_id_external", std::string());
   std::optional<JobSite> stored = generatedSampleLot(id);
@@ -172,14 +169,12 @@ FakeResponse updatedLot(const RecordedRequest& request) {
     if (id == kLots[i].id) stored = makeLot(kLots[i], std::int64_t(i) + 1);
   }
   if (stored) {
-    auto lot = standardSerializers().toJson(*stored);
-    for (const auto& [key, value] : update.items()) {
-      if (key.rfind("has_", 0) == 0 && value == true) lot[key.substr(4)] = update.value(key.substr(4), nlohmann::ordered_json());
-    }
-    nlohmann::ordered_json body;
+    Json lot = standardSerializers().toJson(*stored);
+    applyFlaggedFields(lot, update);
+    Json body;
     body["success"] = true;
     body["job_site"] = lot;
-    return FakeResponse::json(QByteArray::fromStdString(body.dump()));
+    return jsonAnswer(body);
   }
   return FakeResponse::json(R"({"success":false,"message":"No such lot"})");
 }
@@ -230,14 +225,8 @@ QByteArray initialSyncAnswer() {
     b.marketId(id).marketName(QString::fromUtf8(name)).isUserAssigned(true);
     markets.push_back(audited(b).build());
   }
-  std::vector<Account> accounts;
-  for (const auto& [id, market, name] : {std::tuple<std::int64_t, std::int64_t, const char*>{100, 1, "Acme Homes"},
-                                         {101, 1, "Brightline Builders"},
-                                         {102, 2, "Cedar Crest Homes"}}) {
-    AccountBuilder b;
-    b.accountId(id).marketId(market).accountName(QString::fromUtf8(name)).noteEmailRecipients(wire::List<QString>());
-    accounts.push_back(audited(b).build());
-  }
+  const std::vector<Account> accounts = sampleBuilders(
+      {{100, 1, "Acme Homes"}, {101, 1, "Brightline Builders"}, {102, 2, "Cedar Crest Homes"}}, audited);
   std::vector<Community> communities;
   for (const auto& [id, market, name] : {std::tuple<std::int64_t, std::int64_t, const char*>{10, 1, "Oak Ridge"},
                                          {11, 1, "Maple Hollow"},

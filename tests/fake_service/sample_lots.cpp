@@ -1,5 +1,7 @@
 #include "fake_service/sample_lots.h"
 
+#include "fake_service/sample_answers.h"
+
 #include <QDateTime>
 
 #include <array>
@@ -38,11 +40,7 @@ Timestamp daysAgo(int days) {
   return Timestamp::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch() - std::int64_t(days) * 86'400'000);
 }
 
-template <typename Builder>
-Builder& audited(Builder& builder) {
-  builder.createdAt(kCreated).createdBy(1).updatedAt(kCreated).updatedBy(1);
-  return builder;
-}
+const RecordStamp audited(kCreated);
 
 // Statuses walk through every member of each enumeration, each column at its own pace.
 template <typename Enum>
@@ -130,11 +128,9 @@ void addSampleLots(SampleWorld& world) {
     b.marketId(id).marketName(QString::fromUtf8(name)).isUserAssigned(true);
     world.markets.push_back(audited(b).build());
   }
-  for (const auto& [id, market, name] : {std::tuple<std::int64_t, std::int64_t, const char*>{104, 3, "Hearthstone Homes"},
-                                         {105, 4, "Lakeside Living"}}) {
-    AccountBuilder b;
-    b.accountId(id).marketId(market).accountName(QString::fromUtf8(name)).noteEmailRecipients(wire::List<QString>());
-    world.accounts.push_back(audited(b).build());
+  for (const Account& builder :
+       sampleBuilders({{104, 3, "Hearthstone Homes"}, {105, 4, "Lakeside Living"}}, audited)) {
+    world.accounts.push_back(builder);
   }
   std::int64_t linkId = 100;
   std::int64_t assignmentId = 200;

@@ -4,15 +4,11 @@
 // the answers of the builder, division and market endpoints (each change is
 // echoed as the service would store it).
 
-#include <QDateTime>
-
-#include <nlohmann/json.hpp>
-
-#include <atomic>
 #include <map>
 #include <tuple>
 
 #include "fake_service/fake_service.h"
+#include "fake_service/sample_answers.h"
 #include "fake_service/sample_data.h"
 #include "model/account.h"
 #include "model/account_master.h"
@@ -31,52 +27,9 @@ namespace {
 
 using test::FakeResponse;
 using test::RecordedRequest;
-using Json = nlohmann::ordered_json;
 
-const Timestamp kStamp = Timestamp::utc({2024, 3, 4, 10});
-
-template <typename Builder>
-Builder& stamped(Builder& b) {
-  b.createdAt(kStamp).createdBy(1).updatedAt(kStamp).updatedBy(1);
-  return b;
-}
-
-std::int64_t nextId() {
-  static std::atomic<std::int64_t> id{23500};
-  return ++id;
-}
-
-std::string now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
-
-FakeResponse jsonAnswer(const Json& body) { return FakeResponse::json(QByteArray::fromStdString(body.dump())); }
-
-Json success(const char* key, const Json& record) {
-  Json body;
-  body["success"] = true;
-  body["message"] = "";
-  body[key] = record;
-  return body;
-}
-
-Json refusal(const char* message) {
-  Json body;
-  body["success"] = false;
-  body["message"] = message;
-  return body;
-}
-
-Json audit() { return {{"created_at", now()}, {"created_by", 1}, {"updated_at", now()}, {"updated_by", 1}}; }
-
-Json withAudit(Json record) {
-  for (const auto& [key, value] : audit().items()) record[key] = value;
-  return record;
-}
-
-std::int64_t queryInt(const RecordedRequest& request, const char* key) {
-  return request.queryValue(QString::fromUtf8(key)).toLongLong();
-}
-
-Json bodyOf(const RecordedRequest& request) { return Json::parse(request.body.toStdString(), nullptr, false); }
+const RecordStamp stamped(Timestamp::utc({2024, 3, 4, 10}));
+IdSequence nextId(23500);
 
 // The builders and divisions of the first sync, so an update answers with the
 // whole stored record and the changed fields.
@@ -91,14 +44,6 @@ std::map<std::int64_t, Json>& store(const char* listKey, const char* idKey) {
     }
   }
   return at->second;
-}
-
-// Applies the fields whose "has_" flag is set.
-void applyUpdate(Json& record, const Json& update) {
-  for (const auto& [key, value] : update.items()) {
-    if (key.rfind("has_", 0) == 0 && value == true) record[key.substr(4)] = update.value(key.substr(4), Json());
-  }
-  record["updated_at"] = now();
 }
 
 FakeResponse newAccount(const RecordedRequest& request) {
@@ -123,26 +68,15 @@ FakeResponse newAccount(const RecordedRequest& request) {
 }
 
 FakeResponse updatedAccount(const RecordedRequest& request) {
-  const Json update = bodyOf(request);
-  if (!update.is_object()) return FakeResponse::json(R"({"success":false,"message":"Invalid update"})", 422);
-  auto& accounts = store("accounts", "account_id");
-  const std::int64_t id = update.value("account_id", std::int64_t(0));
-  if (!accounts.count(id)) return jsonAnswer(refusal("No such builder"));
-  Json& account = accounts[id];
-  applyUpdate(account, update);
-  if (account.contains("account_master_id") && account["account_master_id"].is_null()) account.erase("account_master_id");
-  return jsonAnswer(success("account", account));
+  const auto dropClearedNationalBuilder = [](Json& account) {
+    if (account.contains("account_master_id") && account["account_master_id"].is_null()) account.erase("account_master_id");
+  };
+  return updateStored(store("accounts", "account_id"), request, "account_id", "account", "No such builder",
+                      dropClearedNationalBuilder);
 }
 
 FakeResponse updatedDivision(const RecordedRequest& request) {
-  const Json update = bodyOf(request);
-  if (!update.is_object()) return FakeResponse::json(R"({"success":false,"message":"Invalid update"})", 422);
-  auto& divisions = store("divisions", "division_id");
-  const std::int64_t id = update.value("division_id", std::int64_t(0));
-  if (!divisions.count(id)) return jsonAnswer(refusal("No such division"));
-  Json& division = divisions[id];
-  applyUpdate(division, update);
-  return jsonAnswer(success("division", division));
+  return updateStored(store("divisions", "division_id"), request, "division_id", "division", "No such division");
 }
 
 FakeResponse newDivision(const RecordedRequest& request) {
@@ -220,22 +154,12 @@ void addOrgSamples(SyncResultsBuilder& results) {
     b.divisionMarketId(id).divisionId(division).marketId(market);
     results.divisionMarkets().add(stamped(b).build());
   }
-  {
-    AccountBuilder lakeside;
-    lakeside.accountId(23040)
-        .marketId(1)
-        .accountMasterId(23030)
-        .accountName(QStringLiteral("Lakeside Homes"))
-        .noteEmailRecipients(wire::List<QString>(
-            {QStringLiteral("office@lakeside.example"), QStringLiteral("pm@lakeside.example")}));
-    results.accounts().add(stamped(lakeside).build());
-    AccountBuilder harbor;
-    harbor.accountId(23041)
-        .marketId(23010)
-        .accountMasterId(23031)
-        .accountName(QStringLiteral("Harbor Point Builders"))
-        .noteEmailRecipients(wire::List<QString>());
-    results.accounts().add(stamped(harbor).build());
+  for (const Account& builder :
+       sampleBuilders({{23040, 1, "Lakeside Homes", 23030,
+                        {QStringLiteral("office@lakeside.example"), QStringLiteral("pm@lakeside.example")}},
+                       {23041, 23010, "Harbor Point Builders", 23031}},
+                      stamped)) {
+    results.accounts().add(builder);
   }
   // Lakeside builds in Oak Ridge beside Acme.
   CommunityAccountBuilder link;

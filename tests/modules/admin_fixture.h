@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "../controllers/shell_test_support.h"
+#include "../database/test_rows.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 
@@ -31,42 +32,19 @@ class AdminPageTest : public SessionTest {
     return c;
   }
   void addMarket(std::int64_t id, const QString& name, bool assigned = true) {
-    db::MarketCompanion c;
-    c.marketId = id;
-    c.marketName = name;
-    c.isUserAssigned = assigned;
-    run(db->market().insertOnConflictUpdate(stamped(c)));
+    run(db->market().insertOnConflictUpdate(stamped(db::testing::rows::market(id, name, assigned))));
   }
   void addDivision(std::int64_t id, const QString& name, bool assigned = true) {
-    db::DivisionCompanion c;
-    c.divisionId = id;
-    c.divisionName = name;
-    c.defaultIdentifierMethod = IdentifierMethod::lotBlock;
-    c.lotGridConfig = LotGridConfig();
-    c.statusOverdueDays = 14;
-    c.isUserAssigned = assigned;
-    run(db->division().insertOnConflictUpdate(stamped(c)));
+    run(db->division().insertOnConflictUpdate(stamped(db::testing::rows::division(id, name, assigned))));
   }
   void addDivisionMarket(std::int64_t id, std::int64_t divisionId, std::int64_t marketId) {
-    db::DivisionMarketCompanion c;
-    c.divisionMarketId = id;
-    c.divisionId = divisionId;
-    c.marketId = marketId;
-    run(db->divisionMarket().insertOnConflictUpdate(stamped(c)));
+    run(db->divisionMarket().insertOnConflictUpdate(stamped(db::testing::rows::divisionMarket(id, divisionId, marketId))));
   }
   void addAccount(std::int64_t id, std::int64_t marketId, const QString& name) {
-    db::AccountCompanion c;
-    c.accountId = id;
-    c.marketId = marketId;
-    c.accountName = name;
-    run(db->account().insertOnConflictUpdate(stamped(c)));
+    run(db->account().insertOnConflictUpdate(stamped(db::testing::rows::account(id, marketId, name))));
   }
   void addCommunity(std::int64_t id, std::int64_t marketId, const QString& name) {
-    db::CommunityCompanion c;
-    c.communityId = id;
-    c.marketId = marketId;
-    c.communityName = name;
-    run(db->community().insertOnConflictUpdate(stamped(c)));
+    run(db->community().insertOnConflictUpdate(stamped(db::testing::rows::community(id, marketId, name))));
   }
   void addLot(const QString& id, std::int64_t communityId, std::int64_t accountId, FoundationStatus foundation,
               FramingStatus framing = FramingStatus::none, DrywallStatus drywall = DrywallStatus::none) {
@@ -85,32 +63,13 @@ class AdminPageTest : public SessionTest {
     run(db->jobSite().insert(c));
   }
   void addUser(std::int64_t id, const QString& first, const QString& last, UserType type = UserType::internal) {
-    db::UserCompanion c;
-    c.userId = id;
-    c.userType = type;
-    c.username = QStringLiteral("user%1").arg(id);
-    c.email = QStringLiteral("user%1@example.com").arg(id);
-    c.firstName = first;
-    c.lastName = last;
-    c.fullName = first + QLatin1Char(' ') + last;
-    c.isEnabled = true;
-    run(db->user().insertOnConflictUpdate(c));
+    run(db->user().insertOnConflictUpdate(db::testing::rows::user(id, first, last, type)));
   }
   void addTeam(std::int64_t id, std::int64_t division, std::int64_t market, const QString& name) {
-    db::TeamCompanion c;
-    c.teamId = id;
-    c.divisionId = division;
-    c.marketId = market;
-    c.teamName = name;
-    run(db->team().insertOnConflictUpdate(stamped(c)));
+    run(db->team().insertOnConflictUpdate(stamped(db::testing::rows::team(id, division, market, name))));
   }
   void addTeamUser(std::int64_t id, std::int64_t team, std::int64_t user) {
-    db::TeamUserCompanion c;
-    c.teamUserId = id;
-    c.teamId = team;
-    c.userId = user;
-    c.assignmentRole = AssignmentRole::field;
-    run(db->teamUser().insertOnConflictUpdate(stamped(c)));
+    run(db->teamUser().insertOnConflictUpdate(stamped(db::testing::rows::teamUser(id, team, user))));
   }
 
   db::AppDb* db = nullptr;

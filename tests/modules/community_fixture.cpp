@@ -1,5 +1,6 @@
 #include "community_fixture.h"
 
+#include "../database/test_rows.h"
 #include "core/service_locator.h"
 #include "widgets/screen.h"
 #include "widgets/veltrix_dialog.h"
@@ -63,25 +64,14 @@ QVariant CommunityPageTest::currentArgument() const {
 void CommunityPageTest::addOrganisation() {
   for (const auto& [id, name, assigned] : {std::tuple<std::int64_t, const char*, bool>{1, "Austin", true},
                                            {2, "Dallas", false}}) {
-    db::MarketCompanion m;
-    m.marketId = id;
-    m.marketName = QString::fromUtf8(name);
-    m.isUserAssigned = assigned;
-    run(db->market().insert(stamped(m)));
+    run(db->market().insert(stamped(db::testing::rows::market(id, QString::fromUtf8(name), assigned))));
   }
-  db::CommunityCompanion c;
-  c.communityId = 10;
-  c.marketId = 1;
-  c.communityName = QStringLiteral("Oak Hill");
+  db::CommunityCompanion c = db::testing::rows::community(10, 1, QStringLiteral("Oak Hill"));
   c.communityCity = QStringLiteral("Austin");
   run(db->community().insert(stamped(c)));
   for (const auto& [id, market, name] : {std::tuple<std::int64_t, std::int64_t, const char*>{100, 1, "Acme"},
                                          {101, 1, "Brick"}, {200, 2, "Dallas Homes"}}) {
-    db::AccountCompanion a;
-    a.accountId = id;
-    a.marketId = market;
-    a.accountName = QString::fromUtf8(name);
-    run(db->account().insert(stamped(a)));
+    run(db->account().insert(stamped(db::testing::rows::account(id, market, QString::fromUtf8(name)))));
   }
   db::CommunityAccountCompanion link;
   link.communityAccountId = 1;
@@ -91,14 +81,8 @@ void CommunityPageTest::addOrganisation() {
 }
 
 void CommunityPageTest::addDivision(std::int64_t id, std::int64_t padLength, std::int64_t linkedAccount) {
-  db::DivisionCompanion d;
-  d.divisionId = id;
-  d.divisionName = QStringLiteral("Division %1").arg(id);
-  d.defaultIdentifierMethod = IdentifierMethod::lotBlock;
-  d.lotGridConfig = LotGridConfig();
+  db::DivisionCompanion d = db::testing::rows::division(id, QStringLiteral("Division %1").arg(id));
   d.defaultLotPadLength = padLength;
-  d.statusOverdueDays = 14;
-  d.isUserAssigned = true;
   run(db->division().insert(stamped(d)));
   db::DivisionAccountConfigCompanion link;
   link.divisionAccountConfigId = id;
@@ -109,53 +93,24 @@ void CommunityPageTest::addDivision(std::int64_t id, std::int64_t padLength, std
 }
 
 void CommunityPageTest::addUser(std::int64_t id, const QString& first, const QString& last) {
-  db::UserCompanion u;
-  u.userId = id;
-  u.userType = UserType::internal;
-  u.username = QStringLiteral("user%1").arg(id);
-  u.email = QStringLiteral("user%1@example.com").arg(id);
-  u.firstName = first;
-  u.lastName = last;
-  u.fullName = first + QLatin1Char(' ') + last;
-  u.isEnabled = true;
-  run(db->user().insertOnConflictUpdate(u));
+  run(db->user().insertOnConflictUpdate(db::testing::rows::user(id, first, last)));
 }
 
 void CommunityPageTest::assign(std::int64_t id, std::int64_t communityId, std::int64_t entityId, AssignmentType type,
                                AssignmentRole role) {
-  db::CommunityAssignmentCompanion a;
-  a.communityAssignmentId = id;
-  a.communityId = communityId;
-  a.assignedEntityId = entityId;
-  a.assignmentType = type;
-  a.assignmentRole = role;
-  run(db->communityAssignment().insert(stamped(a)));
+  run(db->communityAssignment().insert(stamped(db::testing::rows::assignment(id, communityId, entityId, type, role))));
 }
 
 void CommunityPageTest::addTeam(std::int64_t id, const QString& name,
                                 std::vector<std::pair<std::int64_t, AssignmentRole>> members) {
-  db::TeamCompanion t;
-  t.teamId = id;
-  t.divisionId = 1;
-  t.marketId = 1;
-  t.teamName = name;
-  run(db->team().insert(stamped(t)));
+  run(db->team().insert(stamped(db::testing::rows::team(id, 1, 1, name))));
   for (const auto& [user, role] : members) {
-    db::TeamUserCompanion m;
-    m.teamUserId = id * 100 + user;
-    m.teamId = id;
-    m.userId = user;
-    m.assignmentRole = role;
-    run(db->teamUser().insert(stamped(m)));
+    run(db->teamUser().insert(stamped(db::testing::rows::teamUser(id * 100 + user, id, user, role))));
   }
 }
 
 void CommunityPageTest::addAlias(std::int64_t id, std::int64_t communityId, const QString& name) {
-  db::CommunityAliasCompanion a;
-  a.communityAliasId = id;
-  a.communityId = communityId;
-  a.aliasName = name;
-  run(db->communityAlias().insert(stamped(a)));
+  run(db->communityAlias().insert(stamped(db::testing::rows::alias(id, communityId, name))));
 }
 
 void CommunityPageTest::addLot(const QString& id, std::int64_t communityId, const QString& identifier, bool completed) {

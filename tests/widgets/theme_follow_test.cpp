@@ -30,18 +30,12 @@
 #include "widgets/veltrix_dialog.h"
 #include "widgets/watched_list_card.h"
 
+#include "look_probes.h"
+
 namespace veltrix {
 namespace {
 
-// One colour of a built widget: the part to look at, the palette role the
-// sheet sets, and the sheet slot it must show in every look.
-struct Probe {
-  const char* what;
-  std::function<QWidget*()> build;
-  const char* part;  // object name inside the built widget; empty: the widget itself
-  QPalette::ColorRole role;
-  const char* slot;
-};
+using test::LookProbe;
 
 QTableView* grid(const DataGridStyle& style) {
   auto* view = new QTableView;
@@ -60,9 +54,9 @@ Observable<QString>& errorText() {
   return text;
 }
 
-const std::vector<Probe>& probes() {
+const std::vector<LookProbe>& probes() {
   using R = QPalette::ColorRole;
-  static const std::vector<Probe> list = {
+  static const std::vector<LookProbe> list = {
       {"counter button", [] { return new CounterButton("Active Lots", "4", {}); }, "", R::Window, "counter"},
       {"counter title", [] { return new CounterButton("Active Lots", "4", {}); }, "counterCount", R::WindowText,
        "counterText"},
@@ -110,57 +104,20 @@ const std::vector<Probe>& probes() {
 
 class ThemeFollow : public ::testing::Test {
  protected:
-  void TearDown() override { applyLook(ThemeMode::dark); }
-
-  static void applyLook(ThemeMode mode) {
-    GlobalTheme::setThemeMode(mode);
-    GlobalTheme::applyToApplication();
-  }
-
-  static QColor shown(QWidget* built, const Probe& probe) {
-    QWidget* part = *probe.part ? built->findChild<QWidget*>(QString::fromUtf8(probe.part)) : built;
-    if (!part) return {};
-    part->ensurePolished();
-    return part->palette().color(probe.role);
-  }
+  void TearDown() override { test::applyLook(ThemeMode::dark); }
 };
 
-TEST_F(ThemeFollow, WidgetsBuiltInOneLookFollowTheNext) {
-  applyLook(ThemeMode::dark);
-  std::vector<std::unique_ptr<QWidget>> built;
-  for (const Probe& probe : probes()) built.emplace_back(probe.build());
-
-  std::vector<QColor> firstDark;
-  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light, ThemeMode::dark}) {
-    applyLook(mode);
-    const auto slots = sheetColors();
-    for (std::size_t i = 0; i < probes().size(); ++i) {
-      const Probe& probe = probes()[i];
-      const QColor color = shown(built[i].get(), probe);
-      ASSERT_TRUE(color.isValid()) << probe.what << ": no part " << probe.part;
-      EXPECT_EQ(color.rgba(), slots.value(QString::fromUtf8(probe.slot)).rgba())
-          << probe.what << " in the " << (mode == ThemeMode::light ? "light" : "dark") << " look: shows "
-          << color.name(QColor::HexArgb).toStdString();
-    }
-  }
-}
+TEST_F(ThemeFollow, WidgetsBuiltInOneLookFollowTheNext) { test::expectProbesFollowLooks(probes()); }
 
 TEST_F(ThemeFollow, TheSlotsTheWidgetsUseDifferBetweenTheLooks) {
   // Otherwise the test above could not tell a widget that follows the look
-  // from one that kept its first colours.
-  applyLook(ThemeMode::dark);
-  const auto dark = sheetColors();
-  applyLook(ThemeMode::light);
-  const auto light = sheetColors();
-  for (const Probe& probe : probes()) {
-    if (QByteArrayView(probe.slot) == "danger") continue;  // red in both looks by design
-    const QString slot = QString::fromUtf8(probe.slot);
-    EXPECT_NE(dark.value(slot).rgba(), light.value(slot).rgba()) << probe.what;
-  }
+  // from one that kept its first colours. The danger red is the same in both
+  // looks by design.
+  test::expectSlotsDifferBetweenLooks(probes(), {"danger"});
 }
 
 TEST_F(ThemeFollow, CallerColoursStayAcrossLooks) {
-  applyLook(ThemeMode::dark);
+  test::applyLook(ThemeMode::dark);
   DialogStyle style;
   style.background = QColor::fromRgb(0x12, 0x34, 0x56);
   std::unique_ptr<QWidget> panel(dialogPanel(style));
@@ -180,7 +137,7 @@ TEST_F(ThemeFollow, CallerColoursStayAcrossLooks) {
 }
 
 TEST_F(ThemeFollow, EditableFieldRestylesWhenEditingIsTurnedOn) {
-  applyLook(ThemeMode::light);
+  test::applyLook(ThemeMode::light);
   EditableTextField field(QStringLiteral("Text"), QStringLiteral("Hint"), 40, false);
   auto* edit = field.findChild<QLineEdit*>(QStringLiteral("editableTextEdit"));
   ASSERT_NE(edit, nullptr);

@@ -22,7 +22,6 @@
 #include "modules/community/community_common.h"
 #include "modules/crawlers/crawler_controller.h"
 #include "widgets/card_section.h"
-#include "widgets/colors.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
 #include "widgets/search_choose_field.h"
@@ -40,7 +39,7 @@ constexpr int kNameLimit = 100;
 QLabel* hint(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
+  label->setObjectName(QStringLiteral("secondaryText"));
   return label;
 }
 
@@ -130,12 +129,10 @@ QWidget* CrawlerView::buildDetailCard() {
   auto* row = new QHBoxLayout(footer_);
   message_ = new QLabel(footer_);
   message_->setObjectName(QStringLiteral("crawlerMessage"));
-  message_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
   message_->setWordWrap(true);
   submit_ = new BusyButton(QStringLiteral("Submit"), {}, 16, footer_);
   submit_->setObjectName(QStringLiteral("crawlerSubmit"));
   submit_->setAccessibleName(QStringLiteral("Submit"));
-  submit_->setStyleSheet(filledButtonStyle());
   submit_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   submit_->setMinimumWidth(120);
   row->addWidget(message_, 1);
@@ -260,7 +257,8 @@ void CrawlerView::rebuildDetail() {
     auto* title = new QLabel(titleHtml, box);
     title->setTextFormat(Qt::RichText);
     title->setWordWrap(true);
-    if (!available) title->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().disabledColor)));
+    title->setObjectName(QStringLiteral("crawlerChoiceTitle"));
+    title->setProperty("available", available);
     check->setAccessibleName(title->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))));
     connect(check, &QCheckBox::clicked, box, [c = controller_, choice] { c->setChoice(choice); });
     headerRow->addWidget(check);

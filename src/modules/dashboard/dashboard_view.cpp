@@ -21,7 +21,6 @@
 #include "modules/dashboard/dashboard_controller.h"
 #include "modules/dashboard/dashboard_grid_model.h"
 #include "modules/dashboard/report_downloads.h"
-#include "widgets/colors.h"
 #include "widgets/content_frame.h"
 #include "widgets/data_grid_style.h"
 #include "widgets/icons.h"
@@ -91,8 +90,6 @@ void applyVeltrixChartStyle(QChart* chart) {
 DashboardWidget::DashboardWidget(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("dashboardTile"));
   setAttribute(Qt::WA_StyledBackground);
-  setStyleSheet(QStringLiteral("QWidget#dashboardTile { background: %1; border-radius: 6px; }")
-                    .arg(cssColor(GlobalTheme::cardSectionBackground)));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kTilePadding, kTilePadding, kTilePadding, kTilePadding);
   column->setSpacing(8);
@@ -101,7 +98,6 @@ DashboardWidget::DashboardWidget(const QString& title, QWidget* content, QWidget
   QFont font = title_->font();
   font.setPixelSize(kTitleSize);
   title_->setFont(font);
-  title_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().primaryColor)));
   column->addWidget(title_);
   content->setParent(this);
   column->addWidget(content, 1);
@@ -279,7 +275,6 @@ MarketActivityGraph::MarketActivityGraph(ActivityController& controller, QWidget
   chart_->setObjectName(QStringLiteral("marketChart"));
   chart_->setAccessibleName(QStringLiteral("Weekly activity by market"));
   chart_->setRenderHint(QPainter::Antialiasing);
-  chart_->setStyleSheet(QStringLiteral("background: transparent;"));
   column->addWidget(chart_, 1);
   controller_.marketSeries.watch(this, [this](const auto&) { refresh(); });
   refresh();
@@ -365,7 +360,6 @@ void DashboardView::buildTiles() {
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidget(grid_);
-  scroll_->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
 }
 
 void DashboardView::bindController() {

@@ -22,7 +22,6 @@
 #include "model/wire.h"
 #include "modules/dashboard/report_toasts.h"
 #include "modules/dashboard/reports_controller.h"
-#include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
@@ -101,7 +100,6 @@ void LotStageReportPanel::buildBody() {
   message_->setObjectName(QStringLiteral("snapshotMessage"));
   message_->setAlignment(Qt::AlignCenter);
   message_->setWordWrap(true);
-  message_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.disabledColor)));
   column->addWidget(message_);
 
   chipRow_ = new QWidget(this);
@@ -111,8 +109,6 @@ void LotStageReportPanel::buildBody() {
   chip->addWidget(new QLabel(QStringLiteral("Lot Stage Report"), chipRow_));
   auto* chipFrame = new QFrame(chipRow_);
   chipFrame->setObjectName(QStringLiteral("snapshotChip"));
-  chipFrame->setStyleSheet(QStringLiteral("QFrame#snapshotChip { border: 1px solid %1; border-radius: 12px; }")
-                               .arg(cssColor(theme.dividerColor)));
   auto* chipInner = new QHBoxLayout(chipFrame);
   chipInner->setContentsMargins(10, 2, 4, 2);
   chipText_ = new QLabel(chipFrame);

@@ -11,9 +11,9 @@
 #include "core/logging.h"
 #include "modules/dashboard/lot_stage_report_dialog.h"
 #include "modules/dashboard/report_toasts.h"
-#include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/small_controls.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -33,10 +33,6 @@ ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* p
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(title);
   setAccessibleDescription(subtitle);
-  setStyleSheet(QStringLiteral("QPushButton#reportTile { background: %1; border: none; border-radius: 6px;"
-                               " text-align: left; }"
-                               "QPushButton#reportTile:focus { border: 2px solid %2; }")
-                    .arg(cssColor(GlobalTheme::dashboardReportTileColor), cssColor(GlobalTheme::theme().focusColor)));
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 4, 12, 4);
@@ -47,10 +43,12 @@ ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* p
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
   title_ = new QLabel(title, this);
+  title_->setObjectName(QStringLiteral("reportTileTitle"));
   QFont bold = title_->font();
   bold.setBold(true);
   title_->setFont(bold);
   subtitle_ = new QLabel(subtitle, this);
+  subtitle_->setObjectName(QStringLiteral("reportTileSubtitle"));
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
   row->addLayout(texts, 1);
@@ -64,7 +62,6 @@ ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* p
                          static_cast<QWidget*>(spinner_)}) {
     child->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
-  refreshColors();
 }
 
 void ReportTile::setDownloading(bool downloading) {
@@ -72,14 +69,7 @@ void ReportTile::setDownloading(bool downloading) {
   setEnabled(!downloading);
   downloadIcon_->setVisible(!downloading);
   spinner_->setVisible(downloading);
-  refreshColors();
-}
-
-void ReportTile::refreshColors() {
-  const ThemeData& theme = GlobalTheme::theme();
-  const QColor title = downloading_ ? theme.disabledColor : theme.primaryColor;
-  title_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(title)));
-  subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.disabledColor)));
+  setStyleState(title_, "downloading", downloading);
 }
 
 ReportDownloads::ReportDownloads(QWidget* parent) : QWidget(parent) {
@@ -100,11 +90,6 @@ ReportDownloads::ReportDownloads(QWidget* parent) : QWidget(parent) {
   snapshotButton_->setFixedSize(kSnapshotCardWidth, kTileHeight);
   snapshotButton_->setToolTip(QStringLiteral("Lot stage report of a snapshot"));
   snapshotButton_->setAccessibleName(QStringLiteral("Lot stage report of a snapshot"));
-  snapshotButton_->setStyleSheet(QStringLiteral("QPushButton#snapshotButton { background: %1; border: none;"
-                                                " border-radius: 6px; }"
-                                                "QPushButton#snapshotButton:focus { border: 2px solid %2; }")
-                                     .arg(cssColor(GlobalTheme::dashboardReportTileColor),
-                                          cssColor(GlobalTheme::theme().focusColor)));
   stageRow->addWidget(snapshotButton_);
   column->addLayout(stageRow);
 

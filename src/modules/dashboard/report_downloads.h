@@ -31,8 +31,6 @@ class ReportTile : public QPushButton {
   bool isDownloading() const { return downloading_; }
 
  private:
-  void refreshColors();
-
   bool downloading_ = false;
   QLabel* title_;
   QLabel* subtitle_;

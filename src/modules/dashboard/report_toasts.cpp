@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "modules/dashboard/reports_controller.h"
-#include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 #include "widgets/toast.h"
@@ -27,7 +26,7 @@ const QColor kErrorRed = QColor::fromRgb(0xD3, 0x2F, 0x2F);
 
 QLabel* hintLine(const QString& text, QWidget* parent) {
   auto* label = new QLabel(text, parent);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(GlobalTheme::theme().hintColor)));
+  label->setObjectName(QStringLiteral("reportToastHint"));
   return label;
 }
 
@@ -88,10 +87,6 @@ Toast* showSaveToast(QWidget* context, const QString& path) {
   link->setText(QFontMetrics(link->font()).elidedText(name, Qt::ElideRight, kNameWidth));
   link->setToolTip(name);
   link->setAccessibleName(QStringLiteral("Open ") + name);
-  const QColor linkColor = theme.isLight() ? theme.primaryColor : QColor(Qt::white);
-  link->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-decoration: underline; border: none;"
-                                     " padding: 0; text-align: left; }")
-                          .arg(cssColor(linkColor)));
   row->addWidget(link);
 
   auto* folder = new QToolButton(line);
@@ -122,7 +117,6 @@ Toast* showErrorToast(QWidget* context, const QString& message) {
   text->setObjectName(QStringLiteral("toastMessage"));
   text->setFlat(true);
   text->setAccessibleName(message);
-  text->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: left; }"));
   // Up to three lines; longer messages end in an ellipsis.
   const QFontMetrics metrics(text->font());
   QStringList lines;

@@ -20,6 +20,7 @@
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
 #include "widgets/small_controls.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -39,10 +40,8 @@ QPushButton* textButton(const QString& text, QWidget* parent) {
   button->setObjectName(text);
   button->setAccessibleName(text);
   button->setFlat(true);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 6px 10px; font-weight: 600; }"
-                                       "QPushButton:disabled { color: %2; }"
-                                       "QPushButton:focus { border: 1px solid %1; }")
-                            .arg(cssColor(GlobalTheme::theme().primaryColor), cssColor(GlobalTheme::theme().disabledColor)));
+  // Named by its text, which tests look for; the sheet finds it by this.
+  button->setProperty("importTextButton", true);
   return button;
 }
 
@@ -102,8 +101,6 @@ QWidget* ImportView::buildSelectedFileCard(QWidget* parent) {
   auto* card = new QWidget(parent);
   card->setObjectName(QStringLiteral("selectedFileCard"));
   card->setAttribute(Qt::WA_StyledBackground);
-  card->setStyleSheet(QStringLiteral("QWidget#selectedFileCard { background: %1; border-radius: 6px; }")
-                          .arg(cssColor(GlobalTheme::theme().cardColor)));
   auto* row = new QHBoxLayout(card);
   row->addWidget(glyphLabel(kFileGlyph, fileIconColor(), 22, 32, card));
   fileName_ = new QLabel(card);
@@ -162,7 +159,6 @@ QWidget* ImportView::buildFooter() {
 }
 
 void ImportView::refresh() {
-  const ThemeData& theme = GlobalTheme::theme();
   const auto file = controller_.selectedFile.get();
   const bool processing = controller_.isProcessing.get();
   const bool complete = controller_.importComplete.get();
@@ -200,9 +196,7 @@ void ImportView::refresh() {
   const bool downloading = controller_.isDownloading.get();
   templateSpinner_->setVisible(downloading);
   template_->setEnabled(!downloading);
-  dropArea_->setStyleSheet(controller_.isDragging.get()
-                               ? QStringLiteral("QWidget#importDropArea { background: %1; }").arg(cssColor(theme.cardColor))
-                               : QString());
+  setStyleState(dropArea_, "dragging", controller_.isDragging.get());
 }
 
 void ImportView::bindController() {

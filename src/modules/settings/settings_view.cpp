@@ -18,7 +18,6 @@
 #include "modules/lotgrid/column_config_editor.h"
 #include "modules/settings/delete_account_dialog_controller.h"
 #include "modules/settings/settings_controller.h"
-#include "widgets/colors.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
@@ -74,7 +73,6 @@ QCoro::Task<> openDeleteDialog() {
   cancel->setObjectName(QStringLiteral("cancelDeleteAccount"));
   auto* confirm = new BusyButton(QStringLiteral("Yes, Delete."), {}, 20, actions);
   confirm->setObjectName(QStringLiteral("confirmDeleteAccount"));
-  confirm->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(material::red())));
   row->addWidget(cancel);
   row->addWidget(confirm);
   controller->errorMessage.watch(error, [error](const QString& text) {

@@ -1,0 +1,51 @@
+#pragma once
+// The large local world the page benchmarks draw: markets, builders,
+// communities and lots at mixed stages (and, where asked, tasks on every lot
+// and a signed-in user assigned to every community), written straight into
+// a real database file in one transaction.
+
+#include <QString>
+
+#include <chrono>
+
+class QAbstractScrollArea;
+class QTemporaryDir;
+
+namespace veltrix::db {
+class AppDb;
+}
+
+namespace veltrix::bench {
+
+struct LotWorld {
+  int markets = 1;
+  int builders = 50;
+  int communities = 1'000;
+  int lots = 10'000;
+  int tasksPerLot = 0;
+  // User 1, assigned to every community, as the lot grid's user filter wants.
+  bool assignedUser = false;
+};
+
+// Lot i lies in community 1 + i % communities, numbered within it; each
+// community has one builder (1 + community % builders). Builders alternate
+// over the markets; communities lie in market 1.
+void seedLotWorld(db::AppDb& db, const LotWorld& world);
+
+// A database file of that world in the folder; the path to open it by.
+QString lotWorldFile(const QTemporaryDir& dir, const QString& name, const LotWorld& world);
+
+// The longest frames while scrolling a view end to end: moving by `pageStep`
+// pixels, then dragging the scroll bar in 200 steps, the view repainted
+// after each move.
+struct ScrollFrames {
+  double longestPageMs = 0;
+  double longestDragMs = 0;
+};
+ScrollFrames scrollEndToEnd(QAbstractScrollArea& view, int pageStep);
+
+inline double millis(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+}  // namespace veltrix::bench
