@@ -236,7 +236,8 @@ class ReplyWatchdog : public QObject {
     // started there, and then reads the whole answer ahead: the limit is
     // told again once the start is under way, and once the answer begins.
     reply->setReadBufferSize(kReadAheadBytes);
-    QMetaObject::invokeMethod(this, [this] { reply_->setReadBufferSize(kReadAheadBytes); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { if (reply_) reply_->setReadBufferSize(kReadAheadBytes); }, Qt::QueuedConnection);
     for (QTimer* timer : {&connectTimer_, &receiveTimer_}) {
       timer->setSingleShot(true);
       timer->setTimerType(Qt::PreciseTimer);
@@ -301,7 +302,7 @@ class ReplyWatchdog : public QObject {
     QMetaObject::invokeMethod(
         this,
         [this, why] {
-          if (reply_->isFinished() || reason_ != AbortReason::None) return;
+          if (!reply_ || reply_->isFinished() || reason_ != AbortReason::None) return;
           reason_ = why;
           reply_->abort();
         },
@@ -315,7 +316,7 @@ class ReplyWatchdog : public QObject {
     if (reason_ != AbortReason::None) return;
     reason_ = AbortReason::TooLarge;
     QMetaObject::invokeMethod(
-        this, [this] { if (!reply_->isFinished()) reply_->abort(); }, Qt::QueuedConnection);
+        this, [this] { if (reply_ && !reply_->isFinished()) reply_->abort(); }, Qt::QueuedConnection);
   }
   void sent() {
     connectTimer_.stop();
@@ -346,7 +347,7 @@ class ReplyWatchdog : public QObject {
     return status >= 200 && status <= 299;
   }
   void take() {
-    if (reason_ != AbortReason::None) return;
+    if (!reply_ || reason_ != AbortReason::None) return;
     const bool streaming = streams();
     // A full sink holds the rest in the network's buffers; its time to
     // take it is not the service's time to send it.
@@ -386,7 +387,7 @@ class ReplyWatchdog : public QObject {
   void readOn() {
     if (!sinkFull_) return;
     sinkFull_ = false;
-    if (reply_->isFinished() || reason_ != AbortReason::None) return;
+    if (!reply_ || reply_->isFinished() || reason_ != AbortReason::None) return;
     if (receiving_) {
       sinceRestart_ = 0;
       receiveTimer_.start(receiveTimeout_);
@@ -394,7 +395,9 @@ class ReplyWatchdog : public QObject {
     take();
   }
 
-  QNetworkReply* reply_;
+  // Gone when its manager went first (the program shutting down): the
+  // queued steps below then find nothing to do.
+  QPointer<QNetworkReply> reply_;
   std::shared_ptr<CancelToken> cancel_;
   std::shared_ptr<BodySink> sink_;
   std::chrono::milliseconds receiveTimeout_;
