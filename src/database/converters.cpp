@@ -2,7 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-
 namespace veltrix::db {
 
 namespace {
@@ -10,52 +9,14 @@ namespace {
 
 }  // namespace
 
-namespace {
-// Digits written by hand: every stored row writes several times, and a
-// formatted print per field was a good part of a first sync's inserts.
-struct IsoText {
-  char16_t text[48];
-  int size = 0;
-  void put(char c) { text[size++] = char16_t(c); }
-  void padded(std::int64_t value, int width) {
-    char digits[24];
-    int n = 0;
-    do {
-      digits[n++] = char('0' + value % 10);
-      value /= 10;
-    } while (value > 0);
-    for (int i = n; i < width; ++i) put('0');
-    while (n > 0) put(digits[--n]);
-  }
-};
-}  // namespace
-
-// "YYYY-MM-DDTHH:MM:SS.mmm", microseconds after when there are any, and "Z"
-// for UTC; a year outside 0..9999 as a sign and six digits.
+// The wire form, written digit by digit (a formatted print per field was a
+// good part of a first sync's inserts), except that a year before 0 is
+// stored with six digits where the wire form gives four down to -9999.
 QString Iso8601Converter::toSql(const Timestamp& value) {
-  const Timestamp::Fields f = value.fields();
-  IsoText out;
-  if (f.year >= 0 && f.year <= 9999) {
-    out.padded(f.year, 4);
-  } else {
-    out.put(f.year < 0 ? '-' : '+');
-    out.padded(f.year < 0 ? -f.year : f.year, 6);
-  }
-  out.put('-');
-  out.padded(f.month, 2);
-  out.put('-');
-  out.padded(f.day, 2);
-  out.put('T');
-  out.padded(f.hour, 2);
-  out.put(':');
-  out.padded(f.minute, 2);
-  out.put(':');
-  out.padded(f.second, 2);
-  out.put('.');
-  out.padded(f.millisecond, 3);
-  if (f.microsecond != 0) out.padded(f.microsecond, 3);
-  if (value.isUtc()) out.put('Z');
-  return QString(reinterpret_cast<const QChar*>(out.text), out.size);
+  QString text = value.toIsoString();
+  constexpr qsizetype kShortNegativeYear = 5;  // "-YYYY-"
+  if (text.startsWith(u'-') && text.indexOf(u'-', 1) == kShortNegativeYear) text.insert(1, QStringLiteral("00"));
+  return text;
 }
 
 Timestamp Iso8601Converter::fromSql(const QString& text) {
