@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-
 namespace veltrix::db {
 
 namespace {
@@ -11,21 +9,14 @@ namespace {
 
 }  // namespace
 
+// The wire form, written digit by digit (a formatted print per field was a
+// good part of a first sync's inserts), except that a year before 0 is
+// stored with six digits where the wire form gives four down to -9999.
 QString Iso8601Converter::toSql(const Timestamp& value) {
-  const Timestamp::Fields f = value.fields();
-  char buffer[48];
-  int n = 0;
-  if (f.year >= 0 && f.year <= 9999) {
-    n = std::snprintf(buffer, sizeof buffer, "%04lld", static_cast<long long>(f.year));
-  } else {
-    n = std::snprintf(buffer, sizeof buffer, "%c%06lld", f.year < 0 ? '-' : '+',
-                      static_cast<long long>(f.year < 0 ? -f.year : f.year));
-  }
-  n += std::snprintf(buffer + n, sizeof buffer - std::size_t(n), "-%02d-%02dT%02d:%02d:%02d.%03d", f.month, f.day,
-                     f.hour, f.minute, f.second, f.millisecond);
-  if (f.microsecond != 0) n += std::snprintf(buffer + n, sizeof buffer - std::size_t(n), "%03d", f.microsecond);
-  if (value.isUtc()) buffer[n++] = 'Z';
-  return QString::fromLatin1(buffer, n);
+  QString text = value.toIsoString();
+  constexpr qsizetype kShortNegativeYear = 5;  // "-YYYY-"
+  if (text.startsWith(u'-') && text.indexOf(u'-', 1) == kShortNegativeYear) text.insert(1, QStringLiteral("00"));
+  return text;
 }
 
 Timestamp Iso8601Converter::fromSql(const QString& text) {

@@ -25,6 +25,7 @@ TEST(ConvertersTest, IsoTextKeepsTheZoneFlag) {
   EXPECT_EQ(Iso8601Converter::fromSql(Iso8601Converter::toSql(local)), local);
 
   EXPECT_EQ(Iso8601Converter::toSql(utc(10000, 1, 1, 0, 0, 0)), QStringLiteral("+010000-01-01T00:00:00.000Z"));
+  EXPECT_EQ(Iso8601Converter::toSql(utc(-5, 1, 1, 0, 0, 0)), QStringLiteral("-000005-01-01T00:00:00.000Z"));
   EXPECT_THROW(Iso8601Converter::fromSql(QString()), MappingError);
   EXPECT_THROW(Iso8601Converter::fromSql(QStringLiteral("yesterday")), MappingError);
 }
