@@ -404,21 +404,21 @@ QCoro::Task<> AttachmentService::downloadThumbnails() {
   const std::int64_t missing = co_await std::move(counting);
   downloadTotal.set(int(missing));
   if (missing == 0) co_return;
-  // Ids asked for in this run, and ids the service lately did not have: a
-  // batch it has nothing for would otherwise come back first every time and
-  // hide every thumbnail behind it.
-  QSet<QString> skipped = recentlyUnavailableThumbnails();
+  // One walk along the ids, each row read once: ids the service lately did
+  // not have are passed over, so a batch it has nothing for never comes back
+  // first and hides the ones behind it.
+  const QSet<QString> skipped = recentlyUnavailableThumbnails();
+  QString after;
   while (true) {
-    const auto limit = kThumbnailBatch + std::int64_t(skipped.size());
-    auto reading = db.getAttachmentByThumbnailStatus(limit, kMissingThumbnail).get();
+    auto reading = db.getAttachmentByThumbnailStatus(kThumbnailBatch, kMissingThumbnail, after).get();
     auto rows = co_await std::move(reading);
+    if (rows.empty()) co_return;
+    after = rows.back().jobSiteNoteAttachmentIdExternal;
     std::vector<JobSiteNoteAttachmentData> batch;
     for (auto& row : rows) {
-      if (std::int64_t(batch.size()) == kThumbnailBatch) break;
       if (!skipped.contains(row.jobSiteNoteAttachmentIdExternal)) batch.push_back(std::move(row));
     }
-    if (batch.empty()) co_return;
-    for (const auto& row : batch) skipped.insert(row.jobSiteNoteAttachmentIdExternal);
+    if (batch.empty()) continue;
     auto fetching = getAndWriteThumbnails(batch);
     const int written = co_await std::move(fetching);
     downloadDone.set(downloadDone.get() + written);

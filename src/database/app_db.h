@@ -87,8 +87,11 @@ class AppDb : public Database, public OrganisationQueries {
   Query<JobSiteNoteAttachmentNote> getJobSiteNoteAttachments(QString jobSiteNoteIdExternal) const;
   Query<AccountNoteEmailData> getNoteEmailDataForJobSite(QString jobSiteIdExternal) const;
   Query<JobSiteNoteAttachmentData> getAttachmentsByStatus(std::vector<AttachmentStatus> statuses) const;
+  // In id order, after the id `after` (empty: from the first): a caller
+  // walking all of them reads each row once.
   Query<JobSiteNoteAttachmentData> getAttachmentByThumbnailStatus(std::int64_t limit,
-                                                                  std::vector<AttachmentStatus> statuses) const;
+                                                                  std::vector<AttachmentStatus> statuses,
+                                                                  QString after = {}) const;
   Query<std::int64_t> getThumbnailCountByStatus(std::vector<AttachmentStatus> statuses) const;
   Query<JobSiteNoteAttachmentData> getExpiredCacheAttachments() const;
   Query<JobSiteNoteAttachmentData> getPendingAttachmentsForJobSite(QString jobSiteIdExternal,

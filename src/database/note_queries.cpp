@@ -149,14 +149,22 @@ Query<JobSiteNoteAttachmentData> AppDb::getAttachmentsByStatus(std::vector<Attac
 }
 
 Query<JobSiteNoteAttachmentData> AppDb::getAttachmentByThumbnailStatus(std::int64_t limit,
-                                                                       std::vector<AttachmentStatus> statuses) const {
+                                                                       std::vector<AttachmentStatus> statuses,
+                                                                       QString after) const {
   auto statusValues = statusArgs(std::move(statuses));
-  std::vector<SqlValue> args{limit};
+  std::vector<SqlValue> args{limit, std::move(after)};
   args.insert(args.end(), statusValues.begin(), statusValues.end());
+  // Walked along the key from `after`, the status only filtering (`+` keeps
+  // SQLite off the status index, which would sort every waiting row again
+  // for each page).
   return Query<JobSiteNoteAttachmentData>::fromSql(
       self(),
-      QStringLiteral("SELECT * FROM JobSiteNoteAttachment AS jsna WHERE thumbnail_status IN (%1) LIMIT ?1")
-          .arg(numberedParameters(2, int(statusValues.size()))),
+      QStringLiteral(R"(
+SELECT * FROM JobSiteNoteAttachment AS jsna
+WHERE job_site_note_attachment_id_external > ?2 AND +thumbnail_status IN (%1)
+ORDER BY job_site_note_attachment_id_external
+LIMIT ?1)")
+          .arg(numberedParameters(3, int(statusValues.size()))),
       args, {QStringLiteral("JobSiteNoteAttachment")}, jobSiteNoteAttachment_.mapping());
 }
 

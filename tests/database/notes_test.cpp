@@ -98,6 +98,29 @@ TEST_F(NotesTest, ExpiredAttachmentsAreThoseStrictlyPastTheirExpiry) {
   EXPECT_EQ(run(db->setAttachmentsCacheRemoved({}).run()), 0);
 }
 
+TEST_F(NotesTest, AWalkAlongTheIdsReadsEachWaitingThumbnailOnceInIdOrder) {
+  addNote(note(QStringLiteral("N1"), QStringLiteral("L1")));
+  for (const char* id : {"T5", "T1", "T4", "T2", "T3", "T0"}) {
+    addAttachment(attachment(QString::fromLatin1(id), QStringLiteral("N1"), QStringLiteral("L1")));
+  }
+  // Written already: passed over by the walk.
+  run(db->setMultipleThumbnailStatus({QStringLiteral("T2")}, AttachmentStatus::downloadComplete).run());
+  const std::vector<AttachmentStatus> waiting{AttachmentStatus::unknown};
+
+  QStringList walked;
+  QString after;
+  int pages = 0;
+  while (true) {
+    const auto rows = run(db->getAttachmentByThumbnailStatus(2, waiting, after).get());
+    if (rows.empty()) break;
+    ++pages;
+    for (const auto& row : rows) walked << row.jobSiteNoteAttachmentIdExternal;
+    after = rows.back().jobSiteNoteAttachmentIdExternal;
+  }
+  EXPECT_EQ(walked, (QStringList{"T0", "T1", "T3", "T4", "T5"}));
+  EXPECT_EQ(pages, 3);
+}
+
 TEST_F(NotesTest, StatusListsSelectAndLongIdListsAreSliced) {
   addNote(note(QStringLiteral("N1"), QStringLiteral("L1")));
   addNote(note(QStringLiteral("N2"), QStringLiteral("L2")));
