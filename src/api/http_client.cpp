@@ -4,6 +4,7 @@
 #include "api/http_client_error.h"
 #include "api/one_shot_body.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <coroutine>
+#include <utility>
 
 namespace veltrix::api {
 namespace {
@@ -217,7 +220,6 @@ void checkFilesReadable(const RequestOptions& options) {
 // progress: a service that drips a byte at a time cannot hold a call open.
 constexpr qint64 kReceiveProgressBytes = 4096;
 constexpr qint64 kReadAheadBytes = 1024 * 1024;
-constexpr qint64 kPieceBytes = 256 * 1024;
 
 // Runs the connect and receive time-outs and the cancel token over one
 // reply, collects its redirects, and takes in the answer as it arrives,
@@ -265,6 +267,8 @@ class ReplyWatchdog : public QObject {
       checkAnnouncedLength();
     });
     connect(reply, &QNetworkReply::readyRead, this, [this] { take(); });
+    // Its manager gone first: a call waiting for the rest ends (as cancelled).
+    connect(reply, &QObject::destroyed, this, [this] { if (drainer_) resumeDrainer(); });
     connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& to) { redirects_.append(to); });
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>&) { badCertificate_ = true; });
     if (cancel_) cancelId_ = cancel_->onCancel([this] { abortFor(AbortReason::Cancel); });
@@ -281,15 +285,22 @@ class ReplyWatchdog : public QObject {
     if (sink_) sink_->onRoom(nullptr);
   }
 
-  // After the reply finished: stops the timers and takes the rest, which a
-  // full sink takes too (the read-ahead limit bounds it).
+  // After the reply finished: stops the timers and takes the rest. A sink is
+  // still handed the rest a piece per turn of the event loop as it makes
+  // room (Qt may have read far ahead); `untilDrained()` waits for that.
   void finish() {
     connectTimer_.stop();
     receiveTimer_.stop();
-    sinkFull_ = false;
     finished_ = true;
-    if (reason_ == AbortReason::None) take();
+    take();
   }
+  struct Drain {
+    ReplyWatchdog& watchdog;
+    bool await_ready() const { return watchdog.drained(); }
+    void await_suspend(std::coroutine_handle<> handle) { watchdog.drainer_ = handle; }
+    void await_resume() const {}
+  };
+  Drain untilDrained() { return Drain{*this}; }
   AbortReason reason() const { return reason_; }
   QByteArray takeBody() { return std::move(body_); }
   const QList<QUrl>& redirects() const { return redirects_; }
@@ -347,6 +358,20 @@ class ReplyWatchdog : public QObject {
     return status >= 200 && status <= 299;
   }
   void take() {
+    takeAvailable();
+    if (finished_ && drainer_ && drained()) resumeDrainer();
+  }
+  bool drained() const {
+    return !reply_ || reason_ != AbortReason::None || !streams() || reply_->bytesAvailable() <= 0;
+  }
+  // From the event loop: the frame resumed owns this watchdog.
+  void resumeDrainer() {
+    const std::coroutine_handle<> handle = std::exchange(drainer_, {});
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [self = QPointer<ReplyWatchdog>(this), handle] { if (self) handle.resume(); },
+        Qt::QueuedConnection);
+  }
+  void takeAvailable() {
     if (!reply_ || reason_ != AbortReason::None) return;
     const bool streaming = streams();
     // A full sink holds the rest in the network's buffers; its time to
@@ -368,8 +393,7 @@ class ReplyWatchdog : public QObject {
     }
     // A piece at a time, the event loop turning in between: what Qt read
     // ahead may be far more than one turn should copy.
-    // Once the reply has finished, the call is over after this one read.
-    const qint64 size = finished_ ? available : std::min(available, kPieceBytes);
+    const qint64 size = std::min<qint64>(available, kBodyPieceBytes);
     QByteArray piece = reply_->read(size);
     if (available > size) QMetaObject::invokeMethod(this, [this] { take(); }, Qt::QueuedConnection);
     streamed_ += piece.size();
@@ -387,8 +411,8 @@ class ReplyWatchdog : public QObject {
   void readOn() {
     if (!sinkFull_) return;
     sinkFull_ = false;
-    if (!reply_ || reply_->isFinished() || reason_ != AbortReason::None) return;
-    if (receiving_) {
+    if (!reply_ || reason_ != AbortReason::None) return;
+    if (receiving_ && !finished_) {
       sinceRestart_ = 0;
       receiveTimer_.start(receiveTimeout_);
     }
@@ -409,6 +433,7 @@ class ReplyWatchdog : public QObject {
   qint64 streamed_ = 0;  // bytes handed to the sink
   bool finished_ = false;
   bool sinkFull_ = false;
+  std::coroutine_handle<> drainer_;  // the call waiting for the rest to go to the sink
   qint64 sinceRestart_ = 0;
   bool receiving_ = false;
   bool receivedAny_ = false;
@@ -509,6 +534,8 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
 
   if (!alive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
   watchdog.finish();
+  co_await watchdog.untilDrained();
+  if (!alive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
   HttpResponse response = readResponse(*reply, options, watchdog);
   const QNetworkReply::NetworkError error = reply->error();
   const QString errorText = reply->errorString();

@@ -87,6 +87,9 @@ using QueryList = QList<QPair<QString, QString>>;
 // Takes a successful answer's body as it arrives, in place of the response
 // holding it whole; the limits, time-outs and failures of the call are as
 // without it. Called on the client's thread.
+// The most a sink is handed at once: one turn of the event loop copies no more.
+inline constexpr qsizetype kBodyPieceBytes = 256 * 1024;
+
 class BodySink {
  public:
   virtual ~BodySink() = default;

@@ -12,6 +12,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -166,6 +167,45 @@ TEST_F(ApiTest, AnAnswerGoesToItsSinkWholeWhileItsReaderFallsBehind) {
   const std::string text = reader.text();
   EXPECT_EQ(text.size(), large.size());
   EXPECT_TRUE(text == large);
+}
+
+// A sink that is full after every piece and makes room a moment later, from
+// the event loop, as a reader on another thread would.
+class SlowSink : public api::BodySink {
+ public:
+  bool take(QByteArray piece) override {
+    pieces.push_back(piece.size());
+    text += piece;
+    QTimer::singleShot(5ms, &context_, [this] {
+      if (readOn_) readOn_();
+    });
+    return false;
+  }
+  void onRoom(std::function<void()> readOn) override { readOn_ = std::move(readOn); }
+
+  std::vector<qsizetype> pieces;
+  QByteArray text;
+
+ private:
+  QObject context_;  // its pending timers go with it
+  std::function<void()> readOn_;
+};
+
+TEST_F(ApiTest, WhatQtReadAheadGoesToTheSinkAPieceAtATimeAfterTheAnswerEnds) {
+  // Less than Qt reads ahead: the answer ends long before the sink has it.
+  QByteArray answer(900 * 1024, '\0');
+  for (qsizetype i = 0; i < answer.size(); ++i) answer[i] = char('a' + (i * 13 + i / 1000) % 26);
+  service.on("GET", "/ahead", FakeResponse::bytes(answer));
+  auto sink = std::make_shared<SlowSink>();
+  auto options = request("GET", "/ahead");
+  options.responseType = api::ResponseType::Bytes;
+  options.bodySink = sink;
+  send(options);
+  // The call ends only once the sink has had it all, and no turn of the
+  // event loop copied more than one piece.
+  EXPECT_TRUE(sink->text == answer);
+  ASSERT_GE(sink->pieces.size(), 4u);
+  for (const qsizetype piece : sink->pieces) EXPECT_LE(piece, api::kBodyPieceBytes);
 }
 
 TEST_F(ApiTest, AnswersThatFailKeepTheirLimitsAndErrorsWithASink) {
