@@ -49,26 +49,6 @@ QWidget* draggingOverImport() {
   return page;
 }
 
-const std::vector<LookProbe>& probes() {
-  using R = QPalette::ColorRole;
-  static const std::vector<LookProbe> list = {
-      {"dashboard tile", dashboardTile, "", R::Window, "cardSection"},
-      {"dashboard tile title", dashboardTile, "dashboardTileTitle", R::WindowText, "primary"},
-      {"report tile", [] { return reportTile(false); }, "", R::Window, "reportTile"},
-      {"report tile title", [] { return reportTile(false); }, "reportTileTitle", R::WindowText, "primary"},
-      {"report tile title while downloading", [] { return reportTile(true); }, "reportTileTitle", R::WindowText,
-       "disabled"},
-      {"report tile subtitle", [] { return reportTile(false); }, "reportTileSubtitle", R::WindowText, "disabled"},
-      {"snapshot report button", [] { return new ReportDownloads; }, "snapshotButton", R::Window, "reportTile"},
-      {"saved report link", savedToast, "savedReportLink", R::ButtonText, "reportLink"},
-      {"saved report hint", savedToast, "reportToastHint", R::WindowText, "hint"},
-      {"import file card", importPage, "selectedFileCard", R::Window, "card"},
-      {"import text button", importPage, "VALIDATE", R::ButtonText, "primary"},
-      {"import drop area while dragging", draggingOverImport, "importDropArea", R::Window, "card"},
-  };
-  return list;
-}
-
 // The upload popover's counts, for the popover built next.
 struct UploadCounts {
   const char* name;
@@ -89,6 +69,29 @@ AttachmentService& uploadStore(const UploadCounts& counts) {
 
 UploadPopover* uploadPopover(const UploadCounts& counts) { return new UploadPopover(uploadStore(counts)); }
 
+const std::vector<LookProbe>& probes() {
+  using R = QPalette::ColorRole;
+  static const std::vector<LookProbe> list = {
+      {"dashboard tile", dashboardTile, "", R::Window, "cardSection"},
+      {"dashboard tile title", dashboardTile, "dashboardTileTitle", R::WindowText, "primary"},
+      {"report tile", [] { return reportTile(false); }, "", R::Window, "reportTile"},
+      {"report tile title", [] { return reportTile(false); }, "reportTileTitle", R::WindowText, "primary"},
+      {"report tile title while downloading", [] { return reportTile(true); }, "reportTileTitle", R::WindowText,
+       "disabled"},
+      {"report tile subtitle", [] { return reportTile(false); }, "reportTileSubtitle", R::WindowText, "disabled"},
+      {"snapshot report button", [] { return new ReportDownloads; }, "snapshotButton", R::Window, "reportTile"},
+      {"saved report link", savedToast, "savedReportLink", R::ButtonText, "reportLink"},
+      {"saved report hint", savedToast, "reportToastHint", R::WindowText, "hint"},
+      {"import file card", importPage, "selectedFileCard", R::Window, "card"},
+      {"import text button", importPage, "VALIDATE", R::ButtonText, "primary"},
+      {"import drop area while dragging", draggingOverImport, "importDropArea", R::Window, "card"},
+      {"upload popover", [] { return uploadPopover({"waiting", 0, 2, true}); }, "", R::Window, "card"},
+      {"upload popover's retry line", [] { return uploadPopover({"waiting", 0, 2, true}); }, "uploadRetryLine",
+       R::WindowText, "uploadRetry"},
+  };
+  return list;
+}
+
 class PageLooks : public ::testing::Test {
  protected:
   void TearDown() override { test::applyLook(ThemeMode::dark); }
@@ -96,7 +99,10 @@ class PageLooks : public ::testing::Test {
 
 TEST_F(PageLooks, PagePartsBuiltInOneLookFollowTheNext) { test::expectProbesFollowLooks(probes()); }
 
-TEST_F(PageLooks, TheSlotsThePagePartsUseDifferBetweenTheLooks) { test::expectSlotsDifferBetweenLooks(probes(), {}); }
+TEST_F(PageLooks, TheSlotsThePagePartsUseDifferBetweenTheLooks) {
+  // The retry line's grey is the same in both looks by design.
+  test::expectSlotsDifferBetweenLooks(probes(), {"uploadRetry"});
+}
 
 // Not a check: pictures of the upload popover in its states and both looks,
 // for a person to compare. Run by hand under Xvfb:
