@@ -75,10 +75,8 @@ class RegisterPageTest : public test::SessionTest {
       QTest::keyClicks(field, value);
     }
   }
-  void acceptRegistration() {
-    service.on("POST", QStringLiteral("/register/new"),
-               FakeResponse::json(R"({"success":true,"message":"","status_key":"key-1"})"));
-  }
+  static FakeResponse accepted() { return FakeResponse::json(R"({"success":true,"message":"","status_key":"key-1"})"); }
+  void acceptRegistration() { service.on("POST", QStringLiteral("/register/new"), accepted()); }
 
   std::shared_ptr<ManualClock> clock;
   std::unique_ptr<NavigatorHost> host;
@@ -126,9 +124,13 @@ TEST_F(RegisterPageTest, RefusalsShowTheServiceMessageOrTheDefault) {
 
 TEST_F(RegisterPageTest, ActivationSignsTheNewUserInOnceAndThroughNetworkFailures) {
   fillForm();
-  acceptRegistration();
-  // Two rounds that time out, one not yet active, then active.
-  api->client().options().receiveTimeout = 600ms;
+  // Two rounds that time out, one not yet active, then active. The short
+  // time-out starts with the poll: a loaded machine may take longer than it
+  // to answer the registration itself.
+  service.on("POST", QStringLiteral("/register/new"), [this](const test::RecordedRequest&) {
+    api->client().options().receiveTimeout = 600ms;
+    return accepted();
+  });
   for (int i = 0; i < 2; ++i) {
     service.once("GET", QStringLiteral("/register/check-complete"), FakeResponse::json(R"({"success":true})").never());
   }
