@@ -33,7 +33,7 @@ TEST_F(AuthServiceTest, SignInStoresTheSessionAndOpensTheLoadingPage) {
   EXPECT_EQ(currentPath(), QStringLiteral("/login"));
   signIn(7, QStringLiteral("tok-7"));
 
-  const auto& request = service.requestsTo(QStringLiteral("/login")).front();
+  const auto request = service.requestsTo(QStringLiteral("/login")).front();
   const QList<QPair<QString, QString>> form = {{"grant_type", "password"}, {"username", "ann"}, {"password", "pw"},
                                                 {"client_id", machineIdentifier()}, {"client_secret", ""}};
   EXPECT_EQ(request.form(), form);

@@ -84,14 +84,17 @@ TEST_F(DialogTest, CustomModalHasA425WideBodyAndEndsOnEscape) {
 
 TEST_F(DialogTest, KeysDoNotReachThePageBelow) {
   auto* input = new QLineEdit;
+  // Read while the dialog is open: it deletes its body when it ends.
+  QString typed;
   QTimer::singleShot(0, [&] {
     QTest::keyClicks(pageField, QStringLiteral("abc"));
     QTest::keyClicks(input, QStringLiteral("ok"));
+    typed = input->text();
     clickBarrier();
   });
   test::runTask(customModal(new QPushButton(QStringLiteral("Save")), input, QStringLiteral("Name")));
   EXPECT_EQ(pageField->text(), QString());
-  EXPECT_EQ(input->text(), QStringLiteral("ok"));
+  EXPECT_EQ(typed, QStringLiteral("ok"));
 }
 
 TEST_F(DialogTest, DynamicModalKeepsItsWidthAndMinimumHeight) {
