@@ -316,7 +316,7 @@ TEST_F(OrgLayoutTest, DISABLED_Screenshots) {
       QWidget* page = c.make();
       column->addWidget(page);
       ASSERT_TRUE(waitUntil([&] { return c.ready(page); }));
-      for (const int width : {1200, 800}) {
+      for (const int width : {1200, 800, 420}) {
         resizeTo(width);
         spinFor(std::chrono::milliseconds(300));
         window.grab().save(QStringLiteral("%1/%2-%3-%4.png").arg(folder, QString::fromUtf8(c.name)).arg(width).arg(look));

@@ -13,6 +13,7 @@
 #include "modules/dashboard/report_toasts.h"
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
+#include "modules/community/community_common.h"
 
 namespace veltrix {
 namespace {
@@ -59,6 +60,11 @@ const std::vector<LookProbe>& probes() {
       {"import file card", importPage, "selectedFileCard", R::Window, "card"},
       {"import text button", importPage, "VALIDATE", R::ButtonText, "primary"},
       {"import drop area while dragging", draggingOverImport, "importDropArea", R::Window, "card"},
+      {"filled button", [] { return filledButton(QStringLiteral("Open file...")); }, "", R::Button, "primary"},
+      {"filled button text", [] { return filledButton(QStringLiteral("Open file...")); }, "", R::ButtonText,
+       "onPrimary"},
+      {"header add button", [] { return addButton(QStringLiteral("New Market")); }, "", R::Button, "primary"},
+      {"outlined button", [] { return outlinedButton(QStringLiteral("Cancel")); }, "", R::ButtonText, "primary"},
   };
   return list;
 }
