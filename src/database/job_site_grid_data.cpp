@@ -5,17 +5,6 @@
 
 namespace veltrix::db {
 
-JobSiteGridData JobSiteGridData::fromRow(const JobSiteData& lot, QString communityName, QString accountName,
-                                         QString marketName, std::int64_t noteCount) {
-  JobSiteGridData r;
-  static_cast<JobSiteData&>(r) = lot;
-  r.communityName = std::move(communityName);
-  r.accountName = std::move(accountName);
-  r.marketName = std::move(marketName);
-  r.noteCount = noteCount;
-  return r;
-}
-
 void JobSiteGridData::mergePendingUpdate(const JobSiteUpdate& update) {
   pendingUpdate = pendingUpdate ? copyWithSetFields(*pendingUpdate, update) : update;
 }

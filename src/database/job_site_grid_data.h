@@ -29,10 +29,6 @@ struct JobSiteGridData : JobSiteData {
   std::shared_ptr<const CommunityData> community;
   bool isOverdue = false;
 
-  // The grid row of a stored lot.
-  static JobSiteGridData fromRow(const JobSiteData& lot, QString communityName, QString accountName,
-                                 QString marketName, std::int64_t noteCount);
-
   // Lays one more unsent update over the row; a later set field wins (see
   // copyWithSetFields).
   void mergePendingUpdate(const JobSiteUpdate& update);

@@ -380,6 +380,9 @@ bool SearchTypeAhead::eventFilter(QObject* watched, QEvent* event) {
 
 SearchBar::SearchBar(SearchSource source, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("searchBar"));
+  // The box's width is set from the bar's own (below): a minimum taken from
+  // the box would keep the window from ever narrowing past it.
+  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);

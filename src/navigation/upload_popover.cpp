@@ -19,7 +19,6 @@ namespace veltrix {
 
 namespace {
 const QColor kDoneGreen = QColor::fromRgba(0xFF2DA280);
-const QColor kRetryGrey = QColor::fromRgba(0xFF8B9096);
 constexpr int kRetryLineMs = 400;
 }  // namespace
 
@@ -36,17 +35,13 @@ QString UploadPopover::countLineFor(int queued, bool pending) {
 
 UploadPopover::UploadPopover(AttachmentService& store, QWidget* parent)
     : QFrame(parent, Qt::Popup), store_(store), retryable_(store.uploadRetryCount.get() > 0) {
-  const ThemeData& theme = GlobalTheme::theme();
   setObjectName(QStringLiteral("uploadPopover"));
   setAccessibleName(QStringLiteral("Uploads"));
   setAttribute(Qt::WA_DeleteOnClose);
   setFixedWidth(kWidth);
   setFocusPolicy(Qt::StrongFocus);
-  const QColor hover = lighten(theme.cardColor, 0.05);
-  setStyleSheet(QStringLiteral("#uploadPopover { background: %1; border: 1px solid %2; }%3")
-                    .arg(cssColor(theme.cardColor), cssColor(theme.dividerColor),
-                         retryable_ ? QStringLiteral(" #uploadPopover:hover { background: %1; }").arg(cssColor(hover))
-                                    : QString()));
+  // Only a popover that can retry lights up under the pointer.
+  setProperty("retryable", retryable_);
   if (retryable_) setCursor(Qt::PointingHandCursor);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 16);
@@ -58,10 +53,10 @@ UploadPopover::UploadPopover(AttachmentService& store, QWidget* parent)
   row->addSpacing(12);
   auto* texts = new QVBoxLayout;
   title_ = new QLabel(this);
-  title_->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 700;"));
+  title_->setObjectName(QStringLiteral("uploadTitle"));
   count_ = new QLabel(this);
   count_->setTextFormat(Qt::RichText);
-  count_->setStyleSheet(QStringLiteral("font-size: 14px;"));
+  count_->setObjectName(QStringLiteral("uploadCountLine"));
   texts->addWidget(title_);
   texts->addSpacing(4);
   texts->addWidget(count_);
@@ -72,14 +67,11 @@ UploadPopover::UploadPopover(AttachmentService& store, QWidget* parent)
   bar_->setTextVisible(false);
   bar_->setFixedHeight(4);
   bar_->setAccessibleName(QStringLiteral("Upload progress"));
-  bar_->setStyleSheet(QStringLiteral("QProgressBar { background: #E0E0E0; border: none; border-radius: 2px; }"
-                                     "QProgressBar::chunk { background: %1; border-radius: 2px; }")
-                          .arg(cssColor(theme.primaryColor)));
+  bar_->setObjectName(QStringLiteral("uploadBar"));
   column->addWidget(bar_);
   retry_ = new QLabel(this);
   retry_->setObjectName(QStringLiteral("uploadRetryLine"));
   retry_->setAlignment(Qt::AlignCenter);
-  retry_->setStyleSheet(QStringLiteral("font-size: 14px; color: %1; margin-top: 16px;").arg(cssColor(kRetryGrey)));
   column->addWidget(retry_);
   store_.setUploadPopoverContext(this);
   store_.uploadsPending.watch(this, [this](const bool&) { refresh(); });

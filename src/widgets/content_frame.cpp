@@ -144,8 +144,11 @@ ContentFooter::ContentFooter(const QString& status, QWidget* action, bool online
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   fillBackground(this, GlobalTheme::theme().colorScheme.surface);
   auto* row = new QHBoxLayout(this);
-  const int inset = Screen::isPhone() ? 8 : 16;
-  row->setContentsMargins(inset, 0, inset, 0);
+  // A phone's narrower insets follow the window as it is resized.
+  watchPhone(this, [row](bool phone) {
+    const int inset = phone ? 8 : 16;
+    row->setContentsMargins(inset, 0, inset, 0);
+  });
   status_ = textLabel(status, 12, this);
   status_->setObjectName(QStringLiteral("footerStatus"));
   status_->setVisible(!status.isEmpty());
@@ -180,6 +183,14 @@ void ContentFooter::refresh(bool online) {
   const bool offlineNotice = onlineOnly_ && !online;
   notice_->setVisible(offlineNotice);
   if (action_) action_->setVisible(!offlineNotice);
+}
+
+void ContentFooter::setActionSpansBar(bool spans) {
+  if (!action_) return;
+  auto* row = static_cast<QBoxLayout*>(layout());
+  // The space between the text and the action goes to the action instead.
+  row->setStretch(row->indexOf(status_) + 1, spans ? 0 : 1);
+  row->setStretchFactor(action_, spans ? 1 : 0);
 }
 
 bool ContentFooter::showsOfflineNotice() const { return !notice_->isHidden(); }

@@ -80,6 +80,9 @@ class ContentFooter : public QWidget {
   // The status text at the left; hidden while empty.
   void setStatus(const QString& status);
   QString status() const;
+  // Whether the action takes the bar's whole free width (a phone's footer
+  // spreading its buttons) rather than only what it needs, at the right.
+  void setActionSpansBar(bool spans);
 
  private:
   void refresh(bool online);

@@ -25,6 +25,13 @@ DetailBody::DetailBody(QWidget* parent) : ResponsiveView(parent) {
 
   wideHolder_ = new QWidget(this);
   wideHolder_->setObjectName(QStringLiteral("detailBodyColumns"));
+  // The columns' cards scroll their own bodies, so the columns need no size
+  // of their own from the window. Without this, a card that switches to its
+  // tall one-list form before the body moves it (each follows the window's
+  // resize on its own) would grow the window, or squeeze the card's rows
+  // where the window cannot grow; and the columns' width would keep a
+  // narrowing window from reaching the one-list widths.
+  wideHolder_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   wideRow_ = new QHBoxLayout(wideHolder_);
   column->addWidget(wideHolder_);
 

@@ -31,6 +31,8 @@ const QColor kNoteSend = QColor::fromRgba(0xFF2DA280);
 const QColor kNoteNotSent = QColor::fromRgba(0xFFEF5350);
 const QColor kGrey300 = QColor::fromRgba(0xFFE0E0E0);
 const QColor kRed100 = QColor::fromRgba(0xFFFFCDD2);
+// The upload popover's retry line, the same in both looks.
+const QColor kUploadRetry = QColor::fromRgba(0xFF8B9096);
 
 // A slot a page may set, else the theme's colour.
 QColor orTheme(const QColor& slot, const QColor& fallback) { return slot.isValid() ? slot : fallback; }
@@ -165,6 +167,9 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("galleryBar"), withOpacity(t.canvasColor, 0.8)},
       {QStringLiteral("galleryDelete"), kGrey300},
       {QStringLiteral("galleryDeleteLine"), kRed100},
+      {QStringLiteral("uploadHover"), lighten(t.cardColor, 0.05)},
+      {QStringLiteral("uploadTrack"), kGrey300},
+      {QStringLiteral("uploadRetry"), kUploadRetry},
   };
 }
 
@@ -207,6 +212,13 @@ QLabel#railStatusText[warning="low"] { color: %{diskLow}; }
 QLabel#railStatusText[warning="critical"] { color: %{diskCritical}; }
 
 QFrame#userMenu { background: %{card}; border: 1px solid %{divider}; }
+QFrame#uploadPopover { background: %{card}; border: 1px solid %{divider}; }
+QFrame#uploadPopover[retryable="true"]:hover { background: %{uploadHover}; }
+QLabel#uploadTitle { font-size: 16px; font-weight: 700; }
+QLabel#uploadCountLine { font-size: 14px; }
+QProgressBar#uploadBar { background: %{uploadTrack}; border: none; border-radius: 2px; }
+QProgressBar#uploadBar::chunk { background: %{primary}; border-radius: 2px; }
+QLabel#uploadRetryLine { font-size: 14px; color: %{uploadRetry}; margin-top: 16px; }
 QFrame#menuDivider { background: %{separator}; }
 QCheckBox#lightModeSwitch::indicator { width: 16px; height: 16px; border: 2px solid %{separator}; border-radius: 4px;
   background: %{card}; }

@@ -357,22 +357,22 @@ TEST_F(OrgPagesTest, AddDivisionOffersOnlyAssignedUnlinkedDivisionsOfTheMarket) 
   auto c = builderPage();
   const auto record = run(c->getAccountData());
   AccountDivisionAddDialogController add(*record);
-  run(add.loadDivisionChoices());
-  ASSERT_EQ(add.divisionChoices.get().size(), 1u);
-  EXPECT_EQ(add.divisionChoices.get()[0].id, 6);
-  EXPECT_FALSE(run(add.saveDivision()));
+  run(add.loadChoices());
+  ASSERT_EQ(add.choices.get().size(), 1u);
+  EXPECT_EQ(add.choices.get()[0].id, 6);
+  EXPECT_FALSE(run(add.save()));
   EXPECT_EQ(add.state.errorText.get(), QStringLiteral("Select a division"));
-  add.onSelectedDivisionChanged(add.divisionChoices.get()[0]);
+  add.onSelectedChanged(add.choices.get()[0]);
   EXPECT_TRUE(add.state.enable.get());
   service.once("POST", QStringLiteral("/account/division/add"), FakeResponse::json(R"({"success":false})"));
-  EXPECT_FALSE(run(add.saveDivision()));
+  EXPECT_FALSE(run(add.save()));
   EXPECT_EQ(add.state.errorText.get(), QStringLiteral("Failed to add division."));
   service.once("POST", QStringLiteral("/account/division/add"),
                FakeResponse::json(R"({"success":true,"division_account_config":{"division_account_config_id":66,)"
                                   R"("division_id":6,"account_id":100,"division_account_name":"Acme",)"
                                   R"("created_at":"2024-01-01T00:00:00Z","created_by":1,)"
                                   R"("updated_at":"2024-01-01T00:00:00Z","updated_by":1}})"));
-  EXPECT_TRUE(run(add.saveDivision()));
+  EXPECT_TRUE(run(add.save()));
   const auto sent = service.requestsTo(QStringLiteral("/account/division/add")).last();
   EXPECT_EQ(sent.queryValue(QStringLiteral("division_id")), QStringLiteral("6"));
   EXPECT_EQ(sent.queryValue(QStringLiteral("account_id")), QStringLiteral("100"));
@@ -380,8 +380,8 @@ TEST_F(OrgPagesTest, AddDivisionOffersOnlyAssignedUnlinkedDivisionsOfTheMarket) 
   EXPECT_EQ(count(QStringLiteral("DivisionAccountConfig"), QStringLiteral("account_id = 100")), 2);
   // Nothing left to offer.
   AccountDivisionAddDialogController again(*record);
-  run(again.loadDivisionChoices());
-  EXPECT_TRUE(again.divisionChoices.get().empty());
+  run(again.loadChoices());
+  EXPECT_TRUE(again.choices.get().empty());
   EXPECT_FALSE(again.loading.get());
 }
 
@@ -630,26 +630,26 @@ TEST_F(DivisionPageTest, AddMarketOffersUnrelatedMarketsAssignedOnesUnlessGlobal
                                      {{UserRole::globalAdmin}, {"Dallas", "North Austin"}}}) {
     setRoles(roles);
     DivisionMarketAddDialogController add(5);
-    run(add.loadDivisionChoices());
+    run(add.loadChoices());
     QStringList offered;
-    for (const auto& s : run(add.searchMarkets(QStringLiteral("")))) offered << s.name;
+    for (const auto& s : run(add.search(QStringLiteral("")))) offered << s.name;
     EXPECT_EQ(offered, names);
   }
   DivisionMarketAddDialogController add(5);
-  run(add.loadDivisionChoices());
-  EXPECT_EQ(run(add.searchMarkets(QStringLiteral("NOR"))).size(), 1u);
-  add.onSelectedMarketChanged(IdName{3, QStringLiteral("North Austin")});
+  run(add.loadChoices());
+  EXPECT_EQ(run(add.search(QStringLiteral("NOR"))).size(), 1u);
+  add.onSelectedChanged(IdName{3, QStringLiteral("North Austin")});
   EXPECT_TRUE(add.state.enable.get());
   service.once("POST", QStringLiteral("/division/market/add"), FakeResponse::json(R"({"success":false,"message":"Busy"})"));
-  EXPECT_FALSE(run(add.saveDivisionMarket()));
+  EXPECT_FALSE(run(add.save()));
   EXPECT_EQ(add.state.errorText.get(), QStringLiteral("Busy"));
   service.once("POST", QStringLiteral("/division/market/add"),
                FakeResponse::json(R"({"success":true,"message":"","division_market":{"division_market_id":40,)"
                                   R"("division_id":5,"market_id":3,"created_at":"2024-01-01T00:00:00Z","created_by":1,)"
                                   R"("updated_at":"2024-01-01T00:00:00Z","updated_by":1}})"));
-  EXPECT_TRUE(run(add.saveDivisionMarket()));
+  EXPECT_TRUE(run(add.save()));
   EXPECT_EQ(count(QStringLiteral("DivisionMarket"), QStringLiteral("division_id = 5")), 2);
-  add.onSelectedMarketChanged(std::nullopt);
+  add.onSelectedChanged(std::nullopt);
   EXPECT_FALSE(add.state.enable.get());
   EXPECT_EQ(removeMarketQuestion(QStringLiteral("Austin"), std::nullopt),
             QStringLiteral("Are you sure you want to remove \"Austin\" market from \"<error>\" division?"));

@@ -3,17 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLabel>
+#include <QProgressBar>
 
+#include <chrono>
 #include <memory>
 
 #include "../widgets/look_probes.h"
+#include "controllers/attachment_service.h"
 #include "modules/dashboard/dashboard_view.h"
 #include "modules/dashboard/report_downloads.h"
 #include "modules/dashboard/report_toasts.h"
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
 #include "modules/community/community_common.h"
+#include "navigation/upload_popover.h"
+#include "harness/test_support.h"
 
 namespace veltrix {
 namespace {
@@ -44,6 +50,26 @@ QWidget* draggingOverImport() {
   return page;
 }
 
+// The upload popover's counts, for the popover built next.
+struct UploadCounts {
+  const char* name;
+  int queued;
+  int retrying;
+  bool pending;
+};
+
+// The store the popovers of these tests watch; left alive to the end, as
+// popovers may still hold it.
+AttachmentService& uploadStore(const UploadCounts& counts) {
+  static auto* store = new AttachmentService;
+  store->uploadQueuedCount.set(counts.queued);
+  store->uploadRetryCount.set(counts.retrying);
+  store->uploadsPending.set(counts.pending);
+  return *store;
+}
+
+UploadPopover* uploadPopover(const UploadCounts& counts) { return new UploadPopover(uploadStore(counts)); }
+
 const std::vector<LookProbe>& probes() {
   using R = QPalette::ColorRole;
   static const std::vector<LookProbe> list = {
@@ -65,6 +91,9 @@ const std::vector<LookProbe>& probes() {
        "onPrimary"},
       {"header add button", [] { return addButton(QStringLiteral("New Market")); }, "", R::Button, "primary"},
       {"outlined button", [] { return outlinedButton(QStringLiteral("Cancel")); }, "", R::ButtonText, "primary"},
+      {"upload popover", [] { return uploadPopover({"waiting", 0, 2, true}); }, "", R::Window, "card"},
+      {"upload popover's retry line", [] { return uploadPopover({"waiting", 0, 2, true}); }, "uploadRetryLine",
+       R::WindowText, "uploadRetry"},
   };
   return list;
 }
@@ -76,7 +105,42 @@ class PageLooks : public ::testing::Test {
 
 TEST_F(PageLooks, PagePartsBuiltInOneLookFollowTheNext) { test::expectProbesFollowLooks(probes()); }
 
-TEST_F(PageLooks, TheSlotsThePagePartsUseDifferBetweenTheLooks) { test::expectSlotsDifferBetweenLooks(probes(), {}); }
+TEST_F(PageLooks, TheSlotsThePagePartsUseDifferBetweenTheLooks) {
+  // The retry line's grey is the same in both looks by design.
+  test::expectSlotsDifferBetweenLooks(probes(), {"uploadRetry"});
+}
+
+// Not a check: pictures of the upload popover in its states and both looks,
+// for a person to compare. Run by hand under Xvfb:
+//   VELTRIX_SHOTS_DIR=/tmp/shots veltrix_modules_tests --gtest_also_run_disabled_tests \
+//     --gtest_filter='PageLooks.DISABLED_UploadPopoverShots'
+TEST_F(PageLooks, DISABLED_UploadPopoverShots) {
+  using namespace std::chrono_literals;
+  const QString folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
+  QDir().mkpath(folder);
+  const UploadCounts states[] = {
+      {"uploading", 2, 0, true}, {"waiting", 0, 2, true}, {"complete", 0, 0, false}};
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    test::applyLook(mode);
+    const QString look = mode == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark");
+    for (const UploadCounts& counts : states) {
+      for (const bool hovered : {false, true}) {
+        std::unique_ptr<UploadPopover> popover(uploadPopover(counts));
+        popover->show();
+        test::spinFor(600ms);
+        // A busy bar moves with the clock: show it still.
+        auto* bar = popover->findChild<QProgressBar*>();
+        bar->setRange(0, 1);
+        bar->setValue(1);
+        popover->setAttribute(Qt::WA_UnderMouse, hovered);
+        popover->grab().save(QStringLiteral("%1/upload-%2%3-%4.png")
+                                 .arg(folder, QString::fromUtf8(counts.name),
+                                      hovered ? QStringLiteral("-hover") : QString(), look));
+      }
+    }
+  }
+  test::applyLook(ThemeMode::dark);
+}
 
 }  // namespace
 }  // namespace veltrix

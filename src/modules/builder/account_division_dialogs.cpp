@@ -1,10 +1,6 @@
 #include "modules/builder/account_division_dialogs.h"
 
 #include <QLabel>
-#include <QLineEdit>
-#include <QStackedWidget>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include "api/account_api.h"
 #include "api/conversions.h"
@@ -16,7 +12,6 @@
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
-#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -35,35 +30,19 @@ QString primary(const QString& text) {
 }  // namespace
 
 AccountDivisionAddDialogController::AccountDivisionAddDialogController(db::AccountExpanded record)
-    : account(std::move(record)), divisionAccountName(account.accountName) {}
+    : LinkDialogController(
+          QStringLiteral("Divisions to link"),
+          [accountId = record.accountId] { return appDb().getDivisionsNotLinkedForAccount(accountId); },
+          &db::DivisionData::divisionId, &db::DivisionData::divisionName),
+      account(std::move(record)),
+      divisionAccountName(account.accountName) {}
 
-QCoro::Task<> AccountDivisionAddDialogController::loadDivisionChoices() {
-  try {
-    auto reading = appDb().getDivisionsNotLinkedForAccount(account.accountId).get();
-    const auto rows = co_await std::move(reading);
-    divisionChoices.set(toIdNames(
-        rows, [](const db::DivisionData& r) { return r.divisionId; }, [](const db::DivisionData& r) { return r.divisionName; }));
-  } catch (const std::exception& e) {
-    qCDebug(lcOrgPages) << "Divisions to link could not be read:" << e.what();
-  }
-  loading.set(false);
+bool AccountDivisionAddDialogController::canSave() const {
+  return selected.get().has_value() && !divisionAccountName.isEmpty();
 }
 
-QCoro::Task<std::vector<Suggestion>> AccountDivisionAddDialogController::searchDivisions(QString text) {
-  co_return filterChoices(divisionChoices.get(), text);
-}
-
-void AccountDivisionAddDialogController::onSelectedDivisionChanged(std::optional<IdName> division) {
-  selectedDivision.set(std::move(division));
-  updateSaveButton();
-}
-
-void AccountDivisionAddDialogController::updateSaveButton() {
-  state.enable.set(selectedDivision.get().has_value() && !divisionAccountName.isEmpty());
-}
-
-QCoro::Task<bool> AccountDivisionAddDialogController::saveDivision() {
-  const auto division = selectedDivision.get();
+QCoro::Task<bool> AccountDivisionAddDialogController::save() {
+  const auto division = selected.get();
   if (!division) {
     state.errorText.set(QStringLiteral("Select a division"));
     co_return false;
@@ -87,74 +66,21 @@ QCoro::Task<bool> AccountDivisionRemoveDialogController::removeDivision() {
   co_return co_await std::move(removing);
 }
 
-namespace {
-
-QWidget* buildAddDivisionBody(const std::shared_ptr<AccountDivisionAddDialogController>& controller) {
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("addDivisionBody"));
-  body->setMinimumWidth(380);
-  if (Screen::isPhone()) body->setFixedHeight(kPhoneBodyHeight);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(16, 16, 16, 0);
-  auto* stack = new QStackedWidget(body);
-  column->addWidget(stack);
-
-  auto* loading = new QWidget(stack);
-  auto* loadingColumn = new QVBoxLayout(loading);
-  loadingColumn->addWidget(new ProgressSpinner(24, 3, loading), 0, Qt::AlignCenter);
-  stack->addWidget(loading);
-
-  auto* none = new QLabel(QStringLiteral("All possible divisions are already assigned."), stack);
-  none->setObjectName(QStringLiteral("noDivisionsLeft"));
-  none->setAlignment(Qt::AlignCenter);
-  none->setWordWrap(true);
-  stack->addWidget(none);
-
-  auto* choose = new QWidget(stack);
-  auto* chooseColumn = new QVBoxLayout(choose);
-  chooseColumn->setContentsMargins(0, 0, 0, 0);
-  chooseColumn->addWidget(new QLabel(QStringLiteral("Division"), choose));
-  auto* field = idNameChooser<AccountDivisionAddDialogController>(
-      QStringLiteral("divisions"), QStringLiteral("Search for division"), glyphs::divisions, controller,
-      &AccountDivisionAddDialogController::searchDivisions,
-      [](AccountDivisionAddDialogController& c, std::optional<IdName> chosen) { c.onSelectedDivisionChanged(chosen); },
-      choose);
-  field->setObjectName(QStringLiteral("divisionField"));
-  field->lineEdit()->setAccessibleName(QStringLiteral("Division"));
-  chooseColumn->addWidget(field);
-  stack->addWidget(choose);
-
-  controller->selectedDivision.watch(field, [field](const std::optional<IdName>& chosen) {
-    field->setChoice(chosen ? std::optional<QString>(chosen->name) : std::nullopt);
-  });
-  const auto showState = [stack, loading, none, choose, field, c = controller.get()] {
-    if (c->loading.get()) {
-      stack->setCurrentWidget(loading);
-    } else if (c->divisionChoices.get().empty()) {
-      stack->setCurrentWidget(none);
-    } else {
-      stack->setCurrentWidget(choose);
-      field->setFocus();
-    }
-  };
-  controller->loading.watch(stack, [showState](const bool&) { showState(); });
-  showState();
-  return body;
-}
-
-}  // namespace
-
 QCoro::Task<> openAddDivisionDialog(db::AccountExpanded account) {
-  DialogControllerScope<AccountDivisionAddDialogController> scope(
-      std::make_shared<AccountDivisionAddDialogController>(std::move(account)));
-  const auto controller = scope.shared();
-  spawnKept(controller, [](AccountDivisionAddDialogController& c) { return c.loadDivisionChoices(); });
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Add Division");
-  dialog.body = buildAddDivisionBody(controller);
-  dialog.confirm = [controller]() { return controller->saveDivision(); };
-  auto showing = showStandardDialog(std::move(dialog), controller->state);
-  co_await std::move(showing);
+  LinkDialogLook look;
+  look.title = QStringLiteral("Add Division");
+  look.bodyName = QStringLiteral("addDivisionBody");
+  look.caption = QStringLiteral("Division");
+  look.things = QStringLiteral("divisions");
+  look.hint = QStringLiteral("Search for division");
+  look.icon = glyphs::divisions;
+  look.fieldName = QStringLiteral("divisionField");
+  look.fieldAccessibleName = QStringLiteral("Division");
+  look.noneLeft = QStringLiteral("All possible divisions are already assigned.");
+  look.noneLeftName = QStringLiteral("noDivisionsLeft");
+  look.phoneHeight = kPhoneBodyHeight;
+  auto opening = openLinkDialog(std::make_shared<AccountDivisionAddDialogController>(std::move(account)), std::move(look));
+  co_await std::move(opening);
 }
 
 QCoro::Task<> openDeleteAssignmentDialog(db::DivisionAccountConfigExpanded link) {

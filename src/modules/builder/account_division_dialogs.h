@@ -6,35 +6,27 @@
 
 #include <QString>
 
-#include <optional>
-#include <vector>
-
 #include <qcoro/qcorotask.h>
 
-#include "core/observable.h"
 #include "database/organisation_rows.h"
 #include "modules/community/community_common.h"
+#include "modules/link_dialog.h"
 #include "widgets/dialog_flow.h"
 
 namespace veltrix {
 
-class AccountDivisionAddDialogController {
+class AccountDivisionAddDialogController : public LinkDialogController<db::DivisionData> {
  public:
   explicit AccountDivisionAddDialogController(db::AccountExpanded account);
 
   const db::AccountExpanded account;
   // Sent as the link's name: the builder's name.
   QString divisionAccountName;
-  Observable<std::vector<IdName>> divisionChoices;
-  Observable<std::optional<IdName>> selectedDivision;
-  Observable<bool> loading{true};
-  DialogState state;
 
-  QCoro::Task<> loadDivisionChoices();
-  QCoro::Task<std::vector<Suggestion>> searchDivisions(QString text);
-  void onSelectedDivisionChanged(std::optional<IdName> division);
-  void updateSaveButton();
-  QCoro::Task<bool> saveDivision();
+  QCoro::Task<bool> save() override;
+
+ protected:
+  bool canSave() const override;
 };
 
 class AccountDivisionRemoveDialogController {

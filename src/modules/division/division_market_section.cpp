@@ -3,9 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -43,31 +41,16 @@ const std::vector<std::pair<IdentifierMethod, QString>>& methodChoices() {
 }
 }  // namespace
 
-QCoro::Task<> DivisionMarketAddDialogController::loadDivisionChoices() {
-  try {
-    auto reading = appDb().getMarketsNotLinkedForDivision(!userIsGlobalAdmin(), divisionId).get();
-    const auto rows = co_await std::move(reading);
-    availableMarkets.set(toIdNames(
-        rows, [](const db::MarketData& r) { return r.marketId; }, [](const db::MarketData& r) { return r.marketName; }));
-  } catch (const std::exception& e) {
-    qCDebug(lcOrgPages) << "Markets to relate could not be read:" << e.what();
-  }
-  isLoading.set(false);
-}
+// A global admin may relate any market; the others only markets assigned to them.
+DivisionMarketAddDialogController::DivisionMarketAddDialogController(std::int64_t division)
+    : LinkDialogController(
+          QStringLiteral("Markets to relate"),
+          [division] { return appDb().getMarketsNotLinkedForDivision(!userIsGlobalAdmin(), division); },
+          &db::MarketData::marketId, &db::MarketData::marketName),
+      divisionId(division) {}
 
-QCoro::Task<std::vector<Suggestion>> DivisionMarketAddDialogController::searchMarkets(QString text) {
-  co_return filterChoices(availableMarkets.get(), text);
-}
-
-void DivisionMarketAddDialogController::onSelectedMarketChanged(std::optional<IdName> market) {
-  selectedMarket.set(std::move(market));
-  updateButtonStates();
-}
-
-void DivisionMarketAddDialogController::updateButtonStates() { state.enable.set(selectedMarket.get().has_value()); }
-
-QCoro::Task<bool> DivisionMarketAddDialogController::saveDivisionMarket() {
-  const auto market = selectedMarket.get();
+QCoro::Task<bool> DivisionMarketAddDialogController::save() {
+  const auto market = selected.get();
   if (!market) co_return false;
   auto call = [division = divisionId, id = market->id]() { return appApi().getDivisionApi().addDivisionMarket(division, id); };
   auto saving = saveAndStore<DivisionMarketResult>(state, kAddFailure, call, appDb().divisionMarket(),
@@ -88,54 +71,19 @@ QString removeMarketQuestion(const QString& marketName, const std::optional<QStr
 }
 
 QCoro::Task<> openAddAccountDialog(std::int64_t divisionId) {
-  DialogControllerScope<DivisionMarketAddDialogController> scope(DivisionMarketAddDialogController::create(divisionId));
-  const auto controller = scope.shared();
-  spawnKept(controller, [](DivisionMarketAddDialogController& c) { return c.loadDivisionChoices(); });
-
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("addMarketBody"));
-  body->setMinimumWidth(380);
-  if (Screen::isPhone()) body->setFixedHeight(kPhoneBodyHeight);
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(16, 16, 16, 0);
-  auto* stack = new QStackedWidget(body);
-  column->addWidget(stack);
-  auto* loading = new QWidget(stack);
-  (new QVBoxLayout(loading))->addWidget(new ProgressSpinner(24, 3, loading), 0, Qt::AlignCenter);
-  stack->addWidget(loading);
-  auto* none = new QLabel(QStringLiteral("All possible markets are already added."), stack);
-  none->setObjectName(QStringLiteral("noMarketsLeft"));
-  none->setAlignment(Qt::AlignCenter);
-  stack->addWidget(none);
-  auto* field = idNameChooser<DivisionMarketAddDialogController>(
-      QStringLiteral("markets"), QStringLiteral("Search for market..."), glyphs::markets, controller,
-      &DivisionMarketAddDialogController::searchMarkets,
-      [](DivisionMarketAddDialogController& c, std::optional<IdName> chosen) { c.onSelectedMarketChanged(chosen); }, stack);
-  field->setObjectName(QStringLiteral("marketField"));
-  field->lineEdit()->setAccessibleName(QStringLiteral("Market"));
-  stack->addWidget(field);
-  controller->selectedMarket.watch(field, [field](const std::optional<IdName>& chosen) {
-    field->setChoice(chosen ? std::optional<QString>(chosen->name) : std::nullopt);
-  });
-  const auto showState = [stack, loading, none, field, c = controller.get()] {
-    if (c->isLoading.get()) {
-      stack->setCurrentWidget(loading);
-    } else if (c->availableMarkets.get().empty()) {
-      stack->setCurrentWidget(none);
-    } else {
-      stack->setCurrentWidget(field);
-      field->setFocus();
-    }
-  };
-  controller->isLoading.watch(stack, [showState](const bool&) { showState(); });
-  showState();
-
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Add market");
-  dialog.body = body;
-  dialog.confirm = [controller]() { return controller->saveDivisionMarket(); };
-  auto showing = showStandardDialog(std::move(dialog), controller->state);
-  co_await std::move(showing);
+  LinkDialogLook look;
+  look.title = QStringLiteral("Add market");
+  look.bodyName = QStringLiteral("addMarketBody");
+  look.things = QStringLiteral("markets");
+  look.hint = QStringLiteral("Search for market...");
+  look.icon = glyphs::markets;
+  look.fieldName = QStringLiteral("marketField");
+  look.fieldAccessibleName = QStringLiteral("Market");
+  look.noneLeft = QStringLiteral("All possible markets are already added.");
+  look.noneLeftName = QStringLiteral("noMarketsLeft");
+  look.phoneHeight = kPhoneBodyHeight;
+  auto opening = openLinkDialog(std::make_shared<DivisionMarketAddDialogController>(divisionId), std::move(look));
+  co_await std::move(opening);
 }
 
 QCoro::Task<> openDeleteDivisionMarketDialog(db::DivisionMarketExpanded divisionMarket,

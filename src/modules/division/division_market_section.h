@@ -17,6 +17,7 @@
 #include "core/observable.h"
 #include "database/organisation_rows.h"
 #include "modules/community/community_common.h"
+#include "modules/link_dialog.h"
 #include "widgets/dialog_flow.h"
 
 class QCheckBox;
@@ -27,24 +28,13 @@ namespace veltrix {
 class DivisionDetailController;
 class WatchedListCard;
 
-class DivisionMarketAddDialogController {
+class DivisionMarketAddDialogController : public LinkDialogController<db::MarketData> {
  public:
-  explicit DivisionMarketAddDialogController(std::int64_t divisionId) : divisionId(divisionId) {}
-  static std::shared_ptr<DivisionMarketAddDialogController> create(std::int64_t divisionId) {
-    return std::make_shared<DivisionMarketAddDialogController>(divisionId);
-  }
+  explicit DivisionMarketAddDialogController(std::int64_t divisionId);
 
   const std::int64_t divisionId;
-  Observable<std::vector<IdName>> availableMarkets;
-  Observable<std::optional<IdName>> selectedMarket;
-  Observable<bool> isLoading{true};
-  DialogState state;
 
-  QCoro::Task<> loadDivisionChoices();
-  QCoro::Task<std::vector<Suggestion>> searchMarkets(QString text);
-  void onSelectedMarketChanged(std::optional<IdName> market);
-  void updateButtonStates();
-  QCoro::Task<bool> saveDivisionMarket();
+  QCoro::Task<bool> save() override;
 };
 
 class DivisionMarketDeleteDialogController {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSpacerItem>
 #include <QToolButton>
 
 #include "api/veltrix_api.h"
@@ -41,6 +42,18 @@ const QString kDeleteText =
     QStringLiteral("Are you sure you want to delete this lot and any related tasks? This action is permanent.");
 
 bool deletable(const std::optional<db::JobSiteGridData>& lot) { return lot && lot->noteCount == 0; }
+
+// A footer button 140 wide where there is room, and no wider than its
+// label needs where there is none: a fixed minimum would hold a window wider
+// than a phone before the page could take its phone form.
+class FooterButton : public QPushButton {
+ public:
+  FooterButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+  }
+  QSize sizeHint() const override { return QPushButton::sizeHint().expandedTo(QSize(kButtonWidth, 0)); }
+  QSize minimumSizeHint() const override { return QPushButton::sizeHint(); }
+};
 
 void startDeleteDialog(const QString& id) {
   auto open = [](QString lotId) -> QCoro::Task<> {
@@ -91,15 +104,16 @@ QWidget* LotDetailView::buildFooter() {
   error->hide();
   saveError_ = error;
   row->addWidget(error);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel Changes"), actions);
+  auto* cancel = new FooterButton(QStringLiteral("Cancel Changes"), actions);
   cancel->setObjectName(QStringLiteral("cancelChangesButton"));
   cancel->setAccessibleName(QStringLiteral("Cancel Changes"));
-  cancel->setMinimumWidth(kButtonWidth);
-  auto* save = new QPushButton(QStringLiteral("Save Changes"), actions);
+  auto* save = new FooterButton(QStringLiteral("Save Changes"), actions);
   save->setObjectName(QStringLiteral("saveChangesButton"));
   save->setAccessibleName(QStringLiteral("Save Changes"));
-  save->setMinimumWidth(kButtonWidth);
   row->addWidget(cancel);
+  // Empty but on a phone, where it pushes the two buttons to the footer's ends.
+  spread_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row->addSpacerItem(spread_);
   row->addWidget(save);
   std::weak_ptr<LotDetailController> weak = controller_;
   connect(cancel, &QPushButton::clicked, this, [weak] {
@@ -114,6 +128,7 @@ QWidget* LotDetailView::buildFooter() {
   });
   cancel_ = cancel;
   save_ = save;
+  actions_ = actions;
   footer_ = new ContentFooter(controller_->displayDateUpdated(), actions, false);
   footer_->setObjectName(QStringLiteral("lotDetailFooter"));
   return footer_;
@@ -186,7 +201,13 @@ void LotDetailView::refreshHeader() {
 
 void LotDetailView::refreshFooter() {
   const bool editing = controller_->isEditing.get();
-  footer_->setStatus(controller_->displayDateUpdated());
+  const bool phone = Screen::isPhone();
+  // A phone's footer is the two buttons at its ends, with no room for the
+  // time of the last update.
+  footer_->setStatus(phone ? QString() : controller_->displayDateUpdated());
+  spread_->changeSize(0, 0, phone ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
+  actions_->layout()->invalidate();
+  footer_->setActionSpansBar(phone);
   cancel_->setVisible(editing);
   cancel_->setEnabled(editing);
   save_->setVisible(controller_->jobSite.get().has_value());

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QSpacerItem;
+
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -70,6 +72,8 @@ class LotDetailView : public QWidget {
   QWidget* cancel_ = nullptr;
   QWidget* save_ = nullptr;
   QWidget* saveError_ = nullptr;
+  QWidget* actions_ = nullptr;
+  QSpacerItem* spread_ = nullptr;
   QWidget* bodyHolder_ = nullptr;
   QPointer<QWidget> notFound_;
   QPointer<DetailBody> lotBody_;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -303,8 +304,9 @@ TEST_F(LotPageTest, NarrowWindowsListTheCardsAndAPhoneDeletesFromTheList) {
   };
   const std::vector<SizeCase> cases = {
       {{1300, 900}, true, false}, {{1000, 700}, true, false}, {{999, 900}, false, false},
-      // A phone by its shorter side, in a window as narrow as the test's host allows.
-      {{800, 900}, false, false}, {{900, 470}, false, true},  {{1300, 900}, true, false},
+      // Phones by their shorter side, upright and on their side.
+      {{800, 900}, false, false}, {{400, 800}, false, true},  {{900, 470}, false, true},
+      {{360, 640}, false, true},  {{1300, 900}, true, false},
   };
   LotDetailView* view = openPage(QStringLiteral("L1"));
   ASSERT_NE(view, nullptr);
@@ -319,6 +321,8 @@ TEST_F(LotPageTest, NarrowWindowsListTheCardsAndAPhoneDeletesFromTheList) {
         << view->statusSection()->minimumSizeHint().width() << " footer " << view->footer()->minimumSizeHint().width()
         << " header " << view->header()->minimumSizeHint().width();
     QApplication::processEvents();
+    // Nothing on the page holds the window wider or taller than it was made.
+    EXPECT_EQ(host->size(), c.window);
     QWidget* info = view->infoSection();
     QWidget* status = view->statusSection();
     EXPECT_TRUE(body->isArranged(info));
@@ -344,9 +348,82 @@ TEST_F(LotPageTest, NarrowWindowsListTheCardsAndAPhoneDeletesFromTheList) {
       EXPECT_THAT(buttonsWithClippedLabels(view), IsEmpty());
       pageController().toggleEditing();
       EXPECT_TRUE(waitUntil([&] { return view->footer()->isVisibleTo(view); }));
+      QApplication::processEvents();
+      EXPECT_EQ(host->size(), c.window) << "the editing footer fits the phone";
+      // The footer's two buttons sit at its two ends.
+      const QRect bar = view->footer()->contentsRect().marginsRemoved(view->footer()->layout()->contentsMargins());
+      const QRect cancel(view->cancelButton()->mapTo(view->footer(), QPoint()), view->cancelButton()->size());
+      const QRect save(view->saveButton()->mapTo(view->footer(), QPoint()), view->saveButton()->size());
+      EXPECT_EQ(cancel.left(), bar.left());
+      EXPECT_EQ(save.right(), bar.right());
+      EXPECT_THAT(buttonsWithClippedLabels(view->footer()), IsEmpty());
       pageController().endEditing();
       EXPECT_TRUE(waitUntil([&] { return !view->footer()->isVisibleTo(view); }));
     }
+  }
+}
+
+// Each card follows the window on its own as well as the body that holds
+// it, so for a moment a card may stand in the other arrangement's form. That
+// moment must leave no trace: after narrowing and widening, the window keeps
+// the size it was given and the editing rows of "Lot Details" keep their
+// height, the card scrolling them instead.
+TEST_F(LotPageTest, NarrowingAndWideningKeepsTheEditingRowsWhole) {
+  // Window sizes in turn; an empty size presses the card's edit icon.
+  const QSize edit;
+  struct Path {
+    const char* name;
+    std::vector<QSize> steps;
+  };
+  const std::vector<Path> paths = {
+      {"narrow, then wide, then edit", {{800, 900}, {1300, 700}, edit}},
+      {"phone, then wide, then edit", {{800, 900}, {400, 800}, {900, 460}, {1300, 700}, edit}},
+      {"edit, then narrow and wide", {edit, {800, 900}, {400, 800}, {1300, 700}}},
+      {"narrow and wide, edit, narrow and wide",
+       {{800, 900}, {400, 800}, {900, 460}, {1300, 900}, edit, {800, 900}, {400, 800}, {900, 460}, {1300, 700}}},
+  };
+  for (const Path& path : paths) {
+    SCOPED_TRACE(path.name);
+    QSize last(1300, 900);
+    host->resize(last);
+    LotDetailView* view = openPage(QStringLiteral("L1"));
+    ASSERT_NE(view, nullptr);
+    for (const QSize step : path.steps) {
+      if (step.isEmpty()) {
+        QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] {
+          auto* field = view->infoSection()->field(LotTextField::jobNumber);
+          return field && field->isFieldEnabled();
+        }));
+        continue;
+      }
+      host->resize(step);
+      QApplication::processEvents();
+      EXPECT_EQ(host->size(), step);
+      last = step;
+    }
+    ASSERT_TRUE(view->detailBody()->isWide());
+    QApplication::processEvents();
+    EXPECT_EQ(host->size(), last);
+    QWidget* content = view->infoSection()->content();
+    // The rows settle at their full height (a squeezed row would stay so).
+    const auto squeezedRows = [content] {
+      QStringList rows;
+      for (auto* row : content->findChildren<DetailItem*>()) {
+        if (row->isVisibleTo(content) && row->height() < row->minimumSizeHint().height()) rows << row->labelText();
+      }
+      return rows;
+    };
+    EXPECT_TRUE(waitUntil([&] { return squeezedRows().isEmpty(); })) << squeezedRows().join(u',').toStdString();
+    // The rows are taller than the card at this height: the card scrolls them.
+    CardSection* card = view->infoSection()->card();
+    ASSERT_TRUE(card->bodyScrolls());
+    auto* scroll = card->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(content->height(), scroll->viewport()->height());
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    pageController().endEditing();
+    navigation->go(QStringLiteral("/lots"));
   }
 }
 
@@ -517,6 +594,7 @@ TEST_F(LotPageTest, DISABLED_LotPageShots) {
   spinFor(std::chrono::milliseconds(300));
   EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-not-found.png")));
 }
+
 
 }  // namespace
 }  // namespace veltrix::test
