@@ -205,6 +205,9 @@ void GlobalTheme::initLightModeExtras() {
   noteInputBackgroundColor = withOpacity(t.colorScheme.surface, 0.8);
   noteInputBorderColor = rgba(0xFFD4D4D4);
   noteCardBackgroundHoverColor = lighten(t.primaryColorLight, 42);
+  noteCardBackgroundColor = lighten(t.cardColor, 5);
+  // On the light panel a lighter body alone hardly shows: the card takes the look's divider as its edge.
+  noteCardBorderColor = t.dividerColor;
   noteCategoryLabelColor = material::black87();
   noteCategoryLotSecondaryColor = rgba(0xFF8B9096);
   notePreviewUserNameColor = t.primaryColor;
@@ -274,6 +277,8 @@ void GlobalTheme::initDarkModeExtras() {
   noteInputBackgroundColor = rgba(0xFF1C2125);
   noteInputBorderColor = rgba(0xFF242D35);
   noteCardBackgroundHoverColor = t.hoverColor;
+  noteCardBackgroundColor = lighten(t.cardColor, 5);
+  noteCardBorderColor = noteCardBackgroundColor;
   noteCategoryLabelColor = rgba(0xFFE2E2E2);
   noteCategoryLotSecondaryColor = rgba(0xFF8B9096);
   notePreviewUserNameColor = t.primaryColor;

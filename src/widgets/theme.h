@@ -145,6 +145,9 @@ class GlobalTheme {
   static inline QColor noteInputBackgroundColor;
   static inline QColor noteInputBorderColor;
   static inline QColor noteCardBackgroundHoverColor;
+  // A note card at rest: its body, and its edge against the notes panel.
+  static inline QColor noteCardBackgroundColor;
+  static inline QColor noteCardBorderColor;
   static inline QColor noteCategoryLabelColor;
   static inline QColor noteCategoryLotSecondaryColor;
   static inline QColor notePreviewUserNameColor;

@@ -11,6 +11,7 @@
 #include "core/service_locator.h"
 #include "modules/notes/attachment_gallery.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
+#include "modules/lotgrid/popover.h"
 #include "modules/notes/new_note_controls.h"
 #include "modules/notes/photo_grid.h"
 #include "controllers/note_glyph_codes.h"
@@ -29,6 +30,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QMouseEvent>
@@ -201,6 +206,139 @@ TEST_F(NotesUiTest, StagedAttachmentsCarryARoundRemoveButton) {
   QTest::mouseClick(strip->removeButton(QStringLiteral("failed")), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return editor.attachments.get().size() == 1; }));
   EXPECT_EQ(editor.attachments.get()[0].id, QStringLiteral("busy"));
+}
+
+// The e-mail choice opens above its arrow, fading in, and sends the note
+// with e-mail; Esc closes it without sending.
+TEST_F(NotesUiTest, TheEmailChoiceFadesInAboveItsArrowAndSendsWithEmail) {
+  // The lot's builder has recipients through one of its divisions.
+  addDivision(5, QStringLiteral("North"), true);
+  exec(QStringLiteral("INSERT INTO DivisionAccountConfig (division_account_config_id, division_id, account_id, "
+                      "division_account_name, created_at, updated_at) VALUES (1, 5, 100, 'Acme North', "
+                      "'2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z')"));
+  exec(QStringLiteral("UPDATE Account SET note_email_recipients = '[\"site@acme.test\"]' WHERE account_id = 100"));
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  auto* composer = page->composer();
+  ASSERT_TRUE(composer->isEmailOffered());
+  page->editor().hasUserOpenedEdit.set(true);
+  EXPECT_EQ(composer->openEmailPopover(), nullptr) << "nothing to send yet";
+  QTest::keyClicks(composer->textField(), QStringLiteral("Call the buyer"));
+  settle(drawer.get());
+  const auto open = [&]() -> Popover* {
+    QTest::mouseClick(composer->emailButton(), Qt::LeftButton);
+    return drawer->findChild<Popover*>(QStringLiteral("emailNotePopover"));
+  };
+  Popover* popover = open();
+  ASSERT_NE(popover, nullptr);
+  EXPECT_TRUE(hasRunningAnimations(popover));
+  finishAnimations(popover);
+  EXPECT_TRUE(popover->isVisible());
+  EXPECT_DOUBLE_EQ(opacityOf(popover), 1.0);
+  // 50 high, its bottom edge above the arrow's top.
+  const QRect arrow(composer->emailButton()->mapTo(drawer.get(), QPoint()), composer->emailButton()->size());
+  EXPECT_EQ(popover->panel()->height(), 50);
+  EXPECT_LT(popover->panel()->geometry().bottom(), arrow.top());
+  auto* send = popover->findChild<QPushButton*>();
+  ASSERT_NE(send, nullptr);
+  EXPECT_EQ(send->text(), QStringLiteral("Send & Email Recipients"));
+  EXPECT_THAT(controlsWithoutAccessibleName(popover), ::testing::IsEmpty());
+
+  QPointer<Popover> guard(popover);
+  QTest::keyClick(send, Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
+  EXPECT_EQ(count("JobSiteNote", "content = 'Call the buyer'"), 0);
+
+  popover = open();
+  ASSERT_NE(popover, nullptr);
+  guard = popover;
+  QTest::mouseClick(popover->findChild<QPushButton*>(), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
+  EXPECT_TRUE(waitUntil([&] { return count("JobSiteNote", "content = 'Call the buyer' AND is_email_note = 1") == 1; }));
+}
+
+// A drag on the attachment strip moves its tiles with the pointer, held
+// within the scroll range, and opens no tile; a click still opens one.
+TEST_F(NotesUiTest, TheStripScrollsWithADragAndStillOpensATileOnAClick) {
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  std::vector<AttachmentImageModel> tiles;
+  for (int i = 0; i < 14; ++i) {
+    AttachmentImageModel a;
+    a.id = QStringLiteral("T%1").arg(i);
+    a.isTemporary = true;
+    tiles.push_back(a);
+  }
+  page->editor().hasUserOpenedEdit.set(true);
+  page->editor().attachments.set(tiles);
+  auto* strip = page->composer()->strip();
+  settle(drawer.get());
+  QScrollBar* bar = strip->horizontalScrollBar();
+  ASSERT_GT(bar->maximum(), 200);
+  QSignalSpy opened(page->composer(), &NewNoteControls::attachmentActivated);
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, strip->viewport()->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(strip->viewport(), &event);
+  };
+  const int y = strip->visualRect(strip->model()->index(0, 0)).center().y();
+  struct Drag {
+    int from;
+    int by;
+    int expected;  // -1: the range's end
+  };
+  // Left 60 from the start; right past the start; left far past the end.
+  for (const Drag& d : {Drag{0, -60, 60}, Drag{60, 200, 0}, Drag{0, -5000, -1}}) {
+    SCOPED_TRACE(d.by);
+    bar->setValue(d.from);
+    const QPoint start(strip->viewport()->width() / 2, y);
+    const QPoint end = start + QPoint(d.by, 0);
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(d.by / 2, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, end, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, end, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(bar->value(), d.expected < 0 ? bar->maximum() : d.expected);
+    EXPECT_EQ(opened.count(), 0);
+  }
+  bar->setValue(0);
+  const QPoint second = strip->visualRect(strip->model()->index(1, 0)).center();
+  QTest::mouseClick(strip->viewport(), Qt::LeftButton, {}, second);
+  ASSERT_EQ(opened.count(), 1);
+  EXPECT_EQ(opened.first().first().toString(), QStringLiteral("T1"));
+}
+
+// Note cards stand out from the notes panel in both looks: the card's edge
+// differs from the panel just outside it (in lightness steps of 255; the
+// light panel is near white, so its cards take a drawn edge).
+TEST_F(NotesUiTest, NoteCardsStandOutFromThePanelInBothLooks) {
+  const bool wasLight = GlobalTheme::theme().isLight();
+  struct Look {
+    ThemeMode mode;
+    int contrast;
+  };
+  for (const Look look : {Look{ThemeMode::light, 12}, Look{ThemeMode::dark, 5}}) {
+    const ThemeMode mode = look.mode;
+    SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    openDrawer();
+    auto* page = openCabinets();
+    ASSERT_TRUE(page);
+    settle(drawer.get());
+    NoteCard* card = cardOf(page, QStringLiteral("N1"));
+    ASSERT_NE(card, nullptr);
+    const QImage shot = drawer->grab().toImage();
+    const QPoint at = card->mapTo(drawer.get(), QPoint(0, card->height() / 2));
+    const auto lightness = [&](int x) { return shot.pixelColor(at + QPoint(x, 0)).lightness(); };
+    // The panel a few pixels left of the card's 12 px margin; its edge and body just inside.
+    const int panel = lightness(6);
+    int strongest = 0;
+    for (int x = 11; x <= 16; ++x) strongest = std::max(strongest, std::abs(lightness(x) - panel));
+    EXPECT_GE(strongest, look.contrast);
+  }
+  GlobalTheme::setThemeMode(wasLight ? ThemeMode::light : ThemeMode::dark);
+  GlobalTheme::applyToApplication();
 }
 
 TEST_F(NotesUiTest, ThePhoneFormFollowsTheWindowsShorterSide) {

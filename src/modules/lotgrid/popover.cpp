@@ -5,12 +5,13 @@
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
+#include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
 
-Popover::Popover(QWidget* host, QWidget* content, QRect anchor, QSize size)
+Popover::Popover(QWidget* host, QWidget* content, QRect anchor, QSize size, Placement placement)
     : QWidget(host), previousFocus_(QApplication::focusWidget()) {
   setObjectName(QStringLiteral("popoverLayer"));
   setGeometry(host->rect());
@@ -26,15 +27,15 @@ Popover::Popover(QWidget* host, QWidget* content, QRect anchor, QSize size)
   layout->setContentsMargins(1, 1, 1, 1);
   content->setParent(panel_);
   layout->addWidget(content);
-  // Below the anchor, kept inside the host.
   QRect place(QPoint(anchor.left(), anchor.bottom() + 1), size);
+  if (placement == Placement::above) place.moveBottom(anchor.top() - 1);
   if (place.right() > rect().right()) place.moveRight(rect().right());
   if (place.bottom() > rect().bottom()) place.moveBottom(std::max(size.height(), anchor.top() - 1));
   if (place.left() < 0) place.moveLeft(0);
   if (place.top() < 0) place.moveTop(0);
   panel_->setGeometry(place);
   host->installEventFilter(this);
-  show();
+  fadeTo(this, 1.0, kFadeInMs);
   raise();
   content->setFocus();
 }

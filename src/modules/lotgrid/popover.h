@@ -1,7 +1,8 @@
 #pragma once
-// A popover inside the window: a panel anchored below a rectangle of the
-// host, over a transparent layer that closes it on a click outside the
-// panel; Escape closes it too. Deletes itself when closed.
+// A popover inside the window: a panel anchored below (or above) a
+// rectangle of the host, over a transparent layer that closes it on a click
+// outside the panel; Escape closes it too. It fades in over 100 ms and
+// deletes itself when closed.
 
 #include <QFrame>
 #include <QPointer>
@@ -13,12 +14,15 @@ namespace veltrix {
 class Popover : public QWidget {
   Q_OBJECT
  public:
-  // Shows `content` in a panel of the given size below `anchor` (host coordinates).
-  Popover(QWidget* host, QWidget* content, QRect anchor, QSize size);
+  enum class Placement { below, above };
+  // Shows `content` in a panel of the given size below or above `anchor`
+  // (host coordinates), kept inside the host.
+  Popover(QWidget* host, QWidget* content, QRect anchor, QSize size, Placement placement = Placement::below);
   QWidget* panel() const { return panel_; }
   void close();
   static constexpr int kShadowBlurLight = 12;
   static constexpr int kShadowBlurDark = 20;
+  static constexpr int kFadeInMs = 100;
 
  Q_SIGNALS:
   void closed();

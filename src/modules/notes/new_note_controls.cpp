@@ -2,6 +2,7 @@
 
 #include "core/async.h"
 #include "controllers/note_glyph_codes.h"
+#include "modules/lotgrid/popover.h"
 #include "modules/notes/notes_controller.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
@@ -9,6 +10,7 @@
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
+#include <QApplication>
 #include <QDateTime>
 
 #include <algorithm>
@@ -19,12 +21,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -43,6 +47,8 @@ constexpr int kStripScrollMs = 300;
 constexpr double kFullAddOpacity = 0.1;
 constexpr double kDisabledSendOpacity = 0.3;
 constexpr int kMinTextHeight = 44;
+constexpr int kEmailPopoverHeight = 50;
+constexpr int kEmailPopoverPadding = 8;
 // Window height the composer leaves to the page, without and with the strip.
 constexpr int kReservedHeight = 238;
 constexpr int kReservedHeightWithStrip = 318;
@@ -224,6 +230,37 @@ void AttachmentStrip::scrollContentsBy(int dx, int dy) {
   placeButtons();
 }
 
+void AttachmentStrip::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    drag_ = Drag{event->position().toPoint(), horizontalScrollBar()->value()};
+  }
+  QListView::mousePressEvent(event);
+}
+
+void AttachmentStrip::mouseMoveEvent(QMouseEvent* event) {
+  if (!drag_ || !(event->buttons() & Qt::LeftButton)) {
+    QListView::mouseMoveEvent(event);
+    return;
+  }
+  const int dx = event->position().toPoint().x() - drag_->start.x();
+  if (!drag_->moved && std::abs(dx) < QApplication::startDragDistance()) return;
+  drag_->moved = true;
+  // The content follows the pointer; the bar holds it within the range.
+  horizontalScrollBar()->setValue(drag_->startValue - dx);
+}
+
+void AttachmentStrip::mouseReleaseEvent(QMouseEvent* event) {
+  const bool dragged = drag_ && drag_->moved;
+  drag_.reset();
+  if (!dragged) {
+    QListView::mouseReleaseEvent(event);
+    return;
+  }
+  // The view ends its press, but a drag is no click on the tile it ends on.
+  const QSignalBlocker quiet(this);
+  QListView::mouseReleaseEvent(event);
+}
+
 NewNoteControls::NewNoteControls(NoteEditController& editor, NotesController& notes, QWidget* parent)
     : QWidget(parent), editor_(editor), notes_(notes) {
   setObjectName(QStringLiteral("newNoteControls"));
@@ -328,13 +365,7 @@ void NewNoteControls::buildOpenForm() {
   connect(add_, &QToolButton::clicked, this, &NewNoteControls::pickPhotos);
   connect(cancel_, &QPushButton::clicked, this, [this] { editor_.endEdit(); });
   connect(send_, &QPushButton::clicked, this, [this] { submit(false); });
-  connect(email_, &QToolButton::clicked, this, [this] {
-    if (!editor_.isSubmitEnabled()) return;
-    QMenu menu(this);
-    QAction* action = menu.addAction(glyphIcon(glyphs::error, GlobalTheme::theme().primaryColor, 16),
-                                     emailActionLabel());
-    if (menu.exec(email_->mapToGlobal(QPoint(0, -menu.sizeHint().height()))) == action) submit(true);
-  });
+  connect(email_, &QToolButton::clicked, this, &NewNoteControls::openEmailPopover);
   connect(text_, &QPlainTextEdit::textChanged, this, [this] {
     fitTextHeight();
     if (!settingText_) editor_.setCurrentNoteText(text_->toPlainText());
@@ -392,6 +423,31 @@ void NewNoteControls::fitTextHeight() {
   const int limit = std::max(least, (window() ? window()->height() : 600) - reserved);
   text_->setFixedHeight(std::clamp(wanted, least, limit));
   text_->setVerticalScrollBarPolicy(wanted > limit ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+Popover* NewNoteControls::openEmailPopover() {
+  if (!editor_.isSubmitEnabled() || !isEmailOffered()) return nullptr;
+  auto* box = new QWidget;
+  auto* row = new QHBoxLayout(box);
+  row->setContentsMargins(kEmailPopoverPadding, kEmailPopoverPadding, kEmailPopoverPadding, kEmailPopoverPadding);
+  auto* action = new QPushButton(glyphIcon(glyphs::error, GlobalTheme::theme().primaryColor, 16), emailActionLabel(), box);
+  action->setObjectName(QStringLiteral("outlinedButton"));
+  action->setAccessibleName(action->text());
+  // Enter sends from the popover, which gives the button the focus.
+  action->setAutoDefault(true);
+  box->setFocusProxy(action);
+  row->addWidget(action);
+  QWidget* host = window();
+  const QRect anchor(email_->mapTo(host, QPoint()), email_->size());
+  const int width = box->sizeHint().width() + 2;
+  auto* popover = new Popover(host, box, anchor, QSize(width, kEmailPopoverHeight), Popover::Placement::above);
+  popover->setObjectName(QStringLiteral("emailNotePopover"));
+  QPointer<Popover> open(popover);
+  connect(action, &QPushButton::clicked, this, [this, open] {
+    if (open) open->close();
+    submit(true);
+  });
+  return popover;
 }
 
 bool NewNoteControls::isOpen() const { return forms_->currentIndex() == 1; }

@@ -10,6 +10,7 @@
 #include <QListView>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@ class QPushButton;
 namespace veltrix {
 
 class NotesController;
+class Popover;
 
 // The editor's attachments as tiles: converting, failed or the thumbnail;
 // the last row is the add tile while fewer than 20 are held.
@@ -58,10 +60,22 @@ class AttachmentStrip : public QListView {
  protected:
   void updateGeometries() override;
   void scrollContentsBy(int dx, int dy) override;
+  // A horizontal drag anywhere on the strip scrolls it with the pointer; a
+  // press and release without a drag stays a click on the tile.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void rebuildButtons();
   void placeButtons();
+
+  struct Drag {
+    QPoint start;
+    int startValue = 0;
+    bool moved = false;
+  };
+  std::optional<Drag> drag_;
 
   NoteEditController& editor_;
   AttachmentStripModel* model_;
@@ -89,6 +103,9 @@ class NewNoteControls : public QWidget {
   QString emailActionLabel() const;
   // Runs the photo picker (a native file dialog).
   void pickPhotos();
+  // The e-mail choice above the arrow: one button that sends the note with
+  // e-mail. None while nothing can be sent.
+  Popover* openEmailPopover();
 
  Q_SIGNALS:
   // Tapped attachment of the strip, for the gallery.

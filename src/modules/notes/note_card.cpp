@@ -240,11 +240,10 @@ void NoteCard::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   const QRectF frame = QRectF(rect()).adjusted(12, 8, -12, -8);
-  const QColor lightCard = lighten(theme.cardColor, 0.05);
   QPainterPath body;
   body.addRoundedRect(frame.adjusted(1, 1, -1, -1), 6, 6);
-  painter.fillPath(body, hovered_ ? GlobalTheme::noteCardBackgroundHoverColor : lightCard);
-  QColor border = hovered_ ? theme.hoverColor : lightCard;
+  painter.fillPath(body, hovered_ ? GlobalTheme::noteCardBackgroundHoverColor : GlobalTheme::noteCardBackgroundColor);
+  QColor border = hovered_ ? theme.hoverColor : GlobalTheme::noteCardBorderColor;
   if (details_.note.isEmailNote) border = withOpacity(theme.primaryColor, hovered_ ? 0.8 : 0.5);
   painter.setPen(QPen(border, 1));
   painter.drawPath(body);
