@@ -211,6 +211,9 @@ TEST_F(NotesUiTest, StagedAttachmentsCarryARoundRemoveButton) {
 // The e-mail choice opens above its arrow, fading in, and sends the note
 // with e-mail; Esc closes it without sending.
 TEST_F(NotesUiTest, TheEmailChoiceFadesInAboveItsArrowAndSendsWithEmail) {
+  const bool wasLight = GlobalTheme::theme().isLight();
+  GlobalTheme::setThemeMode(ThemeMode::dark);
+  GlobalTheme::applyToApplication();
   // The lot's builder has recipients through one of its divisions.
   addDivision(5, QStringLiteral("North"), true);
   exec(QStringLiteral("INSERT INTO DivisionAccountConfig (division_account_config_id, division_id, account_id, "
@@ -242,8 +245,19 @@ TEST_F(NotesUiTest, TheEmailChoiceFadesInAboveItsArrowAndSendsWithEmail) {
   EXPECT_LT(popover->panel()->geometry().bottom(), arrow.top());
   auto* send = popover->findChild<QPushButton*>();
   ASSERT_NE(send, nullptr);
-  EXPECT_EQ(send->text(), QStringLiteral("Send & Email Recipients"));
+  EXPECT_EQ(send->accessibleName(), QStringLiteral("Send & Email Recipients"));
+  EXPECT_EQ(send->text(), QStringLiteral("Send && Email Recipients")) << "the & shows as itself, not as a shortcut mark";
   EXPECT_THAT(controlsWithoutAccessibleName(popover), ::testing::IsEmpty());
+  EXPECT_TRUE(buttonsWithClippedLabels(popover).isEmpty()) << buttonsWithClippedLabels(popover).join(u'\n').toStdString();
+  if (const QString folder = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR"); !folder.isEmpty()) {
+    for (ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+      GlobalTheme::setThemeMode(mode);
+      GlobalTheme::applyToApplication();
+      settle(drawer.get());
+      drawer->grab().save(folder + QStringLiteral("/notes-email-popover-%1.png")
+                                       .arg(mode == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark")));
+    }
+  }
 
   QPointer<Popover> guard(popover);
   QTest::keyClick(send, Qt::Key_Escape);
@@ -256,6 +270,8 @@ TEST_F(NotesUiTest, TheEmailChoiceFadesInAboveItsArrowAndSendsWithEmail) {
   QTest::mouseClick(popover->findChild<QPushButton*>(), Qt::LeftButton);
   EXPECT_TRUE(waitUntil([&] { return guard.isNull(); }));
   EXPECT_TRUE(waitUntil([&] { return count("JobSiteNote", "content = 'Call the buyer' AND is_email_note = 1") == 1; }));
+  GlobalTheme::setThemeMode(wasLight ? ThemeMode::light : ThemeMode::dark);
+  GlobalTheme::applyToApplication();
 }
 
 // A drag on the attachment strip moves its tiles with the pointer, held

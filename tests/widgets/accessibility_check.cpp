@@ -77,10 +77,17 @@ QRect pushButtonContents(QPushButton* button) {
   return button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
 }
 
+// The text a button shows: "&&" draws one "&", a lone "&" marks the shortcut letter.
+QString shownText(QString text) {
+  text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+  text.remove(QLatin1Char('&'));
+  return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+}
+
 QStringList clippedLabelsOf(QAbstractButton* button, const QWidget* root) {
   QStringList found;
   if (auto* push = qobject_cast<QPushButton*>(button); push && !push->text().isEmpty()) {
-    int need = push->fontMetrics().horizontalAdvance(push->text());
+    int need = push->fontMetrics().horizontalAdvance(shownText(push->text()));
     if (!push->icon().isNull()) need += push->iconSize().width();
     if (need > pushButtonContents(push).width()) found << describe(button, root) + QStringLiteral(": ") + push->text();
   }

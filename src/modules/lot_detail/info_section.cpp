@@ -36,6 +36,8 @@ constexpr int kDividerGap = 10;
 constexpr int kFieldGap = 10;
 constexpr int kNotesIconSize = 22;
 constexpr int kMarketTextSize = 16;
+// Market and Notes values start this far into the value column.
+constexpr int kValueInset = 8;
 
 // Maximum lengths of the fields.
 constexpr int kIdentifierMax = 100;
@@ -426,12 +428,18 @@ void InfoSection::buildRows(QWidget* content) {
   QFont marketFont = market->font();
   marketFont.setPixelSize(kMarketTextSize);
   market->setFont(marketFont);
-  market->setContentsMargins(8, 0, 0, 0);
+  market->setContentsMargins(kValueInset, 0, 0, 0);
   auto* marketRow = new DetailItem(QStringLiteral("Market"), market);
   marketRow->setObjectName(QStringLiteral("Market"));
   rows->addWidget(marketRow);
   rows->addSpacing(kMarketGap);
-  auto* notesRow = new DetailItem(QStringLiteral("Notes"), notesButton(content));
+  // The button keeps its own width at the value column's start, like the market's text.
+  auto* notesValue = new QWidget(content);
+  auto* notesLine = new QHBoxLayout(notesValue);
+  notesLine->setContentsMargins(kValueInset, 0, 0, 0);
+  notesLine->addWidget(notesButton(notesValue));
+  notesLine->addStretch(1);
+  auto* notesRow = new DetailItem(QStringLiteral("Notes"), notesValue);
   notesRow->setObjectName(QStringLiteral("Notes"));
   rows->addWidget(notesRow);
   rows->addSpacing(kRowGap);

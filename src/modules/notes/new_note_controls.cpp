@@ -430,15 +430,21 @@ Popover* NewNoteControls::openEmailPopover() {
   auto* box = new QWidget;
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(kEmailPopoverPadding, kEmailPopoverPadding, kEmailPopoverPadding, kEmailPopoverPadding);
-  auto* action = new QPushButton(glyphIcon(glyphs::error, GlobalTheme::theme().primaryColor, 16), emailActionLabel(), box);
+  const QString label = emailActionLabel();
+  // A lone "&" in a button's text marks a shortcut letter: doubled, it shows as itself.
+  QString shown = label;
+  shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+  auto* action = new QPushButton(glyphIcon(glyphs::error, GlobalTheme::theme().primaryColor, 16), shown, box);
   action->setObjectName(QStringLiteral("outlinedButton"));
-  action->setAccessibleName(action->text());
+  action->setAccessibleName(label);
   // Enter sends from the popover, which gives the button the focus.
   action->setAutoDefault(true);
   box->setFocusProxy(action);
   row->addWidget(action);
   QWidget* host = window();
   const QRect anchor(email_->mapTo(host, QPoint()), email_->size());
+  // Measured with the look's padding, which the button takes when polished.
+  box->ensurePolished();
   const int width = box->sizeHint().width() + 2;
   auto* popover = new Popover(host, box, anchor, QSize(width, kEmailPopoverHeight), Popover::Placement::above);
   popover->setObjectName(QStringLiteral("emailNotePopover"));

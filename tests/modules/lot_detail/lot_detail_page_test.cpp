@@ -143,6 +143,18 @@ TEST_F(LotPageTest, ALotShowsItsCardsAndOnlyALotWithoutNotesCanBeDeleted) {
   auto* builderChip = view->findChild<QPushButton*>(QStringLiteral("builderChip"));
   ASSERT_NE(builderChip, nullptr);
   EXPECT_EQ(builderChip->text(), QStringLiteral("Acme"));
+  // "Notes" lines up with the rows above it: its label at their labels' start,
+  // its button where the market's text starts.
+  QApplication::processEvents();
+  const auto leftOf = [view](QWidget* widget) { return widget->mapTo(view, QPoint()).x(); };
+  const auto rowLabel = [&](const char* row) {
+    return view->infoSection()->content()->findChild<DetailItem*>(QLatin1String(row))->findChild<QLabel*>(
+        QStringLiteral("detailLabel"));
+  };
+  EXPECT_EQ(leftOf(rowLabel("Notes")), leftOf(rowLabel("Market")));
+  auto* market = view->findChild<QLabel*>(QStringLiteral("marketName"));
+  EXPECT_EQ(leftOf(view->findChild<QPushButton*>(QStringLiteral("viewNotesButton"))),
+            leftOf(market) + market->contentsMargins().left());
   // The default configuration's visible stages, then the Lot Complete card.
   StatusSection* status = view->statusSection();
   ASSERT_TRUE(waitUntil([&] { return status->hasRows(); }));
@@ -566,7 +578,7 @@ TEST_F(LotPageTest, DISABLED_LotPageShots) {
     spinFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-%1.png").arg(look)));
     // Tablet and phone widths: one scrolling list of the cards.
-    for (const QSize size : {QSize(800, 900), QSize(900, 460)}) {
+    for (const QSize size : {QSize(800, 900), QSize(900, 460), QSize(400, 800)}) {
       host->resize(size);
       ASSERT_TRUE(waitUntil([&] { return !view->detailBody()->isWide(); }));
       spinFor(std::chrono::milliseconds(300));
@@ -576,6 +588,10 @@ TEST_F(LotPageTest, DISABLED_LotPageShots) {
       spinFor(std::chrono::milliseconds(300));
       EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-%1-end-%2.png").arg(size.width()).arg(look)));
     }
+    pageController().toggleEditing();
+    spinFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-phone-editing-%1.png").arg(look)));
+    pageController().endEditing();
     host->resize(1300, 900);
     ASSERT_TRUE(waitUntil([&] { return view->detailBody()->isWide(); }));
     pageController().toggleEditing();
