@@ -162,7 +162,7 @@ ContentFooter::ContentFooter(const QString& status, QWidget* action, bool online
   auto* noticeRow = new QHBoxLayout(notice_);
   noticeRow->setContentsMargins(0, 0, 0, 0);
   noticeRow->setSpacing(8);
-  noticeRow->addWidget(glyphLabel(glyphs::warning, GlobalTheme::theme().disabledColor, 16, 0, notice_));
+  noticeRow->addWidget(glyphLabel(glyphs::warning, lookColors::disabled, 16, 0, notice_));
   noticeRow->addWidget(new QLabel(QStringLiteral("Cannot edit offline."), notice_));
   row->addWidget(notice_);
   if (action) row->addWidget(action);

@@ -30,6 +30,7 @@
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
+#include "widgets/sticky_header.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 #include "widgets/watched_list_card.h"
@@ -235,6 +236,8 @@ QWidget* AccountDetailView::buildCommunities(QWidget* parent) {
   auto* card = new WatchedListCard(QStringLiteral("Communities"), create, glyphs::warning,
                                    QStringLiteral("No related communities found for this builder."), parent);
   card->setObjectName(QStringLiteral("builderCommunitiesCard"));
+  // A long list keeps its header, with its New Community button, in view.
+  keepHeaderInView(card->card()->header());
   AccountDetailController* c = controller_.get();
   connect(create, &QPushButton::clicked, card, [c] {
     const auto& record = c->account();
