@@ -1,6 +1,6 @@
 // The lot grid over 100,000 lots in 2,000 communities from a real database
 // file: time to the first painted grid (query, mapping, grouping, model
-// reset, paint), the longest frame while scrolling end to end by pages and
+// reset, paint of all lots; and of the first communities' lots, shown first), the longest frame while scrolling end to end by pages and
 // by the scroll bar, and the peak memory per lot. Run offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/lotgrid/bench_lot_grid
@@ -80,6 +80,13 @@ void BM_LotGrid(benchmark::State& state) {
     while (grid.controller->status() != LotGridStatus::data) {
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    // The lots of the first communities, painted while the rest is read.
+    grid.view->repaint();
+    grid.view->table()->viewport()->repaint();
+    const auto firstPainted = Clock::now();
+    while (!grid.controller->isComplete() || grid.controller->status() != LotGridStatus::data) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     const auto mapped = Clock::now();
     grid.view->repaint();
     QCoreApplication::processEvents();
@@ -91,6 +98,7 @@ void BM_LotGrid(benchmark::State& state) {
     const bench::ScrollFrames frames = bench::scrollEndToEnd(*table, table->viewport()->height());
     state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
     state.counters["first_paint_ms"] = millis(painted - start);
+    state.counters["first_lots_painted_ms"] = millis(firstPainted - start);
     state.counters["query_and_mapping_ms"] = millis(mapped - start);
     state.counters["reset_and_paint_ms"] = millis(painted - mapped);
     state.counters["longest_page_frame_ms"] = frames.longestPageMs;

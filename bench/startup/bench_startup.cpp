@@ -1,6 +1,7 @@
 // Start-up of the real program with a stored session and a database of
 // 50,000 lots: the time from starting the process to its window showing the
-// first page ("/lots"), and to the first rows of lots delivered to that page.
+// first page ("/lots"), and to the first rows of lots painted on that page
+// (the lots of its first communities, read before the rest).
 // The program runs offscreen and writes its start-up marks to the standard
 // error (VELTRIX_STARTUP_TRACE); this benchmark starts it and times the marks
 // as they arrive. The session token lives in the system keyring, so run it
@@ -58,7 +59,7 @@ constexpr double kAimMs = 300;
 constexpr int kMarkWaitMs = 5000;
 
 const char kFirstPageShown[] = "first page shown";
-const char kLotsDelivered[] = "rows of JobSite";
+const char kLotsPainted[] = "lot rows painted";
 const QString kToken = QStringLiteral("bench-session");
 
 class Session : public api::ApiSession {
@@ -183,7 +184,7 @@ std::optional<QString> prepareDataFolder() {
 
 struct RunFigures {
   std::optional<double> pageShownMs;
-  std::optional<double> lotsDeliveredMs;
+  std::optional<double> lotsPaintedMs;
   QString allMarks;  // every mark with its time, in order
 };
 
@@ -203,7 +204,7 @@ RunFigures startOnce(const QProcessEnvironment& environment) {
   clock.start();
   program.start(QStringLiteral(VELTRIX_EXECUTABLE), {});
   const QByteArray prefix = "veltrix-startup: ";
-  while (clock.elapsed() < kMarkWaitMs && !(marks.contains(kFirstPageShown) && marks.contains(kLotsDelivered))) {
+  while (clock.elapsed() < kMarkWaitMs && !(marks.contains(kFirstPageShown) && marks.contains(kLotsPainted))) {
     if (!program.canReadLine() && !program.waitForReadyRead(int(kMarkWaitMs - clock.elapsed()))) break;
     while (program.canReadLine()) {
       const QByteArray line = program.readLine().trimmed();
@@ -220,7 +221,7 @@ RunFigures startOnce(const QProcessEnvironment& environment) {
   std::sort(ordered.begin(), ordered.end());
   QStringList described;
   for (const auto& [ms, mark] : ordered) described << QStringLiteral("%1 %2").arg(ms, 0, 'f', 0).arg(mark);
-  return {elapsedOf(marks, kFirstPageShown), elapsedOf(marks, kLotsDelivered), described.join(QStringLiteral(", "))};
+  return {elapsedOf(marks, kFirstPageShown), elapsedOf(marks, kLotsPainted), described.join(QStringLiteral(", "))};
 }
 
 QString figure(const std::optional<double>& ms) {
@@ -230,25 +231,25 @@ QString figure(const std::optional<double>& ms) {
 void printSummary(const std::vector<RunFigures>& runs) {
   std::printf("\nStart-up with a stored session and %d lots, %zu runs of the real program (offscreen)\n", kLots,
               runs.size());
-  std::printf("%4s %18s %20s\n", "run", "first_page_ms", "lots_delivered_ms");
+  std::printf("%4s %18s %20s\n", "run", "first_page_ms", "lots_painted_ms");
   int shown = 0;
-  int delivered = 0;
+  int painted = 0;
   int reported = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const RunFigures& r = runs[i];
     shown += r.pageShownMs && *r.pageShownMs < kAimMs;
-    delivered += r.lotsDeliveredMs && *r.lotsDeliveredMs < kAimMs;
-    reported += bool(r.lotsDeliveredMs);
+    painted += r.lotsPaintedMs && *r.lotsPaintedMs < kAimMs;
+    reported += bool(r.lotsPaintedMs);
     std::printf("%4zu %18s %20s   marks (ms): %s\n", i + 1, qPrintable(figure(r.pageShownMs)),
-                qPrintable(figure(r.lotsDeliveredMs)), qPrintable(r.allMarks));
+                qPrintable(figure(r.lotsPaintedMs)), qPrintable(r.allMarks));
   }
   std::printf("aim: window shown with the first page in under %.0f ms: met in %d of %zu runs\n", kAimMs, shown,
               runs.size());
   if (reported == 0) {
-    std::printf("aim: the first page's lots delivered in under %.0f ms: not measured, the first page reads no lots\n",
+    std::printf("aim: the first page's lots on screen in under %.0f ms: not measured, the first page reads no lots\n",
                 kAimMs);
   } else {
-    std::printf("aim: the first page's lots delivered in under %.0f ms: met in %d of %zu runs\n", kAimMs, delivered,
+    std::printf("aim: the first page's lots on screen in under %.0f ms: met in %d of %zu runs\n", kAimMs, painted,
                 runs.size());
   }
 }
@@ -274,7 +275,7 @@ void BM_StartUp(benchmark::State& state) {
     const RunFigures run = startOnce(environment);
     if (run.pageShownMs) state.SetIterationTime(*run.pageShownMs / 1e3);
     state.counters["first_page_ms"] = run.pageShownMs.value_or(-1);
-    state.counters["lots_delivered_ms"] = run.lotsDeliveredMs.value_or(-1);
+    state.counters["lots_painted_ms"] = run.lotsPaintedMs.value_or(-1);
     runs.push_back(run);
   }
   printSummary(runs);

@@ -13,11 +13,30 @@
 #include "database/query_rows.h"
 
 #include <QSet>
+#include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 namespace veltrix::db {
+
+// The lots a lot grid reads: those of a user's assigned communities, of one
+// builder, or of one community.
+struct LotScope {
+  enum class Kind { user, account, community };
+  Kind kind = Kind::user;
+  std::int64_t id = 0;
+};
+
+// How many lots a community of a scope holds.
+struct CommunityLots {
+  QString communityName;
+  std::int64_t lots = 0;
+};
+// Chooses, from the communities of a scope, the names whose lots to read
+// first (none: read nothing first).
+using CommunityPicker = std::function<QStringList(const std::vector<CommunityLots>&)>;
 
 class AppDb : public Database, public OrganisationQueries {
   Q_OBJECT
@@ -57,6 +76,10 @@ class AppDb : public Database, public OrganisationQueries {
   Query<JobSiteGridData> getLotsForCommunity(std::int64_t communityId, std::optional<Timestamp> cutoff) const;
   Query<JobSiteGridData> getLotsForUser(std::optional<Timestamp> cutoff, std::int64_t userId) const;
   Query<JobSiteGridData> getLotsForAccount(std::int64_t accountId, std::optional<Timestamp> cutoff) const;
+  Query<JobSiteGridData> getLots(LotScope scope, std::optional<Timestamp> cutoff) const;
+  // The lots of the scope whose community names `pick` chooses from the
+  // scope's lot counts per community, read in one job; nothing when it chooses none.
+  Query<JobSiteGridData> getFirstLots(LotScope scope, std::optional<Timestamp> cutoff, CommunityPicker pick) const;
   // One row: the smallest non-zero overdue day count of the assigned divisions, or none.
   Query<std::optional<std::int64_t>> getMinStatusOverdueDays() const;
   Query<JobSiteData> getJobSiteByExternalId(QString jobSiteIdExternal) const;
@@ -105,6 +128,12 @@ class AppDb : public Database, public OrganisationQueries {
   Query<JobSiteTaskExpanded> getJobSiteTasks(std::optional<Timestamp> cutoff, std::vector<QString> taskNames,
                                              std::vector<std::int64_t> marketIds,
                                              std::vector<std::int64_t> builderIds, bool hideCompleted) const;
+  // The first `count` rows of that list, in its order, read without the rest (fewer when
+  // the list is shorter, or when its lists leave no room in one statement).
+  Query<JobSiteTaskExpanded> getFirstJobSiteTasks(std::optional<Timestamp> cutoff, std::vector<QString> taskNames,
+                                                  std::vector<std::int64_t> marketIds,
+                                                  std::vector<std::int64_t> builderIds, bool hideCompleted,
+                                                  std::size_t count) const;
   Query<GetJobSiteTasksForJobSiteResult> getJobSiteTasksForJobSite(QString jobSiteIdExternal) const;
 
   // --- helpers

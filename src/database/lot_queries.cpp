@@ -19,6 +19,26 @@ QSet<QString> lotReadSet() {
           QStringLiteral("JobSite")};
 }
 
+// The condition that picks a scope's lots (?1 the scope's id); it names only
+// the community and the lot, so the lot counts need no other table.
+QString scopeCondition(LotScope::Kind kind) {
+  switch (kind) {
+    case LotScope::Kind::user:
+      return QStringLiteral("c.community_id IN (SELECT community_id FROM CommunityAssignmentUser WHERE user_id = ?1)");
+    case LotScope::Kind::account: return QStringLiteral("js.account_id = ?1");
+    case LotScope::Kind::community: return QStringLiteral("c.community_id = ?1");
+  }
+  return {};
+}
+
+QSet<QString> scopeReadSet(LotScope::Kind kind) {
+  QSet<QString> reads = lotReadSet();
+  if (kind == LotScope::Kind::user) {
+    for (const auto& t : tablesBehind(QStringLiteral("CommunityAssignmentUser"))) reads.insert(t);
+  }
+  return reads;
+}
+
 // %1: the note count, %2: the condition that picks the lots. The cut-off
 // compares instants, not texts: stored times may end in "Z" or "+00:00" and
 // carry any number of fraction digits.
@@ -34,6 +54,15 @@ WHERE %2
 ORDER BY c.community_name, a.account_name, js.identifier)")
       .arg(kNoteCount, firstCondition);
 }
+
+// The lots of each community of a scope, counted over the lot index alone:
+// completed and orphaned lots count too, so a count is at most one more than shown.
+const QString kScopeCommunityLots = QStringLiteral(R"(
+SELECT c.community_name, COUNT(*) AS lots
+FROM JobSite AS js
+  INNER JOIN Community AS c ON c.community_id = js.community_id
+WHERE %1
+GROUP BY js.community_id)");
 
 // The single-lot query also reads the lot's builder and community rows,
 // selected under the prefixes "nested_0" and "nested_1".
@@ -84,23 +113,41 @@ ORDER BY Community.community_name, Account.account_name, js.identifier)")
   return Query<JobSiteGridData>::fromSql(self(), sql, {jobSiteIdExternal}, lotReadSet(), gridMapping(*this, true));
 }
 
+Query<JobSiteGridData> AppDb::getLots(LotScope scope, std::optional<Timestamp> cutoff) const {
+  return Query<JobSiteGridData>::fromSql(self(), lotGridSql(scopeCondition(scope.kind)), {scope.id, cutoffArg(cutoff)},
+                                         scopeReadSet(scope.kind), gridMapping(*this, false));
+}
+
+Query<JobSiteGridData> AppDb::getFirstLots(LotScope scope, std::optional<Timestamp> cutoff,
+                                           CommunityPicker pick) const {
+  auto mapping = gridMapping(*this, false);
+  Query<JobSiteGridData>::Runner runner = [scope, cutoff, pick = std::move(pick),
+                                           mapping = std::move(mapping)](DbContext& c) {
+    const QString condition = scopeCondition(scope.kind);
+    const auto counts = selectRows<CommunityLots>(
+        c, kScopeCommunityLots.arg(condition), {scope.id}, readColumns<CommunityLots>([](ColumnReader& r) {
+          return CommunityLots{r.get<col::Text>("community_name"), r.get<col::Int>("lots")};
+        }));
+    const QStringList names = pick(counts);
+    if (names.isEmpty() || names.size() + 3 >= std::min(c.variableLimit(), 32766)) return std::vector<JobSiteGridData>{};
+    std::vector<SqlValue> args{scope.id, cutoffArg(cutoff)};
+    args.insert(args.end(), names.begin(), names.end());
+    const QString picked = QStringLiteral(" AND c.community_name IN (%1)").arg(numberedParameters(3, int(names.size())));
+    return selectRows<JobSiteGridData>(c, lotGridSql(condition + picked), args, mapping);
+  };
+  return Query<JobSiteGridData>(self(), scopeReadSet(scope.kind), std::move(runner));
+}
+
 Query<JobSiteGridData> AppDb::getLotsForCommunity(std::int64_t communityId, std::optional<Timestamp> cutoff) const {
-  return Query<JobSiteGridData>::fromSql(self(), lotGridSql(QStringLiteral("c.community_id = ?1")),
-                                         {communityId, cutoffArg(cutoff)}, lotReadSet(), gridMapping(*this, false));
+  return getLots({LotScope::Kind::community, communityId}, cutoff);
 }
 
 Query<JobSiteGridData> AppDb::getLotsForUser(std::optional<Timestamp> cutoff, std::int64_t userId) const {
-  QSet<QString> reads = lotReadSet();
-  for (const auto& t : tablesBehind(QStringLiteral("CommunityAssignmentUser"))) reads.insert(t);
-  return Query<JobSiteGridData>::fromSql(
-      self(),
-      lotGridSql(QStringLiteral("c.community_id IN (SELECT community_id FROM CommunityAssignmentUser WHERE user_id = ?1)")),
-      {userId, cutoffArg(cutoff)}, reads, gridMapping(*this, false));
+  return getLots({LotScope::Kind::user, userId}, cutoff);
 }
 
 Query<JobSiteGridData> AppDb::getLotsForAccount(std::int64_t accountId, std::optional<Timestamp> cutoff) const {
-  return Query<JobSiteGridData>::fromSql(self(), lotGridSql(QStringLiteral("a.account_id = ?1")),
-                                         {accountId, cutoffArg(cutoff)}, lotReadSet(), gridMapping(*this, false));
+  return getLots({LotScope::Kind::account, accountId}, cutoff);
 }
 
 Query<std::optional<std::int64_t>> AppDb::getMinStatusOverdueDays() const {

@@ -151,6 +151,72 @@ TEST_F(AppDbTest, GridQueriesJoinCountLiveNotesAndApplyTheCutoff) {
   EXPECT_TRUE(run(db->getLotsForUser(std::nullopt, -1).get()).empty());
 }
 
+// The first lots of a scope are its lots in the communities the picker
+// chose, as the whole query reads them; the picker sees every community of
+// the scope with a count no smaller than the lots shown.
+TEST_F(AppDbTest, FirstLotsAreTheScopesLotsOfTheChosenCommunities) {
+  addOrganisation();
+  addCommunity(11, 1, QStringLiteral("Elm"));
+  addCommunity(12, 1, QStringLiteral("Oak Hill"));  // a second community of that name
+  addCommunity(13, 1, QStringLiteral("Ash"));       // not the user's
+  addAccount(101, 1, QStringLiteral("Zeta"));
+  for (const auto& [id, community, account] : std::vector<std::tuple<const char*, std::int64_t, std::int64_t>>{
+           {"o1", 10, 100}, {"o2", 10, 101}, {"o3", 12, 100}, {"e1", 11, 100}, {"e2", 11, 101}, {"a1", 13, 100}}) {
+    addLot(lot(QString::fromLatin1(id), community, account));
+  }
+  auto done = lot(QStringLiteral("o4"), 12, 101);
+  done.jobSiteCompletedAt = std::optional<Timestamp>(utcAt(100));
+  addLot(done);
+  addUser(7, QStringLiteral("Ann"), QStringLiteral("Lee"));
+  for (std::int64_t community : {10, 11, 12}) {
+    CommunityAssignmentCompanion a;
+    a.communityAssignmentId = community;
+    a.assignmentRole = AssignmentRole::field;
+    a.assignmentType = AssignmentType::user;
+    a.communityId = community;
+    a.assignedEntityId = 7;
+    run(db->communityAssignment().insert(stamped(a)));
+  }
+
+  struct Case {
+    const char* name;
+    LotScope scope;
+    QStringList communities;  // seen by the picker
+  };
+  const std::vector<Case> cases = {
+      {"user", {LotScope::Kind::user, 7}, {"Elm", "Oak Hill"}},
+      {"builder", {LotScope::Kind::account, 101}, {"Elm", "Oak Hill"}},
+      {"community", {LotScope::Kind::community, 12}, {"Oak Hill"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::optional<Timestamp>& cutoff : {std::optional<Timestamp>(), std::optional(utcAt(1000))}) {
+      const auto whole = run(db->getLots(c.scope, cutoff).get());
+      QHash<QString, std::int64_t> counted;
+      auto pick = [&counted](const std::vector<CommunityLots>& counts) {
+        for (const auto& count : counts) counted[count.communityName] += count.lots;
+        return QStringList{QStringLiteral("Oak Hill")};
+      };
+      const auto first = run(db->getFirstLots(c.scope, cutoff, pick).get());
+      std::vector<JobSiteGridData> expected;
+      for (const auto& row : whole) {
+        if (row.communityName == QStringLiteral("Oak Hill")) expected.push_back(row);
+      }
+      EXPECT_EQ(ids(first), ids(expected));
+      QStringList seen = counted.keys();
+      seen.sort();
+      EXPECT_EQ(seen, c.communities);
+      for (const auto& row : whole) EXPECT_GE(counted.value(row.communityName), 1);
+      for (const QString& name : seen) {
+        const auto shown = std::count_if(whole.begin(), whole.end(), [&](const auto& r) { return r.communityName == name; });
+        EXPECT_GE(counted.value(name), shown) << name.toStdString();
+      }
+    }
+    // A picker that chooses nothing reads no lots.
+    EXPECT_TRUE(run(db->getFirstLots(c.scope, std::nullopt, [](const auto&) { return QStringList{}; }).get()).empty());
+  }
+}
+
 // The plan SQLite chose for every prepared statement that counts notes: a
 // lot's live notes are counted from an index alone, without reading a note.
 QStringList noteCountPlans(DbContext& c) {

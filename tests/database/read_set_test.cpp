@@ -39,6 +39,8 @@ int collectReads(void* out, int action, const char* table, const char*, const ch
 
 const std::vector<AttachmentStatus> kStatuses{AttachmentStatus::downloadPending, AttachmentStatus::failed};
 
+// getFirstLots and getFirstJobSiteTasks are not here: they are read once,
+// never watched, and which of their statements run depends on the rows found.
 std::vector<NamedQuery> allNamedQueries() {
   using Db = const AppDb&;
   const QString lot = QStringLiteral("L1");

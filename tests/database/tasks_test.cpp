@@ -91,6 +91,63 @@ TEST_F(TasksTest, LongFilterListsGiveTheSameRowsInTheSameOrder) {
   EXPECT_EQ(tasks(std::nullopt, names, {1, 1}, builders), (QList<std::int64_t>{1, 3, 2}));
 }
 
+// Builders with names in and out of the list's order, two of one name, lots
+// of one identifier in two communities of one name, several tasks per lot
+// (equal sort keys) and task ids out of the list's order.
+TEST_F(TasksTest, FirstRowsAreExactlyTheStartOfTheWholeList) {
+  addAccount(102, 1, QStringLiteral("Acme"));
+  addAccount(103, 1, QStringLiteral("Bolt"));
+  addAccount(104, 1, QStringLiteral("Acme Two"));
+  addCommunity(11, 1, QStringLiteral("Oak Hill"));
+  addCommunity(12, 1, QStringLiteral("Elm"));
+  addLot(lot(QStringLiteral("L5"), 11, 102, QStringLiteral("B")));
+  addLot(lot(QStringLiteral("L6"), 12, 103, QStringLiteral("A")));
+  addLot(lot(QStringLiteral("L7"), 12, 100, QStringLiteral("B")));
+  addLot(lot(QStringLiteral("L8"), 12, 100, QStringLiteral("Z")));
+  addLot(lot(QStringLiteral("L9"), 10, 104, QStringLiteral("D")));
+  std::int64_t id = 90;
+  for (const char* lotId : {"L1", "L2", "L3", "L5", "L6", "L7", "L8", "L9", "L4"}) {
+    for (const char* name : {"Tile", "Frame", "Roof"}) {
+      addTask(id, QString::fromLatin1(lotId), QString::fromLatin1(name), id % 4 == 0 ? std::optional(utcAt(id * 100)) : std::nullopt);
+      id -= 1;
+    }
+  }
+  struct Case {
+    const char* name;
+    std::optional<Timestamp> cutoff;
+    std::vector<QString> names;
+    std::vector<std::int64_t> markets;
+    std::vector<std::int64_t> builders;
+    bool hide = false;
+  };
+  const std::vector<Case> cases = {
+      {"nothing filtered", std::nullopt, {}, {}, {}},
+      {"cut-off", utcAt(7000), {}, {}, {}},
+      {"hide completed", std::nullopt, {}, {}, {}, true},
+      {"task name", std::nullopt, {QStringLiteral("Roof")}, {}, {}},
+      {"market", std::nullopt, {}, {1}, {}},
+      {"builders", std::nullopt, {}, {}, {102, 103, 200}},
+      {"nothing passes", std::nullopt, {QStringLiteral("none")}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    QList<std::int64_t> whole;
+    for (const auto& t : run(db->getJobSiteTasks(c.cutoff, c.names, c.markets, c.builders, c.hide).get())) {
+      whole << t.jobSiteTaskId;
+    }
+    for (std::size_t count = 1; count <= std::size_t(whole.size()) + 1; ++count) {
+      SCOPED_TRACE(std::string(c.name) + ", first " + std::to_string(count));
+      QList<std::int64_t> first;
+      for (const auto& t :
+           run(db->getFirstJobSiteTasks(c.cutoff, c.names, c.markets, c.builders, c.hide, count).get())) {
+        first << t.jobSiteTaskId;
+      }
+      EXPECT_EQ(first, whole.mid(0, qsizetype(count)));
+    }
+  }
+  // The whole list: builders by name (both "Acme" together), then community, identifier and task id.
+  EXPECT_EQ(tasks(std::nullopt, {}, {}, {102, 104}), (QList<std::int64_t>{79, 80, 81, 67, 68, 69}));
+}
+
 TEST_F(TasksTest, TasksOfALotNameWhoCompletedThem) {
   addUser(7, QStringLiteral("Ann"), QStringLiteral("Lee"));
   addTask(1, QStringLiteral("L1"), QStringLiteral("Frame"), utcAt(10), 7);

@@ -9,11 +9,13 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "controllers/local_state.h"
+#include "core/async.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "helpers/storage_extensions.h"
@@ -201,6 +203,68 @@ TEST_F(LotGridPageTest, CompletedLotsAreCutByInstantWhateverTheirStoredForm) {
   EXPECT_EQ(rowOf(QStringLiteral("L10")), -1);
   state->showCompleted.set(true);
   ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data && rowOf(QStringLiteral("L10")) >= 0; }));
+}
+
+// More lots than the first read takes: the first communities show at once,
+// the whole result follows with the same start, and a lot added between the
+// two is in the whole result; the focused lot and the scroll position stay.
+TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {
+  constexpr int kCommunities = 12;
+  constexpr int kLotsEach = 20;
+  run(db->transaction<int>([this](db::DbContext& c) {
+    for (int n = 1; n <= kCommunities; ++n) {
+      db->community().insertIn(c, stamped(db::testing::rows::community(20 + n, 1, QStringLiteral("Community %1").arg(n))));
+      for (int i = 1; i <= kLotsEach; ++i) {
+        db->jobSite().insertIn(c, lot(QStringLiteral("C%1-%2").arg(n).arg(i), 20 + n, 100, QStringLiteral("Lot %1").arg(i)));
+      }
+    }
+    return 0;
+  }));
+  controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
+  view = std::make_unique<LotGridView>(controller);
+  view->resize(1400, 900);
+  struct Shown {
+    bool complete;
+    QStringList lots;
+    QString current;
+    int offset;
+  };
+  std::vector<Shown> shown;
+  const QString added = QStringLiteral("C%1-added").arg(kCommunities);
+  QObject::connect(controller.get(), &LotGridController::groupsChanged, view.get(), [&] {
+    if (controller->status() != LotGridStatus::data) return;
+    Shown now{controller->isComplete(), {}, {}, view->table()->verticalScrollBar()->value()};
+    for (int row = 0; row < model().rowCount(); ++row) {
+      if (const auto* lot = model().lotAt(row)) now.lots << lot->jobSiteIdExternal;
+    }
+    if (const auto* lot = model().lotAt(view->table()->currentIndex().row())) now.current = lot->jobSiteIdExternal;
+    shown.push_back(now);
+    if (shown.size() != 1) return;
+    // While the whole result is on its way: a lot is added, a lot focused, the grid scrolled.
+    spawn([](db::AppDb& db, db::JobSiteCompanion row) -> QCoro::Task<> {
+      auto inserting = db.jobSite().insert(row);
+      co_await std::move(inserting);
+    }(*db, lot(added, 20 + kCommunities, 100, QStringLiteral("Lot 99"))));
+    view->table()->setCurrentIndex(model().index(rowOf(QStringLiteral("C1-3")), 1));
+    view->table()->verticalScrollBar()->setValue(120);
+  });
+  view->show();
+  ASSERT_TRUE(waitUntil([&] { return !shown.empty() && shown.back().complete && shown.back().lots.contains(added); }));
+
+  ASSERT_FALSE(shown.front().complete);
+  const QStringList& first = shown.front().lots;
+  const QStringList& whole = shown.back().lots;
+  EXPECT_GE(first.size(), 100);
+  EXPECT_LT(first.size(), whole.size());
+  EXPECT_EQ(whole.mid(0, first.size()), first);  // the same start: nothing moved, doubled or missing
+  EXPECT_EQ(whole.size(), kCommunities * kLotsEach + 4);  // and the three of the fixture, and the one added
+  EXPECT_EQ(QSet<QString>(whole.begin(), whole.end()).size(), whole.size());
+  // Natural order of communities: "Community 2" before "Community 10".
+  EXPECT_LT(whole.indexOf(QStringLiteral("C2-1")), whole.indexOf(QStringLiteral("C10-1")));
+  // Once whole, never the first lots alone again.
+  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_TRUE(shown[i].complete) << i;
+  EXPECT_EQ(shown.back().current, QStringLiteral("C1-3"));
+  EXPECT_EQ(shown.back().offset, 120);
 }
 
 TEST_F(LotGridPageTest, EmptyAndCommunityQueries) {

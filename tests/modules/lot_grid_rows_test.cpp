@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "model/serializers.h"
 #include "modules/lotgrid/column_provider.h"
 #include "modules/lotgrid/lot_grid_rows.h"
@@ -48,16 +50,60 @@ TEST(LotGridRules, SortByCommunityBuilderBlockIdentifier) {
       lotRow("d", 1, "Oak", 1, "Acme", "Lot 10", QStringLiteral("B")),
       lotRow("c", 1, "Oak", 1, "Acme", "Lot 2", QStringLiteral("B")),
       lotRow("b", 1, "Oak", 1, "Acme", "Lot 30"),
+      // Equal names, block and identifier: the community id, then the lot id.
+      lotRow("f", 1, "Oak", 2, "Birch", "Lot 1"),
+      lotRow("h", 4, "Oak", 1, "Acme", "Lot 2", QStringLiteral("B")),
       lotRow("e", 1, "Oak", 2, "Birch", "Lot 1"),
       lotRow("a", 2, "Elm", 1, "Acme", "Lot 5"),
-      // Equal keys keep their order.
-      lotRow("f", 1, "Oak", 2, "Birch", "Lot 1"),
       lotRow("g", 3, "Ash", 1, "Acme", "Lot 1"),
   };
-  sortLots(rows);
   QStringList order;
-  for (const auto& r : rows) order << r.jobSiteIdExternal;
-  EXPECT_EQ(order, (QStringList{"g", "a", "b", "c", "d", "e", "f"}));
+  // The same order from any starting order: the first lots read alone sort as the start of all.
+  for (int turn = 0; turn < 2; ++turn) {
+    sortLots(rows);
+    order.clear();
+    for (const auto& r : rows) order << r.jobSiteIdExternal;
+    EXPECT_EQ(order, (QStringList{"g", "a", "b", "c", "h", "d", "e", "f"}));
+    std::reverse(rows.begin(), rows.end());
+  }
+}
+
+TEST(LotGridRules, FirstCommunitiesInNaturalOrderUntilEnoughLots) {
+  const std::vector<db::CommunityLots> counts{
+      {QStringLiteral("Community 10"), 40}, {QStringLiteral("Community 2"), 30}, {QStringLiteral("Ash"), 5},
+      {QStringLiteral("Community 2"), 20},  // a second community of that name
+      {QStringLiteral("Community 9"), 60},
+  };
+  struct Case {
+    std::int64_t wanted;
+    QStringList names;
+  };
+  const Case cases[] = {
+      {1, {"Ash"}},
+      {5, {"Ash"}},
+      {6, {"Ash", "Community 2"}},
+      {55, {"Ash", "Community 2"}},
+      {56, {"Ash", "Community 2", "Community 9"}},
+      {115, {"Ash", "Community 2", "Community 9"}},
+      {116, {}},  // every name: the first lots would be all of them
+      {1000, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wanted);
+    EXPECT_EQ(firstCommunityNames(counts, c.wanted), c.names);
+  }
+  EXPECT_TRUE(firstCommunityNames({}, 10).isEmpty());
+}
+
+TEST(LotGridRules, EmptyCommunitiesUpToTheLastNameOfTheFirstLots) {
+  std::vector<db::EmptyCommunity> empties{{1, QStringLiteral("Community 10")},
+                                          {2, QStringLiteral("Community 9")},
+                                          {3, QStringLiteral("Community 2")},
+                                          {4, QStringLiteral("Ash")}};
+  keepEmptiesUpTo(empties, QStringLiteral("Community 9"));
+  QList<std::int64_t> kept;
+  for (const auto& e : empties) kept << e.communityId;
+  EXPECT_EQ(kept, (QList<std::int64_t>{2, 3, 4}));
 }
 
 TEST(LotGridRules, CutoffIsThreeDaysBeforeNowOrNone) {

@@ -13,10 +13,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <set>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "community_fixture.h"
 #include "controllers/local_state.h"
+#include "core/async.h"
 #include "core/clock.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -381,6 +384,95 @@ TEST_F(TaskPagesTest, CompletingATaskStoresTheServicesTaskAndAFailureRestoresThe
   controller->setHideCompleted(true);
   ASSERT_TRUE(waitUntil([&] { return view->model()->lineOfTask(1) < 0 && view->model()->lineOfTask(2) < 0; }));
   EXPECT_GE(view->model()->lineOfTask(4), 0);
+}
+
+// More tasks than the first read takes: the first rows show at once, the
+// whole list follows with the same start, a task added between the two is
+// in it, and the focused task and the scroll position stay; an offset deeper
+// than the first rows waits for the whole list.
+TEST_F(TaskPagesTest, FirstRowsShowFirstAndTheWholeListFollows) {
+  constexpr int kLots = 100;
+  constexpr int kTasksEach = 3;
+  run(db->transaction<int>([this](db::DbContext& c) {
+    for (int i = 0; i < kLots; ++i) {
+      db::JobSiteCompanion l;
+      l.jobSiteIdExternal = QStringLiteral("L%1").arg(i);
+      l.communityId = 10;
+      l.accountId = i % 4 == 0 ? 102 : 100;  // "acme" of Houston sorts after "Acme"
+      l.identifier = QStringLiteral("Lot %1").arg(i, 3, 10, QLatin1Char('0'));
+      l.identifierMethod = IdentifierMethod::manual;
+      l.createdAt = Timestamp::fromUnixSeconds(0);
+      l.updatedAt = Timestamp::fromUnixSeconds(0);
+      db->jobSite().insertIn(c, l);
+      for (int t = 0; t < kTasksEach; ++t) {
+        db::JobSiteTaskCompanion task;
+        task.jobSiteTaskId = 1000 - (i * kTasksEach + t);  // ids against the list's order
+        task.divisionId = 1;
+        task.jobSiteIdExternal = l.jobSiteIdExternal;
+        task.stageType = StageType::framing;
+        task.taskName = QStringLiteral("Walk");
+        db->jobSiteTask().insertOnConflictUpdateIn(c, stamp(task));
+      }
+    }
+    return 0;
+  }));
+  struct Shown {
+    bool complete;
+    std::vector<std::int64_t> ids;
+    std::int64_t current;
+    double offset;
+  };
+  for (const double opening : {0.0, 9000.0}) {
+    SCOPED_TRACE(opening);
+    auto controller = std::make_shared<JobSiteTasksController>(opening);
+    JobSiteTasksView view(controller);
+    view.resize(1200, 800);
+    std::vector<Shown> shown;
+    const bool focus = opening == 0;
+    auto watch = controller->tasks.watch([&](const TaskRows& rows) {
+      if (!rows) return;
+      const auto* current = view.model()->taskAt(view.table()->currentIndex().row());
+      shown.push_back({controller->tasksComplete(), ids(*controller), current ? current->jobSiteTaskId : 0,
+                       view.table()->scrollOffset()});
+      if (shown.size() != 1 || !focus) return;
+      // While the whole list is on its way: a task is added, a task focused, the list scrolled.
+      spawn([](db::AppDb& db, db::JobSiteTaskCompanion row) -> QCoro::Task<> {
+        auto inserting = db.jobSiteTask().insertOnConflictUpdate(row);
+        co_await std::move(inserting);
+      }(*db, [] {
+        db::JobSiteTaskCompanion t;
+        t.jobSiteTaskId = 5;
+        t.divisionId = 1;
+        t.jobSiteIdExternal = QStringLiteral("L99");
+        t.stageType = StageType::framing;
+        t.taskName = QStringLiteral("Walk");
+        return stamp(t);
+      }()));
+      view.table()->setCurrentIndex(view.model()->index(view.model()->lineOfTask(1000 - 7), 2));
+      view.table()->scrollToOffset(300);
+    });
+    view.show();
+    ASSERT_TRUE(waitUntil([&] {
+      return !shown.empty() && shown.back().complete && int(shown.back().ids.size()) >= kLots * kTasksEach + (focus ? 1 : 0);
+    }));
+    ASSERT_FALSE(shown.front().complete);
+    const auto& first = shown.front().ids;
+    const auto& whole = shown.back().ids;
+    EXPECT_EQ(first.size(), JobSiteTasksController::kFirstRows);
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), whole.begin()));  // the same start: nothing moved, doubled or missing
+    EXPECT_EQ(std::set<std::int64_t>(whole.begin(), whole.end()).size(), whole.size());
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_TRUE(shown[i].complete) << i;
+    if (focus) {
+      EXPECT_NE(std::find(whole.begin(), whole.end(), 5), whole.end());
+      EXPECT_EQ(whole.size(), std::size_t(kLots * kTasksEach + 1));
+      ASSERT_TRUE(waitUntil([&] { return view.table()->scrollOffset() == 300; }));
+      const auto* current = view.model()->taskAt(view.table()->currentIndex().row());
+      ASSERT_TRUE(current);
+      EXPECT_EQ(current->jobSiteTaskId, 1000 - 7);
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return view.table()->scrollOffset() == opening; }));
+    }
+  }
 }
 
 TEST_F(TaskPagesTest, GoingBackRestoresTheVerticalOffset) {

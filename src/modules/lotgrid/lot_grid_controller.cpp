@@ -27,24 +27,30 @@ constexpr int kScrollRequestLifeMs = 1000;
 // Where the route entry keeps the scroll offset between visits.
 const QString kOffsetState = QStringLiteral("initialVerticalOffset");
 
-// The lot query, the empty-community read and the user of a lot-grid query.
+// Lots read first, before the whole result: some screens' worth.
+constexpr std::int64_t kFirstLots = 100;
+
+// The lots, the empty-community read and the cut-off of a lot-grid query.
 struct QueryChoice {
-  db::Query<db::JobSiteGridData> lots;
+  db::LotScope scope;
   db::Query<db::EmptyCommunity> empties;
+  std::optional<Timestamp> cutoff;
 };
 
 QueryChoice chooseQuery(const db::AppDb& db, const LotGridQuery& query, std::optional<Timestamp> cutoff) {
+  using Kind = db::LotScope::Kind;
   if (const auto* user = std::get_if<UserLotGridQuery>(&query)) {
-    return {db.getLotsForUser(cutoff, user->userId), db.getEmptyCommunitiesForUser(user->userId)};
+    return {{Kind::user, user->userId}, db.getEmptyCommunitiesForUser(user->userId), cutoff};
   }
   if (const auto* account = std::get_if<AccountLotGridQuery>(&query)) {
-    return {db.getLotsForAccount(account->accountId, cutoff), db.getEmptyCommunitiesForAccount(account->accountId)};
+    return {{Kind::account, account->accountId}, db.getEmptyCommunitiesForAccount(account->accountId), cutoff};
   }
   if (const auto* community = std::get_if<CommunityLotGridQuery>(&query)) {
-    return {db.getLotsForCommunity(community->communityId, cutoff), db.getEmptyCommunityForId(community->communityId)};
+    return {{Kind::community, community->communityId}, db.getEmptyCommunityForId(community->communityId), cutoff};
   }
-  return {db.getLotsForUser(std::nullopt, kNoUser), db.getEmptyCommunitiesForUser(kNoUser)};
+  return {{Kind::user, kNoUser}, db.getEmptyCommunitiesForUser(kNoUser), std::nullopt};
 }
+
 
 }  // namespace
 
@@ -72,20 +78,51 @@ void LotGridController::leave(LeRouteState& entry) const { entry.state.insert(kO
 void LotGridController::startLotStream() {
   const std::uint64_t generation = ++generation_;
   status_ = LotGridStatus::loading;
+  complete_ = false;
   waiting_.reset();
-  const auto cutoff = completedCutoff(services_.state.showCompleted.get(), utcNow());
-  QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), cutoff);
-  subscription_ = choice.lots.watch(
-      [this, generation](const std::vector<db::JobSiteGridData>& rows) { onRows(generation, rows); },
-      [this, generation](std::exception_ptr error) { onError(generation, error); });
+  subscription_ = {};
+  // One cut-off for the first lots and the whole result, so they agree.
+  streamCutoff_ = completedCutoff(services_.state.showCompleted.get(), utcNow());
+  spawn(readFirstLots(generation));
 }
 
-void LotGridController::onRows(std::uint64_t generation, std::vector<db::JobSiteGridData> rows) {
+// The lots of the communities that come first are read and shown before the
+// whole result is asked for: asked at once, its long read would hold up the
+// small reads that map the first ones.
+QCoro::Task<> LotGridController::readFirstLots(std::uint64_t generation) {
+  const auto alive = alive_;
+  const QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), streamCutoff_);
+  std::vector<db::JobSiteGridData> rows;
+  try {
+    auto picker = [](const std::vector<db::CommunityLots>& counts) { return firstCommunityNames(counts, kFirstLots); };
+    auto reading = services_.db.getFirstLots(choice.scope, choice.cutoff, picker).get();
+    rows = co_await std::move(reading);
+  } catch (...) {
+    // The whole result follows; its own failure is shown.
+    qCWarning(lcModules) << "First lots could not be read:" << describeError(std::current_exception());
+  }
+  if (!*alive || generation != generation_) co_return;
+  if (rows.empty()) {
+    watchAllLots(generation);
+  } else {
+    onRows(generation, std::move(rows), false);
+  }
+}
+
+void LotGridController::watchAllLots(std::uint64_t generation) {
+  const QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), streamCutoff_);
+  subscription_ = services_.db.getLots(choice.scope, choice.cutoff)
+                      .watch([this, generation](
+                                 const std::vector<db::JobSiteGridData>& rows) { onRows(generation, rows, true); },
+                             [this, generation](std::exception_ptr error) { onError(generation, error); });
+}
+
+void LotGridController::onRows(std::uint64_t generation, std::vector<db::JobSiteGridData> rows, bool complete) {
   if (generation != generation_) return;
   // Results are mapped one after another; a result that arrives meanwhile
   // waits, and a newer one replaces it.
-  waiting_ = std::move(rows);
-  if (!mapping_) spawn(mapResults(generation));
+  waiting_ = Result{generation, std::move(rows), complete};
+  if (!mapping_) spawn(mapResults());
 }
 
 void LotGridController::onError(std::uint64_t generation, std::exception_ptr error) {
@@ -95,30 +132,34 @@ void LotGridController::onError(std::uint64_t generation, std::exception_ptr err
   Q_EMIT groupsChanged();
 }
 
-QCoro::Task<> LotGridController::mapResults(std::uint64_t generation) {
+QCoro::Task<> LotGridController::mapResults() {
   mapping_ = true;
   const auto alive = alive_;
-  while (waiting_ && generation == generation_) {
-    std::vector<db::JobSiteGridData> rows = std::move(*waiting_);
+  while (waiting_) {
+    Result result = std::move(*waiting_);
     waiting_.reset();
     try {
-      auto mapping = mapResult(std::move(rows));
+      auto mapping = mapResult(std::move(result.rows), result.complete);
       LotGridGroups mapped = co_await std::move(mapping);
       if (!*alive) co_return;
-      if (generation != generation_) break;
+      // A result of an earlier query is dropped; the current one may be waiting.
+      if (result.generation != generation_) continue;
       groups_ = std::move(mapped);
       status_ = LotGridStatus::data;
+      complete_ = result.complete;
     } catch (...) {
       if (!*alive) co_return;
+      if (result.generation != generation_) continue;
       qCWarning(lcModules) << "Lot grid result could not be mapped:" << describeError(std::current_exception());
       status_ = LotGridStatus::error;
     }
     Q_EMIT groupsChanged();
+    if (!result.complete) watchAllLots(result.generation);
   }
-  if (*alive) mapping_ = false;
+  mapping_ = false;
 }
 
-QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::JobSiteGridData> rows) {
+QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::JobSiteGridData> rows, bool complete) {
   const auto alive = alive_;
   sortLots(rows);
   // Both are kept for the controller's life, but only once lots were read:
@@ -147,7 +188,9 @@ QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::JobSiteG
   applyPendingUpdates(rows, mergePendingItems(pending));
   QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), std::nullopt);
   auto readingEmpties = choice.empties.get();
-  const std::vector<db::EmptyCommunity> empties = co_await std::move(readingEmpties);
+  std::vector<db::EmptyCommunity> empties = co_await std::move(readingEmpties);
+  // The first lots end at their last community: later empty ones come with the whole result.
+  if (!complete && !rows.empty()) keepEmptiesUpTo(empties, rows.back().communityName);
   co_return LotGridGroups::fromJobsAndCommunities(std::move(rows), empties);
 }
 

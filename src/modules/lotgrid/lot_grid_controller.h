@@ -67,6 +67,9 @@ class LotGridController : public QObject {
   void startLotStream();
 
   LotGridStatus status() const { return status_; }
+  // False while the groups hold only the lots of the communities that come
+  // first (shown while the whole result is read).
+  bool isComplete() const { return complete_; }
   const LotGridGroups& groups() const { return groups_; }
   // The shown data columns, in configuration order (after the first result).
   std::vector<const ColumnDefinition*> getDataColumns() const;
@@ -105,18 +108,27 @@ class LotGridController : public QObject {
   void editFailed(const QString& message);
 
  private:
-  void onRows(std::uint64_t generation, std::vector<db::JobSiteGridData> rows);
+  struct Result {
+    std::uint64_t generation = 0;
+    std::vector<db::JobSiteGridData> rows;
+    bool complete = true;
+  };
+  QCoro::Task<> readFirstLots(std::uint64_t generation);
+  void watchAllLots(std::uint64_t generation);
+  void onRows(std::uint64_t generation, std::vector<db::JobSiteGridData> rows, bool complete);
   void onError(std::uint64_t generation, std::exception_ptr error);
-  QCoro::Task<> mapResults(std::uint64_t generation);
-  QCoro::Task<LotGridGroups> mapResult(std::vector<db::JobSiteGridData> rows);
+  QCoro::Task<> mapResults();
+  QCoro::Task<LotGridGroups> mapResult(std::vector<db::JobSiteGridData> rows, bool complete);
   QCoro::Task<> queueEdit(JobSiteUpdate update, std::uint32_t lotIndex);
 
   LotGridServices services_;
   Subscription subscription_;
   std::uint64_t generation_ = 0;
   bool mapping_ = false;
-  std::optional<std::vector<db::JobSiteGridData>> waiting_;
+  std::optional<Result> waiting_;
   LotGridStatus status_ = LotGridStatus::loading;
+  bool complete_ = false;
+  std::optional<Timestamp> streamCutoff_;
   LotGridGroups groups_;
   std::optional<LotGridConfig> columnConfig_;
   // The configuration of the result shown.

@@ -96,7 +96,9 @@ void sortLots(std::vector<db::JobSiteGridData>& rows) {
     if (communities[a] != communities[b]) return communities[a] < communities[b];
     if (builders[a] != builders[b]) return builders[a] < builders[b];
     if (blocks[a] != blocks[b]) return blocks[a] < blocks[b];
-    return naturalCompare(rows[a].identifier, rows[b].identifier) < 0;
+    if (int c = naturalCompare(rows[a].identifier, rows[b].identifier)) return c < 0;
+    if (rows[a].communityId != rows[b].communityId) return rows[a].communityId < rows[b].communityId;
+    return rows[a].jobSiteIdExternal < rows[b].jobSiteIdExternal;
   });
   // Position i takes row order[i]: follow each cycle of the permutation once.
   for (std::size_t start = 0; start < order.size(); ++start) {
@@ -112,6 +114,26 @@ void sortLots(std::vector<db::JobSiteGridData>& rows) {
     rows[at] = std::move(held);
     order[at] = at;
   }
+}
+
+QStringList firstCommunityNames(const std::vector<db::CommunityLots>& counts, std::int64_t wanted) {
+  QHash<QString, std::int64_t> lotsOf;
+  for (const auto& c : counts) lotsOf[c.communityName] += c.lots;
+  QStringList names = lotsOf.keys();
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return naturalCompare(a, b) < 0; });
+  QStringList chosen;
+  std::int64_t lots = 0;
+  for (const QString& name : names) {
+    if (lots >= wanted) break;
+    chosen << name;
+    lots += lotsOf.value(name);
+  }
+  if (chosen.size() == names.size()) return {};
+  return chosen;
+}
+
+void keepEmptiesUpTo(std::vector<db::EmptyCommunity>& empties, const QString& lastName) {
+  std::erase_if(empties, [&lastName](const db::EmptyCommunity& e) { return naturalCompare(e.communityName, lastName) > 0; });
 }
 
 std::optional<Timestamp> completedCutoff(bool showCompleted, const Timestamp& nowUtc) {

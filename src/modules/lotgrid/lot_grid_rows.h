@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "database/app_db.h"
 #include "database/job_site_grid_data.h"
 #include "database/organisation_rows.h"
 #include "database/query_rows.h"
@@ -35,8 +36,16 @@ inline constexpr std::int64_t kCompletedCutoffSeconds = 259200;
 // leading zeros first), everything else code unit by code unit. <0, 0, >0.
 int naturalCompare(const QString& a, const QString& b);
 
-// Sorts by community, builder, block (absent as empty) and identifier, each in natural order.
+// Sorts by community, builder, block (absent as empty) and identifier, each in
+// natural order, then by community id and lot id: a total order, so the lots
+// of the communities that come first sort exactly as the start of all lots.
 void sortLots(std::vector<db::JobSiteGridData>& rows);
+
+// The community names that come first in the grid's order, as many as hold at
+// least `wanted` lots; none when that takes every name (the first lots would be all).
+QStringList firstCommunityNames(const std::vector<db::CommunityLots>& counts, std::int64_t wanted);
+// Keeps the empty communities that sort at or before `lastName`.
+void keepEmptiesUpTo(std::vector<db::EmptyCommunity>& empties, const QString& lastName);
 
 // The instant before which completed lots are left out; none when all are shown.
 std::optional<Timestamp> completedCutoff(bool showCompleted, const Timestamp& nowUtc);

@@ -1,5 +1,7 @@
 #include "modules/lotgrid/lot_grid_table.h"
 
+#include "core/startup_trace.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -421,6 +423,7 @@ void LotGridTable::updateGeometries() {
 
 void LotGridTable::paintEvent(QPaintEvent* event) {
   QTableView::paintEvent(event);
+  if (startupTraceOn() && model() && model()->rowCount() > 0) markStartup(QStringLiteral("lot rows painted"));
   // Name strips of the builders and the empty-community messages run across the data columns.
   QPainter p(viewport());
   const int first = std::max(0, rowAt(0));

@@ -264,6 +264,10 @@ void LotGridView::showResult() {
   }
   // A new result keeps the grid where it was; the first one opens where the page was left.
   const double offset = drawn_ ? table_->scrollOffset() : openingOffset_;
+  // The first lots alone may end above where the page opens: it waits for all of them.
+  if (!controller_.isComplete() && !drawn_ && offset > 0 && offset + table_->viewport()->height() > groups.totalHeight) {
+    return;
+  }
   const QModelIndex current = table_->currentIndex();
   const int currentColumn = current.isValid() ? current.column() : -1;
   const QString currentLot = current.isValid() && model_.lotAt(current.row()) ? model_.lotAt(current.row())->jobSiteIdExternal

@@ -54,7 +54,7 @@ JobSiteTasksController::JobSiteTasksController(double initialVerticalOffset)
   watchFilter(filters_->saved.get());
 }
 
-JobSiteTasksController::~JobSiteTasksController() = default;
+JobSiteTasksController::~JobSiteTasksController() { *alive_ = false; }
 
 db::Query<db::JobSiteTaskExpanded> JobSiteTasksController::getJobSiteTasks(const TaskFilterPrefs& prefs) const {
   const Timestamp cutoff = localMidnightCutoff(Timestamp::fromMicrosecondsSinceEpoch(Clock::current().nowUtcMicros()));
@@ -62,20 +62,24 @@ db::Query<db::JobSiteTaskExpanded> JobSiteTasksController::getJobSiteTasks(const
                                     prefs.hideCompleted);
 }
 
+db::Query<db::JobSiteTaskExpanded> JobSiteTasksController::getFirstJobSiteTasks(const TaskFilterPrefs& prefs) const {
+  const Timestamp cutoff = localMidnightCutoff(Timestamp::fromMicrosecondsSinceEpoch(Clock::current().nowUtcMicros()));
+  return database().getFirstJobSiteTasks(cutoff, prefs.taskNames.items(), idList(prefs.markets),
+                                         idList(prefs.builders), prefs.hideCompleted, kFirstRows);
+}
+
+namespace {
+
+std::function<void(std::exception_ptr)> logFailure(const char* what) {
+  return [what](std::exception_ptr error) { qCWarning(lcModules) << what << describeError(error); };
+}
+
+}  // namespace
+
 void JobSiteTasksController::watchFilter(const TaskFilterPrefs& prefs) {
-  auto logFailure = [](const char* what) {
-    return [what](std::exception_ptr error) {
-      try {
-        std::rethrow_exception(error);
-      } catch (const std::exception& e) {
-        qCWarning(lcModules) << what << e.what();
-      } catch (...) {
-        qCWarning(lcModules) << what;
-      }
-    };
-  };
-  tasksWatch_ = getJobSiteTasks(prefs).watch([this](const std::vector<db::JobSiteTaskExpanded>& rows) { takeRows(rows); },
-                                             logFailure("Reading the tasks failed:"));
+  const std::uint64_t generation = ++generation_;
+  tasksWatch_ = {};
+  spawn(readTasks(generation, prefs));
   filterMarkets.forceSet(std::nullopt);
   filterBuilders.forceSet(std::nullopt);
   marketsWatch_ = {};
@@ -94,7 +98,26 @@ void JobSiteTasksController::watchFilter(const TaskFilterPrefs& prefs) {
   }
 }
 
-void JobSiteTasksController::takeRows(const std::vector<db::JobSiteTaskExpanded>& rows) {
+// The first rows come before the whole list is asked for, so they never wait
+// behind it and can never replace it; the watch then keeps the list fresh.
+QCoro::Task<> JobSiteTasksController::readTasks(std::uint64_t generation, TaskFilterPrefs prefs) {
+  const auto alive = alive_;
+  std::vector<db::JobSiteTaskExpanded> first;
+  try {
+    auto reading = getFirstJobSiteTasks(prefs).get();
+    first = co_await std::move(reading);
+  } catch (...) {
+    // The whole list follows; its own failure is reported.
+    qCWarning(lcModules) << "Reading the first tasks failed:" << describeError(std::current_exception());
+  }
+  if (!*alive || generation != generation_) co_return;
+  if (!first.empty()) takeRows(first, false);
+  tasksWatch_ = getJobSiteTasks(prefs).watch(
+      [this](const std::vector<db::JobSiteTaskExpanded>& rows) { takeRows(rows, true); },
+      logFailure("Reading the tasks failed:"));
+}
+
+void JobSiteTasksController::takeRows(const std::vector<db::JobSiteTaskExpanded>& rows, bool complete) {
   auto list = std::make_shared<const std::vector<db::JobSiteTaskExpanded>>(rows);
   // Row controllers made so far follow their rows' stored state.
   if (!rows_.empty()) {
@@ -106,6 +129,7 @@ void JobSiteTasksController::takeRows(const std::vector<db::JobSiteTaskExpanded>
       if (it != byId.constEnd()) controller->setJobSiteTaskData((*list)[*it]);
     }
   }
+  tasksComplete_ = complete;
   tasks.forceSet(std::move(list));
 }
 

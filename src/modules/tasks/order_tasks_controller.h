@@ -53,9 +53,15 @@ class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksC
 
   // The query of the tasks the filter lets through.
   db::Query<db::JobSiteTaskExpanded> getJobSiteTasks(const TaskFilterPrefs& prefs) const;
+  // The first rows of that list: a screenful and more, read first so the page
+  // shows them while the whole list is read.
+  db::Query<db::JobSiteTaskExpanded> getFirstJobSiteTasks(const TaskFilterPrefs& prefs) const;
+  static constexpr std::size_t kFirstRows = 200;
 
   // The current list; null until the first answer of the query.
   Observable<TaskRows> tasks;
+  // False while `tasks` holds only the first rows of the list.
+  bool tasksComplete() const { return tasksComplete_; }
   // The rows of the markets and builders of the saved filter (none until read).
   Observable<std::optional<std::vector<db::MarketData>>> filterMarkets;
   Observable<std::optional<std::vector<db::AccountData>>> filterBuilders;
@@ -81,7 +87,8 @@ class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksC
 
  private:
   void watchFilter(const TaskFilterPrefs& prefs);
-  void takeRows(const std::vector<db::JobSiteTaskExpanded>& rows);
+  QCoro::Task<> readTasks(std::uint64_t generation, TaskFilterPrefs prefs);
+  void takeRows(const std::vector<db::JobSiteTaskExpanded>& rows, bool complete);
   void edit(const std::function<void(TaskFilterPrefs&)>& change);
 
   double initialOffset_;
@@ -94,6 +101,10 @@ class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksC
   Subscription tasksWatch_;
   Subscription marketsWatch_;
   Subscription buildersWatch_;
+  // Counts filter changes: the reads of an older filter are dropped.
+  std::uint64_t generation_ = 0;
+  bool tasksComplete_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace veltrix

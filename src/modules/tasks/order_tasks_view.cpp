@@ -104,6 +104,8 @@ void JobSiteTasksView::applyPendingOffset() {
   if (!pendingOffset_) return;
   const double content = taskContentHeight(model_->groups(), model_->taskCount());
   const double reachable = std::max(0.0, content - table_->viewport()->height());
+  // The first rows alone may be too short for the offset: it waits for the whole list.
+  if (!controller_->tasksComplete() && *pendingOffset_ > reachable) return;
   if (table_->verticalScrollBar()->maximum() < std::min(*pendingOffset_, reachable)) return;  // not laid out yet
   const double offset = *pendingOffset_;
   pendingOffset_.reset();
@@ -122,13 +124,28 @@ void JobSiteTasksView::showTasks() {
     stack_->setCurrentWidget(empty_);
     return;
   }
-  pendingOffset_ = firstList_ ? controller_->initialVerticalOffset() : controller_->currentVerticalOffset();
+  // An offset still waiting (the first rows were too short for it) keeps waiting.
+  if (!pendingOffset_) {
+    pendingOffset_ = firstList_ ? controller_->initialVerticalOffset() : controller_->currentVerticalOffset();
+  }
   firstList_ = false;
+  const db::JobSiteTaskExpanded* current = model_->taskAt(table_->currentIndex().row());
+  const std::optional<std::int64_t> currentTask = current ? std::optional(current->jobSiteTaskId) : std::nullopt;
+  const int currentColumn = table_->currentIndex().column();
   model_->setRows(rows);
   table_->applyGeometry();
   stack_->setCurrentWidget(table_);
   table_->doItemsLayout();
   applyPendingOffset();
+  // The focused task stays focused when a new answer replaces the list.
+  if (currentTask) {
+    const int line = model_->lineOfTask(*currentTask);
+    if (line >= 0) {
+      const double offset = table_->scrollOffset();
+      table_->selectionModel()->setCurrentIndex(model_->index(line, currentColumn), QItemSelectionModel::ClearAndSelect);
+      table_->scrollToOffset(offset);
+    }
+  }
 }
 
 bool JobSiteTasksView::isLoadingShown() const { return stack_->currentWidget() == loading_; }
