@@ -68,4 +68,9 @@ QString highlighted(const QString& text) {
       .arg(cssColor(GlobalTheme::theme().primaryColor), text.toHtmlEscaped());
 }
 
+QString inPrimaryColor(const QString& text) {
+  return QStringLiteral("<span style=\"color:%1\">%2</span>")
+      .arg(cssColor(GlobalTheme::theme().primaryColor), text.toHtmlEscaped());
+}
+
 }  // namespace veltrix

@@ -1,6 +1,6 @@
 #pragma once
-// Small controls the users and teams pages and their dialogs share. Their
-// looks come from the application's style sheet by object name.
+// Small controls the organisation, users and teams pages and their dialogs
+// share. Their looks come from the application's style sheet by object name.
 
 #include <QString>
 
@@ -26,5 +26,7 @@ QPushButton* filledIconButton(const QString& text, char32_t icon, QWidget* paren
 QScrollArea* plainScrollArea(QWidget* content, QWidget* parent = nullptr);
 // A name set off in a dialog's question: bold, in the primary colour.
 QString highlighted(const QString& text);
+// A name set off in a dialog's question in the primary colour alone.
+QString inPrimaryColor(const QString& text);
 
 }  // namespace veltrix

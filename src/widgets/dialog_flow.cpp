@@ -183,4 +183,16 @@ QWidget* cancelButtonOf(QWidget* inside) {
   return nullptr;
 }
 
+QCoro::Task<> showRemovalDialog(QString title, QWidget* body, DialogState& state,
+                                std::function<QCoro::Task<bool>()> confirm) {
+  StandardDialog dialog;
+  dialog.title = std::move(title);
+  dialog.body = body;
+  dialog.confirmLabel = QStringLiteral("Confirm");
+  dialog.style = ConfirmStyle::removal;
+  dialog.confirm = std::move(confirm);
+  auto showing = showStandardDialog(std::move(dialog), state);
+  co_await std::move(showing);
+}
+
 }  // namespace veltrix

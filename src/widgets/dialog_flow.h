@@ -156,6 +156,10 @@ struct StandardDialog {
 // shown over the main window; completes when the dialog has closed.
 QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state);
 
+// A removal's standard dialog: "Cancel" and the red outlined "Confirm".
+QCoro::Task<> showRemovalDialog(QString title, QWidget* body, DialogState& state,
+                                std::function<QCoro::Task<bool>()> confirm);
+
 // The parts of an open standard dialog, found from inside it (for tests
 // and for bodies that press confirm themselves).
 BusyButton* confirmButtonOf(QWidget* inside);

@@ -7,12 +7,11 @@
 #include "api/veltrix_api.h"
 #include "database/app_db.h"
 #include "model/division_account_config_result.h"
+#include "modules/admin_parts.h"
 #include "modules/builder/org_common.h"
 #include "widgets/dialog_records.h"
-#include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
-#include "widgets/theme.h"
 
 namespace veltrix {
 
@@ -22,11 +21,6 @@ const QString kRemoveFailure = QStringLiteral("Failed to remove division from bu
 constexpr int kPhoneBodyHeight = 250;
 constexpr int kRemoveWidth = 350;
 constexpr int kRemovePhoneHeight = 150;
-
-QString primary(const QString& text) {
-  return QStringLiteral("<span style=\"color:%1\">%2</span>")
-      .arg(cssColor(GlobalTheme::theme().primaryColor), text.toHtmlEscaped());
-}
 }  // namespace
 
 AccountDivisionAddDialogController::AccountDivisionAddDialogController(db::AccountExpanded record)
@@ -88,7 +82,7 @@ QCoro::Task<> openDeleteAssignmentDialog(db::DivisionAccountConfigExpanded link)
       std::make_shared<AccountDivisionRemoveDialogController>(link));
   const auto controller = scope.shared();
   auto* body = new QLabel(QStringLiteral("Confirm removal of division %1 from %2.")
-                              .arg(primary(link.divisionName), primary(link.accountName)));
+                              .arg(inPrimaryColor(link.divisionName), inPrimaryColor(link.accountName)));
   body->setObjectName(QStringLiteral("removeDivisionBody"));
   body->setWordWrap(true);
   body->setTextFormat(Qt::RichText);
@@ -98,13 +92,8 @@ QCoro::Task<> openDeleteAssignmentDialog(db::DivisionAccountConfigExpanded link)
   } else {
     body->setFixedWidth(kRemoveWidth);
   }
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Remove Division");
-  dialog.body = body;
-  dialog.confirmLabel = QStringLiteral("Confirm");
-  dialog.style = ConfirmStyle::removal;
-  dialog.confirm = [controller]() { return controller->removeDivision(); };
-  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  auto showing = showRemovalDialog(QStringLiteral("Remove Division"), body, controller->state,
+                                   [controller] { return controller->removeDivision(); });
   co_await std::move(showing);
 }
 

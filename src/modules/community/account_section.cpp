@@ -7,16 +7,15 @@
 #include <QVBoxLayout>
 
 #include "api/community_api.h"
-#include "api/conversions.h"
 #include "api/veltrix_api.h"
 #include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "database/app_db.h"
 #include "model/community_account_result.h"
+#include "modules/admin_parts.h"
 #include "modules/community/community_detail_controller.h"
-#include "widgets/colors.h"
+#include "widgets/dialog_records.h"
 #include "widgets/icons.h"
-#include "widgets/theme.h"
 #include "widgets/watched_list_card.h"
 
 namespace veltrix {
@@ -24,11 +23,6 @@ namespace veltrix {
 namespace {
 const QString kAddFailure = QStringLiteral("Failed to add builder to community");
 const QString kRemoveFailure = QStringLiteral("Failed to remove builder from community");
-
-QString primary(const QString& text) {
-  return QStringLiteral("<span style=\"color:%1\">%2</span>")
-      .arg(cssColor(GlobalTheme::theme().primaryColor), text.toHtmlEscaped());
-}
 }  // namespace
 
 CommunityAccountAddDialogController::CommunityAccountAddDialogController(std::int64_t id, QString name)
@@ -54,23 +48,15 @@ QCoro::Task<bool> CommunityAccountAddDialogController::saveCommunityAccount() {
   if (!account) co_return false;
   const std::int64_t community = communityId;
   auto call = [community, id = account->id]() { return appApi().getCommunityApi().addCommunityAccount(community, id); };
-  auto has = [](const CommunityAccountResult& r) { return r.communityAccount().has_value(); };
-  auto store = [](const CommunityAccountResult& r) -> QCoro::Task<> {
-    auto writing = appDb().communityAccount().insertOnConflictUpdate(api::toCompanion(*r.communityAccount()));
-    co_await std::move(writing);
-  };
-  auto saving = runSave<CommunityAccountResult>(state, kAddFailure, call, has, store);
+  auto saving = saveAndStore<CommunityAccountResult>(state, kAddFailure, call, appDb().communityAccount(),
+                                                     &CommunityAccountResult::communityAccount);
   co_return co_await std::move(saving);
 }
 
 QCoro::Task<bool> CommunityAccountDeleteDialogController::deleteCommunityAccount() {
   const std::int64_t id = row.communityAccountId;
   auto call = [id]() { return appApi().getCommunityApi().deleteCommunityAccount(id); };
-  auto remove = [id]() -> QCoro::Task<> {
-    auto deleting = appDb().communityAccount().deleteWhere(QStringLiteral("community_account_id = ?1"), {id});
-    co_await std::move(deleting);
-  };
-  auto removing = runRemoval(state, kRemoveFailure, call, remove);
+  auto removing = removeAndDelete(state, kRemoveFailure, call, appDb().communityAccount(), id);
   co_return co_await std::move(removing);
 }
 
@@ -112,18 +98,13 @@ QCoro::Task<> openDeleteCommunityAccountDialog(db::CommunityAccountExpanded row)
       std::make_shared<CommunityAccountDeleteDialogController>(row));
   const auto controller = scope.shared();
   auto* body = new QLabel(QStringLiteral("Confirm removal of %1 from %2.")
-                              .arg(primary(row.accountName), primary(row.communityName)));
+                              .arg(inPrimaryColor(row.accountName), inPrimaryColor(row.communityName)));
   body->setObjectName(QStringLiteral("removeBuilderBody"));
   body->setWordWrap(true);
   body->setTextFormat(Qt::RichText);
   body->setContentsMargins(16, 16, 16, 0);
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Remove Builder");
-  dialog.body = body;
-  dialog.confirmLabel = QStringLiteral("Confirm");
-  dialog.style = ConfirmStyle::removal;
-  dialog.confirm = [controller]() { return controller->deleteCommunityAccount(); };
-  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  auto showing = showRemovalDialog(QStringLiteral("Remove Builder"), body, controller->state,
+                                   [controller] { return controller->deleteCommunityAccount(); });
   co_await std::move(showing);
 }
 

@@ -151,13 +151,8 @@ QCoro::Task<> openDeleteAliasDialog(db::CommunityAliasData alias, QString commun
   body->setWordWrap(true);
   body->setContentsMargins(16, 16, 16, 0);
   body->setMinimumWidth(300);
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Delete Alias");
-  dialog.body = body;
-  dialog.confirmLabel = QStringLiteral("Confirm");
-  dialog.style = ConfirmStyle::removal;
-  dialog.confirm = [controller]() { return controller->deleteAlias(); };
-  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  auto showing = showRemovalDialog(QStringLiteral("Delete Alias"), body, controller->state,
+                                   [controller] { return controller->deleteAlias(); });
   co_await std::move(showing);
 }
 

@@ -263,13 +263,8 @@ QCoro::Task<> openDeleteAssignmentDialog(db::CommunityAssignmentUserData row, QS
   body->setWordWrap(true);
   body->setContentsMargins(16, 16, 16, 0);
   body->setMinimumWidth(350);
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Delete Assignment");
-  dialog.body = body;
-  dialog.confirmLabel = QStringLiteral("Confirm");
-  dialog.style = ConfirmStyle::removal;
-  dialog.confirm = [controller]() { return controller->deleteAssignment(); };
-  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  auto showing = showRemovalDialog(QStringLiteral("Delete Assignment"), body, controller->state,
+                                   [controller] { return controller->deleteAssignment(); });
   co_await std::move(showing);
 }
 

@@ -102,13 +102,8 @@ QCoro::Task<> openDeleteDivisionMarketDialog(db::DivisionMarketExpanded division
   } else {
     body->setFixedWidth(kRemoveWidth);
   }
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Remove Market");
-  dialog.body = body;
-  dialog.confirmLabel = QStringLiteral("Confirm");
-  dialog.style = ConfirmStyle::removal;
-  dialog.confirm = [controller]() { return controller->deleteDivisionMarket(); };
-  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  auto showing = showRemovalDialog(QStringLiteral("Remove Market"), body, controller->state,
+                                   [controller] { return controller->deleteDivisionMarket(); });
   co_await std::move(showing);
 }
 

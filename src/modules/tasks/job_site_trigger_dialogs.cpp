@@ -465,13 +465,8 @@ QCoro::Task<bool> openDeleteTriggerDialog(db::DivisionData division, JobSiteTask
   auto* target = new QLabel(getBreadcrumbs(division.divisionName, trigger).join(QStringLiteral("  /  ")), body);
   target->setObjectName(QStringLiteral("removeTriggerTarget"));
   column->addWidget(target);
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Delete Trigger");
-  dialog.body = body;
-  dialog.confirmLabel = QStringLiteral("Confirm");
-  dialog.style = ConfirmStyle::removal;
-  dialog.confirm = [controller]() { return controller->removeTrigger(); };
-  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  auto showing = showRemovalDialog(QStringLiteral("Delete Trigger"), body, controller->state,
+                                   [controller] { return controller->removeTrigger(); });
   co_await std::move(showing);
   co_return controller->removed;
 }

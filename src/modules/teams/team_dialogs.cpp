@@ -329,13 +329,8 @@ QCoro::Task<> openDeleteMemberDialog(db::TeamUserListData member) {
   column->addWidget(question);
   controller.state.enable.set(true);
 
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Delete team member");
-  dialog.body = body;
-  dialog.confirmLabel = QStringLiteral("Confirm");
-  dialog.style = ConfirmStyle::removal;
-  dialog.confirm = [&controller] { return controller.deleteTeamUser(); };
-  auto showing = showStandardDialog(std::move(dialog), controller.state);
+  auto showing = showRemovalDialog(QStringLiteral("Delete team member"), body, controller.state,
+                                   [&controller] { return controller.deleteTeamUser(); });
   co_await std::move(showing);
 }
 
