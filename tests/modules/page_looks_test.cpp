@@ -124,19 +124,14 @@ TEST_F(PageLooks, DISABLED_UploadPopoverShots) {
     test::applyLook(mode);
     const QString look = mode == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark");
     for (const UploadCounts& counts : states) {
-      for (const bool hovered : {false, true}) {
-        std::unique_ptr<UploadPopover> popover(uploadPopover(counts));
-        popover->show();
-        test::spinFor(600ms);
-        // A busy bar moves with the clock: show it still.
-        auto* bar = popover->findChild<QProgressBar*>();
-        bar->setRange(0, 1);
-        bar->setValue(1);
-        popover->setAttribute(Qt::WA_UnderMouse, hovered);
-        popover->grab().save(QStringLiteral("%1/upload-%2%3-%4.png")
-                                 .arg(folder, QString::fromUtf8(counts.name),
-                                      hovered ? QStringLiteral("-hover") : QString(), look));
-      }
+      std::unique_ptr<UploadPopover> popover(uploadPopover(counts));
+      popover->show();
+      test::spinFor(600ms);
+      // A busy bar moves with the clock: show it still.
+      auto* bar = popover->findChild<QProgressBar*>();
+      bar->setRange(0, 1);
+      bar->setValue(1);
+      popover->grab().save(QStringLiteral("%1/upload-%2-%3.png").arg(folder, QString::fromUtf8(counts.name), look));
     }
   }
   test::applyLook(ThemeMode::dark);
