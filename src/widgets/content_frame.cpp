@@ -32,14 +32,23 @@ QLabel* textLabel(const QString& text, int pixelSize, QWidget* parent) {
   return label;
 }
 
-QWidget* iconBuilder(const QIcon& icon, QWidget* parent) {
+namespace {
+constexpr int kHeaderGlyphSize = 22;
+constexpr int kTileIconSize = 24;
+
+QLabel* iconTile(const QIcon& icon, QWidget* parent) {
   auto* tile = new QLabel(parent);
   tile->setObjectName(QStringLiteral("iconTile"));
   tile->setFixedSize(40, 40);
   tile->setAlignment(Qt::AlignCenter);
-  if (!icon.isNull()) tile->setPixmap(icon.pixmap(24, 24));
+  if (!icon.isNull()) tile->setPixmap(icon.pixmap(kTileIconSize, kTileIconSize));
   return tile;
 }
+
+QIcon headerGlyph(char32_t glyph) { return glyphIcon(glyph, lookColors::icon(), kHeaderGlyphSize); }
+}  // namespace
+
+QWidget* iconBuilder(const QIcon& icon, QWidget* parent) { return iconTile(icon, parent); }
 
 ContentFrame::ContentFrame(QWidget* header, QWidget* footer, const QList<QWidget*>& body, QWidget* parent)
     : QWidget(parent) {
@@ -68,7 +77,8 @@ ContentHeader::ContentHeader(const QIcon& icon, const QString& title, QWidget* a
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(8, 0, 8, 0);
   row->setSpacing(0);
-  row->addWidget(iconBuilder(icon, this));
+  icon_ = iconTile(icon, this);
+  row->addWidget(icon_);
   row->addSpacing(16);
   title_ = textLabel(title, 20, this);
   title_->setObjectName(QStringLiteral("contentHeaderTitle"));
@@ -78,6 +88,11 @@ ContentHeader::ContentHeader(const QIcon& icon, const QString& title, QWidget* a
     row->addWidget(action);
   }
   initLayout();
+}
+
+ContentHeader::ContentHeader(char32_t glyph, const QString& title, QWidget* action, QWidget* parent)
+    : ContentHeader(headerGlyph(glyph), title, action, parent) {
+  watchLook(icon_, [this, glyph] { icon_->setPixmap(headerGlyph(glyph).pixmap(kTileIconSize, kTileIconSize)); });
 }
 
 QString ContentHeader::title() const { return title_->text(); }
@@ -147,7 +162,7 @@ ContentFooter::ContentFooter(const QString& status, QWidget* action, bool online
   auto* noticeRow = new QHBoxLayout(notice_);
   noticeRow->setContentsMargins(0, 0, 0, 0);
   noticeRow->setSpacing(8);
-  noticeRow->addWidget(glyphLabel(glyphs::warning, GlobalTheme::theme().disabledColor, 16, 0, notice_));
+  noticeRow->addWidget(glyphLabel(glyphs::warning, lookColors::disabled, 16, 0, notice_));
   noticeRow->addWidget(new QLabel(QStringLiteral("Cannot edit offline."), notice_));
   row->addWidget(notice_);
   if (action) row->addWidget(action);

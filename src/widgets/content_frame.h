@@ -33,6 +33,8 @@ class ContentHeader : public ResponsiveView {
 
  public:
   ContentHeader(const QIcon& icon, const QString& title, QWidget* action = nullptr, QWidget* parent = nullptr);
+  // With the glyph in the look's icon colour, drawn again on each switch of look.
+  ContentHeader(char32_t glyph, const QString& title, QWidget* action = nullptr, QWidget* parent = nullptr);
   QString title() const;
   void setTitle(const QString& title);
 
@@ -40,6 +42,7 @@ class ContentHeader : public ResponsiveView {
   void applyLayout(ResponsiveLayout layout) override;
 
  private:
+  QLabel* icon_;
   QLabel* title_;
 };
 
@@ -50,6 +53,8 @@ class ContentDetailHeader : public ContentHeader {
  public:
   ContentDetailHeader(const QIcon& icon, const QString& title, QWidget* action = nullptr, QWidget* parent = nullptr)
       : ContentHeader(icon, title, action, parent) {}
+  ContentDetailHeader(char32_t glyph, const QString& title, QWidget* action = nullptr, QWidget* parent = nullptr)
+      : ContentHeader(glyph, title, action, parent) {}
 };
 
 // A plain app bar with a title; with `automaticBack` it carries a back

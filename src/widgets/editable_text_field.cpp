@@ -87,7 +87,7 @@ void EditableTextField::restyle() {
 EditIcon::EditIcon(std::function<void()> onPressed, QWidget* parent) : QToolButton(parent) {
   setObjectName(QStringLiteral("editIcon"));
   setAutoRaise(true);
-  setIcon(glyphIcon(glyphs::edit, GlobalTheme::theme().disabledColor, 20));
+  setGlyphIcon(this, glyphs::edit, lookColors::disabled, 20);
   setIconSize(QSize(20, 20));
   if (onPressed) QObject::connect(this, &QToolButton::clicked, this, [fn = std::move(onPressed)] { fn(); });
 }

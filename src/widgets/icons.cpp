@@ -2,6 +2,7 @@
 
 #include "controllers/note_glyph_codes.h"
 
+#include <QAbstractButton>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -119,6 +120,17 @@ QLabel* glyphLabel(char32_t glyph, const QColor& color, int size, int boxWidth, 
   label->setAlignment(Qt::AlignCenter);
   label->setFixedSize(boxWidth > 0 ? boxWidth : size, size);
   return label;
+}
+
+QLabel* glyphLabel(char32_t glyph, LookColor color, int size, int boxWidth, QWidget* parent) {
+  QLabel* label = glyphLabel(glyph, color(), size, boxWidth, parent);
+  watchLook(label, [label, glyph, color, size] { label->setPixmap(glyphPixmap(glyph, color(), size)); });
+  return label;
+}
+
+void setGlyphIcon(QAbstractButton* button, char32_t glyph, LookColor color, int size) {
+  button->setIcon(glyphIcon(glyph, color(), size));
+  watchLook(button, [button, glyph, color, size] { button->setIcon(glyphIcon(glyph, color(), size)); });
 }
 
 }  // namespace veltrix

@@ -9,6 +9,9 @@
 #include <QPixmap>
 
 #include "controllers/glyph_codes.h"
+#include "widgets/theme.h"
+
+class QAbstractButton;
 
 namespace veltrix {
 
@@ -19,5 +22,10 @@ QPixmap glyphPixmap(char32_t glyph, const QColor& color, int size);
 QIcon glyphIcon(char32_t glyph, const QColor& color, int size);
 // A label showing the glyph, centred in a box of the given width (0: the glyph's size).
 QLabel* glyphLabel(char32_t glyph, const QColor& color, int size, int boxWidth = 0, QWidget* parent = nullptr);
+
+// As above, in a colour of the current look, drawn again on each switch of look.
+QLabel* glyphLabel(char32_t glyph, LookColor color, int size, int boxWidth = 0, QWidget* parent = nullptr);
+// Gives the button the glyph in a colour of the current look, drawn again on each switch.
+void setGlyphIcon(QAbstractButton* button, char32_t glyph, LookColor color, int size);
 
 }  // namespace veltrix

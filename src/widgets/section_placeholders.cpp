@@ -25,7 +25,7 @@ QWidget* buildSectionEmpty(QWidget* context, char32_t icon, const QString& messa
   auto* box = new QWidget(context);
   auto* column = new QVBoxLayout(box);
   column->addStretch(1);
-  column->addWidget(glyphLabel(icon, GlobalTheme::theme().disabledColor, 30, 0, box), 0, Qt::AlignHCenter);
+  column->addWidget(glyphLabel(icon, lookColors::disabled, 30, 0, box), 0, Qt::AlignHCenter);
   column->addSpacing(16);
   column->addWidget(disabledText(message, QStringLiteral("sectionEmptyMessage"), box));
   column->addStretch(1);
@@ -53,7 +53,7 @@ QWidget* typeAheadError(const QString& text, QWidget* parent) {
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(14, 14, 14, 14);
   column->setSpacing(8);
-  column->addWidget(glyphLabel(glyphs::warning, GlobalTheme::theme().disabledColor, 40, 0, box), 0, Qt::AlignHCenter);
+  column->addWidget(glyphLabel(glyphs::warning, lookColors::disabled, 40, 0, box), 0, Qt::AlignHCenter);
   column->addWidget(disabledText(text, QStringLiteral("typeAheadErrorMessage"), box));
   box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   return box;

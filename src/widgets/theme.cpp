@@ -333,6 +333,12 @@ class LookWatch : public QObject {
 
 void watchLook(QWidget* widget, std::function<void()> apply) { new LookWatch(widget, std::move(apply)); }
 
+namespace lookColors {
+QColor icon() { return GlobalTheme::theme().iconColor; }
+QColor bodyText() { return GlobalTheme::theme().bodyTextColor; }
+QColor disabled() { return GlobalTheme::theme().disabledColor; }
+}  // namespace lookColors
+
 QColor getHeaderColor() {
   const ColorScheme& scheme = GlobalTheme::theme().colorScheme;
   if (!scheme.isLight) return rgba(0xFF2A353E);

@@ -183,6 +183,15 @@ class GlobalTheme {
 // (icons, painted pixmaps). The watch ends with the widget.
 void watchLook(QWidget* widget, std::function<void()> apply);
 
+// A colour of whichever look is current, read again after each switch, for
+// icons that follow the look (see `glyphLabel` and `setGlyphIcon`).
+using LookColor = QColor (*)();
+namespace lookColors {
+QColor icon();
+QColor bodyText();
+QColor disabled();
+}  // namespace lookColors
+
 // Background of page headers, section headers and dialog titles.
 QColor getHeaderColor();
 // Background of the search results and their empty panel.

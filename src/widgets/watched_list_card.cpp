@@ -50,12 +50,11 @@ class EnterActivatesRow : public QObject {
 }  // namespace
 
 QWidget* listRow(char32_t icon, const QString& text, const QList<QWidget*>& trailing, int indent, QWidget* parent) {
-  const ThemeData& theme = GlobalTheme::theme();
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(indent, 0, 8, 0);
   layout->setSpacing(0);
-  layout->addWidget(glyphLabel(icon, theme.bodyTextColor, 18, kIconColumn, row));
+  layout->addWidget(glyphLabel(icon, lookColors::bodyText, 18, kIconColumn, row));
   auto* label = new QLabel(text, row);
   label->setObjectName(QStringLiteral("rowText"));
   QFont font = label->font();
@@ -74,7 +73,7 @@ QWidget* listRow(char32_t icon, const QString& text, const QList<QWidget*>& trai
 QToolButton* removeRowButton(const QString& what, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(QStringLiteral("removeRowButton"));
-  button->setIcon(glyphIcon(glyphs::close, GlobalTheme::theme().bodyTextColor, 16));
+  setGlyphIcon(button, glyphs::close, lookColors::bodyText, 16);
   button->setToolTip(what);
   button->setAccessibleName(what);
   button->setAutoRaise(true);

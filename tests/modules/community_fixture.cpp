@@ -80,6 +80,15 @@ void CommunityPageTest::addOrganisation() {
   run(db->communityAccount().insert(stamped(link)));
 }
 
+void CommunityPageTest::addCommunity(std::int64_t id, const QString& name, std::int64_t accountId) {
+  run(db->community().insert(stamped(db::testing::rows::community(id, 1, name))));
+  db::CommunityAccountCompanion link;
+  link.communityAccountId = id;
+  link.communityId = id;
+  link.accountId = accountId;
+  run(db->communityAccount().insert(stamped(link)));
+}
+
 void CommunityPageTest::addDivision(std::int64_t id, std::int64_t padLength, std::int64_t linkedAccount) {
   db::DivisionCompanion d = db::testing::rows::division(id, QStringLiteral("Division %1").arg(id));
   d.defaultLotPadLength = padLength;

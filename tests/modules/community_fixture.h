@@ -36,6 +36,8 @@ class CommunityPageTest : public SessionTest {
   void assign(std::int64_t id, std::int64_t communityId, std::int64_t entityId, AssignmentType type, AssignmentRole role);
   void addTeam(std::int64_t id, const QString& name, std::vector<std::pair<std::int64_t, AssignmentRole>> members);
   void addAlias(std::int64_t id, std::int64_t communityId, const QString& name);
+  // A community of the Austin market, linked to the builder.
+  void addCommunity(std::int64_t id, const QString& name, std::int64_t accountId);
   void addLot(const QString& id, std::int64_t communityId, const QString& identifier, bool completed = false);
 
   std::shared_ptr<db::AppDb> db;

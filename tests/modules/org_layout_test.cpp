@@ -7,13 +7,19 @@
 #include <QDir>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
+#include "../widgets/look_probes.h"
 #include "community_fixture.h"
 #include "controllers/auth_service.h"
 #include "controllers/local_state.h"
@@ -31,6 +37,7 @@
 #include "modules/teams/teams_view.h"
 #include "modules/users/users_controller.h"
 #include "modules/users/users_view.h"
+#include "widgets/card_section.h"
 #include "widgets/detail_body.h"
 #include "widgets/screen.h"
 #include "widgets/style_sheet.h"
@@ -244,6 +251,111 @@ TEST_F(OrgLayoutTest, TheDivisionTabsComeBackWithTheirPagesOnAWideWindow) {
   delete view;
 }
 
+TEST_F(OrgLayoutTest, TheBuilderCommunitiesHeaderStaysAtTheTopOfANarrowPageWhileItsRowsAreInView) {
+  // Rows enough for the card to outgrow the view, and divisions below it so
+  // the card's end can be scrolled past the top.
+  for (std::int64_t id = 11; id < 23; ++id) addCommunity(id, QStringLiteral("Community %1").arg(id), 100);
+  for (std::int64_t id = 6; id < 14; ++id) addDivision(id, 4, 100);
+  window.resize(420, 400);
+  QApplication::processEvents();
+  auto c = std::make_shared<AccountDetailController>(100);
+  locator().add<AccountDetailController>(c, QStringLiteral("100"));
+  auto* page = new AccountDetailView(c);
+  column->addWidget(page);
+  ASSERT_TRUE(waitUntil([&] { return page->bodyShown(); }));
+  // The card of the information rebuilt for the narrow width, the one before it gone.
+  ASSERT_TRUE(waitUntil([&] {
+    const auto cards = page->findChildren<WatchedListCard*>(QStringLiteral("builderCommunitiesCard"));
+    if (cards.size() != 1 || cards.front()->rowCount() != 13) return false;
+    // Laid out: the card has grown with its rows.
+    const QWidget* header = cards.front()->card()->header();
+    return header->parentWidget()->height() > 3 * header->height() &&
+           page->findChild<WatchedListCard*>(QStringLiteral("builderDivisionsCard"))->rowCount() == 10;
+  }));
+  ASSERT_FALSE(page->body()->isWide());
+  QScrollArea* scroll = page->body()->narrowScroll();
+  auto* communities = page->findChild<WatchedListCard*>(QStringLiteral("builderCommunitiesCard"));
+  QWidget* header = communities->card()->header();
+  QWidget* frame = header->parentWidget();
+  const int frameTop = frame->mapTo(scroll->widget(), QPoint(0, 0)).y();
+  const int frameEnd = frameTop + frame->height();
+
+  const int h = header->height();
+  struct Case {
+    const char* what;
+    int scrollTo;
+    std::optional<int> headerTop;  // in the view; none: where the card puts it
+  };
+  const Case cases[] = {
+      {"the card below the top", 0, std::nullopt},
+      {"the card's top just past the top", frameTop + 1, 0},
+      {"the card's first rows past the top", frameTop + 120, 0},
+      {"the card's end a little below the header", frameEnd - h - 30, 0},
+      {"the card's end inside the header's height", frameEnd - h + 20, -20},
+      {"back at the start", 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(c.scrollTo, scroll->verticalScrollBar()->maximum());
+    scroll->verticalScrollBar()->setValue(c.scrollTo);
+    QApplication::processEvents();
+    const int shown = header->mapTo(scroll->viewport(), QPoint(0, 0)).y();
+    EXPECT_EQ(shown, c.headerTop.value_or(frameTop - c.scrollTo));
+    // Held at the top it is drawn over the rows, not under them.
+    if (shown >= 0 && shown < scroll->viewport()->height()) EXPECT_FALSE(header->visibleRegion().isEmpty());
+  }
+  delete page;
+}
+
+// The images of every icon a page shows, in no particular order.
+QList<QByteArray> iconImages(QWidget* page) {
+  QList<QByteArray> images;
+  const auto add = [&images](QWidget* widget, const QIcon& icon) {
+    if (icon.isNull() || !widget->isVisible()) return;
+    const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    images.append(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+  };
+  for (auto* label : page->findChildren<QLabel*>()) add(label, QIcon(label->pixmap()));
+  for (auto* button : page->findChildren<QAbstractButton*>()) add(button, button->icon());
+  for (auto* tabs : page->findChildren<QTabBar*>()) {
+    for (int i = 0; i < tabs->count(); ++i) add(tabs, tabs->tabIcon(i));
+  }
+  std::sort(images.begin(), images.end());
+  return images;
+}
+
+TEST_F(OrgLayoutTest, TheBuilderDivisionAndMarketIconsFollowASwitchOfLook) {
+  for (const PageCase& c : pages()) {
+    const std::string name = c.name;
+    if (name != "builder" && name != "division" && name != "market") continue;
+    SCOPED_TRACE(name);
+    resizeTo(1200);
+    test::applyLook(ThemeMode::dark);
+    QWidget* shown = c.make();
+    column->addWidget(shown);
+    ASSERT_TRUE(waitUntil([&] { return c.ready(shown); }));
+    QApplication::processEvents();
+    const QList<QByteArray> dark = iconImages(shown);
+    test::applyLook(ThemeMode::light);
+    QApplication::processEvents();
+    const QList<QByteArray> switched = iconImages(shown);
+    delete shown;
+    locator().remove<AccountDetailController>(QStringLiteral("100"));
+
+    QWidget* fresh = c.make();
+    column->addWidget(fresh);
+    ASSERT_TRUE(waitUntil([&] { return c.ready(fresh); }));
+    // A list shows its rows' widgets once it has laid them out.
+    EXPECT_TRUE(waitUntil([&] { return iconImages(fresh).size() == switched.size(); }));
+    const QList<QByteArray> light = iconImages(fresh);
+    delete fresh;
+    locator().remove<AccountDetailController>(QStringLiteral("100"));
+    ASSERT_FALSE(light.isEmpty());
+    EXPECT_NE(dark, light) << "the looks draw the same icons: the check could not tell";
+    EXPECT_EQ(switched, light) << "an icon kept the look it was drawn in";
+  }
+}
+
 // The colour a widget shows for a role once styled.
 QColor shownColor(QWidget* widget, QPalette::ColorRole role) {
   widget->ensurePolished();
@@ -316,7 +428,7 @@ TEST_F(OrgLayoutTest, DISABLED_Screenshots) {
       QWidget* page = c.make();
       column->addWidget(page);
       ASSERT_TRUE(waitUntil([&] { return c.ready(page); }));
-      for (const int width : {1200, 800}) {
+      for (const int width : {1200, 800, 420}) {
         resizeTo(width);
         spinFor(std::chrono::milliseconds(300));
         window.grab().save(QStringLiteral("%1/%2-%3-%4.png").arg(folder, QString::fromUtf8(c.name)).arg(width).arg(look));

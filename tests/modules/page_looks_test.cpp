@@ -17,6 +17,7 @@
 #include "modules/dashboard/report_toasts.h"
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
+#include "modules/community/community_common.h"
 #include "navigation/upload_popover.h"
 #include "harness/test_support.h"
 
@@ -85,6 +86,11 @@ const std::vector<LookProbe>& probes() {
       {"import file card", importPage, "selectedFileCard", R::Window, "card"},
       {"import text button", importPage, "VALIDATE", R::ButtonText, "primary"},
       {"import drop area while dragging", draggingOverImport, "importDropArea", R::Window, "card"},
+      {"filled button", [] { return filledButton(QStringLiteral("Open file...")); }, "", R::Button, "primary"},
+      {"filled button text", [] { return filledButton(QStringLiteral("Open file...")); }, "", R::ButtonText,
+       "onPrimary"},
+      {"header add button", [] { return addButton(QStringLiteral("New Market")); }, "", R::Button, "primary"},
+      {"outlined button", [] { return outlinedButton(QStringLiteral("Cancel")); }, "", R::ButtonText, "primary"},
       {"upload popover", [] { return uploadPopover({"waiting", 0, 2, true}); }, "", R::Window, "card"},
       {"upload popover's retry line", [] { return uploadPopover({"waiting", 0, 2, true}); }, "uploadRetryLine",
        R::WindowText, "uploadRetry"},

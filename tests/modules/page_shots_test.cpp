@@ -3,20 +3,12 @@
 //   veltrix_modules_tests --gtest_also_run_disabled_tests --gtest_filter='*PageShots*'
 // writes PNG files to $VELTRIX_SHOTS_DIR (default: the temporary folder).
 
-#include <QApplication>
-#include <QDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "community_fixture.h"
-#include "controllers/navigation_controller.h"
-#include "controllers/sync_batches.h"
+#include "sample_shots_fixture.h"
 #include "core/service_locator.h"
-#include "fake_service/sample_data.h"
-#include "model/serializers.h"
-#include "model/sync_response.h"
 #include "modules/community/alias_section.h"
 #include "modules/community/communities_view.h"
 #include "modules/community/community_controller.h"
@@ -34,44 +26,11 @@
 namespace veltrix::test {
 namespace {
 
-class PageShots : public CommunityPageTest {
- protected:
-  void SetUp() override {
-    CommunityPageTest::SetUp();
-    sample::serveSample(service);
-    const auto demo = sample::findUser(QStringLiteral("demo"), QStringLiteral("demo"));
-    sample::openSession(QStringLiteral("shots-token"), *demo);
-    auth->token.set(QStringLiteral("shots-token"));
-    auth->roles.set({UserRole::globalAdmin});
-    locator().emplace<NavigationController>();
-    const auto response =
-        standardSerializers().fromJson<SyncResponse>(nlohmann::ordered_json::parse(sample::initialSyncAnswer().toStdString()));
-    const SyncResults result = (*response.results())[0];
-    db::Batch batch;
-    sync::addInitialSteps(batch, *db, result);
-    run(db->batch(std::move(batch)));
-    folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
-  }
-
-  void shoot(QWidget* page, const QString& name) {
-    page->setParent(&window);
-    page->setGeometry(0, 0, 1400, 900);
-    page->show();
-    spinFor(std::chrono::milliseconds(400));
-    const QString look = GlobalTheme::theme().isLight() ? QStringLiteral("light") : QStringLiteral("dark");
-    window.grab().save(folder + QStringLiteral("/") + name + QStringLiteral("-") + look + QStringLiteral(".png"));
-  }
-
-  QString folder;
-};
+class PageShots : public SampleShotsTest {};
 
 TEST_F(PageShots, DISABLED_EveryPageInBothLooks) {
-  window.resize(1400, 900);
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
-    GlobalTheme::setThemeMode(mode);
-    GlobalTheme::applyToApplication();
-    window.setPalette(GlobalTheme::theme().palette());
-    window.setAutoFillBackground(true);
+    useLook(mode);
 
     auto* listView = new CommunitiesView(std::make_shared<CommunityController>());
     shoot(listView, QStringLiteral("community-list"));

@@ -4,22 +4,15 @@
 //   VELTRIX_SHOTS_DIR=/tmp/shots xvfb-run -a build/tests/modules/veltrix_modules_tests \
 //     --gtest_also_run_disabled_tests --gtest_filter='*TaskPageShots*'
 
-#include <QDir>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
-#include "community_fixture.h"
-#include "controllers/navigation_controller.h"
-#include "controllers/sync_batches.h"
+#include "sample_shots_fixture.h"
 #include "core/async.h"
 #include "core/service_locator.h"
-#include "fake_service/sample_data.h"
-#include "model/serializers.h"
-#include "model/sync_response.h"
 #include "modules/tasks/job_site_trigger_controller.h"
 #include "modules/tasks/job_site_trigger_dialogs.h"
 #include "modules/tasks/job_site_trigger_view.h"
@@ -35,36 +28,9 @@
 namespace veltrix::test {
 namespace {
 
-class TaskPageShots : public CommunityPageTest {
+class TaskPageShots : public SampleShotsTest {
  protected:
-  void SetUp() override {
-    CommunityPageTest::SetUp();
-    sample::serveSample(service);
-    const auto demo = sample::findUser(QStringLiteral("demo"), QStringLiteral("demo"));
-    sample::openSession(QStringLiteral("shots-token"), *demo);
-    auth->token.set(QStringLiteral("shots-token"));
-    auth->roles.set({UserRole::globalAdmin});
-    locator().emplace<NavigationController>();
-    const auto response = standardSerializers().fromJson<SyncResponse>(
-        nlohmann::ordered_json::parse(sample::initialSyncAnswer().toStdString()));
-    const SyncResults result = (*response.results())[0];
-    db::Batch batch;
-    sync::addInitialSteps(batch, *db, result);
-    run(db->batch(std::move(batch)));
-    folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
-  }
-
-  void show(QWidget* page) {
-    page->setParent(&window);
-    page->setGeometry(0, 0, 1400, 900);
-    page->show();
-  }
-
-  void shoot(const QString& name) {
-    spinFor(std::chrono::milliseconds(300));
-    const QString look = GlobalTheme::theme().isLight() ? QStringLiteral("light") : QStringLiteral("dark");
-    window.grab().save(folder + QStringLiteral("/tasks-") + name + QStringLiteral("-") + look + QStringLiteral(".png"));
-  }
+  void shoot(const QString& name) { SampleShotsTest::shoot(QStringLiteral("tasks-") + name); }
 
   static void closeDialogs() {
     for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
@@ -73,23 +39,17 @@ class TaskPageShots : public CommunityPageTest {
              !locator().contains<JobSiteTriggerRemoveDialogController>();
     });
   }
-
-  QString folder;
 };
 
 TEST_F(TaskPageShots, DISABLED_TaskPagesInBothLooks) {
-  window.resize(1400, 900);
   window.show();
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
-    GlobalTheme::setThemeMode(mode);
-    GlobalTheme::applyToApplication();
-    window.setPalette(GlobalTheme::theme().palette());
-    window.setAutoFillBackground(true);
+    useLook(mode);
 
     auto controller = std::make_shared<JobSiteTasksController>();
     controller->filters().clearAll();
     auto* tasks = new JobSiteTasksView(controller);
-    show(tasks);
+    showPage(tasks);
     ASSERT_TRUE(waitUntil([tasks] { return !tasks->isLoadingShown(); }));
     shoot(QStringLiteral("list"));
 
@@ -121,7 +81,7 @@ TEST_F(TaskPageShots, DISABLED_TaskPagesInBothLooks) {
     auto triggers = std::make_shared<JobSiteTriggerController>(1);
     locator().add<JobSiteTriggerController>(triggers, QStringLiteral("1"));
     auto* page = new JobSiteTriggerView(triggers);
-    show(page);
+    showPage(page);
     ASSERT_TRUE(waitUntil([page] { return !page->isLoadingShown(); }));
     shoot(QStringLiteral("triggers"));
 

@@ -18,6 +18,7 @@
 #include "widgets/content_frame.h"
 #include "widgets/data_grid_style.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/edit_footer.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/friendly_date.h"
 #include "widgets/icons.h"
@@ -48,6 +49,8 @@ QWidget* dialogPanel(const DialogStyle& style) { return buildDialogPanel(QString
 QWidget* editable(bool enabled) {
   return new EditableTextField(QStringLiteral("Text"), QStringLiteral("Hint"), 40, enabled);
 }
+
+QWidget* editFooter(EditFooterLook look) { return buildEditFooter({.look = look}).footer; }
 
 Observable<QString>& errorText() {
   static Observable<QString> text(QStringLiteral("Could not save"));
@@ -98,6 +101,13 @@ const std::vector<LookProbe>& probes() {
       {"plain grid text", [] { return grid(dataGridStyleDefault(nullptr)); }, "", R::Text, "gridText"},
       {"dashboard grid text", [] { return grid(dataGridStyleDashboard(nullptr)); }, "", R::Text, "dashGridText"},
       {"dialog error line", [] { return dialogErrorLine(errorText()); }, "", R::WindowText, "danger"},
+      {"detail save button", [] { return editFooter(EditFooterLook::detail); }, "saveChangesButton", R::Button,
+       "primary"},
+      {"detail cancel button", [] { return editFooter(EditFooterLook::detail); }, "cancelChangesButton",
+       R::ButtonText, "primary"},
+      {"admin save button", [] { return editFooter(EditFooterLook::admin); }, "filledButton", R::Button, "primary"},
+      {"admin cancel button", [] { return editFooter(EditFooterLook::admin); }, "outlinedButton", R::ButtonText,
+       "primary"},
   };
   return list;
 }

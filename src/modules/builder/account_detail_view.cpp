@@ -30,6 +30,7 @@
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
+#include "widgets/sticky_header.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 #include "widgets/watched_list_card.h"
@@ -69,71 +70,28 @@ QList<QWidget*> lotCounts(const db::GetCommunitiesForAccountResult& row) {
 }  // namespace
 
 AccountDetailView::AccountDetailView(std::shared_ptr<AccountDetailController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
-  setObjectName(QStringLiteral("accountDetailView"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new ContentFrame(buildHeader(), buildFooter(), {buildBody()}, this));
+    : DetailPage(QStringLiteral("accountDetailView"), parent), controller_(std::move(controller)) {
+  setFrame(buildHeader(), buildBody(), buildFooter());
   bindController();
 }
 
-QWidget* AccountDetailView::buildHeader() {
-  header_ = new ContentDetailHeader(glyphIcon(glyphs::builders, GlobalTheme::theme().iconColor, 22),
-                                    headerTitle(*controller_));
-  return header_;
-}
+QWidget* AccountDetailView::buildHeader() { return buildDetailHeader(glyphs::builders, headerTitle(*controller_)); }
 
 QWidget* AccountDetailView::buildFooter() {
-  auto* buttons = new QWidget;
-  auto* row = new QHBoxLayout(buttons);
-  row->setContentsMargins(0, 0, 0, 0);
-  auto* error = new QLabel(buttons);
-  error->setObjectName(QStringLiteral("footerError"));
-  error->setTextFormat(Qt::PlainText);
-  error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  errorLabel_ = error;
-  auto* cancel = outlinedButton(QStringLiteral("Cancel Changes"), buttons);
-  cancel->setObjectName(QStringLiteral("cancelChangesButton"));
-  auto* save = new BusyButton(QStringLiteral("Save Changes"), {}, 20, buttons);
-  save->setObjectName(QStringLiteral("saveChangesButton"));
-  save->setAccessibleName(QStringLiteral("Save Changes"));
-  setButtonLook(save, QStringLiteral("filled"));
-  save->setMinimumWidth(140);
-  cancel->setMinimumWidth(140);
-  row->addWidget(error, 1);
-  row->addWidget(cancel);
-  row->addWidget(save);
   AccountDetailController* c = controller_.get();
-  connect(cancel, &QPushButton::clicked, this, [c] { c->endEditing(); });
-  connect(save, &QPushButton::clicked, this, [c] { spawn(c->saveAccount()); });
-  cancel_ = cancel;
-  save_ = save;
-  footer_ = new ContentFooter(controller_->displayDateUpdated(), buttons, true);
-  return footer_;
+  return buildEditFooter({.status = controller_->displayDateUpdated(), .onlineOnly = true, .errorLine = true, .gap = -1},
+                         [c] { c->endEditing(); }, [c] { spawn(c->saveAccount()); });
 }
 
 QWidget* AccountDetailView::buildBody() {
-  bodyHolder_ = new QWidget;
-  bodyHolder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  auto* column = new QVBoxLayout(bodyHolder_);
-  column->setContentsMargins(0, 0, 0, 0);
   // Until the builder has been read the page shows the same placeholder as when it is missing.
-  column->addWidget(buildSectionEmpty(bodyHolder_, glyphs::warning, kNoData));
-  return bodyHolder_;
+  return buildBodyPlace(buildSectionEmpty(nullptr, glyphs::warning, kNoData));
 }
 
 void AccountDetailView::showBody(bool found) {
-  auto* column = static_cast<QVBoxLayout*>(bodyHolder_->layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
   bodyShown_ = found;
-  if (!found) {
-    column->addWidget(buildSectionEmpty(bodyHolder_, glyphs::warning, kNoData));
-    return;
-  }
-  body_ = new DetailBody(bodyHolder_);
+  if (!found) return;
+  body_ = new DetailBody(bodyPlace());
   body_->setObjectName(QStringLiteral("builderDetailBody"));
   infoHolder_ = new QWidget;
   auto* infoColumn = new QVBoxLayout(infoHolder_);
@@ -151,7 +109,7 @@ void AccountDetailView::showBody(bool found) {
   QWidget* divisions = buildDivisions(nullptr);
   body_->setCards({{{infoHolder_}, 3}, {{divisions}, 2}}, {infoHolder_, divisions});
   connect(body_, &DetailBody::arranged, this, [this](ResponsiveLayout) { applyWidth(); });
-  column->addWidget(body_);
+  showInBody(body_);
   counterRow_ = width() == 0 || (body_->isWide() ? width() * 3 / 5 : width()) >= kCounterRowWidth;
   buildInfo();
   applyWidth();
@@ -278,6 +236,8 @@ QWidget* AccountDetailView::buildCommunities(QWidget* parent) {
   auto* card = new WatchedListCard(QStringLiteral("Communities"), create, glyphs::warning,
                                    QStringLiteral("No related communities found for this builder."), parent);
   card->setObjectName(QStringLiteral("builderCommunitiesCard"));
+  // A long list keeps its header, with its New Community button, in view.
+  keepHeaderInView(card->card()->header());
   AccountDetailController* c = controller_.get();
   connect(create, &QPushButton::clicked, card, [c] {
     const auto& record = c->account();
@@ -328,18 +288,11 @@ QWidget* AccountDetailView::buildDivisions(QWidget* parent) {
 
 void AccountDetailView::refreshFooter() {
   AccountDetailController* c = controller_.get();
-  footer_->setStatus(c->displayDateUpdated());
-  const bool editing = c->editing.get();
-  cancel_->setVisible(editing);
-  cancel_->setEnabled(editing);
-  save_->setBusy(c->saving.get());
-  save_->setEnabled(c->saveEnabled.get() && !c->saving.get());
-  auto* error = static_cast<QLabel*>(errorLabel_);
-  const QString text = c->errorText.get();
-  error->setText(text);
-  error->setToolTip(text);
-  error->setVisible(!text.isEmpty() && !Screen::isPhone());
-  footer_->setVisible(!Screen::isPhone() || editing);
+  footer()->setStatus(c->displayDateUpdated());
+  showEditState({.editing = c->editing.get(),
+                 .saving = c->saving.get(),
+                 .canSave = c->saveEnabled.get(),
+                 .error = c->errorText.get()});
 }
 
 void AccountDetailView::applyWidth() {
@@ -353,9 +306,8 @@ void AccountDetailView::applyWidth() {
 }
 
 void AccountDetailView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  DetailPage::resizeEvent(event);
   applyWidth();
-  if (footer_) refreshFooter();
 }
 
 void AccountDetailView::bindController() {
@@ -371,7 +323,7 @@ void AccountDetailView::bindController() {
   c->editing.watch(this, [rebuild](const bool&) { rebuild(); });
   c->nameFieldKey.watch(this, [rebuild](const int&) { rebuild(); });
   c->dataRevision.watch(this, [this](const int&) {
-    header_->setTitle(headerTitle(*controller_));
+    header()->setTitle(headerTitle(*controller_));
     refreshFooter();
   });
   // The recipient row comes and goes with an empty list in view mode.

@@ -4,26 +4,23 @@
 // with the save bar of the edit mode in the footer.
 
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
+
+#include "widgets/detail_page.h"
 
 namespace veltrix {
 
 class AccountDetailController;
-class BusyButton;
-class ContentDetailHeader;
-class ContentFooter;
 class DetailBody;
 class EditIcon;
 
-class AccountDetailView : public QWidget {
+class AccountDetailView : public DetailPage {
   Q_OBJECT
 
  public:
   explicit AccountDetailView(std::shared_ptr<AccountDetailController> controller, QWidget* parent = nullptr);
 
-  ContentFooter* footer() const { return footer_; }
   // Whether the cards are shown (the builder was found).
   bool bodyShown() const { return bodyShown_; }
   // The responsive body, once the builder has been read.
@@ -43,16 +40,10 @@ class AccountDetailView : public QWidget {
   QWidget* buildCounters(QWidget* parent);
   QWidget* buildCommunities(QWidget* parent);
   QWidget* buildDivisions(QWidget* parent);
-  void refreshFooter();
+  void refreshFooter() override;
   void applyWidth();
 
   std::shared_ptr<AccountDetailController> controller_;
-  ContentDetailHeader* header_ = nullptr;
-  ContentFooter* footer_ = nullptr;
-  QWidget* errorLabel_ = nullptr;
-  QWidget* cancel_ = nullptr;
-  BusyButton* save_ = nullptr;
-  QWidget* bodyHolder_ = nullptr;
   DetailBody* body_ = nullptr;
   QWidget* infoHolder_ = nullptr;
   QWidget* infoBody_ = nullptr;

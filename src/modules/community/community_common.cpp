@@ -6,9 +6,7 @@
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/assignment_role.h"
-#include "widgets/colors.h"
 #include "widgets/style_sheet.h"
-#include "widgets/theme.h"
 
 Q_LOGGING_CATEGORY(lcCommunityPages, "veltrix.modules.community")
 
@@ -16,15 +14,6 @@ namespace veltrix {
 
 db::AppDb& appDb() { return locator().get<db::AppDb>(); }
 api::VeltrixApi& appApi() { return locator().get<api::VeltrixApi>(); }
-
-QString filledButtonStyle() {
-  const ThemeData& theme = GlobalTheme::theme();
-  return QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 4px;"
-                                       " padding: 6px 14px; } QPushButton:disabled { background: %3; }"
-                                       "QPushButton:focus { border: 2px solid %4; } QLabel { color: %2; }")
-                            .arg(cssColor(theme.primaryColor), cssColor(theme.colorScheme.onPrimary),
-                                 cssColor(withAlpha(theme.primaryColor, 90)), cssColor(theme.focusColor));
-}
 
 void setButtonLook(QPushButton* button, const QString& look) { setStyleState(button, "look", look); }
 

@@ -42,9 +42,6 @@ api::VeltrixApi& appApi();
 
 // The small filled header button with a plus before its label.
 QPushButton* addButton(const QString& label, QWidget* parent = nullptr);
-// The style of filled buttons in the primary colour, for pages that still
-// carry their own sheets; the others set the look below.
-QString filledButtonStyle();
 // Styles a push button from the application's sheet: "filled" (primary
 // colour) or "outlined".
 void setButtonLook(QPushButton* button, const QString& look);

@@ -64,11 +64,10 @@ bool isOnline() {
 }  // namespace
 
 CommunityDetailView::CommunityDetailView(std::shared_ptr<CommunityDetailController> controller, QWidget* parent)
-    : QWidget(parent), controllerShare_(std::move(controller)), controller_(*controllerShare_) {
-  setObjectName(QStringLiteral("communityDetailView"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new ContentFrame(buildHeader(), buildFooter(), {buildBody()}, this));
+    : DetailPage(QStringLiteral("communityDetailView"), parent),
+      controllerShare_(std::move(controller)),
+      controller_(*controllerShare_) {
+  setFrame(buildHeader(), buildBody(), buildFooter());
   bindController();
 }
 
@@ -83,58 +82,26 @@ QWidget* CommunityDetailView::buildHeader() {
   connect(trash, &QToolButton::clicked, this, [id] { spawn(openDeleteCommunityDialog(id)); });
   trash->hide();
   delete_ = trash;
-  header_ = new ContentDetailHeader(glyphIcon(glyphs::communities, GlobalTheme::theme().iconColor, 22),
-                                    controller_.headerName.get(), trash);
-  return header_;
+  return buildDetailHeader(glyphs::communities, controller_.headerName.get(), trash);
 }
 
 QWidget* CommunityDetailView::buildFooter() {
-  auto* buttons = new QWidget;
-  auto* row = new QHBoxLayout(buttons);
-  row->setContentsMargins(0, 0, 0, 0);
-  auto* cancel = outlinedButton(QStringLiteral("Cancel Changes"), buttons);
-  cancel->setObjectName(QStringLiteral("cancelChangesButton"));
-  auto* save = new BusyButton(QStringLiteral("Save Changes"), {}, 20, buttons);
-  save->setObjectName(QStringLiteral("saveChangesButton"));
-  save->setAccessibleName(QStringLiteral("Save Changes"));
-  setButtonLook(save, QStringLiteral("filled"));
-  save->setMinimumWidth(140);
-  cancel->setMinimumWidth(140);
-  row->addWidget(cancel);
-  row->addWidget(save);
-  connect(cancel, &QPushButton::clicked, this, [this] { controller_.endEditing(); });
-  connect(save, &QPushButton::clicked, this, [this] {
-    spawnKept(keptController(controller_, communityTag(controller_.communityId)),
-              [](CommunityDetailController& c) { return c.saveCommunity(); });
-  });
-  cancel_ = cancel;
-  save_ = save;
-  footer_ = new ContentFooter(controller_.displayDateUpdated(), buttons, false);
-  return footer_;
+  return buildEditFooter({.status = controller_.displayDateUpdated(), .gap = -1}, [this] { controller_.endEditing(); },
+                         [this] {
+                           spawnKept(keptController(controller_, communityTag(controller_.communityId)),
+                                     [](CommunityDetailController& c) { return c.saveCommunity(); });
+                         });
 }
 
-QWidget* CommunityDetailView::buildBody() {
-  bodyHolder_ = new QWidget;
-  bodyHolder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  auto* column = new QVBoxLayout(bodyHolder_);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(buildSectionLoading(bodyHolder_));
-  return bodyHolder_;
-}
+QWidget* CommunityDetailView::buildBody() { return buildBodyPlace(buildSectionLoading()); }
 
 void CommunityDetailView::showBody(bool found) {
-  auto* column = static_cast<QVBoxLayout*>(bodyHolder_->layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
   bodyShown_ = found;
   if (!found) {
-    column->addWidget(buildSectionEmpty(bodyHolder_, glyphs::warning,
-                                        QStringLiteral("No data is available, please try again later.")));
+    showInBody(buildSectionEmpty(nullptr, glyphs::warning, QStringLiteral("No data is available, please try again later.")));
     return;
   }
-  auto* body = new DetailBody(bodyHolder_);
+  auto* body = new DetailBody(bodyPlace());
   body->setObjectName(QStringLiteral("communityDetailBody"));
   body_ = body;
 
@@ -163,7 +130,8 @@ void CommunityDetailView::showBody(bool found) {
   smallDelete_ = smallDelete;
   // Narrow windows list the same cards in reading order, then the delete button of small screens.
   body->setCards({{{infoHolder_}, 1}, {sideCards, 1}}, QList<QWidget*>{infoHolder_} + sideCards + QList<QWidget*>{smallDelete});
-  column->addWidget(body);
+  connect(body, &DetailBody::arranged, this, [this](ResponsiveLayout) { applyWidth(); });
+  showInBody(body);
 
   infoContent_ = nullptr;
   buildInfo();
@@ -258,7 +226,8 @@ QWidget* CommunityDetailView::buildCounters(QWidget* parent) {
   // The counters share the free width; narrow cards put the buttons on a second row.
   activeButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   totalButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  const bool oneRow = !infoHolder_ || infoHolder_->width() >= kCounterRowWidth || infoHolder_->width() == 0;
+  counterRow_ = countersFitOneRow();
+  const bool oneRow = counterRow_;
   auto* grid = new QGridLayout(box);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setHorizontalSpacing(16);
@@ -314,14 +283,10 @@ QWidget* CommunityDetailView::buildChips(QWidget* parent) {
 }
 
 void CommunityDetailView::refreshFooter() {
-  footer_->setStatus(controller_.displayDateUpdated());
-  const bool editing = controller_.isEditing.get();
-  cancel_->setVisible(editing);
-  cancel_->setEnabled(editing);
-  auto* save = static_cast<BusyButton*>(save_);
-  save->setBusy(controller_.isSaving.get());
-  save->setEnabled(controller_.canSave.get() && !controller_.isSaving.get());
-  footer_->setVisible(!Screen::isPhone() || editing);
+  footer()->setStatus(controller_.displayDateUpdated());
+  showEditState({.editing = controller_.isEditing.get(),
+                 .saving = controller_.isSaving.get(),
+                 .canSave = controller_.canSave.get()});
 }
 
 void CommunityDetailView::refreshDeleteControls() {
@@ -332,16 +297,28 @@ void CommunityDetailView::refreshDeleteControls() {
   if (smallDelete_) smallDelete_->setVisible(deletable && Screen::isPhone());
 }
 
+bool CommunityDetailView::countersFitOneRow() const {
+  // The information card takes half a wide body, all of a narrow one.
+  const int infoWidth = body_ && body_->isWide() ? width() / 2 : width();
+  return width() == 0 || infoWidth >= kCounterRowWidth;
+}
+
+void CommunityDetailView::applyWidth() {
+  if (!bodyShown_ || countersFitOneRow() == counterRow_) return;
+  counterRow_ = !counterRow_;
+  QTimer::singleShot(0, this, [this] { buildInfo(); });
+}
+
 void CommunityDetailView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // Small screens show the footer only while editing, and delete from the list.
-  refreshFooter();
+  DetailPage::resizeEvent(event);
+  applyWidth();
+  // Small screens delete from the list.
   refreshDeleteControls();
 }
 
 void CommunityDetailView::bindController() {
   CommunityDetailController* c = &controller_;
-  c->headerName.watch(header_, [this](const QString& name) { header_->setTitle(name); });
+  c->headerName.watch(header(), [this](const QString& name) { header()->setTitle(name); });
   const auto footer = [this](const bool&) { refreshFooter(); };
   c->isEditing.watch(this, footer);
   c->isSaving.watch(this, footer);

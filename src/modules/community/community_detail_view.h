@@ -6,24 +6,21 @@
 
 #include <QPointer>
 #include <memory>
-#include <QWidget>
+
+#include "widgets/detail_page.h"
 
 namespace veltrix {
 
 class CommunityDetailController;
-class ContentDetailHeader;
-class ContentFooter;
 class DetailBody;
 class DetailItem;
 
-class CommunityDetailView : public QWidget {
+class CommunityDetailView : public DetailPage {
   Q_OBJECT
 
  public:
   explicit CommunityDetailView(std::shared_ptr<CommunityDetailController> controller, QWidget* parent = nullptr);
 
-  ContentDetailHeader* header() const { return header_; }
-  ContentFooter* footer() const { return footer_; }
   QWidget* deleteButton() const { return delete_; }
   // The information card's content, rebuilt on each change of mode or data.
   QWidget* infoContent() const { return infoContent_; }
@@ -43,25 +40,24 @@ class CommunityDetailView : public QWidget {
   void buildInfo();
   QWidget* buildCounters(QWidget* parent);
   QWidget* buildChips(QWidget* parent);
-  void refreshFooter();
+  void refreshFooter() override;
   void refreshDeleteControls();
+  // Whether the counters and the new-lot buttons fit one row of the card.
+  bool countersFitOneRow() const;
+  void applyWidth();
 
   // Shared: queued answers can reach the view after its route let go.
   std::shared_ptr<CommunityDetailController> controllerShare_;
   CommunityDetailController& controller_;
-  ContentDetailHeader* header_ = nullptr;
-  ContentFooter* footer_ = nullptr;
   QWidget* delete_ = nullptr;
-  QWidget* bodyHolder_ = nullptr;
   DetailBody* body_ = nullptr;
   QWidget* infoHolder_ = nullptr;
   QWidget* infoBody_ = nullptr;
   QPointer<QWidget> infoContent_;
   QWidget* editIcon_ = nullptr;
-  QWidget* cancel_ = nullptr;
-  QWidget* save_ = nullptr;
   QWidget* smallDelete_ = nullptr;
   bool bodyShown_ = false;
+  bool counterRow_ = true;
 };
 
 }  // namespace veltrix

@@ -39,15 +39,12 @@ constexpr int kDivisionIdRole = Qt::UserRole + 1;
 constexpr int kRowHeight = 44;
 
 // In the text colour, which reads on the tab in both looks.
-QIcon generalTabIcon() { return glyphIcon(glyphs::settings, GlobalTheme::theme().bodyTextColor, 16); }
+QIcon generalTabIcon() { return glyphIcon(glyphs::settings, lookColors::bodyText(), 16); }
 }  // namespace
 
 DivisionView::DivisionView(std::shared_ptr<DivisionDetailController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
-  setObjectName(QStringLiteral("divisionView"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new ContentFrame(divisionHeader(), divisionFooter(), {buildBody()}, this));
+    : DetailPage(QStringLiteral("divisionView"), parent), controller_(std::move(controller)) {
+  setFrame(divisionHeader(), buildBody(), divisionFooter());
   bindController();
 }
 
@@ -67,40 +64,19 @@ QWidget* DivisionView::divisionHeader() {
       spawn(open(weak));
     });
   }
-  return new ContentDetailHeader(glyphIcon(glyphs::divisions, GlobalTheme::theme().iconColor, 22),
-                                 QStringLiteral("Divisions"), create);
+  return buildDetailHeader(glyphs::divisions, QStringLiteral("Divisions"), create);
 }
 
 QWidget* DivisionView::divisionFooter() {
-  auto* buttons = new QWidget;
-  auto* row = new QHBoxLayout(buttons);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  auto* cancel = outlinedButton(QStringLiteral("Cancel Changes"), buttons);
-  cancel->setObjectName(QStringLiteral("cancelChangesButton"));
-  auto* save = new BusyButton(QStringLiteral("Save Changes"), {}, 20, buttons);
-  save->setObjectName(QStringLiteral("saveChangesButton"));
-  save->setAccessibleName(QStringLiteral("Save Changes"));
-  setButtonLook(save, QStringLiteral("filled"));
-  save->setMinimumWidth(140);
-  cancel->setMinimumWidth(140);
-  row->addWidget(cancel);
-  row->addWidget(save);
-  connect(cancel, &QPushButton::clicked, this, [this] { cancelChanges(); });
-  connect(save, &QPushButton::clicked, this, [this] { spawn(controller_->saveDivison(currentColumnConfig())); });
-  cancel_ = cancel;
-  save_ = save;
-  footer_ = new ContentFooter(QString(), buttons, true);
-  return footer_;
+  return buildEditFooter({.onlineOnly = true}, [this] { cancelChanges(); },
+                         [this] { spawn(controller_->saveDivison(currentColumnConfig())); });
 }
 
 QWidget* DivisionView::buildBody() {
-  bodyStack_ = new QStackedWidget;
-  bodyStack_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  empty_ = buildSectionEmpty(bodyStack_, glyphs::divisions, QStringLiteral("No divisions available."));
-  bodyStack_->addWidget(buildSectionLoading(bodyStack_));
-  bodyStack_->addWidget(empty_);
-  detail_ = new DetailBody(bodyStack_);
+  loading_ = buildSectionLoading();
+  QWidget* place = buildBodyPlace(loading_);
+  empty_ = buildSectionEmpty(nullptr, glyphs::divisions, QStringLiteral("No divisions available."));
+  detail_ = new DetailBody;
   detail_->setObjectName(QStringLiteral("divisionDetailBody"));
   detail_->setSpacing(kMargin);
   QWidget* listCard = buildDivisionSection();
@@ -111,8 +87,10 @@ QWidget* DivisionView::buildBody() {
                     {listCard, general_, DetailBody::gap(kColumnsGap), columnsTab_});
   connect(detail_, &DetailBody::arranged, this, [this](ResponsiveLayout) { arrangeTabs(); });
   arrangeTabs();
-  bodyStack_->addWidget(detail_);
-  return bodyStack_;
+  showInBody(empty_);
+  showInBody(detail_);
+  showInBody(loading_);
+  return place;
 }
 
 void DivisionView::arrangeTabs() {
@@ -177,6 +155,10 @@ QWidget* DivisionView::buildConfigurationCard() {
   tabs_->setAccessibleName(QStringLiteral("Division configuration"));
   general_ = new DivisionMarketSection(controller_);
   tabs_->addTab(general_, generalTabIcon(), QStringLiteral("General"));
+  // The tab draws its icon in the look's colour: drawn again on a switch of look.
+  watchLook(tabs_, [this] {
+    if (const int index = tabs_->indexOf(general_); index >= 0) tabs_->setTabIcon(index, generalTabIcon());
+  });
   columnsTab_ = new QWidget;
   columnsTab_->setObjectName(QStringLiteral("lotGridColumnTab"));
   new QVBoxLayout(columnsTab_);
@@ -235,7 +217,6 @@ void DivisionView::showDivisions() {
   const auto& rows = controller_->divisions.get();
   const auto& selected = controller_->selectedDivision.get();
   model_->clear();
-  const ThemeData& theme = GlobalTheme::theme();
   int selectedRow = -1;
   for (const auto& division : rows) {
     // The row is drawn by its widget (icon, name and chevron in the text colour); the item carries its name for
@@ -248,28 +229,21 @@ void DivisionView::showDivisions() {
     if (selected && selected->divisionId == division.divisionId) selectedRow = model_->rowCount();
     model_->appendRow(item);
     list_->setIndexWidget(item->index(), listRow(glyphs::divisions, division.divisionName,
-                                                 {glyphLabel(glyphs::chevronRight, theme.bodyTextColor, 16)}));
+                                                 {glyphLabel(glyphs::chevronRight, lookColors::bodyText, 16)}));
   }
   if (selectedRow >= 0) list_->setCurrentIndex(model_->index(selectedRow, 0));
   fitDivisionList();
   if (!controller_->loaded.get()) {
-    bodyStack_->setCurrentIndex(0);
+    showInBody(loading_);
   } else {
-    bodyStack_->setCurrentWidget(rows.empty() ? empty_ : detail_);
+    showInBody(rows.empty() ? empty_ : detail_);
   }
 }
 
 void DivisionView::refreshFooter() {
+  // A pending change is the edit: Cancel and Save come with it.
   const bool changed = controller_->isSaveEnabled.get();
-  cancel_->setVisible(changed);
-  save_->setBusy(controller_->isSaving.get());
-  save_->setEnabled(changed && !controller_->isSaving.get());
-  footer_->setVisible(!Screen::isPhone() || changed);
-}
-
-void DivisionView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  refreshFooter();
+  showEditState({.editing = changed, .saving = controller_->isSaving.get(), .canSave = changed});
 }
 
 void DivisionView::bindController() {

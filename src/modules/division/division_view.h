@@ -3,30 +3,26 @@
 // configuration (the "General" tab and the lot-grid columns), the
 // "Triggers" link, and one save bar for the settings and the columns.
 
-#include <QWidget>
-
 #include <memory>
 #include <optional>
 
 #include "model/lot_grid_config.h"
+#include "widgets/detail_page.h"
 
 class QLabel;
 class QListView;
-class QStackedWidget;
 class QStandardItemModel;
 class QTabWidget;
 
 namespace veltrix {
 
-class BusyButton;
 class ColumnConfigurationWidget;
 class LotGridConfigNotifier;
-class ContentFooter;
 class DivisionDetailController;
 class DivisionMarketSection;
 class DetailBody;
 
-class DivisionView : public QWidget {
+class DivisionView : public DetailPage {
   Q_OBJECT
 
  public:
@@ -37,18 +33,12 @@ class DivisionView : public QWidget {
   DetailBody* body() const { return detail_; }
   QTabWidget* tabs() const { return tabs_; }
   QWidget* configurationCard() const { return configCard_; }
-  ContentFooter* footer() const { return footer_; }
-  QWidget* cancelButton() const { return cancel_; }
-  BusyButton* saveButton() const { return save_; }
   // The column configuration of the selected division, while one is selected.
   LotGridConfigNotifier* columnConfig() const { return columns_; }
   // As a tap on the division's row.
   void tapDivision(int row);
   // The column configuration a save sends: the one shown, nothing while it loads.
   std::optional<LotGridConfig> currentColumnConfig() const;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QWidget* divisionHeader();
@@ -58,7 +48,7 @@ class DivisionView : public QWidget {
   QWidget* buildConfigurationCard();
   void bindController();
   void showDivisions();
-  void refreshFooter();
+  void refreshFooter() override;
   void cancelChanges();
   // Puts the tab pages back in their tabs on wide windows.
   void arrangeTabs();
@@ -67,7 +57,7 @@ class DivisionView : public QWidget {
   void resetColumns();
 
   std::shared_ptr<DivisionDetailController> controller_;
-  QStackedWidget* bodyStack_ = nullptr;
+  QWidget* loading_ = nullptr;
   QWidget* empty_ = nullptr;
   DetailBody* detail_ = nullptr;
   QListView* list_ = nullptr;
@@ -79,9 +69,6 @@ class DivisionView : public QWidget {
   QWidget* columnsTab_ = nullptr;
   LotGridConfigNotifier* columns_ = nullptr;
   ColumnConfigurationWidget* columnEditor_ = nullptr;
-  ContentFooter* footer_ = nullptr;
-  QWidget* cancel_ = nullptr;
-  BusyButton* save_ = nullptr;
 };
 
 }  // namespace veltrix

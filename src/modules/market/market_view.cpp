@@ -26,11 +26,8 @@ QWidget* divisionBadge(std::int64_t count) {
 }  // namespace
 
 MarketView::MarketView(std::shared_ptr<MarketController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
-  setObjectName(QStringLiteral("marketView"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new ContentFrame(buildHeader(), new ContentFooter(QString(), nullptr, false), {buildBody()}, this));
+    : DetailPage(QStringLiteral("marketView"), parent), controller_(std::move(controller)) {
+  setFrame(buildHeader(), buildBody(), buildPlainFooter());
   bindController();
 }
 
@@ -38,8 +35,7 @@ QWidget* MarketView::buildHeader() {
   auto* create = addButton(QStringLiteral("New Market"));
   create->setObjectName(QStringLiteral("newMarketButton"));
   connect(create, &QPushButton::clicked, this, [] { spawn(openAddMarketDialog()); });
-  return new ContentDetailHeader(glyphIcon(glyphs::markets, GlobalTheme::theme().iconColor, 22), QStringLiteral("Markets"),
-                                 create);
+  return buildDetailHeader(glyphs::markets, QStringLiteral("Markets"), create);
 }
 
 QWidget* MarketView::buildBody() {

@@ -2,16 +2,16 @@
 // The market page: header with "New Market", the watched list of markets
 // with their division counts, and an empty footer bar.
 
-#include <QWidget>
-
 #include <memory>
+
+#include "widgets/detail_page.h"
 
 namespace veltrix {
 
 class MarketController;
 class WatchedListCard;
 
-class MarketView : public QWidget {
+class MarketView : public DetailPage {
   Q_OBJECT
 
  public:

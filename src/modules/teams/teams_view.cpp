@@ -13,7 +13,6 @@
 #include "controllers/glyph_codes.h"
 #include "core/async.h"
 #include "modules/admin_parts.h"
-#include "modules/edit_footer.h"
 #include "modules/teams/team_dialogs.h"
 #include "modules/teams/teams_controller.h"
 #include "widgets/card_section.h"
@@ -31,16 +30,13 @@
 namespace veltrix {
 
 TeamsView::TeamsView(std::shared_ptr<TeamsController> controller, QWidget* parent)
-    : QWidget(parent), keep_(std::move(controller)), controller_(*keep_) {
-  setObjectName(QStringLiteral("teamsView"));
+    : DetailPage(QStringLiteral("teamsView"), parent), keep_(std::move(controller)), controller_(*keep_) {
   body_ = new DetailBody;
   body_->setObjectName(QStringLiteral("teamsLayout"));
   buildTeamList();
   body_->setCards({{{teamList_}, 3}}, {teamList_});
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new ContentFrame(buildHeader(), buildFooter(), {body_}, this));
+  setFrame(buildHeader(), body_, buildFooter());
   bindController();
   buildSelection();
   refreshFooter();
@@ -49,8 +45,7 @@ TeamsView::TeamsView(std::shared_ptr<TeamsController> controller, QWidget* paren
 QWidget* TeamsView::buildHeader() {
   addTeam_ = filledIconButton(QStringLiteral("Add Team"), glyphs::plus);
   connect(addTeam_, &QPushButton::clicked, this, [] { spawn(openAddTeamDialog()); });
-  return new ContentDetailHeader(glyphIcon(glyphs::teams, GlobalTheme::theme().iconColor, 22),
-                                 QStringLiteral("Teams"), addTeam_);
+  return buildDetailHeader(glyphs::teams, QStringLiteral("Teams"), addTeam_);
 }
 
 QWidget* TeamsView::buildTeamList() {
@@ -172,13 +167,8 @@ QWidget* TeamsView::buildMemberCard(const db::TeamListData& team) {
 }
 
 ContentFooter* TeamsView::buildFooter() {
-  const EditFooter parts = buildEditFooter();
-  cancel_ = parts.cancel;
-  save_ = parts.save;
-  connect(cancel_, &QPushButton::clicked, this, [this] { controller_.endEditing(); });
-  connect(save_, &QPushButton::clicked, this, [this] { spawn(controller_.saveTeam()); });
-  footer_ = parts.footer;
-  return footer_;
+  return buildEditFooter({.look = EditFooterLook::admin}, [this] { controller_.endEditing(); },
+                         [this] { spawn(controller_.saveTeam()); });
 }
 
 void TeamsView::bindController() {
@@ -200,11 +190,9 @@ void TeamsView::bindController() {
 }
 
 void TeamsView::refreshFooter() {
-  const bool editing = controller_.isEditing.get();
-  cancel_->setVisible(editing);
-  save_->setEnabled(controller_.canSave.get() && !controller_.isSaving.get());
-  save_->setBusy(controller_.isSaving.get());
-  footer_->setVisible(!Screen::isPhone() || editing);
+  showEditState({.editing = controller_.isEditing.get(),
+                 .saving = controller_.isSaving.get(),
+                 .canSave = controller_.canSave.get()});
 }
 
 void TeamsView::showEvent(QShowEvent* event) {
@@ -212,12 +200,6 @@ void TeamsView::showEvent(QShowEvent* event) {
   // The page has no text input until a team is chosen: the list takes the
   // keyboard, so the arrows and Enter choose a team.
   if (!focusWidget()) teamList_->list()->setFocus(Qt::OtherFocusReason);
-}
-
-void TeamsView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // The footer's form follows the window's shorter side.
-  refreshFooter();
 }
 
 }  // namespace veltrix

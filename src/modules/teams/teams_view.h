@@ -5,13 +5,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
-#include <QWidget>
 
 #include <memory>
 
 #include <vector>
 
 #include "database/organisation_rows.h"
+#include "widgets/detail_page.h"
 #include "widgets/detail_row.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/watched_list_card.h"
@@ -25,7 +25,7 @@ class ContentFooter;
 class DetailBody;
 class TeamsController;
 
-class TeamsView : public QWidget {
+class TeamsView : public DetailPage {
   Q_OBJECT
 
  public:
@@ -41,13 +41,10 @@ class TeamsView : public QWidget {
   QToolButton* editButton() const { return edit_; }
   QPushButton* deleteTeamButton() const { return deleteTeam_; }
   QPushButton* addMemberButton() const { return addMember_; }
-  QPushButton* cancelButton() const { return cancel_; }
-  BusyButton* saveButton() const { return save_; }
   const std::vector<db::TeamListData>& shownTeams() const { return teams_; }
   const std::vector<db::TeamUserListData>& shownMembers() const { return members_; }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
@@ -58,7 +55,7 @@ class TeamsView : public QWidget {
   QWidget* buildMemberCard(const db::TeamListData& team);
   ContentFooter* buildFooter();
   void bindController();
-  void refreshFooter();
+  void refreshFooter() override;
   void markSelectedRow();
 
   std::shared_ptr<TeamsController> keep_;
@@ -73,9 +70,6 @@ class TeamsView : public QWidget {
   QPointer<QPushButton> deleteTeam_;
   QPointer<QPushButton> addMember_;
   QPushButton* addTeam_ = nullptr;
-  ContentFooter* footer_ = nullptr;
-  QPushButton* cancel_ = nullptr;
-  BusyButton* save_ = nullptr;
   std::vector<db::TeamListData> teams_;
   std::vector<db::TeamUserListData> members_;
   std::int64_t shownTeamId_ = -1;

@@ -17,7 +17,6 @@
 #include "controllers/glyph_codes.h"
 #include "core/async.h"
 #include "modules/admin_parts.h"
-#include "modules/edit_footer.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/user_type.h"
@@ -86,8 +85,7 @@ QWidget* buildDirtyLabel(bool isDirty, const QString& text, QWidget* parent) {
 }
 
 UsersView::UsersView(std::shared_ptr<UsersController> controller, QWidget* parent)
-    : QWidget(parent), keep_(std::move(controller)), controller_(*keep_) {
-  setObjectName(QStringLiteral("usersView"));
+    : DetailPage(QStringLiteral("usersView"), parent), keep_(std::move(controller)), controller_(*keep_) {
   body_ = new DetailBody;
   body_->setObjectName(QStringLiteral("usersBody"));
   buildUserList();
@@ -115,9 +113,7 @@ UsersView::UsersView(std::shared_ptr<UsersController> controller, QWidget* paren
     if (opacity->opacity() <= 0.0) loadingLayer_->hide();
   });
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new ContentFrame(buildHeader(), buildFooter(), {body_}, this));
+  setFrame(buildHeader(), body_, buildFooter());
   bindController();
   buildDetails();
   applyWidth();
@@ -128,8 +124,7 @@ QWidget* UsersView::buildHeader() {
   addUser_->setObjectName(QStringLiteral("filledButton"));
   addUser_->setAccessibleName(QStringLiteral("Add User"));
   connect(addUser_, &QPushButton::clicked, this, [] { spawn(openAddUserDialog()); });
-  return new ContentDetailHeader(glyphIcon(glyphs::user, GlobalTheme::theme().iconColor, 22), QStringLiteral("Users"),
-                                 addUser_);
+  return buildDetailHeader(glyphs::user, QStringLiteral("Users"), addUser_);
 }
 
 QWidget* UsersView::buildUserList() {
@@ -195,13 +190,8 @@ void UsersView::refreshRows() {
 }
 
 ContentFooter* UsersView::buildFooter() {
-  const EditFooter parts = buildEditFooter();
-  cancel_ = parts.cancel;
-  save_ = parts.save;
-  connect(cancel_, &QPushButton::clicked, this, [this] { controller_.endEditing(); });
-  connect(save_, &QPushButton::clicked, this, [this] { spawn(controller_.saveUser()); });
-  footer_ = parts.footer;
-  return footer_;
+  return buildEditFooter({.look = EditFooterLook::admin}, [this] { controller_.endEditing(); },
+                         [this] { spawn(controller_.saveUser()); });
 }
 
 void UsersView::bindController() {
@@ -401,12 +391,9 @@ void UsersView::refreshChecks() {
 }
 
 void UsersView::refreshFooter() {
+  // Any pending change is the edit: Cancel and Save come with it.
   const bool pending = controller_.canSave.get();
-  cancel_->setVisible(pending);
-  cancel_->setEnabled(pending);
-  save_->setEnabled(pending && !controller_.isSaving.get());
-  save_->setBusy(controller_.isSaving.get());
-  footer_->setVisible(!Screen::isPhone() || pending);
+  showEditState({.editing = pending, .saving = controller_.isSaving.get(), .canSave = pending});
 }
 
 QCheckBox* UsersView::roleBox(UserRole role) const {
@@ -431,7 +418,7 @@ QCheckBox* UsersView::marketBox(std::int64_t id) const {
 }
 
 void UsersView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  DetailPage::resizeEvent(event);
   applyWidth();
 }
 

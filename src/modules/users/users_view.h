@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 
@@ -14,6 +13,7 @@
 
 #include "database/org_tables.h"
 #include "model/user_role.h"
+#include "widgets/detail_page.h"
 #include "widgets/detail_row.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/watched_list_card.h"
@@ -34,7 +34,7 @@ class UsersController;
 // A text of 14 pt, followed by an amber "*" while dirty.
 QWidget* buildDirtyLabel(bool isDirty, const QString& text, QWidget* parent = nullptr);
 
-class UsersView : public QWidget {
+class UsersView : public DetailPage {
   Q_OBJECT
 
  public:
@@ -43,8 +43,6 @@ class UsersView : public QWidget {
   WatchedListCard* userList() const { return userList_; }
   QLineEdit* searchField() const { return search_; }
   QPushButton* addUserButton() const { return addUser_; }
-  QPushButton* cancelButton() const { return cancel_; }
-  BusyButton* saveButton() const { return save_; }
   QWidget* detailArea() const { return details_; }
   DetailBody* body() const { return body_; }
   QWidget* loadingLayer() const { return loadingLayer_; }
@@ -68,7 +66,7 @@ class UsersView : public QWidget {
   QWidget* buildUserCard();
   QWidget* buildLinkCard(bool divisions);
   void refreshChecks();
-  void refreshFooter();
+  void refreshFooter() override;
   void refreshRows();
   void applyWidth();
   void fadeLoadingLayer(bool shown);
@@ -84,9 +82,6 @@ class UsersView : public QWidget {
   QVBoxLayout* detailColumn_ = nullptr;
   QWidget* loadingLayer_ = nullptr;
   QPropertyAnimation* loadingFade_ = nullptr;
-  ContentFooter* footer_ = nullptr;
-  QPushButton* cancel_ = nullptr;
-  BusyButton* save_ = nullptr;
   QPointer<EditableTextField> emailField_;
   QPointer<DetailItem> emailItem_;
   QPointer<QCheckBox> enabledBox_;

@@ -1,0 +1,73 @@
+#include "widgets/detail_page.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "widgets/content_frame.h"
+#include "widgets/screen.h"
+#include "widgets/small_controls.h"
+
+namespace veltrix {
+
+DetailPage::DetailPage(const QString& objectName, QWidget* parent) : QWidget(parent) { setObjectName(objectName); }
+
+void DetailPage::setFrame(QWidget* header, QWidget* body, QWidget* footer) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new ContentFrame(header, footer, {body}, this));
+}
+
+ContentDetailHeader* DetailPage::buildDetailHeader(char32_t glyph, const QString& title, QWidget* action) {
+  header_ = new ContentDetailHeader(glyph, title, action);
+  return header_;
+}
+
+ContentFooter* DetailPage::buildPlainFooter() {
+  footer_ = new ContentFooter(QString(), nullptr, false);
+  return footer_;
+}
+
+ContentFooter* DetailPage::buildEditFooter(const EditFooterSpec& spec, std::function<void()> cancel,
+                                           std::function<void()> save) {
+  edit_ = veltrix::buildEditFooter(spec);
+  connect(edit_.cancel, &QPushButton::clicked, this, std::move(cancel));
+  connect(edit_.save, &QPushButton::clicked, this, std::move(save));
+  footer_ = edit_.footer;
+  return footer_;
+}
+
+void DetailPage::showEditState(const EditState& state) {
+  if (!edit_.footer) return;
+  edit_.cancel->setVisible(state.editing);
+  edit_.cancel->setEnabled(state.editing);
+  edit_.save->setBusy(state.saving);
+  edit_.save->setEnabled(state.canSave && !state.saving);
+  if (edit_.error) {
+    edit_.error->setText(state.error);
+    edit_.error->setToolTip(state.error);
+    edit_.error->setVisible(!state.error.isEmpty() && !Screen::isPhone());
+  }
+  edit_.footer->setVisible(!Screen::isPhone() || state.editing);
+}
+
+QWidget* DetailPage::buildBodyPlace(QWidget* placeholder) {
+  bodyPlace_ = new QStackedWidget;
+  bodyPlace_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  bodyPlace_->addWidget(placeholder);
+  return bodyPlace_;
+}
+
+void DetailPage::showInBody(QWidget* content) {
+  if (bodyPlace_->indexOf(content) < 0) bodyPlace_->addWidget(content);
+  bodyPlace_->setCurrentWidget(content);
+}
+
+QWidget* DetailPage::shownInBody() const { return bodyPlace_ ? bodyPlace_->currentWidget() : nullptr; }
+
+void DetailPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  refreshFooter();
+}
+
+}  // namespace veltrix

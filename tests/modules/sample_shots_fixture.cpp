@@ -1,0 +1,62 @@
+#include "sample_shots_fixture.h"
+
+#include <QDir>
+
+#include <chrono>
+
+#include <nlohmann/json.hpp>
+
+#include "controllers/navigation_controller.h"
+#include "controllers/sync_batches.h"
+#include "core/service_locator.h"
+#include "fake_service/sample_data.h"
+#include "model/serializers.h"
+#include "model/sync_response.h"
+
+namespace veltrix::test {
+
+namespace {
+constexpr int kWidth = 1400;
+constexpr int kHeight = 900;
+// Long enough for queued reads, spinners and fades to settle: the pictures are looked at, not checked.
+constexpr std::chrono::milliseconds kSettle{400};
+}  // namespace
+
+void SampleShotsTest::SetUp() {
+  CommunityPageTest::SetUp();
+  sample::serveSample(service);
+  const auto demo = sample::findUser(QStringLiteral("demo"), QStringLiteral("demo"));
+  sample::openSession(QStringLiteral("shots-token"), *demo);
+  auth->token.set(QStringLiteral("shots-token"));
+  auth->roles.set({UserRole::globalAdmin});
+  locator().emplace<NavigationController>();
+  const auto response = standardSerializers().fromJson<SyncResponse>(
+      nlohmann::ordered_json::parse(sample::initialSyncAnswer().toStdString()));
+  const SyncResults result = (*response.results())[0];
+  db::Batch batch;
+  sync::addInitialSteps(batch, *db, result);
+  run(db->batch(std::move(batch)));
+  folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
+  window.resize(kWidth, kHeight);
+}
+
+void SampleShotsTest::useLook(ThemeMode mode) {
+  GlobalTheme::setThemeMode(mode);
+  GlobalTheme::applyToApplication();
+  window.setPalette(GlobalTheme::theme().palette());
+  window.setAutoFillBackground(true);
+}
+
+void SampleShotsTest::showPage(QWidget* page) {
+  page->setParent(&window);
+  page->setGeometry(0, 0, kWidth, kHeight);
+  page->show();
+}
+
+void SampleShotsTest::shoot(const QString& name) {
+  spinFor(kSettle);
+  const QString look = GlobalTheme::theme().isLight() ? QStringLiteral("light") : QStringLiteral("dark");
+  window.grab().save(folder + QStringLiteral("/") + name + QStringLiteral("-") + look + QStringLiteral(".png"));
+}
+
+}  // namespace veltrix::test
