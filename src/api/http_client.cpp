@@ -301,6 +301,17 @@ class ReplyWatchdog : public QObject {
     void await_resume() const {}
   };
   Drain untilDrained() { return Drain{*this}; }
+  // The body ended before its announced length, though Qt told of no error:
+  // a connection closed mid-body is now and then reported as a success.
+  bool cutShort(const QByteArray& method) const {
+    if (method == "HEAD" || !reply_ || reply_->hasRawHeader("Content-Encoding")) return false;
+    // Answers that never carry a body, whatever length they announce.
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 204 || status == 304) return false;
+    bool known = false;
+    const qint64 announced = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known && streamed_ + qint64(body_.size()) < announced;
+  }
   AbortReason reason() const { return reason_; }
   QByteArray takeBody() { return std::move(body_); }
   const QList<QUrl>& redirects() const { return redirects_; }
@@ -536,8 +547,9 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
   watchdog.finish();
   co_await watchdog.untilDrained();
   if (!alive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
+  QNetworkReply::NetworkError error = reply->error();
+  if (error == QNetworkReply::NoError && watchdog.cutShort(options.method)) error = QNetworkReply::RemoteHostClosedError;
   HttpResponse response = readResponse(*reply, options, watchdog);
-  const QNetworkReply::NetworkError error = reply->error();
   const QString errorText = reply->errorString();
   reply->deleteLater();
   throwIfAborted(watchdog.reason(), options, response, connectTimeout, receiveTimeout);
