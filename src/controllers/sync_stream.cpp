@@ -33,24 +33,16 @@ constexpr std::string_view kResultsKey = "results";
 constexpr std::string_view kSyncTypeKey = "sync_type";
 constexpr std::string_view kInitial = "initial";
 
-// Rows of one table, converted on the decoding worker.
+// Rows of one table, encoded on the decoding worker: the database's worker,
+// the slower of the two, only binds and steps them.
 class RowChunk {
  public:
-  virtual ~RowChunk() = default;
-  virtual void insertIn(db::DbContext& context) const = 0;
-};
-
-template <typename Table>
-class TableChunk final : public RowChunk {
- public:
-  explicit TableChunk(const Table& table) : table_(table) { rows.reserve(kChunkRows); }
-  void insertIn(db::DbContext& context) const override {
-    for (const auto& row : rows) table_.insertIn(context, row);
-  }
-  std::vector<typename Table::Companion> rows;
+  explicit RowChunk(const db::TableBase& table) : table_(table) { rows.reserve(kChunkRows, table.columns().size()); }
+  void insertIn(db::DbContext& context) const { table_.insertEncodedIn(context, rows); }
+  db::EncodedRows rows;
 
  private:
-  Table table_;
+  db::TableBase table_;
 };
 
 // The chunks between the two workers. The decoding waits while too many rows
@@ -137,8 +129,8 @@ class ListRoute final : public Route {
   }
   void finishElement(Pipe& pipe) override {
     reader_.reset();
-    if (!chunk_) chunk_ = std::make_unique<TableChunk<Table>>(table_);
-    chunk_->rows.push_back(api::toCompanion(record_));
+    if (!chunk_) chunk_ = std::make_unique<RowChunk>(table_);
+    table_.encode(chunk_->rows, api::toCompanion(record_));
     record_ = Record();
     if (chunk_->rows.size() >= kChunkRows) flush(pipe);
   }
@@ -152,7 +144,7 @@ class ListRoute final : public Route {
   Table table_;
   Record record_;
   std::optional<wire::EventReader> reader_;
-  std::unique_ptr<TableChunk<Table>> chunk_;
+  std::unique_ptr<RowChunk> chunk_;
 };
 
 using Routes = std::map<std::string, std::unique_ptr<Route>, std::less<>>;
