@@ -10,6 +10,8 @@
 
 #include <QPromise>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <condition_variable>
@@ -459,14 +461,44 @@ class Recorder {
   std::string batch_;
 };
 
+// The body as the reading thread reads it: before waiting for more of the
+// body, the events recorded so far go out, so none of them waits for the
+// network (the decision to stream, an error).
+class FlushingBody final : public std::streambuf {
+ public:
+  FlushingBody(std::streambuf& body, Recorder& recorder) : body_(body), recorder_(recorder) {}
+
+ protected:
+  int_type underflow() override {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    std::streamsize ready = body_.in_avail();
+    if (ready <= 0) {
+      recorder_.flush();
+      if (traits_type::eq_int_type(body_.sgetc(), traits_type::eof())) return traits_type::eof();
+      ready = body_.in_avail();
+    }
+    const std::streamsize read = body_.sgetn(buffer_.data(), std::min(ready, std::streamsize(buffer_.size())));
+    if (read <= 0) return traits_type::eof();
+    setg(buffer_.data(), buffer_.data(), buffer_.data() + read);
+    return traits_type::to_int_type(*gptr());
+  }
+
+ private:
+  std::streambuf& body_;
+  Recorder& recorder_;
+  std::array<char, kEventBatchBytes> buffer_;
+};
+
 // On the reading thread: parses the body to its end or its first error, or
 // until the decoder stops taking events.
 void readEvents(std::istream& body, std::size_t skipped, EventQueue& queue) {
   std::exception_ptr error;
   try {
     Recorder recorder(queue, skipped);
+    auto flushing = std::make_unique<FlushingBody>(*body.rdbuf(), recorder);
+    std::istream text(flushing.get());
     try {
-      nlohmann::ordered_json::sax_parse(body, &recorder, nlohmann::ordered_json::input_format_t::json, true);
+      nlohmann::ordered_json::sax_parse(text, &recorder, nlohmann::ordered_json::input_format_t::json, true);
     } catch (const SyncStreamCancelled&) {
       throw;
     } catch (...) {
