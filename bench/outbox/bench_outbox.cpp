@@ -1,11 +1,15 @@
-// 10,000 queued lot updates sent through the dispatcher to the stand-in
-// service on loopback: items per second, and the dispatcher's own time per
-// item (the time during which no request was in flight).
+// Queued lot updates sent through the dispatcher to the stand-in service on
+// loopback: items per second, and our own time per item: the wall time during
+// which no request was in flight and the pass was not in its fixed wait
+// between claims, split into claims, outcome writes and the rest.
 //
-// Arguments: the number of items, and the journal: 0 as the program opens
-// the file (write-ahead log synced at every commit), 1 SQLite's default
-// rollback journal synced at every commit, 2 the write-ahead log synced only
-// at checkpoints (faster, but a power cut may lose the last commits).
+// Arguments: the number of items, and the journal: 0 as the program opens the
+// file (write-ahead log synced at every commit), 1 SQLite's default rollback
+// journal synced at every commit, 2 the write-ahead log synced only at
+// checkpoints (faster, but a power cut may lose the last commits). The aims
+// are judged on the file as opened, 5 runs each of 1,000 and 10,000 items in
+// this process; the two other journals run once each, for comparison only.
+// About 5 minutes in all on an idle machine of 8 cores.
 
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
@@ -28,8 +32,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -40,16 +48,92 @@ using bench::runToEnd;
 
 // Four updates per lot, which the outbox sends in order.
 constexpr int kUpdatesPerLot = 4;
+constexpr int kSmallQueue = 1'000;
+constexpr int kLargeQueue = 10'000;
+constexpr int kRuns = 5;
 
 enum class Journal { asOpened = 0, rollback = 1, walSyncAtCheckpoint = 2 };
 
-// The aims: the dispatcher's own time per item at most 2 ms, and no more per
-// item with 10,000 queued than with 1,000 (a margin of half for noise).
+// The aims: our own time per item at most 2 ms in every run, and per item no
+// more than 1.2 times as much with 10,000 queued as with 1,000.
 constexpr double kMaxOverheadMicros = 2000;
-constexpr double kMaxGrowth = 1.5;
+constexpr double kMaxGrowth = 1.2;
 
-std::map<std::pair<Journal, int>, double>& overheadByRun() {
-  static std::map<std::pair<Journal, int>, double> runs;
+// What a run is doing at a moment; when several things go on at once the
+// time counts for the first of them in this order. The database runs one job
+// at a time, so a claim that overlaps an outcome write waits for it.
+enum class Activity { inFlight, passWait, outcomeWrite, claim, none };
+constexpr std::size_t kActivities = std::size_t(Activity::none) + 1;
+
+// Splits a run's wall time by what was going on.
+class TimeLedger {
+ public:
+  void reset() {
+    timer_.start();
+    last_ = 0;
+    active_.fill(0);
+    spent_.fill(0);
+  }
+  void begin(Activity activity) {
+    settle();
+    ++active_[std::size_t(activity)];
+  }
+  void end(Activity activity) {
+    settle();
+    int& count = active_[std::size_t(activity)];
+    if (count > 0) --count;
+  }
+  // The time spent so far, by activity.
+  std::array<std::int64_t, kActivities> spentNs() {
+    settle();
+    return spent_;
+  }
+
+ private:
+  void settle() {
+    const std::int64_t now = timer_.nsecsElapsed();
+    spent_[std::size_t(current())] += now - last_;
+    last_ = now;
+  }
+  Activity current() const {
+    for (std::size_t i = 0; i + 1 < kActivities; ++i)
+      if (active_[i] > 0) return Activity(i);
+    return Activity::none;
+  }
+  QElapsedTimer timer_;
+  std::int64_t last_ = 0;
+  std::array<int, kActivities> active_{};
+  std::array<std::int64_t, kActivities> spent_{};
+};
+
+// One run's figures, per item in microseconds.
+struct RunFigures {
+  double itemsPerSecond = 0;
+  double inFlight = 0;
+  double passWait = 0;
+  double claim = 0;
+  double outcomeWrite = 0;
+  double rest = 0;
+  // Outside requests in flight and the pass's waits.
+  double overhead() const { return claim + outcomeWrite + rest; }
+};
+
+RunFigures figuresOf(const std::array<std::int64_t, kActivities>& spentNs, int items) {
+  const auto perItem = [&](Activity a) { return double(spentNs[std::size_t(a)]) / 1e3 / items; };
+  std::int64_t wallNs = 0;
+  for (const std::int64_t ns : spentNs) wallNs += ns;
+  RunFigures figures;
+  figures.itemsPerSecond = items / (double(wallNs) / 1e9);
+  figures.inFlight = perItem(Activity::inFlight);
+  figures.passWait = perItem(Activity::passWait);
+  figures.claim = perItem(Activity::claim);
+  figures.outcomeWrite = perItem(Activity::outcomeWrite);
+  figures.rest = perItem(Activity::none);
+  return figures;
+}
+
+std::map<std::pair<Journal, int>, std::vector<RunFigures>>& runsOf() {
+  static std::map<std::pair<Journal, int>, std::vector<RunFigures>> runs;
   return runs;
 }
 
@@ -62,18 +146,52 @@ const char* journalName(Journal journal) {
   return "";
 }
 
+const RunFigures& worstRun(const std::vector<RunFigures>& runs) {
+  return *std::max_element(runs.begin(), runs.end(),
+                           [](const RunFigures& a, const RunFigures& b) { return a.overhead() < b.overhead(); });
+}
+
+// Runs of the two sizes paired in the order they ran; the worst ratio.
+double worstGrowth(const std::vector<RunFigures>& small, const std::vector<RunFigures>& large) {
+  double worst = 0;
+  for (std::size_t i = 0; i < std::min(small.size(), large.size()); ++i)
+    worst = std::max(worst, large[i].overhead() / small[i].overhead());
+  return worst;
+}
+
+void printBreakdown(const char* label, const RunFigures& run) {
+  std::printf("    %-8s %7.0f us = claims %5.0f + outcome writes %5.0f + rest %5.0f   (beside: in flight %5.0f, "
+              "pass waits %5.0f; %.0f items/s)\n",
+              label, run.overhead(), run.claim, run.outcomeWrite, run.rest, run.inFlight, run.passWait,
+              run.itemsPerSecond);
+}
+
 // Prints each journal's figures beside the aims.
 void printAims() {
-  std::printf("\nAims: overhead per item <= %.0f us; per-item overhead at 10,000 items <= %.1f x that at 1,000\n",
+  std::printf("\nAims: our time per item <= %.0f us in every run; per item at 10,000 queued <= %.1f x at 1,000\n",
               kMaxOverheadMicros, kMaxGrowth);
+  std::printf("(our time per item: wall time outside requests in flight and the pass's waits between claims)\n");
   for (Journal journal : {Journal::asOpened, Journal::rollback, Journal::walSyncAtCheckpoint}) {
-    const auto small = overheadByRun().find({journal, 1'000});
-    const auto large = overheadByRun().find({journal, 10'000});
-    if (small == overheadByRun().end() || large == overheadByRun().end()) continue;
-    const double growth = large->second / small->second;
-    const bool met = small->second <= kMaxOverheadMicros && large->second <= kMaxOverheadMicros && growth <= kMaxGrowth;
-    std::printf("  %-55s 1,000: %7.0f us  10,000: %7.0f us  growth %.2f  %s\n", journalName(journal), small->second,
-                large->second, growth, met ? "met" : "NOT met");
+    const auto& small = runsOf()[{journal, kSmallQueue}];
+    const auto& large = runsOf()[{journal, kLargeQueue}];
+    if (small.empty() || large.empty()) continue;
+    const RunFigures& worstSmall = worstRun(small);
+    const RunFigures& worstLarge = worstRun(large);
+    const double growth = worstGrowth(small, large);
+    const bool met = worstSmall.overhead() <= kMaxOverheadMicros && worstLarge.overhead() <= kMaxOverheadMicros &&
+                     growth <= kMaxGrowth;
+    std::printf("\n  %s, %zu run(s)%s\n", journalName(journal), small.size(),
+                journal == Journal::asOpened ? "" : ", for comparison");
+    for (const auto* runs : {&small, &large}) {
+      std::printf("    %s queued, us per item by run:", runs == &small ? " 1,000" : "10,000");
+      for (const RunFigures& run : *runs) std::printf(" %.0f", run.overhead());
+      std::printf("\n");
+    }
+    std::printf("    worst run of each:\n");
+    printBreakdown("1,000", worstSmall);
+    printBreakdown("10,000", worstLarge);
+    std::printf("    worst 1,000: %.0f us  worst 10,000: %.0f us  worst growth %.2f  %s\n", worstSmall.overhead(),
+                worstLarge.overhead(), growth, met ? "met" : "NOT met");
   }
 }
 
@@ -86,37 +204,35 @@ class Session : public api::ApiSession {
   QCoro::Task<> revokeTokenData() override { co_return; }
 };
 
-// Adds up the time during which at least one request was in flight.
+// Tells the ledger while a request is in flight.
 class InFlightClock : public api::Interceptor {
  public:
+  explicit InFlightClock(TimeLedger& ledger) : ledger_(ledger) {}
   QCoro::Task<> onRequest(api::RequestOptions&) override {
-    if (active_++ == 0) started_ = timer_.nsecsElapsed();
+    ledger_.begin(Activity::inFlight);
     co_return;
   }
   QCoro::Task<> onResponse(api::HttpResponse&) override {
-    ended();
+    ledger_.end(Activity::inFlight);
     co_return;
   }
   QCoro::Task<std::optional<api::HttpResponse>> onError(const api::HttpClientError&) override {
-    ended();
+    ledger_.end(Activity::inFlight);
     co_return std::nullopt;
   }
-  void reset() {
-    timer_.start();
-    busyNs_ = 0;
-    active_ = 0;
-  }
-  std::int64_t busyNs() const { return busyNs_; }
 
  private:
-  void ended() {
-    if (--active_ == 0) busyNs_ += timer_.nsecsElapsed() - started_;
-  }
-  QElapsedTimer timer_;
-  std::int64_t started_ = 0;
-  std::int64_t busyNs_ = 0;
-  int active_ = 0;
+  TimeLedger& ledger_;
 };
+
+Activity activityOf(OutgoingDispatcher::Step step) {
+  switch (step) {
+    case OutgoingDispatcher::Step::passWait: return Activity::passWait;
+    case OutgoingDispatcher::Step::claim: return Activity::claim;
+    case OutgoingDispatcher::Step::outcomeWrite: return Activity::outcomeWrite;
+  }
+  return Activity::none;
+}
 
 std::int64_t pendingCount(db::AppDb& database) {
   auto count = database.run<std::int64_t>([](db::DbContext& c) {
@@ -129,10 +245,25 @@ std::int64_t pendingCount(db::AppDb& database) {
   return result;
 }
 
+void queueLotUpdates(db::AppDb& database, OutgoingDispatcher& dispatcher, int items) {
+  const int lots = items / kUpdatesPerLot;
+  db::Batch batch;
+  for (int i = 0; i < items; ++i) {
+    const QString lot = QStringLiteral("L%1").arg(i % lots);
+    JobSiteUpdate::Builder update;
+    update.jobSiteIdExternal(lot);
+    update.framingStatus(FramingStatus(1 + i / lots));
+    update.hasFramingStatus(true);
+    dispatcher.insertOutgoingItemBatch(update.build(), batch, lot, EntityType::jobSite,
+                                       db::OutgoingType::jobSiteUpdate);
+  }
+  runToEnd(database.batch(std::move(batch)));
+}
+
+// The counters show the run with the most of our own time.
 void BM_DispatchLotUpdates(benchmark::State& state) {
   const int items = int(state.range(0));
   const auto journal = Journal(state.range(1));
-  const int lots = items / kUpdatesPerLot;
   test::FakeService service;
   if (!service.start()) {
     state.SkipWithError("the stand-in service did not start");
@@ -145,12 +276,11 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
   locator().add<api::ApiSession>(std::make_shared<Session>());
   qputenv("VELTRIX_API_URL", service.baseUrl().toUtf8());
   auto api = api::getAppApi();
-  auto clock = std::make_shared<InFlightClock>();
-  api->client().addInterceptor(clock);
+  TimeLedger ledger;
+  api->client().addInterceptor(std::make_shared<InFlightClock>(ledger));
   locator().add<api::VeltrixApi>(api);
 
-  double itemsPerSecond = 0;
-  double overheadMicros = 0;
+  auto& runs = runsOf()[{journal, items}];
   for (auto _ : state) {
     state.PauseTiming();
     QTemporaryDir dir;
@@ -159,44 +289,47 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
     locator().add<db::AppDb>(database);
     Observable<bool> online{true};
     OutgoingDispatcher dispatcher(*database, online);
+    dispatcher.onStep = [&ledger](OutgoingDispatcher::Step step, bool started) {
+      if (started) {
+        ledger.begin(activityOf(step));
+      } else {
+        ledger.end(activityOf(step));
+      }
+    };
     runToEnd(database->run<void>([journal](db::DbContext& c) {
       if (journal == Journal::rollback) c.connection().exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
       if (journal == Journal::walSyncAtCheckpoint) c.connection().exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }));
-    db::Batch batch;
-    for (int i = 0; i < items; ++i) {
-      const QString lot = QStringLiteral("L%1").arg(i % lots);
-      JobSiteUpdate::Builder update;
-      update.jobSiteIdExternal(lot);
-      update.framingStatus(FramingStatus(1 + i / lots));
-      update.hasFramingStatus(true);
-      dispatcher.insertOutgoingItemBatch(update.build(), batch, lot, EntityType::jobSite,
-                                         db::OutgoingType::jobSiteUpdate);
-    }
-    runToEnd(database->batch(std::move(batch)));
-    clock->reset();
-    QElapsedTimer wall;
-    wall.start();
+    queueLotUpdates(*database, dispatcher, items);
+    ledger.reset();
     state.ResumeTiming();
 
     while (pendingCount(*database) > 0) runToEnd(dispatcher.executeOutgoingItems());
 
     state.PauseTiming();
-    const double seconds = double(wall.nsecsElapsed()) / 1e9;
-    itemsPerSecond = items / seconds;
-    overheadMicros = double(wall.nsecsElapsed() - clock->busyNs()) / 1e3 / items;
+    runs.push_back(figuresOf(ledger.spentNs(), items));
     locator().remove<db::AppDb>();
     state.ResumeTiming();
   }
-  state.counters["items_per_s"] = itemsPerSecond;
-  state.counters["overhead_us_per_item"] = overheadMicros;
-  overheadByRun()[{journal, items}] = overheadMicros;
+  if (!runs.empty()) {
+    const RunFigures& worst = worstRun(runs);
+    state.counters["items_per_s"] = worst.itemsPerSecond;
+    state.counters["our_us_per_item"] = worst.overhead();
+    state.counters["claim_us"] = worst.claim;
+    state.counters["write_us"] = worst.outcomeWrite;
+    state.counters["rest_us"] = worst.rest;
+  }
   locator().remove<api::VeltrixApi>();
   locator().remove<api::ApiSession>();
 }
 BENCHMARK(BM_DispatchLotUpdates)
     ->ArgNames({"items", "journal"})
-    ->ArgsProduct({{1'000, 10'000}, {0, 1, 2}})
+    ->Args({kSmallQueue, int(Journal::asOpened)})
+    ->Args({kLargeQueue, int(Journal::asOpened)})
+    ->Iterations(kRuns)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_DispatchLotUpdates)
+    ->ArgNames({"items", "journal"})
+    ->ArgsProduct({{kSmallQueue, kLargeQueue}, {int(Journal::rollback), int(Journal::walSyncAtCheckpoint)}})
     ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

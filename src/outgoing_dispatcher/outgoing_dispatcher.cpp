@@ -51,6 +51,23 @@ QString utcText(std::int64_t unixSeconds) {
 
 }  // namespace
 
+class OutgoingDispatcher::StepMark {
+ public:
+  StepMark(const OutgoingDispatcher& dispatcher, Step step)
+      : hook_(dispatcher.onStep ? &dispatcher.onStep : nullptr), step_(step) {
+    if (hook_) (*hook_)(step_, true);
+  }
+  ~StepMark() {
+    if (hook_) (*hook_)(step_, false);
+  }
+  StepMark(const StepMark&) = delete;
+  StepMark& operator=(const StepMark&) = delete;
+
+ private:
+  const std::function<void(Step, bool)>* hook_;
+  Step step_;
+};
+
 OutgoingDispatcher::OutgoingDispatcher(db::AppDb& db, Observable<bool>& online) : db_(db), online_(online) {}
 
 OutgoingDispatcher::~OutgoingDispatcher() = default;
@@ -143,8 +160,11 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
       co_await std::move(claim);
     }
     workerEndedDuringWait_ = false;
-    auto sleep = QCoro::sleepFor(std::chrono::milliseconds(delayMillis_));
-    co_await std::move(sleep);
+    {
+      const StepMark waiting(*this, Step::passWait);
+      auto sleep = QCoro::sleepFor(std::chrono::milliseconds(delayMillis_));
+      co_await std::move(sleep);
+    }
     // A worker that just ended set the next wait back to 5 ms.
     if (!workerEndedDuringWait_) delayMillis_ = std::min(delayMillis_ * 2, 100);
     if (runningHighWorkers_ == 0 && runningLowWorkers_ == 0) {
@@ -166,6 +186,7 @@ QCoro::Task<> OutgoingDispatcher::claimAndStart(Band band, int count) {
 QCoro::Task<std::vector<db::OutgoingItemData>> OutgoingDispatcher::getNextOutgoingItems(int count,
                                                                                        std::int64_t minPriority,
                                                                                        std::int64_t maxPriority) {
+  const StepMark claiming(*this, Step::claim);
   auto claim = db_.getNextOutgoingItems(minPriority, maxPriority, count).get();
   co_return co_await std::move(claim);
 }
@@ -227,6 +248,7 @@ QCoro::Task<> OutgoingDispatcher::startWork(db::OutgoingItemData item) {
 QCoro::Task<bool> OutgoingDispatcher::setOutgoingItemSuccess(db::OutgoingItemData item) {
   const std::int64_t now = Clock::current().nowUnixSeconds();
   const std::int64_t id = item.itemId;
+  const StepMark writing(*this, Step::outcomeWrite);
   auto write = db_.run<std::int64_t>([id, now](db::DbContext& c) {
     // The service has the change, so also an item canceled meanwhile is sent.
     return c.execute(QStringLiteral("UPDATE OutgoingItem SET status = ?1, lock_time = NULL, lock_expires_time = NULL, "
@@ -254,6 +276,7 @@ QCoro::Task<db::OutgoingItemStatus> OutgoingDispatcher::setOutgoingItemRetryOrFa
                             .arg(utcText(retryAt))
                             .arg(wait);
   const std::int64_t id = item.itemId;
+  const StepMark writing(*this, Step::outcomeWrite);
   auto write = db_.run<std::optional<std::int64_t>>([=](db::DbContext& c) -> std::optional<std::int64_t> {
     // Only a pending item: one canceled meanwhile stays canceled.
     const auto changed = c.execute(

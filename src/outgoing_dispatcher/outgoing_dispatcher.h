@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +83,14 @@ class OutgoingDispatcher {
 
   int maxLowWorkers = 1;
   int maxHighWorkers = 2;
+
+  // Measurement hook (benchmarks, tests): what the dispatcher is doing
+  // besides sending, so that a measurement can tell the pass's fixed waits
+  // and the database calls from its own remaining time. Called with true when
+  // a step starts and false when it ends (also when it fails). When a wait
+  // starts, delayMillis() is its length. Unset, a step costs one test.
+  enum class Step { passWait, claim, outcomeWrite };
+  std::function<void(Step step, bool started)> onStep;
 
   // Follows the online flag (a pass whenever it turns true) and runs a pass
   // every 30 s. Runs no pass itself.
@@ -166,6 +175,8 @@ class OutgoingDispatcher {
   QCoro::Task<> startWorker(Band band, db::OutgoingItemData item);
   QCoro::Task<> startWork(db::OutgoingItemData item);
   void workerEnded(int& running);
+  // Reports a step to onStep for as long as it lives.
+  class StepMark;
   void handleConnectionChange(bool online);
 
   db::AppDb& db_;

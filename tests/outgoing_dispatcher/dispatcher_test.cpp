@@ -13,6 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 namespace veltrix::test {
 namespace {
 
@@ -406,6 +410,44 @@ TEST_F(OutboxTest, TheWaitBetweenClaimsGrowsAcrossPassesAndFallsBackWhenAWorkerE
   runPass();
   // 5 ms once the worker ended, then at most two idle waits doubled it.
   EXPECT_LE(dispatcher->delayMillis(), 20);
+}
+
+TEST_F(OutboxTest, TheStepHookSeesEachWaitOfAPassWithAWorkerHeldAndTheFallBackOnceItEnds) {
+  using Step = OutgoingDispatcher::Step;
+  std::vector<int> waits;  // the length of each wait, as it starts
+  std::map<Step, int> open;
+  std::map<Step, int> started;
+  bool stepsNested = false;
+  dispatcher->onStep = [&](Step step, bool starts) {
+    if (starts) {
+      ++started[step];
+      if (step == Step::passWait) waits.push_back(dispatcher->delayMillis());
+    }
+    open[step] += starts ? 1 : -1;
+    // The pass does one thing at a time; only outcome writes run beside it.
+    if (open[Step::passWait] + open[Step::claim] > 1 || open[step] < 0) stepsNested = true;
+  };
+  bool answer = false;
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt).when([&] { return answer; }));
+  queueUpdate(QStringLiteral("L1"));
+
+  dispatcher->startPass();
+  ASSERT_TRUE(waitUntil([&] { return waits.size() >= 8; }));
+  answer = true;
+  ASSERT_TRUE(waitUntil([&] { return dispatcher->isIdle(); }));
+
+  ASSERT_GE(waits.size(), 9u);
+  EXPECT_THAT(std::vector<int>(waits.begin(), waits.begin() + 7), ElementsAre(5, 10, 20, 40, 80, 100, 100));
+  // Once the worker ended the next wait is 5 ms again, then the pass idles out.
+  const auto afterWorker = std::find(waits.begin() + 1, waits.end(), 5);
+  ASSERT_NE(afterWorker, waits.end());
+  EXPECT_TRUE(std::all_of(waits.begin() + 5, afterWorker, [](int wait) { return wait == 100; }));
+  EXPECT_LE(waits.end() - afterWorker, 2);
+  EXPECT_FALSE(stepsNested);
+  for (const auto& [step, count] : open) EXPECT_EQ(count, 0) << "every step that started ended";
+  EXPECT_EQ(started[Step::outcomeWrite], 1);
+  EXPECT_GE(started[Step::claim], int(waits.size()));
+  EXPECT_EQ(item(lastItemId()).status, OutgoingItemStatus::success);
 }
 
 TEST_F(OutboxTest, ASecondPassWhileOneRunsOnlyLogs) {
