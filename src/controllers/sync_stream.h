@@ -18,6 +18,7 @@
 
 #include <QFuture>
 
+#include <functional>
 #include <istream>
 #include <memory>
 #include <stdexcept>
@@ -48,8 +49,11 @@ class SyncStream {
   // streamed lists of the first result are empty. Throws what reading a
   // SyncResponse throws (wire::DeserializationError, wire::FormatError),
   // std::runtime_error for an empty body, SyncStreamCancelled after cancel(),
-  // or what reading the body throws.
-  std::shared_ptr<const SyncResponse> decode(std::istream& body);
+  // or what reading the body throws. The text is read on a thread of its
+  // own; when the decoding stops before the body's end, `abandonBody` is
+  // called before waiting for that thread, and must end a read that waits
+  // for more of the body.
+  std::shared_ptr<const SyncResponse> decode(std::istream& body, const std::function<void()>& abandonBody = {});
 
   // Whether the first result streams: known once its first list begins, or
   // at the latest when the decoding ends.
