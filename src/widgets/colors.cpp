@@ -16,7 +16,8 @@ QColor shiftLightness(const QColor& color, double delta) {
   if (color.red() == 0 && color.green() == 0 && color.blue() == 0) s = 0;
   if (h < 0) h = 0;  // achromatic
   const double lightness = std::clamp(static_cast<double>(l) + delta, 0.0, 1.0);
-  return QColor::fromHslF(h, s, static_cast<float>(lightness), a).toRgb();
+  // Rounded to 8 bits a channel, as the colour reads back from a style sheet.
+  return QColor::fromRgba(QColor::fromHslF(h, s, static_cast<float>(lightness), a).rgba());
 }
 
 }  // namespace

@@ -43,11 +43,7 @@ void DetailPage::showEditState(const EditState& state) {
   edit_.cancel->setEnabled(state.editing);
   edit_.save->setBusy(state.saving);
   edit_.save->setEnabled(state.canSave && !state.saving);
-  if (edit_.error) {
-    edit_.error->setText(state.error);
-    edit_.error->setToolTip(state.error);
-    edit_.error->setVisible(!state.error.isEmpty() && !Screen::isPhone());
-  }
+  edit_.setError(state.error);  // and lays the bar out for the window
   edit_.footer->setVisible(!Screen::isPhone() || state.editing);
 }
 

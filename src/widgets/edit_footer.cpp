@@ -3,8 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 
 #include "widgets/content_frame.h"
+#include "widgets/screen.h"
 #include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 
@@ -18,13 +20,27 @@ constexpr int kDetailButtonWidth = 140;
 const QString kCancel = QStringLiteral("Cancel Changes");
 const QString kSave = QStringLiteral("Save Changes");
 
+// "Cancel Changes": as wide as asked where there is room, and no wider than
+// its label needs where there is none, like Save beside it; never wider, so
+// a phone's bar spreads the buttons instead of stretching them.
+class CancelButton : public QPushButton {
+ public:
+  CancelButton(int preferredWidth, QWidget* parent) : QPushButton(kCancel, parent), preferredWidth_(preferredWidth) {
+    setSizePolicy(QSizePolicy::Maximum, sizePolicy().verticalPolicy());
+  }
+  QSize sizeHint() const override { return QPushButton::sizeHint().expandedTo(QSize(preferredWidth_, 0)); }
+  QSize minimumSizeHint() const override { return QPushButton::sizeHint(); }
+
+ private:
+  int preferredWidth_;
+};
+
 void styleDetail(QPushButton* cancel, BusyButton* save) {
   cancel->setObjectName(QStringLiteral("cancelChangesButton"));
   save->setObjectName(QStringLiteral("saveChangesButton"));
   setStyleState(cancel, "look", QStringLiteral("outlined"));
   setStyleState(save, "look", QStringLiteral("filled"));
-  cancel->setMinimumWidth(kDetailButtonWidth);
-  save->setMinimumWidth(kDetailButtonWidth);
+  save->setPreferredWidth(kDetailButtonWidth);
 }
 
 void styleAdmin(QPushButton* cancel, BusyButton* save) {
@@ -33,14 +49,18 @@ void styleAdmin(QPushButton* cancel, BusyButton* save) {
   // Room for the label, the spinner before it and the sheet's padding: the
   // button's own size hint does not count the label it lays out itself.
   save->setMinimumWidth(save->layout()->sizeHint().width() + kSpinnerSize + kButtonPadding);
+  save->setSizePolicy(QSizePolicy::Maximum, save->sizePolicy().verticalPolicy());
 }
 
 QLabel* errorLine(QWidget* parent) {
   auto* error = new QLabel(parent);
   error->setObjectName(QStringLiteral("footerError"));
   error->setTextFormat(Qt::PlainText);
-  // A long message is cut rather than widening the window.
+  // A long message is cut rather than widening the window; it takes the
+  // room the status leaves and ends next to the buttons.
   error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  error->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  error->hide();
   return error;
 }
 
@@ -56,19 +76,40 @@ EditFooter buildEditFooter(const EditFooterSpec& spec) {
     parts.error = errorLine(actions);
     row->addWidget(parts.error, 1);
   }
-  parts.cancel = new QPushButton(kCancel, actions);
+  const bool detail = spec.look == EditFooterLook::detail;
+  parts.cancel = new CancelButton(detail ? kDetailButtonWidth : 0, actions);
   parts.cancel->setAccessibleName(kCancel);
   parts.save = new BusyButton(kSave, {}, kSpinnerSize, actions);
   parts.save->setAccessibleName(kSave);
-  if (spec.look == EditFooterLook::detail) {
+  if (detail) {
     styleDetail(parts.cancel, parts.save);
   } else {
     styleAdmin(parts.cancel, parts.save);
   }
   row->addWidget(parts.cancel);
+  parts.spread = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+  row->addSpacerItem(parts.spread);
   row->addWidget(parts.save);
   parts.footer = new ContentFooter(spec.status, actions, spec.onlineOnly);
   return parts;
+}
+
+void EditFooter::setError(const QString& text) const {
+  if (error) {
+    error->setText(text);
+    error->setToolTip(text);
+    error->setAccessibleName(text);
+  }
+  arrange(Screen::isPhone());
+}
+
+void EditFooter::arrange(bool phone) const {
+  const bool errorShown = error && !error->text().isEmpty() && !phone;
+  if (error) error->setVisible(errorShown);
+  spread->changeSize(0, 0, phone ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
+  save->parentWidget()->layout()->invalidate();
+  // The reason needs the bar's free width, as the phone's spread buttons do.
+  footer->setActionSpansBar(phone || errorShown);
 }
 
 }  // namespace veltrix

@@ -151,11 +151,19 @@ void BusyButton::setLabel(const QString& text) {
 
 // The label is a child, not the button's text, which the button's own hint
 // measures: without this the button would clip it.
-QSize BusyButton::sizeHint() const { return QPushButton::sizeHint().expandedTo(layout()->sizeHint()); }
+QSize BusyButton::contentSize() const { return QPushButton::sizeHint().expandedTo(layout()->sizeHint()); }
 
-QSize BusyButton::minimumSizeHint() const {
-  return QPushButton::minimumSizeHint().expandedTo(layout()->minimumSize());
+QSize BusyButton::sizeHint() const { return contentSize().expandedTo(QSize(preferredWidth_, 0)); }
+
+void BusyButton::setPreferredWidth(int width) {
+  preferredWidth_ = width;
+  // Shrinks to its content but never grows past the width: its own row
+  // of label and spinner would otherwise claim a bar's free room.
+  setSizePolicy(QSizePolicy::Maximum, sizePolicy().verticalPolicy());
+  updateGeometry();
 }
+
+QSize BusyButton::minimumSizeHint() const { return contentSize().expandedTo(layout()->minimumSize()); }
 
 QString BusyButton::label() const { return label_->text(); }
 

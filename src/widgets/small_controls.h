@@ -78,12 +78,18 @@ class BusyButton : public QPushButton {
   bool isBusy() const { return busy_; }
   void setLabel(const QString& text);
   QString label() const;
+  // As wide as this where there is room, else no wider than its content
+  // (a fixed minimum would hold a narrowing window wide); never wider.
+  void setPreferredWidth(int width);
   // Wide enough for the label, the spinner and the icon it holds.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  private:
+  QSize contentSize() const;
+
   bool busy_ = false;
+  int preferredWidth_ = 0;
   ProgressSpinner* spinner_;
   QLabel* label_;
   QLabel* trailing_;

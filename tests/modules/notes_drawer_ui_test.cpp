@@ -738,5 +738,29 @@ TEST_F(NotesUiTest, TheCopyIconCrossFadesToTheCheckAndBack) {
   delete g;
 }
 
+class PhotoTiles : public TempDirTest {};
+
+// A photo still uploading is dimmed by a grey 20 percent darker than the
+// grey of the rest; a fraction of a percent would leave it that plain grey.
+TEST_F(PhotoTiles, APendingPhotoIsDimmedAndAnUploadedOneIsNot) {
+  QImage white(32, 32, QImage::Format_RGB32);
+  white.fill(Qt::white);
+  const QString path = tempFile(QStringLiteral("white.png"));
+  ASSERT_TRUE(white.save(path));
+  PhotoGridModel model(32);
+  model.setDarkenPending(true);
+  api::PreviewImageModel uploaded{.id = QStringLiteral("a"), .thumbnailPath = path, .uploadStatus = SyncStatus::synced};
+  api::PreviewImageModel pending = uploaded;
+  pending.id = QStringLiteral("b");
+  pending.uploadStatus = SyncStatus::pending;
+  model.setPhotos({uploaded, pending});
+  const auto centre = [&](int row) {
+    return model.data(model.index(row), Qt::DecorationRole).value<QPixmap>().toImage().pixelColor(16, 16);
+  };
+  EXPECT_EQ(centre(0).rgb(), QColor(Qt::white).rgb());
+  const QColor dimmed = centre(1);
+  EXPECT_NEAR(dimmed.toHsl().lightnessF(), QColor(0x9E, 0x9E, 0x9E).toHsl().lightnessF() - 0.20, 0.01);
+}
+
 }  // namespace
 }  // namespace veltrix::test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../widgets/footer_check.h"
 #include "admin_fixture.h"
 #include "core/async.h"
 #include "modules/teams/team_dialogs.h"
@@ -272,6 +273,16 @@ TEST_F(TeamsPageTest, AddMemberSendsTheFieldRole) {
   EXPECT_EQ(service.last().queryValue(QStringLiteral("assignment_role")), QStringLiteral("1"));
   ASSERT_TRUE(waitUntil([&] { return view->memberList()->rowCount() == 1; }));
   EXPECT_TRUE(view->memberList()->rowText(0).contains(QStringLiteral("Bob Young")));
+}
+
+// Renaming a team is its edit: the footer follows it and the window size.
+TEST_F(TeamsPageTest, TheFooterSpreadsItsButtonsOnAPhoneAndShowsThereOnlyWhileEditing) {
+  selectTeam(QStringLiteral("Framing"));
+  const auto setEditing = [&](bool on) {
+    if (on != controller->isEditing.get()) controller->toggleEditing();
+  };
+  test::expectFooterFollowsWindowSize(view.get(), {view->footer(), view->cancelButton(), view->saveButton()},
+                                      setEditing);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../widgets/accessibility_check.h"
+#include "../widgets/footer_check.h"
 #include "admin_fixture.h"
 #include "core/async.h"
 #include "modules/users/user_add_dialog.h"
@@ -174,6 +175,23 @@ TEST_F(UsersViewTest, RefusedCreationShowsTheMessage) {
   EXPECT_FALSE(run(dialog.saveUser()));
   EXPECT_EQ(dialog.state.errorText.get(), kAddUserFailed);
   EXPECT_TRUE(dialog.state.enable.get());
+}
+
+// Any pending change is the users page's edit: the footer follows it and
+// the window size.
+TEST_F(UsersViewTest, TheFooterSpreadsItsButtonsOnAPhoneAndShowsThereOnlyWhileEditing) {
+  service.on("GET", QStringLiteral("/user/config"), FakeResponse::json(config(201, "Grace", {3})));
+  run(controller->selectUser(view->shownUsers().front()));
+  ASSERT_NE(view->emailField(), nullptr);
+  const auto setEditing = [&](bool on) {
+    if (on) {
+      controller->onEmailChanged(QStringLiteral("changed@example.com"));
+    } else {
+      controller->endEditing();
+    }
+  };
+  test::expectFooterFollowsWindowSize(view.get(), {view->footer(), view->cancelButton(), view->saveButton()},
+                                      setEditing);
 }
 
 }  // namespace

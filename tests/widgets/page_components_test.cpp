@@ -21,6 +21,7 @@
 #include "widgets/content_frame.h"
 #include "widgets/detail_body.h"
 #include "widgets/detail_row.h"
+#include "widgets/edit_footer.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/scroll_behavior.h"
 #include "widgets/screen.h"
@@ -102,6 +103,39 @@ TEST_F(FooterTest, ActionsThatDoNotNeedTheNetworkStayWhileOffline) {
   ContentFooter footer({}, action, false);
   EXPECT_FALSE(footer.showsOfflineNotice());
   EXPECT_FALSE(action->isHidden());
+}
+
+// The reason a save failed sits before the buttons in the room the status
+// leaves, whole when there is room; a phone's bar holds only the buttons.
+TEST(EditFooterView, AFailedSavesReasonTakesTheFreeRoomAndAPhoneLeavesItOut) {
+  const QString reason = QStringLiteral("Failed to update builder.");
+  struct SizeCase {
+    QSize window;
+    bool phone;
+  };
+  const SizeCase cases[] = {{{1000, 700}, false}, {{400, 800}, true}, {{700, 600}, false}};
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  const EditFooter edit = buildEditFooter({.status = QStringLiteral("Last updated: N/A"), .errorLine = true});
+  column->addWidget(edit.footer);
+  setRootWindow(&window);
+  window.show();
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.window.width());
+    window.resize(c.window);
+    ASSERT_TRUE(test::waitUntil([&] { return Screen::isPhone() == c.phone; }));
+    edit.setError(reason);
+    QApplication::processEvents();
+    EXPECT_EQ(edit.error->isVisible(), !c.phone);
+    if (!c.phone) {
+      EXPECT_GE(edit.error->width(), edit.error->fontMetrics().horizontalAdvance(reason));
+      EXPECT_LT(edit.error->geometry().right(), edit.cancel->geometry().left());
+    }
+    edit.setError({});
+    QApplication::processEvents();
+    EXPECT_FALSE(edit.error->isVisible());
+  }
+  setRootWindow(nullptr);
 }
 
 TEST(DetailItemView, LabelWidthIsAThirdWithinItsLimits) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
 
 #include "widgets/colors.h"
 #include "widgets/data_grid_style.h"
+#include "widgets/style_sheet.h"
 
 namespace veltrix {
 namespace {
@@ -122,6 +125,46 @@ TEST_F(ThemeSwitch, DataGridStylesAndConfiguration) {
   applyDataGridConfig(&dashboardTable, dataGridConfig(nullptr, true));
   EXPECT_EQ(dashboardTable.horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
 }
+
+// Sheet colours a step of HSL lightness away from another colour. The
+// helpers take the step in percent, so a step written as a fraction would
+// leave the colour as it was.
+struct LightnessStep {
+  const char* slot;
+  const char* baseSlot;  // null: the fixed base colour
+  QColor fixedBase;
+  double step;  // in lightness, -1..1
+};
+
+double lightnessOf(const QColor& color) { return color.toHsl().lightnessF(); }
+
+class SheetLightnessSteps : public ::testing::TestWithParam<ThemeMode> {
+ protected:
+  void TearDown() override { GlobalTheme::setThemeMode(ThemeMode::dark); }
+};
+
+TEST_P(SheetLightnessSteps, DerivedColoursSitTheirStepFromTheirBase) {
+  const LightnessStep steps[] = {
+      {"cardSectionInner", "cardSection", {}, 0.05},
+      {"overdueText", "bodyText", {}, -0.25},
+      {"noteSend", nullptr, QColor::fromRgba(0xFF2DA280), -0.06},
+      {"uploadHover", "card", {}, 0.05},
+  };
+  GlobalTheme::setThemeMode(GetParam());
+  const auto colors = sheetColors();
+  for (const LightnessStep& step : steps) {
+    const QColor derived = colors.value(QString::fromUtf8(step.slot));
+    const QColor base = step.baseSlot ? colors.value(QString::fromUtf8(step.baseSlot)) : step.fixedBase;
+    ASSERT_TRUE(derived.isValid() && base.isValid()) << step.slot;
+    EXPECT_NE(derived.rgba(), base.rgba()) << step.slot << " is its base colour";
+    const double expected = std::clamp(lightnessOf(base) + step.step, 0.0, 1.0);
+    EXPECT_NEAR(lightnessOf(derived), expected, 0.01) << step.slot;
+    EXPECT_EQ(derived.alpha(), base.alpha()) << step.slot;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLooks, SheetLightnessSteps, ::testing::Values(ThemeMode::light, ThemeMode::dark),
+                         [](const auto& info) { return info.param == ThemeMode::light ? "light" : "dark"; });
 
 }  // namespace
 }  // namespace veltrix

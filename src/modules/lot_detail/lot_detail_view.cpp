@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSpacerItem>
 #include <QToolButton>
 
 #include "api/veltrix_api.h"
@@ -21,6 +20,7 @@
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
 #include "widgets/detail_body.h"
+#include "widgets/edit_footer.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
@@ -32,9 +32,7 @@ namespace veltrix {
 
 namespace {
 
-constexpr int kMargin = 8;
 constexpr int kHeaderIconSize = 18;
-constexpr int kButtonWidth = 140;
 constexpr int kInfoShare = 4;
 constexpr int kStatusShare = 2;
 const QString kNotFound = QStringLiteral("Lot not found or it may have been removed.");
@@ -42,18 +40,6 @@ const QString kDeleteText =
     QStringLiteral("Are you sure you want to delete this lot and any related tasks? This action is permanent.");
 
 bool deletable(const std::optional<db::JobSiteGridData>& lot) { return lot && lot->noteCount == 0; }
-
-// A footer button 140 wide where there is room, and no wider than its
-// label needs where there is none: a fixed minimum would hold a window wider
-// than a phone before the page could take its phone form.
-class FooterButton : public QPushButton {
- public:
-  FooterButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
-    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
-  }
-  QSize sizeHint() const override { return QPushButton::sizeHint().expandedTo(QSize(kButtonWidth, 0)); }
-  QSize minimumSizeHint() const override { return QPushButton::sizeHint(); }
-};
 
 void startDeleteDialog(const QString& id) {
   auto open = [](QString lotId) -> QCoro::Task<> {
@@ -95,44 +81,27 @@ QWidget* LotDetailView::buildHeader() {
 }
 
 QWidget* LotDetailView::buildFooter() {
-  auto* actions = new QWidget;
-  auto* row = new QHBoxLayout(actions);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(kMargin);
-  auto* error = new QLabel(actions);
-  error->setObjectName(QStringLiteral("lotSaveError"));
-  error->hide();
-  saveError_ = error;
-  row->addWidget(error);
-  auto* cancel = new FooterButton(QStringLiteral("Cancel Changes"), actions);
-  cancel->setObjectName(QStringLiteral("cancelChangesButton"));
-  cancel->setAccessibleName(QStringLiteral("Cancel Changes"));
-  auto* save = new FooterButton(QStringLiteral("Save Changes"), actions);
-  save->setObjectName(QStringLiteral("saveChangesButton"));
-  save->setAccessibleName(QStringLiteral("Save Changes"));
-  row->addWidget(cancel);
-  // Empty but on a phone, where it pushes the two buttons to the footer's ends.
-  spread_ = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
-  row->addSpacerItem(spread_);
-  row->addWidget(save);
+  edit_ = buildEditFooter({.status = controller_->displayDateUpdated(), .errorLine = true});
+  // The reason a save failed reads as an error here, not as a warning.
+  edit_.error->setObjectName(QStringLiteral("lotSaveError"));
   std::weak_ptr<LotDetailController> weak = controller_;
-  connect(cancel, &QPushButton::clicked, this, [weak] {
+  connect(edit_.cancel, &QPushButton::clicked, this, [weak] {
     if (auto c = weak.lock()) c->endEditing();
   });
-  connect(save, &QPushButton::clicked, this, [weak] {
+  connect(edit_.save, &QPushButton::clicked, this, [weak] {
     auto run = [](std::shared_ptr<LotDetailController> c) -> QCoro::Task<> {
       auto saving = c->saveJobSite();
       co_await std::move(saving);
     };
     if (auto c = weak.lock()) spawn(run(c));
   });
-  cancel_ = cancel;
-  save_ = save;
-  actions_ = actions;
-  footer_ = new ContentFooter(controller_->displayDateUpdated(), actions, false);
-  footer_->setObjectName(QStringLiteral("lotDetailFooter"));
-  return footer_;
+  edit_.footer->setObjectName(QStringLiteral("lotDetailFooter"));
+  return edit_.footer;
 }
+
+QWidget* LotDetailView::cancelButton() const { return edit_.cancel; }
+
+QWidget* LotDetailView::saveButton() const { return edit_.save; }
 
 QWidget* LotDetailView::buildBody() {
   bodyHolder_ = new QWidget;
@@ -204,15 +173,13 @@ void LotDetailView::refreshFooter() {
   const bool phone = Screen::isPhone();
   // A phone's footer is the two buttons at its ends, with no room for the
   // time of the last update.
-  footer_->setStatus(phone ? QString() : controller_->displayDateUpdated());
-  spread_->changeSize(0, 0, phone ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
-  actions_->layout()->invalidate();
-  footer_->setActionSpansBar(phone);
-  cancel_->setVisible(editing);
-  cancel_->setEnabled(editing);
-  save_->setVisible(controller_->jobSite.get().has_value());
-  save_->setEnabled(controller_->canSave.get());
-  footer_->setVisible(!Screen::isPhone() || editing);
+  edit_.footer->setStatus(phone ? QString() : controller_->displayDateUpdated());
+  edit_.arrange(phone);
+  edit_.cancel->setVisible(editing);
+  edit_.cancel->setEnabled(editing);
+  edit_.save->setVisible(controller_->jobSite.get().has_value());
+  edit_.save->setEnabled(controller_->canSave.get());
+  edit_.footer->setVisible(!phone || editing);
 }
 
 void LotDetailView::resizeEvent(QResizeEvent* event) {
@@ -236,11 +203,7 @@ void LotDetailView::bindController() {
   const auto footer = [this](const bool&) { refreshFooter(); };
   c.isEditing.watch(this, footer);
   c.canSave.watch(this, footer);
-  c.saveError.watch(this, [this](const QString& text) {
-    static_cast<QLabel*>(saveError_)->setText(text);
-    saveError_->setAccessibleName(text);
-    saveError_->setVisible(!text.isEmpty());
-  });
+  c.saveError.watch(this, [this](const QString& text) { edit_.setError(text); });
   lotChanged(c.jobSite.get());
 }
 

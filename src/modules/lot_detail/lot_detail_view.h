@@ -11,11 +11,11 @@
 #include <QPointer>
 #include <QWidget>
 
-class QSpacerItem;
-
 #include <memory>
 
 #include <qcoro/qcorotask.h>
+
+#include "widgets/edit_footer.h"
 
 namespace veltrix {
 
@@ -36,11 +36,11 @@ class LotDetailView : public QWidget {
   LotGridDrawer* notesDrawer() const { return drawer_; }
 
   ContentDetailHeader* header() const { return header_; }
-  ContentFooter* footer() const { return footer_; }
+  ContentFooter* footer() const { return edit_.footer; }
   QWidget* deleteButton() const { return delete_; }
   QWidget* phoneDeleteButton() const { return phoneDelete_; }
-  QWidget* cancelButton() const { return cancel_; }
-  QWidget* saveButton() const { return save_; }
+  QWidget* cancelButton() const;
+  QWidget* saveButton() const;
   QWidget* notFound() const { return notFound_; }
   InfoSection* infoSection() const { return info_; }
   StatusSection* statusSection() const { return status_; }
@@ -66,14 +66,9 @@ class LotDetailView : public QWidget {
 
   std::shared_ptr<LotDetailController> controller_;
   ContentDetailHeader* header_ = nullptr;
-  ContentFooter* footer_ = nullptr;
   QWidget* delete_ = nullptr;
   QWidget* phoneDelete_ = nullptr;
-  QWidget* cancel_ = nullptr;
-  QWidget* save_ = nullptr;
-  QWidget* saveError_ = nullptr;
-  QWidget* actions_ = nullptr;
-  QSpacerItem* spread_ = nullptr;
+  EditFooter edit_;
   QWidget* bodyHolder_ = nullptr;
   QPointer<QWidget> notFound_;
   QPointer<DetailBody> lotBody_;

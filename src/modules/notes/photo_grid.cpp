@@ -17,7 +17,8 @@
 namespace veltrix {
 
 namespace {
-constexpr double kPendingDarken = 0.20;
+// A tile whose photo is still uploading is dimmed by 20 percent lightness.
+constexpr double kPendingDarken = 20;
 }
 
 PhotoGridModel::PhotoGridModel(int tileSize, QObject* parent) : QAbstractListModel(parent), tileSize_(tileSize) {}
