@@ -46,6 +46,7 @@ void BodyPipe::stopReading() {
   stopped_ = true;
   pieces_.clear();
   waiting_ = 0;
+  arrived_.notify_all();
   wakeClientLocked();
 }
 
@@ -59,9 +60,9 @@ void BodyPipe::wakeClientLocked() {
 
 QByteArray BodyPipe::next() {
   std::unique_lock lock(mutex_);
-  arrived_.wait(lock, [this] { return !pieces_.empty() || finished_ || failed_; });
+  arrived_.wait(lock, [this] { return !pieces_.empty() || finished_ || failed_ || stopped_; });
   if (failed_) throw BodyBrokenError();
-  if (pieces_.empty()) return {};
+  if (pieces_.empty() || stopped_) return {};
   QByteArray piece = std::move(pieces_.front());
   pieces_.pop_front();
   waiting_ -= piece.size();

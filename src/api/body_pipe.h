@@ -59,7 +59,8 @@ class BodyPipe final : public BodySink {
   // Bytes waiting for the reader; any thread.
   qsizetype waitingBytes();
   // The reader gives up: what arrives from now on is dropped, so the client
-  // reads the answer to its end without holding it. Any thread.
+  // reads the answer to its end without holding it, and a read waiting for
+  // the next piece sees the end. Any thread.
   void stopReading();
 
  private:

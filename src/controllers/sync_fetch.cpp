@@ -33,7 +33,8 @@ QCoro::Task<std::shared_ptr<const SyncResponse>> decodeSyncAnswer(std::shared_pt
                                                                   std::shared_ptr<api::BodyPipe> body) {
   auto decode = [stream = std::move(stream), body = std::move(body)] {
     try {
-      return stream->decode(body->stream());
+      const auto abandon = [&body] { body->stopReading(); };
+      return stream->decode(body->stream(), abandon);
     } catch (...) {
       body->stopReading();
       throw;

@@ -1,10 +1,11 @@
 #pragma once
-// The sync answer decoded on a worker thread as a stream. When the answer's
-// first result says it is "initial" before its first list, the records of
-// its lists are converted to rows on that worker and handed to the database
-// worker in chunks while the rest is still being decoded, so decoded records
-// never pile up and the two workers run side by side. Everything else is
-// decoded whole, as before.
+// The sync answer decoded on a worker thread as a stream, its JSON text
+// parsed on a thread of its own beside it. When the answer's first result
+// says it is "initial" before its first list, the records of its lists are
+// encoded as rows on the decoding worker and handed to the database worker
+// in chunks while the rest is still being decoded, so decoded records never
+// pile up and the three threads run side by side. Everything else is decoded
+// whole, as before.
 //
 // The streamed result is still written in one transaction, and that
 // transaction commits only once the whole answer has decoded: an answer that
@@ -18,6 +19,7 @@
 
 #include <QFuture>
 
+#include <functional>
 #include <istream>
 #include <memory>
 #include <stdexcept>
@@ -48,8 +50,11 @@ class SyncStream {
   // streamed lists of the first result are empty. Throws what reading a
   // SyncResponse throws (wire::DeserializationError, wire::FormatError),
   // std::runtime_error for an empty body, SyncStreamCancelled after cancel(),
-  // or what reading the body throws.
-  std::shared_ptr<const SyncResponse> decode(std::istream& body);
+  // or what reading the body throws. The text is read on a thread of its
+  // own; when the decoding stops before the body's end, `abandonBody` is
+  // called before waiting for that thread, and must end a read that waits
+  // for more of the body.
+  std::shared_ptr<const SyncResponse> decode(std::istream& body, const std::function<void()>& abandonBody = {});
 
   // Whether the first result streams: known once its first list begins, or
   // at the latest when the decoding ends.

@@ -1,7 +1,9 @@
 #pragma once
 // Column kinds: how a field's program value is written to and read from
 // SQLite, and how it prints. A converted kind wraps a converter with
-// `Value`, `kSqlType`, `toSql`, `fromSql` and `text`.
+// `Value`, `kSqlType`, `toSql`, `fromSql` and `text`. `bind` writes to any
+// parameter sink with bindNull, bindInt and bindText: a prepared statement,
+// or rows encoded ahead of the write (EncodedRows).
 
 #include "database/result_row.h"
 #include "database/sql_value.h"
@@ -23,8 +25,14 @@ QString sqlTypeName(SqlType type);
 [[noreturn]] void throwNullInColumn(const QString& column);
 
 namespace detail {
-inline void bindSql(Statement& st, int index, std::int64_t v) { st.bindInt(index, v); }
-inline void bindSql(Statement& st, int index, const QString& v) { st.bindText(index, v); }
+template <typename Sink>
+void bindSql(Sink& st, int index, std::int64_t v) {
+  st.bindInt(index, v);
+}
+template <typename Sink>
+void bindSql(Sink& st, int index, const QString& v) {
+  st.bindText(index, v);
+}
 inline SqlValue toSqlValue(std::int64_t v) { return v; }
 inline SqlValue toSqlValue(const QString& v) { return v; }
 template <typename S>
@@ -48,7 +56,8 @@ struct Text {
   static constexpr bool kNullable = false;
   static constexpr bool kConverted = false;
   static SqlValue toSql(const Type& v) { return v; }
-  static void bind(Statement& st, int i, const Type& v) { st.bindText(i, v); }
+  template <typename Sink>
+  static void bind(Sink& st, int i, const Type& v) { st.bindText(i, v); }
   static Type read(const ResultRow& row, int i) { return row.textAt(i); }
   static QString text(const Type& v) { return v; }
   static bool isNull(const Type&) { return false; }
@@ -60,7 +69,8 @@ struct Int {
   static constexpr bool kNullable = false;
   static constexpr bool kConverted = false;
   static SqlValue toSql(const Type& v) { return v; }
-  static void bind(Statement& st, int i, const Type& v) { st.bindInt(i, v); }
+  template <typename Sink>
+  static void bind(Sink& st, int i, const Type& v) { st.bindInt(i, v); }
   static Type read(const ResultRow& row, int i) { return row.intAt(i); }
   static QString text(const Type& v) { return QString::number(v); }
   static bool isNull(const Type&) { return false; }
@@ -73,7 +83,8 @@ struct Bool {
   static constexpr bool kNullable = false;
   static constexpr bool kConverted = false;
   static SqlValue toSql(const Type& v) { return std::int64_t(v ? 1 : 0); }
-  static void bind(Statement& st, int i, const Type& v) { st.bindInt(i, v ? 1 : 0); }
+  template <typename Sink>
+  static void bind(Sink& st, int i, const Type& v) { st.bindInt(i, v ? 1 : 0); }
   static Type read(const ResultRow& row, int i) { return row.intAt(i) != 0; }
   static QString text(const Type& v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
   static bool isNull(const Type&) { return false; }
@@ -87,7 +98,8 @@ struct Converted {
   static constexpr bool kNullable = false;
   static constexpr bool kConverted = true;
   static SqlValue toSql(const Type& v) { return detail::toSqlValue(Converter::toSql(v)); }
-  static void bind(Statement& st, int i, const Type& v) { detail::bindSql(st, i, Converter::toSql(v)); }
+  template <typename Sink>
+  static void bind(Sink& st, int i, const Type& v) { detail::bindSql(st, i, Converter::toSql(v)); }
   static Type read(const ResultRow& row, int i) { return Converter::fromSql(detail::readSql<Sql>(row, i)); }
   static QString text(const Type& v) { return Converter::text(v); }
   static bool isNull(const Type&) { return false; }
@@ -101,7 +113,8 @@ struct Nullable {
   static constexpr bool kNullable = true;
   static constexpr bool kConverted = Inner::kConverted;
   static SqlValue toSql(const Type& v) { return v ? Inner::toSql(*v) : SqlValue(SqlNull{}); }
-  static void bind(Statement& st, int i, const Type& v) {
+  template <typename Sink>
+  static void bind(Sink& st, int i, const Type& v) {
     if (v) Inner::bind(st, i, *v);
     else st.bindNull(i);
   }

@@ -81,6 +81,11 @@ void Statement::bindText(int index, const QString& value) {
   if (rc != SQLITE_OK) fail(rc);
 }
 
+void Statement::bindUtf8(int index, std::string_view text) {
+  const int rc = sqlite3_bind_text64(stmt_, index, text.data(), sqlite3_uint64(text.size()), SQLITE_STATIC, SQLITE_UTF8);
+  if (rc != SQLITE_OK) fail(rc);
+}
+
 void Statement::bind(int index, const SqlValue& value) {
   int rc = SQLITE_OK;
   switch (value.index()) {

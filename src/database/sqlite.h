@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -51,6 +52,9 @@ class Statement {
   void bindNull(int index);
   void bindInt(int index, std::int64_t value);
   void bindText(int index, const QString& value);
+  // UTF-8 text that is not copied: it must stay unchanged until the
+  // statement is reset or the parameter bound again.
+  void bindUtf8(int index, std::string_view text);
   void bindAll(const std::vector<SqlValue>& values);
 
   // Advances to the next row; false when done.

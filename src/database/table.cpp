@@ -2,6 +2,8 @@
 
 #include <QStringBuilder>
 
+#include <optional>
+
 namespace veltrix::db {
 
 QString sqlTypeName(SqlType type) {
@@ -219,6 +221,34 @@ std::int64_t TableBase::insertIn(DbContext& context, const WriteCandidate& candi
   st->run();
   context.reportUpdate({info_->name, UpdateKind::Insert});
   return context.connection().lastInsertRowid();
+}
+
+void TableBase::insertEncodedIn(DbContext& context, const EncodedRows& rows) const {
+  if (rows.empty()) return;
+  // Rows of one shape follow each other: their checks and statement are
+  // looked up once per run of that shape.
+  std::optional<StatementLease> st;
+  std::uint64_t shapeWritten = 0;
+  std::uint64_t shapeNulls = 0;
+  for (const EncodedRows::Row& row : rows.rows()) {
+    if (!st || row.written != shapeWritten || row.nulls != shapeNulls) {
+      WriteCandidate masks;
+      masks.written = row.written;
+      masks.nulls = row.nulls;
+      auto failures = validate(masks, true);
+      if (!failures.empty()) throw InvalidDataError(info_->name, std::move(failures));
+      if (!st || row.written != shapeWritten) {
+        st.reset();
+        st.emplace(context.prepared(insertSql(row.written, {})));
+      }
+      shapeWritten = row.written;
+      shapeNulls = row.nulls;
+    }
+    rows.bindRow(row, **st);
+    (*st)->run();
+    (*st)->reset();
+  }
+  context.reportUpdate({info_->name, UpdateKind::Insert});
 }
 
 std::int64_t TableBase::updateIn(DbContext& context, const WriteCandidate& candidate, const QString& where,

@@ -5,6 +5,7 @@
 // statements are derived (see table_macros.h).
 
 #include "database/column.h"
+#include "database/encoded_rows.h"
 #include "database/query.h"
 #include "database/value.h"
 
@@ -93,6 +94,8 @@ struct WriteCandidate {
   const void* object = nullptr;
   // Binds the written columns in column order from parameter 1.
   void (*bind)(const void* object, Statement& statement, std::uint64_t written) = nullptr;
+  // The same values, encoded ahead of the write.
+  void (*encode)(const void* object, EncodedRows& rows, std::uint64_t written) = nullptr;
 };
 
 // Name, columns and statements of one table; shared by its typed object.
@@ -118,6 +121,8 @@ class TableBase {
   // Worker-side writes; each reports its table.
   std::int64_t insertIn(DbContext& context, const WriteCandidate& candidate,
                         const ConflictTargets& upsertTargets = {}) const;
+  // Plain inserts of rows encoded ahead (see EncodedRows), in their order.
+  void insertEncodedIn(DbContext& context, const EncodedRows& rows) const;
   std::int64_t updateIn(DbContext& context, const WriteCandidate& candidate, const QString& where,
                         const std::vector<SqlValue>& whereArgs) const;
   std::int64_t deleteIn(DbContext& context, const QString& where, const std::vector<SqlValue>& whereArgs) const;
@@ -169,6 +174,12 @@ class TypedTable : public TableBase {
   template <typename Candidate>
   std::vector<IntegrityFailure> validateIntegrity(const Candidate& candidate, bool isInserting = false) const {
     return validate(Derived::candidate(candidate), isInserting);
+  }
+
+  // Adds the row to a block for insertEncodedIn; runs on any thread.
+  template <typename Candidate>
+  void encode(EncodedRows& rows, const Candidate& row) const {
+    rows.append(Derived::candidate(row));
   }
 
   // --- on the worker (inside jobs, transactions and batches)

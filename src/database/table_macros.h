@@ -11,6 +11,7 @@
 // In one source file (namespace veltrix::db):
 //   VELTRIX_DB_DEFINE_TABLE(DbSetting, "DbSetting", VELTRIX_DB_DBSETTING_COLUMNS, false, {})
 
+#include "database/encoded_rows.h"
 #include "database/table.h"
 
 #define VELTRIX_DB_DATA_FIELD(field, sql, Kind, constraint) Kind::Type field{};
@@ -116,11 +117,13 @@
     w.object = &d;                                                                                   \
     int i = 0;                                                                                       \
     COLUMNS(VELTRIX_DB_DATA_MASK)                                                                    \
-    w.bind = [](const void* object, ::veltrix::db::Statement& st, std::uint64_t written) {           \
+    static constexpr auto bindTo = [](const void* object, auto& st, std::uint64_t written) {       \
       const auto& d = *static_cast<const Name##Data*>(object);                                       \
       int i = 0, p = 1;                                                                              \
       COLUMNS(VELTRIX_DB_DATA_BIND)                                                                  \
     };                                                                                               \
+    w.bind = [](const void* o, ::veltrix::db::Statement& st, std::uint64_t wr) { bindTo(o, st, wr); }; \
+    w.encode = [](const void* o, ::veltrix::db::EncodedRows& st, std::uint64_t wr) { bindTo(o, st, wr); }; \
     return w;                                                                                        \
   }                                                                                                  \
   ::veltrix::db::WriteCandidate tables::Name::candidate(const Name##Companion& c) {                  \
@@ -128,11 +131,13 @@
     w.object = &c;                                                                                   \
     int i = 0;                                                                                       \
     COLUMNS(VELTRIX_DB_COMPANION_MASK)                                                               \
-    w.bind = [](const void* object, ::veltrix::db::Statement& st, std::uint64_t written) {           \
+    static constexpr auto bindTo = [](const void* object, auto& st, std::uint64_t written) {       \
       const auto& c = *static_cast<const Name##Companion*>(object);                                  \
       int i = 0, p = 1;                                                                              \
       COLUMNS(VELTRIX_DB_COMPANION_BIND)                                                             \
     };                                                                                               \
+    w.bind = [](const void* o, ::veltrix::db::Statement& st, std::uint64_t wr) { bindTo(o, st, wr); }; \
+    w.encode = [](const void* o, ::veltrix::db::EncodedRows& st, std::uint64_t wr) { bindTo(o, st, wr); }; \
     return w;                                                                                        \
   }                                                                                                  \
   QString Name##Data::toString() const {                                                             \

@@ -47,8 +47,8 @@ QLabel* fieldLabel(const QString& text, QWidget* parent) {
 }
 
 QPushButton* filledIconButton(const QString& text, char32_t icon, QWidget* parent) {
-  auto* button =
-      new QPushButton(glyphIcon(icon, GlobalTheme::theme().colorScheme.onPrimary, kButtonIconSize), text, parent);
+  auto* button = new QPushButton(text, parent);
+  setGlyphIcon(button, icon, lookColors::onPrimary, kButtonIconSize);
   button->setObjectName(QStringLiteral("filledButton"));
   button->setAccessibleName(text);
   return button;

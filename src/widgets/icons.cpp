@@ -3,8 +3,10 @@
 #include "controllers/note_glyph_codes.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 
 #include <map>
@@ -131,6 +133,15 @@ QLabel* glyphLabel(char32_t glyph, LookColor color, int size, int boxWidth, QWid
 void setGlyphIcon(QAbstractButton* button, char32_t glyph, LookColor color, int size) {
   button->setIcon(glyphIcon(glyph, color(), size));
   watchLook(button, [button, glyph, color, size] { button->setIcon(glyphIcon(glyph, color(), size)); });
+}
+
+QAction* addGlyphAction(QLineEdit* field, char32_t glyph, LookColor color, int size, QLineEdit::ActionPosition position) {
+  QAction* action = field->addAction(glyphIcon(glyph, color(), size), position);
+  QPointer<QAction> guard(action);
+  watchLook(field, [guard, glyph, color, size] {
+    if (guard) guard->setIcon(glyphIcon(glyph, color(), size));
+  });
+  return action;
 }
 
 }  // namespace veltrix

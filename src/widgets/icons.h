@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 
 #include "controllers/glyph_codes.h"
@@ -27,5 +28,7 @@ QLabel* glyphLabel(char32_t glyph, const QColor& color, int size, int boxWidth =
 QLabel* glyphLabel(char32_t glyph, LookColor color, int size, int boxWidth = 0, QWidget* parent = nullptr);
 // Gives the button the glyph in a colour of the current look, drawn again on each switch.
 void setGlyphIcon(QAbstractButton* button, char32_t glyph, LookColor color, int size);
+// Adds the glyph at the field's edge in a colour of the current look, drawn again on each switch.
+QAction* addGlyphAction(QLineEdit* field, char32_t glyph, LookColor color, int size, QLineEdit::ActionPosition position);
 
 }  // namespace veltrix

@@ -52,7 +52,7 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
   edit_->setObjectName(QStringLiteral("searchChooseEdit"));
   edit_->setMinimumHeight(kFieldHeight);
   edit_->setAccessibleName(hint_);
-  edit_->addAction(glyphIcon(glyphs::search, theme.disabledColor, 18), QLineEdit::TrailingPosition);
+  addGlyphAction(edit_, glyphs::search, lookColors::disabled, 18, QLineEdit::TrailingPosition);
   row->addWidget(edit_);
   setFocusProxy(edit_);
 
@@ -66,7 +66,7 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
   chipRow->addWidget(chipLabel_);
   chipDelete_ = new QToolButton(chip_);
   chipDelete_->setObjectName(QStringLiteral("choiceChipDelete"));
-  chipDelete_->setIcon(glyphIcon(glyphs::close, theme.bodyTextColor, 14));
+  setGlyphIcon(chipDelete_, glyphs::close, lookColors::bodyText, 14);
   chipDelete_->setToolTip(QStringLiteral("Remove"));
   chipDelete_->setAccessibleName(QStringLiteral("Remove"));
   chipRow->addWidget(chipDelete_);

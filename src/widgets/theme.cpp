@@ -337,6 +337,7 @@ namespace lookColors {
 QColor icon() { return GlobalTheme::theme().iconColor; }
 QColor bodyText() { return GlobalTheme::theme().bodyTextColor; }
 QColor disabled() { return GlobalTheme::theme().disabledColor; }
+QColor onPrimary() { return GlobalTheme::theme().colorScheme.onPrimary; }
 }  // namespace lookColors
 
 QColor getHeaderColor() {

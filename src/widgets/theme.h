@@ -190,6 +190,7 @@ namespace lookColors {
 QColor icon();
 QColor bodyText();
 QColor disabled();
+QColor onPrimary();
 }  // namespace lookColors
 
 // Background of page headers, section headers and dialog titles.

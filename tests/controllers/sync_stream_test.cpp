@@ -2,11 +2,17 @@
 // stand-in service and a real database file.
 
 #include "controllers/sync_service.h"
+#include "controllers/sync_stream.h"
+
+#include "api/body_pipe.h"
 
 #include "sync_fixture.h"
 #include "sync_samples.h"
 
 #include <gmock/gmock.h>
+
+#include <chrono>
+#include <future>
 
 namespace veltrix {
 namespace {
@@ -151,6 +157,35 @@ TEST_F(SyncStreamTest, AnAnswerWhoseConnectionBreaksAfterRowsWereWrittenStoresNo
   EXPECT_THAT(failure, ::testing::HasSubstr("Connection closed while receiving data"));
   EXPECT_FALSE(sync->isSyncing());
   expectSmallWorldKept();
+}
+
+TEST_F(SyncStreamTest, ADecodingThatFailsBeforeTheBodyEndsStopsReadingAndReturns) {
+  // A record that does not decode, and the rest of the answer never comes.
+  const std::string whole = answer({largeInitial(kT1, tasksOfManyLots(1))});
+  const std::string lotsKey = "\"job_sites\":[";
+  const std::string start = whole.substr(0, whole.find(lotsKey) + lotsKey.size()) + R"({"job_site_id":"one"},)";
+  auto body = std::make_shared<api::BodyPipe>();
+  body->take(QByteArray::fromStdString(start));
+  SyncStream stream(*db);
+  bool abandoned = false;
+  auto decoding = std::async(std::launch::async, [&] {
+    const auto abandon = [&] {
+      abandoned = true;
+      body->stopReading();
+    };
+    try {
+      stream.decode(body->stream(), abandon);
+    } catch (const std::exception& e) {
+      return std::string(e.what());
+    }
+    return std::string("(decoded)");
+  });
+  // Only a bound for a failing build: the decoding returns at once or never.
+  const bool returned = decoding.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  if (!returned) body->finish();
+  EXPECT_TRUE(returned);
+  EXPECT_THAT(decoding.get(), ::testing::HasSubstr("JobSite"));
+  EXPECT_TRUE(abandoned);
 }
 
 TEST_F(SyncStreamTest, AnInitialResultThatNamesItsTypeLateIsStoredAsAWhole) {

@@ -17,6 +17,7 @@
 #include "modules/teams/teams_view.h"
 #include "modules/users/users_controller.h"
 #include "modules/users/users_view.h"
+#include "widgets/screen.h"
 #include "widgets/watched_list_card.h"
 #include "widgets/theme.h"
 
@@ -75,18 +76,33 @@ class AdminScreenshots : public test::AdminPageTest {
     addTeamUser(3, 1, 204);
     auth->roles.set({UserRole::globalAdmin});
   }
+  // Each look at a desktop and a phone size, and a page built in the dark
+  // look after a switch to the light one.
   template <typename Controller, typename View>
   void shoot(const char* page, const std::function<void(Controller&, View&)>& prepare) {
+    const auto save = [&](View& view, const QString& name) {
+      test::spinFor(std::chrono::milliseconds(700));
+      EXPECT_TRUE(view.grab().save(folder() + QStringLiteral("/%1-%2.png").arg(QString::fromUtf8(page), name)));
+    };
     for (const auto& [mode, name] : {std::pair{ThemeMode::light, "light"}, std::pair{ThemeMode::dark, "dark"}}) {
       GlobalTheme::setThemeMode(mode);
       GlobalTheme::applyToApplication();
       auto controller = std::make_shared<Controller>();
       View view(controller);
+      setRootWindow(&view);
       view.resize(1400, 900);
       view.show();
       prepare(*controller, view);
-      test::spinFor(std::chrono::milliseconds(700));
-      EXPECT_TRUE(view.grab().save(folder() + QStringLiteral("/%1-%2.png").arg(QString::fromUtf8(page), QString::fromUtf8(name))));
+      save(view, QString::fromUtf8(name));
+      view.resize(400, 800);
+      save(view, QStringLiteral("phone-%1").arg(QString::fromUtf8(name)));
+      if (mode == ThemeMode::dark) {
+        view.resize(1400, 900);
+        GlobalTheme::setThemeMode(ThemeMode::light);
+        GlobalTheme::applyToApplication();
+        save(view, QStringLiteral("switched-to-light"));
+      }
+      setRootWindow(nullptr);
     }
   }
   QString folder() const {

@@ -324,10 +324,11 @@ QList<QByteArray> iconImages(QWidget* page) {
   return images;
 }
 
-TEST_F(OrgLayoutTest, TheBuilderDivisionAndMarketIconsFollowASwitchOfLook) {
+// A page open while the look changes shows the same icons, its search
+// field's among them, as one built in the new look.
+TEST_F(OrgLayoutTest, ThePagesIconsFollowASwitchOfLook) {
   for (const PageCase& c : pages()) {
     const std::string name = c.name;
-    if (name != "builder" && name != "division" && name != "market") continue;
     SCOPED_TRACE(name);
     resizeTo(1200);
     test::applyLook(ThemeMode::dark);
@@ -340,6 +341,7 @@ TEST_F(OrgLayoutTest, TheBuilderDivisionAndMarketIconsFollowASwitchOfLook) {
     QApplication::processEvents();
     const QList<QByteArray> switched = iconImages(shown);
     delete shown;
+    locator().remove<CommunityDetailController>(QStringLiteral("10"));
     locator().remove<AccountDetailController>(QStringLiteral("100"));
 
     QWidget* fresh = c.make();
@@ -349,6 +351,7 @@ TEST_F(OrgLayoutTest, TheBuilderDivisionAndMarketIconsFollowASwitchOfLook) {
     EXPECT_TRUE(waitUntil([&] { return iconImages(fresh).size() == switched.size(); }));
     const QList<QByteArray> light = iconImages(fresh);
     delete fresh;
+    locator().remove<CommunityDetailController>(QStringLiteral("10"));
     locator().remove<AccountDetailController>(QStringLiteral("100"));
     ASSERT_FALSE(light.isEmpty());
     EXPECT_NE(dark, light) << "the looks draw the same icons: the check could not tell";

@@ -56,11 +56,10 @@ QWidget* TeamsView::buildTeamList() {
   teamList_->watch<db::TeamListData>(controller_.getAvailableTeams(), [this](const std::vector<db::TeamListData>& rows) {
     teams_ = rows;
     teamList_->clearRows();
-    const ThemeData& theme = GlobalTheme::theme();
     for (const auto& team : rows) {
       QLabel* place = secondaryLabel(team.divisionName + u'\n' + team.marketName);
       place->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      QWidget* row = listRow(glyphs::teams, team.teamName, {place, glyphLabel(glyphs::chevronRight, theme.bodyTextColor, 16)});
+      QWidget* row = listRow(glyphs::teams, team.teamName, {place, glyphLabel(glyphs::chevronRight, lookColors::bodyText, 16)});
       teamList_->addRow(row, team.teamName + QStringLiteral(", ") + team.divisionName + QStringLiteral(", ") +
                                  team.marketName);
     }

@@ -52,7 +52,7 @@ QWidget* checkRow(char32_t icon, const QString& name, QCheckBox** box, QLabel** 
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(8, 2, 8, 2);
-  if (icon) layout->addWidget(glyphLabel(icon, GlobalTheme::theme().bodyTextColor, 18, 32, row));
+  if (icon) layout->addWidget(glyphLabel(icon, lookColors::bodyText, 18, 32, row));
   *box = new QCheckBox(name, row);
   QFont font = (*box)->font();
   font.setPixelSize(kLabelPixels);
@@ -132,7 +132,7 @@ QWidget* UsersView::buildUserList() {
   search_->setObjectName(QStringLiteral("userSearch"));
   search_->setPlaceholderText(QStringLiteral("Search Users"));
   search_->setAccessibleName(QStringLiteral("Search Users"));
-  QAction* searchIcon = search_->addAction(glyphIcon(glyphs::search, GlobalTheme::theme().bodyTextColor, 16), QLineEdit::LeadingPosition);
+  QAction* searchIcon = addGlyphAction(search_, glyphs::search, lookColors::bodyText, 16, QLineEdit::LeadingPosition);
   searchIcon->setText(QStringLiteral("Search Users"));
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { controller_.updateUserFilter(text); });
   userList_ = new WatchedListCard(QStringLiteral("Select User"), search_, glyphs::user,
@@ -168,7 +168,6 @@ void UsersView::watchUsers() {
 
 void UsersView::refreshRows() {
   userList_->clearRows();
-  const ThemeData& theme = GlobalTheme::theme();
   const std::int64_t selected = controller_.selectedConfig.get() ? controller_.selectedConfig.get()->user().userId() : -1;
   int selectedRow = -1;
   for (int i = 0; i < static_cast<int>(users_.size()); ++i) {
@@ -179,7 +178,7 @@ void UsersView::refreshRows() {
     if (controller_.isLoading.get() && controller_.selectedUserId.get() == user.userId) {
       end = new ProgressSpinner(16, 2);
     } else {
-      end = glyphLabel(glyphs::chevronRight, theme.bodyTextColor, 16);
+      end = glyphLabel(glyphs::chevronRight, lookColors::bodyText, 16);
     }
     userList_->addRow(listRow(glyphs::user, user.fullName, {email, end}), user.fullName + QStringLiteral(", ") + user.email);
     if (user.userId == selected) selectedRow = i;
