@@ -30,11 +30,16 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <sqlite3.h>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 #include <vector>
@@ -106,19 +111,46 @@ class TimeLedger {
   std::array<std::int64_t, kActivities> spent_{};
 };
 
+// The time SQLite reports for the claim statements themselves, commit
+// included, on the database worker: the rest of a claim's time is the way to
+// the worker and back. SQLite reports whole milliseconds; summed over hundreds
+// of claims that is still a fair estimate.
+class ClaimStatementClock {
+ public:
+  // On the worker, in a job.
+  void installOn(db::DbContext& c) {
+    sqlite3_trace_v2(c.connection().handle(), SQLITE_TRACE_PROFILE, &onProfile, this);
+  }
+  void reset() { ns_ = 0; }
+  std::int64_t ns() const { return ns_; }
+
+ private:
+  static int onProfile(unsigned, void* self, void* statement, void* ns) {
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (sql && std::strstr(sql, "RETURNING") && std::strstr(sql, "lock_time"))
+      static_cast<ClaimStatementClock*>(self)->ns_ += *static_cast<sqlite3_int64*>(ns);
+    return 0;
+  }
+  std::atomic<std::int64_t> ns_{0};
+};
+
 // One run's figures, per item in microseconds.
 struct RunFigures {
   double itemsPerSecond = 0;
   double inFlight = 0;
   double passWait = 0;
   double claim = 0;
+  // All claim statements on the worker, also those beside a request in flight.
+  double claimStatements = 0;
   double outcomeWrite = 0;
   double rest = 0;
+  // The machine's load (one minute) as the run ended: the figures follow it.
+  double load = 0;
   // Outside requests in flight and the pass's waits.
   double overhead() const { return claim + outcomeWrite + rest; }
 };
 
-RunFigures figuresOf(const std::array<std::int64_t, kActivities>& spentNs, int items) {
+RunFigures figuresOf(const std::array<std::int64_t, kActivities>& spentNs, std::int64_t claimStatementNs, int items) {
   const auto perItem = [&](Activity a) { return double(spentNs[std::size_t(a)]) / 1e3 / items; };
   std::int64_t wallNs = 0;
   for (const std::int64_t ns : spentNs) wallNs += ns;
@@ -127,8 +159,11 @@ RunFigures figuresOf(const std::array<std::int64_t, kActivities>& spentNs, int i
   figures.inFlight = perItem(Activity::inFlight);
   figures.passWait = perItem(Activity::passWait);
   figures.claim = perItem(Activity::claim);
+  figures.claimStatements = double(claimStatementNs) / 1e3 / items;
   figures.outcomeWrite = perItem(Activity::outcomeWrite);
   figures.rest = perItem(Activity::none);
+  double load[1] = {0};
+  if (getloadavg(load, 1) == 1) figures.load = load[0];
   return figures;
 }
 
@@ -139,9 +174,12 @@ std::map<std::pair<Journal, int>, std::vector<RunFigures>>& runsOf() {
 
 const char* journalName(Journal journal) {
   switch (journal) {
-    case Journal::asOpened: return "write-ahead log, synced at every commit (as opened)";
-    case Journal::rollback: return "rollback journal, synced at every commit";
-    case Journal::walSyncAtCheckpoint: return "write-ahead log, synced at checkpoints";
+    case Journal::asOpened:
+      return "write-ahead log, synced at every commit (as opened)";
+    case Journal::rollback:
+      return "rollback journal, synced at every commit";
+    case Journal::walSyncAtCheckpoint:
+      return "write-ahead log, synced at checkpoints";
   }
   return "";
 }
@@ -160,10 +198,11 @@ double worstGrowth(const std::vector<RunFigures>& small, const std::vector<RunFi
 }
 
 void printBreakdown(const char* label, const RunFigures& run) {
-  std::printf("    %-8s %7.0f us = claims %5.0f + outcome writes %5.0f + rest %5.0f   (beside: in flight %5.0f, "
-              "pass waits %5.0f; %.0f items/s)\n",
-              label, run.overhead(), run.claim, run.outcomeWrite, run.rest, run.inFlight, run.passWait,
-              run.itemsPerSecond);
+  std::printf(
+      "    %-8s %6.0f us = claims %5.0f + outcome writes %5.0f + rest %4.0f  (claim statements on the worker "
+      "%4.0f; beside: in flight %5.0f, pass waits %5.0f; %.0f items/s)\n",
+      label, run.overhead(), run.claim, run.outcomeWrite, run.rest, run.claimStatements, run.inFlight, run.passWait,
+      run.itemsPerSecond);
 }
 
 // Prints each journal's figures beside the aims.
@@ -184,7 +223,7 @@ void printAims() {
                 journal == Journal::asOpened ? "" : ", for comparison");
     for (const auto* runs : {&small, &large}) {
       std::printf("    %s queued, us per item by run:", runs == &small ? " 1,000" : "10,000");
-      for (const RunFigures& run : *runs) std::printf(" %.0f", run.overhead());
+      for (const RunFigures& run : *runs) std::printf(" %.0f (load %.1f)", run.overhead(), run.load);
       std::printf("\n");
     }
     std::printf("    worst run of each:\n");
@@ -227,9 +266,12 @@ class InFlightClock : public api::Interceptor {
 
 Activity activityOf(OutgoingDispatcher::Step step) {
   switch (step) {
-    case OutgoingDispatcher::Step::passWait: return Activity::passWait;
-    case OutgoingDispatcher::Step::claim: return Activity::claim;
-    case OutgoingDispatcher::Step::outcomeWrite: return Activity::outcomeWrite;
+    case OutgoingDispatcher::Step::passWait:
+      return Activity::passWait;
+    case OutgoingDispatcher::Step::claim:
+      return Activity::claim;
+    case OutgoingDispatcher::Step::outcomeWrite:
+      return Activity::outcomeWrite;
   }
   return Activity::none;
 }
@@ -271,12 +313,14 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
   }
   JobSiteResult::Builder accepted;
   accepted.success(true);
-  service.on("POST", QStringLiteral("/jobsite/update"),
-             test::FakeResponse::json(QByteArray::fromStdString(standardSerializers().toJson(accepted.build()).dump())));
+  service.on(
+      "POST", QStringLiteral("/jobsite/update"),
+      test::FakeResponse::json(QByteArray::fromStdString(standardSerializers().toJson(accepted.build()).dump())));
   locator().add<api::ApiSession>(std::make_shared<Session>());
   qputenv("VELTRIX_API_URL", service.baseUrl().toUtf8());
   auto api = api::getAppApi();
   TimeLedger ledger;
+  ClaimStatementClock claimStatements;
   api->client().addInterceptor(std::make_shared<InFlightClock>(ledger));
   locator().add<api::VeltrixApi>(api);
 
@@ -296,18 +340,20 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
         ledger.end(activityOf(step));
       }
     };
-    runToEnd(database->run<void>([journal](db::DbContext& c) {
+    runToEnd(database->run<void>([journal, &claimStatements](db::DbContext& c) {
+      claimStatements.installOn(c);
       if (journal == Journal::rollback) c.connection().exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
       if (journal == Journal::walSyncAtCheckpoint) c.connection().exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     }));
     queueLotUpdates(*database, dispatcher, items);
     ledger.reset();
+    claimStatements.reset();
     state.ResumeTiming();
 
     while (pendingCount(*database) > 0) runToEnd(dispatcher.executeOutgoingItems());
 
     state.PauseTiming();
-    runs.push_back(figuresOf(ledger.spentNs(), items));
+    runs.push_back(figuresOf(ledger.spentNs(), claimStatements.ns(), items));
     locator().remove<db::AppDb>();
     state.ResumeTiming();
   }
@@ -326,11 +372,15 @@ BENCHMARK(BM_DispatchLotUpdates)
     ->ArgNames({"items", "journal"})
     ->Args({kSmallQueue, int(Journal::asOpened)})
     ->Args({kLargeQueue, int(Journal::asOpened)})
-    ->Iterations(kRuns)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Iterations(kRuns)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 BENCHMARK(BM_DispatchLotUpdates)
     ->ArgNames({"items", "journal"})
     ->ArgsProduct({{kSmallQueue, kLargeQueue}, {int(Journal::rollback), int(Journal::walSyncAtCheckpoint)}})
-    ->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace veltrix

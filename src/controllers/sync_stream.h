@@ -1,10 +1,11 @@
 #pragma once
-// The sync answer decoded on a worker thread as a stream. When the answer's
-// first result says it is "initial" before its first list, the records of
-// its lists are converted to rows on that worker and handed to the database
-// worker in chunks while the rest is still being decoded, so decoded records
-// never pile up and the two workers run side by side. Everything else is
-// decoded whole, as before.
+// The sync answer decoded on a worker thread as a stream, its JSON text
+// parsed on a thread of its own beside it. When the answer's first result
+// says it is "initial" before its first list, the records of its lists are
+// encoded as rows on the decoding worker and handed to the database worker
+// in chunks while the rest is still being decoded, so decoded records never
+// pile up and the three threads run side by side. Everything else is decoded
+// whole, as before.
 //
 // The streamed result is still written in one transaction, and that
 // transaction commits only once the whole answer has decoded: an answer that

@@ -55,8 +55,15 @@ WHERE item_id IN (
   ORDER BY priority DESC, failure_count ASC, item_id ASC
   LIMIT ?3)
 RETURNING *)");
-  return Query<OutgoingItemData>::fromSql(self(), sql, {minPriority, maxPriority, limit},
-                                          {QStringLiteral("OutgoingItem")}, outgoingItem_.mapping(), {kOutboxUpdate});
+  // The lock need not survive a power cut: the outbox releases every claim of
+  // an earlier run when the program starts. Waiting for the disk was most of
+  // a claim's time, and the pass waits for its claims.
+  Query<OutgoingItemData>::Runner claim = [args = std::vector<SqlValue>{minPriority, maxPriority, limit},
+                                           mapping = outgoingItem_.mapping()](DbContext& c) {
+    const UnsyncedCommits lockOnly(c.connection());
+    return selectRows<OutgoingItemData>(c, sql, args, mapping);
+  };
+  return Query<OutgoingItemData>(self(), {QStringLiteral("OutgoingItem")}, std::move(claim), {kOutboxUpdate});
 }
 
 Query<PendingOutgoingItem> AppDb::getPendingOutgoingItems(OutgoingType type) const {

@@ -1,5 +1,7 @@
 #include "database/sqlite.h"
 
+#include "core/logging.h"
+
 #include <sqlite3.h>
 
 #include <utility>
@@ -224,6 +226,38 @@ int Connection::userVersion() const {
 void Connection::useDurableJournal() const {
   exec(QStringLiteral("PRAGMA journal_mode = WAL"));
   exec(QStringLiteral("PRAGMA synchronous = FULL"));
+}
+
+namespace {
+
+std::optional<QString> pragmaValue(const Connection& connection, const QString& pragma) {
+  Statement st = connection.prepare(QStringLiteral("PRAGMA ") + pragma);
+  if (!st.step()) return std::nullopt;
+  return st.columnText(0);
+}
+
+}  // namespace
+
+UnsyncedCommits::UnsyncedCommits(const Connection& connection) : connection_(connection) {
+  // PRAGMA synchronous: 1 NORMAL, 2 FULL, 3 EXTRA.
+  constexpr std::int64_t kNormal = 1;
+  if (connection.inTransaction()) return;
+  const auto level = pragmaValue(connection, QStringLiteral("synchronous"));
+  if (!level || level->toLongLong() <= kNormal) return;
+  // Elsewhere than on the write-ahead log fewer syncs may damage the file.
+  const auto journal = pragmaValue(connection, QStringLiteral("journal_mode"));
+  if (!journal || journal->compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return;
+  connection.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+  restore_ = level->toLongLong();
+}
+
+UnsyncedCommits::~UnsyncedCommits() {
+  if (!restore_) return;
+  try {
+    connection_.exec(QStringLiteral("PRAGMA synchronous = %1").arg(*restore_));
+  } catch (const SqliteError& error) {
+    qCCritical(logDb) << "Could not sync commits again:" << error.what();
+  }
 }
 
 void Connection::setUserVersion(int version) const { exec(QStringLiteral("PRAGMA user_version = %1").arg(version)); }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
@@ -114,6 +115,23 @@ class Connection {
 
  private:
   sqlite3* db_ = nullptr;
+};
+
+// For writes whose loss in a power cut does no harm: while it lives, commits
+// on the write-ahead log do not wait for the disk. The file stays consistent,
+// and the next synced commit makes them durable along with its own. Inside a
+// transaction, on another journal or at a lower level it changes nothing.
+class UnsyncedCommits {
+ public:
+  explicit UnsyncedCommits(const Connection& connection);
+  ~UnsyncedCommits();
+  UnsyncedCommits(const UnsyncedCommits&) = delete;
+  UnsyncedCommits& operator=(const UnsyncedCommits&) = delete;
+
+ private:
+  const Connection& connection_;
+  // The level to put back, when it was lowered.
+  std::optional<std::int64_t> restore_;
 };
 
 // The version of the SQLite library in use, as 3035000 for 3.35.0.

@@ -250,5 +250,47 @@ TEST(PropagationTest, RulesFollowChainsByKind) {
   }
 }
 
+struct UnsyncedCase {
+  const char* name;
+  const char* journal;
+  int level;
+  bool inTransaction;
+  int levelInside;
+};
+
+// Only the write-ahead log may skip syncs, and the level comes back whatever it was.
+TEST_F(EngineTest, UnsyncedCommitsLowerOnlyAnAutocommitOnTheWriteAheadLogAndPutTheLevelBack) {
+  const std::vector<UnsyncedCase> cases{
+      {"full on the log", "WAL", 2, false, 1},
+      {"extra on the log", "WAL", 3, false, 1},
+      {"already normal", "WAL", 1, false, 1},
+      {"off stays off", "WAL", 0, false, 0},
+      {"inside a transaction", "WAL", 2, true, 2},
+      {"rollback journal", "DELETE", 2, false, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Connection connection = Connection::open(tempFile(QStringLiteral("unsynced-%1.db").arg(c.name)));
+    connection.exec(QStringLiteral("PRAGMA journal_mode = %1; PRAGMA synchronous = %2; CREATE TABLE T (x INTEGER)")
+                        .arg(QLatin1String(c.journal))
+                        .arg(c.level));
+    const auto level = [&] {
+      Statement st = connection.prepare(QStringLiteral("PRAGMA synchronous"));
+      return st.step() ? int(st.columnInt(0)) : -1;
+    };
+    if (c.inTransaction) connection.exec(QStringLiteral("BEGIN"));
+    {
+      const UnsyncedCommits unsynced(connection);
+      EXPECT_EQ(level(), c.levelInside);
+      connection.exec(QStringLiteral("INSERT INTO T VALUES (1)"));
+    }
+    if (c.inTransaction) connection.exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(level(), c.level);
+    Statement count = connection.prepare(QStringLiteral("SELECT COUNT(*) FROM T"));
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.columnInt(0), 1);
+  }
+}
+
 }  // namespace
 }  // namespace veltrix::db

@@ -186,6 +186,12 @@ TEST_F(OutboxTest, ClaimLocksRowsForTheirOwnDurationAndTellsWatchers) {
   EXPECT_NEAR(double(row.lockTime->unixSeconds()), double(QDateTime::currentSecsSinceEpoch()), 5);
   EXPECT_TRUE(claim(50, 100, 2).empty());
   EXPECT_TRUE(pending.waitFor(2));
+  // The claim skips the disk sync for itself only: every later commit is synced.
+  const auto level = run(db->run<std::int64_t>([](DbContext& c) {
+    Statement st = c.connection().prepare(QStringLiteral("PRAGMA synchronous"));
+    return st.step() ? st.columnInt(0) : -1;
+  }));
+  EXPECT_EQ(level, 2) << "FULL";
   EXPECT_THROW(db->getNextOutgoingItems(0, 1, 1).watch([](const auto&) {}), std::logic_error);
 }
 
