@@ -3,8 +3,9 @@
 // scrolled into view, on a real database and the stand-in service.
 
 #include <QApplication>
-#include <QLabel>
 #include <QDir>
+#include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -108,6 +109,21 @@ class OrgLayoutTest : public CommunityPageTest {
     if (!body->isWide()) body->narrowScroll()->ensureWidgetVisible(card, 0, 0);
     QApplication::processEvents();
     return !card->visibleRegion().isEmpty();
+  }
+
+  // Whether the scroll area's layouts have caught up with the widget: it and
+  // each widget holding it within its parent, and the scroll range matching
+  // the content. Rows given to a list resize it at once; each enclosing
+  // layout follows on a later turn of the event loop, and a loaded machine
+  // may check in between.
+  static bool laidOut(QScrollArea* scroll, QWidget* widget) {
+    QWidget* content = scroll->widget();
+    if (!content || !content->isAncestorOf(widget)) return false;
+    for (QWidget* w = widget; w != content; w = w->parentWidget()) {
+      if (w->y() + w->height() > w->parentWidget()->height()) return false;
+    }
+    const int range = std::max(0, content->height() - scroll->viewport()->height());
+    return scroll->verticalScrollBar()->maximum() == range;
   }
 
   std::vector<PageCase> pages();
@@ -263,16 +279,16 @@ TEST_F(OrgLayoutTest, TheBuilderCommunitiesHeaderStaysAtTheTopOfANarrowPageWhile
   auto* page = new AccountDetailView(c);
   column->addWidget(page);
   ASSERT_TRUE(waitUntil([&] { return page->bodyShown(); }));
-  // The card of the information rebuilt for the narrow width, the one before it gone.
+  // The card of the information rebuilt for the narrow width, the one before
+  // it gone, both lists filled and the page laid out around them: the
+  // geometry read below is the page's settled one.
   ASSERT_TRUE(waitUntil([&] {
     const auto cards = page->findChildren<WatchedListCard*>(QStringLiteral("builderCommunitiesCard"));
-    if (cards.size() != 1 || cards.front()->rowCount() != 13) return false;
-    // Laid out: the card has grown with its rows.
-    const QWidget* header = cards.front()->card()->header();
-    return header->parentWidget()->height() > 3 * header->height() &&
-           page->findChild<WatchedListCard*>(QStringLiteral("builderDivisionsCard"))->rowCount() == 10;
+    auto* divisions = page->findChild<WatchedListCard*>(QStringLiteral("builderDivisionsCard"));
+    return cards.size() == 1 && cards.front()->rowCount() == 13 && divisions->rowCount() == 10 &&
+           !page->body()->isWide() && laidOut(page->body()->narrowScroll(), cards.front()->list()) &&
+           laidOut(page->body()->narrowScroll(), divisions->list());
   }));
-  ASSERT_FALSE(page->body()->isWide());
   QScrollArea* scroll = page->body()->narrowScroll();
   auto* communities = page->findChild<WatchedListCard*>(QStringLiteral("builderCommunitiesCard"));
   QWidget* header = communities->card()->header();
