@@ -199,6 +199,18 @@ double worstGrowth(const std::vector<RunFigures>& small, const std::vector<RunFi
   return worst;
 }
 
+// Shown beside the worst growth: with figures of a few hundred microseconds a
+// change of the machine's load between two runs moves a single ratio a lot.
+double medianGrowth(const std::vector<RunFigures>& small, const std::vector<RunFigures>& large) {
+  const auto median = [](const std::vector<RunFigures>& runs) {
+    std::vector<double> values;
+    for (const RunFigures& run : runs) values.push_back(run.overhead());
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  return median(large) / median(small);
+}
+
 void printBreakdown(const char* label, const RunFigures& run) {
   std::printf(
       "    %-8s %6.0f us = claims %5.0f + outcome writes %5.0f + rest %4.0f  (claim statements on the worker "
@@ -231,8 +243,9 @@ void printAims() {
     std::printf("    worst run of each:\n");
     printBreakdown("1,000", worstSmall);
     printBreakdown("10,000", worstLarge);
-    std::printf("    worst 1,000: %.0f us  worst 10,000: %.0f us  worst growth %.2f  %s\n", worstSmall.overhead(),
-                worstLarge.overhead(), growth, met ? "met" : "NOT met");
+    std::printf("    worst 1,000: %.0f us  worst 10,000: %.0f us  worst growth %.2f (of the medians %.2f)  %s\n",
+                worstSmall.overhead(), worstLarge.overhead(), growth, medianGrowth(small, large),
+                met ? "met" : "NOT met");
   }
 }
 
