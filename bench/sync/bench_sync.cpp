@@ -145,10 +145,11 @@ std::string initialAnswer() {
 }
 
 
-// Copies every row of `from` into a new file with the same schema, the way
-// hand-written code would: one prepared INSERT per table, values bound one by
-// one, all in one transaction. Only the inserts and the commit are timed: the
-// rows are read ahead, a slice at a time.
+// Copies every row of `from` into a new file with the same schema and the
+// same journal as the program's (write-ahead log, synced at every commit),
+// the way hand-written code would: one prepared INSERT per table, values
+// bound one by one, all in one transaction. Only the inserts and the commit
+// are timed: the rows are read ahead, a slice at a time.
 struct BareFigures {
   double seconds = 0;
   std::int64_t rows = 0;
@@ -160,6 +161,7 @@ const QStringList kDeviceTables{QStringLiteral("OutgoingItem"), QStringLiteral("
 BareFigures bareInsertsOf(const QString& from, const QString& to) {
   db::Connection source = db::Connection::open(from);
   db::Connection target = db::Connection::open(to);
+  target.useDurableJournal();
   {
     db::StatementCache cache;
     db::DbContext context(target, cache);

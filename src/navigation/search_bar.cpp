@@ -175,11 +175,17 @@ SearchTypeAhead::SearchTypeAhead(SearchSource source, QWidget* parent)
   field_->setObjectName(QStringLiteral("searchField"));
   field_->setPlaceholderText(QStringLiteral("Search"));
   field_->setAccessibleName(QStringLiteral("Search"));
-  field_->addAction(glyphIcon(glyphs::search, GlobalTheme::searchIconColor, 26), QLineEdit::LeadingPosition);
+  addGlyphAction(field_, glyphs::search, lookColors::searchIcon, 26, QLineEdit::LeadingPosition);
   field_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-  QPalette palette = field_->palette();
-  palette.setColor(QPalette::PlaceholderText, GlobalTheme::searchPlaceholderColor);
-  field_->setPalette(palette);
+  // The sheet cannot colour the placeholder: the field's palette carries it, set again on each switch of look.
+  const auto placeholderColor = [field = field_] {
+    if (field->palette().color(QPalette::PlaceholderText) == lookColors::searchPlaceholder()) return;
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, lookColors::searchPlaceholder());
+    field->setPalette(palette);
+  };
+  placeholderColor();
+  watchLook(field_, placeholderColor);
   row->addWidget(field_);
 
   debounce_ = new QTimer(this);
@@ -394,9 +400,9 @@ SearchBar::SearchBar(SearchSource source, QWidget* parent) : QWidget(parent) {
     auto* close = new QToolButton(this);
     close->setObjectName(QStringLiteral("searchClose"));
     close->setAutoRaise(true);
-    const QColor color = GlobalTheme::searchCloseIconColor.isValid() ? GlobalTheme::searchCloseIconColor
-                                                                      : GlobalTheme::theme().iconColor;
-    close->setIcon(glyphIcon(glyphs::letterX, color, 12));
+    close->setAccessibleName(QStringLiteral("Close search"));
+    close->setToolTip(QStringLiteral("Close search"));
+    setGlyphIcon(close, glyphs::letterX, lookColors::searchCloseIcon, 12);
     connect(close, &QToolButton::clicked, this, [] {
       if (auto* controller = locator().find<NavigationController>()) {
         controller->isSearchOpen.set(!controller->isSearchOpen.get());

@@ -168,6 +168,8 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("galleryDelete"), kGrey300},
       {QStringLiteral("galleryDeleteLine"), kRed100},
       {QStringLiteral("uploadHover"), lighten(t.cardColor, 5)},
+      {QStringLiteral("columnConfigRow"), lighten(t.cardColor, 3)},
+      {QStringLiteral("columnConfigBorder"), GlobalTheme::lotGridColumnConfigBorderColor},
       {QStringLiteral("uploadTrack"), kGrey300},
       {QStringLiteral("uploadRetry"), kUploadRetry},
   };
@@ -364,6 +366,12 @@ QPushButton#deleteLotWideButton:hover, QPushButton#deleteLotWideButton:pressed {
 QLabel#marketName { color: %{editableReadOnly}; }
 QTableView#lotTaskTable { border: 1px solid %{divider}; border-radius: 6px; background: %{taskBox}; }
 QTableView#lotTaskTable::item { border-bottom: 1px solid %{softDivider}; padding: 0 16px; }
+QTableView#columnConfigTable { background: %{columnConfigRow}; gridline-color: %{columnConfigBorder}; border: none; }
+QTableView#columnConfigTable QHeaderView::section { background: %{pageHeader}; border: none;
+  border-right: 1px solid %{columnConfigBorder}; border-bottom: 1px solid %{columnConfigBorder}; padding: 0 16px;
+  min-height: 40px; font-weight: bold; }
+QTableView#columnConfigTable QHeaderView::section:first { border-top-left-radius: 4px; }
+QTableView#columnConfigTable QHeaderView::section:last { border-right: none; border-top-right-radius: 4px; }
 QWidget#stagesCard, QWidget#lotCompleteCard { background: %{cardSectionInner}; border-radius: 4px; }
 QLabel#overdueText { color: %{overdueText}; }
 QLabel#toggleDate { color: %{completedSecondary}; }

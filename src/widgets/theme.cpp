@@ -338,6 +338,11 @@ QColor icon() { return GlobalTheme::theme().iconColor; }
 QColor bodyText() { return GlobalTheme::theme().bodyTextColor; }
 QColor disabled() { return GlobalTheme::theme().disabledColor; }
 QColor onPrimary() { return GlobalTheme::theme().colorScheme.onPrimary; }
+QColor searchIcon() { return GlobalTheme::searchIconColor; }
+QColor searchPlaceholder() { return GlobalTheme::searchPlaceholderColor; }
+QColor searchCloseIcon() {
+  return GlobalTheme::searchCloseIconColor.isValid() ? GlobalTheme::searchCloseIconColor : icon();
+}
 }  // namespace lookColors
 
 QColor getHeaderColor() {

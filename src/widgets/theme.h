@@ -191,6 +191,10 @@ QColor icon();
 QColor bodyText();
 QColor disabled();
 QColor onPrimary();
+QColor searchIcon();
+QColor searchPlaceholder();
+// The phone's close button by the search field (the icon colour when the look sets none).
+QColor searchCloseIcon();
 }  // namespace lookColors
 
 // Background of page headers, section headers and dialog titles.

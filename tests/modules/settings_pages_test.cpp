@@ -3,6 +3,7 @@
 // (hide, reorder, reset, the divisions' merge) kept across a restart, and
 // account deletion with its failure texts.
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "../controllers/shell_test_support.h"
+#include "../widgets/look_probes.h"
 #include "../database/app_db_fixture.h"
 #include "controllers/session_storage.h"
 #include "core/service_locator.h"
@@ -20,6 +22,8 @@
 #include "modules/settings/settings_controller.h"
 #include "modules/settings/settings_view.h"
 #include "platform/token_store.h"
+#include "widgets/colors.h"
+#include "widgets/style_sheet.h"
 
 namespace veltrix {
 namespace {
@@ -123,6 +127,40 @@ TEST_F(SettingsPagesTest, ColumnChangesAreStoredAndSurviveARestart) {
   page.notifier().reset();
   ASSERT_TRUE(waitUntil([&] { return !storedKeys(); }));
   EXPECT_EQ(page.notifier().config()->columns()[0].key(), QStringLiteral("foundation"));
+}
+
+// The table's rows sit on the card colour a step lighter; a hidden column's
+// row is boxed in the plain card colour; the header takes the page header's.
+TEST_F(SettingsPagesTest, ColumnTableDrawsItsRowsInTheLooksColours) {
+  signedInAs(UserType::internal);
+  test::applyLook(ThemeMode::dark);
+  LotGridColumnConfigView page(*db, *store);
+  page.resize(800, 900);
+  page.show();
+  ASSERT_TRUE(waitUntil([&] { return page.notifier().config().has_value(); }));
+  page.notifier().setVisible(page.notifier().config()->columns()[1].key(), false);
+  auto* table = page.editor()->table();
+  // A row's colour near its title cell's right edge, and at its left end (outside its inner box).
+  const auto pixelAt = [&](int row, bool atRowEnd = false) {
+    const QImage shot = table->viewport()->grab().toImage();
+    const QRect cell = table->visualRect(table->model()->index(row, 0));
+    return shot.pixelColor(atRowEnd ? cell.left() + 4 : cell.right() - 4, cell.center().y()).rgb();
+  };
+  const auto headerPixel = [&] {
+    const QImage shot = table->horizontalHeader()->grab().toImage();
+    return shot.pixelColor(8, shot.height() / 2).rgb();
+  };
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    test::applyLook(mode);
+    const auto colors = sheetColors();
+    const char* look = mode == ThemeMode::light ? "light" : "dark";
+    EXPECT_EQ(colors.value(QStringLiteral("columnConfigRow")), lighten(GlobalTheme::theme().cardColor, 3)) << look;
+    EXPECT_EQ(pixelAt(0), colors.value(QStringLiteral("columnConfigRow")).rgb()) << look;
+    EXPECT_EQ(pixelAt(1), GlobalTheme::theme().cardColor.rgb()) << look;
+    EXPECT_EQ(pixelAt(1, true), colors.value(QStringLiteral("columnConfigRow")).rgb()) << look;
+    EXPECT_EQ(headerPixel(), getHeaderColor().rgb()) << look;
+  }
+  test::applyLook(ThemeMode::dark);
 }
 
 TEST_F(SettingsPagesTest, DivisionsThatDisableAColumnRemoveItFromTheUsersList) {

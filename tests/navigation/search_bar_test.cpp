@@ -3,6 +3,7 @@
 
 #include "navigation/search_bar.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "core/service_locator.h"
 #include "database/app_db_fixture.h"
 #include "navigation/route_table.h"
+#include "widgets/screen.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -191,6 +193,61 @@ TEST_F(SearchBarTest, TheSuggestionsFollowTheFieldAndEscClosesThem) {
   EXPECT_TRUE(bar->suggestions()->item(0)->data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("Oak")));
   QTest::keyClick(bar->field(), Qt::Key_Escape);
   EXPECT_FALSE(bar->box()->isVisible());
+}
+
+// What a bar draws in colours of its own: its icons' images (in no
+// particular order) and its placeholder's colour.
+struct BarLook {
+  QList<QByteArray> icons;
+  QRgb placeholder = 0;
+};
+
+BarLook lookOf(SearchBar& bar) {
+  BarLook look;
+  for (auto* button : bar.findChildren<QAbstractButton*>()) {
+    if (button->icon().isNull()) continue;
+    const QImage image = button->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    look.icons.append(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+  }
+  std::sort(look.icons.begin(), look.icons.end());
+  look.placeholder = bar.typeAhead()->field()->palette().color(QPalette::PlaceholderText).rgba();
+  return look;
+}
+
+void switchLook(ThemeMode mode) {
+  GlobalTheme::setThemeMode(mode);
+  GlobalTheme::applyToApplication();
+}
+
+// A bar open while the look changes draws its search icon, its placeholder
+// and, on a phone, its close button as a bar built in the new look does.
+TEST_F(SearchBarTest, TheBarFollowsASwitchOfLook) {
+  struct SizeCase {
+    const char* name;
+    QSize window;
+    int icons;
+  };
+  const SizeCase cases[] = {{"desktop", {1200, 700}, 1}, {"phone", {400, 800}, 2}};
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->resize(c.window);
+    setRootWindow(window.get());
+    switchLook(ThemeMode::dark);
+    SearchBar open({}, window.get());
+    const BarLook dark = lookOf(open);
+    switchLook(ThemeMode::light);
+    QApplication::processEvents();
+    const BarLook switched = lookOf(open);
+    SearchBar fresh({}, window.get());
+    const BarLook light = lookOf(fresh);
+    switchLook(ThemeMode::dark);
+    setRootWindow(nullptr);
+    EXPECT_EQ(light.icons.size(), c.icons);
+    EXPECT_TRUE(dark.icons != light.icons) << "the looks draw the same icons: the check could not tell";
+    EXPECT_NE(dark.placeholder, light.placeholder);
+    EXPECT_TRUE(switched.icons == light.icons) << "an icon kept the look it was drawn in";
+    EXPECT_EQ(switched.placeholder, light.placeholder);
+  }
 }
 
 TEST(SearchBarParts, WidthsMarksAndHighlightedText) {

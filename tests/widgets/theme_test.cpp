@@ -149,6 +149,7 @@ TEST_P(SheetLightnessSteps, DerivedColoursSitTheirStepFromTheirBase) {
       {"overdueText", "bodyText", {}, -0.25},
       {"noteSend", nullptr, QColor::fromRgba(0xFF2DA280), -0.06},
       {"uploadHover", "card", {}, 0.05},
+      {"columnConfigRow", "card", {}, 0.03},
   };
   GlobalTheme::setThemeMode(GetParam());
   const auto colors = sheetColors();

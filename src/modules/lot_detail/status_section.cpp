@@ -216,6 +216,8 @@ StatusSection::StatusSection(std::shared_ptr<LotDetailController> controller, QW
   auto* bodyColumn = new QVBoxLayout(body_);
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   bodyColumn->setSpacing(8);
+  // The inner cards keep their contents' height; what room is left stays under them.
+  bodyColumn->addStretch(1);
   card_ = new CardSection(body_, QStringLiteral("Stage Tracking"), warning_, nullptr, this);
   card_->setObjectName(QStringLiteral("stageTrackingCard"));
   column->addWidget(card_);
@@ -284,8 +286,8 @@ void StatusSection::showRows() {
     item->setObjectName(QStringLiteral("Lot Complete"));
     complete->layout()->addWidget(item);
   }
-  column->addWidget(rows);
-  column->addWidget(complete);
+  column->insertWidget(column->count() - 1, rows);
+  column->insertWidget(column->count() - 1, complete);
   rows_ = rows;
   lotComplete_ = complete;
 }

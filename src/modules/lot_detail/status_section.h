@@ -78,6 +78,7 @@ class StatusSection : public QWidget {
   // The labels of the stage card's rows, in order (empty before the first read).
   QStringList rowLabels() const;
   QWidget* rowValue(const QString& label) const;
+  QWidget* stagesCard() const { return rows_; }
   QWidget* lotCompleteCard() const { return lotComplete_; }
   bool isOverdueShown() const;
   bool hasRows() const { return rows_ != nullptr; }

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -23,11 +25,39 @@ namespace veltrix {
 namespace {
 const QString kRowMime = QStringLiteral("application/x-veltrix-column-row");
 constexpr int kRowHeight = 40;
+// Space between a row's ends and its inner box (and the title).
+constexpr int kRowInset = 16;
 
 QString titleOf(const QString& key) {
   const ColumnDefinition* d = columnDefinition(key);
   return d ? d->title : key;
 }
+
+// Draws a row's inner box (its background, when it has one) inset from the
+// row's ends, and its title off the left end; the check boxes keep their
+// cells so clicks land where they are drawn.
+class ColumnRowDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool first = index.column() == 0;
+    const bool last = index.column() == index.model()->columnCount() - 1;
+    const QVariant box = index.data(Qt::BackgroundRole);
+    if (box.canConvert<QColor>()) {
+      painter->fillRect(option.rect.adjusted(first ? kRowInset : 0, 0, last ? -kRowInset : 0, 0), box.value<QColor>());
+    }
+    QStyleOptionViewItem inner(option);
+    if (first) inner.rect.adjust(kRowInset, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, inner, index);
+  }
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    option->backgroundBrush = Qt::NoBrush;  // drawn inset by paint()
+  }
+};
 }  // namespace
 
 // --- notifier
@@ -148,6 +178,8 @@ QVariant ColumnConfigModel::data(const QModelIndex& index, int role) const {
   const auto& c = notifier_.config()->columns()[std::size_t(index.row())];
   const bool enabled = c.isEnabled().value_or(true);
   const bool visible = c.isVisible().value_or(true);
+  // A hidden column's row is boxed in the plain card colour on the table's lighter one.
+  if (role == Qt::BackgroundRole) return visible ? QVariant() : QVariant(GlobalTheme::theme().cardColor);
   if (index.column() == 0) {
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) return titleOf(c.key());
     if (role == Qt::ForegroundRole && !visible) return withOpacity(GlobalTheme::theme().bodyTextColor, 0.8);
@@ -231,6 +263,7 @@ ColumnConfigurationWidget::ColumnConfigurationWidget(LotGridConfigNotifier& noti
   table_->setObjectName(QStringLiteral("columnConfigTable"));
   table_->setAccessibleName(QStringLiteral("Lot grid columns"));
   table_->setModel(model_);
+  table_->setItemDelegate(new ColumnRowDelegate(table_));
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(kRowHeight);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);

@@ -120,9 +120,7 @@ UsersView::UsersView(std::shared_ptr<UsersController> controller, QWidget* paren
 }
 
 QWidget* UsersView::buildHeader() {
-  addUser_ = new QPushButton(glyphIcon(glyphs::plus, Qt::white, 16), QStringLiteral("Add User"));
-  addUser_->setObjectName(QStringLiteral("filledButton"));
-  addUser_->setAccessibleName(QStringLiteral("Add User"));
+  addUser_ = filledIconButton(QStringLiteral("Add User"), glyphs::plus);
   connect(addUser_, &QPushButton::clicked, this, [] { spawn(openAddUserDialog()); });
   return buildDetailHeader(glyphs::user, QStringLiteral("Users"), addUser_);
 }

@@ -375,6 +375,25 @@ TEST_F(LotPageTest, NarrowWindowsListTheCardsAndAPhoneDeletesFromTheList) {
   }
 }
 
+// Side by side, the stage card's inner cards are as tall as their rows,
+// whatever room the window leaves under them.
+TEST_F(LotPageTest, TheInnerStageCardsKeepTheirContentsHeightOnWideWindows) {
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  StatusSection* status = view->statusSection();
+  ASSERT_TRUE(waitUntil([&] { return status->hasRows(); }));
+  for (const QSize window : {QSize(1300, 900), QSize(1600, 1200)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(window.width()).arg(window.height()).toStdString());
+    host->resize(window);
+    ASSERT_TRUE(waitUntil([&] { return view->detailBody()->isWide() && host->size() == window; }));
+    QApplication::processEvents();
+    for (QWidget* card : {status->stagesCard(), status->lotCompleteCard()}) {
+      EXPECT_EQ(card->height(), card->sizeHint().height()) << card->objectName().toStdString();
+    }
+    EXPECT_LT(status->lotCompleteCard()->geometry().bottom(), status->card()->height() - 1);
+  }
+}
+
 // Each card follows the window on its own as well as the body that holds
 // it, so for a moment a card may stand in the other arrangement's form. That
 // moment must leave no trace: after narrowing and widening, the window keeps
