@@ -8,8 +8,9 @@
 // journal synced at every commit, 2 the write-ahead log synced only at
 // checkpoints (faster, but a power cut may lose the last commits). The aims
 // are judged on the file as opened, 5 runs each of 1,000 and 10,000 items in
-// this process; the two other journals run once each, for comparison only.
-// About 5 minutes in all on an idle machine of 8 cores.
+// this process, the sizes taking turns so that the runs compared for growth
+// meet the same machine; the two other journals run once each, for
+// comparison only. One run per line; about 5 minutes in all.
 
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
@@ -189,12 +190,25 @@ const RunFigures& worstRun(const std::vector<RunFigures>& runs) {
                            [](const RunFigures& a, const RunFigures& b) { return a.overhead() < b.overhead(); });
 }
 
-// Runs of the two sizes paired in the order they ran; the worst ratio.
+// Runs of the two sizes paired in the order they ran (each pair one after
+// the other); the worst ratio.
 double worstGrowth(const std::vector<RunFigures>& small, const std::vector<RunFigures>& large) {
   double worst = 0;
   for (std::size_t i = 0; i < std::min(small.size(), large.size()); ++i)
     worst = std::max(worst, large[i].overhead() / small[i].overhead());
   return worst;
+}
+
+// Shown beside the worst growth: with figures of a few hundred microseconds a
+// change of the machine's load between two runs moves a single ratio a lot.
+double medianGrowth(const std::vector<RunFigures>& small, const std::vector<RunFigures>& large) {
+  const auto median = [](const std::vector<RunFigures>& runs) {
+    std::vector<double> values;
+    for (const RunFigures& run : runs) values.push_back(run.overhead());
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  return median(large) / median(small);
 }
 
 void printBreakdown(const char* label, const RunFigures& run) {
@@ -229,8 +243,9 @@ void printAims() {
     std::printf("    worst run of each:\n");
     printBreakdown("1,000", worstSmall);
     printBreakdown("10,000", worstLarge);
-    std::printf("    worst 1,000: %.0f us  worst 10,000: %.0f us  worst growth %.2f  %s\n", worstSmall.overhead(),
-                worstLarge.overhead(), growth, met ? "met" : "NOT met");
+    std::printf("    worst 1,000: %.0f us  worst 10,000: %.0f us  worst growth %.2f (of the medians %.2f)  %s\n",
+                worstSmall.overhead(), worstLarge.overhead(), growth, medianGrowth(small, large),
+                met ? "met" : "NOT met");
   }
 }
 
@@ -302,7 +317,6 @@ void queueLotUpdates(db::AppDb& database, OutgoingDispatcher& dispatcher, int it
   runToEnd(database.batch(std::move(batch)));
 }
 
-// The counters show the run with the most of our own time.
 void BM_DispatchLotUpdates(benchmark::State& state) {
   const int items = int(state.range(0));
   const auto journal = Journal(state.range(1));
@@ -358,21 +372,25 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
     state.ResumeTiming();
   }
   if (!runs.empty()) {
-    const RunFigures& worst = worstRun(runs);
-    state.counters["items_per_s"] = worst.itemsPerSecond;
-    state.counters["our_us_per_item"] = worst.overhead();
-    state.counters["claim_us"] = worst.claim;
-    state.counters["write_us"] = worst.outcomeWrite;
-    state.counters["rest_us"] = worst.rest;
+    const RunFigures& run = runs.back();
+    state.counters["items_per_s"] = run.itemsPerSecond;
+    state.counters["our_us_per_item"] = run.overhead();
+    state.counters["claim_us"] = run.claim;
+    state.counters["write_us"] = run.outcomeWrite;
+    state.counters["rest_us"] = run.rest;
   }
   locator().remove<api::VeltrixApi>();
   locator().remove<api::ApiSession>();
 }
 BENCHMARK(BM_DispatchLotUpdates)
     ->ArgNames({"items", "journal"})
-    ->Args({kSmallQueue, int(Journal::asOpened)})
-    ->Args({kLargeQueue, int(Journal::asOpened)})
-    ->Iterations(kRuns)
+    ->Apply([](benchmark::internal::Benchmark* runs) {
+      for (int i = 0; i < kRuns; ++i) {
+        runs->Args({kSmallQueue, int(Journal::asOpened)});
+        runs->Args({kLargeQueue, int(Journal::asOpened)});
+      }
+    })
+    ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 BENCHMARK(BM_DispatchLotUpdates)
