@@ -21,6 +21,7 @@
 #include "modules/tasks/order_tasks_table.h"
 #include "modules/tasks/task_filters_dialog.h"
 #include "widgets/content_frame.h"
+#include "widgets/deferred_delete.h"
 #include "widgets/icons.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/theme.h"
@@ -154,7 +155,7 @@ bool JobSiteTasksView::isEmptyShown() const { return stack_->currentWidget() == 
 
 void JobSiteTasksView::rebuildChips() {
   auto* row = chips_->layout();
-  clearChips(row);
+  clearLayoutLater(row);
   JobSiteTasksController& c = *controller_;
   const TaskFilterPrefs& prefs = c.filters().saved.get();
   std::weak_ptr<JobSiteTasksController> weak = controller_;
