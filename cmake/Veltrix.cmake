@@ -22,7 +22,6 @@ endfunction()
 # in a process of its own, and the whole binary runs once more as one process
 # (<name>.whole_process, label "whole_process"), its tests in order, so a fault
 # that depends on what an earlier test left behind fails too.
-set(VELTRIX_WHOLE_PROCESS_TIMEOUT 1500 CACHE STRING "Time-out in seconds of a test binary run as one process")
 function(veltrix_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -31,5 +30,5 @@ function(veltrix_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
   add_test(NAME ${name}.whole_process COMMAND ${name})
-  set_tests_properties(${name}.whole_process PROPERTIES TIMEOUT ${VELTRIX_WHOLE_PROCESS_TIMEOUT} LABELS whole_process)
+  set_tests_properties(${name}.whole_process PROPERTIES TIMEOUT 900 LABELS whole_process)
 endfunction()
