@@ -282,7 +282,11 @@ TEST_P(LotGridClearTest, TheCrossShowsTheSignedInUsersLots) {
   EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"))->text(), QString::fromUtf8(GetParam().label));
   QToolButton* clear = shown<QToolButton>("clearLotQuery");
   ASSERT_NE(clear, nullptr);
+  // The × lives through its own click: a listener after the page's still hears it.
+  bool heard = false;
+  QObject::connect(clear, &QToolButton::clicked, [&heard] { heard = true; });
   QTest::mouseClick(clear, Qt::LeftButton);
+  EXPECT_TRUE(heard);
   ASSERT_TRUE(waitUntil([&] { return showsLotsOf(QStringLiteral("Ann Lee"), {QStringLiteral("P1")}); }));
   EXPECT_EQ(state->lotGridQuery.get(), LotGridQuery(UserLotGridQuery{kAnn}));
   EXPECT_EQ(shown<QToolButton>("clearLotQuery"), nullptr);
