@@ -18,7 +18,10 @@ function(veltrix_library name)
 endfunction()
 
 # veltrix_test(<name> SOURCES ... DEPS ...): one GoogleTest binary, run by ctest,
-# with the shared test main (offscreen QApplication).
+# with the shared test main (offscreen QApplication). Each of its tests runs
+# in a process of its own, and the whole binary runs once more as one process
+# (<name>.whole_process, label "whole_process"), its tests in order, so a fault
+# that depends on what an earlier test left behind fails too.
 function(veltrix_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -26,4 +29,6 @@ function(veltrix_test name)
   target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/harness/test_pch.h)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
+  add_test(NAME ${name}.whole_process COMMAND ${name})
+  set_tests_properties(${name}.whole_process PROPERTIES TIMEOUT 900 LABELS whole_process)
 endfunction()

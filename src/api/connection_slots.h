@@ -51,16 +51,16 @@ class ConnectionSlots {
   std::map<QString, Origin> origins_;
 };
 
-// Holds one slot for a scope.
+// Holds one slot for a scope, and the slots with it.
 class SlotLease {
  public:
-  SlotLease(ConnectionSlots& slots, QString origin) : slots_(&slots), origin_(std::move(origin)) {}
+  SlotLease(std::shared_ptr<ConnectionSlots> slots, QString origin) : slots_(std::move(slots)), origin_(std::move(origin)) {}
   ~SlotLease() { slots_->release(origin_); }
   SlotLease(const SlotLease&) = delete;
   SlotLease& operator=(const SlotLease&) = delete;
 
  private:
-  ConnectionSlots* slots_;
+  std::shared_ptr<ConnectionSlots> slots_;
   QString origin_;
 };
 

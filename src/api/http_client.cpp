@@ -119,7 +119,7 @@ bool isAllowedServiceAddress(const QUrl& url) {
 HttpClient::HttpClient(BaseOptions options)
     : options_(std::move(options)),
       network_(std::make_unique<QNetworkAccessManager>()),
-      slots_(std::make_unique<ConnectionSlots>()) {
+      slots_(std::make_shared<ConnectionSlots>()) {
   network_->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
@@ -527,10 +527,14 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
   checkFilesReadable(options);
 
   const QString origin = originOf(url);
-  auto waiting = slots_->acquire(origin, options.cancelToken);
+  // The slots outlive a client gone while the request waited; the request then ends as cancelled.
+  const LivenessToken clientAlive = liveness_.token();
+  const std::shared_ptr<ConnectionSlots> slots = slots_;
+  auto waiting = slots->acquire(origin, options.cancelToken);
   if (!co_await std::move(waiting))
     throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
-  SlotLease lease(*slots_, origin);
+  SlotLease lease(slots, origin);
+  if (!clientAlive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
 
   auto [request, body] = composeRequest(options, url);
   // An empty body goes without a device: Qt signals that such a request went

@@ -3,6 +3,7 @@
 // redirects and the mapping of platform failures to HttpClientError.
 
 #include "api/http_types.h"
+#include "core/liveness.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -60,7 +61,9 @@ class HttpClient {
   BaseOptions options_;
   std::vector<std::shared_ptr<Interceptor>> interceptors_;
   std::unique_ptr<QNetworkAccessManager> network_;
-  std::unique_ptr<ConnectionSlots> slots_;
+  std::shared_ptr<ConnectionSlots> slots_;
+  // Last, so it is the first to go: a request resumed afterwards touches nothing of the client.
+  Liveness liveness_;
 };
 
 // Plain http is accepted only for loopback hosts, so the session token never

@@ -82,7 +82,9 @@ QCoro::Task<> VeltrixApi::doClientDatabaseUpload() {
       return snapshotDatabase(source, snapshot, reason.get());
     });
     auto waiting = qCoro(copying).waitForFinished();
+    const LivenessToken alive = liveness_.token();
     co_await std::move(waiting);
+    if (!alive) co_return;
     taken = copying.result();
   }
   if (!taken) {

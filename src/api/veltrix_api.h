@@ -3,6 +3,7 @@
 // endpoint objects made on it.
 
 #include "api/http_client.h"
+#include "core/liveness.h"
 
 #include <QString>
 
@@ -69,6 +70,7 @@ class VeltrixApi {
   std::unique_ptr<HttpClient> client_;
   std::unique_ptr<QTimer> uploadTimer_;
   std::function<QString()> databaseFile_;
+  Liveness liveness_;
 };
 
 // Builds the program's one VeltrixApi: base address from basePathOverride(),

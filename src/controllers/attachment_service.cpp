@@ -235,9 +235,10 @@ bool AttachmentService::recentlyHandled(QHash<QString, std::int64_t>& handled, c
 // --- runs
 
 QCoro::Task<> AttachmentService::startDownloads() {
+  const LivenessToken alive = liveness_.token();
   auto measuring = checkDiskSpace();
   co_await std::move(measuring);
-  if (isDownloading_) co_return;
+  if (!alive || isDownloading_) co_return;
   isDownloading_ = true;
   if (!api::isSignedIn() || !isOnline()) {
     resetProgress({});
@@ -249,20 +250,26 @@ QCoro::Task<> AttachmentService::startDownloads() {
     resetProgress(QStringLiteral("Attachments"));
     auto queued = downloadQueuedAttachments();
     co_await std::move(queued);
+    if (!alive) co_return;
 
     resetProgress(QStringLiteral("Thumbnails"));
     auto reconnecting = checkExistingThumbnails();
     co_await std::move(reconnecting);
+    if (!alive) co_return;
     auto fetching = downloadThumbnails();
     co_await std::move(fetching);
+    if (!alive) co_return;
 
     resetProgress(QStringLiteral("Attachments"));
     auto enqueuing = enqueueAllPendingAttachments();
     co_await std::move(enqueuing);
+    if (!alive) co_return;
     auto reconnectingImages = checkQueueForExistingImages();
     co_await std::move(reconnectingImages);
+    if (!alive) co_return;
     auto pending = downloadQueuedAttachments();
     co_await std::move(pending);
+    if (!alive) co_return;
 
     if (!hasEnoughDiskSpace.get())
       throttler_.throttle(QStringLiteral("handleFreeSpaceExpireDelete"), 1800s,
@@ -272,6 +279,7 @@ QCoro::Task<> AttachmentService::startDownloads() {
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!alive) co_return;
   resetProgress({});
   isDownloading_ = false;
   if (failure) std::rethrow_exception(failure);
@@ -280,6 +288,7 @@ QCoro::Task<> AttachmentService::startDownloads() {
 void AttachmentService::startForErroredAttachments() { spawn(startDownloads()); }
 
 QCoro::Task<> AttachmentService::downloadQueuedAttachments() {
+  const LivenessToken alive = liveness_.token();
   if (queue_->empty()) co_return;
   int served = 0;
   downloadTotal.set(int(queue_->size()));
@@ -291,9 +300,12 @@ QCoro::Task<> AttachmentService::downloadQueuedAttachments() {
     throttler_.throttle(QStringLiteral("checkDiskSpace"), 5s, [this] { spawn(checkDiskSpace()); });
     JobSiteNoteAttachmentData row = queue_->takeLast();
     auto reconnecting = updateIfExistingAttachmentFile(row);
-    if (!co_await std::move(reconnecting)) {
+    const bool reconnected = co_await std::move(reconnecting);
+    if (!alive) co_return;
+    if (!reconnected) {
       auto downloading = downloadAttachment(std::move(row));
       co_await std::move(downloading);
+      if (!alive) co_return;
     }
     // Entries queued meanwhile are served by this loop and count in the total.
     ++served;
@@ -303,6 +315,7 @@ QCoro::Task<> AttachmentService::downloadQueuedAttachments() {
 }
 
 QCoro::Task<> AttachmentService::downloadAttachment(JobSiteNoteAttachmentData row) {
+  const LivenessToken alive = liveness_.token();
   auto& db = database();
   const QString id = row.jobSiteNoteAttachmentIdExternal;
   const AttachmentStatus previous = row.attachmentStatus;
@@ -318,9 +331,11 @@ QCoro::Task<> AttachmentService::downloadAttachment(JobSiteNoteAttachmentData ro
     auto endpoint = jobSiteApi();
     auto requesting = endpoint.getNoteAttachment(id);
     const auto answer = co_await std::move(requesting);
+    if (!alive) co_return;
     if (answer.data && !answer.data->isEmpty()) {
       auto writing = runInBackground([target = *path, bytes = *answer.data] { writeFileReplacing(target, bytes); });
       co_await std::move(writing);
+      if (!alive) co_return;
       forgetCachedFile(*path);
       outcome = AttachmentStatus::downloadComplete;
     } else {
@@ -332,7 +347,8 @@ QCoro::Task<> AttachmentService::downloadAttachment(JobSiteNoteAttachmentData ro
   } catch (const std::exception& error) {
     qCWarning(logSync) << "Attachment download failed:" << id << error.what();
   }
-  auto storing = runCommand(db.setAttachmentStatus(id, outcome));
+  if (!alive) co_return;
+  auto storing = runCommand(database().setAttachmentStatus(id, outcome));
   co_await std::move(storing);
 }
 
@@ -350,23 +366,27 @@ QCoro::Task<bool> AttachmentService::updateIfExistingAttachmentFile(JobSiteNoteA
 }
 
 QCoro::Task<> AttachmentService::enqueueAllPendingAttachments() {
+  const LivenessToken alive = liveness_.token();
   auto& db = database();
   spawn(runCommand(db.setUnknownAttachmentStatusDesktop()));
   auto reading = db.getAttachmentsByStatus({AttachmentStatus::downloadPending}).get();
   const auto rows = co_await std::move(reading);
+  if (!alive) co_return;
   for (const auto& row : rows) queue_->put(row);
 }
 
 QCoro::Task<bool> AttachmentService::checkQueueForExistingImages() {
+  const LivenessToken alive = liveness_.token();
   if (queue_->empty()) co_return true;
   try {
     PathOf imagePath = &imagePathOf;
     auto looking = idsWithFiles({queue_->rows.begin(), queue_->rows.end()}, imagePath);
     const std::vector<QString> found = co_await std::move(looking);
-    if (found.empty()) co_return true;
+    if (!alive || found.empty()) co_return true;
     for (const auto& slice : sync::slices(found)) {
       auto storing = runCommand(database().setMultipleAttachmentStatus(slice, AttachmentStatus::downloadComplete));
       co_await std::move(storing);
+      if (!alive) co_return true;
       for (const auto& id : slice) queue_->remove(id);
     }
     qCDebug(logSync).noquote() << "Reconnected existing images: " + QString::number(found.size());
@@ -379,18 +399,19 @@ QCoro::Task<bool> AttachmentService::checkQueueForExistingImages() {
 // --- thumbnails
 
 QCoro::Task<> AttachmentService::checkExistingThumbnails() {
+  const LivenessToken alive = liveness_.token();
   try {
-    auto& db = database();
-    auto reading = db.getAttachmentByThumbnailStatus(kReconnectionReads, kMissingThumbnail).get();
+    auto reading = database().getAttachmentByThumbnailStatus(kReconnectionReads, kMissingThumbnail).get();
     auto rows = co_await std::move(reading);
-    if (rows.empty()) co_return;
+    if (!alive || rows.empty()) co_return;
     PathOf thumbnailPath = &thumbnailPathOf;
     auto looking = idsWithFiles(std::move(rows), thumbnailPath);
     const std::vector<QString> found = co_await std::move(looking);
-    if (found.empty()) co_return;
+    if (!alive || found.empty()) co_return;
     for (const auto& slice : sync::slices(found)) {
-      auto storing = runCommand(db.setMultipleThumbnailStatus(slice, AttachmentStatus::downloadComplete));
+      auto storing = runCommand(database().setMultipleThumbnailStatus(slice, AttachmentStatus::downloadComplete));
       co_await std::move(storing);
+      if (!alive) co_return;
     }
     qCDebug(logSync).noquote() << "Reconnected existing thumbnails: " + QString::number(found.size());
   } catch (const std::exception& error) {
@@ -399,9 +420,10 @@ QCoro::Task<> AttachmentService::checkExistingThumbnails() {
 }
 
 QCoro::Task<> AttachmentService::downloadThumbnails() {
-  auto& db = database();
-  auto counting = db.getThumbnailCountByStatus(kMissingThumbnail).getSingle();
+  const LivenessToken alive = liveness_.token();
+  auto counting = database().getThumbnailCountByStatus(kMissingThumbnail).getSingle();
   const std::int64_t missing = co_await std::move(counting);
+  if (!alive) co_return;
   downloadTotal.set(int(missing));
   if (missing == 0) co_return;
   // One walk along the ids, each row read once: ids the service lately did
@@ -410,9 +432,9 @@ QCoro::Task<> AttachmentService::downloadThumbnails() {
   const QSet<QString> skipped = recentlyUnavailableThumbnails();
   QString after;
   while (true) {
-    auto reading = db.getAttachmentByThumbnailStatus(kThumbnailBatch, kMissingThumbnail, after).get();
+    auto reading = database().getAttachmentByThumbnailStatus(kThumbnailBatch, kMissingThumbnail, after).get();
     auto rows = co_await std::move(reading);
-    if (rows.empty()) co_return;
+    if (!alive || rows.empty()) co_return;
     after = rows.back().jobSiteNoteAttachmentIdExternal;
     std::vector<JobSiteNoteAttachmentData> batch;
     for (auto& row : rows) {
@@ -421,6 +443,7 @@ QCoro::Task<> AttachmentService::downloadThumbnails() {
     if (batch.empty()) continue;
     auto fetching = getAndWriteThumbnails(batch);
     const int written = co_await std::move(fetching);
+    if (!alive) co_return;
     downloadDone.set(downloadDone.get() + written);
     // Written ones leave the missing list; the rest are remembered.
     const std::int64_t now = Clock::current().monotonicMillis();
@@ -443,7 +466,7 @@ QSet<QString> AttachmentService::recentlyUnavailableThumbnails() {
 }
 
 QCoro::Task<int> AttachmentService::getAndWriteThumbnails(std::vector<JobSiteNoteAttachmentData> rows) {
-  auto& db = database();
+  const LivenessToken alive = liveness_.token();
   QStringList ids;
   QHash<QString, QString> pathById;
   std::vector<QString> unusable;
@@ -459,22 +482,24 @@ QCoro::Task<int> AttachmentService::getAndWriteThumbnails(std::vector<JobSiteNot
   }
   // Never requested again by the background fetch.
   if (!unusable.empty()) {
-    auto refusing = runCommand(db.setMultipleThumbnailStatus(unusable, AttachmentStatus::failed));
+    auto refusing = runCommand(database().setMultipleThumbnailStatus(unusable, AttachmentStatus::failed));
     co_await std::move(refusing);
+    if (!alive) co_return 0;
   }
   if (ids.isEmpty()) co_return 0;
 
   auto endpoint = jobSiteApi();
   auto requesting = endpoint.getNoteThumbnails(ids);
   const auto answer = co_await std::move(requesting);
-  if (!answer.data || answer.data->isEmpty()) co_return 0;
+  if (!alive || !answer.data || answer.data->isEmpty()) co_return 0;
 
   auto unpacking = computeInBackground<std::vector<QString>>(
       [archive = *answer.data, pathById] { return writeThumbnailEntries(archive, pathById); });
   const std::vector<QString> written = co_await std::move(unpacking);
+  if (!alive) co_return 0;
   for (const auto& id : written) forgetCachedFile(pathById.value(id));
   if (!written.empty()) {
-    auto storing = runCommand(db.setMultipleThumbnailStatus(written, AttachmentStatus::downloadComplete));
+    auto storing = runCommand(database().setMultipleThumbnailStatus(written, AttachmentStatus::downloadComplete));
     co_await std::move(storing);
   }
   co_return int(written.size());
@@ -488,6 +513,7 @@ QCoro::Task<> AttachmentService::fetchThumbnailsUnawaited(std::vector<JobSiteNot
 QCoro::Task<> AttachmentService::resetErroredThumbnail(QString attachmentIdExternal) {
   if (recentlyHandled(resetThumbnailIds_, attachmentIdExternal)) co_return;
   unavailableThumbnails_.remove(attachmentIdExternal);
+  const LivenessToken alive = liveness_.token();
   try {
     auto resetting =
         runCommand(database().setMultipleThumbnailStatus({attachmentIdExternal}, AttachmentStatus::unknown));
@@ -496,15 +522,17 @@ QCoro::Task<> AttachmentService::resetErroredThumbnail(QString attachmentIdExter
     qCWarning(logSync) << "Cannot reset a thumbnail:" << error.what();
     co_return;
   }
+  if (!alive) co_return;
   debouncer_.debounce(QStringLiteral("startForErroredAttachments"), 2000ms, [this] { startForErroredAttachments(); });
 }
 
 // --- on demand
 
 QCoro::Task<> AttachmentService::enqueueJobSiteAttachments(QString jobSiteIdExternal) {
+  const LivenessToken alive = liveness_.token();
   auto reading = database().getPendingAttachmentsForJobSite(jobSiteIdExternal, kDownloadable).get();
   const auto rows = co_await std::move(reading);
-  if (rows.empty()) co_return;
+  if (!alive || rows.empty()) co_return;
   std::vector<JobSiteNoteAttachmentData> thumbnails;
   for (const auto& row : rows) {
     if (isDownloadable(row.attachmentStatus)) queue_->moveToEnd(row);
@@ -540,12 +568,13 @@ QCoro::Task<> AttachmentService::maybeDownloadNow(const api::PreviewImageModel& 
 }
 
 QCoro::Task<> AttachmentService::downloadAttachmentByIdNow(QString attachmentIdExternal) {
+  const LivenessToken alive = liveness_.token();
   auto reading = database()
                      .jobSiteNoteAttachment()
                      .select(QStringLiteral("job_site_note_attachment_id_external = ?1"), {attachmentIdExternal})
                      .getSingleOrNull();
   auto row = co_await std::move(reading);
-  if (!row) co_return;
+  if (!alive || !row) co_return;
   auto downloading = downloadAttachment(std::move(*row));
   co_await std::move(downloading);
 }
@@ -575,13 +604,15 @@ void AttachmentService::handleUploadCounts(const db::UploadCountResults& counts)
 // --- disk space and cleanup
 
 QCoro::Task<> AttachmentService::checkDiskSpace() {
+  const LivenessToken alive = liveness_.token();
   try {
     auto measuring = freeSpace_->freeBytes(db::AppPaths::storage());
     const std::int64_t freeBytes = co_await std::move(measuring);
+    if (!alive) co_return;
     hasEnoughDiskSpace.set(freeBytes > lowDiskSpaceBytes);
     aboveCriticalDiskSpace.set(double(freeBytes) > criticalDiskSpaceBytes);
   } catch (...) {
-    if (!diskSpaceErrorReported_) {
+    if (alive && !diskSpaceErrorReported_) {
       diskSpaceErrorReported_ = true;
       throw;
     }
@@ -589,16 +620,19 @@ QCoro::Task<> AttachmentService::checkDiskSpace() {
 }
 
 QCoro::Task<> AttachmentService::expireAndDelete() {
+  const LivenessToken alive = liveness_.token();
   ++cleanupsRunning_;
   std::exception_ptr failure;
   try {
     auto expiring = handleExpired();
     co_await std::move(expiring);
+    if (!alive) co_return;
     auto deleting = handleDeleted();
     co_await std::move(deleting);
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!alive) co_return;
   --cleanupsRunning_;
   if (failure) std::rethrow_exception(failure);
 }
@@ -608,9 +642,10 @@ QCoro::Task<> AttachmentService::handleRoutineExpireDelete() { return expireAndD
 QCoro::Task<> AttachmentService::handleFreeSpaceExpireDelete() { return expireAndDelete(); }
 
 QCoro::Task<> AttachmentService::handleExpired() {
-  auto& db = database();
-  auto reading = db.getExpiredCacheAttachments().get();
+  const LivenessToken alive = liveness_.token();
+  auto reading = database().getExpiredCacheAttachments().get();
   auto rows = std::make_shared<std::vector<JobSiteNoteAttachmentData>>(co_await std::move(reading));
+  if (!alive) co_return;
   // A file that cannot be deleted keeps its attachment expired, to be tried
   // again by the next cleanup. A row without a usable path never had a file.
   auto deleting = computeInBackground<std::vector<QString>>([rows = std::move(rows)]() mutable {
@@ -623,15 +658,16 @@ QCoro::Task<> AttachmentService::handleExpired() {
     return removed;
   });
   const std::vector<QString> removed = co_await std::move(deleting);
-  auto storing = runCommand(db.setAttachmentsCacheRemoved(removed));
+  if (!alive) co_return;
+  auto storing = runCommand(database().setAttachmentsCacheRemoved(removed));
   co_await std::move(storing);
 }
 
 QCoro::Task<> AttachmentService::handleDeleted() {
-  auto& db = database();
-  auto reading = db.removedAttachment().select().get();
+  const LivenessToken alive = liveness_.token();
+  auto reading = database().removedAttachment().select().get();
   auto rows = std::make_shared<std::vector<db::RemovedAttachmentData>>(co_await std::move(reading));
-  if (rows->empty()) co_return;
+  if (!alive || rows->empty()) co_return;
   // The thumbnail goes with the image. A row stays while one of its files
   // could not be deleted, so the next cleanup tries again.
   auto deleting = computeInBackground<std::vector<QString>>([rows = std::move(rows)]() mutable {
@@ -649,8 +685,9 @@ QCoro::Task<> AttachmentService::handleDeleted() {
   });
   const std::vector<QString> done = co_await std::move(deleting);
   for (const auto& slice : sync::slices(done)) {
+    if (!alive) co_return;
     std::vector<db::SqlValue> args(slice.begin(), slice.end());
-    auto removing = db.removedAttachment().deleteWhere(
+    auto removing = database().removedAttachment().deleteWhere(
         QStringLiteral("job_site_note_attachment_id_external IN (%1)").arg(db::numberedParameters(1, int(args.size()))),
         std::move(args));
     co_await std::move(removing);

@@ -6,6 +6,7 @@
 // downloads, the disk-space state and the pending upload counts.
 
 #include "core/debouncer.h"
+#include "core/liveness.h"
 #include "core/observable.h"
 #include "core/throttler.h"
 #include "database/local_enums.h"
@@ -136,7 +137,8 @@ class AttachmentService : public QObject {
   // Whether the id was handled within the last 600 s; marks it when not.
   static bool recentlyHandled(QHash<QString, std::int64_t>& handled, const QString& id);
 
-  db::AppDb* db_;
+  // Guarded: a service that outlives its database fails plainly instead of touching what is gone.
+  QPointer<db::AppDb> db_;
   api::VeltrixApi* api_;
   std::shared_ptr<FreeSpaceSource> freeSpace_;
   std::unique_ptr<Queue> queue_;
@@ -152,6 +154,8 @@ class AttachmentService : public QObject {
   Debouncer debouncer_;
   Subscription uploadCountSub_;
   QPointer<QWidget> uploadPopoverContext_;
+  // Last, so it is the first to go: a run resumed afterwards touches nothing.
+  Liveness liveness_;
 };
 
 }  // namespace veltrix

@@ -19,14 +19,17 @@ namespace veltrix {
 
 namespace {
 
-// Clears the flag however the sign-in ends.
+// Clears the flag however the sign-in ends, unless its service went first.
 struct SignInGuard {
-  explicit SignInGuard(bool& flag) : flag_(flag) {
+  SignInGuard(bool& flag, LivenessToken alive) : flag_(flag), alive_(std::move(alive)) {
     if (flag_) throw SignInInProgress();
     flag_ = true;
   }
-  ~SignInGuard() { flag_ = false; }
+  ~SignInGuard() {
+    if (alive_) flag_ = false;
+  }
   bool& flag_;
+  LivenessToken alive_;
 };
 
 api::SessionApi sessionApi() { return locator().get<api::VeltrixApi>().getSessionApi(); }
@@ -42,12 +45,16 @@ AuthService::~AuthService() = default;
 
 QCoro::Task<> AuthService::initialize() {
   std::optional<QString> stored;
+  const LivenessToken alive = liveness_.token();
   try {
-    auto reading = tokens_->read();
+    // Shared: the store lives until its answer, also when the service goes first.
+    const std::shared_ptr<TokenStore> tokens = tokens_;
+    auto reading = tokens->read();
     stored = co_await std::move(reading);
   } catch (const std::exception& e) {
     qCDebug(logSync).noquote() << "Stored session token cannot be read: " + QString::fromUtf8(e.what());
   }
+  if (!alive) co_return;
   if (const auto storedRoles = session::readRoles(store_)) roles.set(*storedRoles);
   // The first assignments restore the session; only later changes navigate.
   token.set(stored);
@@ -68,24 +75,29 @@ bool AuthService::isDivisionAdmin() const {
 bool AuthService::isUserExternal() const { return user.get() && user.get()->userType() == UserType::external; }
 
 QCoro::Task<> AuthService::login(QString username, QString password) {
-  SignInGuard guard(signingIn_);
+  const LivenessToken alive = liveness_.token();
+  SignInGuard guard(signingIn_, alive);
   auto api = sessionApi();
   auto request = api.login(std::move(username), std::move(password), machineIdentifier());
   auto answer = co_await std::move(request);
+  if (!alive) co_return;
   auto finishing = finishSignIn(std::move(answer.data));
   co_await std::move(finishing);
 }
 
 QCoro::Task<> AuthService::loginWithToken(QString accessToken) {
-  SignInGuard guard(signingIn_);
+  const LivenessToken alive = liveness_.token();
+  SignInGuard guard(signingIn_, alive);
   auto api = sessionApi();
   auto request = api.loginWithToken(std::move(accessToken), machineIdentifier());
   auto answer = co_await std::move(request);
+  if (!alive) co_return;
   auto finishing = finishSignIn(std::move(answer.data));
   co_await std::move(finishing);
 }
 
 QCoro::Task<> AuthService::finishSignIn(std::optional<LoginResponse> response) {
+  const LivenessToken alive = liveness_.token();
   if (!response) {
     auto revoking = revokeTokenData();
     co_await std::move(revoking);
@@ -94,7 +106,7 @@ QCoro::Task<> AuthService::finishSignIn(std::optional<LoginResponse> response) {
   const User signedIn = response->user();
   auto storing = setLocalUserData(std::move(*response));
   co_await std::move(storing);
-  if (database_.storeUser) {
+  if (alive && database_.storeUser) {
     auto writing = database_.storeUser(signedIn);
     co_await std::move(writing);
   }
@@ -102,14 +114,18 @@ QCoro::Task<> AuthService::finishSignIn(std::optional<LoginResponse> response) {
 
 QCoro::Task<> AuthService::setLocalUserData(LoginResponse response) {
   const User& next = response.user();
+  const LivenessToken alive = liveness_.token();
   if (const auto last = session::readUser(store_, settings_key::kLastUser); last && last->userId() != next.userId()) {
     // Nothing of the new session is stored before the old user's rows are gone.
     auto wiping = onChangedUser();
     co_await std::move(wiping);
+    if (!alive) co_return;
   }
   StorageExtensions::writeUser(store_, settings_key::kLastUser, next);
-  auto writing = tokens_->write(QString(response.token()));
+  const std::shared_ptr<TokenStore> tokens = tokens_;
+  auto writing = tokens->write(QString(response.token()));
   co_await std::move(writing);
+  if (!alive) co_return;
   StorageExtensions::writeUser(store_, settings_key::kUser, next);
   token.set(QString(response.token()));
   user.set(next);
@@ -133,12 +149,15 @@ void AuthService::onTokenChange(const std::optional<QString>& value) {
 }
 
 QCoro::Task<> AuthService::revokeTokenData() {
+  const LivenessToken alive = liveness_.token();
   try {
-    auto removing = tokens_->remove();
+    const std::shared_ptr<TokenStore> tokens = tokens_;
+    auto removing = tokens->remove();
     co_await std::move(removing);
   } catch (const std::exception& e) {
     qCDebug(logSync).noquote() << "Session token could not be removed: " + QString::fromUtf8(e.what());
   }
+  if (!alive) co_return;
   store_.remove(settings_key::kUser);
   token.set(std::nullopt);
   user.set(std::nullopt);

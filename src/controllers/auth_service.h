@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/liveness.h"
 #include "core/observable.h"
 #include "model/user.h"
 #include "model/user_role.h"
@@ -91,6 +92,8 @@ class AuthService {
   SessionDatabase database_;
   Subscription tokenWatch_;
   bool signingIn_ = false;
+  // Last, so it is the first to go: a sign-in resumed afterwards touches nothing.
+  Liveness liveness_;
 };
 
 // The machine's host name, sent as the client and device identifier.

@@ -54,13 +54,16 @@ void NavigationController::navigateTo(const QString& path) {
 
 QCoro::Task<> NavigationController::menuToggle() {
   using namespace std::chrono_literals;
+  const LivenessToken alive = liveness_.token();
   if (isExtended.get()) {
     co_await QCoro::sleepFor(50ms);
+    if (!alive) co_return;
     showExtendedContent.set(false);
     isExtended.set(false);
   } else {
     isExtended.set(true);
     co_await QCoro::sleepFor(50ms);
+    if (!alive) co_return;
     showExtendedContent.set(true);
   }
   changes.set(changes.get() + 1);

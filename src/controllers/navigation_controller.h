@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "controllers/route_rules.h"
+#include "core/liveness.h"
 #include "core/observable.h"
 
 namespace veltrix {
@@ -61,6 +62,9 @@ class NavigationController {
   void navigateTo(const QString& path);
   // Widens or narrows the rail; the extended content follows 50 ms later.
   QCoro::Task<> menuToggle();
+
+ private:
+  Liveness liveness_;
 };
 
 }  // namespace veltrix

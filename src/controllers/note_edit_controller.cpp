@@ -70,7 +70,9 @@ void NoteEditController::replaceById(const QString& id,
 }
 
 QCoro::Task<> NoteEditController::addTempAttachments(QStringList files) {
+  QPointer<NoteEditController> self(this);
   for (const QString& file : files) {
+    if (!self) co_return;
     const QString id = shortRandomId(kNoteIdLength);
     scrollToEndPending = true;
     auto list = attachments.get();
@@ -149,9 +151,10 @@ QCoro::Task<AttachmentImageModel> NoteEditController::replaceAttachment(QString 
 }
 
 QCoro::Task<> NoteEditController::clearAttachments() {
+  QPointer<NoteEditController> self(this);
   auto cleaning = cleanTempFiles();
   co_await std::move(cleaning);
-  attachments.set({});
+  if (self) attachments.set({});
 }
 
 QCoro::Task<> NoteEditController::cleanTempFiles() {

@@ -46,6 +46,13 @@ void insertAttachmentIfNew(db::DbContext& c, const db::AppDb& db, const db::JobS
   if (existing.empty()) db.jobSiteNoteAttachment().insertIn(c, row);
 }
 
+// Starts a pass once the write is in, unless the dispatcher went meanwhile.
+QCoro::Task<> writeThenSend(QCoro::Task<> writing, OutgoingDispatcher& outbox) {
+  const LivenessToken alive = outbox.liveness();
+  co_await std::move(writing);
+  if (alive) outbox.startPass();
+}
+
 }  // namespace
 
 NoteServices NoteServices::fromLocator() {
@@ -150,8 +157,8 @@ QCoro::Task<> NoteSubmitter::submitCreate(NoteServices services) const {
                                    db::OutgoingType::jobSiteNoteAttachmentUpload, uploadItem(jobSiteNoteIdExternal));
   }
   auto writing = db.batch(std::move(batch));
-  co_await std::move(writing);
-  outbox.startPass();
+  auto sending = writeThenSend(std::move(writing), outbox);
+  co_await std::move(sending);
 }
 
 QCoro::Task<> NoteSubmitter::submitUpdate(NoteServices services) const {
@@ -186,8 +193,8 @@ QCoro::Task<> NoteSubmitter::submitUpdate(NoteServices services) const {
     }
   };
   auto writing = db->transaction<void>(write);
-  co_await std::move(writing);
-  outbox->startPass();
+  auto sending = writeThenSend(std::move(writing), *outbox);
+  co_await std::move(sending);
 }
 
 QCoro::Task<> deleteNote(NoteServices services, QString jobSiteNoteIdExternal) {
@@ -200,8 +207,8 @@ QCoro::Task<> deleteNote(NoteServices services, QString jobSiteNoteIdExternal) {
                                  db::OutgoingType::jobSiteNoteDelete, noteItem(noteId));
   };
   auto writing = db->transaction<void>(write);
-  co_await std::move(writing);
-  outbox->startPass();
+  auto sending = writeThenSend(std::move(writing), *outbox);
+  co_await std::move(sending);
 }
 
 QCoro::Task<> deleteUnsentNote(NoteServices services, QString jobSiteNoteIdExternal) {
@@ -262,8 +269,8 @@ QCoro::Task<> retryNoteCreate(NoteServices services, QString jobSiteNoteIdExtern
     }
   };
   auto writing = db->transaction<void>(write);
-  co_await std::move(writing);
-  outbox->startPass();
+  auto sending = writeThenSend(std::move(writing), *outbox);
+  co_await std::move(sending);
 }
 
 }  // namespace veltrix

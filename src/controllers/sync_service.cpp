@@ -99,14 +99,17 @@ QCoro::Task<> SyncService::trySync() {
   qCDebug(logSync) << "Running sync...";
   isSyncing_ = true;
   lastSyncAttempt_ = Clock::current().monotonicMillis();
+  const LivenessToken alive = liveness_.token();
   std::exception_ptr failure;
   try {
     auto syncing = fetchAndSyncData();
     co_await std::move(syncing);
+    if (!alive) co_return;
     spawn(attachments_.startDownloads());
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!alive) co_return;
   isSyncing_ = false;
   qCDebug(logSync) << "Finish sync...";
   if (failure) std::rethrow_exception(failure);
@@ -135,13 +138,15 @@ QCoro::Task<> SyncService::fetchAndSyncData() {
   auto body = std::make_shared<api::BodyPipe>();
   auto stream = std::make_shared<SyncStream>(db);
   inFlight_ = {body, stream};
+  const LivenessToken alive = liveness_.token();
   auto fetching = fetchSyncBody(api, lastServerTime, body);
   auto decoding = decodeSyncAnswer(stream, body);
   std::exception_ptr writeFailure;
   bool firstWritten = false;
   try {
     auto deciding = stream->streaming();
-    if (co_await std::move(deciding)) {
+    // A service gone meanwhile broke the body off and stopped the stream: the two calls end soon.
+    if (co_await std::move(deciding) && alive) {
       auto writing = writeStreamedResult(db, stream);
       co_await std::move(writing);
       firstWritten = true;
@@ -162,6 +167,10 @@ QCoro::Task<> SyncService::fetchAndSyncData() {
     co_await std::move(fetching);
   } catch (...) {
     fetchFailure = std::current_exception();
+  }
+  if (!alive) {
+    releaseInBackground(std::move(answer));
+    co_return;
   }
   inFlight_ = {};
   // A failed call breaks the body off, so its error is the one to tell; a
@@ -188,6 +197,7 @@ QCoro::Task<> SyncService::fetchAndSyncData() {
           auto storing = processInitialSync(result);
           co_await std::move(storing);
         }
+        if (!alive) break;
         // The service waits for the keys of every result, whatever its type.
         if (!result.syncKeys().empty()) spawn(acknowledge(api.getSyncApi(), result.syncKeys()));
       }
@@ -197,7 +207,7 @@ QCoro::Task<> SyncService::fetchAndSyncData() {
   }
   // Freeing a large answer takes long enough to be felt on the UI thread.
   releaseInBackground(std::move(answer));
-  if (failure) std::rethrow_exception(failure);
+  if (failure && alive) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> SyncService::processInitialSync(SyncResults result) {
@@ -212,8 +222,10 @@ QCoro::Task<> SyncService::storeResult(SyncResults result, AddSteps addSteps) {
   auto& db = db_;
   db::Batch batch;
   addSteps(batch, db, result);
+  const LivenessToken alive = liveness_.token();
   auto writing = db.batch(std::move(batch));
   co_await std::move(writing);
+  if (!alive) co_return;
   // Only a committed result moves the next fetch on. The time is on disk
   // before the next result is read, so a crash loses at most the time of the
   // one result just committed (fetched and applied once more, to the same end).
@@ -223,6 +235,7 @@ QCoro::Task<> SyncService::storeResult(SyncResults result, AddSteps addSteps) {
 
 QCoro::Task<> SyncService::refreshPendingCrawlerCount() {
   std::int64_t count = 0;
+  const LivenessToken alive = liveness_.token();
   try {
     auto crawlerApi = api_.getCrawlerApi();
     auto asking = crawlerApi.getCrawlerPendingCount();
@@ -231,6 +244,7 @@ QCoro::Task<> SyncService::refreshPendingCrawlerCount() {
   } catch (...) {
     count = 0;
   }
+  if (!alive) co_return;
   if (rail_) rail_->pendingCrawlerCount.set(int(count));
 }
 

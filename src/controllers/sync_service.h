@@ -4,6 +4,7 @@
 // other; and the rail's count of crawler communities waiting for review.
 
 #include "controllers/sync_runner.h"
+#include "core/liveness.h"
 
 #include <QObject>
 
@@ -92,6 +93,8 @@ class SyncService : public QObject, public SyncRunner {
   bool isSyncing_ = false;
   // Monotonic milliseconds at the start of the last attempt that ran.
   std::optional<std::int64_t> lastSyncAttempt_;
+  // Last, so it is the first to go: an attempt resumed afterwards touches nothing.
+  Liveness liveness_;
 };
 
 }  // namespace veltrix

@@ -10,6 +10,7 @@
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
 #include "widgets/icons.h"
+#include "widgets/deferred_delete.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -63,9 +64,7 @@ void NavRail::rebuild() {
       std::any_of(buttons_.begin(), buttons_.end(), [](QToolButton* b) { return b->window()->focusWidget() == b; });
   for (QToolButton* button : buttons_) {
     // Later, not now: the button may be the one whose click got us here.
-    button->setObjectName(QString());
-    button->hide();
-    button->deleteLater();
+    deleteWhenIdle(button);
   }
   buttons_.clear();
   while (QLayoutItem* item = column_->takeAt(0)) delete item;

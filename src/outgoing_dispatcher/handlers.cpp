@@ -18,6 +18,7 @@
 #include "model/sync_status.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFileInfo>
 
 #include <nlohmann/json.hpp>
@@ -29,7 +30,9 @@ QCoro::Task<> BaseHandler::onRetry() { co_return; }
 
 namespace {
 
-db::AppDb& appDb() { return locator().get<db::AppDb>(); }
+// Held across a request by a guard: a handler resumed after the database went
+// (the end of the program or of a test) ends without touching it.
+QPointer<db::AppDb> appDb() { return &locator().get<db::AppDb>(); }
 api::VeltrixApi& appApi() { return locator().get<api::VeltrixApi>(); }
 
 // A list-form payload; an empty result is an error.
@@ -77,14 +80,14 @@ template <class Request>
 QCoro::Task<> sendNote(const char* what,
                        QCoro::Task<api::ApiResponse<JobSiteNoteResult>> (api::JobSiteApi::*send)(Request),
                        Request request) {
-  db::AppDb& db = appDb();
+  const QPointer<db::AppDb> db = appDb();
   auto call = post(send, std::move(request));
   const auto response = co_await std::move(call);
   if (!accepted(response.data)) throwRefused(what, response.data);
-  if (!response.data->jobSiteNote()) co_return;
+  if (!db || !response.data->jobSiteNote()) co_return;
   db::JobSiteNoteCompanion row = api::toCompanion(*response.data->jobSiteNote());
   row.sendStatus = db::NoteSendStatus::success;
-  spawn(storeNote(db, std::move(row)));
+  spawn(storeNote(*db, std::move(row)));
 }
 
 QCoro::Task<> runCommand(db::Command command) {
@@ -99,12 +102,13 @@ QCoro::Task<> runCommand(db::Command command) {
 void JobSiteUpdateHandler::init() { update = readListForm<JobSiteUpdate>(json()); }
 
 QCoro::Task<> JobSiteUpdateHandler::execute() {
-  db::AppDb& db = appDb();
+  const QPointer<db::AppDb> db = appDb();
   auto call = post(&api::JobSiteApi::updateJobSite, update);
   const auto response = co_await std::move(call);
   if (!accepted(response.data)) throwRefused("JobSiteUpdate", response.data);
+  if (!db) co_return;
   if (const auto& jobSite = response.data->jobSite()) {
-    spawn(storeJobSite(db, api::toCompanion(*jobSite), {{QStringLiteral("job_site_id_external")}}));
+    spawn(storeJobSite(*db, api::toCompanion(*jobSite), {{QStringLiteral("job_site_id_external")}}));
   }
 }
 
@@ -113,13 +117,14 @@ QCoro::Task<> JobSiteUpdateHandler::execute() {
 void JobSiteCreateHandler::init() { create = readListForm<JobSiteCreate>(json()); }
 
 QCoro::Task<> JobSiteCreateHandler::execute() {
-  db::AppDb& db = appDb();
+  const QPointer<db::AppDb> db = appDb();
   auto call = post(&api::JobSiteApi::newJobSite, create);
   const auto response = co_await std::move(call);
+  if (!db) co_return;
   const QString lotId = create.jobSiteIdExternal();
   if (accepted(response.data)) {
     if (const auto& jobSite = response.data->jobSite()) {
-      spawn(storeJobSite(db, api::toCompanion(*jobSite),
+      spawn(storeJobSite(*db, api::toCompanion(*jobSite),
                          {{QStringLiteral("job_site_id_external")},
                           {QStringLiteral("community_id"), QStringLiteral("identifier")}}));
     }
@@ -134,12 +139,12 @@ QCoro::Task<> JobSiteCreateHandler::execute() {
       qCDebug(logOutbox).noquote() << "Lot page did not take the error:" << e.what();
     }
   }
-  auto removal = deleteUnsyncedJobSite(db, lotId);
+  auto removal = deleteUnsyncedJobSite(*db, lotId);
   co_await std::move(removal);
 }
 
 QCoro::Task<> JobSiteCreateHandler::onFailure() {
-  auto removal = deleteUnsyncedJobSite(appDb(), create.jobSiteIdExternal());
+  auto removal = deleteUnsyncedJobSite(*appDb(), create.jobSiteIdExternal());
   co_await std::move(removal);
 }
 
@@ -154,7 +159,7 @@ QCoro::Task<> JobSiteNoteCreateHandler::execute() {
 QCoro::Task<> JobSiteNoteCreateHandler::onFailure() {
   // The note and its photos may exist nowhere else: it stays, marked as not
   // sent, for the user to send again or delete.
-  auto marking = markNoteNotSent(appDb(), create.jobSiteNoteIdExternal());
+  auto marking = markNoteNotSent(*appDb(), create.jobSiteNoteIdExternal());
   co_await std::move(marking);
 }
 
@@ -178,16 +183,17 @@ QCoro::Task<> JobSiteNoteUpdateHandler::onFailure() {
 void JobSiteNoteDeleteHandler::init() { delete_ = JobSiteNoteDelete::fromJson(json()); }
 
 QCoro::Task<> JobSiteNoteDeleteHandler::execute() {
-  db::AppDb& db = appDb();
+  const QPointer<db::AppDb> db = appDb();
   auto call = post(&api::JobSiteApi::deleteJobSiteNote, delete_.jobSiteNoteIdExternal);
   const auto response = co_await std::move(call);
   if (response.statusCode() != 200) throw OutboxRefusedError("JobSiteNoteDelete failed");
-  spawn(runCommand(db.deleteJobsiteNote(delete_.jobSiteNoteIdExternal)));
+  if (!db) co_return;
+  spawn(runCommand(db->deleteJobsiteNote(delete_.jobSiteNoteIdExternal)));
 }
 
 QCoro::Task<> JobSiteNoteDeleteHandler::onFailure() {
   // The note is shown again.
-  auto reset = appDb().setJobsiteNotePendingDelete(false, delete_.jobSiteNoteIdExternal).run();
+  auto reset = appDb()->setJobsiteNotePendingDelete(false, delete_.jobSiteNoteIdExternal).run();
   co_await std::move(reset);
 }
 
@@ -196,7 +202,7 @@ QCoro::Task<> JobSiteNoteDeleteHandler::onFailure() {
 void JobSiteNoteAttachmentUploadHandler::init() { attachment = JobSiteNoteAttachmentUpload::fromJson(json()); }
 
 QCoro::Task<> JobSiteNoteAttachmentUploadHandler::execute() {
-  db::AppDb& db = appDb();
+  const QPointer<db::AppDb> db = appDb();
   const QString file = attachmentUploadFile(QDir(db::AppPaths::storage()).filePath(QStringLiteral("attach")),
                                             attachment.path);
   if (!QFileInfo(file).isFile()) throw std::runtime_error("JobSiteNoteAttachmentUpload: the file is missing");
@@ -204,10 +210,11 @@ QCoro::Task<> JobSiteNoteAttachmentUploadHandler::execute() {
   auto call = endpoint.uploadNoteAttachment(attachment.attachmentId, file);
   const auto response = co_await std::move(call);
   if (!accepted(response.data)) throwRefused("JobSiteNoteAttachmentUploadHandler", response.data);
+  if (!db) co_return;
   db::JobSiteNoteAttachmentCompanion uploaded;
   uploaded.uploadStatus = SyncStatus::synced;
   // The condition's parameters are numbered after the one set column.
-  auto write = db.jobSiteNoteAttachment().update(uploaded, QStringLiteral("job_site_note_attachment_id_external = ?2"),
+  auto write = db->jobSiteNoteAttachment().update(uploaded, QStringLiteral("job_site_note_attachment_id_external = ?2"),
                                                  {attachment.attachmentId});
   co_await std::move(write);
 }

@@ -54,17 +54,19 @@ QString utcText(std::int64_t unixSeconds) {
 class OutgoingDispatcher::StepMark {
  public:
   StepMark(const OutgoingDispatcher& dispatcher, Step step)
-      : hook_(dispatcher.onStep ? &dispatcher.onStep : nullptr), step_(step) {
+      : hook_(dispatcher.onStep ? &dispatcher.onStep : nullptr), alive_(dispatcher.liveness_.token()), step_(step) {
     if (hook_) (*hook_)(step_, true);
   }
+  // A step may end in a coroutine resumed after the dispatcher went.
   ~StepMark() {
-    if (hook_) (*hook_)(step_, false);
+    if (hook_ && alive_) (*hook_)(step_, false);
   }
   StepMark(const StepMark&) = delete;
   StepMark& operator=(const StepMark&) = delete;
 
  private:
   const std::function<void(Step, bool)>* hook_;
+  LivenessToken alive_;
   Step step_;
 };
 
@@ -108,9 +110,10 @@ QCoro::Task<> OutgoingDispatcher::failedInsert(std::exception_ptr error) {
 
 QCoro::Task<> OutgoingDispatcher::insertEncoded(EncodedOutboxItem item) {
   const bool shouldExecute = item.options.shouldExecute;
+  const LivenessToken alive = liveness_.token();
   auto insert = db_.outgoingItem().insert(newItem(std::move(item)));
   co_await std::move(insert);
-  if (shouldExecute) startPass();
+  if (shouldExecute && alive) startPass();
 }
 
 void OutgoingDispatcher::addEncodedToBatch(db::Batch& batch, EncodedOutboxItem item) {
@@ -131,17 +134,20 @@ QCoro::Task<> OutgoingDispatcher::executeOutgoingItems() {
     co_return;
   }
   isDispatching_ = true;
+  const LivenessToken alive = liveness_.token();
   auto pass = runPass();
   try {
     co_await std::move(pass);
   } catch (...) {
+    if (!alive) co_return;
     isDispatching_ = false;
     throw;
   }
-  isDispatching_ = false;
+  if (alive) isDispatching_ = false;
 }
 
 QCoro::Task<> OutgoingDispatcher::runPass() {
+  const LivenessToken alive = liveness_.token();
   bool idle = false;
   while (true) {
     if (!online_.get()) {
@@ -152,12 +158,14 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
     if (high > 0) {
       auto claim = claimAndStart(Band::high, high);
       co_await std::move(claim);
+      if (!alive) co_return;
     }
     // A high worker started just now already holds the low band back.
     const int low = maxLowWorkers - runningLowWorkers_;
     if (runningHighWorkers_ == 0 && low > 0) {
       auto claim = claimAndStart(Band::low, low);
       co_await std::move(claim);
+      if (!alive) co_return;
     }
     workerEndedDuringWait_ = false;
     {
@@ -165,6 +173,7 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
       auto sleep = QCoro::sleepFor(std::chrono::milliseconds(delayMillis_));
       co_await std::move(sleep);
     }
+    if (!alive) co_return;
     // A worker that just ended set the next wait back to 5 ms.
     if (!workerEndedDuringWait_) delayMillis_ = std::min(delayMillis_ * 2, 100);
     if (runningHighWorkers_ == 0 && runningLowWorkers_ == 0) {
@@ -178,8 +187,11 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
 
 QCoro::Task<> OutgoingDispatcher::claimAndStart(Band band, int count) {
   const bool high = band == Band::high;
+  const LivenessToken alive = liveness_.token();
   auto claim = getNextOutgoingItems(count, high ? kHighBandMin : kLowBandMin, high ? kHighBandMax : kLowBandMax);
   auto items = co_await std::move(claim);
+  // Items claimed for a dispatcher gone meanwhile are released by the next run's start.
+  if (!alive) co_return;
   for (auto& item : items) spawn(startWorker(band, std::move(item)));
 }
 
@@ -196,14 +208,16 @@ QCoro::Task<std::vector<db::OutgoingItemData>> OutgoingDispatcher::getNextOutgoi
 QCoro::Task<> OutgoingDispatcher::startWorker(Band band, db::OutgoingItemData item) {
   int& running = band == Band::high ? runningHighWorkers_ : runningLowWorkers_;
   ++running;
+  const LivenessToken alive = liveness_.token();
   auto work = startWork(std::move(item));
   try {
     co_await std::move(work);
   } catch (...) {
+    if (!alive) co_return;
     workerEnded(running);
     throw;
   }
-  workerEnded(running);
+  if (alive) workerEnded(running);
 }
 
 void OutgoingDispatcher::workerEnded(int& running) {
@@ -216,6 +230,7 @@ QCoro::Task<> OutgoingDispatcher::startWork(db::OutgoingItemData item) {
   qCDebug(logOutbox).noquote() << "[Dispatcher] Executing item: " + item.toString();
   std::unique_ptr<BaseHandler> handler;
   std::exception_ptr failure;
+  const LivenessToken alive = liveness_.token();
   // Every failure here counts, also an item without a handler, data that does
   // not decode or a handler's own fault: such an item reaches `failed` instead
   // of holding back every later change of its lot or note for good.
@@ -223,15 +238,18 @@ QCoro::Task<> OutgoingDispatcher::startWork(db::OutgoingItemData item) {
     handler = buildHandler(item.type, item.data);
     auto execute = handler->execute();
     co_await std::move(execute);
+    if (!alive) co_return;
     auto success = setOutgoingItemSuccess(item);
     co_await std::move(success);
     co_return;
   } catch (...) {
     failure = std::current_exception();
   }
+  if (!alive) co_return;
   const bool network = api::isNetworkFailure(failure);
   auto record = setOutgoingItemRetryOrFailure(item, network);
   const db::OutgoingItemStatus status = co_await std::move(record);
+  if (!alive) co_return;
   qCDebug(logOutbox).noquote() << describeError(failure);
   if (!handler) co_return;
   if (status == db::OutgoingItemStatus::failed) {

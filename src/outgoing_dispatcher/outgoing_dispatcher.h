@@ -7,6 +7,7 @@
 // through its handler and writes the outcome: sent, retried after a linear
 // back-off, or given up after too many counted failures.
 
+#include "core/liveness.h"
 #include "core/observable.h"
 #include "database/local_enums.h"
 #include "model/entity_type.h"
@@ -106,6 +107,8 @@ class OutgoingDispatcher {
   QCoro::Task<> releaseEarlierClaims();
   // spawn(executeOutgoingItems()).
   void startPass();
+  // Whether the dispatcher still lives, for work that calls it after an await.
+  LivenessToken liveness() const { return liveness_.token(); }
 
   // Queues one item and, unless told otherwise, starts a pass without waiting for it.
   template <class T>
@@ -188,6 +191,8 @@ class OutgoingDispatcher {
   int delayMillis_ = 5;
   bool workerEndedDuringWait_ = false;
   bool isDispatching_ = false;
+  // Last, so it is the first to go: a pass or worker resumed afterwards touches nothing.
+  Liveness liveness_;
 };
 
 }  // namespace veltrix

@@ -6,6 +6,7 @@
 #include "controllers/attachment_files.h"
 #include "controllers/thumbnail_archive.h"
 
+#include "core/async.h"
 #include "core/service_locator.h"
 #include "database/app_paths.h"
 #include "sync_fixture.h"
@@ -396,6 +397,32 @@ TEST_F(AttachmentServiceTest, CleanupDeletesExpiredAndRemovedFilesItCan) {
   EXPECT_FALSE(QFile::exists(imagePath("R1")));
   EXPECT_FALSE(QFile::exists(thumbnailPath("R1")));
   EXPECT_EQ(texts("SELECT job_site_note_attachment_id_external FROM RemovedAttachment"), QStringList{"R2"});
+}
+
+// A cleanup whose service goes while it waits for the database ends there,
+// touching neither the service nor the database again (as at the end of a
+// test or of the program); the next service's cleanup does the work.
+TEST_F(AttachmentServiceTest, ACleanupWhoseServiceWentMeanwhileEndsQuietly) {
+  addAttachment("E1", 4, 4);
+  exec("UPDATE JobSiteNoteAttachment SET cache_expires_at = 1000 WHERE job_site_note_attachment_id_external = 'E1'");
+  writeFile(imagePath("E1"), "old");
+  const auto stored = [&] {
+    return texts("SELECT attachment_status || '/' || IFNULL(cache_expires_at, 'none') FROM JobSiteNoteAttachment");
+  };
+  spawn(attachments->handleRoutineExpireDelete());
+  attachments->onClose();
+  locator().remove<AttachmentService>();
+  attachments.reset();
+  // Time for a run that went on to delete the file and store that it did.
+  EXPECT_FALSE(waitUntil([&] { return !QFile::exists(imagePath("E1")); }, 1s));
+  settle();
+  EXPECT_EQ(stored(), QStringList{"4/1000"});
+
+  attachments = std::make_shared<AttachmentService>(freeSpace);
+  locator().add<AttachmentService>(attachments);
+  runTask(attachments->handleRoutineExpireDelete());
+  EXPECT_FALSE(QFile::exists(imagePath("E1")));
+  EXPECT_EQ(stored(), QStringList{"1/none"});
 }
 
 TEST_F(AttachmentServiceTest, FreeSpaceFlagsFollowTheirThresholds) {

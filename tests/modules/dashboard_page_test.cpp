@@ -15,6 +15,7 @@
 
 #include "admin_fixture.h"
 #include "controllers/local_state.h"
+#include "harness/model_check.h"
 #include "modules/dashboard/dashboard_controller.h"
 #include "modules/dashboard/dashboard_grid_model.h"
 #include "modules/dashboard/dashboard_view.h"
@@ -73,6 +74,7 @@ class DashboardPageTest : public test::AdminPageTest {
       return manual;
     });
     view = std::make_unique<DashboardView>(controller);
+    test::checkModelsBelow(view.get());
     view->resize(1400, 900);
     view->show();
   }

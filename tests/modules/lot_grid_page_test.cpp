@@ -18,6 +18,7 @@
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "harness/model_check.h"
 #include "helpers/storage_extensions.h"
 #include "model/user.h"
 #include "modules/lotgrid/lot_grid_controller.h"
@@ -67,6 +68,7 @@ class LotGridPageTest : public test::OutboxTest {
   void open(OutgoingDispatcher* outbox) {
     controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, outbox});
     view = std::make_unique<LotGridView>(controller);
+    test::checkModelsBelow(view.get());
     view->resize(1400, 900);
     view->show();
     ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
@@ -223,6 +225,7 @@ TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {
   }));
   controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
   view = std::make_unique<LotGridView>(controller);
+  test::checkModelsBelow(view.get());
   view->resize(1400, 900);
   struct Shown {
     bool complete;

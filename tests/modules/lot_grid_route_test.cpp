@@ -5,17 +5,23 @@
 // route: the grid opens where a visit elsewhere or the look switch left it,
 // and the look switch keeps the settings page's nested page.
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "community_fixture.h"
 #include "core/service_locator.h"
+#include "harness/model_check.h"
+#include "helpers/storage_extensions.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_pages.h"
 #include "modules/lotgrid/lot_grid_table.h"
@@ -67,6 +73,7 @@ class LotGridCreateTest : public LotGridWorldTest, public ::testing::WithParamIn
     LotGridWorldTest::SetUp();
     controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
     view = new LotGridView(controller, &window);
+    checkModelsBelow(view);
     view->resize(window.size());
     view->show();
     ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
@@ -162,6 +169,136 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"CommunityDetail", Opener::shiftF10, 2, {}, kExistingLots, "", "/community/detail"}),
     [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
+// Ann, signed in, follows Pine Run; Bob follows Oak Hill. Both communities
+// are Acme's.
+class LotGridFilterTest : public LotGridWorldTest {
+ protected:
+  static constexpr std::int64_t kAnn = 7;
+  static constexpr std::int64_t kBob = 8;
+  static constexpr std::int64_t kPineRun = 11;
+
+  void SetUp() override {
+    LotGridWorldTest::SetUp();
+    addCommunity(kPineRun, QStringLiteral("Pine Run"), 100);
+    addLot(QStringLiteral("P1"), kPineRun, QStringLiteral("0001"));
+    addUser(kAnn, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    addUser(kBob, QStringLiteral("Bob"), QStringLiteral("Baker"));
+    assign(1, kPineRun, kAnn, AssignmentType::user, AssignmentRole::field);
+    assign(2, kCommunity, kBob, AssignmentType::user, AssignmentRole::field);
+    const User ann = sampleUser(kAnn);
+    StorageExtensions::writeUser(*store, QStringLiteral("user"), ann);
+    auth->user.set(ann);
+  }
+  void TearDown() override {
+    delete view;
+    controller.reset();
+    LotGridWorldTest::TearDown();
+  }
+
+  void open() {
+    controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, auth, dispatcher.get()});
+    view = new LotGridView(controller, &window);
+    checkModelsBelow(view);
+    view->resize(window.size());
+    view->show();
+    ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
+  }
+  template <typename T>
+  T* shown(const char* name) const {
+    for (T* widget : view->findChildren<T*>(QString::fromUtf8(name))) {
+      if (widget->isVisible()) return widget;
+    }
+    return nullptr;
+  }
+  QStringList shownLots() const {
+    QStringList lots;
+    for (int row = 0; row < view->model().rowCount(); ++row) {
+      if (const auto* lot = view->model().lotAt(row)) lots << lot->jobSiteIdExternal;
+    }
+    return lots;
+  }
+  // The grid shows the lots of the user's communities under "Lots assigned to", the user chosen in the drop-down.
+  bool showsLotsOf(const QString& user, const QStringList& lots) const {
+    auto* users = shown<QComboBox>("lotUserFilter");
+    return controller->status() == LotGridStatus::data && shownLots() == lots && users &&
+           users->currentText() == user &&
+           view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"))->text() == QStringLiteral("Lots assigned to");
+  }
+  // A key as the user gives it: to the open popup's focused control, else to the focused widget.
+  static void press(Qt::Key key) {
+    QWidget* popup = QApplication::activePopupWidget();
+    QWidget* target = popup ? (popup->focusWidget() ? popup->focusWidget() : popup) : QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QTest::keyClick(target, key);
+  }
+
+  std::shared_ptr<LotGridController> controller;
+  LotGridView* view = nullptr;
+};
+
+QStringList oakHillLots() {
+  QStringList lots;
+  for (int n = 1; n <= kExistingLots; ++n) lots << QStringLiteral("L%1").arg(n);
+  return lots;
+}
+
+TEST_F(LotGridFilterTest, ChoosingAnotherUserInTheDropDownShowsTheirLots) {
+  state->setUserQuery(kAnn);
+  open();
+  ASSERT_TRUE(waitUntil([&] { return showsLotsOf(QStringLiteral("Ann Lee"), {QStringLiteral("P1")}); }));
+  ASSERT_TRUE(waitUntil([&] { return shown<QComboBox>("lotUserFilter")->count() == 2; }));
+  // Bob by the keyboard: the popup opens on the box, Down and Enter choose.
+  QTest::mouseClick(shown<QComboBox>("lotUserFilter"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  press(Qt::Key_Down);
+  press(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return showsLotsOf(QStringLiteral("Bob Baker"), oakHillLots()); }));
+  EXPECT_EQ(state->lotGridQuery.get(), LotGridQuery(UserLotGridQuery{kBob}));
+  // The new drop-down keeps the focus the old one had.
+  EXPECT_EQ(QApplication::focusWidget(), shown<QComboBox>("lotUserFilter"));
+
+  // And back to Ann with a click in the popup.
+  QTest::mouseClick(shown<QComboBox>("lotUserFilter"), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  auto* list = QApplication::activePopupWidget()->findChild<QAbstractItemView*>();
+  ASSERT_NE(list, nullptr);
+  const QRect ann = list->visualRect(list->model()->index(0, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, ann.center());
+  ASSERT_TRUE(waitUntil([&] { return showsLotsOf(QStringLiteral("Ann Lee"), {QStringLiteral("P1")}); }));
+}
+
+struct ClearCase {
+  const char* name;
+  std::function<void(LocalState&)> query;
+  const char* label;
+};
+
+class LotGridClearTest : public LotGridFilterTest, public ::testing::WithParamInterface<ClearCase> {};
+
+TEST_P(LotGridClearTest, TheCrossShowsTheSignedInUsersLots) {
+  GetParam().query(*state);
+  open();
+  ASSERT_TRUE(waitUntil([&] { return shownLots().size() > 1; }));
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"))->text(), QString::fromUtf8(GetParam().label));
+  QToolButton* clear = shown<QToolButton>("clearLotQuery");
+  ASSERT_NE(clear, nullptr);
+  // The × lives through its own click: a listener after the page's still hears it.
+  bool heard = false;
+  QObject::connect(clear, &QToolButton::clicked, [&heard] { heard = true; });
+  QTest::mouseClick(clear, Qt::LeftButton);
+  EXPECT_TRUE(heard);
+  ASSERT_TRUE(waitUntil([&] { return showsLotsOf(QStringLiteral("Ann Lee"), {QStringLiteral("P1")}); }));
+  EXPECT_EQ(state->lotGridQuery.get(), LotGridQuery(UserLotGridQuery{kAnn}));
+  EXPECT_EQ(shown<QToolButton>("clearLotQuery"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, LotGridClearTest,
+    ::testing::Values(ClearCase{"Builder", [](LocalState& s) { s.setAccountQuery(100, QStringLiteral("Acme")); }, "Lots for"},
+                      ClearCase{"Community", [](LocalState& s) { s.setCommunityQuery(kCommunity, QStringLiteral("Oak Hill")); },
+                                "Lots in"}),
+    [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
+
 // The grid and settings pages on the real route table.
 class LotGridRouteTest : public LotGridWorldTest {
  protected:
@@ -186,6 +323,7 @@ class LotGridRouteTest : public LotGridWorldTest {
     LotGridView* grid = nullptr;
     waitUntil([&] {
       grid = shown<LotGridView>();
+      if (grid) checkModelsBelow(grid);
       auto* controller = locator().find<LotGridController>();
       return grid && controller && controller->status() == LotGridStatus::data && grid->model().rowCount() > 0;
     });

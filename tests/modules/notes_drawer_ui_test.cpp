@@ -748,6 +748,7 @@ TEST_F(PhotoTiles, APendingPhotoIsDimmedAndAnUploadedOneIsNot) {
   const QString path = tempFile(QStringLiteral("white.png"));
   ASSERT_TRUE(white.save(path));
   PhotoGridModel model(32);
+  checkModel(&model);
   model.setDarkenPending(true);
   api::PreviewImageModel uploaded{.id = QStringLiteral("a"), .thumbnailPath = path, .uploadStatus = SyncStatus::synced};
   api::PreviewImageModel pending = uploaded;

@@ -4,6 +4,7 @@
 // the drawer shown offscreen.
 
 #include "controllers/note_edit_controller.h"
+#include "harness/model_check.h"
 #include "modules/notes/category_notes_page.h"
 #include "modules/notes/note_card.h"
 #include "modules/notes/note_categories_page.h"
@@ -70,10 +71,12 @@ class NotesDrawerTest : public OutboxTest {
       const int width = std::min(600, windowSize->width());
       drawer = std::make_unique<NotesDrawer>(*controller, QStringLiteral("L1"), window.get());
       drawer->setGeometry(windowSize->width() - width, 0, width, windowSize->height());
+      checkModelsBelow(drawer.get());
       window->show();
     } else {
       drawer = std::make_unique<NotesDrawer>(*controller, QStringLiteral("L1"));
       drawer->resize(600, 800);
+      checkModelsBelow(drawer.get());
       drawer->show();
     }
     ASSERT_TRUE(waitUntil([&] { return drawer->rootPage()->cardModel()->rowCount() == 9; }));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "../controllers/shell_test_support.h"
+#include "harness/model_check.h"
 #include "../widgets/look_probes.h"
 #include "../database/app_db_fixture.h"
 #include "controllers/session_storage.h"
@@ -184,6 +185,7 @@ TEST_F(SettingsPagesTest, DivisionsThatDisableAColumnRemoveItFromTheUsersList) {
   ASSERT_TRUE(waitUntil([&] { return divisionColumns.config().has_value(); }));
   EXPECT_EQ(divisionColumns.config()->columns().size(), 16u);
   ColumnConfigModel model(divisionColumns);
+  test::checkModel(&model);
   EXPECT_EQ(model.columnCount(), 3);
   EXPECT_EQ(model.index(5, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
   EXPECT_FALSE(model.flags(model.index(5, 2)) & Qt::ItemIsUserCheckable);

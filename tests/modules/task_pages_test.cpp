@@ -23,6 +23,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/service_locator.h"
+#include "harness/model_check.h"
 #include "core/settings_store.h"
 #include "helpers/storage_extensions.h"
 #include "helpers/task_filter_prefs.h"
@@ -155,6 +156,7 @@ class TaskPagesTest : public CommunityPageTest {
   V* navigationHostPage() {
     for (QWidget* page : navigation->pages()) {
       if (auto* found = qobject_cast<V*>(page)) {
+        checkModelsBelow(found);
         if (!found->isVisible()) {
           found->setParent(&window);
           found->setGeometry(0, 0, 1200, 800);

@@ -13,6 +13,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include "database/organisation_fixture.h"
+#include "harness/model_check.h"
 #include "harness/test_support.h"
 #include "model/community_alias_result.h"
 #include "controllers/glyph_codes.h"
@@ -152,6 +153,7 @@ TEST_F(KitDbTest, GridShowsLoadingThenRowsSortedByNumberAndReportsClicks) {
   addMarket(2, QStringLiteral("Dallas"));
   addMarket(3, QStringLiteral("Houston"));
   DataGrid grid(marketColumns(), glyphs::markets, QStringLiteral("No data"));
+  test::checkModelsBelow(&grid);
   EXPECT_TRUE(grid.isLoading());
   grid.loadOnce<db::MarketData>(db->getMarketsAssigned(), [](const std::vector<db::MarketData>& markets) {
     std::vector<DataGridRow> rows;
@@ -181,6 +183,7 @@ TEST_F(KitDbTest, GridShowsLoadingThenRowsSortedByNumberAndReportsClicks) {
 TEST_F(KitDbTest, GridShowsTheEmptyMessageWhenTheReadFails) {
   exec(QStringLiteral("DROP TABLE Market"));
   DataGrid grid(marketColumns(), glyphs::markets, QStringLiteral("No data"));
+  test::checkModelsBelow(&grid);
   grid.loadOnce<db::MarketData>(db->getMarketsAssigned(), [](const std::vector<db::MarketData>&) {
     return std::vector<DataGridRow>{};
   });

@@ -26,6 +26,7 @@
 #include "modules/lotgrid/status_editor.h"
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
+#include "widgets/deferred_delete.h"
 #include "widgets/icons.h"
 #include "widgets/loading_more_sign.h"
 #include "widgets/screen.h"
@@ -246,12 +247,13 @@ void LotGridView::refreshHeader() {
                                   localState().isAnyFilterEnabled() ? GlobalTheme::filterEnabledButtonColor
                                                                     : GlobalTheme::filterDisabledButtonColor,
                                   18));
-  QLayoutItem* item = nullptr;
-  while ((item = filter_->layout()->takeAt(0))) {
-    delete item->widget();
-    delete item;
-  }
-  filter_->layout()->addWidget(buildFilter());
+  // The user's choice in the filter got us here: the old one goes once its signal has returned.
+  const bool focused = holdsFocus(filter_);
+  clearLayoutLater(filter_->layout());
+  QWidget* filter = buildFilter();
+  filter_->layout()->addWidget(filter);
+  filter->show();
+  if (focused) focusFirstControl(filter);
 }
 
 void LotGridView::showResult() {

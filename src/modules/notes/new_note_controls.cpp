@@ -4,6 +4,7 @@
 #include "controllers/note_glyph_codes.h"
 #include "modules/lotgrid/popover.h"
 #include "modules/notes/notes_controller.h"
+#include "widgets/deferred_delete.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/style_sheet.h"
@@ -173,7 +174,8 @@ QToolButton* AttachmentStrip::removeButton(const QString& attachmentId) const {
 }
 
 void AttachmentStrip::rebuildButtons() {
-  for (auto& entry : buttons_) delete entry.second;
+  // A click on one of them removed its photo and got us here.
+  for (auto& entry : buttons_) deleteWhenIdle(entry.second);
   buttons_.clear();
   const QIcon icon = removeIcon();
   const auto& attachments = editor_.attachments.get();

@@ -1,7 +1,6 @@
 #include "modules/tasks/filter_chips.h"
 
 #include <QHBoxLayout>
-#include <QLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -33,16 +32,6 @@ DeletableChip::DeletableChip(const QString& label, std::function<void()> onDelet
 }
 
 QString DeletableChip::label() const { return label_->text(); }
-
-void clearChips(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) {
-      widget->hide();
-      widget->deleteLater();
-    }
-    delete item;
-  }
-}
 
 QPushButton* choiceChip(const QString& label, bool selected, std::function<void(bool)> onChanged, QWidget* parent) {
   auto* chip = new QPushButton(label, parent);

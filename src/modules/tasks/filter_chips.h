@@ -9,7 +9,6 @@
 #include <functional>
 
 class QLabel;
-class QLayout;
 class QToolButton;
 
 namespace veltrix {
@@ -25,10 +24,6 @@ class DeletableChip : public QFrame {
   QLabel* label_;
   QToolButton* delete_;
 };
-
-// Empties a row of chips: each leaves its place and the screen at once and is
-// deleted once the event that removed it has finished.
-void clearChips(QLayout* layout);
 
 // A checkable chip; `onChanged` gets the new selected state.
 QPushButton* choiceChip(const QString& label, bool selected, std::function<void(bool)> onChanged,

@@ -22,6 +22,7 @@
 #include "modules/tasks/order_tasks_table.h"
 #include "modules/tasks/task_filters_dialog.h"
 #include "widgets/content_frame.h"
+#include "widgets/deferred_delete.h"
 #include "widgets/icons.h"
 #include "widgets/loading_more_sign.h"
 #include "widgets/section_placeholders.h"
@@ -165,7 +166,7 @@ bool JobSiteTasksView::isEmptyShown() const { return stack_->currentWidget() == 
 
 void JobSiteTasksView::rebuildChips() {
   auto* row = chips_->layout();
-  clearChips(row);
+  clearLayoutLater(row);
   JobSiteTasksController& c = *controller_;
   const TaskFilterPrefs& prefs = c.filters().saved.get();
   std::weak_ptr<JobSiteTasksController> weak = controller_;

@@ -19,6 +19,7 @@
 #include "modules/tasks/filter_chips.h"
 #include "modules/tasks/task_providers.h"
 #include "widgets/icons.h"
+#include "widgets/deferred_delete.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"
@@ -162,7 +163,7 @@ void TaskFilterSection::setAvailable(bool available) {
 }
 
 void TaskFilterSection::setChips(const std::optional<std::vector<ChipSpec>>& chips, const QString& emptyText) {
-  clearChips(chips_->layout());
+  clearLayoutLater(chips_->layout());
   const bool none = chips && chips->empty();
   empty_->setText(emptyText);
   empty_->setVisible(none);
