@@ -34,7 +34,7 @@ QString durationText(std::chrono::milliseconds d) {
       .arg((ms % 1000) * 1000, 6, 10, QLatin1Char('0'));
 }
 
-enum class AbortReason { None, Cancel, ConnectTimeout, ReceiveTimeout, TooLarge };
+enum class AbortReason { None, Cancel, ConnectTimeout, ReceiveTimeout, TooLarge, ReaderGaveUp };
 
 bool isStatusError(QNetworkReply::NetworkError error) {
   // Content and server errors: Qt's names for an answer with an error status.
@@ -373,7 +373,7 @@ class ReplyWatchdog : public QObject {
     if (finished_ && drainer_ && drained()) resumeDrainer();
   }
   bool drained() const {
-    return !reply_ || reason_ != AbortReason::None || !streams() || reply_->bytesAvailable() <= 0;
+    return !reply_ || reason_ != AbortReason::None || readerGone_ || !streams() || reply_->bytesAvailable() <= 0;
   }
   // From the event loop: the frame resumed owns this watchdog.
   void resumeDrainer() {
@@ -383,7 +383,7 @@ class ReplyWatchdog : public QObject {
         Qt::QueuedConnection);
   }
   void takeAvailable() {
-    if (!reply_ || reason_ != AbortReason::None) return;
+    if (!reply_ || reason_ != AbortReason::None || readerGone_) return;
     const bool streaming = streams();
     // A full sink holds the rest in the network's buffers; its time to
     // take it is not the service's time to send it.
@@ -414,13 +414,24 @@ class ReplyWatchdog : public QObject {
       receiveTimer_.stop();
     }
   }
+  // Nobody reads the rest: an endless answer would otherwise be read to the
+  // call's limit. A finished reply only stops handing on what it holds.
+  void readerGaveUp() {
+    readerGone_ = true;
+    if (finished_) {
+      if (drainer_) resumeDrainer();
+      return;
+    }
+    abortFor(AbortReason::ReaderGaveUp);
+  }
   void noteReceived(qint64 bytes) {
     sinceRestart_ += bytes;
     if (sinceRestart_ >= kReceiveProgressBytes) progressed();
   }
   // The sink has room again: the receive time-out runs anew from here.
   void readOn() {
-    if (!sinkFull_) return;
+    if (!readerGone_ && sink_->readerGaveUp()) readerGaveUp();
+    if (readerGone_ || !sinkFull_) return;
     sinkFull_ = false;
     if (!reply_ || reason_ != AbortReason::None) return;
     if (receiving_ && !finished_) {
@@ -444,6 +455,7 @@ class ReplyWatchdog : public QObject {
   qint64 streamed_ = 0;  // bytes handed to the sink
   bool finished_ = false;
   bool sinkFull_ = false;
+  bool readerGone_ = false;
   std::coroutine_handle<> drainer_;  // the call waiting for the rest to go to the sink
   qint64 sinceRestart_ = 0;
   bool receiving_ = false;
@@ -488,6 +500,9 @@ void throwIfAborted(AbortReason reason, const RequestOptions& options, const Htt
                                 .arg(options.answerLimit()),
                             std::nullopt, head.statusCode > 0 ? std::optional<HttpResponse>(head) : std::nullopt);
     }
+    case AbortReason::ReaderGaveUp:
+      throw HttpClientError(HttpErrorKind::Cancel, options,
+                            QStringLiteral("The answer's reader stopped before its end; the call was ended."));
     case AbortReason::None:
       break;
   }
