@@ -106,6 +106,18 @@ QCoro::Task<> Interceptor::onRequest(RequestOptions&) { co_return; }
 QCoro::Task<> Interceptor::onResponse(HttpResponse&) { co_return; }
 QCoro::Task<std::optional<HttpResponse>> Interceptor::onError(const HttpClientError&) { co_return std::nullopt; }
 
+namespace {
+const QString kWireSendsKey = QStringLiteral("wireSends");
+
+void addWireSends(const RequestOptions& options, int sends) {
+  options.extra->insert(kWireSendsKey, wireSends(options) + sends);
+}
+}  // namespace
+
+int wireSends(const RequestOptions& options) {
+  return options.extra ? options.extra->value(kWireSendsKey, 0).toInt() : 0;
+}
+
 bool isAllowedServiceAddress(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   if (scheme == QLatin1String("https")) return true;
@@ -259,7 +271,10 @@ class ReplyWatchdog : public QObject {
       if (done > 0) connectTimer_.stop();
       if (total >= 0 && done == total) sent();
     });
-    connect(reply, &QNetworkReply::requestSent, this, [this] { sent(); });
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+      ++wireSends_;
+      sent();
+    });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
       reply_->setReadBufferSize(kReadAheadBytes);
       connectTimer_.stop();
@@ -313,6 +328,9 @@ class ReplyWatchdog : public QObject {
     return known && streamed_ + qint64(body_.size()) < announced;
   }
   AbortReason reason() const { return reason_; }
+  // How often Qt wrote a request without a body device: more than once when
+  // it re-sent it on its own.
+  int wireSends() const { return wireSends_; }
   QByteArray takeBody() { return std::move(body_); }
   const QList<QUrl>& redirects() const { return redirects_; }
   bool badCertificate() const { return badCertificate_; }
@@ -456,6 +474,7 @@ class ReplyWatchdog : public QObject {
   bool finished_ = false;
   bool sinkFull_ = false;
   bool readerGone_ = false;
+  int wireSends_ = 0;
   std::coroutine_handle<> drainer_;  // the call waiting for the rest to go to the sink
   qint64 sinceRestart_ = 0;
   bool receiving_ = false;
@@ -548,15 +567,20 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
   SlotLease lease(*slots_, origin);
 
   auto [request, body] = composeRequest(options, url);
-  // An empty body goes without a device: Qt signals that such a request went
-  // out, never one with an empty device; and it re-sends a request of a
-  // custom verb on its own in neither case.
-  QNetworkReply* reply = network_->sendCustomRequest(request, options.method, body->length() ? body : nullptr);
+  // Qt re-sends on its own a request whose connection closes before the
+  // answer, unless it would have to rewind its body, which this device never
+  // does. An empty body goes without a device the first time all the same:
+  // only then does Qt signal that the request went out, which ends its
+  // connect time-out. Its own re-send is then counted, and a request that
+  // already went out goes with the device, so that no send adds another.
+  const bool withDevice = body->length() > 0 || wireSends(options) > 0;
+  QNetworkReply* reply = network_->sendCustomRequest(request, options.method, withDevice ? body : nullptr);
   body->setParent(reply);
   QPointer<QNetworkReply> alive(reply);
   ReplyWatchdog watchdog(reply, options, body->length() == 0, connectTimeout, receiveTimeout);
 
   co_await reply;
+  addWireSends(options, withDevice ? 1 : watchdog.wireSends());
 
   if (!alive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
   watchdog.finish();
