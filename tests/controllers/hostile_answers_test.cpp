@@ -134,7 +134,7 @@ TEST_F(HostileAnswersTest, AnEndlessAnswerIsCutOffWhileItArrives) {
     const char* error;
   } cases[] = {
       {"blanks without end", blanks, qint64(1) << 20, "larger than"},
-      {"garbage without end", garbage, std::nullopt, "syntax error"},
+      {"garbage without end", garbage, std::nullopt, "Invalid JSON text (at byte 1)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -12,7 +12,9 @@
 #include "database/app_paths.h"
 #include "fake_service/sample_data.h"
 #include "fake_service/sample_store.h"
+#include "model/community.h"
 #include "model/community_update.h"
+#include "model/community_update_result.h"
 #include "model/csv_lot_import_results.h"
 #include "model/job_site_update.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -95,7 +97,7 @@ TEST_F(SampleWorldTest, ACommunitySaveChangesOnlyTheFieldsItNames) {
       CommunityUpdateBuilder().communityId(13).communityCity(QStringLiteral("Round Rock")).hasCommunityCity(true).build();
   const auto answer = runTask(api->getCommunityApi().updateCommunity(city));
   ASSERT_TRUE(answer.data && answer.data->community());
-  const Community& saved = *answer.data->community();
+  const veltrix::Community& saved = *answer.data->community();
   EXPECT_EQ(saved.communityCity(), QStringLiteral("Round Rock"));
   EXPECT_EQ(saved.communityStreet1(), QStringLiteral("400 Willow Creek Blvd"));
   EXPECT_EQ(saved.communityZip(), QStringLiteral("78701"));
@@ -171,14 +173,15 @@ TEST_F(SampleWorldTest, TheLotImportChecksTheFileAndKeepsTheLotsItImports) {
     SCOPED_TRACE(c.name);
     const CsvLotImportResults answer = upload(c.csv, true);
     EXPECT_FALSE(answer.success());
-    ASSERT_FALSE(answer.validationErrors().empty());
-    EXPECT_EQ(answer.validationErrors()[0].message(), QString::fromUtf8(c.error));
+    ASSERT_TRUE(answer.validationErrors() && !answer.validationErrors()->empty());
+    EXPECT_EQ((*answer.validationErrors())[0].message(), QString::fromUtf8(c.error));
   }
   const QByteArray good = "Community,Builder,Lot,Block\nOak Ridge,Acme Homes,41,C\n\"Riverbend\",Cedar Crest Homes,42,\n";
   EXPECT_TRUE(upload(good, false).success());
   const CsvLotImportResults imported = upload(good, true);
   ASSERT_TRUE(imported.success());
-  ASSERT_EQ(imported.jobSites().size(), 2u);
+  ASSERT_TRUE(imported.jobSites());
+  EXPECT_EQ(imported.jobSites()->size(), 2u);
   syncAll();
   EXPECT_EQ(texts("SELECT identifier FROM JobSite WHERE job_site_id_external LIKE 'import-%' ORDER BY identifier"),
             (QStringList{QStringLiteral("41-C"), QStringLiteral("42")}));
