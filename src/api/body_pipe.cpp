@@ -43,11 +43,19 @@ qsizetype BodyPipe::waitingBytes() {
 
 void BodyPipe::stopReading() {
   std::lock_guard lock(mutex_);
+  if (!stopped_ && !finished_ && !failed_) gaveUp_ = true;
   stopped_ = true;
   pieces_.clear();
   waiting_ = 0;
   arrived_.notify_all();
+  // The client hears of it also when it was not waiting for room.
+  clientWaits_ = true;
   wakeClientLocked();
+}
+
+bool BodyPipe::readerGaveUp() {
+  std::lock_guard lock(mutex_);
+  return gaveUp_;
 }
 
 // Posting to the client's thread is all readOn does, so it may run under the

@@ -58,10 +58,11 @@ class BodyPipe final : public BodySink {
   std::istream& stream() { return stream_; }
   // Bytes waiting for the reader; any thread.
   qsizetype waitingBytes();
-  // The reader gives up: what arrives from now on is dropped, so the client
-  // reads the answer to its end without holding it, and a read waiting for
-  // the next piece sees the end. Any thread.
+  // The reader gives up: what arrives from now on is dropped, a read waiting
+  // for the next piece sees the end, and a call still running is ended by
+  // its client. Any thread.
   void stopReading();
+  bool readerGaveUp() override;
 
  private:
   class Buffer : public std::streambuf {
@@ -89,6 +90,7 @@ class BodyPipe final : public BodySink {
   bool finished_ = false;
   bool failed_ = false;
   bool stopped_ = false;
+  bool gaveUp_ = false;  // stopped while the call still ran
   Buffer buffer_;
   std::istream stream_;
 };

@@ -34,7 +34,7 @@ QString durationText(std::chrono::milliseconds d) {
       .arg((ms % 1000) * 1000, 6, 10, QLatin1Char('0'));
 }
 
-enum class AbortReason { None, Cancel, ConnectTimeout, ReceiveTimeout, TooLarge };
+enum class AbortReason { None, Cancel, ConnectTimeout, ReceiveTimeout, TooLarge, ReaderGaveUp };
 
 bool isStatusError(QNetworkReply::NetworkError error) {
   // Content and server errors: Qt's names for an answer with an error status.
@@ -105,6 +105,18 @@ std::pair<HttpErrorKind, UnderlyingError> mapFailure(QNetworkReply::NetworkError
 QCoro::Task<> Interceptor::onRequest(RequestOptions&) { co_return; }
 QCoro::Task<> Interceptor::onResponse(HttpResponse&) { co_return; }
 QCoro::Task<std::optional<HttpResponse>> Interceptor::onError(const HttpClientError&) { co_return std::nullopt; }
+
+namespace {
+const QString kWireSendsKey = QStringLiteral("wireSends");
+
+void addWireSends(const RequestOptions& options, int sends) {
+  options.extra->insert(kWireSendsKey, wireSends(options) + sends);
+}
+}  // namespace
+
+int wireSends(const RequestOptions& options) {
+  return options.extra ? options.extra->value(kWireSendsKey, 0).toInt() : 0;
+}
 
 bool isAllowedServiceAddress(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
@@ -259,7 +271,10 @@ class ReplyWatchdog : public QObject {
       if (done > 0) connectTimer_.stop();
       if (total >= 0 && done == total) sent();
     });
-    connect(reply, &QNetworkReply::requestSent, this, [this] { sent(); });
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+      ++wireSends_;
+      sent();
+    });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
       reply_->setReadBufferSize(kReadAheadBytes);
       connectTimer_.stop();
@@ -313,6 +328,9 @@ class ReplyWatchdog : public QObject {
     return known && streamed_ + qint64(body_.size()) < announced;
   }
   AbortReason reason() const { return reason_; }
+  // How often Qt wrote a request without a body device: more than once when
+  // it re-sent it on its own.
+  int wireSends() const { return wireSends_; }
   QByteArray takeBody() { return std::move(body_); }
   const QList<QUrl>& redirects() const { return redirects_; }
   bool badCertificate() const { return badCertificate_; }
@@ -373,7 +391,7 @@ class ReplyWatchdog : public QObject {
     if (finished_ && drainer_ && drained()) resumeDrainer();
   }
   bool drained() const {
-    return !reply_ || reason_ != AbortReason::None || !streams() || reply_->bytesAvailable() <= 0;
+    return !reply_ || reason_ != AbortReason::None || readerGone_ || !streams() || reply_->bytesAvailable() <= 0;
   }
   // From the event loop: the frame resumed owns this watchdog.
   void resumeDrainer() {
@@ -383,7 +401,7 @@ class ReplyWatchdog : public QObject {
         Qt::QueuedConnection);
   }
   void takeAvailable() {
-    if (!reply_ || reason_ != AbortReason::None) return;
+    if (!reply_ || reason_ != AbortReason::None || readerGone_) return;
     const bool streaming = streams();
     // A full sink holds the rest in the network's buffers; its time to
     // take it is not the service's time to send it.
@@ -414,13 +432,24 @@ class ReplyWatchdog : public QObject {
       receiveTimer_.stop();
     }
   }
+  // Nobody reads the rest: an endless answer would otherwise be read to the
+  // call's limit. A finished reply only stops handing on what it holds.
+  void readerGaveUp() {
+    readerGone_ = true;
+    if (finished_) {
+      if (drainer_) resumeDrainer();
+      return;
+    }
+    abortFor(AbortReason::ReaderGaveUp);
+  }
   void noteReceived(qint64 bytes) {
     sinceRestart_ += bytes;
     if (sinceRestart_ >= kReceiveProgressBytes) progressed();
   }
   // The sink has room again: the receive time-out runs anew from here.
   void readOn() {
-    if (!sinkFull_) return;
+    if (!readerGone_ && sink_->readerGaveUp()) readerGaveUp();
+    if (readerGone_ || !sinkFull_) return;
     sinkFull_ = false;
     if (!reply_ || reason_ != AbortReason::None) return;
     if (receiving_ && !finished_) {
@@ -444,6 +473,8 @@ class ReplyWatchdog : public QObject {
   qint64 streamed_ = 0;  // bytes handed to the sink
   bool finished_ = false;
   bool sinkFull_ = false;
+  bool readerGone_ = false;
+  int wireSends_ = 0;
   std::coroutine_handle<> drainer_;  // the call waiting for the rest to go to the sink
   qint64 sinceRestart_ = 0;
   bool receiving_ = false;
@@ -488,6 +519,9 @@ void throwIfAborted(AbortReason reason, const RequestOptions& options, const Htt
                                 .arg(options.answerLimit()),
                             std::nullopt, head.statusCode > 0 ? std::optional<HttpResponse>(head) : std::nullopt);
     }
+    case AbortReason::ReaderGaveUp:
+      throw HttpClientError(HttpErrorKind::Cancel, options,
+                            QStringLiteral("The answer's reader stopped before its end; the call was ended."));
     case AbortReason::None:
       break;
   }
@@ -537,15 +571,20 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
   if (!clientAlive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
 
   auto [request, body] = composeRequest(options, url);
-  // An empty body goes without a device: Qt signals that such a request went
-  // out, never one with an empty device; and it re-sends a request of a
-  // custom verb on its own in neither case.
-  QNetworkReply* reply = network_->sendCustomRequest(request, options.method, body->length() ? body : nullptr);
+  // Qt re-sends on its own a request whose connection closes before the
+  // answer, unless it would have to rewind its body, which this device never
+  // does. An empty body goes without a device the first time all the same:
+  // only then does Qt signal that the request went out, which ends its
+  // connect time-out. Its own re-send is then counted, and a request that
+  // already went out goes with the device, so that no send adds another.
+  const bool withDevice = body->length() > 0 || wireSends(options) > 0;
+  QNetworkReply* reply = network_->sendCustomRequest(request, options.method, withDevice ? body : nullptr);
   body->setParent(reply);
   QPointer<QNetworkReply> alive(reply);
   ReplyWatchdog watchdog(reply, options, body->length() == 0, connectTimeout, receiveTimeout);
 
   co_await reply;
+  addWireSends(options, withDevice ? 1 : watchdog.wireSends());
 
   if (!alive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
   watchdog.finish();

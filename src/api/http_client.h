@@ -66,6 +66,10 @@ class HttpClient {
   Liveness liveness_;
 };
 
+// How often a request went out on the wire, Qt's own re-sends included,
+// over all the sends that share its extra map (a re-send shares it).
+int wireSends(const RequestOptions& options);
+
 // Plain http is accepted only for loopback hosts, so the session token never
 // travels in clear over a real network.
 bool isAllowedServiceAddress(const QUrl& url);

@@ -99,6 +99,10 @@ class BodySink {
   // How to tell the client to read on (callable from any thread), or
   // nothing once the client no longer reads.
   virtual void onRoom(std::function<void()> readOn) = 0;
+  // True once the reader gave up on the body before the call ended: the
+  // client then ends the call rather than read an answer nobody reads.
+  // Called on the client's thread after `readOn`.
+  virtual bool readerGaveUp() { return false; }
 };
 
 struct RequestOptions {

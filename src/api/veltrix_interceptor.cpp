@@ -81,6 +81,8 @@ QCoro::Task<std::optional<HttpResponse>> VeltrixInterceptor::onError(const HttpC
   const int retries = extra.value(QStringLiteral("retries"), 0).toInt() + 1;
   extra.insert(QStringLiteral("retries"), retries);
   if (retries > 1) co_return std::nullopt;
+  // Qt may have sent it twice already, on its own.
+  if (wireSends(error.request()) >= 2) co_return std::nullopt;
   // A multipart body streams its file once; the call ends with its first failure.
   if (error.request().body.kind == RequestBody::Kind::Multipart) co_return std::nullopt;
   try {

@@ -26,8 +26,8 @@ QCoro::Task<> fetchSyncBody(api::VeltrixApi& api, std::optional<Timestamp> lastU
                             std::shared_ptr<api::BodyPipe> body);
 
 // Decodes the body through `stream` on the thread pool as it arrives. Fails
-// as SyncStream::decode fails; a failed decoding stops reading the body, so
-// the call runs to its end without holding what is left.
+// as SyncStream::decode fails; a failed decoding stops reading the body, and
+// the call ends without reading what is left.
 QCoro::Task<std::shared_ptr<const SyncResponse>> decodeSyncAnswer(std::shared_ptr<SyncStream> stream,
                                                                   std::shared_ptr<api::BodyPipe> body);
 

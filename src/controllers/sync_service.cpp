@@ -173,9 +173,14 @@ QCoro::Task<> SyncService::fetchAndSyncData() {
     co_return;
   }
   inFlight_ = {};
-  // A failed call breaks the body off, so its error is the one to tell; a
-  // failed write stops the decoding, so its error comes before the decoding's.
-  std::exception_ptr failure = fetchFailure ? fetchFailure : writeFailure ? writeFailure : decodeFailure;
+  // A failed call breaks the body off, so its error is the one to tell,
+  // unless the call ended because the decoding stopped first; a failed write
+  // stops the decoding, so its error comes before the decoding's.
+  const bool callEndedByReader = body->readerGaveUp() && (writeFailure || decodeFailure);
+  std::exception_ptr failure = fetchFailure && !callEndedByReader ? fetchFailure
+                               : writeFailure                     ? writeFailure
+                               : decodeFailure                    ? decodeFailure
+                                                                  : fetchFailure;
   if (failure) {
     releaseInBackground(std::move(answer));
     std::rethrow_exception(failure);

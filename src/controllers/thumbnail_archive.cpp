@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QSet>
+#include <QtEndian>
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -13,6 +14,7 @@
 #include <quazip/unzip.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace veltrix {
 
@@ -33,11 +35,41 @@ QByteArray readBounded(QuaZipFile& entry, std::int64_t limit) {
   return bytes;
 }
 
-// An archive without entries is its end record alone: what the service sends
-// when it has none of the thumbnails asked for. QuaZip refuses to open it.
+// The end record of a ZIP archive: its signature, then fixed fields, then a
+// comment of up to 65535 bytes whose length is the record's last field.
+constexpr qsizetype kEndRecordSize = 22;
+constexpr qsizetype kMaxCommentSize = 0xFFFF;
+constexpr qsizetype kEntryCountAt = 10;
+constexpr qsizetype kDirectorySizeAt = 12;
+constexpr qsizetype kCommentSizeAt = 20;
+
+template <typename T>
+T fieldAt(const QByteArray& bytes, qsizetype at) {
+  return qFromLittleEndian<T>(bytes.constData() + at);
+}
+
+// Where the end record starts, found as ZIP readers find it: scanning back
+// from the end for its signature, taking the first one whose comment ends
+// exactly at the end of the archive (a comment may hold the signature too).
+std::optional<qsizetype> endRecordAt(const QByteArray& archive) {
+  static const QByteArray kSignature("PK\x05\x06", 4);
+  const qsizetype last = archive.size() - kEndRecordSize;
+  const qsizetype first = std::max<qsizetype>(0, last - kMaxCommentSize);
+  for (qsizetype at = last; at >= first; --at) {
+    at = archive.lastIndexOf(kSignature, at);
+    if (at < first) break;
+    if (at + kEndRecordSize + qsizetype(fieldAt<quint16>(archive, at + kCommentSizeAt)) == archive.size()) return at;
+  }
+  return std::nullopt;
+}
+
+// An archive without entries is its end record alone, possibly with a
+// comment: what the service sends when it has none of the thumbnails asked
+// for. QuaZip refuses to open it.
 bool isEmptyArchive(const QByteArray& archive) {
-  constexpr qsizetype kEndRecordSize = 22;
-  return archive.size() == kEndRecordSize && archive.startsWith(QByteArrayLiteral("PK\x05\x06"));
+  const auto at = endRecordAt(archive);
+  return at && fieldAt<quint16>(archive, *at + kEntryCountAt) == 0 &&
+         fieldAt<quint32>(archive, *at + kDirectorySizeAt) == 0;
 }
 
 }  // namespace

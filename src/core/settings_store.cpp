@@ -39,9 +39,17 @@ WriteResult saveFile(const QString& path, const QByteArray& content) {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
     return {false, path + QStringLiteral(": ") + file.errorString()};
   file.setPermissions(kOwnerOnlyFile);
-  if (file.write(content) != content.size()) {
-    file.cancelWriting();
-    return {false, path + QStringLiteral(": ") + file.errorString()};
+  // A write cut short reports no cause; the write of the rest then fails
+  // with it (a full disk).
+  for (qint64 written = 0; written < content.size();) {
+    const qint64 n = file.write(content.constData() + written, content.size() - written);
+    if (n <= 0) {
+      // Read before cancelling, which puts its own text in its place.
+      const QString cause = file.errorString();
+      file.cancelWriting();
+      return {false, path + QStringLiteral(": ") + cause};
+    }
+    written += n;
   }
   if (!file.commit()) return {false, path + QStringLiteral(": ") + file.errorString()};
   return {};

@@ -291,13 +291,20 @@ TEST_F(ResendTest, ClosedBeforeHeadersIsSentOnceMore) {
 
 TEST_F(ResendTest, ClosedBeforeHeadersTwiceFailsWithTheFirstFailure) {
   service.on("POST", "/jobsite/update", closing());
-  const auto error = sendFailing(request("POST", "/jobsite/update"));
+  // With a body, so the one re-send is the client's own (Qt re-sends a
+  // request without one itself, and the client then adds none).
+  auto options = request("POST", "/jobsite/update");
+  options.body.kind = RequestBody::Kind::Json;
+  options.body.bytes = R"({"a":1})";
+  options.contentType = "application/json";
+  const auto error = sendFailing(options);
   ASSERT_TRUE(error.cause());
   EXPECT_EQ(error.cause()->type, UnderlyingError::Type::HttpProtocol);
   EXPECT_EQ(error.cause()->message, QLatin1String(api::kClosedBeforeHeaders));
   EXPECT_EQ(error.request().headers->value("x-attempt"), QByteArray("2"));  // shared map: the last mark
   EXPECT_EQ(error.request().extra->value("retries").toInt(), 2);
   EXPECT_EQ(counter->attempts, 2);
+  EXPECT_EQ(service.requestsTo("/jobsite/update").size(), 2);
   EXPECT_FALSE(api::isNetworkFailure(error));
 }
 

@@ -11,6 +11,18 @@
 
 #include <QElapsedTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 #include <sqlite3.h>
 
 namespace veltrix::test {
@@ -49,6 +61,123 @@ TEST_F(ApiTest, ACallClosedBeforeItsHeadersGoesOutExactlyTwice) {
     ASSERT_TRUE(error.cause());
     EXPECT_EQ(error.cause()->message, QLatin1String(api::kClosedBeforeHeaders));
     EXPECT_EQ(service.requestsTo(call.path).size(), 2);
+  }
+}
+
+// A server on a thread of its own with blocking sockets, so its timing is
+// that of a separate process, not of the test's event loop: it reads each
+// request whole, counts it by its target, and closes the connection without
+// answering.
+class ClosingServer {
+ public:
+  ClosingServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
+    EXPECT_EQ(::listen(listener_, 16), 0);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~ClosingServer() {
+    stop_ = true;
+    thread_.join();
+    ::close(listener_);
+  }
+  QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/v1").arg(port_); }
+  int count(const QByteArray& target) const {
+    std::lock_guard lock(mutex_);
+    const auto it = counts_.find(target);
+    return it == counts_.end() ? 0 : it->second;
+  }
+
+ private:
+  // Waits up to `ms` for `fd` to be readable.
+  static bool readable(int fd, int ms) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+  }
+  void serve() {
+    while (!stop_) {
+      if (!readable(listener_, 20)) continue;
+      const int connection = ::accept(listener_, nullptr, nullptr);
+      if (connection < 0) continue;
+      if (const auto target = readRequest(connection)) {
+        std::lock_guard lock(mutex_);
+        ++counts_[*target];
+      }
+      ::shutdown(connection, SHUT_RDWR);
+      ::close(connection);
+    }
+  }
+  // The request line's path once the headers and the announced body are in.
+  static std::optional<QByteArray> readRequest(int connection) {
+    QByteArray data;
+    char chunk[4096];
+    qsizetype end = -1;
+    qint64 length = 0;
+    while (true) {
+      if (end < 0 && (end = data.indexOf("\r\n\r\n")) >= 0) {
+        for (const QByteArray& line : data.left(end).split('\n')) {
+          if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
+        }
+      }
+      if (end >= 0 && data.size() >= end + 4 + length)
+        return data.left(data.indexOf("\r\n")).split(' ').value(1).split('?').value(0);
+      if (!readable(connection, 2000)) return std::nullopt;
+      const ssize_t n = ::recv(connection, chunk, sizeof chunk, 0);
+      if (n <= 0) return std::nullopt;
+      data.append(chunk, qsizetype(n));
+    }
+  }
+
+  int listener_ = -1;
+  quint16 port_ = 0;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::map<QByteArray, int> counts_;
+};
+
+// Qt re-sends a request on its own when its connection closes before the
+// answer, depending on when it sees the close; with the client's one re-send
+// that made three sends of one call, so a team could be made twice.
+TEST_F(ApiTest, NoCallGoesOutMoreThanTwiceWhenTheServiceClosesItsConnection) {
+  ClosingServer server;
+  QTemporaryDir dir;
+  const QString photo = writeFile(dir.filePath("photo.jpg"), QByteArray(64 * 1024, 'j'));
+  auto upload = request("POST", "/jobsite/note/attachment/upload");
+  upload.body.kind = RequestBody::Kind::Multipart;
+  upload.contentType = "multipart/form-data";
+  upload.body.multipart = {api::MultipartField::file("file", photo)};
+  auto withQuery = [](api::RequestOptions options, const char* key, const char* value) {
+    options.query.append({QString::fromLatin1(key), QString::fromLatin1(value)});
+    return options;
+  };
+  const api::RequestOptions calls[] = {
+      request("GET", "/sync/fetch"),
+      withQuery(request("POST", "/team/new"), "team_name", "Crew"),
+      withQuery(request("POST", "/jobsite/delete"), "job_site_id", "7"),
+      request("DELETE", "/team/user"),
+      withJson(request("POST", "/sync/ack"), "[1,2]"),
+      upload,
+  };
+  // The close races Qt's own handling; a few rounds meet both orders.
+  for (int round = 0; round < 4; ++round) {
+    for (auto call : calls) {
+      SCOPED_TRACE(call.path.toStdString());
+      call.baseUrl = server.baseUrl();
+      const QByteArray path = "/v1" + call.path.toUtf8();
+      const int before = server.count(path);
+      sendFailing(call);
+      // Each send is counted before its connection closes, so before the call ends.
+      const int sends = server.count(path) - before;
+      EXPECT_GE(sends, 1);
+      EXPECT_LE(sends, 2);
+    }
   }
 }
 

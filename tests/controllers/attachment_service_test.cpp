@@ -325,17 +325,46 @@ TEST_F(AttachmentServiceTest, ThumbnailsBehindABatchTheServiceHasNothingForAreSt
   EXPECT_EQ(thumbnailRequests().size(), 2);
 }
 
+// The end record of an archive without entries, followed by `comment`.
+QByteArray emptyArchive(const QByteArray& comment) {
+  QByteArray record = QByteArray("PK\x05\x06", 4) + QByteArray(16, '\0');
+  record.append(char(comment.size() & 0xFF)).append(char(comment.size() >> 8));
+  return record + comment;
+}
+
 TEST_F(AttachmentServiceTest, AnEmptyArchiveWritesNothingAndTheRunGoesOn) {
   addAttachment("T1", 1, 0);
   addAttachment("A1", 2, 4);
   serveImage("A1", FakeResponse::bytes("IMAGE-1", "image/jpeg"));
-  // The end record alone: an archive without entries.
-  const QByteArray empty = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
-  service.on("GET", QStringLiteral("/jobsite/note/thumbnails"), FakeResponse::bytes(empty, "application/zip"));
-  EXPECT_NO_THROW(run());
-  EXPECT_EQ(thumbnailStatusOf("T1"), 0);
+  // A comment that holds the end record of an archive with one entry, which
+  // ends before the archive does: readers take the record whose comment runs
+  // to the end.
+  QByteArray oneEntry = emptyArchive({});
+  oneEntry[8] = oneEntry[10] = 1;
+  oneEntry[12] = 46;
+  const QByteArray lure = "made by " + oneEntry + " for a test";
+  const struct {
+    const char* name;
+    QByteArray archive;
+  } cases[] = {
+      {"the end record alone", emptyArchive({})},
+      {"a one-byte comment", emptyArchive("c")},
+      {"a comment of 300 bytes", emptyArchive(QByteArray(300, 'c'))},
+      {"the longest comment", emptyArchive(QByteArray(0xFFFF, 'c'))},
+      {"a comment holding the signature", emptyArchive(lure)},
+      {"a comment that is an end record", emptyArchive(emptyArchive({}))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.on("GET", QStringLiteral("/jobsite/note/thumbnails"), FakeResponse::bytes(c.archive, "application/zip"));
+    EXPECT_NO_THROW(run());
+    EXPECT_EQ(thumbnailStatusOf("T1"), 0);
+    EXPECT_TRUE(writeThumbnailEntries(c.archive, {{"T1", tempFile("t1")}}).empty());
+  }
   EXPECT_EQ(readFile(imagePath("A1")), "IMAGE-1");
-  EXPECT_TRUE(writeThumbnailEntries(empty, {{"T1", tempFile("t1")}}).empty());
+  EXPECT_FALSE(QFile::exists(tempFile("t1")));
+  // An end record whose comment length does not reach the end is no archive.
+  EXPECT_THROW(readThumbnailEntries(emptyArchive("c") + "trailing", {"T1"}), ThumbnailArchiveError);
 }
 
 TEST_F(AttachmentServiceTest, ThumbnailsOnDiskAreReconnectedAndResetsRetryThem) {

@@ -60,8 +60,10 @@ TEST_F(HostileAnswersTest, HostileSyncAnswersFailClearlyAndStoreNothing) {
   ASSERT_TRUE(elsewhere.start());
   elsewhere.on("GET", "/sync/fetch", FakeResponse::json(QByteArray::fromStdString(valid)));
 
-  FakeResponse endless;
+  // An answer that starts well and never ends.
+  FakeResponse endless = FakeResponse::json(R"({"results":[)");
   endless.streamed = qint64(64) << 20;
+  endless.streamByte = ' ';
   FakeResponse longerThanAllowed = FakeResponse::json(QByteArray(2 << 20, ' ') + QByteArray::fromStdString(valid));
   FakeResponse drip = FakeResponse::json(QByteArray::fromStdString(valid));
   drip.drip = 40ms;
@@ -117,14 +119,33 @@ TEST_F(HostileAnswersTest, HostileSyncAnswersFailClearlyAndStoreNothing) {
 }
 
 TEST_F(HostileAnswersTest, AnEndlessAnswerIsCutOffWhileItArrives) {
-  FakeResponse endless;
-  endless.streamed = qint64(1) << 30;
-  api->client().options().maxAnswerBytes = 1 << 20;
-  service.once("GET", QStringLiteral("/sync/fetch"), endless);
-  EXPECT_THAT(syncFailure(), HasSubstr("larger than"));
-  // What went out is bounded by the limit and the sockets' buffers, far
-  // below the gigabyte offered.
-  EXPECT_LT(service.streamedBytes(), qint64(64) << 20);
+  // Blanks after a good start decode on and on: the answer's limit ends it.
+  FakeResponse blanks = FakeResponse::json(R"({"results":[)");
+  blanks.streamed = qint64(1) << 30;
+  blanks.streamByte = ' ';
+  // Text that fails to decode from its first byte: the decoding's error ends
+  // it, whatever the limit.
+  FakeResponse garbage;
+  garbage.streamed = qint64(1) << 30;
+  const struct {
+    const char* name;
+    FakeResponse answer;
+    std::optional<qint64> limit;
+    const char* error;
+  } cases[] = {
+      {"blanks without end", blanks, qint64(1) << 20, "larger than"},
+      {"garbage without end", garbage, std::nullopt, "Invalid JSON text (at byte 1)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    api->client().options().maxAnswerBytes = c.limit;
+    service.once("GET", QStringLiteral("/sync/fetch"), c.answer);
+    EXPECT_THAT(syncFailure(), HasSubstr(c.error));
+    // What went out is bounded by the sockets' and the reader's buffers, far
+    // below the gigabyte offered.
+    EXPECT_LT(service.streamedBytes(), qint64(64) << 20);
+    EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
+  }
 }
 
 // ---- ZIP answers whose entries lie about their sizes

@@ -230,7 +230,14 @@ TEST_F(SettingsStoreTest, AFullDiskKeepsThePreviousFilesAndTheNextWriteAfterward
 
   FileSizeLimit full(before.size());
   store.writeString("b", QString(4096, QLatin1Char('x')));
-  store.flush();
+  {
+    LogCapture log;
+    EXPECT_FALSE(store.flush());
+    // The warning names the cause the system gave, not the cancelled write.
+    const QString warning = log.lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(warning.contains(QLatin1String("File too large"))) << warning.toStdString();
+    EXPECT_FALSE(warning.contains(QLatin1String("canceled"))) << warning.toStdString();
+  }
   EXPECT_TRUE(store.hasPendingWrites());
   EXPECT_EQ(contentOf("veltrix.gs"), before);
   EXPECT_EQ(contentOf("veltrix.bak"), before);

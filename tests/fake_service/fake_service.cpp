@@ -370,7 +370,7 @@ void FakeService::write(QTcpSocket* socket, const FakeResponse& response, bool k
   QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
   for (const auto& [name, value] : response.headers) out += name + ": " + value + "\r\n";
   if (response.streamed > 0) {
-    writeStream(socket, out + "Connection: close\r\n\r\n", response.streamed);
+    writeStream(socket, out + "Connection: close\r\n\r\n" + response.body, response.streamed, response.streamByte);
     return;
   }
   if (response.drip.count() > 0) {
@@ -419,16 +419,16 @@ void FakeService::writeDrip(QTcpSocket* socket, QByteArray head, QByteArray body
   timer->start(every);
 }
 
-void FakeService::writeStream(QTcpSocket* socket, QByteArray head, qint64 total) {
+void FakeService::writeStream(QTcpSocket* socket, QByteArray head, qint64 total, char byte) {
   static constexpr qint64 kChunk = 64 * 1024;
   socket->write(head);
   auto sent = std::make_shared<qint64>(0);
   streamedOut_ = 0;
-  auto more = [this, socket, sent, total] {
+  auto more = [this, socket, sent, total, byte] {
     // Keep a little in flight: what is made is what the client takes.
     while (*sent < total && socket->bytesToWrite() < 4 * kChunk) {
       const qint64 n = std::min(kChunk, total - *sent);
-      socket->write(QByteArray(qsizetype(n), 'x'));
+      socket->write(QByteArray(qsizetype(n), byte));
       *sent += n;
       streamedOut_ = *sent;
     }

@@ -1,5 +1,7 @@
 #include "fake_service/sample_answers.h"
 
+#include "fake_service/sample_store.h"
+
 #include <QDateTime>
 
 namespace veltrix::sample {
@@ -58,18 +60,18 @@ void applyFlaggedFields(Json& record, const Json& update) {
   }
 }
 
-test::FakeResponse updateStored(std::map<std::int64_t, Json>& records, const test::RecordedRequest& request,
-                                const char* idKey, const char* answerKey, const char* unknown,
-                                const std::function<void(Json&)>& tidy) {
+test::FakeResponse updateStored(const std::string& list, const test::RecordedRequest& request, const char* idKey,
+                                const char* answerKey, const char* unknown,
+                                const std::function<void(Json& record, const Json& update)>& tidy) {
   const Json update = bodyOf(request);
   if (!update.is_object()) return test::FakeResponse::json(R"({"success":false,"message":"Invalid update"})", 422);
-  const auto it = records.find(update.value(idKey, std::int64_t(0)));
-  if (it == records.end()) return jsonAnswer(refusal(unknown));
-  Json& record = it->second;
-  applyFlaggedFields(record, update);
-  record["updated_at"] = nowText();
-  if (tidy) tidy(record);
-  return jsonAnswer(success(answerKey, record));
+  std::optional<Json> record = SampleStore::world().find(list, update.value(idKey, Json()));
+  if (!record) return jsonAnswer(refusal(unknown));
+  applyFlaggedFields(*record, update);
+  (*record)["updated_at"] = nowText();
+  if (tidy) tidy(*record, update);
+  SampleStore::world().keep(list, *record);
+  return jsonAnswer(success(answerKey, *record));
 }
 
 }  // namespace veltrix::sample

@@ -80,12 +80,13 @@ Json withAudit(Json record);
 // record, as the service stores an update.
 void applyFlaggedFields(Json& record, const Json& update);
 
-// The answer to an update of a record the stand-in keeps by `idKey`: 422 for
-// a body that is not a JSON object, the `unknown` refusal for an id it does
-// not keep, else {"success": true, answerKey: record} with the flagged fields
-// applied, a new "updated_at", and then `tidy` run over the record.
-test::FakeResponse updateStored(std::map<std::int64_t, Json>& records, const test::RecordedRequest& request,
-                                const char* idKey, const char* answerKey, const char* unknown,
-                                const std::function<void(Json&)>& tidy = {});
+// The answer to an update of a record of `list` that the stand-in keeps
+// (sample_store.h), named by `idKey`: 422 for a body that is not a JSON
+// object, the `unknown` refusal for an id it does not keep, else
+// {"success": true, answerKey: record} with the flagged fields applied, a
+// new "updated_at", and `tidy` run over the record; the record is kept so.
+test::FakeResponse updateStored(const std::string& list, const test::RecordedRequest& request, const char* idKey,
+                                const char* answerKey, const char* unknown,
+                                const std::function<void(Json& record, const Json& update)>& tidy = {});
 
 }  // namespace veltrix::sample

@@ -4,12 +4,15 @@
 // endpoints (each change is echoed as the service would store it).
 
 #include <algorithm>
-#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 #include <tuple>
 
 #include "fake_service/fake_service.h"
 #include "fake_service/sample_answers.h"
 #include "fake_service/sample_data.h"
+#include "fake_service/sample_store.h"
 #include "model/assignment_role.h"
 #include "model/assignment_type.h"
 #include "model/community_account.h"
@@ -84,27 +87,132 @@ Json linkJson(std::int64_t id, std::int64_t communityId, std::int64_t accountId)
   return wireJson(stamped(b).build());
 }
 
-// The communities as the stand-in holds them, so an update answers with the
-// whole stored community and the changed fields.
-std::map<std::int64_t, Json>& communityStore() {
-  static std::map<std::int64_t, Json> store = [] {
-    std::map<std::int64_t, Json> m;
-    const std::tuple<std::int64_t, std::int64_t, const char*, const char*> rows[] = {
-        {10, 1, "Oak Ridge", "Austin"}, {11, 1, "Maple Hollow", "Austin"}, {12, 2, "Riverbend", "Dallas"},
-        {13, 1, "Willow Creek", "Austin"}};
-    for (const auto& [id, market, name, city] : rows) {
-      Json c = communityJson(id, market, QString::fromUtf8(name));
-      c["community_city"] = city;
-      c["community_state"] = "TX";
-      m[id] = c;
-    }
-    return m;
-  }();
-  return store;
+FakeResponse updatedCommunity(const RecordedRequest& request) {
+  return updateStored("communities", request, "community_id", "community", "No such community");
 }
 
-FakeResponse updatedCommunity(const RecordedRequest& request) {
-  return updateStored(communityStore(), request, "community_id", "community", "No such community");
+// A new lot as the service makes and keeps it: its identifier by its
+// method, a server id, every status at its start and the audit fields.
+Json keptNewLot(Json lot) {
+  const std::string lotText = lot.value("lot", std::string());
+  const std::string block = lot.value("block", std::string());
+  const int method = lot.value("identifier_method", 0);
+  lot["identifier"] = method == 1   ? lot.value("job_address", std::string())
+                      : method == 2 ? (block.empty() ? lotText : lotText + "-" + block)
+                                    : lot.value("identifier", std::string());
+  lot["job_site_id"] = nextId();
+  lot["source_type"] = 0;
+  for (const char* status : {"foundation_status", "framing_status", "preinspection_status", "mechanical_status",
+                             "drywall_status", "cabinet_status", "tile_status", "countertop_status",
+                             "backsplash_status", "lvt_lvp_status", "sheet_vinyl_status", "wood_status",
+                             "carpet_status"}) {
+    lot[status] = 0;
+  }
+  lot["hvac_status"] = false;
+  lot = withAudit(lot);
+  SampleStore::world().keep("job_sites", lot);
+  return lot;
+}
+
+// The columns of the import template of each identifier method, by its code.
+const std::vector<std::vector<std::string>>& templateColumns() {
+  static const std::vector<std::vector<std::string>> columns = {
+      {"community", "builder", "identifier"}, {"community", "builder", "address"},
+      {"community", "builder", "lot", "block"}};
+  return columns;
+}
+
+// The fields of one CSV line; a field in double quotes may hold commas and
+// doubled quotes.
+std::vector<std::string> csvFields(const QByteArray& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      fields.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  for (auto& field : fields) field = QString::fromStdString(field).trimmed().toStdString();
+  return fields;
+}
+
+// The kept record of `list` whose `nameKey` is `name`, whatever its case.
+std::optional<Json> namedRecord(const char* list, const char* nameKey, const std::string& name) {
+  for (const Json& record : SampleStore::world().records(list)) {
+    if (QString::fromStdString(record.value(nameKey, std::string()))
+            .compare(QString::fromStdString(name), Qt::CaseInsensitive) == 0)
+      return record;
+  }
+  return std::nullopt;
+}
+
+Json rowError(qsizetype row, const std::string& message) { return {{"row_number", row}, {"message", message}}; }
+
+// The service's check of a lot file, and its import when asked and the file
+// passes: the header must be one of the templates', and every row must name a
+// kept community and builder and give what its method needs.
+Json lotImportAnswer(const QByteArray& data, bool importing) {
+  QList<QByteArray> lines = data.split('\n');
+  for (auto& line : lines) line = line.trimmed();
+  while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  Json errors = Json::array();
+  const auto& columns = templateColumns();
+  const auto method = lines.isEmpty() ? columns.end()
+                                      : std::find(columns.begin(), columns.end(), [&] {
+                                          auto header = csvFields(lines.first());
+                                          for (auto& name : header) name = QString::fromStdString(name).toLower().toStdString();
+                                          return header;
+                                        }());
+  if (method == columns.end()) {
+    errors.push_back(rowError(1, "The header row must be that of an import template."));
+  } else if (lines.size() < 2) {
+    errors.push_back(rowError(1, "The file has no lots."));
+  }
+  std::vector<Json> lots;
+  for (qsizetype row = 1; method != columns.end() && row < lines.size(); ++row) {
+    const auto fields = csvFields(lines[row]);
+    const qsizetype rowNumber = row + 1;
+    if (fields.size() != method->size()) {
+      errors.push_back(rowError(rowNumber, "The row has " + std::to_string(fields.size()) + " fields, not " +
+                                               std::to_string(method->size()) + "."));
+      continue;
+    }
+    const auto community = namedRecord("communities", "community_name", fields[0]);
+    const auto builder = namedRecord("accounts", "account_name", fields[1]);
+    if (!community) errors.push_back(rowError(rowNumber, "Unknown community \"" + fields[0] + "\"."));
+    if (!builder) errors.push_back(rowError(rowNumber, "Unknown builder \"" + fields[1] + "\"."));
+    if (fields[2].empty()) errors.push_back(rowError(rowNumber, "Missing " + (*method)[2] + "."));
+    if (!community || !builder || fields[2].empty()) continue;
+    Json lot = {{"job_site_id_external", "import-" + std::to_string(nextId())},
+                {"community_id", (*community)["community_id"]},
+                {"account_id", (*builder)["account_id"]},
+                {"identifier_method", int(method - columns.begin())}};
+    for (std::size_t i = 2; i < fields.size(); ++i) {
+      const std::string key = (*method)[i] == "address" ? "job_address" : (*method)[i];
+      if (!fields[i].empty()) lot[key] = fields[i];
+    }
+    lots.push_back(std::move(lot));
+  }
+  Json body;
+  body["validation_errors"] = errors;
+  body["success"] = errors.empty();
+  body["message"] = !errors.empty() ? ""
+                    : importing     ? std::to_string(lots.size()) + " lots imported."
+                                    : std::to_string(lots.size()) + " rows are valid.";
+  Json imported = Json::array();
+  if (errors.empty() && importing) {
+    for (Json& lot : lots) imported.push_back(keptNewLot(std::move(lot)));
+  }
+  body["job_sites"] = imported;
+  return body;
 }
 
 }  // namespace
@@ -165,19 +273,27 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
     const Json create = bodyOf(request);
     if (!create.is_object()) return jsonAnswer(refusal("Invalid community"));
     const std::int64_t id = nextId();
-    Json body = success("community", communityJson(id, create.value("market_id", std::int64_t(1)),
-                                                   QString::fromStdString(create.value("community_name", std::string()))));
+    Json community = communityJson(id, create.value("market_id", std::int64_t(1)),
+                                   QString::fromStdString(create.value("community_name", std::string())));
+    for (const char* field : {"community_street1", "community_street2", "community_city", "community_state",
+                              "community_zip", "product_types"}) {
+      if (create.contains(field)) community[field] = create[field];
+    }
+    SampleStore::world().keep("communities", community);
+    Json body = success("community", community);
     Json links = Json::array();
     for (const auto& account : create.value("account_ids", Json::array())) {
       links.push_back(linkJson(nextId(), id, account.get<std::int64_t>()));
+      SampleStore::world().keep("community_accounts", links.back());
     }
     body["community_accounts"] = links;
     return jsonAnswer(body);
   });
   post("/community/delete", [](const RecordedRequest&) { return FakeResponse::json("{}"); });
   post("/community/account/add", [](const RecordedRequest& request) {
-    return jsonAnswer(success("community_account", linkJson(nextId(), queryInt(request, "community_id"),
-                                                            queryInt(request, "account_id"))));
+    const Json link = linkJson(nextId(), queryInt(request, "community_id"), queryInt(request, "account_id"));
+    SampleStore::world().keep("community_accounts", link);
+    return jsonAnswer(success("community_account", link));
   });
   post("/community/account/delete", [](const RecordedRequest&) { return FakeResponse::json("{}"); });
   post("/community/alias/new", [](const RecordedRequest& request) {
@@ -245,50 +361,22 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
   post("/crawler/community/ignore", [](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); });
   post("/crawler/community/delete", [](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); });
 
-  // A lot created offline, as the service stores it.
+  // A lot created offline, as the service stores it; sent again, the same lot.
   post("/jobsite/new", [](const RecordedRequest& request) {
-    Json lot = bodyOf(request);
-    if (!lot.is_object()) return jsonAnswer(refusal("Invalid lot"));
-    const std::string lotText = lot.value("lot", std::string());
-    const std::string block = lot.value("block", std::string());
-    const int method = lot.value("identifier_method", 0);
-    lot["identifier"] = method == 1   ? lot.value("job_address", std::string())
-                        : method == 2 ? (block.empty() ? lotText : lotText + "-" + block)
-                                      : lot.value("identifier", std::string());
-    lot["job_site_id"] = nextId();
-    lot["source_type"] = 0;
-    for (const char* status : {"foundation_status", "framing_status", "preinspection_status", "mechanical_status",
-                               "drywall_status", "cabinet_status", "tile_status", "countertop_status",
-                               "backsplash_status", "lvt_lvp_status", "sheet_vinyl_status", "wood_status",
-                               "carpet_status"}) {
-      lot[status] = 0;
-    }
-    lot["hvac_status"] = false;
-    return jsonAnswer(success("job_site", withAudit(lot)));
+    const Json lot = bodyOf(request);
+    if (!lot.is_object() || !lot.contains("job_site_id_external")) return jsonAnswer(refusal("Invalid lot"));
+    if (const auto known = SampleStore::world().find("job_sites", lot["job_site_id_external"]))
+      return jsonAnswer(success("job_site", *known));
+    return jsonAnswer(success("job_site", keptNewLot(lot)));
   });
 
-  // The sample service checks only that a file came: an empty one has errors.
   const auto csvAnswer = [](bool importing) {
     return [importing](const RecordedRequest& request) {
       QByteArray data;
       for (const auto& part : request.multipart()) {
         if (part.name == "file") data = part.data;
       }
-      Json body;
-      if (data.trimmed().isEmpty()) {
-        body["success"] = false;
-        body["message"] = "";
-        body["validation_errors"] = Json::array({{{"row_number", 1}, {"message", "The file has no header row."}},
-                                                 {{"row_number", 2}, {"message", "Missing community name."}}});
-        return jsonAnswer(body);
-      }
-      const auto rows = data.count('\n');
-      body["success"] = true;
-      body["message"] = importing ? QStringLiteral("%1 lots imported.").arg(rows).toStdString()
-                                  : QStringLiteral("%1 rows are valid.").arg(rows).toStdString();
-      body["validation_errors"] = Json::array();
-      body["job_sites"] = Json::array();
-      return jsonAnswer(body);
+      return jsonAnswer(lotImportAnswer(data, importing));
     };
   };
   post("/import/lots/csv/validate", csvAnswer(false));

@@ -14,6 +14,7 @@
 #include "fake_service/sample_lot_detail.h"
 #include "fake_service/sample_lots.h"
 #include "fake_service/sample_notes.h"
+#include "fake_service/sample_store.h"
 #include "model/serializers.h"
 #include "model/sync_response.h"
 #include "model/sync_results.h"
@@ -158,25 +159,27 @@ FakeResponse withRoles(FakeResponse response, const SampleUser& user) {
   return response.header("x-veltrix-roles", QByteArray::fromStdString(codes.dump()));
 }
 
-// The sample lot with the fields of a lot update whose "has_" flag is set,
-// as the service answers it; nothing for an unknown lot.
+// The stages and trades whose change the service dates.
+constexpr const char* kDatedStatuses[] = {"foundation", "framing", "preinspection", "mechanical", "drywall",
+                                          "hvac", "cabinet", "tile", "countertop", "backsplash",
+                                          "lvt_lvp", "sheet_vinyl", "wood", "carpet"};
+
+// The kept lot with the fields of a lot update whose "has_" flag is set,
+// kept and answered as the service does, each changed status dated.
 FakeResponse updatedLot(const RecordedRequest& request) {
-  const Json update = bodyOf(request);
-  if (!update.is_object()) return detail(422, "Invalid lot update");
-  const std::string id = update.value("job_site_id_external", std::string());
-  std::optional<JobSite> stored = generatedSampleLot(id);
-  for (std::size_t i = 0; i < std::size(kLots) && !stored; ++i) {
-    if (id == kLots[i].id) stored = makeLot(kLots[i], std::int64_t(i) + 1);
-  }
-  if (stored) {
-    Json lot = standardSerializers().toJson(*stored);
-    applyFlaggedFields(lot, update);
-    Json body;
-    body["success"] = true;
-    body["job_site"] = lot;
-    return jsonAnswer(body);
-  }
-  return FakeResponse::json(R"({"success":false,"message":"No such lot"})");
+  const auto dateChangedStatuses = [](Json& lot, const Json& update) {
+    for (const std::string status : kDatedStatuses) {
+      if (!update.value("has_" + status + "_status", false)) continue;
+      lot[status + "_updated_at"] = lot["updated_at"];
+      lot["max_status_updated_at"] = lot["updated_at"];
+    }
+  };
+  return updateStored("job_sites", request, "job_site_id_external", "job_site", "No such lot", dateChangedStatuses);
+}
+
+std::optional<QDateTime> lastUpdateOf(const RecordedRequest& request) {
+  if (!request.hasQuery(QStringLiteral("last_update"))) return std::nullopt;
+  return QDateTime::fromString(request.queryValue(QStringLiteral("last_update")), Qt::ISODateWithMs);
 }
 
 }  // namespace
@@ -209,7 +212,9 @@ std::optional<SampleUser> findUser(const QString& username, const QString& passw
   return std::nullopt;
 }
 
-QByteArray initialSyncAnswer() {
+QByteArray initialSyncAnswer() { return SampleStore::world().syncAnswer(std::nullopt); }
+
+QByteArray seedSyncAnswer() {
   DivisionBuilder division;
   division.divisionId(1)
       .divisionName(QStringLiteral("Central Texas"))
@@ -356,13 +361,7 @@ void serveSample(FakeService& service) {
     return FakeResponse::json("{}");
   });
   service.on("GET", QStringLiteral("/sync/fetch"), signedIn([](const RecordedRequest& request) {
-               if (!request.hasQuery(QStringLiteral("last_update"))) {
-                 return FakeResponse::json(initialSyncAnswer());
-               }
-               // Nothing changes in the sample world after the first sync.
-               const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-               return FakeResponse::json(
-                   QStringLiteral(R"({"results":[{"sync_type":"delta","server_time":"%1"}]})").arg(now).toUtf8());
+               return FakeResponse::json(SampleStore::world().syncAnswer(lastUpdateOf(request)));
              }));
   service.on("POST", QStringLiteral("/sync/ack"), signedIn([](const RecordedRequest&) { return FakeResponse::json("{}"); }));
   service.on("POST", QStringLiteral("/jobsite/update"), signedIn(&updatedLot));
@@ -375,7 +374,10 @@ void serveSample(FakeService& service) {
   serveLotDetailSamples(service, signedIn);
   serveNoteSample(service, signedIn);
   serveSampleAdmin(service);
-  service.otherwise(signedIn([](const RecordedRequest&) { return detail(404, "Not available in the sample service"); }));
+  service.otherwise(signedIn([](const RecordedRequest& request) {
+    if (auto photo = uploadedPhotoAnswer(request)) return *photo;
+    return detail(404, "Not available in the sample service");
+  }));
 }
 
 }  // namespace veltrix::sample

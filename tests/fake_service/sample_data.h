@@ -46,15 +46,18 @@ void openSession(const QString& token, const SampleUser& user);
 std::function<test::FakeResponse(const test::RecordedRequest&)> signedIn(
     std::function<test::FakeResponse(const test::RecordedRequest&)> answer);
 
-// The answer of "/sync/fetch": one initial batch with everything.
+// The answer of "/sync/fetch" without a time: one initial batch with the
+// whole world as the stand-in now keeps it.
 QByteArray initialSyncAnswer();
+// The same before any change: the sample world as its seeds make it.
+QByteArray seedSyncAnswer();
 
 // The stand-in's routes for the sample world: sign-in with the sample users'
-// passwords and a session token, sign-out, the sync (initial, then empty
-// deltas), lot updates (answered with the sample lot and the sent fields),
-// password reset; every other signed-in request gets 404, and a
-// request without a known token 401. Answers to signed-in requests carry the
-// user's roles.
+// passwords and a session token, sign-out, the sync (initial, then the
+// records changed since the time asked for), lot updates (the kept lot with
+// the flagged fields applied), password reset; every other signed-in request
+// gets 404, and a request without a known token 401. Answers to signed-in
+// requests carry the user's roles.
 void serveSample(test::FakeService& service);
 
 // Wraps an answer so that only signed-in requests get it.

@@ -167,14 +167,4 @@ void addSampleLots(SampleWorld& world) {
   }
 }
 
-std::optional<JobSite> generatedSampleLot(const std::string& externalId) {
-  for (const CommunitySeed& seed : kCommunities) {
-    for (int number = 0; number < kLotsPerCommunity; ++number) {
-      JobSite lot = makeGeneratedLot(seed, number);
-      if (lot.jobSiteIdExternal().toStdString() == externalId) return lot;
-    }
-  }
-  return std::nullopt;
-}
-
 }  // namespace veltrix::sample

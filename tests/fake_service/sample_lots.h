@@ -4,7 +4,6 @@
 // eight communities and a few hundred lots at every status, some completed
 // and some overdue.
 
-#include <optional>
 #include <vector>
 
 #include "model/account.h"
@@ -32,8 +31,5 @@ struct SampleWorld {
 
 // Adds the lot grid's part of the world.
 void addSampleLots(SampleWorld& world);
-
-// A generated sample lot by its external id, as the service stores it.
-std::optional<JobSite> generatedSampleLot(const std::string& externalId);
 
 }  // namespace veltrix::sample

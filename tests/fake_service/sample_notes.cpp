@@ -1,6 +1,8 @@
 #include "fake_service/sample_notes.h"
 
 #include "fake_service/fake_service.h"
+#include "fake_service/sample_answers.h"
+#include "fake_service/sample_store.h"
 #include "model/job_site_note_attachment.h"
 #include "model/sync_results.h"
 
@@ -9,6 +11,9 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPainter>
+
+#include <map>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -102,7 +107,100 @@ QByteArray zipOf(const std::vector<std::pair<QString, QByteArray>>& entries) {
   return bytes;
 }
 
+IdSequence nextNoteId(22000);
+
+// The photos uploaded in this run, by attachment id.
+std::map<QString, QByteArray>& uploads() {
+  static std::map<QString, QByteArray> byId;
+  return byId;
+}
+
+// Keeps the attachment records a note request names, as the service makes them.
+void keepAttachments(const Json& request, const Json& note) {
+  for (const Json& item : request.value("attachments", Json::array())) {
+    if (!item.is_object() || !item.contains("job_site_note_attachment_id_external")) continue;
+    const Json id = item["job_site_note_attachment_id_external"];
+    if (SampleStore::world().find("job_site_note_attachments", id)) continue;
+    SampleStore::world().keep("job_site_note_attachments",
+                              withAudit({{"job_site_note_attachment_id", nextNoteId()},
+                                         {"job_site_note_attachment_id_external", id},
+                                         {"file_extension", item.value("file_extension", std::string("jpg"))},
+                                         {"job_site_note_id_external", note["job_site_note_id_external"]},
+                                         {"job_site_id_external", note["job_site_id_external"]}}));
+  }
+}
+
+FakeResponse keptNote(const Json& request, const Json& note) {
+  SampleStore::world().keep("job_site_notes", note);
+  keepAttachments(request, note);
+  return jsonAnswer(success("job_site_note", note));
+}
+
+FakeResponse createdNote(const RecordedRequest& request) {
+  const Json create = bodyOf(request);
+  if (!create.is_object() || !create.contains("job_site_note_id_external")) return jsonAnswer(refusal("Invalid note"));
+  const auto lot = SampleStore::world().find("job_sites", create.value("job_site_id_external", std::string()));
+  if (!lot) return jsonAnswer(refusal("No such lot"));
+  if (const auto known = SampleStore::world().find("job_site_notes", create["job_site_note_id_external"]))
+    return jsonAnswer(success("job_site_note", *known));  // sent again: the note is made once
+  Json note = withAudit({{"job_site_note_id", nextNoteId()},
+                         {"job_site_note_id_external", create["job_site_note_id_external"]},
+                         {"job_site_id", lot->value("job_site_id", std::int64_t(0))},
+                         {"note_type", create.value("note_type", 0)},
+                         {"is_email_note", create.value("is_email_note", false)},
+                         {"category", create.value("category", 0)},
+                         {"content", create.value("content", std::string())}});
+  note["job_site_id_external"] = (*lot)["job_site_id_external"];
+  note["is_edited"] = false;
+  return keptNote(create, note);
+}
+
+FakeResponse updatedNote(const RecordedRequest& request) {
+  const Json update = bodyOf(request);
+  if (!update.is_object()) return jsonAnswer(refusal("Invalid note"));
+  std::optional<Json> note = SampleStore::world().find("job_site_notes", update.value("job_site_note_id_external", Json()));
+  if (!note) return jsonAnswer(refusal("No such note"));
+  (*note)["content"] = update.value("content", std::string());
+  (*note)["is_email_note"] = update.value("is_email_note", false);
+  (*note)["is_edited"] = true;
+  (*note)["updated_at"] = nowText();
+  return keptNote(update, *note);
+}
+
+FakeResponse uploadedPhoto(const RecordedRequest& request) {
+  QString id;
+  QByteArray file;
+  for (const auto& part : request.multipart()) {
+    if (part.name == "job_site_note_attachment_id_external") id = QString::fromUtf8(part.data);
+    if (part.name == "file") file = part.data;
+  }
+  if (!SampleStore::world().find("job_site_note_attachments", id.toStdString()))
+    return jsonAnswer(refusal("No such attachment"));
+  if (file.isEmpty()) return jsonAnswer(refusal("The file is empty"));
+  uploads()[id] = file;
+  return FakeResponse::json(R"({"success":true})");
+}
+
+// A thumbnail of an uploaded photo; empty when it is no image.
+QByteArray thumbnailOf(const QByteArray& photo) {
+  const QImage image = QImage::fromData(photo);
+  if (image.isNull()) return {};
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.scaled(160, 120, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(&buffer, "webp", 75);
+  return bytes;
+}
+
 }  // namespace
+
+std::optional<FakeResponse> uploadedPhotoAnswer(const RecordedRequest& request) {
+  static const QString prefix = QStringLiteral("/jobsite/note/attachment/");
+  if (request.method != "GET" || !request.route.startsWith(prefix)) return std::nullopt;
+  const auto it = uploads().find(request.route.mid(prefix.size()));
+  if (it == uploads().end()) return std::nullopt;
+  return FakeResponse::bytes(it->second, "image/jpeg");
+}
 
 void addNoteSamples(SyncResultsBuilder& results, std::vector<JobSiteNote> notes) {
   std::vector<JobSiteNoteAttachment> attachments;
@@ -165,13 +263,20 @@ void serveNoteSample(FakeService& service, const SignedInGuard& signedIn) {
                  }
                  if (wanted) entries.emplace_back(photo.id, picture(photo.index, {160, 120}, "webp"));
                }
+               for (const auto& id : asked.is_array() ? asked : nlohmann::json::array()) {
+                 if (!id.is_string()) continue;
+                 const auto upload = uploads().find(QString::fromStdString(id.get<std::string>()));
+                 if (upload == uploads().end()) continue;
+                 if (QByteArray thumbnail = thumbnailOf(upload->second); !thumbnail.isEmpty())
+                   entries.emplace_back(upload->first, std::move(thumbnail));
+               }
                return FakeResponse::bytes(zipOf(entries), "application/zip");
              }));
-  // Notes written in a local run are taken; the next sync brings nothing new.
-  const auto accepted = signedIn([](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); });
-  service.on("POST", QStringLiteral("/jobsite/note/new"), accepted);
-  service.on("POST", QStringLiteral("/jobsite/note/update"), accepted);
-  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), accepted);
+  // Notes written in a local run are kept with their photos' records, and
+  // come back in the answer and in the next sync as the service's own.
+  service.on("POST", QStringLiteral("/jobsite/note/new"), signedIn(&createdNote));
+  service.on("POST", QStringLiteral("/jobsite/note/update"), signedIn(&updatedNote));
+  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), signedIn(&uploadedPhoto));
   service.on("POST", QStringLiteral("/jobsite/note/delete"), signedIn([](const RecordedRequest&) { return FakeResponse::json("true"); }));
 }
 

@@ -4,12 +4,12 @@
 // the answers of the builder, division and market endpoints (each change is
 // echoed as the service would store it).
 
-#include <map>
 #include <tuple>
 
 #include "fake_service/fake_service.h"
 #include "fake_service/sample_answers.h"
 #include "fake_service/sample_data.h"
+#include "fake_service/sample_store.h"
 #include "model/account.h"
 #include "model/account_master.h"
 #include "model/community_account.h"
@@ -31,21 +31,6 @@ using test::RecordedRequest;
 const RecordStamp stamped(Timestamp::utc({2024, 3, 4, 10}));
 IdSequence nextId(23500);
 
-// The builders and divisions of the first sync, so an update answers with the
-// whole stored record and the changed fields.
-std::map<std::int64_t, Json>& store(const char* listKey, const char* idKey) {
-  static std::map<std::string, std::map<std::int64_t, Json>> stores;
-  auto [at, inserted] = stores.try_emplace(listKey);
-  if (inserted) {
-    const Json sync = Json::parse(initialSyncAnswer().toStdString());
-    for (const Json& results : sync["results"]) {
-      if (!results.contains(listKey)) continue;
-      for (const Json& record : results[listKey]) at->second[record[idKey].get<std::int64_t>()] = record;
-    }
-  }
-  return at->second;
-}
-
 FakeResponse newAccount(const RecordedRequest& request) {
   const Json create = bodyOf(request);
   const std::string name = create.is_object() ? create.value("account_name", std::string()) : std::string();
@@ -56,7 +41,7 @@ FakeResponse newAccount(const RecordedRequest& request) {
                             {"account_name", name},
                             {"note_email_recipients", Json::array()}});
   if (create.contains("account_master_id")) account["account_master_id"] = create["account_master_id"];
-  store("accounts", "account_id")[id] = account;
+  SampleStore::world().keep("accounts", account);
   Json body = success("account", account);
   if (create.contains("division_id")) {
     body["division_account_config"] = withAudit({{"division_account_config_id", nextId()},
@@ -68,15 +53,15 @@ FakeResponse newAccount(const RecordedRequest& request) {
 }
 
 FakeResponse updatedAccount(const RecordedRequest& request) {
-  const auto dropClearedNationalBuilder = [](Json& account) {
+  const auto dropClearedNationalBuilder = [](Json& account, const Json&) {
     if (account.contains("account_master_id") && account["account_master_id"].is_null()) account.erase("account_master_id");
   };
-  return updateStored(store("accounts", "account_id"), request, "account_id", "account", "No such builder",
+  return updateStored("accounts", request, "account_id", "account", "No such builder",
                       dropClearedNationalBuilder);
 }
 
 FakeResponse updatedDivision(const RecordedRequest& request) {
-  return updateStored(store("divisions", "division_id"), request, "division_id", "division", "No such division");
+  return updateStored("divisions", request, "division_id", "division", "No such division");
 }
 
 FakeResponse newDivision(const RecordedRequest& request) {
@@ -91,30 +76,34 @@ FakeResponse newDivision(const RecordedRequest& request) {
                              {"status_overdue_days", 14},
                              {"enable_email_note_self", false},
                              {"is_user_assigned", true}});
-  store("divisions", "division_id")[id] = division;
+  SampleStore::world().keep("divisions", division);
   return jsonAnswer(success("division", division));
 }
 
 FakeResponse newMarket(const RecordedRequest& request) {
   const QString name = request.queryValue(QStringLiteral("market_name"));
   if (name.trimmed().isEmpty()) return jsonAnswer(refusal("A market needs a name"));
-  return jsonAnswer(success(
-      "market", withAudit({{"market_id", nextId()}, {"market_name", name.toStdString()}, {"is_user_assigned", true}})));
+  const Json market = withAudit({{"market_id", nextId()}, {"market_name", name.toStdString()}, {"is_user_assigned", true}});
+  SampleStore::world().keep("markets", market);
+  return jsonAnswer(success("market", market));
 }
 
 FakeResponse addedDivisionLink(const RecordedRequest& request) {
-  return jsonAnswer(success("division_account_config",
-                            withAudit({{"division_account_config_id", nextId()},
-                                       {"division_id", queryInt(request, "division_id")},
-                                       {"account_id", queryInt(request, "account_id")},
-                                       {"division_account_name",
-                                        request.queryValue(QStringLiteral("division_account_name")).toStdString()}})));
+  const Json link = withAudit({{"division_account_config_id", nextId()},
+                               {"division_id", queryInt(request, "division_id")},
+                               {"account_id", queryInt(request, "account_id")},
+                               {"division_account_name",
+                                request.queryValue(QStringLiteral("division_account_name")).toStdString()}});
+  SampleStore::world().keep("division_account_configs", link);
+  return jsonAnswer(success("division_account_config", link));
 }
 
 FakeResponse addedDivisionMarket(const RecordedRequest& request) {
-  return jsonAnswer(success("division_market", withAudit({{"division_market_id", nextId()},
-                                                          {"division_id", queryInt(request, "division_id")},
-                                                          {"market_id", queryInt(request, "market_id")}})));
+  const Json link = withAudit({{"division_market_id", nextId()},
+                               {"division_id", queryInt(request, "division_id")},
+                               {"market_id", queryInt(request, "market_id")}});
+  SampleStore::world().keep("division_markets", link);
+  return jsonAnswer(success("division_market", link));
 }
 
 FakeResponse removed(const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); }

@@ -44,7 +44,12 @@ const Call kCalls[] = {
     {"community update", "/community/update", R"({"community_id":10,"has_community_name":true,"community_name":"Oaks"})",
      true, "community"},
     {"update of an unknown community", "/community/update", R"({"community_id":99})", false, "No such community"},
-    {"new lot", "/jobsite/new", R"({"lot":"5","block":"B","identifier_method":2,"community_id":10})", true, "job_site"},
+    {"new lot", "/jobsite/new",
+     R"({"job_site_id_external":"new-1","lot":"5","block":"B","identifier_method":2,"community_id":10})", true,
+     "job_site"},
+    {"lot update", "/jobsite/update", R"({"job_site_id_external":"sample-lot-01","has_lot":true,"lot":"9"})", true,
+     "job_site"},
+    {"update of an unknown lot", "/jobsite/update", R"({"job_site_id_external":"nowhere"})", false, "No such lot"},
 };
 
 TEST(SampleServiceTest, RecordsItMakesOrChangesComeWholeWithTheirAuditFields) {

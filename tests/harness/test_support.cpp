@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <mutex>
+
 namespace veltrix::test {
 
 bool detail::spinUntil(const bool& done, QEventLoop& loop, std::chrono::milliseconds timeout) {
@@ -29,6 +31,35 @@ void spinFor(std::chrono::milliseconds duration) {
   QElapsedTimer elapsed;
   elapsed.start();
   while (elapsed.elapsed() < duration.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+namespace {
+std::mutex& capturedMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+QStringList& captured() {
+  static QStringList lines;
+  return lines;
+}
+}  // namespace
+
+LogCapture::LogCapture() {
+  {
+    std::lock_guard lock(capturedMutex());
+    captured().clear();
+  }
+  previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+    std::lock_guard lock(capturedMutex());
+    captured() << text;
+  });
+}
+
+LogCapture::~LogCapture() { qInstallMessageHandler(previous_); }
+
+QStringList LogCapture::lines() {
+  std::lock_guard lock(capturedMutex());
+  return captured();
 }
 
 }  // namespace veltrix::test

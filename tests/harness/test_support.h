@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -82,6 +83,19 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 
 // Processes events for the given time.
 void spinFor(std::chrono::milliseconds duration);
+
+// The log lines written, from any thread, while it lives.
+class LogCapture {
+ public:
+  LogCapture();
+  ~LogCapture();
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+  static QStringList lines();
+
+ private:
+  QtMessageHandler previous_;
+};
 
 // A fixture with a fresh temporary folder per test.
 class TempDirTest : public ::testing::Test {

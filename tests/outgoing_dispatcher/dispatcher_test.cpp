@@ -24,25 +24,6 @@ using db::OutgoingItemStatus;
 using db::OutgoingType;
 using ::testing::ElementsAre;
 
-// Debug lines written while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    lines().clear();
-    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
-      lines() << text;
-    });
-  }
-  ~LogCapture() { qInstallMessageHandler(previous_); }
-  static QStringList& lines() {
-    static QStringList captured;
-    return captured;
-  }
-
- private:
-  QtMessageHandler previous_;
-};
-
 TEST_F(OutboxTest, QueuedItemsCarryTheirPayloadAndTheOutboxDefaults) {
   const auto update = framingUpdate(QStringLiteral("L1"));
   run(dispatcher->insertOutgoingItem(update, QStringLiteral("L1"), EntityType::jobSite, OutgoingType::jobSiteUpdate,

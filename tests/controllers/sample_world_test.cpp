@@ -1,0 +1,191 @@
+// The client against the sample stand-in that scripts/run starts: what the
+// client sends is kept as the service keeps it and comes back in its
+// answers and in the next sync, so a person trying the client sees the
+// client's behaviour, not the stand-in's.
+
+#include "sync_fixture.h"
+
+#include "api/community_api.h"
+#include "api/import_api.h"
+#include "controllers/note_submitter.h"
+#include "core/settings_store.h"
+#include "database/app_paths.h"
+#include "fake_service/sample_data.h"
+#include "fake_service/sample_store.h"
+#include "model/community.h"
+#include "model/community_update.h"
+#include "model/community_update_result.h"
+#include "model/csv_lot_import_results.h"
+#include "model/job_site_update.h"
+#include "outgoing_dispatcher/outgoing_dispatcher.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+#include <gmock/gmock.h>
+
+namespace veltrix {
+namespace {
+
+using test::runTask;
+using test::waitUntil;
+
+class SampleWorldTest : public test::SyncServiceWorld {
+ protected:
+  void SetUp() override {
+    SyncServiceWorld::SetUp();
+    sample::SampleStore::reset();
+    sample::serveSample(service);
+    sample::openSession(*session->token, *sample::findUser(QStringLiteral("demo"), QStringLiteral("demo")));
+    dispatcher = std::make_unique<OutgoingDispatcher>(*db, online);
+    syncNow();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(waitUntil([this] { return dispatcher->isIdle(); }));
+    settle();
+    dispatcher.reset();
+    sample::SampleStore::reset();
+    SyncServiceWorld::TearDown();
+  }
+  void syncNow() { ASSERT_EQ(attemptFailure(*sync), "(no failure)"); }
+  // A first sync again, as after the same user signs in anew.
+  void syncAll() {
+    getStorageInstance().remove(QStringLiteral("lastSyncServerTime"));
+    syncNow();
+  }
+  void sendOutbox() {
+    ASSERT_TRUE(waitUntil([this] {
+      runTask(dispatcher->executeOutgoingItems());
+      return dispatcher->isIdle() && count("SELECT COUNT(*) FROM OutgoingItem WHERE status = 0") == 0;
+    }));
+  }
+  QString lotField(const QString& lot, const QString& column) {
+    return texts(QStringLiteral("SELECT %1 FROM JobSite WHERE job_site_id_external = '%2'").arg(column, lot)).value(0);
+  }
+
+  Observable<bool> online{true};
+  std::unique_ptr<OutgoingDispatcher> dispatcher;
+};
+
+TEST_F(SampleWorldTest, ASecondEditOfALotKeepsTheFirst) {
+  const QString lot = QStringLiteral("sample-lot-02");
+  const JobSiteUpdate framing =
+      JobSiteUpdateBuilder().jobSiteIdExternal(lot).framingStatus(FramingStatus::complete).hasFramingStatus(true).build();
+  const JobSiteUpdate buyer =
+      JobSiteUpdateBuilder().jobSiteIdExternal(lot).buyerName(QStringLiteral("Okafor")).hasBuyerName(true).build();
+  for (const JobSiteUpdate& edit : {framing, buyer}) {
+    runTask(dispatcher->insertOutgoingItem(edit, lot, EntityType::jobSite, db::OutgoingType::jobSiteUpdate));
+    sendOutbox();
+  }
+  const auto expectBothEdits = [&] {
+    EXPECT_EQ(lotField(lot, "framing_status"), QString::number(int(FramingStatus::complete)));
+    EXPECT_EQ(lotField(lot, "buyer_name"), "Okafor");
+    // What the edits left alone stays.
+    EXPECT_EQ(lotField(lot, "job_address"), "103 Oak Ridge Dr");
+  };
+  expectBothEdits();
+  syncNow();
+  expectBothEdits();
+  syncAll();
+  expectBothEdits();
+}
+
+TEST_F(SampleWorldTest, ACommunitySaveChangesOnlyTheFieldsItNames) {
+  // Willow Creek has a street, a zip code and product types.
+  const CommunityUpdate city =
+      CommunityUpdateBuilder().communityId(13).communityCity(QStringLiteral("Round Rock")).hasCommunityCity(true).build();
+  const auto answer = runTask(api->getCommunityApi().updateCommunity(city));
+  ASSERT_TRUE(answer.data && answer.data->community());
+  const veltrix::Community& saved = *answer.data->community();
+  EXPECT_EQ(saved.communityCity(), QStringLiteral("Round Rock"));
+  EXPECT_EQ(saved.communityStreet1(), QStringLiteral("400 Willow Creek Blvd"));
+  EXPECT_EQ(saved.communityZip(), QStringLiteral("78701"));
+  EXPECT_THAT(std::vector<ProductType>(saved.productTypes().begin(), saved.productTypes().end()),
+              ::testing::ElementsAre(ProductType::cabinet, ProductType::tile));
+  syncAll();
+  EXPECT_EQ(texts("SELECT community_city || '|' || community_street1 || '|' || community_zip || '|' || product_types "
+                  "FROM Community WHERE community_id = 13"),
+            QStringList{QStringLiteral("Round Rock|400 Willow Creek Blvd|78701|[1,2]")});
+}
+
+TEST_F(SampleWorldTest, ANoteWrittenOfflineComesBackAsTheServicesOwnWithItsPhoto) {
+  const QString lot = QStringLiteral("sample-lot-03");
+  const QString path = attachmentUploadPath(lot, QStringLiteral("note-1"), QStringLiteral("photo-1"), QStringLiteral("jpg"));
+  const QString file = db::getImagePath(lot, QStringLiteral("note-1"), QStringLiteral("photo-1"), QStringLiteral("jpg"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+  QImage photo(64, 48, QImage::Format_RGB32);
+  photo.fill(Qt::darkCyan);
+  ASSERT_TRUE(photo.save(file, "jpg"));
+  NoteSubmitter note;
+  note.jobSiteIdExternal = lot;
+  note.category = NoteCategory::lot;
+  note.jobSiteNoteIdExternal = QStringLiteral("note-1");
+  note.content = QStringLiteral("Slab poured.");
+  note.uploads = {{QStringLiteral("photo-1"), path}};
+  runTask(note.submitCreate({*db, *dispatcher, 1}));
+  sendOutbox();
+
+  // Neither the note nor its photo waits any more: no pending clock.
+  EXPECT_EQ(count("SELECT sync_status FROM JobSiteNote WHERE job_site_note_id_external = 'note-1'"),
+            std::int64_t(SyncStatus::synced));
+  EXPECT_EQ(count("SELECT upload_status FROM JobSiteNoteAttachment WHERE job_site_note_attachment_id_external = "
+                  "'photo-1'"),
+            std::int64_t(SyncStatus::synced));
+  // A first sync, as on another computer, brings the note, its photo's
+  // record and the photo itself.
+  exec("DELETE FROM JobSiteNote WHERE job_site_note_id_external = 'note-1'");
+  syncAll();
+  EXPECT_EQ(texts("SELECT content FROM JobSiteNote WHERE job_site_note_id_external = 'note-1'"),
+            QStringList{QStringLiteral("Slab poured.")});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment WHERE job_site_note_id_external = 'note-1'"), 1);
+  const auto image = runTask(api->client().fetch([&] {
+    api::RequestOptions options;
+    options.path = QStringLiteral("/jobsite/note/attachment/photo-1");
+    options.responseType = api::ResponseType::Bytes;
+    return options;
+  }()));
+  EXPECT_FALSE(QImage::fromData(image.body).isNull());
+}
+
+TEST_F(SampleWorldTest, TheLotImportChecksTheFileAndKeepsTheLotsItImports) {
+  const auto upload = [&](const QByteArray& csv, bool importing) {
+    const QString file = tempFile(QStringLiteral("lots.csv"));
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(csv);
+    out.close();
+    auto endpoint = api->getImportApi();
+    return *runTask(importing ? endpoint.importLotsCsv(file) : endpoint.validateLotsCsv(file)).data;
+  };
+  const struct {
+    const char* name;
+    QByteArray csv;
+    const char* error;
+  } refused[] = {
+      {"not a lot file", "hello world\n", "The header row must be that of an import template."},
+      {"a header alone", "community,builder,lot,block\n", "The file has no lots."},
+      {"an unknown community", "community,builder,lot,block\nNowhere,Acme Homes,4,A\n", "Unknown community \"Nowhere\"."},
+      {"a row without its lot", "community,builder,lot,block\nOak Ridge,Acme Homes,,A\n", "Missing lot."},
+      {"a short row", "community,builder,address\nOak Ridge,Acme Homes\n", "The row has 2 fields, not 3."},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    const CsvLotImportResults answer = upload(c.csv, true);
+    EXPECT_FALSE(answer.success());
+    ASSERT_TRUE(answer.validationErrors() && !answer.validationErrors()->empty());
+    EXPECT_EQ((*answer.validationErrors())[0].message(), QString::fromUtf8(c.error));
+  }
+  const QByteArray good = "Community,Builder,Lot,Block\nOak Ridge,Acme Homes,41,C\n\"Riverbend\",Cedar Crest Homes,42,\n";
+  EXPECT_TRUE(upload(good, false).success());
+  const CsvLotImportResults imported = upload(good, true);
+  ASSERT_TRUE(imported.success());
+  ASSERT_TRUE(imported.jobSites());
+  EXPECT_EQ(imported.jobSites()->size(), 2u);
+  syncAll();
+  EXPECT_EQ(texts("SELECT identifier FROM JobSite WHERE job_site_id_external LIKE 'import-%' ORDER BY identifier"),
+            (QStringList{QStringLiteral("41-C"), QStringLiteral("42")}));
+}
+
+}  // namespace
+}  // namespace veltrix
