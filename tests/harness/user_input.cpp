@@ -1,6 +1,7 @@
 #include "harness/user_input.h"
 
 #include <QAbstractItemView>
+#include <QPointer>
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -13,11 +14,26 @@ namespace veltrix::test {
 
 namespace {
 
+// The window the user works in: the last ordinary window that was active.
+QPointer<QWidget>& userWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
 // A key lets the application react (posted events, popups placing
 // themselves) before the next one, as the pause between real keys does.
+// The offscreen platform leaves no window active once a popup that was
+// shown twice closes; a window system gives the activation back to the
+// window under it, and so does this.
 void settle() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (QWidget* active = QApplication::activeWindow(); active && active->windowType() != Qt::Popup) {
+    userWindow() = active;
+  } else if (!active && !QApplication::activePopupWidget() && userWindow() && userWindow()->isVisible()) {
+    userWindow()->activateWindow();
+    QTest::qWaitForWindowActive(userWindow());
+  }
 }
 
 QWidget* targetOrFail() {
@@ -40,6 +56,7 @@ bool showActive(QWidget* window) {
   window->show();
   window->raise();
   window->activateWindow();
+  userWindow() = window;
   return QTest::qWaitForWindowActive(window);
 }
 
@@ -99,6 +116,7 @@ void clickOnItem(QAbstractItemView* view, const QModelIndex& index) {
 
 QWidget* waitForPopup(std::chrono::milliseconds timeout) {
   waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, timeout);
+  settle();
   return QApplication::activePopupWidget();
 }
 
@@ -107,12 +125,18 @@ bool waitForNoPopup(std::chrono::milliseconds timeout) {
 }
 
 bool waitForFocus(const QWidget* widget, std::chrono::milliseconds timeout) {
-  return waitUntil([widget] { return QApplication::focusWidget() == widget; }, timeout);
+  return waitUntil(
+      [widget] {
+        settle();
+        return QApplication::focusWidget() == widget;
+      },
+      timeout);
 }
 
 bool waitForFocusInside(const QWidget* container, std::chrono::milliseconds timeout) {
   return waitUntil(
       [container] {
+        settle();
         QWidget* focused = QApplication::focusWidget();
         return focused && (focused == container || container->isAncestorOf(focused));
       },
@@ -125,6 +149,7 @@ std::string describeFocus() {
     text += " in " + describe(focused->window());
   }
   if (QWidget* popup = QApplication::activePopupWidget()) text += ", popup " + describe(popup) + " open";
+  if (!QApplication::activeWindow()) text += ", no active window";
   return text;
 }
 
