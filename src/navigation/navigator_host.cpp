@@ -9,6 +9,7 @@
 
 #include "controllers/navigation_service.h"
 #include "widgets/keyboard.h"
+#include "widgets/veltrix_dialog.h"
 
 namespace veltrix {
 
@@ -25,6 +26,13 @@ QWidget* NavigatorHost::currentPage() const { return shown_; }
 void NavigatorHost::showPages() {
   QWidget* next = navigation_.pages().isEmpty() ? nullptr : navigation_.pages().front();
   if (next == shown_) return;
+  // A dialog belongs to the page it was opened on and goes with it.
+  if (shown_) {
+    const QList<QWidget*> panels = openDialogPanels();
+    for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+      if ((*it)->window() == window()) dismissDialog(*it);
+    }
+  }
   if (next) {
     if (stack_->indexOf(next) < 0) stack_->addWidget(next);
     stack_->setCurrentWidget(next);

@@ -40,6 +40,19 @@ QWidget* firstInput(QWidget* root) {
   return nullptr;
 }
 
+QWidget* firstFocusable(QWidget* root, const QWidget* skip) {
+  const auto takesTab = [root](const QWidget* widget) {
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() && widget->isEnabled() &&
+           (widget == root || widget->isVisibleTo(root)) && !insideChrome(widget, root);
+  };
+  if (root->isVisible() && takesTab(root)) return root;
+  for (QWidget* widget = root->nextInFocusChain(); widget && widget != root; widget = widget->nextInFocusChain()) {
+    if (!root->isAncestorOf(widget) || (skip && (widget == skip || skip->isAncestorOf(widget)))) continue;
+    if (takesTab(widget)) return widget;
+  }
+  return nullptr;
+}
+
 bool focusFirstInput(QWidget* root) {
   QWidget* input = firstInput(root);
   if (!input) return false;

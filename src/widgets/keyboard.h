@@ -3,6 +3,8 @@
 // opens, the focus goes to its first input in Tab order, skipping the parts
 // of the desktop frame marked as chrome.
 
+#include <Qt>
+
 class QWidget;
 
 namespace veltrix {
@@ -16,5 +18,15 @@ bool isInputWidget(const QWidget* widget);
 QWidget* firstInput(QWidget* root);
 // Gives that input the focus; false when the page has none.
 bool focusFirstInput(QWidget* root);
+// `root` itself when Tab can reach it, else the first visible, enabled
+// control below it in Tab order (chrome and anything inside `skip` aside);
+// nullptr when none.
+QWidget* firstFocusable(QWidget* root, const QWidget* skip = nullptr);
+
+// The reason given when the program moves the focus on its own (a dialog
+// closing, a chosen field handing on): nothing that opens on focus, such
+// as a suggestion list, opens for it. Qt gives the same reason when a
+// window comes back to the front.
+inline constexpr Qt::FocusReason kProgramFocusReason = Qt::ActiveWindowFocusReason;
 
 }  // namespace veltrix

@@ -16,6 +16,7 @@
 #include "widgets/colors.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -24,6 +25,14 @@ namespace {
 constexpr std::chrono::milliseconds kTypingPause{300};
 constexpr int kChipInset = 10;
 constexpr int kFieldHeight = 40;
+
+// The next control after `from` in Tab order that takes the focus.
+QWidget* nextFocusable(QWidget* from) {
+  for (QWidget* widget = from->nextInFocusChain(); widget && widget != from; widget = widget->nextInFocusChain()) {
+    if (widget->isVisible() && firstFocusable(widget) == widget) return widget;
+  }
+  return nullptr;
+}
 }  // namespace
 
 QString likePattern(const QString& text) {
@@ -52,7 +61,8 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
   edit_->setObjectName(QStringLiteral("searchChooseEdit"));
   edit_->setMinimumHeight(kFieldHeight);
   edit_->setAccessibleName(hint_);
-  addGlyphAction(edit_, glyphs::search, lookColors::disabled, 18, QLineEdit::TrailingPosition);
+  QAction* searchIcon = addGlyphAction(edit_, glyphs::search, lookColors::disabled, 18, QLineEdit::TrailingPosition);
+  searchIcon->setText(QStringLiteral("Search %1").arg(things_));
   row->addWidget(edit_);
   setFocusProxy(edit_);
 
@@ -108,9 +118,20 @@ void SearchChooseField::setSearchable(bool searchable) {
 
 void SearchChooseField::applyState() {
   const bool open = searchable_ && !choice_;
-  edit_->setEnabled(open);
-  edit_->setPlaceholderText(choice_ ? QString() : hint_);
+  const bool editHadFocus = edit_->hasFocus();
+  const bool chipHadFocus = chipDelete_->hasFocus();
   chip_->setVisible(choice_.has_value());
+  // A field that closes under the focus hands it on itself, quietly: the
+  // window would move it by Tab, and the next field's list would open
+  // with nobody asking (and take the next click).
+  if (editHadFocus && !open) {
+    // With the chip shown, that is its delete button.
+    if (QWidget* next = nextFocusable(edit_)) next->setFocus(kProgramFocusReason);
+  }
+  edit_->setEnabled(open);
+  // Removing the choice leaves the user in the field to choose again.
+  if (chipHadFocus && open) edit_->setFocus(Qt::OtherFocusReason);
+  edit_->setPlaceholderText(choice_ ? QString() : hint_);
   chipLabel_->setText(choice_.value_or(QString()));
   chip_->setAccessibleName(choice_.value_or(QString()));
   if (!open) {
@@ -132,8 +153,11 @@ void SearchChooseField::resizeEvent(QResizeEvent* event) {
 }
 
 bool SearchChooseField::eventFilter(QObject* watched, QEvent* event) {
+  // The list opens on focus only when the user brings the focus here, not
+  // when the program moves it or a window or popup gives it back.
   if (watched == edit_ && event->type() == QEvent::FocusIn && edit_->isEnabled() && !completer_->popup()->isVisible()) {
-    wait_->start();
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != kProgramFocusReason && reason != Qt::PopupFocusReason && reason != Qt::NoFocusReason) wait_->start();
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -16,6 +16,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include "widgets/colors.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
@@ -52,7 +53,39 @@ QList<QPointer<DialogOverlay>>& openOverlays() {
   return overlays;
 }
 
+// The widget an event to `object` is aimed at: the object itself, or the
+// widget that owns a shortcut or an action.
+QWidget* widgetOf(QObject* object) {
+  for (; object; object = object->parent()) {
+    if (auto* widget = qobject_cast<QWidget*>(object)) return widget;
+  }
+  return nullptr;
+}
+
+// The control a popup window serves: its parent (a drop-down's list, a
+// menu) or, for a completer's list, which has none, the field it proxies.
+QWidget* popupOwner(const QWidget* popup) {
+  return popup->parentWidget() ? popup->parentWidget() : popup->focusProxy();
+}
+
+// Where a widget lives once popups are traced back to the controls that
+// opened them: a widget of an ordinary window.
+QWidget* anchorOf(QWidget* widget) {
+  // A popup opened from a popup opened from ... ends in an ordinary window.
+  constexpr int kDeepestPopups = 16;
+  for (int depth = 0; widget && depth < kDeepestPopups; ++depth) {
+    if (widget->window()->windowType() != Qt::Popup) return widget;
+    widget = popupOwner(widget->window());
+  }
+  return nullptr;
+}
+
 // Covers the whole window with the barrier and keeps input inside the panel.
+// Keys for the dialog's own controls and for the popups they open pass;
+// keys a control leaves unhandled stop at the barrier, so they never reach
+// the page below; keys aimed at the page below go to the dialog instead.
+// Tab and Shift+Tab go round the dialog's controls. When the dialog closes
+// the focus goes back to the control that opened it.
 class DialogOverlay : public QWidget {
  public:
   DialogOverlay(QWidget* window, QWidget* panel, DialogOutcome* outcome)
@@ -60,6 +93,7 @@ class DialogOverlay : public QWidget {
     setAccessibleName(QStringLiteral("Dismiss"));
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    rememberOpener();
     panel_->setParent(this);
     panel_->installEventFilter(this);
     window->installEventFilter(this);
@@ -84,6 +118,8 @@ class DialogOverlay : public QWidget {
     if (closing_) return;
     closing_ = true;
     openOverlays().removeAll(this);
+    // Before hiding: the window would hand the focus to its first control.
+    restoreFocus();
     hide();
     if (outcome_) outcome_->finish(std::move(value));
     deleteLater();
@@ -100,11 +136,23 @@ class DialogOverlay : public QWidget {
   }
 
   void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Escape) {
-      closeWith(std::nullopt);
-      return;
+    if (event->key() == Qt::Key_Escape) closeWith(std::nullopt);
+    // A key the dialog's controls left goes no further: the page is not its place.
+    event->accept();
+  }
+
+  void keyReleaseEvent(QKeyEvent* event) override { event->accept(); }
+
+  bool focusNextPrevChild(bool next) override {
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from)) from = panel_;
+    for (QWidget* widget = step(from, next); widget && widget != from; widget = step(widget, next)) {
+      if (takesTab(widget)) {
+        widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+      }
     }
-    QWidget::keyPressEvent(event);
+    return true;
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -124,16 +172,13 @@ class DialogOverlay : public QWidget {
       case QEvent::KeyRelease:
       case QEvent::ShortcutOverride:
       case QEvent::Shortcut: {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget && widget != this && !isAncestorOf(widget)) {
-          // Keys meant for the page below go to the dialog instead.
-          if (event->type() == QEvent::KeyPress) {
-            focusPanel();
-            if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) closeWith(std::nullopt);
-          }
-          return true;
+        if (!meantForPageBelow(watched)) return false;
+        // Keys meant for the page below go to the dialog instead.
+        if (event->type() == QEvent::KeyPress) {
+          focusPanel();
+          if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) closeWith(std::nullopt);
         }
-        return false;
+        return true;
       }
       default:
         return false;
@@ -141,6 +186,26 @@ class DialogOverlay : public QWidget {
   }
 
  private:
+  // True for a widget of this window outside the dialog, or a popup one of
+  // them opened; the dialog's own popups and other windows (a file
+  // chooser) keep their keys.
+  bool meantForPageBelow(QObject* watched) const {
+    QWidget* target = widgetOf(watched);
+    if (!target) return false;
+    QWidget* anchor = anchorOf(target);
+    if (!anchor) return false;
+    if (anchor == this || isAncestorOf(anchor)) return false;
+    return anchor->window() == window();
+  }
+
+  static QWidget* step(QWidget* widget, bool next) {
+    return next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+  }
+
+  bool takesTab(QWidget* widget) const {
+    return widget != panel_ && panel_->isAncestorOf(widget) && firstFocusable(widget) == widget;
+  }
+
   void placePanel() {
     panel_->adjustSize();
     QSize size = panel_->sizeHint().expandedTo(panel_->minimumSize());
@@ -152,22 +217,47 @@ class DialogOverlay : public QWidget {
   }
 
   void focusPanel() {
-    QWidget* next = panel_->nextInFocusChain();
-    // A disabled or hidden control refuses the focus, so the first one that takes it.
-    while (next && next != panel_ &&
-           !(panel_->isAncestorOf(next) && next->focusPolicy() & Qt::TabFocus && next->isEnabled() &&
-             next->isVisibleTo(panel_))) {
-      next = next->nextInFocusChain();
+    QWidget* first = nullptr;
+    for (QWidget* widget = panel_->nextInFocusChain(); widget && widget != panel_; widget = widget->nextInFocusChain()) {
+      if (takesTab(widget)) {
+        first = widget;
+        break;
+      }
     }
-    if (next && next != panel_ && panel_->isAncestorOf(next)) {
-      next->setFocus(Qt::OtherFocusReason);
+    if (first) {
+      first->setFocus(Qt::OtherFocusReason);
     } else {
       setFocus(Qt::OtherFocusReason);
     }
   }
 
+  // The control that has the focus as the dialog opens, and the widgets
+  // around it, nearest first: where the focus goes back to.
+  void rememberOpener() {
+    QWidget* focused = QApplication::focusWidget();
+    for (QWidget* widget = focused; widget && !widget->isWindow(); widget = widget->parentWidget()) {
+      openerLine_.append(widget);
+    }
+  }
+
+  void restoreFocus() {
+    // Only the dialog's own focus is given back; a page that took it keeps it.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != this && !isAncestorOf(focused)) return;
+    for (const QPointer<QWidget>& widget : std::as_const(openerLine_)) {
+      if (!widget || !widget->isVisible()) continue;
+      // Gone or out of reach: the nearest control around it that is still there.
+      if (QWidget* target = firstFocusable(widget)) {
+        target->setFocus(kProgramFocusReason);
+        return;
+      }
+    }
+    if (QWidget* target = firstFocusable(window(), this)) target->setFocus(kProgramFocusReason);
+  }
+
   QWidget* panel_;
   QPointer<DialogOutcome> outcome_;
+  QList<QPointer<QWidget>> openerLine_;
   bool closing_ = false;
 };
 

@@ -17,6 +17,7 @@
 #include "../widgets/accessibility_check.h"
 #include "admin_fixture.h"
 #include "core/async.h"
+#include "harness/user_input.h"
 #include "modules/dashboard/admin_pages.h"
 #include "modules/teams/team_dialogs.h"
 #include "modules/teams/teams_controller.h"
@@ -183,23 +184,50 @@ TEST_F(AdminRoutesTest, EnterInTheAddTeamDialogCreatesTheTeam) {
                "team_name":"Night Crew","created_at":"2024-01-01T00:00:00Z","created_by":1,
                "updated_at":"2024-01-01T00:00:00Z","updated_by":1}})"));
   navigation->push(QStringLiteral("/teams"));
-  QTest::mouseClick(page<TeamsView>()->addTeamButton(), Qt::LeftButton);
+  test::clickOn(page<TeamsView>()->addTeamButton());
   ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
   QWidget* panel = openDialogPanels().last();
-  auto* division = panel->findChild<SearchChooseField*>(QStringLiteral("teamDivisionField"));
-  division->searchNow();
-  ASSERT_TRUE(waitUntil([&] { return division->suggestionsShown() && division->shownLines().size() == 1; }));
-  division->chooseShown(0);
   auto* name = panel->findChild<QLineEdit*>(QStringLiteral("teamNameField"));
-  name->setFocus();
-  QTest::keyClicks(name, QStringLiteral("Night Crew"));
-  QTest::keyClick(name, Qt::Key_Return);
+  ASSERT_TRUE(test::waitForFocus(name)) << test::describeFocus();
+  test::typeText(QStringLiteral("Night Crew"));
+  test::pressKey(Qt::Key_Tab);
+  auto* division = panel->findChild<SearchChooseField*>(QStringLiteral("teamDivisionField"));
+  ASSERT_TRUE(test::waitForFocus(division->lineEdit())) << test::describeFocus();
+  ASSERT_TRUE(waitUntil([&] { return division->suggestionsShown() && division->shownLines().size() == 1; }));
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(division->choice().has_value());
+  test::pressKey(Qt::Key_Return);
   ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
   ASSERT_EQ(service.requestsTo(QStringLiteral("/team/new")).size(), 1);
   EXPECT_EQ(service.requestsTo(QStringLiteral("/team/new")).first().queryValue(QStringLiteral("team_name")),
             QStringLiteral("Night Crew"));
   ASSERT_TRUE(waitUntil([] { return locator().get<TeamsController>().selectedTeam.get().has_value(); }));
   EXPECT_EQ(locator().get<TeamsController>().selectedTeam.get()->teamId, 9);
+}
+
+// A page's dialog goes with its page: another route, or the end of the
+// session, which leads to the sign-in page.
+TEST_F(AdminRoutesTest, AnOpenDialogClosesWhenItsRouteGoes) {
+  service.on("GET", QStringLiteral("/team/stats"),
+             FakeResponse::json(R"({"team_id":1,"user_count":1,"community_assignment_count":0})"));
+  const auto team = [this] { return *run(db->getTeamListData(1).getSingleOrNull()); };
+  const std::vector<std::pair<const char*, std::function<void()>>> leaves = {
+      {"the session ends", [this] { navigation->go(QStringLiteral("/login")); }},
+      {"the user steps back", [this] { navigation->back(); }},
+  };
+  for (const auto& [how, leave] : leaves) {
+    SCOPED_TRACE(how);
+    navigation->go(QStringLiteral("/users"));
+    navigation->push(QStringLiteral("/teams"));
+    locator().get<TeamsController>().selectTeam(team());
+    spawn(openDeleteTeamDialog());
+    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    leave();
+    EXPECT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+    EXPECT_TRUE(waitUntil([] { return !locator().contains<TeamDeleteDialogController>(); }));
+    EXPECT_NE(navigation->currentPath(), QStringLiteral("/teams"));
+  }
 }
 
 }  // namespace

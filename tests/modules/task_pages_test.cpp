@@ -21,6 +21,7 @@
 #include "community_fixture.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
+#include "harness/user_input.h"
 #include "core/clock.h"
 #include "core/service_locator.h"
 #include "harness/model_check.h"
@@ -727,22 +728,34 @@ struct FilterDialog {
     return nullptr;
   }
 
-  // Shows the section's type-ahead, types, and waits for the suggestions.
+  // Shows the section's type-ahead, types over its text key by key, and
+  // waits for the suggestions.
   static QStringList suggest(TaskFilterSection* section, const QString& text) {
-    if (!section->typeAheadVisible()) section->toggleButton()->click();
     SearchChooseField* field = section->field();
-    field->lineEdit()->clear();
-    QTest::keyClicks(field->lineEdit(), text);
-    field->searchNow();
-    waitUntil([field] { return field->suggestionsShown(); });
+    if (!section->typeAheadVisible()) {
+      test::clickOn(section->toggleButton());
+    } else {
+      test::clickOn(field->lineEdit());
+    }
+    if (!test::waitForFocus(field->lineEdit())) return {};
+    test::pressKey(Qt::Key_A, Qt::ControlModifier);
+    test::pressKey(Qt::Key_Backspace);
+    test::typeText(text);
+    waitUntil([field, text] { return field->suggestionsShown() && field->lineEdit()->text() == text; });
     return field->shownLines();
+  }
+  // Chooses the shown suggestion at the index with Down and Enter.
+  static void chooseShown(int index) {
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    for (int i = 0; i <= index; ++i) test::pressKey(Qt::Key_Down);
+    test::pressKey(Qt::Key_Return);
   }
   // Chooses the suggestion with that name.
   static void choose(TaskFilterSection* section, const QString& text, const QString& name) {
     const QStringList shown = suggest(section, text);
     const auto index = shown.indexOf(name);
     ASSERT_GE(index, 0) << shown.join(", ").toStdString();
-    section->field()->chooseShown(int(index));
+    chooseShown(int(index));
   }
 };
 
@@ -752,6 +765,7 @@ class TaskFiltersDialogTest : public TaskPagesTest {
  protected:
   void SetUp() override {
     TaskPagesTest::SetUp();
+    ASSERT_TRUE(test::showActive(&window));
     addTasks();
     view = openTasksPage();
     controller = locator().findShared<JobSiteTasksController>();
@@ -763,7 +777,7 @@ class TaskFiltersDialogTest : public TaskPagesTest {
   }
 
   FilterDialog openFilters() {
-    filterButton()->click();
+    test::clickOn(filterButton());
     return FilterDialog{waitForDialogBody(QStringLiteral("taskFiltersBody"))};
   }
 
@@ -809,7 +823,7 @@ TEST_F(TaskFiltersDialogTest, SaveClearAllAndCancelDecideWhatTheSavedFilterBecom
 
     // "Walk" and "walk" are one suggestion; choosing it adds both and hides the field.
     EXPECT_THAT(FilterDialog::suggest(dialog.names(), QStringLiteral("WAL")), ElementsAre("Walk"));
-    dialog.names()->field()->chooseShown(0);
+    FilterDialog::chooseShown(0);
     ASSERT_TRUE(waitForChips(dialog.names(), {QStringLiteral("Order Cabinets"), QStringLiteral("Walk"),
                                               QStringLiteral("walk")}));
     EXPECT_FALSE(dialog.names()->typeAheadVisible());

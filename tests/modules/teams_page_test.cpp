@@ -11,6 +11,7 @@
 #include "../widgets/footer_check.h"
 #include "admin_fixture.h"
 #include "core/async.h"
+#include "harness/user_input.h"
 #include "modules/teams/team_dialogs.h"
 #include "modules/teams/teams_controller.h"
 #include "modules/teams/teams_view.h"
@@ -164,22 +165,29 @@ TEST_F(TeamsPageTest, AddTeamSelectsTheTeamTheServiceNamed) {
              FakeResponse::json(R"({"success":true,"team":{"team_id":77,"division_id":1,"market_id":2,
                "team_name":"Night Crew","created_at":"2024-01-01T00:00:00Z","created_by":1,
                "updated_at":"2024-01-01T00:00:00Z","updated_by":1}})"));
-  QTest::mouseClick(view->addTeamButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::showActive(view.get()));
+  test::clickOn(view->addTeamButton());
   QWidget* panel = openDialog();
   ASSERT_NE(panel, nullptr);
-  BusyButton* save = confirmButtonOf(panel->findChild<QLineEdit*>(QStringLiteral("teamNameField")));
+  auto* name = panel->findChild<QLineEdit*>(QStringLiteral("teamNameField"));
+  BusyButton* save = confirmButtonOf(name);
   ASSERT_NE(save, nullptr);
   EXPECT_FALSE(save->isEnabled());
-  QTest::keyClicks(panel->findChild<QLineEdit*>(QStringLiteral("teamNameField")), QStringLiteral("Night Crew"));
+  ASSERT_TRUE(test::waitForFocus(name)) << test::describeFocus();
+  test::typeText(QStringLiteral("Night Crew"));
   EXPECT_FALSE(save->isEnabled());
   auto* division = panel->findChild<SearchChooseField*>(QStringLiteral("teamDivisionField"));
-  QTest::keyClicks(division->lineEdit(), QStringLiteral("dallas"));
-  division->searchNow();
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_TRUE(test::waitForFocus(division->lineEdit())) << test::describeFocus();
+  ASSERT_NE(test::waitForPopup(), nullptr);
+  test::typeText(QStringLiteral("Dallas"));
   ASSERT_TRUE(waitUntil([&] { return division->suggestionsShown() && division->shownLines().size() == 1; }));
   EXPECT_EQ(division->shownLines().first(), QStringLiteral("Central Texas (Dallas)"));
-  division->chooseShown(0);
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
   EXPECT_TRUE(save->isEnabled());
-  QTest::mouseClick(save, Qt::LeftButton);
+  EXPECT_EQ(name->text(), QStringLiteral("Night Crew"));
+  test::clickOn(save);
   ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
   ASSERT_TRUE(waitUntil([&] { return controller->selectedTeam.get().has_value(); }));
   EXPECT_EQ(controller->selectedTeam.get()->teamId, 77);

@@ -15,6 +15,7 @@
 #include "../widgets/footer_check.h"
 #include "admin_fixture.h"
 #include "core/async.h"
+#include "harness/user_input.h"
 #include "modules/users/user_add_dialog.h"
 #include "modules/users/users_controller.h"
 #include "modules/users/users_view.h"
@@ -131,26 +132,29 @@ TEST_F(UsersViewTest, AddUserSearchesTheDirectoryAndSelectsTheNewUser) {
              FakeResponse::json(R"({"success":true,"user":{"user_id":301,"user_type":1,"username":"mreed",
                "email":"mreed@example.com","first_name":"Maya","last_name":"Reed","is_enabled":true}})"));
   service.on("GET", QStringLiteral("/user/config"), FakeResponse::json(config(301, "Maya", {3})));
-  QTest::mouseClick(view->addUserButton(), Qt::LeftButton);
+  ASSERT_TRUE(test::showActive(view.get()));
+  test::clickOn(view->addUserButton());
   ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
   auto* field = openDialogPanels().last()->findChild<SearchChooseField*>(QStringLiteral("directoryUserField"));
   ASSERT_NE(field, nullptr);
   BusyButton* save = confirmButtonOf(field);
   EXPECT_FALSE(save->isEnabled());
-  QTest::keyClicks(field->lineEdit(), QStringLiteral("m"));
-  field->searchNow();
-  test::spinFor(std::chrono::milliseconds(0));
+  ASSERT_TRUE(test::waitForFocus(field->lineEdit())) << test::describeFocus();
+  ASSERT_NE(test::waitForPopup(), nullptr);
+  // One letter is too little to ask the directory.
+  test::typeText(QStringLiteral("m"));
+  ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown(); }));
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/user/search/ad")).isEmpty());
-  QTest::keyClicks(field->lineEdit(), QStringLiteral("r"));
-  field->searchNow();
+  test::typeText(QStringLiteral("r"));
   ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown() && !field->shownLines().isEmpty() &&
                                      field->shownLines().first().startsWith(QStringLiteral("mreed")); }));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/user/search/ad")).last().queryValue(QStringLiteral("query")),
             QStringLiteral("mr"));
-  field->chooseShown(0);
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
   EXPECT_TRUE(save->isEnabled());
   EXPECT_FALSE(field->lineEdit()->isEnabled());
-  QTest::mouseClick(save, Qt::LeftButton);
+  test::clickOn(save);
   ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
   ASSERT_TRUE(waitUntil([&] { return controller->selectedConfig.get().has_value(); }));
   EXPECT_EQ(controller->selectedConfig.get()->user().userId(), 301);

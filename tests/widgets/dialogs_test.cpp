@@ -1,5 +1,7 @@
 // Dialogs over a real window, offscreen: results, dismissal, modality.
 
+#include <QAbstractItemView>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,10 +10,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/async.h"
 #include "harness/test_support.h"
+#include "harness/user_input.h"
 #include "widgets/accessibility_check.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
+#include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
@@ -152,6 +159,199 @@ TEST_F(DialogTest, StandardDialogButtonsFitTheirLabels) {
       }
     }
   }
+}
+
+// The places a dialog's type-ahead finds: those holding the typed text.
+QCoro::Task<std::vector<Suggestion>> findPlaces(QString text) {
+  std::vector<Suggestion> found;
+  for (const QString& name : {QStringLiteral("North Austin"), QStringLiteral("Northgate"), QStringLiteral("South Lake")}) {
+    if (name.contains(text, Qt::CaseInsensitive)) found.push_back({name, name});
+  }
+  co_return found;
+}
+
+// A type-ahead that shows its choice as its owner would.
+SearchChooseField* placeField(QWidget* parent, std::optional<QString>& chosen) {
+  auto field = std::make_shared<QPointer<SearchChooseField>>();
+  *field = new SearchChooseField(
+      QStringLiteral("places"), QStringLiteral("Select a place"), glyphs::search, findPlaces,
+      [field, &chosen](std::optional<Suggestion> suggestion) {
+        chosen = suggestion ? std::optional<QString>(suggestion->name) : std::nullopt;
+        if (*field) (*field)->setChoice(chosen);
+      },
+      parent);
+  return *field;
+}
+
+// A window with the frame's "Back" button first in Tab order, a page with
+// a row of two buttons, and dialogs opened from the first of them, driven
+// with keys and clicks as the user gives them.
+class DialogKeysTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window.resize(1000, 700);
+    auto* column = new QVBoxLayout(&window);
+    back = new QPushButton(QStringLiteral("Back"), &window);
+    back->setProperty(kFrameChromeProperty, true);
+    column->addWidget(back);
+    pageField = new QLineEdit(&window);
+    column->addWidget(pageField);
+    auto* row = new QWidget(&window);
+    auto* rowLayout = new QHBoxLayout(row);
+    opener = new QPushButton(QStringLiteral("Add"), row);
+    sibling = new QPushButton(QStringLiteral("Edit"), row);
+    rowLayout->addWidget(opener);
+    rowLayout->addWidget(sibling);
+    column->addWidget(row);
+    setRootWindow(&window);
+    ASSERT_TRUE(test::showActive(&window));
+    opener->setFocus();
+    ASSERT_TRUE(test::waitForFocus(opener));
+  }
+  void TearDown() override {
+    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    setRootWindow(nullptr);
+  }
+
+  // Opens a dialog with the body and a "Save" action that counts its clicks.
+  QWidget* open(QWidget* body) {
+    save = new QPushButton(QStringLiteral("Save"));
+    QObject::connect(save, &QPushButton::clicked, save, [this] { ++saves; });
+    spawn(customModal(save, body, QStringLiteral("Place")));
+    EXPECT_TRUE(test::waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    return openDialogPanels().isEmpty() ? nullptr : openDialogPanels().last();
+  }
+
+  QWidget window;
+  QPushButton* back = nullptr;
+  QLineEdit* pageField = nullptr;
+  QPushButton* opener = nullptr;
+  QPushButton* sibling = nullptr;
+  QPushButton* save = nullptr;
+  int saves = 0;
+};
+
+TEST_F(DialogKeysTest, TypedKeysReachTheSuggestionListAndDownAndEnterChoose) {
+  std::optional<QString> chosen;
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  auto* place = placeField(body, chosen);
+  column->addWidget(place);
+  open(body);
+  ASSERT_TRUE(test::waitForFocus(place->lineEdit())) << test::describeFocus();
+  // The dialog opens with the list of every place under the field.
+  QWidget* list = test::waitForPopup();
+  ASSERT_NE(list, nullptr) << test::describeFocus();
+  EXPECT_EQ(list->accessibleName(), QStringLiteral("places"));
+  test::typeText(QStringLiteral("nor"));
+  EXPECT_EQ(place->lineEdit()->text(), QStringLiteral("nor")) << test::describeFocus();
+  ASSERT_TRUE(test::waitUntil([&] {
+    return place->suggestionsShown() &&
+           place->shownLines() == QStringList({QStringLiteral("North Austin"), QStringLiteral("Northgate")});
+  })) << place->shownLines().join(u',').toStdString();
+  ASSERT_NE(test::waitForPopup(), nullptr);
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  EXPECT_EQ(chosen, QStringLiteral("North Austin"));
+  EXPECT_EQ(openDialogPanels().size(), 1);
+  // The field hands the focus to its chip, not to the page's frame.
+  EXPECT_TRUE(test::waitForFocus(place->chipDelete())) << test::describeFocus();
+}
+
+TEST_F(DialogKeysTest, EscapeClosesTheOpenListFirstAndTheDialogNext) {
+  std::optional<QString> chosen;
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  auto* place = placeField(body, chosen);
+  column->addWidget(place);
+  open(body);
+  ASSERT_NE(test::waitForPopup(), nullptr) << test::describeFocus();
+  test::pressKey(Qt::Key_Escape);
+  EXPECT_TRUE(test::waitForNoPopup());
+  EXPECT_EQ(openDialogPanels().size(), 1);
+  EXPECT_TRUE(test::waitForFocus(place->lineEdit())) << test::describeFocus();
+  test::pressKey(Qt::Key_Escape);
+  EXPECT_TRUE(test::waitUntil([] { return openDialogPanels().isEmpty(); }));
+}
+
+TEST_F(DialogKeysTest, KeysAFieldLeavesStayInItsDialog) {
+  std::optional<QString> chosen;
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  auto* name = new QLineEdit(body);
+  column->addWidget(name);
+  auto* place = placeField(body, chosen);
+  column->addWidget(place);
+  open(body);
+  ASSERT_TRUE(test::waitForFocus(name)) << test::describeFocus();
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_TRUE(test::waitForFocus(place->lineEdit())) << test::describeFocus();
+  // Shift for the capital and F5 reach the field, which leaves them.
+  test::typeText(QStringLiteral("North"));
+  test::pressKey(Qt::Key_F5);
+  EXPECT_EQ(place->lineEdit()->text(), QStringLiteral("North"));
+  EXPECT_EQ(name->text(), QString());
+  EXPECT_EQ(pageField->text(), QString());
+  EXPECT_TRUE(test::waitForFocus(place->lineEdit())) << test::describeFocus();
+}
+
+TEST_F(DialogKeysTest, TabAndShiftTabGoRoundTheDialog) {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  auto* name = new QLineEdit(body);
+  auto* note = new QLineEdit(body);
+  column->addWidget(name);
+  column->addWidget(note);
+  open(body);
+  ASSERT_TRUE(test::waitForFocus(name)) << test::describeFocus();
+  const QList<QWidget*> ring = {note, save, name, note};
+  for (QWidget* expected : ring) {
+    test::pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(test::waitForFocus(expected)) << test::describeFocus();
+  }
+  for (QWidget* expected : QList<QWidget*>{name, save, note}) {
+    test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(test::waitForFocus(expected)) << test::describeFocus();
+  }
+}
+
+TEST_F(DialogKeysTest, TheFocusGoesBackToTheOpenerOrTheNearestControlLeft) {
+  open(new QLineEdit);
+  test::pressKey(Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([] { return openDialogPanels().isEmpty(); }));
+  EXPECT_TRUE(test::waitForFocus(opener)) << test::describeFocus();
+
+  QWidget* panel = open(new QLineEdit);
+  ASSERT_NE(panel, nullptr);
+  delete opener;
+  test::pressKey(Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([] { return openDialogPanels().isEmpty(); }));
+  EXPECT_TRUE(test::waitForFocus(sibling)) << test::describeFocus();
+}
+
+TEST_F(DialogKeysTest, AChoiceOpensNoOtherListAndTheNextClickReachesSave) {
+  std::optional<QString> first;
+  std::optional<QString> second;
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  auto* place = placeField(body, first);
+  auto* next = placeField(body, second);
+  column->addWidget(place);
+  column->addWidget(next);
+  open(body);
+  ASSERT_NE(test::waitForPopup(), nullptr) << test::describeFocus();
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_EQ(first, QStringLiteral("North Austin"));
+  EXPECT_TRUE(test::waitForFocus(place->chipDelete())) << test::describeFocus();
+  // Longer than the field's pause: the user did not go to the next list.
+  EXPECT_EQ(test::waitForPopup(1s), nullptr) << test::describeFocus();
+  test::clickOn(save);
+  EXPECT_EQ(saves, 1);
+  // Going back with Shift+Tab is the user's move: the next list opens.
+  test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(test::waitForFocus(next->lineEdit())) << test::describeFocus();
+  EXPECT_NE(test::waitForPopup(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,156 @@
+#include "harness/user_input.h"
+
+#include <QAbstractItemView>
+#include <QPointer>
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "harness/test_support.h"
+
+namespace veltrix::test {
+
+namespace {
+
+// The window the user works in: the last ordinary window that was active.
+QPointer<QWidget>& userWindow() {
+  static QPointer<QWidget> window;
+  return window;
+}
+
+// A key lets the application react (posted events, popups placing
+// themselves) before the next one, as the pause between real keys does.
+// The offscreen platform leaves no window active once a popup that was
+// shown twice closes; a window system gives the activation back to the
+// window under it, and so does this.
+void settle() {
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (QWidget* active = QApplication::activeWindow(); active && active->windowType() != Qt::Popup) {
+    userWindow() = active;
+  } else if (!active && !QApplication::activePopupWidget() && userWindow() && userWindow()->isVisible()) {
+    userWindow()->activateWindow();
+    QTest::qWaitForWindowActive(userWindow());
+  }
+}
+
+QWidget* targetOrFail() {
+  QWidget* target = keyTarget();
+  if (!target) ADD_FAILURE() << "no widget takes keys: no popup, no focus, no active window";
+  return target;
+}
+
+std::string describe(const QWidget* widget) {
+  if (!widget) return "nothing";
+  std::string text = widget->metaObject()->className();
+  if (!widget->objectName().isEmpty()) text += " '" + widget->objectName().toStdString() + "'";
+  if (!widget->accessibleName().isEmpty()) text += " \"" + widget->accessibleName().toStdString() + "\"";
+  return text;
+}
+
+}  // namespace
+
+bool showActive(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+  userWindow() = window;
+  return QTest::qWaitForWindowActive(window);
+}
+
+QWidget* keyTarget() {
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+  if (QWidget* focused = QApplication::focusWidget()) return focused;
+  return QApplication::activeWindow();
+}
+
+void typeText(const QString& text) {
+  for (const QChar c : text) {
+    QWidget* target = targetOrFail();
+    if (!target) return;
+    // With Shift among the modifiers QTest presses and releases the Shift key around the key.
+    const Qt::KeyboardModifiers modifiers = c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(target, c.toLatin1(), modifiers);
+    } else {
+      QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), modifiers);
+    }
+    settle();
+  }
+}
+
+void pressKey(int key, Qt::KeyboardModifiers modifiers) {
+  QWidget* target = targetOrFail();
+  if (!target) return;
+  QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+  settle();
+}
+
+void clickOn(QWidget* widget) {
+  if (!widget) {
+    ADD_FAILURE() << "nothing to click";
+    return;
+  }
+  clickOn(widget, widget->rect().center());
+}
+
+void clickOn(QWidget* widget, QPoint at) {
+  if (!widget || !widget->isVisible()) {
+    ADD_FAILURE() << "cannot click " << describe(widget) << ": it is not shown";
+    return;
+  }
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+  settle();
+}
+
+void clickOnItem(QAbstractItemView* view, const QModelIndex& index) {
+  if (!view || !index.isValid()) {
+    ADD_FAILURE() << "no item to click";
+    return;
+  }
+  view->scrollTo(index);
+  clickOn(view->viewport(), view->visualRect(index).center());
+}
+
+QWidget* waitForPopup(std::chrono::milliseconds timeout) {
+  waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, timeout);
+  settle();
+  return QApplication::activePopupWidget();
+}
+
+bool waitForNoPopup(std::chrono::milliseconds timeout) {
+  return waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, timeout);
+}
+
+bool waitForFocus(const QWidget* widget, std::chrono::milliseconds timeout) {
+  return waitUntil(
+      [widget] {
+        settle();
+        return QApplication::focusWidget() == widget;
+      },
+      timeout);
+}
+
+bool waitForFocusInside(const QWidget* container, std::chrono::milliseconds timeout) {
+  return waitUntil(
+      [container] {
+        settle();
+        QWidget* focused = QApplication::focusWidget();
+        return focused && (focused == container || container->isAncestorOf(focused));
+      },
+      timeout);
+}
+
+std::string describeFocus() {
+  std::string text = "focus on " + describe(QApplication::focusWidget());
+  if (const QWidget* focused = QApplication::focusWidget(); focused && focused->window()) {
+    text += " in " + describe(focused->window());
+  }
+  if (QWidget* popup = QApplication::activePopupWidget()) text += ", popup " + describe(popup) + " open";
+  if (!QApplication::activeWindow()) text += ", no active window";
+  return text;
+}
+
+}  // namespace veltrix::test

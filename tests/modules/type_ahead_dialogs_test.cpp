@@ -1,0 +1,314 @@
+// Every dialog that holds a type-ahead field, used from the keyboard alone:
+// opened through its page on the real route stack, its list waited for,
+// a word typed key by key, a suggestion chosen with Down and Enter, the
+// dialog confirmed with Enter, and what reached the stand-in service read.
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include <nlohmann/json.hpp>
+
+#include "../database/test_rows.h"
+#include "community_fixture.h"
+#include "harness/user_input.h"
+#include "modules/builder/org_pages.h"
+#include "modules/community/community_pages.h"
+#include "modules/dashboard/admin_pages.h"
+#include "modules/tasks/tasks_pages.h"
+#include "modules/teams/teams_controller.h"
+#include "navigation/navigator_host.h"
+#include "navigation/route_table.h"
+#include "widgets/dialog_flow.h"
+#include "widgets/screen.h"
+#include "widgets/small_controls.h"
+#include "widgets/search_choose_field.h"
+#include "widgets/veltrix_dialog.h"
+
+namespace veltrix {
+namespace {
+
+using test::FakeResponse;
+using test::waitUntil;
+
+class TypeAheadDialogsTest : public test::CommunityPageTest {
+ protected:
+  std::vector<LeRoute> routes() override {
+    RoutePages pages = communityRoutePages();
+    pages.merge(adminRoutePages());
+    pages.merge(orgRoutePages());
+    pages.merge(taskRoutePages());
+    return makeRouteTable([] { return RailAudience{true, true, false, false}; }, std::move(pages));
+  }
+  void SetUp() override {
+    CommunityPageTest::SetUp();
+    window.hide();
+    auth->roles.set({UserRole::globalAdmin});
+    addOrganisation();
+    addDivision(1, 3, 100);
+    db::DivisionMarketCompanion link = db::testing::rows::divisionMarket(1, 1, 1);
+    run(db->divisionMarket().insertOnConflictUpdate(link));
+    addUser(201, QStringLiteral("Grace"), QStringLiteral("Kim"));
+    addTeam(4, QStringLiteral("Framing"), {{201, AssignmentRole::field}});
+    host = std::make_unique<NavigatorHost>(*navigation);
+    host->resize(1300, 850);
+    setRootWindow(host.get());
+    ASSERT_TRUE(test::showActive(host.get()));
+  }
+  void TearDown() override {
+    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    waitUntil([] { return openDialogPanels().isEmpty(); });
+    setRootWindow(nullptr);
+    host.reset();
+    CommunityPageTest::TearDown();
+  }
+
+  // The page's control of that name, once the page shows it.
+  QWidget* pageControl(const QString& name) {
+    QWidget* found = nullptr;
+    waitUntil([&] {
+      found = host->currentPage() ? host->currentPage()->findChild<QWidget*>(name) : nullptr;
+      return found && found->isVisible() && found->isEnabled();
+    });
+    return found;
+  }
+
+  std::unique_ptr<NavigatorHost> host;
+};
+
+// Tabs on until the focus is in the field, as a keyboard user gets there;
+// a choice the dialog made already is removed with its chip's button.
+bool tabTo(SearchChooseField* field) {
+  constexpr int kMostTabs = 12;
+  for (int i = 0; i < kMostTabs; ++i) {
+    if (QApplication::focusWidget() == field->lineEdit()) return true;
+    if (QApplication::focusWidget() == field->chipDelete()) {
+      test::pressKey(Qt::Key_Space);
+      continue;
+    }
+    test::pressKey(Qt::Key_Tab);
+  }
+  return QApplication::focusWidget() == field->lineEdit();
+}
+
+// In the focused type-ahead: waits for its list, types the word key by key
+// and chooses the first suggestion with Down and Enter, which must be `first`.
+void chooseByKeys(SearchChooseField* field, const QString& word, const QString& first) {
+  ASSERT_NE(test::waitForPopup(), nullptr) << "the list shows when the user reaches the field";
+  test::typeText(word);
+  EXPECT_EQ(field->lineEdit()->text(), word) << test::describeFocus();
+  ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown() && field->shownLines().value(0) == first; }))
+      << field->shownLines().join(u'|').toStdString();
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return field->choice() == first; })) << test::describeFocus();
+}
+
+// One dialog: how to reach it and its field, what to type and choose, the
+// keys for its other fields, and what the service must have been sent.
+struct TypeAheadCase {
+  const char* name;
+  const char* path;
+  QVariant argument;
+  // The stand-in's answers, and anything the page needs first.
+  std::function<void()> arrange;
+  // The page's control that opens the dialog.
+  const char* opener;
+  // Keys for the dialog's other fields before the type-ahead; Tab then
+  // leads to it.
+  std::function<void()> keysBefore;
+  const char* field;
+  QString word;
+  // The suggestion Down picks: the first the word finds.
+  QString first;
+  // Keys after the choice, for the dialog's other fields.
+  std::function<void(QWidget* panel)> keysAfter;
+  // The request the confirm sent and what it must hold.
+  QString request;
+  std::function<void(const test::RecordedRequest&)> check;
+  // Whether the stand-in's answer is a success that closes the dialog;
+  // a refusal keeps it open, and Escape closes it then.
+  bool closes = true;
+};
+
+// Tabs to the dialog's type-ahead of that name and chooses there.
+std::function<void(QWidget*)> alsoChoose(const char* field, QString word, QString first) {
+  return [field, word, first](QWidget* panel) {
+    auto* next = panel->findChild<SearchChooseField*>(QString::fromUtf8(field));
+    ASSERT_NE(next, nullptr) << field;
+    ASSERT_TRUE(tabTo(next)) << test::describeFocus();
+    chooseByKeys(next, word, first);
+  };
+}
+
+nlohmann::json bodyOf(const test::RecordedRequest& request) {
+  return nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+}
+
+QString queryOf(const test::RecordedRequest& request, const char* key) {
+  return request.queryValue(QString::fromUtf8(key));
+}
+
+constexpr const char* kStamp = R"("created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1)";
+
+QByteArray stamped(const char* prefix, const char* suffix = "}}") {
+  return QByteArray(prefix) + kStamp + suffix;
+}
+
+TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
+  const std::vector<TypeAheadCase> cases = {
+      {"add user", "/users", {},
+       [this] {
+         service.on("GET", QStringLiteral("/user/search/ad"),
+                      FakeResponse::json(R"({"results":[{"username":"mreed","first_name":"Maya","last_name":"Reed",
+                        "email":"mreed@example.com"}],"success":true,"message":""})"));
+         service.on("POST", QStringLiteral("/user/new/ad"),
+                      FakeResponse::json(R"({"success":true,"user":{"user_id":301,"user_type":1,"username":"mreed",
+                        "email":"mreed@example.com","first_name":"Maya","last_name":"Reed","is_enabled":true}})"));
+         service.on("GET", QStringLiteral("/user/config"),
+                      FakeResponse::json(R"({"user":{"user_id":301,"user_type":1,"username":"mreed","email":"m@example.com",
+                        "first_name":"Maya","last_name":"Reed","is_enabled":true},"divisions":[],"markets":[],"roles":[3]})"));
+       },
+       "addUserButton", [] {}, "directoryUserField", QStringLiteral("Mr"), QStringLiteral("mreed"), [](QWidget*) {},
+       QStringLiteral("/user/new/ad"),
+       [](const test::RecordedRequest& r) { EXPECT_EQ(queryOf(r, "username"), QStringLiteral("mreed")); }},
+      {"add team", "/teams", {},
+       [this] {
+         service.on("POST", QStringLiteral("/team/new"),
+                      FakeResponse::json(stamped(R"({"success":true,"team":{"team_id":9,"division_id":1,"market_id":1,
+                        "team_name":"Night Crew",)")));
+       },
+       "addTeamButton",
+       [] { test::typeText(QStringLiteral("Night Crew")); },
+       "teamDivisionField", QStringLiteral("Div"), QStringLiteral("Division 1 (Austin)"), [](QWidget*) {},
+       QStringLiteral("/team/new"),
+       [](const test::RecordedRequest& r) {
+         EXPECT_EQ(queryOf(r, "team_name"), QStringLiteral("Night Crew"));
+         EXPECT_EQ(queryOf(r, "division_id"), QStringLiteral("1"));
+       }},
+      {"add member", "/teams", {},
+       [this] {
+         auto& teams = locator().get<TeamsController>();
+         waitUntil([&] { return !run(db->getTeamListData(4).get()).empty(); });
+         teams.selectTeam(*run(db->getTeamListData(4).getSingleOrNull()));
+         service.on("GET", QStringLiteral("/team/user/search"),
+                      FakeResponse::json(R"({"users":[{"user_id":202,"user_type":1,"username":"byoung","email":"b@example.com",
+                        "first_name":"Bob","last_name":"Young","is_enabled":true}],"success":true,"message":""})"));
+         service.on("POST", QStringLiteral("/team/user/add"),
+                      FakeResponse::json(stamped(R"({"success":true,"team_user":{"team_user_id":9,"team_id":4,"user_id":202,
+                        "assignment_role":1,)")));
+       },
+       "addMemberButton", [] {}, "teamUserField", QStringLiteral("By"),
+       QStringLiteral("byoung \u2014 b@example.com"), [](QWidget*) {}, QStringLiteral("/team/user/add"),
+       [](const test::RecordedRequest& r) { EXPECT_EQ(queryOf(r, "user_id"), QStringLiteral("202")); }},
+      {"add builder to a community", "/community/detail", QVariant::fromValue<qlonglong>(10),
+       [this] {
+         service.on("POST", QStringLiteral("/community/account/add"),
+                      FakeResponse::json(stamped(R"({"success":true,"community_account":{"community_account_id":7,
+                        "community_id":10,"account_id":101,)")));
+       },
+       "addBuilderButton", [] {}, "builderField", QStringLiteral("Br"), QStringLiteral("Brick"), [](QWidget*) {},
+       QStringLiteral("/community/account/add"),
+       [](const test::RecordedRequest& r) { EXPECT_EQ(queryOf(r, "account_id"), QStringLiteral("101")); }},
+      {"assign user", "/community/detail", QVariant::fromValue<qlonglong>(10),
+       [this] {
+         service.on("GET", QStringLiteral("/community/assignment/search/user"),
+                      FakeResponse::json(R"([{"assigned_entity_id":201,"assignment_type":0,"name":"Grace Kim"}])"));
+         service.on("POST", QStringLiteral("/community/assignment/new"),
+                      FakeResponse::json(stamped(R"({"success":true,"community_assignment":{"community_assignment_id":5,
+                        "community_id":10,"assigned_entity_id":201,"assignment_type":0,"assignment_role":1,)")));
+       },
+       "assignUserButton", [] {}, "assignmentSearch", QStringLiteral("Gr"), QStringLiteral("Grace Kim"), [](QWidget*) {},
+       QStringLiteral("/community/assignment/new"),
+       [](const test::RecordedRequest& r) {
+         EXPECT_EQ(queryOf(r, "assigned_entity_id"), QStringLiteral("201"));
+         EXPECT_EQ(queryOf(r, "assignment_type"), QStringLiteral("0"));
+       }},
+      {"assign team", "/community/detail", QVariant::fromValue<qlonglong>(10),
+       [this] {
+         service.on("GET", QStringLiteral("/community/assignment/search/team"),
+                      FakeResponse::json(R"([{"assigned_entity_id":4,"assignment_type":1,"name":"Framing"}])"));
+         service.on("POST", QStringLiteral("/community/assignment/new"),
+                      FakeResponse::json(stamped(R"({"success":true,"community_assignment":{"community_assignment_id":6,
+                        "community_id":10,"assigned_entity_id":4,"assignment_type":1,"assignment_role":0,)")));
+       },
+       "assignTeamButton", [] {}, "assignmentSearch", QStringLiteral("Fr"), QStringLiteral("Framing"), [](QWidget*) {},
+       QStringLiteral("/community/assignment/new"),
+       [](const test::RecordedRequest& r) {
+         EXPECT_EQ(queryOf(r, "assigned_entity_id"), QStringLiteral("4"));
+         EXPECT_EQ(queryOf(r, "assignment_type"), QStringLiteral("1"));
+       }},
+      {"new community", "/community", {},
+       [this] {
+         service.on("POST", QStringLiteral("/community/new"),
+                    FakeResponse::json(R"({"success":false,"message":"Name taken"})"));
+       },
+       "newCommunityButton", [] { test::typeText(QStringLiteral("Pine Ridge")); }, "marketField",
+       QStringLiteral("Au"), QStringLiteral("Austin"), alsoChoose("builderField", QStringLiteral("Br"), QStringLiteral("Brick")),
+       QStringLiteral("/community/new"),
+       [](const test::RecordedRequest& r) {
+         const auto body = bodyOf(r);
+         EXPECT_EQ(body.value("community_name", ""), "Pine Ridge");
+         EXPECT_EQ(body.value("market_id", 0), 1);
+         EXPECT_EQ(body.value("account_ids", nlohmann::json()), nlohmann::json::array({101}));
+       },
+       false},
+      {"new builder", "/accounts", {},
+       [this] {
+         service.on("POST", QStringLiteral("/account/new"), FakeResponse::json(R"({"success":false,"message":"Taken"})"));
+       },
+       "newBuilderButton", [] { test::typeText(QStringLiteral("Pine Homes")); }, "marketField", QStringLiteral("Au"),
+       QStringLiteral("Austin"), alsoChoose("divisionField", QStringLiteral("Div"), QStringLiteral("Division 1")),
+       QStringLiteral("/account/new"),
+       [](const test::RecordedRequest& r) {
+         const auto body = bodyOf(r);
+         EXPECT_EQ(body.value("account_name", ""), "Pine Homes");
+         EXPECT_EQ(body.value("market_id", 0), 1);
+         EXPECT_EQ(body.value("division_id", 0), 1);
+       },
+       false},
+  };
+  for (const TypeAheadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.clearRecords();
+    if (c.argument.isValid()) {
+      navigation->push(QString::fromUtf8(c.path), c.argument);
+    } else {
+      navigation->go(QString::fromUtf8(c.path));
+    }
+    c.arrange();
+    QWidget* opener = pageControl(QString::fromUtf8(c.opener));
+    ASSERT_NE(opener, nullptr) << c.opener;
+    test::clickOn(opener);
+    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    QWidget* panel = openDialogPanels().last();
+    auto* field = panel->findChild<SearchChooseField*>(QString::fromUtf8(c.field));
+    ASSERT_NE(field, nullptr) << c.field;
+    ASSERT_TRUE(test::waitForFocusInside(panel)) << test::describeFocus();
+    c.keysBefore();
+    ASSERT_TRUE(tabTo(field)) << test::describeFocus();
+    chooseByKeys(field, c.word, c.first);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(openDialogPanels().size(), 1);
+    c.keysAfter(panel);
+    if (HasFatalFailure()) return;
+    const QPointer<QWidget> openerLeft(opener);
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(c.request).size() == 1; })) << test::describeFocus();
+    c.check(service.requestsTo(c.request).first());
+    if (!c.closes) {
+      ASSERT_TRUE(waitUntil([&] { return !confirmButtonOf(panel)->isBusy(); }));
+      test::pressKey(Qt::Key_Escape);
+    }
+    ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
+    // The focus is back on the page's control that opened the dialog, while the page shows.
+    if (openerLeft && openerLeft->isVisible()) EXPECT_TRUE(test::waitForFocus(openerLeft)) << test::describeFocus();
+  }
+}
+
+}  // namespace
+}  // namespace veltrix
