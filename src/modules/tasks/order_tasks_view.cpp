@@ -154,6 +154,7 @@ bool JobSiteTasksView::isEmptyShown() const { return stack_->currentWidget() == 
 
 void JobSiteTasksView::rebuildChips() {
   auto* row = chips_->layout();
+  const ChipFocus focus = chipFocus(chips_);
   clearChips(row);
   JobSiteTasksController& c = *controller_;
   const TaskFilterPrefs& prefs = c.filters().saved.get();
@@ -211,6 +212,7 @@ void JobSiteTasksView::rebuildChips() {
     spawn(showFilterDialog(controller_->sharedFilters()));
   });
   add(filter);
+  restoreChipFocus(chips_, focus);
 }
 
 }  // namespace veltrix
