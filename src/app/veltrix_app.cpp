@@ -6,6 +6,7 @@
 #include "core/service_locator.h"
 #include "core/startup_trace.h"
 #include "navigation/navigator_host.h"
+#include "widgets/accessible_interfaces.h"
 #include "widgets/notice_bar.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
@@ -18,6 +19,7 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("veltrixApp"));
   setWindowTitle(QStringLiteral("Veltrix"));
   resize(1280, 800);
+  installAccessibleInterfaces();
   auto& state = locator().get<LocalState>();
   state.bottomViewInset.set(0.0);
   applyStoredLook(state);

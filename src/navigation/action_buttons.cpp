@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -38,6 +39,8 @@ QPushButton* menuEntry(char32_t icon, const QString& text, const QString& name, 
   entry->setObjectName(name);
   entry->setAccessibleName(text);
   entry->setFlat(true);
+  // Return and Enter press an entry as Space does.
+  entry->setAutoDefault(true);
   return entry;
 }
 
@@ -76,12 +79,61 @@ ActionButtons::ActionButtons(QWidget* parent) : QToolButton(parent) {
   connect(this, &QToolButton::clicked, this, [this] { openMenu(); });
 }
 
+namespace {
+
+// The menu lies inside the window, over a clear layer that closes it on a
+// click outside: a popup window of its own would be missing from the
+// window's accessibility tree. Esc, or the keyboard leaving the menu,
+// closes it too; the layer goes with the menu.
+class MenuLayer : public QWidget {
+ public:
+  MenuLayer(QWidget* window, QPointer<QWidget> opener) : QWidget(window), opener_(std::move(opener)) {
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+      if (menu_ && now && !menu_->isAncestorOf(now)) menu_->close();
+    });
+  }
+  void hold(QFrame* menu) {
+    menu_ = menu;
+    menu->installEventFilter(this);
+  }
+
+ protected:
+  void mousePressEvent(QMouseEvent*) override {
+    if (menu_) menu_->close();
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == menu_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+      menu_->close();
+      return true;
+    }
+    if (watched == menu_ && event->type() == QEvent::Hide) {
+      // Back to the button, unless the keyboard has gone elsewhere.
+      QWidget* focus = QApplication::focusWidget();
+      if (opener_ && (!focus || isAncestorOf(focus))) opener_->setFocus(Qt::PopupFocusReason);
+      hide();
+      deleteLater();
+    }
+    if (watched == parentWidget() && event->type() == QEvent::Resize && menu_) menu_->close();
+    return QWidget::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QWidget> opener_;
+  QPointer<QFrame> menu_;
+};
+
+}  // namespace
+
 QWidget* ActionButtons::openMenu() {
   if (menu_) menu_->close();
-  auto* menu = new QFrame(this, Qt::Popup);
+  auto* layer = new MenuLayer(window(), this);
+  auto* menu = new QFrame(layer);
+  layer->hold(menu);
   menu->setObjectName(QStringLiteral("userMenu"));
   menu->setAccessibleName(QStringLiteral("User menu"));
-  menu->setAttribute(Qt::WA_DeleteOnClose);
   auto* shadow = new QGraphicsDropShadowEffect(menu);
   shadow->setColor(QColor(0, 0, 0, 100));
   shadow->setOffset(-2, 8);
@@ -98,9 +150,10 @@ QWidget* ActionButtons::openMenu() {
   buildEntries(menu, list);
 
   menu->adjustSize();
-  menu->move(mapToGlobal(QPoint(width() - menu->width(), height())));
-  menu->show();
-  // A popup takes the keyboard: the first control has the focus, Esc closes it.
+  menu->move(mapTo(window(), QPoint(width() - menu->width(), height())));
+  layer->show();
+  layer->raise();
+  // The menu takes the keyboard: the first control has the focus, Esc closes it.
   if (auto* first = menu->findChild<QCheckBox*>()) first->setFocus(Qt::PopupFocusReason);
   menu_ = menu;
   return menu;

@@ -1,7 +1,10 @@
 #include "widgets/detail_body.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 
 #include "widgets/scroll_behavior.h"
 
@@ -99,6 +102,10 @@ bool DetailBody::isArranged(const QWidget* widget) const {
 }
 
 void DetailBody::applyLayout(ResponsiveLayout layout) {
+  // Moving the cards moves the focused control out of the window for a
+  // moment; the keyboard stays with it.
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  const bool hadFocus = focus && isAncestorOf(focus);
   clearArrangement();
   if (layout == ResponsiveLayout::desktop) {
     arrangeWide();
@@ -107,6 +114,12 @@ void DetailBody::applyLayout(ResponsiveLayout layout) {
   }
   wideHolder_->setVisible(layout == ResponsiveLayout::desktop);
   narrowScroll_->setVisible(layout != ResponsiveLayout::desktop);
+  if (hadFocus && focus && isAncestorOf(focus) && QApplication::focusWidget() != focus) {
+    // The cards show once the event loop turns.
+    QTimer::singleShot(0, focus, [focus] {
+      if (focus->isVisible()) focus->setFocus(Qt::OtherFocusReason);
+    });
+  }
   Q_EMIT arranged(layout);
 }
 

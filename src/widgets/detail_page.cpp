@@ -1,10 +1,13 @@
 #include "widgets/detail_page.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "widgets/content_frame.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
 #include "widgets/small_controls.h"
 
@@ -39,12 +42,26 @@ ContentFooter* DetailPage::buildEditFooter(const EditFooterSpec& spec, std::func
 
 void DetailPage::showEditState(const EditState& state) {
   if (!edit_.footer) return;
+  QWidget* focus = QApplication::focusWidget();
+  if (editing_ && (!state.editing || state.saving) && focus && isAncestorOf(focus)) refocus_ = true;
+  editing_ = state.editing;
   edit_.cancel->setVisible(state.editing);
   edit_.cancel->setEnabled(state.editing);
   edit_.save->setBusy(state.saving);
   edit_.save->setEnabled(state.canSave && !state.saving);
   edit_.setError(state.error);  // and lays the bar out for the window
   edit_.footer->setVisible(!Screen::isPhone() || state.editing);
+  if (refocus_ && !state.saving) {
+    refocus_ = false;
+    // After the page has rebuilt what the edit changed.
+    QTimer::singleShot(0, this, [this, stillEditing = state.editing] { restoreFocusAfterEdit(stillEditing); });
+  }
+}
+
+void DetailPage::restoreFocusAfterEdit(bool stillEditing) {
+  QWidget* target = stillEditing && edit_.save->isEnabled() ? edit_.save : editHome();
+  if (!target || !target->isVisible() || !target->isEnabled()) target = firstInput(this);
+  if (target) target->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* DetailPage::buildBodyPlace(QWidget* placeholder) {

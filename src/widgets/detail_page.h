@@ -8,6 +8,11 @@
 // to `setFrame`, then bind. `refreshFooter` (called again on each resize,
 // since phones show the footer only while editing) passes the controller's
 // state to `showEditState`.
+//
+// When an edit ends or starts saving, the control the user was on goes (the
+// fields are rebuilt, Save and Cancel hide or grey out): once the edit has
+// settled the keyboard comes back to Save when the edit goes on (a refused
+// save), else to the page's `editHome` (the control that starts an edit).
 
 #include <QStackedWidget>
 #include <QWidget>
@@ -69,14 +74,20 @@ class DetailPage : public QWidget {
 
   // The page's footer from its controller's state.
   virtual void refreshFooter() {}
+  // The control that starts an edit; the first input of the page when none.
+  virtual QWidget* editHome() const { return nullptr; }
 
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   ContentDetailHeader* header_ = nullptr;
   ContentFooter* footer_ = nullptr;
+  void restoreFocusAfterEdit(bool stillEditing);
+
   EditFooter edit_;
   QStackedWidget* bodyPlace_ = nullptr;
+  bool editing_ = false;
+  bool refocus_ = false;
 };
 
 }  // namespace veltrix

@@ -130,6 +130,7 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("deleteHover"), withAlpha(material::red(), 120)},
       {QStringLiteral("lotPreview"), kLotPreview},
       {QStringLiteral("productChipChecked"), withAlpha(t.primaryColor, 80)},
+      {QStringLiteral("listSelected"), withAlpha(t.primaryColor, 60)},
       {QStringLiteral("gridBackground"), grid.gridBackground},
       {QStringLiteral("gridBorder"), grid.gridBorder},
       {QStringLiteral("gridCellBorder"), grid.cellBorder},
@@ -287,6 +288,7 @@ QLabel#compactChip { font-size: 12px; padding: 2px 8px; border-radius: 10px; bor
   color: %{bodyText}; }
 QListView#watchedList { background: transparent; border: none; }
 QListView#watchedList::item { border-bottom: 1px solid %{divider}; }
+QListView#watchedList::item:selected { background: %{listSelected}; }
 QFrame#toast { background: %{toast}; border-radius: 6px; }
 QLineEdit#searchChooseEdit { background: %{fieldBackground}; color: %{bodyText}; border: 1px solid %{divider};
   border-radius: 4px; padding: 0 8px; }
@@ -333,11 +335,12 @@ QWidget#usersView QCheckBox::indicator:focus { border-color: %{focus}; }
 QLabel#userTypeChip { border: 1px solid %{divider}; border-radius: 10px; padding: 2px 8px; }
 QFrame#taskFilterChip, QFrame#marketFilterChip, QFrame#builderFilterChip, QFrame#taskNameFilterChip {
   background: %{card}; border: 1px solid %{divider}; border-radius: 12px; }
-QPushButton#taskChoiceChip { background: %{card}; color: %{bodyText}; border: 1px solid %{divider}; border-radius: 12px;
-  padding: 4px 12px; }
-QPushButton#taskChoiceChip:checked { background: %{primary}; color: %{onPrimary}; border-color: %{primary}; }
-QPushButton#taskChoiceChip:focus, QToolButton#taskFilterButton:focus, QToolButton#taskFilterChipDelete:focus {
-  border: 2px solid %{focus}; border-radius: 4px; }
+QPushButton#taskChoiceChip, QPushButton#hideCompletedChip { background: %{card}; color: %{bodyText};
+  border: 1px solid %{divider}; border-radius: 12px; padding: 4px 12px; }
+QPushButton#taskChoiceChip:checked, QPushButton#hideCompletedChip:checked { background: %{primary};
+  color: %{onPrimary}; border-color: %{primary}; }
+QPushButton#taskChoiceChip:focus, QPushButton#hideCompletedChip:focus, QToolButton#taskFilterButton:focus,
+QToolButton#taskFilterChipDelete:focus { border: 2px solid %{focus}; border-radius: 4px; }
 QLabel#taskFilterSectionTitle { font-size: 16px; }
 QLabel#taskFilterSectionTitle[available="false"] { color: %{disabled}; }
 QLabel#taskFilterEmptyText { color: %{disabled}; }

@@ -14,6 +14,7 @@
 #include "widgets/colors.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
+#include "widgets/row_widget_list.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/theme.h"
 
@@ -35,8 +36,13 @@ class EnterActivatesRow : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
-      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && card_->list()->currentIndex().isValid()) {
-        Q_EMIT card_->rowActivated(card_->list()->currentIndex().row());
+      const QModelIndex current = card_->list()->currentIndex();
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && current.isValid()) {
+        if (card_->enterDoubleClicks()) {
+          Q_EMIT card_->rowDoubleClicked(current.row());
+        } else {
+          Q_EMIT card_->rowActivated(current.row());
+        }
         return true;
       }
     }
@@ -77,6 +83,7 @@ QToolButton* removeRowButton(const QString& what, QWidget* parent) {
   button->setToolTip(what);
   button->setAccessibleName(what);
   button->setAutoRaise(true);
+  markRowRemoval(button);
   return button;
 }
 
@@ -94,7 +101,7 @@ WatchedListCard::WatchedListCard(const QString& title, QWidget* actions, char32_
   loading_ = buildSectionLoading(stack_);
   empty_ = buildSectionEmpty(stack_, emptyIcon, emptyMessage);
   model_ = new QStandardItemModel(this);
-  list_ = new QListView(stack_);
+  list_ = new RowWidgetList(stack_);
   list_->setObjectName(QStringLiteral("watchedList"));
   list_->setAccessibleName(title);
   list_->setModel(model_);
@@ -128,7 +135,7 @@ void WatchedListCard::addRow(QWidget* row, const QString& accessibleText, const 
   item->setData(data, kDataRole);
   item->setSizeHint(QSize(0, std::max(kRowHeight, row->sizeHint().height())));
   model_->appendRow(item);
-  list_->setIndexWidget(item->index(), row);
+  list_->setRowWidget(item->index(), row);
 }
 
 void WatchedListCard::finishRows() {

@@ -11,7 +11,9 @@
 // failed read, show the empty message. The rows form an item view (one
 // item per row, read by screen readers through its text); a click on a row
 // emits `rowActivated`, a double click `rowDoubleClicked`, Enter on the
-// current row `rowActivated`.
+// current row `rowActivated` (or `rowDoubleClicked`, for cards whose click
+// does nothing, see `setEnterDoubleClicks`). The Delete key on a row presses
+// its × button (`RowWidgetList`).
 
 #include <QList>
 #include <QPointer>
@@ -23,8 +25,8 @@
 
 #include "core/observable.h"
 #include "database/query.h"
+#include "widgets/row_widget_list.h"
 
-class QListView;
 class QStackedWidget;
 class QStandardItemModel;
 class QToolButton;
@@ -37,7 +39,8 @@ class CardSection;
 // the trailing controls at the right; `indent` moves the whole row right.
 QWidget* listRow(char32_t icon, const QString& text, const QList<QWidget*>& trailing = {}, int indent = 0,
                  QWidget* parent = nullptr);
-// The × button of rows, with its tooltip and accessible name.
+// The × button of rows, with its tooltip and accessible name; the Delete key
+// on its row presses it.
 QToolButton* removeRowButton(const QString& what, QWidget* parent = nullptr);
 // A compact chip of 12 px text.
 QWidget* compactChip(const QString& text, QWidget* parent = nullptr);
@@ -72,7 +75,10 @@ class WatchedListCard : public QWidget {
   QWidget* rowWidget(int index) const;
   QString rowText(int index) const;
   QVariant rowData(int index) const;
-  QListView* list() const { return list_; }
+  RowWidgetList* list() const { return list_; }
+  // Enter on a row does what a double click does instead of what a click does.
+  void setEnterDoubleClicks(bool on) { enterDoubleClicks_ = on; }
+  bool enterDoubleClicks() const { return enterDoubleClicks_; }
   CardSection* card() const { return card_; }
 
  Q_SIGNALS:
@@ -87,9 +93,10 @@ class WatchedListCard : public QWidget {
   QStackedWidget* stack_;
   QWidget* loading_;
   QWidget* empty_;
-  QListView* list_;
+  RowWidgetList* list_;
   QStandardItemModel* model_;
   Subscription subscription_;
+  bool enterDoubleClicks_ = false;
 };
 
 }  // namespace veltrix

@@ -151,32 +151,3 @@ QWidget* waitForDialogBody(const QString& objectName) {
 }
 
 }  // namespace veltrix::test
-
-#include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QComboBox>
-#include <QHeaderView>
-#include <QLineEdit>
-
-namespace veltrix::test {
-
-QStringList unnamedControls(QWidget* root) {
-  QStringList unnamed;
-  for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(root)) continue;
-    // Parts of a grid or a field are named by their owner.
-    if (qobject_cast<QHeaderView*>(w) || qobject_cast<QLineEdit*>(w->parentWidget())) continue;
-    QString name = w->accessibleName();
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-      if (name.isEmpty()) name = button->text();
-    } else if (!qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w) && !qobject_cast<QAbstractItemView*>(w)) {
-      continue;
-    }
-    // Fields inside a combo box or a spin box are named by their owner.
-    if (qobject_cast<QLineEdit*>(w) && qobject_cast<QComboBox*>(w->parentWidget())) continue;
-    if (name.trimmed().isEmpty()) unnamed << QStringLiteral("%1 %2").arg(w->metaObject()->className(), w->objectName());
-  }
-  return unnamed;
-}
-
-}  // namespace veltrix::test

@@ -51,10 +51,3 @@ QWidget* openDialog();
 QWidget* waitForDialogBody(const QString& objectName);
 
 }  // namespace veltrix::test
-
-namespace veltrix::test {
-// The visible controls under `root` that a screen reader could not name:
-// buttons without text or accessible name, fields, lists and boxes without
-// an accessible name.
-QStringList unnamedControls(QWidget* root);
-}  // namespace veltrix::test

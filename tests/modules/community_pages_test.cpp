@@ -1,6 +1,8 @@
 // The community list and detail pages with their cards and dialogs, on a
 // real database file and the stand-in service on loopback.
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "community_fixture.h"
+#include "widgets/accessibility_check.h"
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "model/serializers.h"
@@ -204,6 +207,55 @@ TEST_F(CommunityDetailTest, PageShowsTheCardsAndOffersDeletionOnlyForEmptyCommun
   EXPECT_EQ(currentArgument().toLongLong(), 100);
   // Not an administrator: no delete control.
   EXPECT_FALSE(view.deleteButton()->isVisible());
+}
+
+// The × of each row is a named action of a list item in the accessibility
+// tree; Tab from a list walks its rows' actions, Delete on the focused row
+// asks for that row's removal, and Enter on an alias renames it.
+TEST_F(CommunityDetailTest, RowActionsAreInTheAccessibilityTreeAndTheKeyboardReachesThem) {
+  addOrganisation();
+  addAlias(1, 10, QStringLiteral("North"));
+  page();
+  CommunityDetailView view(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
+  view.resize(1200, 800);
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
+  auto* builders = view.findChild<WatchedListCard*>(QStringLiteral("buildersCard"));
+  auto* aliases = view.findChild<WatchedListCard*>(QStringLiteral("aliasesCard"));
+  ASSERT_TRUE(waitUntil([&] { return builders->rowCount() == 1 && aliases->rowCount() == 1; }));
+
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(builders->list());
+  ASSERT_EQ(list->childCount(), 1);
+  QAccessibleInterface* row = list->child(0);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->role(), QAccessible::ListItem);
+  EXPECT_EQ(row->text(QAccessible::Name), QStringLiteral("Acme"));
+  EXPECT_EQ(row->parent()->object(), builders->list());
+  QAccessibleInterface* remove = accessibleChild(row, QAccessible::PushButton, QStringLiteral("Remove builder Acme"));
+  ASSERT_NE(remove, nullptr);
+  EXPECT_EQ(remove->parent()->object(), row->object());
+  EXPECT_EQ(accessibleChild(QAccessible::queryAccessibleInterface(aliases->list())->child(0), QAccessible::PushButton,
+                            QStringLiteral("Delete alias North"))
+                ->object(),
+            aliases->rowWidget(0)->findChild<QWidget*>(QStringLiteral("removeRowButton")));
+
+  builders->list()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Remove builder Acme"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  ASSERT_EQ(QApplication::focusWidget(), builders->list());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  ASSERT_NE(waitForDialogBody(QStringLiteral("removeBuilderBody")), nullptr);
+  dismissDialog(openDialog());
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  aliases->list()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_NE(waitForDialogBody(QStringLiteral("editAliasBody")), nullptr);
 }
 
 TEST_F(CommunityDetailTest, AMissingCommunityShowsTheEmptyMessage) {
@@ -443,7 +495,7 @@ TEST_F(PageNamesTest, EveryControlOfTheCommunityPagesHasAName) {
   CommunitiesView listView(std::make_shared<CommunityController>());
   listView.show();
   ASSERT_TRUE(waitUntil([&] { return listView.grid()->rowCount() == 1; }));
-  EXPECT_EQ(unnamedControls(&listView), QStringList());
+  EXPECT_EQ(controlsWithoutAccessibleName(&listView), QStringList());
 
   auto& detail = locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
   CommunityDetailView detailView(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
@@ -452,7 +504,7 @@ TEST_F(PageNamesTest, EveryControlOfTheCommunityPagesHasAName) {
   detail.toggleEditing();
   ASSERT_TRUE(waitUntil([&] { return detailView.infoContent() && detailView.infoContent()->findChild<QPushButton*>() != nullptr; }));
   spinFor(20ms);
-  EXPECT_EQ(unnamedControls(&detailView), QStringList());
+  EXPECT_EQ(controlsWithoutAccessibleName(&detailView), QStringList());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // and whose mark disappears once the answer is stored, and the texts of an
 // empty grid.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -323,6 +324,42 @@ TEST_F(LotGridPageTest, NotesButtonOpensTheDrawerAndTheShadeClosesIt) {
   QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_FALSE(drawer->isOpen());
   ASSERT_TRUE(waitUntil([&] { return !drawer->selectedLot(); }));
+}
+
+// Page Down and Page Up scroll the grid by 500 px and leave the cell cursor
+// where it was; Shift+Enter on a lot opens its notes, and Esc closes them and
+// gives the keyboard back to the grid.
+TEST_F(LotGridPageTest, PageKeysScrollAndShiftEnterOpensTheNotesThatEscCloses) {
+  for (int n = 100; n < 160; ++n) addLot(lot(QStringLiteral("M%1").arg(n), 10, 100, QStringLiteral("Lot %1").arg(n)));
+  locator().add<db::AppDb>(std::shared_ptr<db::AppDb>(db.get(), [](db::AppDb*) {}));
+  open();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  auto* table = view->table();
+  table->setFocus(Qt::TabFocusReason);
+  if (!table->currentIndex().isValid()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  const QModelIndex current = table->currentIndex();
+  ASSERT_TRUE(current.isValid());
+  ASSERT_GT(table->verticalScrollBar()->maximum(), 1000);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->value() == 500; }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->value() == 1000; }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+  ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->value() == 500; }));
+  EXPECT_EQ(table->currentIndex(), current);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+  auto* drawer = view->drawer();
+  ASSERT_TRUE(drawer->isOpen());
+  EXPECT_EQ(drawer->selectedLot(), model().lotAt(current.row())->jobSiteIdExternal);
+  ASSERT_TRUE(waitUntil([&] { return drawer->panel()->isAncestorOf(QApplication::focusWidget()); }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  EXPECT_FALSE(drawer->isOpen());
+  EXPECT_EQ(QApplication::focusWidget(), table);
+  ASSERT_TRUE(waitUntil([&] { return !drawer->selectedLot(); }));
+  locator().remove<db::AppDb>();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "community_fixture.h"
+#include "widgets/accessibility_check.h"
 #include "controllers/navigation_controller.h"
 #include "core/service_locator.h"
 #include "helpers/safe_file_name.h"
@@ -417,16 +418,16 @@ TEST_F(CrawlerTest, EveryControlOfTheCrawlerAndImportPagesHasAName) {
   crawlers.controller().setSelectedMarket(QStringLiteral("Austin"));
   crawlers.controller().setChoice(CrawlerChoice::alias);
   spinFor(20ms);
-  EXPECT_EQ(unnamedControls(&crawlers), QStringList());
+  EXPECT_EQ(controlsWithoutAccessibleName(&crawlers), QStringList());
 
   auto importShare = std::make_shared<ImportController>();
   ImportController& importing = *importShare;
   ImportView page(importShare);
   page.show();
-  EXPECT_EQ(unnamedControls(&page), QStringList());
+  EXPECT_EQ(controlsWithoutAccessibleName(&page), QStringList());
   QFile(tempFile(QStringLiteral("a.csv"))).open(QIODevice::WriteOnly);
   importing.selectFile(tempFile(QStringLiteral("a.csv")));
-  EXPECT_EQ(unnamedControls(&page), QStringList());
+  EXPECT_EQ(controlsWithoutAccessibleName(&page), QStringList());
 }
 
 }  // namespace

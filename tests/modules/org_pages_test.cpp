@@ -2,6 +2,8 @@
 // database file and the stand-in service on loopback; and the e-mail
 // recipient field's parsing.
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "community_fixture.h"
+#include "widgets/accessibility_check.h"
 #include "controllers/auth_service.h"
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
@@ -305,6 +308,44 @@ TEST_F(OrgPagesTest, BuilderSaveStoresTheAnswerAndFailuresKeepEditing) {
   EXPECT_EQ(lastJson(service.requestsTo(QStringLiteral("/account/update")))["account_name"], "Acme Renamed");
 }
 
+// A builder edited and saved with the keyboard alone: once saved, the
+// keyboard is on the control that starts the next edit.
+TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
+  service.on("POST", QStringLiteral("/account/update"),
+             FakeResponse::json(accountAnswer(QStringLiteral("Acme2"), std::nullopt, {})));
+  auto c = builderPage();
+  AccountDetailView view(c);
+  view.resize(1200, 800);
+  view.show();
+  view.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
+  QWidget* edit = nullptr;
+  for (auto* button : view.findChildren<QAbstractButton*>()) {
+    if (button->accessibleName() == QStringLiteral("Edit builder information")) edit = button;
+  }
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return c->editing.get(); }));
+  QLineEdit* name = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    auto* content = view.findChild<QWidget*>(QStringLiteral("builderInfoContent"));
+    name = content ? content->findChild<QLineEdit*>() : nullptr;
+    return name && name->isVisible() && name->isEnabled();
+  }));
+  name->setFocus(Qt::TabFocusReason);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+  ASSERT_TRUE(waitUntil([&] { return view.saveButton()->isEnabled(); }));
+  view.saveButton()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return !c->editing.get() && !c->saving.get(); }));
+  EXPECT_TRUE(waitUntil([&] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->accessibleName() == QStringLiteral("Edit builder information");
+  }));
+}
+
 TEST_F(OrgPagesTest, BuilderPageShowsItsCardsAndCountersLeadToTheLotGrid) {
   addDivision(5, 4, 100);
   addLot(QStringLiteral("a"), 10, QStringLiteral("1"));
@@ -322,7 +363,7 @@ TEST_F(OrgPagesTest, BuilderPageShowsItsCardsAndCountersLeadToTheLotGrid) {
   EXPECT_EQ(communities->rowText(0), QStringLiteral("Oak Hill"));
   EXPECT_EQ(view.findChild<CounterButton*>(QStringLiteral("totalLotsButton"))->countText(), QStringLiteral("2"));
   EXPECT_EQ(view.findChild<CounterButton*>(QStringLiteral("activeLotsButton"))->countText(), QStringLiteral("1"));
-  EXPECT_THAT(unnamedControls(&view), IsEmpty());
+  EXPECT_THAT(controlsWithoutAccessibleName(&view), IsEmpty());
 
   view.findChild<CounterButton*>(QStringLiteral("totalLotsButton"))->click();
   EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
@@ -569,7 +610,7 @@ TEST_F(DivisionPageTest, PageShowsTheSettingsAndMarketsAndTheSaveBarFollowsTheCh
   static_cast<QPushButton*>(view.cancelButton())->click();
   EXPECT_FALSE(view.general()->emailNoteSelf()->isChecked());
   EXPECT_FALSE(c->isSaveEnabled.get());
-  EXPECT_THAT(unnamedControls(&view), IsEmpty());
+  EXPECT_THAT(controlsWithoutAccessibleName(&view), IsEmpty());
   auto* triggers = view.findChild<QPushButton*>(QStringLiteral("triggersButton"));
   ASSERT_NE(triggers, nullptr);
   triggers->click();

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "community_fixture.h"
+#include "widgets/accessibility_check.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
 #include "harness/user_input.h"
@@ -330,7 +331,7 @@ TEST_F(TaskPagesTest, HeaderChipsChangeAndStoreTheFilter) {
   run(controller->onMarketDeleted(1));
   EXPECT_TRUE(controller->filters().saved.get().markets.empty());
   EXPECT_TRUE(controller->filters().saved.get().builders.empty());
-  EXPECT_THAT(unnamedControls(view), IsEmpty());
+  EXPECT_THAT(controlsWithoutAccessibleName(view), IsEmpty());
 }
 
 TEST_F(TaskPagesTest, CompletingATaskStoresTheServicesTaskAndAFailureRestoresTheBox) {
@@ -566,7 +567,7 @@ TEST_F(TriggerPageTest, ListsTheDivisionsTriggersGroupedByTaskName) {
                                  "Division 7 / Austin | All Products | HVAC Yes", "Walk |  | ",
                                  "Target | Applies To | Condition",
                                  "Division 7 / Austin / Acme | Cabinet | Walk task will not be created"));
-  EXPECT_THAT(unnamedControls(view), IsEmpty());
+  EXPECT_THAT(controlsWithoutAccessibleName(view), IsEmpty());
 }
 
 TEST_F(TriggerPageTest, EmptyAnswersAndFailedLoadsEndTheSpinner) {
@@ -944,7 +945,7 @@ TEST_F(TaskFiltersDialogTest, TypeAheadsAddChipsAndDeletedChipsNarrowTheBuilders
   // None of it reached the page.
   EXPECT_TRUE(controller->filters().saved.get().isDefault());
   EXPECT_FALSE(store->contains(QStringLiteral("taskSortConfig")));
-  EXPECT_THAT(unnamedControls(openDialog()), IsEmpty());
+  EXPECT_THAT(controlsWithoutAccessibleName(openDialog()), IsEmpty());
   dismissDialog(openDialog());
 }
 
@@ -1079,6 +1080,40 @@ TEST_F(TaskKeyboardTest, TheTaskListIsUsedWithArrowsEnterAndSpace) {
   // Tab leaves the list instead of walking its cells.
   QTest::keyClick(table, Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), table) << focusName();
+}
+
+// The chip row is built again after each change of the filter: the keyboard
+// stays on "Hide Completed" after Space on it, and goes to the control that
+// took a deleted chip's place.
+TEST_F(TaskKeyboardTest, TheKeyboardStaysInTheChipRowWhenItIsBuiltAgain) {
+  addTasks();
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  auto controller = locator().findShared<JobSiteTasksController>();
+  TaskFilterPrefs prefs = controller->filters().saved.get();
+  prefs.taskNames = {QStringLiteral("Walk")};
+  controller->filters().save(prefs);
+  ASSERT_TRUE(waitUntil([&] { return view->chipsBar()->findChild<DeletableChip*>() != nullptr; }));
+  auto* hide = view->chipsBar()->findChild<QPushButton*>(QStringLiteral("taskChoiceChip"));
+  hide->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == hide; })) << focusName();
+  const bool hidden = controller->filters().saved.get().hideCompleted;
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  EXPECT_EQ(controller->filters().saved.get().hideCompleted, !hidden);
+  ASSERT_TRUE(waitUntil([&] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus != hide && focus->accessibleName() == QStringLiteral("Hide Completed");
+  })) << focusName();
+
+  view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterChipDelete"))->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Remove Walk"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return controller->filters().saved.get().taskNames.empty(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && view->chipsBar()->isAncestorOf(focus) && focus->accessibleName() == QStringLiteral("Hide Completed");
+  })) << focusName();
 }
 
 TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAndEsc) {

@@ -1,6 +1,7 @@
 // The teams page over the stand-in service and a real database: the team
 // list, renaming in place, and the four team dialogs.
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -121,6 +122,25 @@ TEST_F(TeamsPageTest, ListsAssignedMarketsSortedAndShowsTheSelection) {
   selectTeam(QStringLiteral("Austin Crew"));
   ASSERT_TRUE(waitUntil([&] { return view->memberList() && view->memberList()->rowCount() == 1; }));
   EXPECT_TRUE(view->memberList()->rowText(0).contains(QStringLiteral("Grace Kim")));
+}
+
+// Enter on a team shows its cards beside the list and leaves the keyboard
+// in the list, whose chosen row is drawn apart from the others.
+TEST_F(TeamsPageTest, ChoosingATeamByKeyboardKeepsTheListFocusedAndMarksTheRow) {
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  QListView* list = view->teamList()->list();
+  list->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  const QImage before = list->viewport()->grab().toImage();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return view->memberList() != nullptr && !view->memberList()->isLoading(); }));
+  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == list; }));
+  EXPECT_EQ(controller->selectedTeam.get()->teamName, view->shownTeams()[std::size_t(list->currentIndex().row())].teamName);
+  const QRect row = list->visualRect(list->currentIndex());
+  const QPoint probe(row.right() - 2, row.top() + 2);
+  EXPECT_NE(list->viewport()->grab().toImage().pixelColor(probe), before.pixelColor(probe));
 }
 
 TEST_F(TeamsPageTest, RenameInPlace) {

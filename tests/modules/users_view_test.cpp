@@ -1,7 +1,9 @@
 // The users page's widgets and the add-user dialog over the stand-in
 // service and a real database.
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -79,6 +81,29 @@ class UsersViewTest : public test::AdminPageTest {
   std::shared_ptr<UsersController> controller;
   std::unique_ptr<UsersView> view;
 };
+
+// Enter on a user in the list shows that user and leaves the keyboard in
+// the list, whose chosen row is drawn apart from the others.
+TEST_F(UsersViewTest, ChoosingAUserByKeyboardKeepsTheListFocusedAndMarksTheRow) {
+  service.on("GET", QStringLiteral("/user/config"), FakeResponse::json(config(201, "Grace", {3})));
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  QListView* list = view->userList()->list();
+  const QImage before = list->viewport()->grab().toImage();
+  list->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), list);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return view->roleBox(UserRole::globalAdmin) != nullptr; }));
+  ASSERT_TRUE(waitUntil([&] { return !controller->isLoading.get(); }));
+  EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == list; }));
+  ASSERT_TRUE(list->currentIndex().isValid());
+  EXPECT_TRUE(list->selectionModel()->isSelected(list->currentIndex()));
+  // The chosen row's background differs from the row's unchosen look.
+  const QRect row = list->visualRect(list->currentIndex());
+  const QImage after = list->viewport()->grab().toImage();
+  const QPoint probe(row.right() - 2, row.top() + 2);
+  EXPECT_NE(after.pixelColor(probe), before.pixelColor(probe));
+}
 
 TEST_F(UsersViewTest, SelectingShowsTheCardsAndGlobalAdminDominates) {
   service.on("GET", QStringLiteral("/user/config"), FakeResponse::json(config(201, "Grace", {3})));

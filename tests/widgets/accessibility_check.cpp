@@ -5,6 +5,7 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,8 +14,14 @@
 #include <QStyleOptionButton>
 #include <QPlainTextEdit>
 #include <QTabBar>
+#include <QPointer>
+#include <QSet>
+#include <QTest>
 #include <QTextEdit>
 #include <QWidget>
+
+#include "widgets/accessible_interfaces.h"
+#include "widgets/row_widget_list.h"
 
 namespace veltrix::test {
 
@@ -28,12 +35,6 @@ QString describe(const QWidget* widget, const QWidget* root) {
   return QString::fromUtf8(widget->metaObject()->className()) + QStringLiteral(" at ") + path.join(QLatin1Char('/'));
 }
 
-QString accessibleNameOf(QWidget* widget) {
-  if (!widget->accessibleName().trimmed().isEmpty()) return widget->accessibleName();
-  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-  return face ? face->text(QAccessible::Name).trimmed() : QString();
-}
-
 }  // namespace
 
 bool isInteractiveControl(const QWidget* widget) {
@@ -44,25 +45,140 @@ bool isInteractiveControl(const QWidget* widget) {
          qobject_cast<const QTabBar*>(widget);
 }
 
-QStringList controlsWithoutAccessibleName(QWidget* root) {
-  QStringList missing;
-  QList<QWidget*> widgets = root->findChildren<QWidget*>();
-  widgets.prepend(root);
-  for (QWidget* widget : widgets) {
-    if (!isInteractiveControl(widget) || !widget->isVisibleTo(root)) continue;
-    // Scroll bars and the like that the keyboard never reaches belong to
-    // their named view.
-    if (widget->focusPolicy() == Qt::NoFocus && !qobject_cast<QAbstractButton*>(widget)) continue;
-    // A field's own icon buttons speak through the field.
-    if (qobject_cast<QLineEdit*>(widget->parentWidget()) && qobject_cast<QAbstractButton*>(widget)) continue;
-    // Spin boxes and editable combo boxes speak through their own name.
-    if (qobject_cast<QLineEdit*>(widget) &&
-        (qobject_cast<QAbstractSpinBox*>(widget->parentWidget()) || qobject_cast<QComboBox*>(widget->parentWidget()))) {
-      continue;
+namespace {
+
+// Whether the node's children are its own parts, spoken through it: a combo
+// box's list and field, a spin box's field, the cells of an item view. The
+// rows of a row-widget list are the exception: they hold row actions.
+bool speaksForItsParts(const QWidget* widget) {
+  if (qobject_cast<const QComboBox*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget)) return true;
+  return qobject_cast<const QAbstractItemView*>(widget) && !qobject_cast<const RowWidgetList*>(widget);
+}
+
+bool isShown(const QWidget* widget, const QWidget* root) { return widget == root || widget->isVisibleTo(root); }
+
+// The nodes of the accessibility tree from `face` down that are shown.
+void collectNodes(QAccessibleInterface* face, const QWidget* root, QList<QAccessibleInterface*>& nodes, int depth) {
+  constexpr int kDeepest = 64;
+  if (!face || !face->isValid() || depth > kDeepest) return;
+  auto* widget = qobject_cast<QWidget*>(face->object());
+  if (widget ? !isShown(widget, root) : face->state().invisible) return;
+  nodes << face;
+  if (widget && speaksForItsParts(widget)) return;
+  for (int i = 0; i < face->childCount(); ++i) collectNodes(face->child(i), root, nodes, depth + 1);
+}
+
+// The windows that belong to `root` and show now: its popups and their lists.
+QList<QWidget*> popupsOf(const QWidget* root) {
+  QList<QWidget*> popups;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == root->window() || !top->isVisible()) continue;
+    for (const QWidget* w = top->parentWidget(); w; w = w->parentWidget()) {
+      if (w == root) {
+        popups << top;
+        break;
+      }
     }
-    if (accessibleNameOf(widget).isEmpty()) missing.append(describe(widget, root));
   }
-  return missing;
+  return popups;
+}
+
+bool needsName(QAccessibleInterface* face) {
+  const auto* widget = qobject_cast<const QWidget*>(face->object());
+  if (!widget) return face->role() == QAccessible::ListItem;
+  if (face->role() == QAccessible::ListItem) return true;
+  if (!isInteractiveControl(widget)) return false;
+  // Scroll bars and the like that the keyboard never reaches belong to their named view.
+  return widget->focusPolicy() != Qt::NoFocus || qobject_cast<const QAbstractButton*>(widget);
+}
+
+QString describeNode(QAccessibleInterface* face, const QWidget* root) {
+  if (auto* widget = qobject_cast<QWidget*>(face->object())) {
+    if (face->role() != QAccessible::ListItem) return describe(widget, root);
+  }
+  QAccessibleInterface* parent = face->parent();
+  const auto* owner = parent ? qobject_cast<QWidget*>(parent->object()) : nullptr;
+  return QStringLiteral("item %1 of ").arg(parent ? parent->indexOfChild(face) : -1) +
+         (owner ? describe(owner, root) : QStringLiteral("?"));
+}
+
+bool takesTab(const QWidget* widget) {
+  return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisible();
+}
+
+// The widgets Tab gives the focus to, from the first stop inside `root`
+// round the window until the focus comes back or stays put. Keys go to the
+// focused widget, as the user's do; the focus is put back afterwards.
+QSet<QWidget*> reachedByTab(QWidget* root) {
+  QSet<QWidget*> reached;
+  QWidget* window = root->window();
+  QWidget* start = nullptr;
+  for (QWidget* w = root; w && !start; w = w->nextInFocusChain()) {
+    if ((w == root || root->isAncestorOf(w)) && takesTab(w)) start = w;
+    if (w->nextInFocusChain() == root) break;
+  }
+  if (!start) return reached;
+  const QPointer<QWidget> before = window->focusWidget();
+  start->setFocus(Qt::TabFocusReason);
+  const int limit = int(window->findChildren<QWidget*>().size()) + 2;
+  for (int step = 0; step < limit; ++step) {
+    QWidget* now = window->focusWidget();
+    if (!now) break;
+    reached.insert(now);
+    QTest::keyClick(now, Qt::Key_Tab);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    QWidget* next = window->focusWidget();
+    if (next == start || next == now) break;
+  }
+  if (before) before->setFocus(Qt::OtherFocusReason);
+  return reached;
+}
+
+bool isReached(const QWidget* widget, const QSet<QWidget*>& reached) {
+  for (const QWidget* w : reached) {
+    for (const QWidget* proxy = w; proxy; proxy = proxy->focusProxy()) {
+      if (proxy == widget) return true;
+    }
+    if (widget->focusProxy() == w) return true;
+  }
+  return false;
+}
+
+QStringList faultsIn(QWidget* root) {
+  QStringList faults;
+  QList<QAccessibleInterface*> nodes;
+  collectNodes(QAccessible::queryAccessibleInterface(root), root, nodes, 0);
+  for (QAccessibleInterface* face : nodes) {
+    if (needsName(face) && face->text(QAccessible::Name).trimmed().isEmpty()) faults << describeNode(face, root);
+  }
+  if (!root->isVisible()) return faults;
+  const QSet<QWidget*> reached = reachedByTab(root);
+  for (QAccessibleInterface* face : nodes) {
+    auto* widget = qobject_cast<QWidget*>(face->object());
+    if (!widget || !isInteractiveControl(widget) || !takesTab(widget)) continue;
+    if (!isReached(widget, reached)) faults << QStringLiteral("not reached by Tab: ") + describe(widget, root);
+  }
+  return faults;
+}
+
+}  // namespace
+
+QAccessibleInterface* accessibleChild(QAccessibleInterface* parent, QAccessible::Role role, const QString& name) {
+  if (!parent) return nullptr;
+  for (int i = 0; i < parent->childCount(); ++i) {
+    QAccessibleInterface* child = parent->child(i);
+    if (!child) continue;
+    if (child->role() == role && child->text(QAccessible::Name) == name) return child;
+    if (QAccessibleInterface* found = accessibleChild(child, role, name)) return found;
+  }
+  return nullptr;
+}
+
+QStringList controlsWithoutAccessibleName(QWidget* root) {
+  installAccessibleInterfaces();
+  QStringList faults = faultsIn(root);
+  for (QWidget* popup : popupsOf(root)) faults << faultsIn(popup);
+  return faults;
 }
 
 namespace {

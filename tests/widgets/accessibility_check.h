@@ -1,13 +1,19 @@
 #pragma once
-// Checks for page tests: every control a screen reader meets has a name.
-// Call on any built page:
+// Checks for page tests: every control a screen reader meets has a name,
+// and the keyboard reaches every control that takes the focus. Call on any
+// built page:
 //
 //   EXPECT_THAT(test::controlsWithoutAccessibleName(view), ::testing::IsEmpty());
 //
-// A control is any visible button, input, list, grid, slider or tab bar
-// below the root; its name is what the accessibility interface reports
-// (set with setAccessibleName, or the button's own text).
+// The walk reads the accessibility tree as a screen reader does, from the
+// root's interface down (the rows of row-widget lists and their actions
+// included) and from each shown popup window that belongs to the root. A
+// control is any shown button, input, list, list item, grid, slider or tab
+// bar; its name is what its interface reports (set with setAccessibleName,
+// or the button's own text). On a shown root, Tab is then pressed from the
+// root's first control round the window, key by key to the focused widget.
 
+#include <QAccessible>
 #include <QStringList>
 
 class QWidget;
@@ -16,9 +22,14 @@ namespace veltrix::test {
 
 // Whether a screen reader can act on the widget.
 bool isInteractiveControl(const QWidget* widget);
-// One line per visible control without a name: its class, object name and
-// its parents' object names, so the failure says where to look.
+// One line per shown control without a name, and one ("not reached by
+// Tab: ...") per enabled control that takes Tab focus but that Tab never
+// reaches: its class and its parents' object names, so the failure says
+// where to look.
 QStringList controlsWithoutAccessibleName(QWidget* root);
+
+// The child of `parent` (or of its descendants) with the role and name, nullptr when none.
+QAccessibleInterface* accessibleChild(QAccessibleInterface* parent, QAccessible::Role role, const QString& name);
 
 // One line per visible button below the root whose label does not fit in
 // it: its own text within the style's contents area, or a label it lays

@@ -295,6 +295,8 @@ void AccountDetailView::refreshFooter() {
                  .error = c->errorText.get()});
 }
 
+QWidget* AccountDetailView::editHome() const { return editIcon_; }
+
 void AccountDetailView::applyWidth() {
   if (!body_) return;
   const int infoWidth = body_->isWide() ? width() * 3 / 5 : width();

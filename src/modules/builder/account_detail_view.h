@@ -41,6 +41,7 @@ class AccountDetailView : public DetailPage {
   QWidget* buildCommunities(QWidget* parent);
   QWidget* buildDivisions(QWidget* parent);
   void refreshFooter() override;
+  QWidget* editHome() const override;
   void applyWidth();
 
   std::shared_ptr<AccountDetailController> controller_;

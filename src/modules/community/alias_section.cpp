@@ -183,6 +183,7 @@ WatchedListCard* buildAliasSection(CommunityDetailController& controller, QWidge
     spawn(openEditAliasDialog((*rows)[static_cast<std::size_t>(index)]));
   };
   QObject::connect(card, &WatchedListCard::rowDoubleClicked, card, edit);
+  card->setEnterDoubleClicks(true);
   return card;
 }
 

@@ -122,7 +122,7 @@ void DivisionView::fitDivisionList() {
 
 QWidget* DivisionView::buildDivisionSection() {
   model_ = new QStandardItemModel(this);
-  list_ = new QListView;
+  list_ = new RowWidgetList;
   list_->setObjectName(QStringLiteral("divisionList"));
   list_->setAccessibleName(QStringLiteral("Divisions"));
   list_->setModel(model_);
@@ -228,7 +228,7 @@ void DivisionView::showDivisions() {
     item->setSizeHint(QSize(0, kRowHeight));
     if (selected && selected->divisionId == division.divisionId) selectedRow = model_->rowCount();
     model_->appendRow(item);
-    list_->setIndexWidget(item->index(), listRow(glyphs::divisions, division.divisionName,
+    list_->setRowWidget(item->index(), listRow(glyphs::divisions, division.divisionName,
                                                  {glyphLabel(glyphs::chevronRight, lookColors::bodyText, 16)}));
   }
   if (selectedRow >= 0) list_->setCurrentIndex(model_->index(selectedRow, 0));

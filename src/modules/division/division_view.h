@@ -8,6 +8,7 @@
 
 #include "model/lot_grid_config.h"
 #include "widgets/detail_page.h"
+#include "widgets/row_widget_list.h"
 
 class QLabel;
 class QListView;
@@ -60,7 +61,7 @@ class DivisionView : public DetailPage {
   QWidget* loading_ = nullptr;
   QWidget* empty_ = nullptr;
   DetailBody* detail_ = nullptr;
-  QListView* list_ = nullptr;
+  RowWidgetList* list_ = nullptr;
   QStandardItemModel* model_ = nullptr;
   QLabel* configTitle_ = nullptr;
   QTabWidget* tabs_ = nullptr;

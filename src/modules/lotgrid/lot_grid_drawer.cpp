@@ -1,5 +1,6 @@
 #include "modules/lotgrid/lot_grid_drawer.h"
 
+#include <QApplication>
 #include <QEvent>
 
 #include <utility>
@@ -71,6 +72,8 @@ LotGridDrawer::~LotGridDrawer() { delete notes_; }
 void LotGridDrawer::open(const QString& lotId, const QString& title) { openOn(lotId, title, true); }
 
 void LotGridDrawer::openOn(const QString& lotId, const QString& title, bool animated) {
+  // The control that opened the drawer takes the keyboard back when it closes.
+  if (QWidget* focus = QApplication::focusWidget(); focus && !panel_->isAncestorOf(focus)) opener_ = focus;
   const bool changed = selected_ != lotId;
   selected_ = lotId;
   title_ = title;
@@ -103,6 +106,10 @@ void LotGridDrawer::openOn(const QString& lotId, const QString& title, bool anim
 void LotGridDrawer::close() {
   if (!open_) return;
   open_ = false;
+  QWidget* focus = QApplication::focusWidget();
+  if (opener_ && opener_->isVisible() && (!focus || panel_->isAncestorOf(focus))) {
+    opener_->setFocus(Qt::OtherFocusReason);
+  }
   place(true);
   fadeTo(this, 0.0, kSlideMs);
 }

@@ -54,6 +54,7 @@ class LotGridDrawer : public QWidget {
   bool open_ = false;
   std::optional<QString> selected_;
   QString title_;
+  QPointer<QWidget> opener_;
 };
 
 }  // namespace veltrix

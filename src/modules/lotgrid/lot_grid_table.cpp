@@ -11,6 +11,7 @@
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "modules/lotgrid/cell_painter.h"
+#include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/common_identifier.h"
 #include "widgets/row_resize_batch.h"
@@ -28,6 +29,9 @@ constexpr int kStripTextPixels = 16;
 constexpr int kIdentifierPixels = 14;
 constexpr int kGripWidth = 6;
 constexpr int kTextInset = 8;
+// Page Up and Page Down scroll the grid by this much, quickly eased; the cell cursor stays.
+constexpr int kPageScroll = 500;
+constexpr int kKeyScrollMs = 60;
 
 bool isLightLook() {
   const auto* state = locator().find<LocalState>();
@@ -501,6 +505,15 @@ void LotGridTable::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+      // Shift+Enter opens the lot's notes, as the notes button of its identifier does.
+      if (event->modifiers() & Qt::ShiftModifier) {
+        openCurrentNotes();
+        event->accept();
+        return;
+      }
+      activateCurrent();
+      event->accept();
+      return;
     case Qt::Key_F2:
     case Qt::Key_Space:
       activateCurrent();
@@ -516,6 +529,14 @@ void LotGridTable::keyPressEvent(QKeyEvent* event) {
       }
       event->accept();
       return;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+      const int step = event->key() == Qt::Key_PageDown ? kPageScroll : -kPageScroll;
+      animateValue(this, "keyScroll", scrollOffset(), scrollOffset() + step, kKeyScrollMs, curves::easeInOut(),
+                   [this](double offset) { scrollToOffset(offset); });
+      event->accept();
+      return;
+    }
     case Qt::Key_Home: {
       const int row = model_.firstLotRow();
       if (row >= 0) setCurrentIndex(model_.index(row, model_.flags(model_.index(row, column)) & Qt::ItemIsEnabled ? column : 0));
@@ -547,6 +568,12 @@ void LotGridTable::activateCurrent() {
   const QModelIndex index = currentIndex();
   if (!index.isValid()) return;
   activate(index, visualRect(index).center(), false);
+}
+
+void LotGridTable::openCurrentNotes() {
+  const QModelIndex index = currentIndex();
+  if (!index.isValid() || model_.line(index.row()).kind != Kind::lot || !actions_.openNotes) return;
+  actions_.openNotes(model_.line(index.row()).lot);
 }
 
 void LotGridTable::activate(const QModelIndex& index, QPoint viewportPos, bool fromMouse) {

@@ -54,6 +54,8 @@ class LotGridTable : public QTableView {
   QTableView* identifierView() const { return frozen_; }
   // Activates the current cell as Enter would.
   void activateCurrent();
+  // Opens the notes of the current cell's lot, as Shift+Enter does.
+  void openCurrentNotes();
   void scrollToOffset(double offset);
   double scrollOffset() const;
 

@@ -143,7 +143,7 @@ void CategoryNotesPage::buildList() {
   listStack_->addWidget(buildSectionEmpty(
       listStack_, glyphs::comment,
       QStringLiteral("There are no notes in this category.\nAdd a note below, or drag & drop to attach photos.")));
-  list_ = new QListView(listStack_);
+  list_ = new RowWidgetList(listStack_);
   list_->setObjectName(QStringLiteral("noteList"));
   list_->setAccessibleName(label_ + QStringLiteral(" notes"));
   list_->setFrameShape(QFrame::NoFrame);

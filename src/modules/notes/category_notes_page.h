@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "widgets/row_widget_list.h"
+
 class QLabel;
 class QListView;
 class QStackedWidget;
@@ -79,7 +81,7 @@ class CategoryNotesPage : public QWidget {
   QWidget* header_ = nullptr;
   QToolButton* back_ = nullptr;
   QStackedWidget* listStack_ = nullptr;
-  QListView* list_ = nullptr;
+  RowWidgetList* list_ = nullptr;
   QStandardItemModel* model_ = nullptr;
   NewNoteControls* composer_ = nullptr;
   QWidget* overlay_ = nullptr;

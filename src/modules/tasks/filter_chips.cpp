@@ -1,8 +1,12 @@
 #include "modules/tasks/filter_chips.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include "controllers/glyph_codes.h"
 #include "widgets/icons.h"
@@ -32,6 +36,44 @@ DeletableChip::DeletableChip(const QString& label, std::function<void()> onDelet
 }
 
 QString DeletableChip::label() const { return label_->text(); }
+
+namespace {
+// The controls of a row of chips that Tab stops at, in the row's order.
+QList<QWidget*> chipControls(QWidget* row) {
+  QList<QWidget*> controls;
+  QLayout* layout = row->layout();
+  for (int i = 0; layout && i < layout->count(); ++i) {
+    QWidget* chip = layout->itemAt(i)->widget();
+    if (!chip || chip->isHidden()) continue;
+    QList<QWidget*> parts{chip};
+    parts << chip->findChildren<QWidget*>();
+    for (QWidget* part : parts) {
+      if ((part->focusPolicy() & Qt::TabFocus) && !part->isHidden()) controls << part;
+    }
+  }
+  return controls;
+}
+}  // namespace
+
+ChipFocus chipFocus(QWidget* row) {
+  QWidget* focus = QApplication::focusWidget();
+  const int place = int(chipControls(row).indexOf(focus));
+  return place < 0 ? ChipFocus{} : ChipFocus{focus->accessibleName(), place};
+}
+
+void restoreChipFocus(QWidget* row, const ChipFocus& focus) {
+  if (focus.place < 0) return;
+  // New chips show once the event loop turns: the keyboard follows after.
+  QTimer::singleShot(0, row, [row, focus] {
+    const QList<QWidget*> controls = chipControls(row);
+    if (controls.isEmpty()) return;
+    QWidget* target = controls[std::min(focus.place, int(controls.size()) - 1)];
+    for (QWidget* control : controls) {
+      if (control->accessibleName() == focus.name) target = control;
+    }
+    target->setFocus(Qt::OtherFocusReason);
+  });
+}
 
 QPushButton* choiceChip(const QString& label, bool selected, std::function<void(bool)> onChanged, QWidget* parent) {
   auto* chip = new QPushButton(label, parent);

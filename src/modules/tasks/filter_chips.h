@@ -25,6 +25,18 @@ class DeletableChip : public QFrame {
   QToolButton* delete_;
 };
 
+// Which control of a row of chips has the keyboard: its name and its place
+// among the row's controls; no place when the keyboard is elsewhere.
+struct ChipFocus {
+  QString name;
+  int place = -1;
+};
+ChipFocus chipFocus(QWidget* row);
+// After the row was built again: the keyboard goes to the control of the
+// same name, else to the one that took its place (the last when the row
+// grew shorter).
+void restoreChipFocus(QWidget* row, const ChipFocus& focus);
+
 // A checkable chip; `onChanged` gets the new selected state.
 QPushButton* choiceChip(const QString& label, bool selected, std::function<void(bool)> onChanged,
                         QWidget* parent = nullptr);

@@ -166,6 +166,7 @@ bool JobSiteTasksView::isEmptyShown() const { return stack_->currentWidget() == 
 
 void JobSiteTasksView::rebuildChips() {
   auto* row = chips_->layout();
+  const ChipFocus focus = chipFocus(chips_);
   clearLayoutLater(row);
   JobSiteTasksController& c = *controller_;
   const TaskFilterPrefs& prefs = c.filters().saved.get();
@@ -223,6 +224,7 @@ void JobSiteTasksView::rebuildChips() {
     spawn(showFilterDialog(controller_->sharedFilters()));
   });
   add(filter);
+  restoreChipFocus(chips_, focus);
 }
 
 }  // namespace veltrix

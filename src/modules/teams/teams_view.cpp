@@ -156,7 +156,7 @@ QWidget* TeamsView::buildMemberCard(const db::TeamListData& team) {
     members_ = rows;
     guard->clearRows();
     for (const auto& member : rows) {
-      QToolButton* remove = removeRowButton(member.fullName);
+      QToolButton* remove = removeRowButton(QStringLiteral("Remove user %1").arg(member.fullName));
       connect(remove, &QToolButton::clicked, this, [member] { spawn(openDeleteMemberDialog(member)); });
       guard->addRow(listRow(glyphs::user, member.fullName, {remove}), member.fullName);
     }

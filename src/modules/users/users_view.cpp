@@ -182,8 +182,8 @@ void UsersView::refreshRows() {
     if (user.userId == selected) selectedRow = i;
   }
   QListView* list = userList_->list();
+  // The list stays enabled while a user is read (a choice then waits): disabling it would take the keyboard away.
   if (selectedRow >= 0 && list->model()) list->setCurrentIndex(list->model()->index(selectedRow, 0));
-  list->setEnabled(!controller_.isLoading.get());
 }
 
 ContentFooter* UsersView::buildFooter() {
