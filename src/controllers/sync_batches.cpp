@@ -8,9 +8,11 @@
 #include "database/app_paths.h"
 #include "database/enum_converters.h"
 #include "database/schema.h"
+#include "database/sql_code.h"
 #include "model/sync_results.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -35,16 +38,23 @@ using db::UpdateKind;
 const std::string kLotKey = "job_site_id_external";
 const std::string kUploadPathKey = "path";
 
-void linkFile(const QString& from, const QString& to) {
+// Gives the file its second name; true when the source is there and the
+// target now names it too (made here or already).
+bool linkFile(const QString& from, const QString& to) {
   namespace fs = std::filesystem;
   std::error_code error;
   const fs::path source = QDir::toNativeSeparators(from).toStdWString();
   const fs::path target = QDir::toNativeSeparators(to).toStdWString();
-  if (!fs::exists(source, error) || fs::exists(target, error)) return;
-  if (!makeOwnerOnlyFolder(QFileInfo(to).absolutePath())) return;
+  if (!fs::exists(source, error)) return false;
+  if (fs::exists(target, error)) return true;
+  if (!makeOwnerOnlyFolder(QFileInfo(to).absolutePath())) return false;
   fs::create_hard_link(source, target, error);
   if (error) fs::copy_file(source, target, error);
-  if (error) qCWarning(logSync) << "Attachment file not moved with its lot:" << to << QString::fromStdString(error.message());
+  if (error) {
+    qCWarning(logSync) << "Attachment file not moved with its lot:" << to << QString::fromStdString(error.message());
+    return false;
+  }
+  return true;
 }
 
 // The payload with the lot's id replaced: a list form (alternating keys and
@@ -101,8 +111,10 @@ void addRows(db::Batch& batch, const Table& table, const wire::List<Record>& lis
 
 // The files of a lot's attachments lie in folders named after the lot's id.
 // They get a second name under the new id (a hard link: no copy, and a batch
-// that rolls back leaves the old names working); the old names stay.
-void linkAttachmentFilesToMovedLot(DbContext& c, const QString& oldId, const QString& newId) {
+// that rolls back leaves the old names working); the old names that now have
+// a new one are added to `oldNames`, to be removed once the batch committed.
+void linkAttachmentFilesToMovedLot(DbContext& c, const QString& oldId, const QString& newId,
+                                   std::vector<QString>& oldNames) {
   if (!db::AppPaths::isInitialized()) return;
   c.forEachRow(
       QStringLiteral("SELECT job_site_note_id_external, job_site_note_attachment_id_external, file_extension FROM "
@@ -116,7 +128,8 @@ void linkAttachmentFilesToMovedLot(DbContext& c, const QString& oldId, const QSt
               {db::getThumbnailPath(oldId, note, attachment), db::getThumbnailPath(newId, note, attachment)},
               {db::getImagePath(oldId, note, attachment, extension), db::getImagePath(newId, note, attachment, extension)},
           };
-          for (const auto& [from, to] : files) linkFile(from, to);
+          for (const auto& [from, to] : files)
+            if (linkFile(from, to)) oldNames.push_back(from);
         } catch (const std::exception& e) {
           // An id or extension unfit for a path never had a file.
           qCWarning(logSync) << "Attachment file not moved with its lot:" << e.what();
@@ -149,7 +162,7 @@ void moveQueuedChangesOfLot(DbContext& c, const QString& oldId, const QString& n
 // their foreign keys refuse the change and every later sync fails on this
 // result. Returns whether children were moved (their keys then wait for
 // settleMovedLot).
-bool moveChildrenOfRekeyedLot(DbContext& c, const db::JobSiteCompanion& row) {
+bool moveChildrenOfRekeyedLot(DbContext& c, const db::JobSiteCompanion& row, std::vector<QString>& oldNames) {
   if (!row.communityId.present() || !row.identifier.present() || !row.jobSiteIdExternal.present()) return false;
   const QString newId = *row.jobSiteIdExternal;
   std::optional<QString> storedId;
@@ -164,7 +177,7 @@ bool moveChildrenOfRekeyedLot(DbContext& c, const db::JobSiteCompanion& row) {
             {{QStringLiteral("JobSiteTask"), UpdateKind::Update}});
   c.execute(QStringLiteral("UPDATE JobSiteNote SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
             {{QStringLiteral("JobSiteNote"), UpdateKind::Update}});
-  linkAttachmentFilesToMovedLot(c, *storedId, newId);
+  linkAttachmentFilesToMovedLot(c, *storedId, newId, oldNames);
   c.execute(QStringLiteral("UPDATE JobSiteNoteAttachment SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"),
             ids, {{QStringLiteral("JobSiteNoteAttachment"), UpdateKind::Update}});
   moveQueuedChangesOfLot(c, *storedId, newId);
@@ -181,19 +194,25 @@ void settleMovedLot(DbContext& c) {
   }
 }
 
-void addLotUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSite>& lots) {
+void addLotUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSite>& lots, AfterCommit& afterCommit) {
   if (lots.empty()) return;
-  batch.add([table = db.jobSite(), records = &lots](DbContext& c) {
+  auto oldNames = std::make_shared<std::vector<QString>>();
+  batch.add([table = db.jobSite(), records = &lots, oldNames](DbContext& c) {
     // A lot with the community and identifier of a stored one replaces it,
     // its external id included.
     const std::vector<QStringList> targets{{QStringLiteral("community_id"), QStringLiteral("identifier")},
                                            {QStringLiteral("job_site_id_external")}};
     for (const JobSite& lot : *records) {
       const auto row = api::toCompanion(lot);
-      const bool moved = moveChildrenOfRekeyedLot(c, row);
+      const bool moved = moveChildrenOfRekeyedLot(c, row, *oldNames);
       table.upsertIn(c, row, targets);
       if (moved) settleMovedLot(c);
     }
+  });
+  // Until the rows name the new ids for good, the old names are the ones in use.
+  afterCommit.push_back([oldNames] {
+    for (const QString& name : *oldNames)
+      if (QFile::exists(name) && !QFile::remove(name)) qCWarning(logSync) << "Old name of a moved photo left:" << name;
   });
 }
 
@@ -246,6 +265,87 @@ void addDeletes(db::Batch& batch, const DeletionTarget& target, const std::vecto
 
 constexpr int kEntityKinds = 21;  // undefined (-1) and the twenty kinds
 
+// Codes written as literals in the statements below.
+static_assert(db::sqlCode(SyncStatus::synced) == 1);
+static_assert(db::sqlCode(db::OutgoingItemStatus::pending) == 0);
+static_assert(db::sqlCode(db::NoteSendStatus::failure) == 2);
+
+// Rows made here that the service has not confirmed: lots whose creation it
+// has not acknowledged (queued or given up), notes that queued changes stand
+// for or that were given up and show as not sent, and every attachment of
+// those notes. An initial result replaces everything else; these are set
+// aside before and laid back after, so the pages keep showing them and the
+// outbox finds them when it sends them. Parents come before their children.
+struct KeptRows {
+  const char* table;
+  const char* which;  // the rows set aside
+  const char* fits;   // a laid-back row needs its parent
+  // A set-aside note or attachment replaces the service's row of its key
+  // (the local edit is the newer one until it is sent); a lot the service
+  // already has is the service's.
+  bool localWins;
+};
+
+constexpr KeptRows kKeptRows[] = {
+    {"JobSite", "sync_status <> 1", "community_id IN (SELECT community_id FROM main.Community)", false},
+    {"JobSiteNote",
+     "job_site_note_id_external IN (SELECT group_key FROM main.OutgoingItem WHERE status = 0 AND group_key IS NOT NULL)"
+     " OR (send_status = 2 AND sync_status <> 1)"
+     " OR job_site_id_external IN (SELECT job_site_id_external FROM temp.kept_JobSite)",
+     "job_site_id_external IN (SELECT job_site_id_external FROM main.JobSite)", true},
+    {"JobSiteNoteAttachment",
+     "job_site_note_id_external IN (SELECT job_site_note_id_external FROM temp.kept_JobSiteNote)",
+     "job_site_note_id_external IN (SELECT job_site_note_id_external FROM main.JobSiteNote)", true},
+};
+
+QString keptTable(const KeptRows& kept) { return QStringLiteral("temp.kept_") + QLatin1String(kept.table); }
+
+const db::TableInfo& tableInfo(const QString& name) {
+  for (const db::TableInfo* table : db::allTables())
+    if (table->name == name) return *table;
+  throw std::logic_error("no table " + name.toStdString());
+}
+
+const QString& keyColumn(const db::TableInfo& info) { return info.columns[std::size_t(info.primaryKey().front())].sqlName; }
+
+// "INSERT ... SELECT" of the set-aside rows that still fit; on a key the
+// service also sent, the local row either replaces its columns or is left out.
+QString layBackStatement(const KeptRows& kept) {
+  const QString table = QLatin1String(kept.table);
+  const QString select = QStringLiteral(" SELECT * FROM %1 WHERE %2").arg(keptTable(kept), QLatin1String(kept.fits));
+  if (!kept.localWins) return QStringLiteral("INSERT OR IGNORE INTO main.") + table + select;
+  const db::TableInfo& info = tableInfo(table);
+  QStringList assignments;
+  for (const db::ColumnInfo& column : info.columns)
+    assignments << column.sqlName + QStringLiteral(" = excluded.") + column.sqlName;
+  return QStringLiteral("INSERT INTO main.") + table + select + QStringLiteral(" ON CONFLICT(") + keyColumn(info) +
+         QStringLiteral(") DO UPDATE SET ") + assignments.join(QStringLiteral(", "));
+}
+
+void setAsideKeptRows(DbContext& c) {
+  for (const KeptRows& kept : kKeptRows) {
+    c.connection().exec(QStringLiteral("DROP TABLE IF EXISTS ") + keptTable(kept));
+    c.connection().exec(QStringLiteral("CREATE TEMP TABLE kept_%1 AS SELECT * FROM main.%1 WHERE %2")
+                            .arg(QLatin1String(kept.table), QLatin1String(kept.which)));
+  }
+}
+
+void layBackKeptRows(DbContext& c) {
+  for (const KeptRows& kept : kKeptRows) {
+    const QString table = QLatin1String(kept.table);
+    c.execute(layBackStatement(kept), {}, {{table, UpdateKind::Insert}});
+    const QString& key = keyColumn(tableInfo(table));
+    c.forEachRow(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 NOT IN (SELECT %2 FROM main.%3)")
+                     .arg(keptTable(kept), key, table),
+                 {}, [&table](const db::ResultRow& r) {
+                   // The parent went at the service (a community no longer
+                   // the user's, a lot deleted there): nothing to send it to.
+                   if (r.intAt(0) > 0) qCWarning(logSync) << r.intAt(0) << "unsent" << table << "rows lost their parent";
+                 });
+  }
+  for (const KeptRows& kept : kKeptRows) c.connection().exec(QStringLiteral("DROP TABLE ") + keptTable(kept));
+}
+
 }  // namespace
 
 void checkDeferredForeignKeys(DbContext& c) {
@@ -282,6 +382,7 @@ void addDeletedRows(db::Batch& batch, const db::AppDb& db, const SyncResults& re
 }
 
 void addInitialClearing(db::Batch& batch, const db::AppDb& db) {
+  batch.add(&setAsideKeptRows);
   // Replacing everything removes no attachment: its files stay usable.
   batch.customStatement(QStringLiteral(
       "INSERT INTO DbSetting (name, value) VALUES('enable_removed_attachment_trigger', 'false') "
@@ -309,14 +410,17 @@ void addInitialClearing(db::Batch& batch, const db::AppDb& db) {
       QStringLiteral("UPDATE DbSetting SET value = 'true' WHERE name = 'enable_removed_attachment_trigger'"));
 }
 
-void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result) {
+void addKeptLocalRows(db::Batch& batch) { batch.add(&layBackKeptRows); }
+
+void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result, AfterCommit&) {
   addInitialClearing(batch, db);
   forEachStoredList(db, [&batch, &result](const char*, auto member, const auto& table) {
     addRows(batch, table, (result.*member)(), false);
   });
+  addKeptLocalRows(batch);
 }
 
-void addDeltaSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result) {
+void addDeltaSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result, AfterCommit& afterCommit) {
   addDeletedRows(batch, db, result);
   addRows(batch, db.market(), result.markets(), true);
   addRows(batch, db.division(), result.divisions(), true);
@@ -327,7 +431,7 @@ void addDeltaSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& res
   addRows(batch, db.communityAlias(), result.communityAliases(), true);
   addRows(batch, db.communityAccount(), result.communityAccounts(), true);
   addRows(batch, db.communityAssignment(), result.communityAssignments(), true);
-  addLotUpserts(batch, db, result.jobSites());
+  addLotUpserts(batch, db, result.jobSites(), afterCommit);
   addRows(batch, db.jobSiteTask(), result.jobSiteTasks(), true);
   addRows(batch, db.jobSiteNote(), result.jobSiteNotes(), true);
   addRows(batch, db.jobSiteNoteAttachment(), result.jobSiteNoteAttachments(), true);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace veltrix {
@@ -20,6 +21,11 @@ namespace sync {
 // The steps added point into `result`, which must stay alive until the
 // batch has run.
 
+// What may only happen once a result's batch has committed (removing a file
+// the committed rows no longer name): run by the caller after the commit,
+// never when the batch failed.
+using AfterCommit = std::vector<std::function<void()>>;
+
 // At most this many ids go into one statement.
 inline constexpr std::size_t kIdsPerStatement = 15000;
 
@@ -34,23 +40,31 @@ std::vector<std::vector<T>> slices(const std::vector<T>& values) {
   return parts;
 }
 
-// The first steps of an "initial" result: empty every synchronised table
-// (the outbox, the removed-attachment log and the database settings keep
-// their rows, and no attachment is logged as removed).
+// The first steps of an "initial" result: set aside the rows made here that
+// the outbox still stands for (unconfirmed lots, notes with queued or given-up
+// changes, their attachments), then empty every synchronised table (the
+// outbox, the removed-attachment log and the database settings keep their
+// rows, and no attachment is logged as removed).
 void addInitialClearing(db::Batch& batch, const db::AppDb& db);
+
+// The last step of an "initial" result: lays the set-aside rows back over the
+// service's rows (a lot the service already has stays the service's; a note
+// or attachment with queued changes stays the local one).
+void addKeptLocalRows(db::Batch& batch);
 
 // Fails when rows written with deferred foreign keys point to missing
 // parents; otherwise the keys are checked at once again.
 void checkDeferredForeignKeys(db::DbContext& context);
 
-// An "initial" result: empties every synchronised table (the outbox, the
-// removed-attachment log and the database settings keep their rows, and no
-// attachment is logged as removed), then inserts every record.
-void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result);
+// An "initial" result: the clearing above, every record inserted, and the
+// set-aside rows laid back. Nothing waits for its commit.
+void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result, AfterCommit& afterCommit);
 
 // A "delta" result: its deletions, then an upsert of every record, then the
 // deletions once more, so a row both carried and deleted ends up deleted.
-void addDeltaSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result);
+// The old names of the photo files of a lot that moved to a new id are
+// removed after the commit.
+void addDeltaSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result, AfterCommit& afterCommit);
 
 // The result's deleted rows, one statement per kind (and per slice of ids).
 void addDeletedRows(db::Batch& batch, const db::AppDb& db, const SyncResults& result);

@@ -49,6 +49,7 @@ QCoro::Task<> writeStreamedResult(db::AppDb& db, std::shared_ptr<SyncStream> str
   db::Batch batch;
   sync::addInitialClearing(batch, db);
   batch.add([stream](db::DbContext& context) { stream->insertStreamedRows(context); });
+  sync::addKeptLocalRows(batch);
   auto writing = db.batch(std::move(batch));
   co_await std::move(writing);
 }
@@ -226,11 +227,13 @@ QCoro::Task<> SyncService::processDeltaSync(SyncResults result) {
 QCoro::Task<> SyncService::storeResult(SyncResults result, AddSteps addSteps) {
   auto& db = db_;
   db::Batch batch;
-  addSteps(batch, db, result);
+  sync::AfterCommit afterCommit;
+  addSteps(batch, db, result, afterCommit);
   const LivenessToken alive = liveness_.token();
   auto writing = db.batch(std::move(batch));
   co_await std::move(writing);
   if (!alive) co_return;
+  for (const auto& action : afterCommit) action();
   // Only a committed result moves the next fetch on. The time is on disk
   // before the next result is read, so a crash loses at most the time of the
   // one result just committed (fetched and applied once more, to the same end).

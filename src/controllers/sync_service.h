@@ -11,8 +11,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QTimer;
 
@@ -73,7 +75,8 @@ class SyncService : public QObject, public SyncRunner {
   QCoro::Task<> processDeltaSync(SyncResults result);
 
  private:
-  using AddSteps = void (*)(db::Batch&, const db::AppDb&, const SyncResults&);
+  // The batch of one result, and what waits for its commit.
+  using AddSteps = void (*)(db::Batch&, const db::AppDb&, const SyncResults&, std::vector<std::function<void()>>&);
   QCoro::Task<> storeResult(SyncResults result, AddSteps addSteps);
   std::optional<Timestamp> readLastServerTime();
 

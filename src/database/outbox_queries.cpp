@@ -3,6 +3,7 @@
 // note and photo items, and the upload counts.
 
 #include "database/app_db_support.h"
+#include "database/enum_converters.h"
 
 namespace veltrix::db {
 
@@ -14,6 +15,9 @@ static_assert(sqlCode(OutgoingItemStatus::canceled) == 3);
 static_assert(sqlCode(OutgoingType::jobSiteNoteCreate) == 2);
 static_assert(sqlCode(OutgoingType::jobSiteNoteUpdate) == 3);
 static_assert(sqlCode(OutgoingType::jobSiteNoteAttachmentUpload) == 5);
+static_assert(sqlCode(OutgoingType::jobSiteCreate) == 0);
+static_assert(sqlCode(OutgoingItemStatus::failed) == 2);
+static_assert(sqlCode(SyncStatus::synced) == 1);
 
 RowMapping<PendingOutgoingItem> pendingItemMapping() {
   return readColumns<PendingOutgoingItem>([](ColumnReader& r) {
@@ -30,7 +34,10 @@ RowMapping<PendingOutgoingItem> pendingItemMapping() {
 
 // An item is claimable when it is pending, unlocked or its lock expired, in
 // the band, past its retry cutoff, and no older pending item holds its group
-// or its entity: items of one group or entity go out in queue order. Equal
+// or its entity: items of one group or entity go out in queue order. Nor
+// while the lot it belongs to (its own entity, or the lot of the note it is
+// grouped under) waits for its creation, queued earlier or given up: the
+// service would refuse a note or an edit of a lot it does not have. Equal
 // items go oldest first: without the explicit last key the order of equals
 // would follow whichever index the planner picks.
 Query<OutgoingItemData> AppDb::getNextOutgoingItems(std::int64_t minPriority, std::int64_t maxPriority,
@@ -52,18 +59,28 @@ WHERE item_id IN (
       SELECT 1 FROM OutgoingItem AS oi
       WHERE oi.item_id < OutgoingItem.item_id AND oi.entity_type = OutgoingItem.entity_type
         AND oi.entity_id = OutgoingItem.entity_id AND oi.status = 0))
+    AND NOT EXISTS (
+      SELECT 1 FROM OutgoingItem AS lc JOIN JobSite AS lot ON lot.job_site_id_external = lc.entity_id
+      WHERE lc.outgoing_type = 0 AND lc.status IN (0, 2) AND lot.sync_status <> 1
+        AND (lc.status = 2 OR lc.item_id < OutgoingItem.item_id)
+        AND lc.entity_id IN (
+          SELECT job_site_id_external FROM JobSiteNote WHERE job_site_note_id_external = OutgoingItem.group_key
+          UNION ALL SELECT OutgoingItem.entity_id WHERE OutgoingItem.entity_type = ?4))
   ORDER BY priority DESC, failure_count ASC, item_id ASC
   LIMIT ?3)
 RETURNING *)");
   // The lock need not survive a power cut: the outbox releases every claim of
   // an earlier run when the program starts. Waiting for the disk was most of
   // a claim's time, and the pass waits for its claims.
-  Query<OutgoingItemData>::Runner claim = [args = std::vector<SqlValue>{minPriority, maxPriority, limit},
+  Query<OutgoingItemData>::Runner claim = [args = std::vector<SqlValue>{minPriority, maxPriority, limit,
+                                                                         std::int64_t(EntityTypeConverter::toSql(EntityType::jobSite))},
                                            mapping = outgoingItem_.mapping()](DbContext& c) {
     const UnsyncedCommits lockOnly(c.connection());
     return selectRows<OutgoingItemData>(c, sql, args, mapping);
   };
-  return Query<OutgoingItemData>(self(), {QStringLiteral("OutgoingItem")}, std::move(claim), {kOutboxUpdate});
+  return Query<OutgoingItemData>(
+      self(), {QStringLiteral("OutgoingItem"), QStringLiteral("JobSite"), QStringLiteral("JobSiteNote")},
+      std::move(claim), {kOutboxUpdate});
 }
 
 Query<PendingOutgoingItem> AppDb::getPendingOutgoingItems(OutgoingType type) const {

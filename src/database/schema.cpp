@@ -104,8 +104,10 @@ std::vector<PropagationRule> writePropagationRules() {
   };
 }
 
-// The pending status, written as a literal in the partial indices below.
+// The codes written as literals in the partial indices below.
 static_assert(sqlCode(OutgoingItemStatus::pending) == 0);
+static_assert(sqlCode(OutgoingItemStatus::failed) == 2);
+static_assert(sqlCode(OutgoingType::jobSiteCreate) == 0);
 
 QStringList addedIndexStatements() {
   return {
@@ -128,6 +130,10 @@ QStringList addedIndexStatements() {
                      "WHERE status = 0"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_ot ON OutgoingItem (outgoing_type) WHERE "
                      "status = 0"),
+      // The lot creations, queued or given up, that hold back the lot's
+      // other items in every claim.
+      QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_create_eid ON OutgoingItem (entity_id) WHERE "
+                     "outgoing_type = 0 AND status IN (0, 2)"),
   };
 }
 

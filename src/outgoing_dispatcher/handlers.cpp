@@ -144,8 +144,11 @@ QCoro::Task<> JobSiteCreateHandler::execute() {
 }
 
 QCoro::Task<> JobSiteCreateHandler::onFailure() {
-  auto removal = deleteUnsyncedJobSite(*appDb(), create.jobSiteIdExternal());
-  co_await std::move(removal);
+  // The lot, its notes and their photos may exist nowhere else: they stay,
+  // the lot marked as not sent for the user to send again or delete; its
+  // notes wait for it.
+  auto marking = markLotNotSent(*appDb(), create.jobSiteIdExternal());
+  co_await std::move(marking);
 }
 
 // --- note creation
@@ -225,6 +228,36 @@ QCoro::Task<> deleteUnsyncedJobSite(db::AppDb& db, QString jobSiteIdExternal) {
   auto removal = db.jobSite().deleteWhere(QStringLiteral("job_site_id_external = ?1 AND sync_status <> ?2"),
                                           {jobSiteIdExternal, std::int64_t(SyncStatus::synced)});
   co_await std::move(removal);
+}
+
+QCoro::Task<> markLotNotSent(db::AppDb& db, QString jobSiteIdExternal) {
+  // A lot the service already delivered exists there: nothing to mark.
+  db::JobSiteCompanion notSent;
+  notSent.syncStatus = SyncStatus::failed;
+  auto marking = db.jobSite().update(notSent, QStringLiteral("job_site_id_external = ?2 AND sync_status <> ?3"),
+                                     {jobSiteIdExternal, std::int64_t(SyncStatus::synced)});
+  co_await std::move(marking);
+}
+
+QCoro::Task<bool> requeueGivenUpLot(db::AppDb& db, QString jobSiteIdExternal) {
+  auto requeue = [&db, id = jobSiteIdExternal](db::DbContext& c) {
+    // The creation keeps its place ahead of the lot's notes and edits.
+    const auto revived = c.execute(
+        QStringLiteral("UPDATE OutgoingItem SET status = ?1, failure_count = 0, expires_retry_cutoff = NULL, "
+                       "lock_time = NULL, lock_expires_time = NULL "
+                       "WHERE outgoing_type = ?2 AND entity_id = ?3 AND status = ?4"),
+        {db::positionOf(db::OutgoingItemStatus::pending), db::positionOf(db::OutgoingType::jobSiteCreate), id,
+         db::positionOf(db::OutgoingItemStatus::failed)},
+        {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
+    if (revived == 0) return false;
+    db::JobSiteCompanion sending;
+    sending.syncStatus = SyncStatus::pending;
+    db.jobSite().updateIn(c, sending, QStringLiteral("job_site_id_external = ?2 AND sync_status = ?3"),
+                          {id, std::int64_t(SyncStatus::failed)});
+    return true;
+  };
+  auto writing = db.transaction<bool>(requeue);
+  co_return co_await std::move(writing);
 }
 
 QCoro::Task<> markNoteNotSent(db::AppDb& db, QString jobSiteNoteIdExternal) {

@@ -82,6 +82,12 @@ class JobSiteNoteAttachmentUploadHandler final : public BaseHandler {
 
 // Deletes the lot row unless it came from the service (sync status synced).
 QCoro::Task<> deleteUnsyncedJobSite(db::AppDb& db, QString jobSiteIdExternal);
+// Marks the lot as not sent (sync status failed) unless it came from the service.
+QCoro::Task<> markLotNotSent(db::AppDb& db, QString jobSiteIdExternal);
+// Queues the given-up creation of the lot again, ahead of the lot's notes and
+// edits, and marks the lot as waiting to be sent. False when the lot has no
+// given-up creation. Starts no pass.
+QCoro::Task<bool> requeueGivenUpLot(db::AppDb& db, QString jobSiteIdExternal);
 // Marks the note as not sent unless it came from the service.
 QCoro::Task<> markNoteNotSent(db::AppDb& db, QString jobSiteNoteIdExternal);
 

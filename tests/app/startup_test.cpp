@@ -41,7 +41,11 @@
 #include "harness/test_support.h"
 #include "helpers/storage_extensions.h"
 #include "model/sync_results.h"
+#include "controllers/note_submitter.h"
+#include "modules/community/community_common.h"
+#include "modules/community/lot_create_dialog.h"
 #include "modules/login/login_controller.h"
+#include "modules/notes/notes_controller.h"
 #include "modules/login/login_view.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
@@ -105,7 +109,7 @@ class StartupTest : public test::TempDirTest {
     PlatformServices platform;
     platform.updater = updater;
     platform.tokens = tokens;
-    platform.connectivity = std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{ConnectionKind::wifi});
+    platform.connectivity = connectivity;
     platform.shell = std::make_shared<RecordingDesktopShell>();
     platform.crashReporter = reporter;
     test::runTask(startApplication(platform));
@@ -152,6 +156,8 @@ class StartupTest : public test::TempDirTest {
   test::FakeService service;
   std::shared_ptr<MemoryTokenStore> tokens;
   std::shared_ptr<RecordingCrashReporter> reporter;
+  std::shared_ptr<ManualConnectivitySource> connectivity =
+      std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{ConnectionKind::wifi});
   // An updater whose events the test sends.
   class ScriptedUpdater final : public Updater {
    public:
@@ -280,6 +286,132 @@ TEST_F(StartupTest, AStoredSessionSyncsAtStartAndSendsQueuedLotChanges) {
   const auto sent = service.requestsTo(QStringLiteral("/jobsite/update"));
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent[0].header("authorization"), QByteArray("Bearer stored-token"));
+}
+
+// What the pages show of the work made offline: the new lot and the edit of
+// a stored lot in the lot grid's rows, the note with its two photos in the
+// notes of the new lot.
+struct OfflineWork {
+  QString lotId;
+  QString noteId;
+  QString editedLotId;
+};
+
+::testing::AssertionResult shownOnThePages(const OfflineWork& work) {
+  auto* grid = locator().get<NavigationService>().currentPath() == QStringLiteral("/lots")
+                   ? locator().get<VeltrixApp>().navigator()->currentPage()->findChild<LotGridView*>()
+                   : nullptr;
+  if (!grid) return ::testing::AssertionFailure() << "no lot grid";
+  bool lot = false;
+  bool edit = false;
+  for (const auto& row : *grid->model().groups().rows) {
+    lot = lot || (row.jobSiteIdExternal == work.lotId && row.noteCount == 1);
+    edit = edit || (row.jobSiteIdExternal == work.editedLotId && row.pendingUpdate &&
+                    row.pendingUpdate->framingStatus() == FramingStatus::roof);
+  }
+  if (!lot) return ::testing::AssertionFailure() << "the new lot is not in the grid";
+  if (!edit) return ::testing::AssertionFailure() << "the edit is not in the grid";
+  NotesController notes(NotesController::Services::fromLocator());
+  std::optional<std::vector<NoteDetails>> shown;
+  auto watch = notes.streamNotesForCategory(NoteCategory::lot, work.lotId,
+                                            [&shown](std::vector<NoteDetails> rows) { shown = std::move(rows); });
+  if (!test::waitUntil([&] { return shown.has_value(); })) return ::testing::AssertionFailure() << "no notes read";
+  if (shown->size() != 1 || shown->front().note.jobSiteNoteIdExternal != work.noteId ||
+      shown->front().photos.size() != 2)
+    return ::testing::AssertionFailure() << shown->size() << " notes shown";
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesTheServiceOnceInOrder) {
+  const auto demo = sample::sampleUsers()[0];
+  sample::serveSample(service);
+  sample::openSession(QStringLiteral("stored-token"), demo);
+  storeSession(demo.user, {UserRole::globalAdmin});
+  // The sample world creates no lots: here the service takes them.
+  service.on("POST", QStringLiteral("/jobsite/new"), FakeResponse::json(R"({"success":true})"));
+  start();
+  auto& sync = locator().get<SyncService>();
+  const auto synced = [&] {
+    return !sync.isSyncing() && getStorageInstance().contains(QStringLiteral("lastSyncServerTime"));
+  };
+  constexpr std::int64_t kSampleLots = 10 + 8 * 36;
+  ASSERT_TRUE(test::waitUntil([&] { return synced() && count(QStringLiteral("JobSite")) == kSampleLots; }, 30s));
+
+  // The service goes away; meanwhile an edit of a stored lot, a lot, and a
+  // note on it with two photos are made.
+  connectivity->setKinds({});
+  ASSERT_TRUE(test::waitUntil([] { return !locator().get<LocalState>().isOnline.get(); }));
+  OfflineWork work{{}, QStringLiteral("offline-note"), QStringLiteral("sample-lot-03")};
+  JobSiteUpdate::Builder edit;
+  edit.jobSiteIdExternal(work.editedLotId).framingStatus(FramingStatus::roof).hasFramingStatus(true);
+  test::runTask(locator().get<OutgoingDispatcher>().insertOutgoingItem(edit.build(), work.editedLotId,
+                                                                      EntityType::jobSite,
+                                                                      db::OutgoingType::jobSiteUpdate));
+  const auto ids = test::runTask(locator().get<db::AppDb>().run<std::pair<std::int64_t, std::int64_t>>(
+      [](db::DbContext& c) {
+        std::pair<std::int64_t, std::int64_t> found;
+        c.forEachRow(QStringLiteral("SELECT community_id, account_id FROM JobSite WHERE job_site_id_external = "
+                                    "'sample-lot-03'"),
+                     {}, [&found](const db::ResultRow& r) { found = {r.intAt(0), r.intAt(1)}; });
+        return found;
+      }));
+  LotCreateDialogController lot(IdName{ids.first, QStringLiteral("community")}, IdName{ids.second, QStringLiteral("builder")},
+                                IdentifierMethod::manual, false, std::nullopt);
+  lot.onIdentifierManualChanged(QStringLiteral("Offline 1"));
+  ASSERT_TRUE(test::runTask(lot.saveLot()));
+  work.lotId = lot.createdLotId;
+  NoteSubmitter note{work.lotId, NoteCategory::lot, work.noteId, QStringLiteral("Footings poured"), {}};
+  for (const char* photo : {"photo-a", "photo-b"}) {
+    const QString path = attachmentUploadPath(work.lotId, work.noteId, QString::fromLatin1(photo), QStringLiteral("jpg"));
+    const QString file = db::AppPaths::storage() + QStringLiteral("/attach/") + path;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("jpeg bytes");
+    note.uploads.push_back({QString::fromLatin1(photo), path});
+  }
+  test::runTask(note.submitCreate(NoteServices::fromLocator()));
+  ASSERT_TRUE(test::waitUntil([&] { return static_cast<bool>(shownOnThePages(work)); }));
+
+  // The session ends (a refused sync), and the same user signs in again: a full sync.
+  service.once("GET", QStringLiteral("/sync/fetch"), FakeResponse::json(R"({"detail":"expired"})", 401));
+  sync.resetLastSyncAttempt();
+  try {
+    test::runTask(sync.trySync());
+  } catch (const std::exception&) {
+  }
+  ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
+  EXPECT_FALSE(getStorageInstance().contains(QStringLiteral("lastSyncServerTime")));
+  signInThroughThePage(QStringLiteral("demo"), QStringLiteral("demo"));
+  ASSERT_TRUE(test::waitUntil(synced, 30s));
+  EXPECT_EQ(count(QStringLiteral("JobSite")), kSampleLots + 1);
+  EXPECT_TRUE(test::waitUntil([&] { return static_cast<bool>(shownOnThePages(work)); }))
+      << shownOnThePages(work).message();
+
+  // The service comes back: each item goes out once, the lot before its
+  // note and the note before its photos.
+  const QStringList outboxRoutes{"/jobsite/new", "/jobsite/note/new", "/jobsite/note/attachment/upload",
+                                 "/jobsite/update"};
+  const auto sent = [&] {
+    QStringList routes;
+    for (const auto& r : service.requests())
+      if (outboxRoutes.contains(r.route)) routes << r.route;
+    return routes;
+  };
+  EXPECT_THAT(sent(), ::testing::IsEmpty());
+  connectivity->setKinds({ConnectionKind::wifi});
+  ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 1")) == 5; },
+                              30s))
+      << sent().join(u',').toStdString();
+  const QStringList routes = sent();
+  EXPECT_EQ(routes.count(QStringLiteral("/jobsite/new")), 1);
+  EXPECT_EQ(routes.count(QStringLiteral("/jobsite/note/new")), 1);
+  EXPECT_EQ(routes.count(QStringLiteral("/jobsite/note/attachment/upload")), 2);
+  EXPECT_EQ(routes.count(QStringLiteral("/jobsite/update")), 1);
+  EXPECT_LT(routes.indexOf(QStringLiteral("/jobsite/new")), routes.indexOf(QStringLiteral("/jobsite/note/new")));
+  EXPECT_LT(routes.indexOf(QStringLiteral("/jobsite/note/new")),
+            routes.indexOf(QStringLiteral("/jobsite/note/attachment/upload")));
+  EXPECT_EQ(count(QStringLiteral("JobSiteNote"), QStringLiteral("job_site_note_id_external = 'offline-note'")), 1);
 }
 
 TEST_F(StartupTest, TheLookSwitchRebuildsThePageInTheOtherLook) {

@@ -41,6 +41,9 @@ Json initialResult(const char* serverTime = kT0) {
 }
 
 class SyncServiceTest : public test::SyncServiceWorld {
+ public:
+  using SyncWorld::exec;
+
  protected:
   void answerNext(const std::string& body) {
     service.once("GET", QStringLiteral("/sync/fetch"), FakeResponse::json(QByteArray::fromStdString(body)));
@@ -191,6 +194,34 @@ TEST_F(SyncServiceTest, ALotThatMovesToANewKeyTakesItsAttachmentsTheirFilesAndIt
   QFile moved(db::getImagePath("L1b", "N1", "A1", "jpg"));
   ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
   EXPECT_EQ(moved.readAll(), QByteArray("photo"));
+  EXPECT_FALSE(QFile::exists(image)) << "the old name goes once the new one is stored";
+}
+
+TEST_F(SyncServiceTest, APhotosOldNameStaysWhileTheLotsMoveIsNotStored) {
+  syncInitial();
+  const QString image = db::getImagePath("L1", "N1", "A1", "jpg");
+  const QString thumbnail = db::getThumbnailPath("L1", "N1", "A1");
+  for (const QString& name : {image, thumbnail}) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(name).absolutePath()));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("photo");
+  }
+  // The move fails with the rest of its result: the rows still name L1.
+  answerNext(answer({result("delta", kT1, {}, {{"job_sites", {lot("L1b", 3, 2, "1", 4)}},
+                                              {"job_site_tasks", {task(13, "nowhere")}}})}));
+  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("FOREIGN KEY"));
+  EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteNoteAttachment"), QStringList{"L1"});
+  EXPECT_TRUE(QFile::exists(image));
+  EXPECT_TRUE(QFile::exists(thumbnail));
+
+  answerNext(answer({result("delta", kT1, {}, {{"job_sites", {lot("L1b", 3, 2, "1", 4)}}})}));
+  syncNow();
+  EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteNoteAttachment"), QStringList{"L1b"});
+  EXPECT_FALSE(QFile::exists(image));
+  EXPECT_FALSE(QFile::exists(thumbnail));
+  EXPECT_TRUE(QFile::exists(db::getImagePath("L1b", "N1", "A1", "jpg")));
+  EXPECT_TRUE(QFile::exists(db::getThumbnailPath("L1b", "N1", "A1")));
 }
 
 TEST_F(SyncServiceTest, AFullDiskFailsTheResultKeepsThePreviousStateAndTheNextAttemptStoresIt) {
@@ -238,6 +269,84 @@ TEST_F(SyncServiceTest, AnInitialSyncKeepsTheOutboxAndLogsNoRemovedAttachment) {
   EXPECT_EQ(texts("SELECT job_site_note_attachment_id_external FROM RemovedAttachment"), QStringList{"R1"});
   EXPECT_EQ(texts("SELECT value FROM DbSetting WHERE name = 'enable_removed_attachment_trigger'"),
             QStringList{"true"});
+}
+
+// Rows made here that the outbox still stands for, beside the sample's:
+// a lot created offline (L9) with a note (N9) and its photo (A9), a not-sent
+// note (N8) on a stored lot, an offline edit of the stored note N1, and a lot
+// created offline whose creation the service has meanwhile stored (L2b).
+void addUnsentWork(SyncServiceTest& world) {
+  const auto copy = [&world](const char* table, const char* key, const char* from, const QString& changes) {
+    world.exec(QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM %1 WHERE %2 = '%3'").arg(table, key, from));
+    world.exec(QStringLiteral("UPDATE copied SET %1").arg(changes));
+    world.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM copied").arg(table));
+    world.exec(QStringLiteral("DROP TABLE copied"));
+  };
+  copy("JobSite", "job_site_id_external", "L2", "job_site_id_external = 'L9', identifier = '9', sync_status = 0");
+  copy("JobSite", "job_site_id_external", "L2", "job_site_id_external = 'L2b', identifier = '2b', sync_status = 0");
+  copy("JobSiteNote", "job_site_note_id_external", "N1",
+       "job_site_note_id_external = 'N9', job_site_id_external = 'L9', sync_status = 0, content = 'Offline'");
+  copy("JobSiteNoteAttachment", "job_site_note_attachment_id_external", "A1",
+       "job_site_note_attachment_id_external = 'A9', job_site_note_id_external = 'N9', job_site_id_external = 'L9', "
+       "upload_status = 0, sync_status = 0");
+  copy("JobSiteNote", "job_site_note_id_external", "N1",
+       "job_site_note_id_external = 'N8', job_site_id_external = 'L2', sync_status = 0, send_status = 2");
+  world.exec("UPDATE JobSiteNote SET content = 'Edited offline', sync_status = 0 WHERE job_site_note_id_external = 'N1'");
+  world.exec("INSERT INTO OutgoingItem (group_key, type, outgoing_type, entity_type, entity_id, priority, status, data) "
+             "VALUES (NULL, 'JobSiteCreate', 0, 7, 'L9', 50, 0, '[]'), "
+             "('N9', 'JobSiteNoteCreate', 2, 18, 'N9', 50, 0, '[]'), "
+             "('N9', 'JobSiteNoteAttachmentUpload', 5, 19, 'A9', 25, 0, '{}'), "
+             "('N1', 'JobSiteNoteUpdate', 3, 18, 'N1', 50, 0, '[]'), "
+             "(NULL, 'JobSiteUpdate', 1, 7, 'L1', 50, 0, '[]')");
+}
+
+TEST_F(SyncServiceTest, AnInitialSyncKeepsWhatTheOutboxStillHasToSend) {
+  // The result first in its answer is written as it streams; a later one in one batch.
+  const struct {
+    const char* name;
+    bool streamed;
+  } cases[] = {{"streamed", true}, {"after a delta", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM OutgoingItem");
+    exec("DELETE FROM JobSite");
+    syncInitial();
+    addUnsentWork(*this);
+    // The service has L2b now, as its own; the note N1 as it was before the edit.
+    Json next = result("initial", kT1, {},
+                       {{"markets", {market(1)}},
+                        {"accounts", {account(2, 1)}},
+                        {"communities", {community(3, 1)}},
+                        {"job_sites", {lot("L1", 3, 2, "1"), lot("L2", 3, 2, "2"), lot("L2b", 3, 2, "2b", 3)}},
+                        {"job_site_notes", {note("N1", "L1")}},
+                        {"job_site_note_attachments", {attachment("A1", "N1", "L1")}}});
+    answerNext(c.streamed ? answer({next}) : answer({result("delta", kT1, {}), next}));
+    syncNow();
+    EXPECT_EQ(texts("SELECT job_site_id_external || ' ' || sync_status || ' ' || framing_status FROM JobSite "
+                    "ORDER BY 1"),
+              (QStringList{"L1 1 0", "L2 1 0", "L2b 1 3", "L9 0 0"}));
+    EXPECT_EQ(texts("SELECT job_site_note_id_external || ' ' || job_site_id_external || ' ' || content || ' ' || "
+                    "send_status FROM JobSiteNote ORDER BY 1"),
+              (QStringList{"N1 L1 Edited offline 0", "N8 L2 Slab poured 2", "N9 L9 Offline 0"}));
+    EXPECT_EQ(texts("SELECT job_site_note_attachment_id_external || ' ' || upload_status FROM JobSiteNoteAttachment "
+                    "ORDER BY 1"),
+              (QStringList{"A1 -1", "A9 0"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM OutgoingItem WHERE status = 0"), 5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RemovedAttachment"), 0);
+    EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
+  }
+}
+
+TEST_F(SyncServiceTest, UnsentWorkWhoseParentTheServiceNoLongerHasDoesNotStopTheSync) {
+  syncInitial();
+  addUnsentWork(*this);
+  // The community, and with it every lot, is no longer the user's.
+  answerNext(answer({result("initial", kT1, {}, {{"markets", {market(1)}}})}));
+  syncNow();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNote"), 0);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
 }
 
 TEST_F(SyncServiceTest, WatchersOfTablesThatLostRowsHearOfIt) {

@@ -34,7 +34,8 @@ void SampleShotsTest::SetUp() {
       nlohmann::ordered_json::parse(sample::initialSyncAnswer().toStdString()));
   const SyncResults result = (*response.results())[0];
   db::Batch batch;
-  sync::addInitialSteps(batch, *db, result);
+  sync::AfterCommit nothingWaits;
+  sync::addInitialSteps(batch, *db, result, nothingWaits);
   run(db->batch(std::move(batch)));
   folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
   window.resize(kWidth, kHeight);

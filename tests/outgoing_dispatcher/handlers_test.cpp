@@ -175,16 +175,51 @@ TEST_F(HandlerTest, LotCreationRefusedIsShownOnItsPageAndTheLocalLotRemoved) {
   }
 }
 
-TEST_F(HandlerTest, LotCreationGivenUpRemovesOnlyAnUnsyncedLot) {
+TEST_F(HandlerTest, LotCreationGivenUpKeepsTheLotWithItsNotesAndPhotosWhichWaitForIt) {
   addOrganisation();
   service.on("POST", QStringLiteral("/jobsite/new"), FakeResponse::json("{}", 500));
+  service.on("POST", QStringLiteral("/jobsite/note/new"),
+             noteResult(QStringLiteral("N9"), QStringLiteral("L9"), QStringLiteral("first")));
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
   addLot(QStringLiteral("L9"));
-  sendAsLastAttempt(queueLotCreate(QStringLiteral("L9")));
-  EXPECT_EQ(count("JobSite"), 0);
+  addNote(QStringLiteral("N9"), QStringLiteral("L9"));
+  addAttachment(attachment(QStringLiteral("A9"), QStringLiteral("N9"), QStringLiteral("L9")));
+  writeAttachment(QStringLiteral("L9/N9.A9.jpg"), "photo");
+  const auto create = queueLotCreate(QStringLiteral("L9"));
+  const auto note = queue(noteCreate(QStringLiteral("N9")), QStringLiteral("N9"), EntityType::jobSiteNote,
+                          OutgoingType::jobSiteNoteCreate, QStringLiteral("N9"));
+  const auto edit = queueUpdate(QStringLiteral("L9"));
+  // While the creation is tried, and once it is given up, nothing of the lot goes out.
+  sendAsLastAttempt(create);
+  runPass();
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/new")).size(), 1);
+  EXPECT_TRUE(service.requestsTo(QStringLiteral("/jobsite/note/new")).isEmpty());
+  EXPECT_TRUE(service.requestsTo(QStringLiteral("/jobsite/update")).isEmpty());
+  EXPECT_EQ(count("JobSite", "job_site_id_external = 'L9' AND sync_status = 2"), 1) << "kept, marked not sent";
+  EXPECT_EQ(count("JobSiteNote", "job_site_note_id_external = 'N9'"), 1);
+  EXPECT_EQ(count("JobSiteNoteAttachment", "job_site_note_attachment_id_external = 'A9'"), 1);
+  EXPECT_EQ(count("RemovedAttachment"), 0);
+  EXPECT_TRUE(QFile::exists(tempPath() + QStringLiteral("/attach/L9/N9.A9.jpg")));
+  EXPECT_EQ(item(note).status, OutgoingItemStatus::pending);
+  EXPECT_EQ(item(edit).status, OutgoingItemStatus::pending);
 
+  // Sent again: the lot first, then what waited for it.
+  service.on("POST", QStringLiteral("/jobsite/new"), lotResult(serviceLot(QStringLiteral("L9"))));
+  EXPECT_TRUE(run(requeueGivenUpLot(*db, QStringLiteral("L9"))));
+  EXPECT_EQ(count("JobSite", "job_site_id_external = 'L9' AND sync_status = 0"), 1);
+  runPass();
+  for (const auto id : {create, note, edit}) EXPECT_EQ(item(id).status, OutgoingItemStatus::success) << id;
+  QStringList routes;
+  for (const auto& r : service.requests()) routes << r.route;
+  ASSERT_EQ(routes.size(), 4) << routes.join(u',').toStdString();
+  EXPECT_EQ(routes[1], QStringLiteral("/jobsite/new"));
+  EXPECT_FALSE(run(requeueGivenUpLot(*db, QStringLiteral("L9")))) << "nothing given up any more";
+
+  // A lot that a sync already delivered stays as it is.
+  service.on("POST", QStringLiteral("/jobsite/new"), FakeResponse::json("{}", 500));
   addLot(QStringLiteral("L8"), SyncStatus::synced);
   sendAsLastAttempt(queueLotCreate(QStringLiteral("L8")));
-  EXPECT_EQ(count("JobSite"), 1) << "a lot the service delivered stays";
+  EXPECT_EQ(count("JobSite", "job_site_id_external = 'L8' AND sync_status = 1"), 1);
 }
 
 TEST_F(HandlerTest, NoteCreationAndUpdateStoreTheSentNote) {

@@ -23,6 +23,11 @@ QCoro::Task<bool> deleteLotLocally(db::AppDb& db, QString id, bool unlessSending
   std::function<bool(db::DbContext&)> work = [&db, id, unlessSending](db::DbContext& c) {
     if (unlessSending && !db.outgoingItem().selectIn(c, kClaimedItem, {id}).empty()) return false;
     db.jobSiteTask().deleteIn(c, QStringLiteral("job_site_id_external = ?1"), {id});
+    // The lot's notes and photos go with it (a lot never sent may have
+    // them), and so does what is queued for them.
+    db.outgoingItem().deleteIn(
+        c, QStringLiteral("group_key IN (SELECT job_site_note_id_external FROM JobSiteNote WHERE job_site_id_external = ?1)"),
+        {id});
     db.jobSite().deleteIn(c, QStringLiteral("job_site_id_external = ?1"), {id});
     db.outgoingItem().deleteIn(c, QStringLiteral("entity_id = ?1"), {id});
     return true;

@@ -3,7 +3,8 @@
 // service knows is deleted there first (an HTTP 200 answer) and then
 // locally; a lot that never reached the service is deleted locally only,
 // with every outbox item of it. Locally means one transaction: the lot's
-// tasks, its row and its outbox items; its notes stay.
+// tasks, its row with its notes and their photos, and the outbox items of the
+// lot and of its notes (the photo files are removed by the attachment cleanup).
 
 #include <QString>
 
@@ -52,7 +53,8 @@ class LotDeleteDialogController {
   api::VeltrixApi& api_;
 };
 
-// Deletes the lot's tasks, row and outbox items in one transaction. With
+// Deletes the lot's tasks, row (its notes with it) and the outbox items of the
+// lot and its notes in one transaction. With
 // `unlessSending`, nothing is deleted (false) while one of the lot's items
 // is claimed by a running send: the service may be creating the lot.
 QCoro::Task<bool> deleteLotLocally(db::AppDb& db, QString jobSiteIdExternal, bool unlessSending);

@@ -10,9 +10,11 @@
 #include "database/app_db.h"
 #include "helpers/helpers.h"
 #include "model/entity_type.h"
+#include "model/sync_status.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_rows.h"
 #include "modules/modules_log.h"
+#include "outgoing_dispatcher/handlers.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
 namespace veltrix {
@@ -370,6 +372,18 @@ QCoro::Task<> LotDetailController::queueUpdate(const JobSiteUpdate& update) {
   if (!services_.dispatcher) return noOutbox();
   return services_.dispatcher->insertOutgoingItem(update, update.jobSiteIdExternal(), EntityType::jobSite,
                                                   db::OutgoingType::jobSiteUpdate);
+}
+
+bool LotDetailController::isNotSent() const {
+  const auto& lot = jobSite.get();
+  return lot && lot->syncStatus == SyncStatus::failed;
+}
+
+QCoro::Task<> LotDetailController::retryCreate() {
+  db::AppDb& db = services_.db;
+  OutgoingDispatcher* dispatcher = services_.dispatcher;
+  auto requeueing = requeueGivenUpLot(db, jobSiteIdExternal);
+  if (co_await std::move(requeueing) && dispatcher) dispatcher->startPass();
 }
 
 void LotDetailController::queueFailed(const QString& what, std::exception_ptr error) {

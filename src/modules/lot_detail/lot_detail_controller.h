@@ -153,6 +153,12 @@ class LotDetailController : public LotCreationErrorTarget,
 
   void setErrorMessage(const QString& message) override { errorMessage.set(message); }
 
+  // The lot was made here and its sending was given up: the service has
+  // neither it nor its notes, which wait for it.
+  bool isNotSent() const;
+  // Sends the lot again (its notes follow it); the page then shows it as waiting.
+  QCoro::Task<> retryCreate();
+
   db::AppDb& database() const { return services_.db; }
   SettingsStore& settings() const { return services_.settings; }
 

@@ -23,6 +23,7 @@
 #include "widgets/edit_footer.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
+#include "widgets/not_sent_bar.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
@@ -35,18 +36,22 @@ namespace {
 constexpr int kHeaderIconSize = 18;
 constexpr int kInfoShare = 4;
 constexpr int kStatusShare = 2;
+constexpr int kNotSentMargin = 16;
 const QString kNotFound = QStringLiteral("Lot not found or it may have been removed.");
 const QString kDeleteText =
     QStringLiteral("Are you sure you want to delete this lot and any related tasks? This action is permanent.");
+const QString kDeleteUnsentText = QStringLiteral(
+    "This lot was never sent. Are you sure you want to delete it with its notes and photos? This action is "
+    "permanent.");
 
 bool deletable(const std::optional<db::JobSiteGridData>& lot) { return lot && lot->noteCount == 0; }
 
-void startDeleteDialog(const QString& id) {
-  auto open = [](QString lotId) -> QCoro::Task<> {
-    auto opening = openDeleteLotDialog(lotId);
+void startDeleteDialog(const QString& id, bool unsent = false) {
+  auto open = [](QString lotId, bool neverSent) -> QCoro::Task<> {
+    auto opening = openDeleteLotDialog(lotId, neverSent);
     co_await std::move(opening);
   };
-  spawn(open(id));
+  spawn(open(id, unsent));
 }
 
 }  // namespace
@@ -108,7 +113,27 @@ QWidget* LotDetailView::buildBody() {
   bodyHolder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   auto* column = new QVBoxLayout(bodyHolder_);
   column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(buildNotSent());
   return bodyHolder_;
+}
+
+// Above the cards of a lot whose sending was given up.
+QWidget* LotDetailView::buildNotSent() {
+  notSent_ = new NotSentBar(QStringLiteral("lot"));
+  notSent_->setObjectName(QStringLiteral("lotNotSent"));
+  notSent_->layout()->setContentsMargins(kNotSentMargin, kNotSentMargin, kNotSentMargin, 0);
+  std::weak_ptr<LotDetailController> weak = controller_;
+  connect(notSent_, &NotSentBar::retryRequested, this, [weak] {
+    auto run = [](std::shared_ptr<LotDetailController> c) -> QCoro::Task<> {
+      auto retrying = c->retryCreate();
+      co_await std::move(retrying);
+    };
+    if (auto c = weak.lock()) spawn(run(c));
+  });
+  const QString id = controller_->jobSiteIdExternal;
+  connect(notSent_, &NotSentBar::deleteRequested, this, [id] { startDeleteDialog(id, true); });
+  notSent_->hide();
+  return notSent_;
 }
 
 void LotDetailView::buildDrawer() { drawer_ = new LotGridDrawer(this); }
@@ -163,6 +188,7 @@ QWidget* LotDetailView::buildPhoneDelete() {
 
 void LotDetailView::refreshHeader() {
   const auto& lot = controller_->jobSite.get();
+  notSent_->setVisible(controller_->isNotSent());
   header_->setTitle(lot ? lot->identifier : QStringLiteral("Lot not found"));
   delete_->setVisible(deletable(lot) && !Screen::isPhone());
   if (phoneDelete_) phoneDelete_->setVisible(deletable(lot) && Screen::isPhone());
@@ -207,13 +233,13 @@ void LotDetailView::bindController() {
   lotChanged(c.jobSite.get());
 }
 
-QCoro::Task<> openDeleteLotDialog(QString jobSiteIdExternal) {
+QCoro::Task<> openDeleteLotDialog(QString jobSiteIdExternal, bool neverSent) {
   auto controller = std::make_shared<LotDeleteDialogController>(jobSiteIdExternal, locator().get<db::AppDb>(),
                                                                 locator().get<api::VeltrixApi>());
   bool deleted = false;
   {
     DialogControllerScope<LotDeleteDialogController> scope(controller);
-    auto* body = new QLabel(kDeleteText);
+    auto* body = new QLabel(neverSent ? kDeleteUnsentText : kDeleteText);
     body->setObjectName(QStringLiteral("lotDeleteText"));
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);

@@ -5,8 +5,9 @@
 // windows and one scrolling list of them otherwise (ending, on a phone, in
 // the red "Delete Lot" button), the footer with the time of the last update
 // and the card's "Cancel Changes" and "Save Changes"; over it the lot's
-// notes drawer, which "View Notes" opens. A lot that does not exist shows
-// "Lot not found".
+// notes drawer, which "View Notes" opens. A lot whose sending was given up
+// shows "Not sent" with Retry and Delete above its cards. A lot that does not
+// exist shows "Lot not found".
 
 #include <QPointer>
 #include <QWidget>
@@ -25,6 +26,7 @@ class DetailBody;
 class InfoSection;
 class LotDetailController;
 class LotGridDrawer;
+class NotSentBar;
 class StatusSection;
 
 class LotDetailView : public QWidget {
@@ -42,6 +44,8 @@ class LotDetailView : public QWidget {
   QWidget* cancelButton() const;
   QWidget* saveButton() const;
   QWidget* notFound() const { return notFound_; }
+  // "Not sent" with Retry and Delete, shown while the lot's sending is given up.
+  NotSentBar* notSentBar() const { return notSent_; }
   InfoSection* infoSection() const { return info_; }
   StatusSection* statusSection() const { return status_; }
   // The cards' arrangement, once a lot is shown.
@@ -62,6 +66,7 @@ class LotDetailView : public QWidget {
   void refreshHeader();
   void refreshFooter();
   QWidget* buildPhoneDelete();
+  QWidget* buildNotSent();
   void openNotes();
 
   std::shared_ptr<LotDetailController> controller_;
@@ -71,6 +76,7 @@ class LotDetailView : public QWidget {
   EditFooter edit_;
   QWidget* bodyHolder_ = nullptr;
   QPointer<QWidget> notFound_;
+  NotSentBar* notSent_ = nullptr;
   QPointer<DetailBody> lotBody_;
   InfoSection* info_ = nullptr;
   StatusSection* status_ = nullptr;
@@ -79,7 +85,8 @@ class LotDetailView : public QWidget {
 
 // The whole deletion dialog of a lot: completes when it has closed and any
 // step back is done. A deleted lot's page steps back when it is not the
-// first page of the history.
-QCoro::Task<> openDeleteLotDialog(QString jobSiteIdExternal);
+// first page of the history. A lot that was never sent goes with its notes
+// and photos, which the dialog says.
+QCoro::Task<> openDeleteLotDialog(QString jobSiteIdExternal, bool neverSent = false);
 
 }  // namespace veltrix

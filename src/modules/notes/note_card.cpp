@@ -7,6 +7,7 @@
 #include "widgets/style_sheet.h"
 #include "widgets/friendly_date.h"
 #include "widgets/icons.h"
+#include "widgets/not_sent_bar.h"
 #include "widgets/theme.h"
 
 #include <QDateTime>
@@ -28,7 +29,6 @@ constexpr int kPhonePhotoColumns = 6;
 constexpr int kFrameMs = 500;
 constexpr int kBadgeFadeMs = 200;
 const QColor kEditOrange = QColor::fromRgba(0xFFF8A939);
-const QColor kDeleteRed = QColor::fromRgba(0xFFEF5350);
 
 QToolButton* menuButton(char32_t glyph, const QString& name, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -68,7 +68,6 @@ void NoteCard::applyLook() {
   }
   if (clock_) clock_->setPixmap(glyphPixmap(glyphs::clock, withOpacity(material::grey(), 0.4), 11));
   if (mail_) mail_->setPixmap(glyphPixmap(glyphs::error, GlobalTheme::readyStatusColorPrimary, 14));
-  if (warning_) warning_->setPixmap(glyphPixmap(glyphs::warning, kDeleteRed, 14));
   if (text_) {
     const auto& note = details_.note;
     QString html = note.content.value_or(QString()).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"));
@@ -79,6 +78,10 @@ void NoteCard::applyLook() {
   }
   update();
 }
+
+QPushButton* NoteCard::retryButton() const { return notSent_ ? notSent_->retryButton() : nullptr; }
+
+QPushButton* NoteCard::removeUnsentButton() const { return notSent_ ? notSent_->deleteButton() : nullptr; }
 
 bool NoteCard::isNotSent() const {
   return details_.note.sendStatus == db::NoteSendStatus::failure && details_.note.syncStatus != SyncStatus::synced;
@@ -149,24 +152,10 @@ void NoteCard::buildBody() {
     connect(photos_, &PhotoGrid::photoActivated, this, &NoteCard::photoActivated);
   }
   if (isNotSent()) {
-    notSent_ = new QWidget(this);
-    auto* row = new QHBoxLayout(notSent_);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* warning = new QLabel(QStringLiteral("Not sent"), notSent_);
-    warning->setObjectName(QStringLiteral("noteNotSent"));
-    warning_ = glyphLabel(glyphs::warning, kDeleteRed, 14, 0, notSent_);
-    row->addWidget(warning_);
-    row->addWidget(warning);
-    row->addStretch(1);
-    retry_ = new QPushButton(QStringLiteral("Retry"), notSent_);
-    retry_->setAccessibleName(QStringLiteral("Retry sending the note"));
-    removeUnsent_ = new QPushButton(QStringLiteral("Delete"), notSent_);
-    removeUnsent_->setAccessibleName(QStringLiteral("Delete the unsent note"));
-    row->addWidget(retry_);
-    row->addWidget(removeUnsent_);
+    notSent_ = new NotSentBar(QStringLiteral("note"), this);
     column->addWidget(notSent_);
-    connect(retry_, &QPushButton::clicked, this, &NoteCard::retryRequested);
-    connect(removeUnsent_, &QPushButton::clicked, this, &NoteCard::removeUnsentRequested);
+    connect(notSent_, &NotSentBar::retryRequested, this, &NoteCard::retryRequested);
+    connect(notSent_, &NotSentBar::deleteRequested, this, &NoteCard::removeUnsentRequested);
   }
   badge_ = new QLabel(QStringLiteral("EDITING"), this);
   badge_->setObjectName(QStringLiteral("noteEditingBadge"));

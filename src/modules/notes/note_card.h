@@ -13,6 +13,7 @@ class QPushButton;
 
 namespace veltrix {
 
+class NotSentBar;
 class PhotoGrid;
 
 class NoteCard : public QWidget {
@@ -37,8 +38,8 @@ class NoteCard : public QWidget {
   QLabel* editingBadge() const { return badge_; }
   QToolButton* editButton() const { return edit_; }
   QToolButton* deleteButton() const { return delete_; }
-  QPushButton* retryButton() const { return retry_; }
-  QPushButton* removeUnsentButton() const { return removeUnsent_; }
+  QPushButton* retryButton() const;
+  QPushButton* removeUnsentButton() const;
   PhotoGrid* photoGrid() const { return photos_; }
   // "Ann Lee, Today 9:15 AM: Doors scratched, 2 photos".
   QString accessibleText() const;
@@ -73,15 +74,12 @@ class NoteCard : public QWidget {
   QLabel* text_ = nullptr;
   QLabel* clock_ = nullptr;
   QLabel* mail_ = nullptr;
-  QLabel* warning_ = nullptr;
   QWidget* menu_ = nullptr;
   QToolButton* edit_ = nullptr;
   QToolButton* delete_ = nullptr;
   QLabel* date_ = nullptr;
   QLabel* badge_ = nullptr;
-  QWidget* notSent_ = nullptr;
-  QPushButton* retry_ = nullptr;
-  QPushButton* removeUnsent_ = nullptr;
+  NotSentBar* notSent_ = nullptr;
   PhotoGrid* photos_ = nullptr;
 };
 

@@ -29,6 +29,7 @@
 #include "model/lot_grid_config.h"
 #include "modules/lot_detail/lot_detail_fixture.h"
 #include "model/job_site_create.h"
+#include "outgoing_dispatcher/outbox_payloads.h"
 #include "modules/lot_detail/identifier_item.h"
 #include "modules/lot_detail/info_section.h"
 #include "modules/lot_detail/lot_detail_pages.h"
@@ -111,6 +112,24 @@ class LotPageTest : public LotDetailTest {
       return found != nullptr;
     });
     return found ? confirmButtonOf(found) : nullptr;
+  }
+
+  // Queues the lot's creation and sends it as its last attempt, refused.
+  std::int64_t giveUp(const QString& lotId) {
+    JobSiteCreate::Builder create;
+    create.jobSiteIdExternal(lotId);
+    create.identifierMethod(IdentifierMethod::manual);
+    create.identifier(lotId);
+    create.accountId(100);
+    create.communityId(10);
+    run(dispatcher->insertOutgoingItem(create.build(), lotId, EntityType::jobSite, db::OutgoingType::jobSiteCreate,
+                                       {.shouldExecute = false}));
+    const auto id = lastItemId();
+    setFailureCount(id, 9);
+    online.set(true);
+    runPass();
+    EXPECT_EQ(item(id).status, db::OutgoingItemStatus::failed);
+    return id;
   }
 
   NavigationService* navigation = nullptr;
@@ -575,6 +594,56 @@ TEST_F(LotPageTest, ARefusedCreationShowsTheServicesReasonOnThePage) {
   }));
 }
 
+
+TEST_F(LotPageTest, AGivenUpCreationShowsNotSentWithRetryAndDeleteAndKeepsTheNotes) {
+  service.on("POST", QStringLiteral("/jobsite/new"), FakeResponse::json("{}", 500));
+  OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending, QStringLiteral("L2"));
+  OutboxTest::addNote(QStringLiteral("N2"), QStringLiteral("L2"));
+  LotDetailView* view = openPage(QStringLiteral("L2"));
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->notSentBar()->isVisibleTo(view));
+  const auto create = giveUp(QStringLiteral("L2"));
+  ASSERT_TRUE(waitUntil([&] { return view->notSentBar()->isVisibleTo(view); }));
+  EXPECT_EQ(view->header()->title(), QStringLiteral("L2"));
+  EXPECT_EQ(count(QStringLiteral("JobSiteNote"), QStringLiteral("job_site_id_external = 'L2'")), 1);
+  EXPECT_THAT(labelTexts(view->notSentBar()), ::testing::Contains(QStringLiteral("Not sent")));
+  EXPECT_EQ(view->notSentBar()->retryButton()->accessibleName(), QStringLiteral("Retry sending the lot"));
+  EXPECT_EQ(view->notSentBar()->deleteButton()->accessibleName(), QStringLiteral("Delete the unsent lot"));
+  EXPECT_THAT(controlsWithoutAccessibleName(host.get()), IsEmpty());
+
+  // Retry from the keyboard: the lot goes out again and, once the service
+  // has it, the page shows it as any other.
+  service.on("POST", QStringLiteral("/jobsite/new"), lotResult(serviceLot(QStringLiteral("L2"))));
+  view->notSentBar()->retryButton()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return item(create).status == db::OutgoingItemStatus::success; }));
+  EXPECT_TRUE(waitUntil([&] { return !view->notSentBar()->isVisibleTo(view); }));
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/new")).size(), 2);
+}
+
+TEST_F(LotPageTest, DeletingAnUnsentLotTakesItsNotesAndWhatIsQueuedForThem) {
+  service.on("POST", QStringLiteral("/jobsite/new"), FakeResponse::json("{}", 500));
+  OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending, QStringLiteral("L2"));
+  OutboxTest::addNote(QStringLiteral("N2"), QStringLiteral("L2"));
+  run(dispatcher->insertOutgoingItem(JobSiteNoteAttachmentUpload{QStringLiteral("A2"), QStringLiteral("L2/N2.A2.jpg")},
+                                     QStringLiteral("A2"), EntityType::jobSiteNoteAttachment,
+                                     db::OutgoingType::jobSiteNoteAttachmentUpload,
+                                     {.groupKey = QStringLiteral("N2"), .shouldExecute = false}));
+  LotDetailView* view = openPage(QStringLiteral("L2"));
+  ASSERT_NE(view, nullptr);
+  giveUp(QStringLiteral("L2"));
+  ASSERT_TRUE(waitUntil([&] { return view->notSentBar()->isVisibleTo(view); }));
+  view->notSentBar()->deleteButton()->setFocus();
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  QWidget* confirm = dialogConfirm();
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_THAT(labelTexts(openDialogPanels().last()).join(u' ').toStdString(),
+              ::testing::HasSubstr("with its notes and photos"));
+  QTest::mouseClick(static_cast<QPushButton*>(confirm), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'L2'")) == 0; }));
+  EXPECT_EQ(count(QStringLiteral("JobSiteNote"), QStringLiteral("job_site_id_external = 'L2'")), 0);
+  EXPECT_EQ(count(QStringLiteral("OutgoingItem")), 0);
+}
 
 // Pictures of the lot page in both looks, for looking at by hand:
 //   veltrix_lot_detail_tests --gtest_also_run_disabled_tests --gtest_filter='*LotPageShots*'

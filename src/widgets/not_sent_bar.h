@@ -1,0 +1,33 @@
+#pragma once
+// The line under something made here that the service never received (its
+// sending was given up): a red warning, "Not sent", and the buttons that
+// send it again or delete it. The thing itself stays until the user chooses.
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace veltrix {
+
+class NotSentBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `what` ends the buttons' accessible names: "note" gives "Retry sending
+  // the note" and "Delete the unsent note".
+  explicit NotSentBar(const QString& what, QWidget* parent = nullptr);
+
+  QPushButton* retryButton() const { return retry_; }
+  QPushButton* deleteButton() const { return delete_; }
+
+ Q_SIGNALS:
+  void retryRequested();
+  void deleteRequested();
+
+ private:
+  QPushButton* retry_;
+  QPushButton* delete_;
+};
+
+}  // namespace veltrix
