@@ -14,6 +14,7 @@
 #include "controllers/sync_stream.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/disk_full.h"
 #include "core/hourly_scheduler.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
@@ -109,6 +110,12 @@ QCoro::Task<> SyncService::trySync() {
   }
   isSyncing_ = false;
   qCDebug(logSync) << "Finish sync...";
+  // A full disk ends the attempt cleanly: nothing was committed, the user is
+  // told, and the next attempt starts over once there is room.
+  if (isDiskFull(failure)) {
+    DiskFullNotices::instance().post(QStringLiteral("Sync"), failure);
+    co_return;
+  }
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -166,7 +173,11 @@ QCoro::Task<> SyncService::fetchAndSyncData() {
   inFlight_ = {};
   // A failed call breaks the body off, so its error is the one to tell; a
   // failed write stops the decoding, so its error comes before the decoding's.
-  std::exception_ptr failure = fetchFailure ? fetchFailure : writeFailure ? writeFailure : decodeFailure;
+  // A full disk is told whatever the call made of the stopped reading.
+  std::exception_ptr failure = isDiskFull(writeFailure) ? writeFailure
+                               : fetchFailure           ? fetchFailure
+                               : writeFailure           ? writeFailure
+                                                        : decodeFailure;
   if (failure) {
     releaseInBackground(std::move(answer));
     std::rethrow_exception(failure);
