@@ -214,7 +214,6 @@ TEST_F(SyncServiceTest, AFullDiskEndsTheAttemptCleanlyAndTheNextOneStoresTheResu
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    exec("DELETE FROM JobSite");
     syncInitial();
     int uncaught = 0;
     const auto previousHandler = setUncaughtErrorHandler([&uncaught](std::exception_ptr) { ++uncaught; });

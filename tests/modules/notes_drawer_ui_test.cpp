@@ -85,6 +85,9 @@ TEST_F(NotesUiTest, Screenshots) {
     staged << tempFile(QStringLiteral("staged%1.jpg").arg(i));
     writeTestJpeg(staged.back(), {640, 480}, 0, QColor(0x1e, 0x88, 0xe5), QColor(0xe5, 0x39, 0x35 + i * 40));
   }
+  // A picture that cannot be used shows its reason on the tile.
+  staged << tempFile(QStringLiteral("notes.jpg"));
+  QFile(staged.back()).open(QIODevice::WriteOnly);
   auto& store = locator().emplace<AttachmentService>();
   store.onInit();
   struct Size {
