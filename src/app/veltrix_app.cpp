@@ -3,6 +3,7 @@
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
 #include "controllers/route_rules.h"
+#include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "core/startup_trace.h"
 #include "navigation/navigator_host.h"
@@ -29,6 +30,8 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   notice_ = new NoticeBar(this);
   // A page the user may not open is refused with a word, not in silence.
   navigation.onRefused = [this](const QString& path) { notice_->showNotice(refusedRouteMessage(path)); };
+  // Background work that finds the disk full says so here.
+  connect(&DiskFullNotices::instance(), &DiskFullNotices::posted, notice_, &NoticeBar::showNotice);
   // Dialogs open over this window and Screen measures it.
   setRootWindow(this);
   // The look switch renews the key after storing the new mode and before the

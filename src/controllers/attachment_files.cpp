@@ -1,23 +1,23 @@
 #include "controllers/attachment_files.h"
 
+#include "core/disk_full.h"
 #include "core/owner_only.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <stdexcept>
-
 namespace veltrix {
 
 void writeFileReplacing(const QString& path, const QByteArray& bytes) {
   if (!makeOwnerOnlyFolder(QFileInfo(path).absolutePath()))
-    throw std::runtime_error("Cannot create the folder of " + path.toStdString());
+    throw FileWriteError("Cannot create the folder of " + path.toStdString());
   QSaveFile file(path);
-  // Unbuffered, so a full disk shows as a short write instead of a cut file.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !file.setPermissions(kOwnerOnlyFile) || file.write(bytes) != bytes.size() ||
-      !file.commit())
-    throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+  // Unbuffered, so a full disk shows as a failed write instead of a cut file.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !file.setPermissions(kOwnerOnlyFile))
+    throwWriteFailure(file, path);
+  writeAll(file, bytes, path);
+  if (!file.commit()) throwWriteFailure(file, path);
 }
 
 }  // namespace veltrix

@@ -7,7 +7,8 @@
 namespace veltrix {
 
 // Writes `bytes` to `path` (its folders created), replacing any file there
-// only once the new content is complete. Throws std::runtime_error.
+// only once the new content is complete; a failed write leaves no file.
+// Throws DiskFullError when the disk is full, else FileWriteError.
 void writeFileReplacing(const QString& path, const QByteArray& bytes);
 
 }  // namespace veltrix

@@ -4,6 +4,7 @@
 // conversions to and from the gallery's photo.
 
 #include "api/extensions.h"
+#include "controllers/photo_pipeline.h"
 
 #include <QString>
 
@@ -23,6 +24,8 @@ struct AttachmentImageModel {
   bool isConverting = false;
   // Added in this edit: its files are staged and deleted when it is removed.
   bool isTemporary = false;
+  // Why it failed, told on its tile.
+  PhotoFailure failure = PhotoFailure::none;
   bool operator==(const AttachmentImageModel&) const = default;
 
   // A photo shown straight from its file, outside the download states.

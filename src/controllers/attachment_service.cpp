@@ -13,6 +13,7 @@
 #include "controllers/thumbnail_archive.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/disk_full.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -282,6 +283,12 @@ QCoro::Task<> AttachmentService::startDownloads() {
   if (!alive) co_return;
   resetProgress({});
   isDownloading_ = false;
+  // A full disk ends the run: what is missing stays missing, to be fetched
+  // by a later run once there is room.
+  if (isDiskFull(failure)) {
+    DiskFullNotices::instance().post(QStringLiteral("Attachment downloads"), failure);
+    co_return;
+  }
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -327,6 +334,7 @@ QCoro::Task<> AttachmentService::downloadAttachment(JobSiteNoteAttachmentData ro
   }
   spawn(runCommand(db.setAttachmentStatus(id, AttachmentStatus::downloadInProgress)));
   AttachmentStatus outcome = AttachmentStatus::failed;
+  std::exception_ptr diskFull;
   try {
     auto endpoint = jobSiteApi();
     auto requesting = endpoint.getNoteAttachment(id);
@@ -344,12 +352,17 @@ QCoro::Task<> AttachmentService::downloadAttachment(JobSiteNoteAttachmentData ro
     }
   } catch (const api::HttpClientError& error) {
     outcome = api::isNetworkFailure(error) ? previous : AttachmentStatus::failed;
+  } catch (const DiskFullError&) {
+    // Not the image's fault: it stays as it was, and the run stops.
+    outcome = previous;
+    diskFull = std::current_exception();
   } catch (const std::exception& error) {
     qCWarning(logSync) << "Attachment download failed:" << id << error.what();
   }
   if (!alive) co_return;
   auto storing = runCommand(database().setAttachmentStatus(id, outcome));
   co_await std::move(storing);
+  if (diskFull) std::rethrow_exception(diskFull);
 }
 
 QCoro::Task<bool> AttachmentService::updateIfExistingAttachmentFile(JobSiteNoteAttachmentData row) {
@@ -506,8 +519,12 @@ QCoro::Task<int> AttachmentService::getAndWriteThumbnails(std::vector<JobSiteNot
 }
 
 QCoro::Task<> AttachmentService::fetchThumbnailsUnawaited(std::vector<JobSiteNoteAttachmentData> rows) {
-  auto fetching = getAndWriteThumbnails(std::move(rows));
-  co_await std::move(fetching);
+  try {
+    auto fetching = getAndWriteThumbnails(std::move(rows));
+    co_await std::move(fetching);
+  } catch (const DiskFullError&) {
+    DiskFullNotices::instance().post(QStringLiteral("Thumbnail download"), std::current_exception());
+  }
 }
 
 QCoro::Task<> AttachmentService::resetErroredThumbnail(QString attachmentIdExternal) {
@@ -575,8 +592,12 @@ QCoro::Task<> AttachmentService::downloadAttachmentByIdNow(QString attachmentIdE
                      .getSingleOrNull();
   auto row = co_await std::move(reading);
   if (!alive || !row) co_return;
-  auto downloading = downloadAttachment(std::move(*row));
-  co_await std::move(downloading);
+  try {
+    auto downloading = downloadAttachment(std::move(*row));
+    co_await std::move(downloading);
+  } catch (const DiskFullError&) {
+    DiskFullNotices::instance().post(QStringLiteral("Attachment download"), std::current_exception());
+  }
 }
 
 QCoro::Task<> AttachmentService::downloadErroredAttachmentById(QString attachmentIdExternal) {

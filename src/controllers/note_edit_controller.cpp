@@ -2,6 +2,8 @@
 
 #include "controllers/photo_pipeline.h"
 #include "controllers/short_id.h"
+#include "core/async.h"
+#include "core/disk_full.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_paths.h"
@@ -93,12 +95,15 @@ QCoro::Task<> NoteEditController::saveAndCompressImage(QString file, QString att
       return AttachmentImageModel{a.id, a.sourcePath, staged.imagePath, staged.thumbnailPath, false, false,
                                   a.isTemporary};
     });
-  } catch (const std::exception& error) {
-    qCDebug(logSync).noquote() << "Failed to convert image: " + QString::fromUtf8(error.what());
-    reportToCrashReporter(std::current_exception());
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    qCDebug(logSync).noquote() << "Failed to convert image: " + describeError(error);
+    // A full disk is no fault to report (the reporter leaves it out).
+    reportToCrashReporter(error);
     if (!self) co_return;
-    replaceById(attachmentId, [](const AttachmentImageModel& a) {
-      return AttachmentImageModel{a.id, a.sourcePath, {}, {}, true, false, a.isTemporary};
+    const PhotoFailure failure = photoFailureOf(error);
+    replaceById(attachmentId, [failure](const AttachmentImageModel& a) {
+      return AttachmentImageModel{a.id, a.sourcePath, {}, {}, true, false, a.isTemporary, failure};
     });
   }
 }
@@ -278,14 +283,15 @@ QCoro::Task<> NoteEditController::submitNote(bool isEmailNote) {
       auto writing = submitter.submitCreate(services);
       co_await std::move(writing);
     }
-  } catch (const std::exception& error) {
-    qCWarning(logSync).noquote() << "Note not submitted: " + QString::fromUtf8(error.what());
+  } catch (...) {
+    const std::exception_ptr error = std::current_exception();
+    qCWarning(logSync).noquote() << "Note not submitted: " + describeError(error);
     undoMoves(moves);
     if (!self) co_return;
     // The staged files are where they were, the text comes back.
     currentNoteText.set(text);
     isSubmitting.set(false);
-    Q_EMIT submitFailed(QString::fromLatin1(kSubmitFailedMessage));
+    Q_EMIT submitFailed(refusalMessage(error, QString::fromLatin1(kSubmitFailedMessage)));
     co_return;
   }
   if (!self) co_return;

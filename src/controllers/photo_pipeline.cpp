@@ -1,21 +1,29 @@
 #include "controllers/photo_pipeline.h"
 
+#include "controllers/attachment_files.h"
+#include "controllers/background.h"
 #include "controllers/short_id.h"
+#include "core/disk_full.h"
 #include "core/logging.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 namespace veltrix {
 
@@ -25,13 +33,115 @@ QString stagedName(const QString& folder, const char* extension) {
   return QDir(folder).filePath(shortRandomId(kStagedNameLength) + QLatin1String(extension));
 }
 
-// EXIF orientation applied, so a portrait phone photo stays upright.
-QImage readOriented(const QString& path) {
+// Whether a JPEG's markers run on to its end-of-image marker. A file cut off
+// (a copy or a download stopped) still decodes, with its missing part grey,
+// so the decoder alone would accept it. Data after the end marker (a phone's
+// motion clip) is not looked at.
+bool reachesJpegEnd(const uchar* p, qint64 n) {
+  constexpr uchar kMarker = 0xFF;
+  constexpr uchar kStartOfImage = 0xD8;
+  constexpr uchar kEndOfImage = 0xD9;
+  constexpr uchar kStartOfScan = 0xDA;
+  constexpr uchar kStuffed = 0x00;
+  const auto isRestart = [](uchar m) { return m >= 0xD0 && m <= 0xD7; };
+  const auto nextFF = [&](qint64 from) -> qint64 {
+    const void* hit = from < n ? std::memchr(p + from, kMarker, std::size_t(n - from)) : nullptr;
+    return hit ? static_cast<const uchar*>(hit) - p : -1;
+  };
+  if (n < 4 || p[0] != kMarker || p[1] != kStartOfImage) return false;
+  qint64 i = 2;
+  while (true) {
+    i = nextFF(i);
+    if (i < 0) return false;
+    while (i < n && p[i] == kMarker) ++i;  // fill bytes
+    if (i >= n) return false;
+    const uchar marker = p[i++];
+    if (marker == kEndOfImage) return true;
+    if (marker == 0x01 || isRestart(marker)) continue;  // markers without a length
+    if (i + 2 > n) return false;
+    const qint64 length = (qint64(p[i]) << 8) | p[i + 1];
+    if (length < 2 || i + length > n) return false;
+    i += length;
+    if (marker != kStartOfScan) continue;
+    // The coded data runs to the next marker that is neither a stuffed zero
+    // nor a restart.
+    while (true) {
+      i = nextFF(i);
+      if (i < 0 || i + 1 >= n) return false;
+      const uchar next = p[i + 1];
+      if (next == kStuffed || isRestart(next)) {
+        i += 2;
+      } else if (next == kMarker) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+  }
+}
+
+bool isCompleteJpeg(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  if (const uchar* mapped = file.map(0, file.size())) return reachesJpegEnd(mapped, file.size());
+  const QByteArray bytes = file.readAll();
+  return reachesJpegEnd(reinterpret_cast<const uchar*>(bytes.constData()), bytes.size());
+}
+
+// The size to decode a picture stored as `stored` at, so that upright it
+// fits the box: a quarter-turned picture is fitted turned.
+QSize decodeTarget(QSize stored, QImageIOHandler::Transformations transformation, int box) {
+  const bool turned = transformation.testFlag(QImageIOHandler::TransformationRotate90);
+  const QSize fit = fitInto(turned ? stored.transposed() : stored, box);
+  return turned ? fit.transposed() : fit;
+}
+
+// The pixels a decoder allocates. A JPEG is decoded in eighths of its size,
+// the nearest at or above the target; other scaling decoders decode at the
+// target; the rest decode the whole picture.
+QSize decodedSize(const QByteArray& format, QSize stored, std::optional<QSize> target) {
+  if (!target) return stored;
+  if (format != "jpeg") return *target;
+  const double factor = std::min(double(stored.width()) / target->width(), double(stored.height()) / target->height());
+  const int eighths = std::clamp(int(std::ceil(8 / factor)), 1, 8);
+  return QSize((stored.width() * eighths + 7) / 8, (stored.height() * eighths + 7) / 8);
+}
+
+bool exceedsAllocationLimit(QSize decoded) {
+  constexpr qint64 kBytesPerPixel = 4;
+  constexpr qint64 kMegabyte = 1024 * 1024;
+  const qint64 limit = qint64(QImageReader::allocationLimit()) * kMegabyte;
+  return limit > 0 && qint64(decoded.width()) * decoded.height() * kBytesPerPixel > limit;
+}
+
+[[noreturn]] void refuse(PhotoFailure reason, const QString& path, const QString& detail) {
+  throw PhotoPipelineError((path + ": " + detail).toStdString(), reason);
+}
+
+// EXIF orientation applied, so a portrait phone photo stays upright; decoded
+// at the size that fits `box`, so a large photo is never held whole.
+QImage readOriented(const QString& path, int box) {
+  const QFileInfo info(path);
+  if (!info.isFile()) refuse(PhotoFailure::unreadable, path, QStringLiteral("no such file"));
+  if (info.size() == 0) refuse(PhotoFailure::empty, path, QStringLiteral("the file is empty"));
   QImageReader reader(path);
   reader.setAutoTransform(true);
+  if (!reader.canRead()) refuse(PhotoFailure::notAnImage, path, reader.errorString());
+  const QByteArray format = reader.format();
+  if (format == "jpeg" && !isCompleteJpeg(path)) refuse(PhotoFailure::truncated, path, QStringLiteral("cut off"));
+  const QSize stored = reader.size();
+  std::optional<QSize> target;
+  if (stored.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    const QSize wanted = decodeTarget(stored, reader.transformation(), box);
+    if (wanted != stored) target = wanted;
+  }
+  if (target) reader.setScaledSize(*target);
   QImage image = reader.read();
-  if (image.isNull()) throw PhotoPipelineError(("cannot read " + path + ": " + reader.errorString()).toStdString());
-  return image;
+  if (!image.isNull()) return image;
+  if (stored.isValid() && exceedsAllocationLimit(decodedSize(format, stored, target))) {
+    refuse(PhotoFailure::tooLarge, path, QStringLiteral("%1x%2 pixels").arg(stored.width()).arg(stored.height()));
+  }
+  refuse(PhotoFailure::unreadable, path, reader.errorString());
 }
 
 // JPEG has no alpha: transparent parts (PDF pages, PNGs) become white, not black.
@@ -50,18 +160,58 @@ QImage fitted(const QImage& image, int box) {
   return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// Written through a save file, so a failed write leaves no partial picture.
+// Encoded in memory, then written whole through a save file: a failed write
+// leaves no partial picture, and a full disk is told apart.
 void writeImage(const QImage& image, const QString& path, const char* format, int quality) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw PhotoPipelineError(("cannot write " + path).toStdString());
-  QImageWriter writer(&file, format);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
   writer.setQuality(quality);
-  if (!writer.write(image) || !file.commit()) {
+  if (!writer.write(image)) {
     throw PhotoPipelineError(("cannot encode " + path + ": " + writer.errorString()).toStdString());
   }
+  writeFileReplacing(path, bytes);
 }
 
 }  // namespace
+
+QString photoFailureLabel(PhotoFailure failure) {
+  switch (failure) {
+    case PhotoFailure::none: return {};
+    case PhotoFailure::tooLarge: return QStringLiteral("Too large");
+    case PhotoFailure::empty: return QStringLiteral("Empty file");
+    case PhotoFailure::notAnImage: return QStringLiteral("Not an image");
+    case PhotoFailure::truncated: return QStringLiteral("Incomplete");
+    case PhotoFailure::diskFull: return QStringLiteral("Disk full");
+    case PhotoFailure::unreadable: break;
+  }
+  return QStringLiteral("Unreadable");
+}
+
+QString photoFailureMessage(PhotoFailure failure) {
+  switch (failure) {
+    case PhotoFailure::none: return {};
+    case PhotoFailure::tooLarge: return QStringLiteral("The picture is too large to attach.");
+    case PhotoFailure::empty: return QStringLiteral("The file is empty.");
+    case PhotoFailure::notAnImage: return QStringLiteral("The file is not an image.");
+    case PhotoFailure::truncated: return QStringLiteral("The picture is incomplete: the file was cut off.");
+    case PhotoFailure::diskFull: return QString::fromUtf8(kDiskFullMessage);
+    case PhotoFailure::unreadable: break;
+  }
+  return QStringLiteral("The picture could not be read.");
+}
+
+PhotoFailure photoFailureOf(std::exception_ptr error) {
+  if (isDiskFull(error)) return PhotoFailure::diskFull;
+  try {
+    std::rethrow_exception(error);
+  } catch (const PhotoPipelineError& e) {
+    return e.reason();
+  } catch (...) {
+    return PhotoFailure::unreadable;
+  }
+}
 
 QSize fitInto(QSize size, int box) {
   if (size.width() <= box && size.height() <= box) return size;
@@ -77,13 +227,19 @@ StagedPhoto compressPhotoNow(const QString& source, const QString& stagingFolder
   StagedPhoto staged{stagedName(stagingFolder, ".jpg"), stagedName(stagingFolder, ".webp")};
   QElapsedTimer timer;
   timer.start();
-  writeImage(onWhite(fitted(readOriented(source), PhotoLimits::kImageBox)), staged.imagePath, "jpg",
-             PhotoLimits::kQuality);
+  writeImage(onWhite(fitted(readOriented(source, PhotoLimits::kImageBox), PhotoLimits::kImageBox)),
+             staged.imagePath, "jpg", PhotoLimits::kQuality);
   qCDebug(logSync).noquote() << "Converted image in " + QString::number(timer.elapsed()) + " ms";
   timer.restart();
-  // From the reduced JPEG: far less to decode than the picked file.
-  writeImage(fitted(readOriented(staged.imagePath), PhotoLimits::kThumbnailBox), staged.thumbnailPath, "webp",
-             PhotoLimits::kQuality);
+  try {
+    // From the reduced JPEG: far less to decode than the picked file.
+    writeImage(fitted(readOriented(staged.imagePath, PhotoLimits::kThumbnailBox), PhotoLimits::kThumbnailBox),
+               staged.thumbnailPath, "webp", PhotoLimits::kQuality);
+  } catch (...) {
+    // A picture without its thumbnail is of no use: nothing half made stays.
+    QFile::remove(staged.imagePath);
+    throw;
+  }
   qCDebug(logSync).noquote() << "Converted thumbnail in " + QString::number(timer.elapsed()) + " ms";
   return staged;
 }
@@ -109,22 +265,9 @@ QStringList convertPdfPagesNow(const QString& pdf, const QString& stagingFolder)
 }
 
 QCoro::Task<StagedPhoto> compressPhoto(QString source, QString stagingFolder) {
-  // The failure travels back as text: exceptions do not cross QFuture cleanly.
-  struct Outcome {
-    StagedPhoto staged;
-    QString error;
-  };
-  auto compress = [source, stagingFolder]() -> Outcome {
-    try {
-      return {compressPhotoNow(source, stagingFolder), {}};
-    } catch (const std::exception& error) {
-      return {{}, QString::fromUtf8(error.what())};
-    }
-  };
-  auto future = QtConcurrent::run(compress);
-  const Outcome outcome = co_await std::move(future);
-  if (!outcome.error.isEmpty()) throw PhotoPipelineError(outcome.error.toStdString());
-  co_return outcome.staged;
+  auto compressing =
+      computeInBackground<StagedPhoto>([source, stagingFolder] { return compressPhotoNow(source, stagingFolder); });
+  co_return co_await std::move(compressing);
 }
 
 QCoro::Task<QStringList> getConvertedPdfPages(QString pdf, QString stagingFolder) {

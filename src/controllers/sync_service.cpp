@@ -14,6 +14,7 @@
 #include "controllers/sync_stream.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/disk_full.h"
 #include "core/hourly_scheduler.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
@@ -113,6 +114,12 @@ QCoro::Task<> SyncService::trySync() {
   if (!alive) co_return;
   isSyncing_ = false;
   qCDebug(logSync) << "Finish sync...";
+  // A full disk ends the attempt cleanly: nothing was committed, the user is
+  // told, and the next attempt starts over once there is room.
+  if (isDiskFull(failure)) {
+    DiskFullNotices::instance().post(QStringLiteral("Sync"), failure);
+    co_return;
+  }
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -176,12 +183,14 @@ QCoro::Task<> SyncService::fetchAndSyncData() {
   inFlight_ = {};
   // A failed call breaks the body off, so its error is the one to tell,
   // unless the call ended because the decoding stopped first; a failed write
-  // stops the decoding, so its error comes before the decoding's.
+  // stops the decoding, so its error comes before the decoding's. A full disk
+  // is told whatever the call made of the stopped reading.
   const bool callEndedByReader = body->readerGaveUp() && (writeFailure || decodeFailure);
-  std::exception_ptr failure = fetchFailure && !callEndedByReader ? fetchFailure
-                               : writeFailure                     ? writeFailure
-                               : decodeFailure                    ? decodeFailure
-                                                                  : fetchFailure;
+  std::exception_ptr failure = isDiskFull(writeFailure)               ? writeFailure
+                               : fetchFailure && !callEndedByReader ? fetchFailure
+                               : writeFailure                       ? writeFailure
+                               : decodeFailure                      ? decodeFailure
+                                                                    : fetchFailure;
   if (failure) {
     releaseInBackground(std::move(answer));
     std::rethrow_exception(failure);

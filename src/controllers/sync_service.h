@@ -57,7 +57,8 @@ class SyncService : public QObject, public SyncRunner {
   // One guarded attempt: nothing while nobody is signed in, while an attempt
   // runs, or within 10 whole seconds of the start of the last attempt that
   // ran. Fails with the fetch's or the database's error once the attempt is
-  // over; the download run it starts is not awaited.
+  // over, but for a full disk, which it tells the user of (DiskFullNotices);
+  // the download run it starts is not awaited.
   QCoro::Task<> trySync() override;
   // Measured on the monotonic clock, so setting the wall clock does not
   // stop the attempts.

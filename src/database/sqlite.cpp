@@ -1,5 +1,6 @@
 #include "database/sqlite.h"
 
+#include "core/disk_full.h"
 #include "core/logging.h"
 
 #include <sqlite3.h>
@@ -33,6 +34,13 @@ SqliteError errorOf(sqlite3* db, int rc, const QString& sql) {
   const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
   return SqliteError(rc & 0xff, extended, message, sql);
 }
+
+// A full disk (or a file at its size limit) is told apart from every other
+// failure: the callers stop and tell the user instead of reporting a fault.
+[[noreturn]] void throwError(const SqliteError& error) {
+  if (error.code() == SQLITE_FULL) throw DiskFullError(error.what());
+  throw error;
+}
 }  // namespace
 
 SqliteError::SqliteError(int code, int extendedCode, const QString& message, const QString& sql)
@@ -63,7 +71,7 @@ Statement::~Statement() {
   if (stmt_) sqlite3_finalize(stmt_);
 }
 
-void Statement::fail(int rc) const { throw errorOf(db_, rc, sql_); }
+void Statement::fail(int rc) const { throwError(errorOf(db_, rc, sql_)); }
 
 int Statement::parameterCount() const { return sqlite3_bind_parameter_count(stmt_); }
 
@@ -113,7 +121,7 @@ bool Statement::step() {
   // Reset first so the statement does not keep a transaction open, then report.
   const SqliteError error = errorOf(db_, rc, sql_);
   sqlite3_reset(stmt_);
-  throw error;
+  throwError(error);
 }
 
 void Statement::run() {
@@ -183,7 +191,7 @@ Connection Connection::open(const QString& path) {
   if (rc != SQLITE_OK) {
     SqliteError error = errorOf(c.db_, rc, {});
     c.close();
-    throw error;
+    throwError(error);
   }
   sqlite3_extended_result_codes(c.db_, 1);
   // Another reader of the file (a snapshot, a backup tool) makes a write wait
@@ -198,7 +206,7 @@ Statement Connection::prepare(const QString& sql) const {
                                       SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
   if (rc != SQLITE_OK) {
     if (stmt) sqlite3_finalize(stmt);
-    throw errorOf(db_, rc, sql);
+    throwError(errorOf(db_, rc, sql));
   }
   return Statement(db_, stmt, sql);
 }
@@ -210,7 +218,7 @@ void Connection::exec(const QString& sql) const {
   if (rc != SQLITE_OK) {
     const QString detail = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
     sqlite3_free(message);
-    throw SqliteError(rc & 0xff, sqlite3_extended_errcode(db_), detail, sql);
+    throwError(SqliteError(rc & 0xff, sqlite3_extended_errcode(db_), detail, sql));
   }
 }
 

@@ -17,7 +17,8 @@ struct sqlite3_stmt;
 
 namespace veltrix::db {
 
-// Raised for every failure reported by SQLite.
+// Raised for every failure reported by SQLite but a full disk (SQLITE_FULL),
+// which is a DiskFullError (core/disk_full.h).
 class SqliteError : public std::runtime_error {
  public:
   SqliteError(int code, int extendedCode, const QString& message, const QString& sql = {});

@@ -1,5 +1,7 @@
 #include "platform/crash_reporter.h"
 
+#include "core/disk_full.h"
+
 #include <QDateTime>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -16,6 +18,8 @@
 namespace veltrix {
 
 bool shouldSendError(std::exception_ptr error, const std::function<bool(std::exception_ptr)>& isNetworkFailure) {
+  // A full disk is the machine's state, not a fault of the program.
+  if (isDiskFull(error)) return false;
   if (!isNetworkFailure) return true;
   try {
     return !isNetworkFailure(error);

@@ -1,6 +1,7 @@
 #pragma once
 // Crash reports: errors that nobody caught are sent to the crash-report
-// service, named with the signed-in user, except network failures. Off
+// service, named with the signed-in user, except network failures and a full
+// disk. Off
 // unless a report address is configured.
 
 #include <QObject>
@@ -29,7 +30,7 @@ struct CrashReporterOptions {
   std::function<bool(std::exception_ptr)> isNetworkFailure;
 };
 
-// The event filter: false (drop) for network failures; a filter that itself
+// The event filter: false (drop) for network failures and a full disk; a filter that itself
 // fails lets the event through.
 bool shouldSendError(std::exception_ptr error, const std::function<bool(std::exception_ptr)>& isNetworkFailure);
 

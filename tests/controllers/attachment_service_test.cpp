@@ -7,14 +7,17 @@
 #include "controllers/thumbnail_archive.h"
 
 #include "core/async.h"
+#include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "database/app_paths.h"
+#include "harness/small_file_system.h"
 #include "sync_fixture.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTcpServer>
 
 #include <quazip/quazip.h>
@@ -305,6 +308,44 @@ TEST_F(AttachmentServiceTest, AnAnswerThatIsNoArchiveFailsTheRun) {
   service.on("GET", QStringLiteral("/jobsite/note/thumbnails"), FakeResponse::empty());
   run();
   EXPECT_EQ(thumbnailRequests().size(), 2);
+}
+
+// The thumbnails' folder on a real file system with no room left: the run
+// ends cleanly and tells the user once, nothing reaches the uncaught-error
+// handler (nor the crash reports), nothing half-written stays, and a run
+// after room returned fetches them.
+TEST_F(AttachmentServiceTest, AFullDiskEndsTheThumbnailRunAndALaterRunFetchesThem) {
+  test::SmallFileSystem disk(256 * 1024);
+  if (!disk.isMounted()) GTEST_SKIP() << "no right to mount a small file system here";
+  ASSERT_TRUE(QFile::link(disk.path(), tempFile(QStringLiteral("thumbs"))));
+  for (const char* id : {"T1", "T2"}) addAttachment(id, 1, 0);
+  service.on("GET", QStringLiteral("/jobsite/note/thumbnails"),
+             FakeResponse::bytes(zipOf({{"T1", QByteArray(20000, '1')}, {"T2", QByteArray(20000, '2')}}),
+                                 "application/zip"));
+  int uncaught = 0;
+  const auto previousHandler = setUncaughtErrorHandler([&uncaught](std::exception_ptr) { ++uncaught; });
+  clock->advanceMillis(DiskFullNotices::kRepeatMillis);
+  QSignalSpy told(&DiskFullNotices::instance(), &DiskFullNotices::posted);
+  disk.fill();
+
+  attachments->startForErroredAttachments();
+  ASSERT_TRUE(waitUntil([&] { return thumbnailRequests().size() == 1 && !attachments->isDownloading(); }));
+  settle();
+  EXPECT_EQ(told.size(), 1);
+  EXPECT_EQ(uncaught, 0);
+  for (const char* id : {"T1", "T2"}) EXPECT_EQ(thumbnailStatusOf(id), 0) << id;
+  // No thumbnail and no temporary file: only the filler.
+  QStringList left;
+  QDirIterator files(disk.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (files.hasNext()) left << QDir(disk.path()).relativeFilePath(files.next());
+  EXPECT_EQ(left, QStringList{QStringLiteral(".filler")});
+  EXPECT_EQ(attachments->downloadPhase.get(), QString());
+
+  disk.free();
+  run();
+  EXPECT_EQ(readFile(thumbnailPath("T1")), QByteArray(20000, '1'));
+  for (const char* id : {"T1", "T2"}) EXPECT_EQ(thumbnailStatusOf(id), 4) << id;
+  setUncaughtErrorHandler(previousHandler);
 }
 
 TEST_F(AttachmentServiceTest, ThumbnailsBehindABatchTheServiceHasNothingForAreStillFetched) {

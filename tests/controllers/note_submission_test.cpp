@@ -6,6 +6,7 @@
 #include "controllers/note_edit_controller.h"
 #include "controllers/note_submitter.h"
 #include "controllers/photo_pipeline.h"
+#include "core/disk_full.h"
 
 #include "database/app_paths.h"
 #include "model/job_site_note_create.h"
@@ -317,6 +318,36 @@ TEST_F(NoteSubmissionTest, AFailedSubmissionGivesTheEditorItsNoteBack) {
   EXPECT_TRUE(waitUntil([&] { return !notes->isSubmitting.get(); }));
   EXPECT_EQ(count("JobSiteNote"), 1);
   EXPECT_EQ(count("OutgoingItem", "outgoing_type = 2"), 1);
+}
+
+// A full database refuses the note as a whole with the plain message; room
+// again, the same note goes through.
+TEST_F(NoteSubmissionTest, AFullDiskRefusesTheNoteWithAPlainMessageAndWritesNothing) {
+  auto notes = editor();
+  QStringList names;
+  for (int i = 0; i < NoteEditController::kMaxAttachments; ++i) names << QStringLiteral("p%1.jpg").arg(i);
+  addPhotos(*notes, names, {64, 48});
+  const auto before = notes->attachments.get();
+  notes->setCurrentNoteText(QString(NoteEditController::kMaxNoteLength, QLatin1Char('n')));
+  QSignalSpy failed(notes.get(), &NoteEditController::submitFailed);
+  // No room for a single page more: twenty attachment rows and their uploads need several.
+  run(db->run<void>([](db::DbContext& c) {
+    db::Statement pages = c.connection().prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages.step());
+    c.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
+  }));
+  run(notes->submitNote(false));
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_EQ(failed[0][0].toString(), QString::fromUtf8(kDiskFullMessage));
+  EXPECT_EQ(notes->attachments.get(), before);
+  for (const auto& a : before) EXPECT_TRUE(QFile::exists(a.imagePath)) << "staged file back in place";
+  EXPECT_EQ(count("JobSiteNote"), 0);
+  EXPECT_EQ(count("JobSiteNoteAttachment"), 0);
+  EXPECT_EQ(count("OutgoingItem"), 0);
+
+  run(db->run<void>([](db::DbContext& c) { c.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
+  run(notes->submitNote(false));
+  EXPECT_EQ(count("JobSiteNoteAttachment"), NoteEditController::kMaxAttachments);
 }
 
 TEST_F(NoteSubmissionTest, AGivenUpNoteCanBeSentAgainOrRemoved) {

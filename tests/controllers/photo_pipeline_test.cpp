@@ -1,9 +1,12 @@
 // The photo pipeline on real files: picture sizes and formats, the EXIF
-// orientation, fresh staged names, and PDF pages rendered on white, all of
-// a document's pages or none.
+// orientation, camera-sized photos decoded within Qt's allocation limit,
+// the reason a picture is refused, a full staging disk, fresh staged names,
+// and PDF pages rendered on white, all of a document's pages or none.
 
 #include "controllers/photo_pipeline.h"
 
+#include "core/disk_full.h"
+#include "harness/small_file_system.h"
 #include "harness/test_support.h"
 #include "photo_samples.h"
 
@@ -13,6 +16,8 @@
 #include <QImageReader>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace veltrix {
 namespace {
@@ -108,16 +113,108 @@ TEST_F(PhotoPipelineTest, TransparentPicturesAreFlattenedOnWhite) {
   EXPECT_GT(pixel.lightness(), 240);
 }
 
-TEST_F(PhotoPipelineTest, UnreadablePicturesFail) {
-  const QString broken = tempFile(QStringLiteral("broken.jpg"));
-  QFile file(broken);
+// Phones and cameras take photos far above Qt's 128 MB image limit; each is
+// decoded at the size the box needs, never whole.
+TEST_F(PhotoPipelineTest, CameraSizedPhotosAreDecodedAtTheSizeTheyNeed) {
+  QImageReader::setAllocationLimit(128);
+  const std::vector<SizeCase> cases{
+      {{8000, 6000}, 0, {2160, 1620}, {160, 120}},
+      {{12000, 9000}, 0, {2160, 1620}, {160, 120}},
+      {{12000, 9000}, 6, {1620, 2160}, {120, 160}},
+      {{6000, 8000}, 8, {2160, 1620}, {160, 120}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1x%2 orientation %3").arg(c.source.width()).arg(c.source.height()).arg(c.orientation).toStdString());
+    const QString source = tempFile(QStringLiteral("camera.jpg"));
+    test::writeLargeTestJpeg(source, c.source, c.orientation, Qt::red, Qt::blue);
+    const StagedPhoto photo = runTask(compressPhoto(source, staging));
+    QImage image(photo.imagePath);
+    ASSERT_EQ(image.size(), c.image);
+    EXPECT_EQ(sizeOf(photo.thumbnailPath), c.thumbnail);
+    // Left red, right blue as stored: orientation 6 puts red on top, 8 at the bottom.
+    const QPoint first = c.orientation == 0 ? QPoint(20, c.image.height() / 2)
+                         : c.orientation == 6 ? QPoint(c.image.width() / 2, 20)
+                                              : QPoint(c.image.width() / 2, c.image.height() - 20);
+    const QColor red = image.pixelColor(first);
+    EXPECT_GT(red.red(), 200);
+    EXPECT_LT(red.blue(), 60);
+  }
+}
+
+struct RefusalCase {
+  const char* name;
+  std::function<void(const QString&)> write;
+  PhotoFailure reason;
+};
+
+void writeText(const QString& path, const QByteArray& text) {
+  QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("not a picture");
-  file.close();
-  for (const QString& source : {broken, tempFile(QStringLiteral("missing.jpg"))}) {
-    EXPECT_THROW(runTask(compressPhoto(source, staging)), PhotoPipelineError) << source.toStdString();
+  file.write(text);
+}
+
+// A copy or download cut short: the decoder alone shows it as a picture
+// whose lower part is grey.
+void writeCutJpeg(const QString& path) {
+  test::writeTestJpeg(path, {600, 400});
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.resize(file.size() * 6 / 10));
+}
+
+TEST_F(PhotoPipelineTest, ARefusedPictureSaysWhy) {
+  const std::vector<RefusalCase> cases{
+      {"empty file", [](const QString& p) { writeText(p, {}); }, PhotoFailure::empty},
+      {"text", [](const QString& p) { writeText(p, "not a picture"); }, PhotoFailure::notAnImage},
+      {"cut-off JPEG", writeCutJpeg, PhotoFailure::truncated},
+      {"beyond any limit", [](const QString& p) { test::writeJpegClaimingSize(p, {60000, 60000}); },
+       PhotoFailure::tooLarge},
+      {"missing", [](const QString&) {}, PhotoFailure::unreadable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString source = tempFile(QStringLiteral("%1.jpg").arg(QLatin1String(c.name)));
+    c.write(source);
+    try {
+      runTask(compressPhoto(source, staging));
+      ADD_FAILURE() << "accepted";
+    } catch (const PhotoPipelineError& error) {
+      EXPECT_EQ(error.reason(), c.reason) << error.what();
+      EXPECT_EQ(photoFailureOf(std::current_exception()), c.reason);
+    }
+    EXPECT_FALSE(photoFailureLabel(c.reason).isEmpty());
+    EXPECT_FALSE(photoFailureMessage(c.reason).isEmpty());
   }
   EXPECT_TRUE(staged().isEmpty());
+}
+
+TEST_F(PhotoPipelineTest, AJpegWithDataAfterItsEndIsWhole) {
+  // Phones append a motion clip after the picture's end marker.
+  const QString source = tempFile(QStringLiteral("motion.jpg"));
+  test::writeTestJpeg(source, {300, 200});
+  QFile file(source);
+  ASSERT_TRUE(file.open(QIODevice::Append));
+  file.write(QByteArray(5000, '\xda') + QByteArray("\xff\xda\x00\x08", 4));
+  file.close();
+  EXPECT_EQ(sizeOf(runTask(compressPhoto(source, staging)).imagePath), QSize(300, 200));
+}
+
+TEST_F(PhotoPipelineTest, AFullStagingDiskIsToldAndLeavesNothing) {
+  test::SmallFileSystem disk(256 * 1024);
+  if (!disk.isMounted()) GTEST_SKIP() << "no right to mount a small file system here";
+  const QString source = tempFile(QStringLiteral("picked.jpg"));
+  test::writeTestJpeg(source, {1200, 900});
+  disk.fill();
+  try {
+    runTask(compressPhoto(source, disk.path()));
+    ADD_FAILURE() << "written on a full disk";
+  } catch (const DiskFullError&) {
+    EXPECT_EQ(photoFailureOf(std::current_exception()), PhotoFailure::diskFull);
+  }
+  EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);  // the filler alone
+  disk.free();
+  const StagedPhoto photo = runTask(compressPhoto(source, disk.path()));
+  EXPECT_TRUE(QFileInfo(photo.imagePath).size() > 0);
 }
 
 struct PdfCase {

@@ -16,6 +16,13 @@ namespace veltrix::test {
 // (1-8) an EXIF APP1 segment carrying that orientation is written.
 void writeTestJpeg(const QString& path, QSize size, int exifOrientation = 0, QColor left = Qt::red,
                    QColor right = Qt::blue);
+// The same picture at camera sizes, written straight as JPEG data (every 8x8
+// block one flat colour) without a picture of that size in memory: a
+// 12000x9000 file takes milliseconds and about 2 MB.
+void writeLargeTestJpeg(const QString& path, QSize size, int exifOrientation = 0, QColor left = Qt::red,
+                        QColor right = Qt::blue);
+// A small JPEG whose header claims `claimed` pixels.
+void writeJpegClaimingSize(const QString& path, QSize claimed);
 // A PNG of `size` in one colour.
 void writeTestPng(const QString& path, QSize size, QColor colour = Qt::darkGreen);
 // A PDF with one page per entry (size in points), each with a line of text.

@@ -2,6 +2,7 @@
 
 #include "controllers/sync_service.h"
 
+#include "core/disk_full.h"
 #include "core/settings_store.h"
 #include "database/app_paths.h"
 #include "sync_fixture.h"
@@ -224,28 +225,61 @@ TEST_F(SyncServiceTest, APhotosOldNameStaysWhileTheLotsMoveIsNotStored) {
   EXPECT_TRUE(QFile::exists(db::getThumbnailPath("L1b", "N1", "A1")));
 }
 
-TEST_F(SyncServiceTest, AFullDiskFailsTheResultKeepsThePreviousStateAndTheNextAttemptStoresIt) {
-  syncInitial();
-  // No room for a single page more.
-  runTask(db->run<void>([](db::DbContext& c) {
-    db::Statement pages = c.connection().prepare(QStringLiteral("PRAGMA page_count"));
-    ASSERT_TRUE(pages.step());
-    c.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
-  }));
+// A full disk is no fault: the attempt ends cleanly without committing, the
+// user is told once, nothing reaches the uncaught-error handler (nor the crash
+// reports), and the next attempt after room returns stores the result.
+TEST_F(SyncServiceTest, AFullDiskEndsTheAttemptCleanlyAndTheNextOneStoresTheResult) {
   std::vector<Json> lots;
   for (int i = 0; i < 300; ++i) lots.push_back(lot("M" + std::to_string(i), 3, 2, "m" + std::to_string(i)));
-  const std::string delta = answer({result("delta", kT1, {8}, {{"job_sites", lots}})});
-  answerNext(delta);
-  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("full"));
-  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
-  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
-  EXPECT_EQ(acks(1), QList<QByteArray>{"[5]"});
+  struct Case {
+    const char* name;
+    std::string answer;
+    std::int64_t lotsAfter;
+  };
+  const std::vector<Case> cases{
+      {"delta", answer({result("delta", kT1, {8}, {{"job_sites", lots}})}), 302},
+      // The streamed first result of an answer: its COMMIT finds no room.
+      {"initial", answer({result("initial", kT1, {8}, {{"markets", {market(1)}}, {"accounts", {account(2, 1)}},
+                                                        {"communities", {community(3, 1)}}, {"job_sites", lots}})}),
+       300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    syncInitial();
+    int uncaught = 0;
+    const auto previousHandler = setUncaughtErrorHandler([&uncaught](std::exception_ptr) { ++uncaught; });
+    int told = 0;
+    clock->advanceMillis(DiskFullNotices::kRepeatMillis);
+    const auto connection = QObject::connect(&DiskFullNotices::instance(), &DiskFullNotices::posted,
+                                             [&told](const QString& message) {
+                                               EXPECT_EQ(message, QString::fromUtf8(kDiskFullMessage));
+                                               ++told;
+                                             });
+    // No room for a single page more.
+    runTask(db->run<void>([](db::DbContext& context) {
+      db::Statement pages = context.connection().prepare(QStringLiteral("PRAGMA page_count"));
+      ASSERT_TRUE(pages.step());
+      context.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
+    }));
+    answerNext(c.answer);
+    EXPECT_EQ(syncFailure(), "(no failure)");
+    EXPECT_EQ(told, 1);
+    EXPECT_FALSE(sync->isSyncing());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
+    EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
 
-  runTask(db->run<void>([](db::DbContext& c) { c.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
-  answerNext(delta);
-  syncNow();
-  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 302);
-  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
+    runTask(db->run<void>([](db::DbContext& context) {
+      context.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    }));
+    answerNext(c.answer);
+    syncNow();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), c.lotsAfter);
+    EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
+    settle();
+    EXPECT_EQ(uncaught, 0);
+    QObject::disconnect(connection);
+    setUncaughtErrorHandler(previousHandler);
+  }
 }
 
 TEST_F(SyncServiceTest, AStoredServerTimeIsOnDiskWhenTheAttemptEnds) {

@@ -3,6 +3,7 @@
 // leave a transaction open. A failed transaction must leave nothing behind
 // for the next one to commit.
 
+#include "core/disk_full.h"
 #include "database/database.h"
 #include "database/query.h"
 
@@ -141,12 +142,8 @@ TEST_F(DatabaseFaultTest, AFullFileFailsTheWriteKeepsWhatWasThereAndWorksOnceThe
     c.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(st.columnInt(0)));
   }));
   const QString large(64 * 1024, QLatin1Char('x'));
-  try {
-    insert(2, large);
-    FAIL() << "a write past the size limit went through";
-  } catch (const SqliteError& e) {
-    EXPECT_EQ(e.code(), SQLITE_FULL);
-  }
+  // SQLite's "full" is the program's one error for a full disk.
+  EXPECT_THROW(insert(2, large), DiskFullError);
   EXPECT_EQ(count(), 1);
 
   runTask(db->run<void>([](DbContext& c) { c.connection().exec(QStringLiteral("PRAGMA max_page_count = 1000000")); }));

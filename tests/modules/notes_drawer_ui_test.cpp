@@ -85,6 +85,9 @@ TEST_F(NotesUiTest, Screenshots) {
     staged << tempFile(QStringLiteral("staged%1.jpg").arg(i));
     writeTestJpeg(staged.back(), {640, 480}, 0, QColor(0x1e, 0x88, 0xe5), QColor(0xe5, 0x39, 0x35 + i * 40));
   }
+  // A picture that cannot be used shows its reason on the tile.
+  staged << tempFile(QStringLiteral("notes.jpg"));
+  QFile(staged.back()).open(QIODevice::WriteOnly);
   auto& store = locator().emplace<AttachmentService>();
   store.onInit();
   struct Size {
@@ -206,6 +209,51 @@ TEST_F(NotesUiTest, StagedAttachmentsCarryARoundRemoveButton) {
   QTest::mouseClick(strip->removeButton(QStringLiteral("failed")), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return editor.attachments.get().size() == 1; }));
   EXPECT_EQ(editor.attachments.get()[0].id, QStringLiteral("busy"));
+}
+
+// Pictures that cannot be used say why on their tile and in its name; a
+// cut-off JPEG is one of them rather than a grey picture.
+TEST_F(NotesUiTest, AFailedPhotoTileSaysWhy) {
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  auto& editor = page->editor();
+  const QString empty = tempFile(QStringLiteral("empty.jpg"));
+  const QString text = tempFile(QStringLiteral("notes.jpg"));
+  const QString cut = tempFile(QStringLiteral("cut.jpg"));
+  const QString huge = tempFile(QStringLiteral("huge.jpg"));
+  QFile(empty).open(QIODevice::WriteOnly);
+  QFile textFile(text);
+  ASSERT_TRUE(textFile.open(QIODevice::WriteOnly));
+  textFile.write("meeting notes");
+  textFile.close();
+  writeTestJpeg(cut, {600, 400});
+  QFile cutFile(cut);
+  ASSERT_TRUE(cutFile.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(cutFile.resize(cutFile.size() / 2));
+  cutFile.close();
+  writeJpegClaimingSize(huge, {60000, 60000});
+  runTask(editor.addTempAttachments({empty, text, cut, huge}));
+  auto* strip = page->composer()->strip();
+  settle(drawer.get());
+  const std::vector<PhotoFailure> expected{PhotoFailure::empty, PhotoFailure::notAnImage, PhotoFailure::truncated,
+                                           PhotoFailure::tooLarge};
+  std::vector<QImage> tiles;
+  for (int row = 0; row < int(expected.size()); ++row) {
+    SCOPED_TRACE(row);
+    const auto& a = editor.attachments.get()[std::size_t(row)];
+    EXPECT_TRUE(a.isFailed);
+    EXPECT_EQ(a.failure, expected[std::size_t(row)]);
+    const QModelIndex index = strip->stripModel()->index(row);
+    const QString name = index.data(Qt::AccessibleTextRole).toString();
+    EXPECT_THAT(name.toStdString(), ::testing::HasSubstr(photoFailureMessage(a.failure).toStdString()));
+    EXPECT_THAT(name.toStdString(), ::testing::HasSubstr(QStringLiteral("Photo %1, failed").arg(row + 1).toStdString()));
+    tiles.push_back(index.data(Qt::DecorationRole).value<QPixmap>().toImage());
+  }
+  // Each reason is drawn on its tile: no two tiles look alike.
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    for (std::size_t j = i + 1; j < tiles.size(); ++j) EXPECT_NE(tiles[i], tiles[j]) << i << " " << j;
+  EXPECT_FALSE(editor.isSubmitEnabled());
 }
 
 // The e-mail choice opens above its arrow, fading in, and sends the note

@@ -1,5 +1,7 @@
 #include "platform/crash_reporter.h"
 
+#include "core/disk_full.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -28,8 +30,10 @@ bool isNetworkDown(std::exception_ptr error) {
 
 std::exception_ptr errorOf(auto exception) { return std::make_exception_ptr(exception); }
 
-TEST(CrashReportFilter, DropsNetworkFailuresOnly) {
+TEST(CrashReportFilter, DropsNetworkFailuresAndAFullDiskOnly) {
   EXPECT_FALSE(shouldSendError(errorOf(NetworkDown()), isNetworkDown));
+  EXPECT_FALSE(shouldSendError(errorOf(DiskFullError("no room")), isNetworkDown));
+  EXPECT_FALSE(shouldSendError(errorOf(DiskFullError("no room")), {}));
   EXPECT_TRUE(shouldSendError(errorOf(std::runtime_error("bad json")), isNetworkDown));
   EXPECT_TRUE(shouldSendError(errorOf(NetworkDown()), {}));
   const auto throwingFilter = [](std::exception_ptr) -> bool { throw std::logic_error("filter broke"); };

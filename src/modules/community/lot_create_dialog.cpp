@@ -16,6 +16,7 @@
 
 #include "controllers/navigation_service.h"
 #include "core/async.h"
+#include "core/disk_full.h"
 #include "database/app_db.h"
 #include "database/sqlite.h"
 #include "helpers/helpers.h"
@@ -277,6 +278,8 @@ QCoro::Task<bool> LotCreateDialogController::saveLot() {
   } catch (const db::SqliteError& e) {
     state.errorText.set(e.extendedCode() == kUniqueFailed ? kFailureText + QStringLiteral(" Duplicate data.")
                                                           : kFailureText);
+  } catch (const DiskFullError&) {
+    state.errorText.set(QString::fromUtf8(kDiskFullMessage));
   } catch (const std::exception&) {
     state.errorText.set(kFailureText);
   }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/async.h"
+#include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
@@ -388,7 +389,7 @@ QCoro::Task<> LotDetailController::retryCreate() {
 
 void LotDetailController::queueFailed(const QString& what, std::exception_ptr error) {
   qCWarning(lcModules) << what << "of lot" << jobSiteIdExternal << "could not be queued:" << describeError(error);
-  saveError.set(QString::fromUtf8(kEditNotSavedMessage));
+  saveError.set(refusalMessage(error, QString::fromUtf8(kEditNotSavedMessage)));
   notifyLotChanged();
 }
 

@@ -9,6 +9,7 @@
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
 #include "core/clock.h"
+#include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
@@ -288,6 +289,7 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
   const auto alive = alive_;
   const auto rows = groups_.rows;
   const QString lotId = update.jobSiteIdExternal();
+  std::exception_ptr failure;
   try {
     if (!services_.dispatcher) throw std::logic_error("no outbox dispatcher");
     auto inserting = services_.dispatcher->insertOutgoingItem(update, lotId, EntityType::jobSite,
@@ -295,7 +297,8 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
     co_await std::move(inserting);
     co_return;
   } catch (...) {
-    qCWarning(lcModules) << "Lot update of" << lotId << "could not be queued:" << describeError(std::current_exception());
+    failure = std::current_exception();
+    qCWarning(lcModules) << "Lot update of" << lotId << "could not be queued:" << describeError(failure);
   }
   if (!*alive) co_return;
   // The row shows what the outbox holds again: the failed edit is dropped.
@@ -316,7 +319,7 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
       Q_EMIT lotChanged(lotIndex);
     }
   }
-  Q_EMIT editFailed(QString::fromUtf8(kEditNotSavedMessage));
+  Q_EMIT editFailed(refusalMessage(failure, QString::fromUtf8(kEditNotSavedMessage)));
 }
 
 }  // namespace veltrix

@@ -2,8 +2,10 @@
 
 #include "controllers/photo_pipeline.h"
 #include "core/async.h"
+#include "core/disk_full.h"
 #include "core/logging.h"
 #include "database/app_paths.h"
+#include "modules/modules_log.h"
 #include "modules/notes/new_note_controls.h"
 #include "modules/notes/note_card.h"
 #include "controllers/note_glyph_codes.h"
@@ -25,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -261,8 +264,18 @@ QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId) {
   auto asking = veltrixDialog<bool>({cancel, remove}, text, QStringLiteral("Delete Confirmation"));
   const std::optional<bool> confirmed = co_await std::move(asking);
   if (!self || !confirmed.value_or(false)) co_return;
-  auto deleting = notes_.deleteNote(noteId);
-  co_await std::move(deleting);
+  std::exception_ptr failure;
+  try {
+    auto deleting = notes_.deleteNote(noteId);
+    co_await std::move(deleting);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!failure || !self) co_return;
+  // Nothing was written: the note stays, and the user is told why.
+  qCWarning(lcModules).noquote() << "Note " + noteId + " not deleted: " + describeError(failure);
+  QMessageBox::warning(this, QStringLiteral("Note not deleted"),
+                       refusalMessage(failure, QStringLiteral("The note could not be deleted. Please try again.")));
 }
 
 QCoro::Task<> CategoryNotesPage::closePage() {

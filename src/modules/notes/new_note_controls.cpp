@@ -72,6 +72,29 @@ QIcon removeIcon() {
   return QIcon(turned);
 }
 
+// The warning and, under it, why the picture failed, in the largest size at
+// which the words fit the tile whole.
+void drawFailedTile(QPainter& painter, PhotoFailure failure, const ThemeData& theme) {
+  constexpr int kWarning = 22;
+  constexpr int kTop = 8;
+  constexpr int kInset = 3;
+  constexpr int kLargestText = 11;
+  constexpr int kSmallestText = 7;
+  const QPixmap warning = glyphPixmap(glyphs::warning, kEditOrange, kWarning);
+  painter.drawPixmap((kTile - warning.width()) / 2, kTop, warning);
+  const QRect room(kInset, kTop + kWarning + 2, kTile - 2 * kInset, kTile - kTop - kWarning - 2 - kInset);
+  const QString label = photoFailureLabel(failure);
+  const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+  QFont font = QApplication::font();
+  for (int size = kLargestText; size >= kSmallestText; --size) {
+    font.setPixelSize(size);
+    painter.setFont(font);
+    if (room.contains(painter.boundingRect(room, flags, label))) break;
+  }
+  painter.setPen(theme.bodyTextColor);
+  painter.drawText(room, flags, label);
+}
+
 QPixmap tileFor(const AttachmentImageModel& a) {
   const ThemeData& theme = GlobalTheme::theme();
   QPixmap pixmap(kTile, kTile);
@@ -81,8 +104,7 @@ QPixmap tileFor(const AttachmentImageModel& a) {
     const QPixmap busy = glyphPixmap(glyphs::hourglass, withOpacity(theme.primaryColor, 0.5), 25);
     painter.drawPixmap((kTile - busy.width()) / 2, (kTile - busy.height()) / 2, busy);
   } else if (a.isFailed) {
-    const QPixmap warning = glyphPixmap(glyphs::warning, kEditOrange, 25);
-    painter.drawPixmap((kTile - warning.width()) / 2, (kTile - warning.height()) / 2, warning);
+    drawFailedTile(painter, a.failure, theme);
   } else {
     const QImage image = QImageReader(a.thumbnailPath).read();
     if (!image.isNull()) {
@@ -133,7 +155,9 @@ QVariant AttachmentStripModel::data(const QModelIndex& index, int role) const {
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole:
       return a.isConverting ? QStringLiteral("Photo %1, converting").arg(index.row() + 1)
-             : a.isFailed   ? QStringLiteral("Photo %1, failed: press Delete to remove").arg(index.row() + 1)
+             : a.isFailed   ? QStringLiteral("Photo %1, failed. %2 Press Delete to remove")
+                                    .arg(index.row() + 1)
+                                    .arg(photoFailureMessage(a.failure))
                             : QStringLiteral("Photo %1: press Delete to remove").arg(index.row() + 1);
     case Qt::UserRole:
       return a.id;

@@ -1,0 +1,56 @@
+#include "core/disk_full.h"
+
+#include "core/async.h"
+#include "core/clock.h"
+#include "core/logging.h"
+
+namespace veltrix {
+
+bool isDiskFull(std::exception_ptr error) {
+  if (!error) return false;
+  try {
+    std::rethrow_exception(error);
+  } catch (const DiskFullError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+QString refusalMessage(std::exception_ptr error, const QString& fallback) {
+  return isDiskFull(error) ? QString::fromUtf8(kDiskFullMessage) : fallback;
+}
+
+bool isOutOfSpace(const QFileDevice& file) { return file.error() == QFileDevice::ResourceError; }
+
+void throwWriteFailure(const QFileDevice& file, const QString& what) {
+  const std::string text = ("Cannot write " + what + ": " + file.errorString()).toStdString();
+  if (isOutOfSpace(file)) throw DiskFullError(text);
+  throw FileWriteError(text);
+}
+
+void writeAll(QFileDevice& file, const QByteArray& bytes, const QString& what) {
+  qint64 written = 0;
+  while (written < bytes.size()) {
+    // A write cut short by a full disk returns what fitted; the next one
+    // fails with the device's reason.
+    const qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+    if (n <= 0) throwWriteFailure(file, what);
+    written += n;
+  }
+}
+
+DiskFullNotices& DiskFullNotices::instance() {
+  static DiskFullNotices notices;
+  return notices;
+}
+
+void DiskFullNotices::post(const QString& where, std::exception_ptr error) {
+  qCWarning(logCore).noquote() << where + ": the disk is full:" << describeError(error);
+  const std::int64_t now = Clock::current().monotonicMillis();
+  if (lastPosted_ && now - *lastPosted_ < kRepeatMillis) return;
+  lastPosted_ = now;
+  Q_EMIT posted(QString::fromUtf8(kDiskFullMessage));
+}
+
+}  // namespace veltrix

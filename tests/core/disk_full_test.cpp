@@ -1,0 +1,63 @@
+// A full disk recognised as one error: a real device with no room
+// (/dev/full), a file that cannot be written for another reason, and what a
+// refused edit tells the user.
+
+#include "core/disk_full.h"
+
+#include "core/clock.h"
+#include "harness/test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace veltrix {
+namespace {
+
+TEST(DiskFull, AWriteWithNoRoomIsADiskFullError) {
+  QFile full(QStringLiteral("/dev/full"));
+  if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) GTEST_SKIP() << "no /dev/full here";
+  EXPECT_THROW(writeAll(full, QByteArray(10000, 'x'), QStringLiteral("/dev/full")), DiskFullError);
+}
+
+TEST(DiskFull, OtherWriteFailuresAreNot) {
+  QTemporaryDir dir;
+  QFile readOnly(dir.filePath(QStringLiteral("r")));
+  ASSERT_TRUE(readOnly.open(QIODevice::WriteOnly));
+  readOnly.close();
+  ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+  try {
+    writeAll(readOnly, "x", readOnly.fileName());
+    FAIL() << "written to a file open for reading";
+  } catch (const FileWriteError& error) {
+    EXPECT_FALSE(isDiskFull(std::current_exception())) << error.what();
+  }
+}
+
+TEST(DiskFull, ARefusedEditTellsAFullDiskApart) {
+  const QString fallback = QStringLiteral("The change could not be saved. Please try again.");
+  EXPECT_EQ(refusalMessage(std::make_exception_ptr(DiskFullError("no room")), fallback),
+            QString::fromUtf8(kDiskFullMessage));
+  EXPECT_EQ(refusalMessage(std::make_exception_ptr(std::runtime_error("locked")), fallback), fallback);
+  EXPECT_EQ(refusalMessage(nullptr, fallback), fallback);
+}
+
+TEST(DiskFull, BackgroundWorkTellsTheUserAtMostOnceInFiveMinutes) {
+  auto clock = std::make_shared<ManualClock>(0, 1'000'000'000);
+  Clock::setCurrent(clock);
+  QSignalSpy posted(&DiskFullNotices::instance(), &DiskFullNotices::posted);
+  const auto error = std::make_exception_ptr(DiskFullError("no room"));
+  DiskFullNotices::instance().post(QStringLiteral("Sync"), error);
+  DiskFullNotices::instance().post(QStringLiteral("Thumbnails"), error);
+  ASSERT_EQ(posted.size(), 1);
+  EXPECT_EQ(posted[0][0].toString(), QString::fromUtf8(kDiskFullMessage));
+  clock->advanceMillis(DiskFullNotices::kRepeatMillis);
+  DiskFullNotices::instance().post(QStringLiteral("Sync"), error);
+  EXPECT_EQ(posted.size(), 2);
+  Clock::setCurrent(nullptr);
+}
+
+}  // namespace
+}  // namespace veltrix
