@@ -11,11 +11,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProgressBar>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <vector>
@@ -36,7 +38,6 @@ namespace veltrix {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::IsEmpty;
 
 struct WindowSize {
   int width;
@@ -44,6 +45,7 @@ struct WindowSize {
   bool desktop;
 };
 const WindowSize kSizes[] = {{1440, 900, true}, {900, 700, false}, {390, 844, false}};
+constexpr auto kLoadLimit = 10s;
 
 // What opens over a page: its name in failures, how a user opens it, what
 // to read once it is open (default: the newest dialog's panel, found when
@@ -69,7 +71,8 @@ QWidget* notesDrawer(QWidget* page) {
 }
 
 void closeNotesDrawer(QWidget* panel) {
-  auto* drawer = qobject_cast<LotGridDrawer*>(panel->parentWidget());
+  LotGridDrawer* drawer = nullptr;
+  for (QWidget* w = panel; w && !drawer; w = w->parentWidget()) drawer = qobject_cast<LotGridDrawer*>(w);
   ASSERT_NE(drawer, nullptr);
   drawer->close();
   EXPECT_TRUE(test::waitUntil([drawer] { return !drawer->isOpen() && !drawer->panel()->isVisible(); }));
@@ -86,23 +89,45 @@ struct PageVisit {
 // A fault seen and not mended yet: the state (page, look, size) and the
 // fault line each hold the given text.
 struct KnownFault {
-  const char* state;
-  const char* fault;
+  QString state;
+  QString fault;
 };
 
-// Clicks the visible button whose text or accessible name is `name`.
+// The faults not mended yet, from layout_known_faults.txt beside this file:
+// one a line, "<state text> | <fault text>"; "#" starts a comment.
+std::vector<KnownFault> knownFaults() {
+  QFile file(QStringLiteral(VELTRIX_KNOWN_FAULTS));
+  std::vector<KnownFault> known;
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return known;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
+    known.push_back({line.section(QStringLiteral(" | "), 0, 0).trimmed(), line.section(QStringLiteral(" | "), 1).trimmed()});
+  }
+  return known;
+}
+
+// Clicks the visible button named `name` (its text or accessible name), or
+// else the first whose name starts with it.
 std::function<void(QWidget*)> clickOn(const QString& name) {
   return [name](QWidget* page) {
+    QList<QAbstractButton*> shown;
     for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
-      if (!button->isVisible() || !button->isEnabled()) continue;
-      if (button->text() == name || button->accessibleName() == name) {
-        button->click();
-        return;
+      if (button->isVisible() && button->isEnabled()) shown << button;
+    }
+    for (const bool whole : {true, false}) {
+      for (QAbstractButton* button : shown) {
+        const auto named = [&](const QString& text) { return whole ? text == name : text.startsWith(name); };
+        if (named(button->text()) || named(button->accessibleName())) {
+          button->click();
+          return;
+        }
       }
     }
     ADD_FAILURE() << "no button " << name.toStdString();
   };
 }
+
+DialogVisit dialogOf(const char* opener) { return {opener, clickOn(QString::fromUtf8(opener))}; }
 
 bool busy(QWidget* root) {
   for (QWidget* spinner : root->findChildren<ProgressSpinner*>()) {
@@ -138,7 +163,7 @@ class LayoutTest : public test::AppTest {
 
   // Visits each page and dialog in both looks at every size and expects
   // no faults but the known ones, each still seen.
-  void checkEvery(const std::vector<PageVisit>& pages, const std::vector<KnownFault>& known = {}) {
+  void checkEvery(const std::vector<PageVisit>& pages) {
     QStringList faults;
     for (const bool light : {false, true}) {
       locator().get<LocalState>().toggleLightMode(light);
@@ -147,7 +172,7 @@ class LayoutTest : public test::AppTest {
         for (const PageVisit& visit : pages) faults << visitPage(visit, light, size);
       }
     }
-    expectOnlyKnown(faults, known);
+    expectOnlyKnown(faults, knownFaults(), pages);
   }
 
   QStringList visitPage(const PageVisit& visit, bool light, const WindowSize& size) {
@@ -157,17 +182,11 @@ class LayoutTest : public test::AppTest {
     }
     const QString state = stateName(visit.name, light, size);
     QStringList faults = look(window, state, size.desktop);
-    if (qEnvironmentVariableIsSet("LAYOUT_BUTTONS")) {
-      QStringList names;
-      for (QAbstractButton* b : page()->findChildren<QAbstractButton*>())
-        if (b->isVisible()) names << (b->text().isEmpty() ? b->accessibleName() : b->text());
-      qInfo() << state << names;
-    }
     for (const DialogVisit& dialog : visit.dialogs) {
       const std::function<QWidget*(QWidget*)> find = dialog.shown ? dialog.shown : newestDialog;
       dialog.open(page());
       QWidget* shown = nullptr;
-      if (!test::waitUntil([&] { return (shown = find(page())) != nullptr; })) {
+      if (!test::waitUntil([&] { return (shown = find(page())) != nullptr; }, kLoadLimit)) {
         faults << state + QStringLiteral(": ") + QString::fromUtf8(dialog.name) + QStringLiteral(" did not open");
         continue;
       }
@@ -189,7 +208,8 @@ class LayoutTest : public test::AppTest {
   // Waits for the state to load and lay out, then reads it; saves a picture
   // of the window when asked.
   QStringList look(QWidget* root, const QString& state, bool desktop, QWidget* shown = nullptr) {
-    test::waitUntil([root] { return !busy(root); });
+    // A page that never stops loading is read as it stands.
+    test::waitUntil([root] { return !busy(root); }, kLoadLimit);
     EXPECT_TRUE(test::settleLayouts()) << state.toStdString();
     if (!folder.isEmpty()) (shown ? shown : root)->grab().save(folder + QLatin1Char('/') + state + QStringLiteral(".png"));
     QStringList faults;
@@ -199,22 +219,27 @@ class LayoutTest : public test::AppTest {
     return faults;
   }
 
-  static void expectOnlyKnown(const QStringList& faults, const std::vector<KnownFault>& known) {
+  // Expects no fault but the known ones, and each known one of these pages
+  // still seen (a mended one leaves the list).
+  static void expectOnlyKnown(const QStringList& faults, const std::vector<KnownFault>& known,
+                              const std::vector<PageVisit>& pages) {
     std::vector<bool> seen(known.size(), false);
     QStringList unknown;
     for (const QString& line : faults) {
       bool matched = false;
+      const QString state = line.section(QStringLiteral(": "), 0, 0);
       for (std::size_t i = 0; i < known.size(); ++i) {
-        const QString state = line.section(QStringLiteral(": "), 0, 0);
-        if (state.contains(QString::fromUtf8(known[i].state)) && line.contains(QString::fromUtf8(known[i].fault))) {
-          seen[i] = matched = true;
-        }
+        if (state.contains(known[i].state) && line.contains(known[i].fault)) seen[i] = matched = true;
       }
       if (!matched) unknown << line;
     }
-    EXPECT_THAT(unknown, IsEmpty()) << unknown.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(unknown.isEmpty()) << "faults not known:\n" << unknown.join(QLatin1Char('\n')).toStdString();
     for (std::size_t i = 0; i < known.size(); ++i) {
-      EXPECT_TRUE(seen[i]) << "mended, drop it from the known faults: " << known[i].state << " / " << known[i].fault;
+      const bool ours = std::any_of(pages.begin(), pages.end(), [&](const PageVisit& page) {
+        return known[i].state.startsWith(QString::fromUtf8(page.name) + QLatin1Char('-'));
+      });
+      EXPECT_TRUE(seen[i] || !ours) << "mended, drop it from the known faults: " << known[i].state.toStdString()
+                                    << " | " << known[i].fault.toStdString();
     }
   }
 
@@ -232,32 +257,34 @@ TEST_F(LayoutTest, LotPages) {
 
 TEST_F(LayoutTest, CommunityPages) {
   checkEvery({
-      {"communities", "/community", {}, {}},
-      {"community", "/community/detail", QVariant::fromValue<qlonglong>(10), {}},
+      {"communities", "/community", {}, {dialogOf("New Community")}},
+      {"community", "/community/detail", QVariant::fromValue<qlonglong>(10),
+       {dialogOf("New Alias"), dialogOf("Add Builder"), dialogOf("Assign User"), dialogOf("Lot"), dialogOf("Range")}},
   });
 }
 
 TEST_F(LayoutTest, OrganisationPages) {
   checkEvery({
-      {"builders", "/accounts", {}, {}},
-      {"builder", "/accounts/detail", QVariant::fromValue<qlonglong>(100), {}},
-      {"divisions", "/division", {}, {}},
-      {"markets", "/market", {}, {}},
+      {"builders", "/accounts", {}, {dialogOf("New Builder")}},
+      {"builder", "/accounts/detail", QVariant::fromValue<qlonglong>(100),
+       {dialogOf("New Community"), dialogOf("Add Division"), dialogOf("Remove division")}},
+      {"divisions", "/division", {}, {dialogOf("New Division"), dialogOf("Add Market")}},
+      {"markets", "/market", {}, {dialogOf("New Market")}},
   });
 }
 
 TEST_F(LayoutTest, AdminPages) {
   checkEvery({
-      {"dashboard", "/dashboard", {}, {}},
-      {"users", "/users", {}, {}},
-      {"teams", "/teams", {}, {}},
+      {"dashboard", "/dashboard", {}, {dialogOf("Lot stage report of a snapshot")}},
+      {"users", "/users", {}, {dialogOf("Add User")}},
+      {"teams", "/teams", {}, {dialogOf("Add Team")}},
   });
 }
 
 TEST_F(LayoutTest, TaskPages) {
   checkEvery({
-      {"tasks", "/order-tasks", {}, {}},
-      {"triggers", "/job-site-trigger", QVariant::fromValue<qlonglong>(1), {}},
+      {"tasks", "/order-tasks", {}, {dialogOf("Task Filters")}},
+      {"triggers", "/job-site-trigger", QVariant::fromValue<qlonglong>(1), {dialogOf("New Trigger")}},
   });
 }
 

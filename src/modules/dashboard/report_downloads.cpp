@@ -30,7 +30,6 @@ constexpr int kSnapshotCardWidth = 50;
 class ElidingLabel : public QLabel {
  public:
   ElidingLabel(const QString& text, QWidget* parent) : QLabel(parent), whole_(text) { showFitting(); }
-  QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(whole_), QLabel::sizeHint().height()}; }
   QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
  protected:
