@@ -65,6 +65,18 @@ class NotesUiTest : public NotesDrawerTest {
     QFile::copy(photo, tempFile(QStringLiteral("attach/L1/N2.%1.jpg").arg(id)));
     QFile::copy(photo, tempFile(QStringLiteral("thumbs/L1/N2.%1.webp").arg(id)));
   }
+  // The second category's page, opened from the keyboard, with its two notes laid out.
+  CategoryNotesPage* openCategoryOfTwoNotes() {
+    openDrawer();
+    auto* root = drawer->rootPage();
+    root->cardList()->setFocus();
+    root->cardList()->setCurrentIndex(root->cardModel()->index(1));
+    QTest::keyClick(root->cardList(), Qt::Key_Return);
+    if (!waitUntil([&] { return drawer->categoryPage() != nullptr; })) return nullptr;
+    CategoryNotesPage* page = drawer->categoryPage();
+    if (!waitUntil([&] { return page->cards().size() == 2; }) || !settleLayouts()) return nullptr;
+    return page;
+  }
   // Settles layout and animations before a picture or a check.
   static void settle(QWidget* root) {
     for (int i = 0; i < 3; ++i) {
@@ -673,15 +685,8 @@ TEST_F(NotesUiTest, TheDrawerWorksFromTheKeyboard) {
 // A category's few notes sit at the bottom of the list's room, the newest
 // just above the composer, not hanging from the top.
 TEST_F(NotesUiTest, FewNotesSitAtTheBottomOfTheList) {
-  openDrawer();
-  auto* root = drawer->rootPage();
-  root->cardList()->setFocus();
-  root->cardList()->setCurrentIndex(root->cardModel()->index(1));
-  QTest::keyClick(root->cardList(), Qt::Key_Return);
-  ASSERT_TRUE(waitUntil([&] { return drawer->categoryPage() != nullptr; }));
-  auto* page = drawer->categoryPage();
-  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 2; }));
-  ASSERT_TRUE(settleLayouts());
+  CategoryNotesPage* page = openCategoryOfTwoNotes();
+  ASSERT_NE(page, nullptr);
   QWidget* viewport = page->noteList()->viewport();
   const auto bottomOf = [page](QWidget* w) { return w->mapTo(page, QPoint(0, w->height())).y(); };
   EXPECT_GE(bottomOf(page->cards().last()), bottomOf(viewport) - 1);
@@ -691,15 +696,8 @@ TEST_F(NotesUiTest, FewNotesSitAtTheBottomOfTheList) {
 // Once an edit that grew the text field is saved, the composer is the
 // one-line invitation again, as tall as before the edit.
 TEST_F(NotesUiTest, TheComposerShrinksBackAfterASavedEdit) {
-  openDrawer();
-  auto* root = drawer->rootPage();
-  root->cardList()->setFocus();
-  root->cardList()->setCurrentIndex(root->cardModel()->index(1));
-  QTest::keyClick(root->cardList(), Qt::Key_Return);
-  ASSERT_TRUE(waitUntil([&] { return drawer->categoryPage() != nullptr; }));
-  auto* page = drawer->categoryPage();
-  ASSERT_TRUE(waitUntil([&] { return page->cards().size() == 2; }));
-  ASSERT_TRUE(settleLayouts());
+  CategoryNotesPage* page = openCategoryOfTwoNotes();
+  ASSERT_NE(page, nullptr);
   NewNoteControls* composer = page->composer();
   const int closedHeight = composer->height();
   cardOf(page, QStringLiteral("N2"))->editButton()->click();
