@@ -42,6 +42,11 @@ inline constexpr char32_t error = 0xF06A;
 inline constexpr char32_t plus = 0xF067;
 inline constexpr char32_t chevronRight = 0xF054;
 inline constexpr char32_t trash = 0xF1F8;
+// The settings rail: the lot-grid columns and deleting one's account.
+inline constexpr char32_t tableColumns = 0xF0DB;
+inline constexpr char32_t ban = 0xF05E;
+// A community's aliases.
+inline constexpr char32_t at = 0xF1FA;
 // The task filter button.
 inline constexpr char32_t filter = 0xF0B0;
 // The lot page: a missing lot, an open task, the notes button.

@@ -34,6 +34,11 @@ UploadStatusIndicator::UploadStatusIndicator(QWidget* parent) : QToolButton(pare
   setObjectName(QStringLiteral("uploadStatus"));
   setAutoRaise(true);
   setFixedSize(kBox, kBox);
+  // Faded out it still holds its place, so the search field beside it does
+  // not move whenever uploads start or end.
+  QSizePolicy policy = sizePolicy();
+  policy.setRetainSizeWhenHidden(true);
+  setSizePolicy(policy);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   ring_ = new PulsingRing(kRing, this);

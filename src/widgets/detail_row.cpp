@@ -24,6 +24,12 @@ DetailItem::DetailItem(const QString& label, QWidget* value, bool dirty, int min
   updateLabel();
 }
 
+void DetailItem::alignLabelWith(QWidget* firstLine) {
+  layout()->setAlignment(labelView_, Qt::AlignTop);
+  labelView_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  labelView_->setMinimumHeight(firstLine->sizeHint().height());
+}
+
 int DetailItem::labelWidthFor(int available, int minLabelWidth) {
   return std::clamp(available / 3, std::min(minLabelWidth, 350), 350);
 }

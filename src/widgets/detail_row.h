@@ -16,6 +16,9 @@ class DetailItem : public QWidget {
              QWidget* parent = nullptr);
 
   void setDirty(bool dirty);
+  // Puts the label level with the value's first line (as high as `firstLine`)
+  // rather than in the middle of a value of several lines.
+  void alignLabelWith(QWidget* firstLine);
   bool isDirty() const { return dirty_; }
   int labelWidth() const;
   QString labelText() const;

@@ -126,11 +126,17 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
   auto* actions = new QWidget;
   auto* row = new QHBoxLayout(actions);
   row->setContentsMargins(16, 8, 16, 16);
-  row->addStretch(1);
+  if (dialog.actionsAtBothEnds) {
+    // The bar spans the dialog, so its stretch parts the two buttons.
+    actions->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  } else {
+    row->addStretch(1);
+  }
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), actions);
   cancel->setObjectName(kCancelName);
   cancel->setAccessibleName(QStringLiteral("Cancel"));
   row->addWidget(cancel);
+  if (dialog.actionsAtBothEnds) row->addStretch(1);
   auto* confirm = new BusyButton(dialog.confirmLabel, {}, kSpinnerSize, actions);
   confirm->setObjectName(kConfirmName);
   confirm->setAccessibleName(dialog.confirmLabel);

@@ -150,6 +150,8 @@ struct StandardDialog {
   bool removalWaitsForEnable = false;
   // Called on confirm; true closes the dialog.
   std::function<QCoro::Task<bool>()> confirm;
+  // Cancel at the bar's start and confirm at its end, instead of both at the end.
+  bool actionsAtBothEnds = false;
 };
 
 // The body with the error line under it, the action bar, and the dialog

@@ -40,7 +40,7 @@ QString likePattern(const QString& text) {
 }
 
 QString searchErrorText(const QString& things) {
-  return QStringLiteral("An error occurred while searching for %1.\nPlease try again later.").arg(things);
+  return QStringLiteral("An error occured while searching for %1.\nPlease try again later.").arg(things);
 }
 
 QString noResultsText(const QString& things) { return QStringLiteral("No %1 were found.").arg(things); }

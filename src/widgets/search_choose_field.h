@@ -42,7 +42,7 @@ struct Suggestion {
 
 // "%text%", or "" (no filter) for an empty text; the text is used as typed.
 QString likePattern(const QString& text);
-// "An error occurred while searching for <things>.\nPlease try again later."
+// "An error occured while searching for <things>.\nPlease try again later."
 QString searchErrorText(const QString& things);
 // "No <things> were found."
 QString noResultsText(const QString& things);

@@ -32,7 +32,7 @@ QWidget* buildSectionEmpty(QWidget* context, char32_t icon, const QString& messa
   return box;
 }
 
-QWidget* buildSectionLoading(QWidget* parent) {
+QWidget* buildSectionLoading(QWidget* parent, const QString& message) {
   auto* box = new QWidget(parent);
   auto* column = new QVBoxLayout(box);
   column->addStretch(1);
@@ -42,7 +42,7 @@ QWidget* buildSectionLoading(QWidget* parent) {
   progress->setFixedSize(120, 4);
   column->addWidget(progress, 0, Qt::AlignHCenter);
   column->addSpacing(16);
-  column->addWidget(disabledText(QStringLiteral("Loading data..."), QStringLiteral("sectionLoadingMessage"), box));
+  column->addWidget(disabledText(message, QStringLiteral("sectionLoadingMessage"), box));
   column->addStretch(1);
   return box;
 }

@@ -6,7 +6,8 @@
 namespace veltrix {
 
 QWidget* buildSectionEmpty(QWidget* context, char32_t icon, const QString& message);
-QWidget* buildSectionLoading(QWidget* parent = nullptr);
+// A busy bar over the message ("Loading data..." unless a card names what it loads).
+QWidget* buildSectionLoading(QWidget* parent = nullptr, const QString& message = QStringLiteral("Loading data..."));
 // The error panel of a type-ahead's suggestion list: a warning glyph over
 // the text, centred, in the disabled colour.
 QWidget* typeAheadError(const QString& text, QWidget* parent = nullptr);

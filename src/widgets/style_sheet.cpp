@@ -477,6 +477,30 @@ QLabel#galleryNoteCategory { font-size: 16px; font-weight: 700; }
 QTextBrowser#galleryNoteText { background: transparent; }
 QToolButton#deletePhoto { background: %{galleryDelete}; border: 1px solid %{galleryDeleteLine}; border-radius: 22px; }
 QToolButton#deletePhoto:hover, QToolButton#deletePhoto:focus { background: %{galleryDeleteLine}; }
+
+QWidget#identifierChooser QRadioButton::indicator { width: 14px; height: 14px; border: 2px solid %{hint};
+  border-radius: 9px; background: transparent; }
+QWidget#identifierChooser QRadioButton::indicator:checked { border-color: %{primary}; background: qradialgradient(
+  cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5, stop: 0 %{primary}, stop: 0.55 %{primary}, stop: 0.65 transparent); }
+QWidget#identifierChooser QRadioButton::indicator:focus { border-color: %{focus}; }
+QTableView#triggerTable QScrollBar:vertical { background: transparent; width: 12px; margin: 0; }
+QTableView#triggerTable QScrollBar::handle:vertical { background: %{hint}; border-radius: 4px; min-height: 32px;
+  margin: 2px; }
+QTableView#triggerTable QScrollBar::add-line:vertical, QTableView#triggerTable QScrollBar::sub-line:vertical {
+  height: 0; }
+QTableView#triggerTable QScrollBar::add-page:vertical, QTableView#triggerTable QScrollBar::sub-page:vertical {
+  background: transparent; }
+QTableView#columnConfigTable::indicator { width: 14px; height: 14px; border: 2px solid %{hint}; border-radius: 3px;
+  background: transparent; }
+QTableView#columnConfigTable::indicator:checked { background: %{primary}; border-color: %{primary}; }
+QTableView#columnConfigTable::indicator:disabled { border-color: %{disabled}; }
+QTableView#columnConfigTable::indicator:checked:disabled { background: %{disabled}; }
+QPushButton#restoreDefaultColumns { background: transparent; color: %{primary}; border: 1px solid %{divider};
+  border-radius: 4px; padding: 2px 10px; font-size: 12px; }
+QPushButton#restoreDefaultColumns:focus { border: 2px solid %{focus}; padding: 1px 9px; }
+QPushButton#restoreDefaultColumns:disabled { color: %{disabled}; }
+QListWidget#settingsRail::item:selected { background: %{primary}; color: %{onPrimary}; }
+QWidget#lotQueryBox { border-bottom: 2px solid %{primary}; }
 )";
 
 // Rules whose sizes differ between the looks, not just their colours.

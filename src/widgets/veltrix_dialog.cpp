@@ -268,6 +268,31 @@ DialogOverlay* overlayOf(QWidget* inside) {
   return nullptr;
 }
 
+// A dialog body that scrolls only once it outgrows the window: it asks for
+// the body's whole height, asked again whenever the body's parts change (a
+// list that loads, a section that opens), so the dialog grows with them.
+class DialogBodyScroll : public QScrollArea {
+ public:
+  explicit DialogBodyScroll(QWidget* parent) : QScrollArea(parent) {}
+
+  void watchBody(QWidget* body) {
+    setWidget(body);
+    body->installEventFilter(this);
+  }
+
+  QSize sizeHint() const override {
+    if (!widget()) return QScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    return widget()->sizeHint().expandedTo(widget()->minimumSizeHint()) + QSize(frame, frame);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
+
 QWidget* hostWindow(QWidget* context) {
   if (context) return context->window();
   if (QWidget* root = rootWindow()) return root->window();
@@ -303,13 +328,13 @@ QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidg
     if (style.bodyWidth > 0) body->setFixedWidth(style.bodyWidth);
     if (style.minBodyHeight > 0) body->setMinimumHeight(style.minBodyHeight);
     if (style.scrollBody) {
-      auto* scroll = new QScrollArea(panel);
+      auto* scroll = new DialogBodyScroll(panel);
       scroll->setObjectName(QStringLiteral("dialogBodyScroll"));
       scroll->setFrameShape(QFrame::NoFrame);
       // The body's controls take the focus, not the area around them.
       scroll->setFocusPolicy(Qt::NoFocus);
       scroll->setWidgetResizable(true);
-      scroll->setWidget(body);
+      scroll->watchBody(body);
       scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       if (style.bodyWidth > 0) scroll->setFixedWidth(style.bodyWidth);
       scroll->setMinimumHeight(std::max(style.minBodyHeight, std::min(body->sizeHint().height(), 600)));

@@ -154,6 +154,10 @@ void WatchedListCard::showReadFailure(std::exception_ptr error) {
   stack_->setFixedHeight(kPlaceholderHeight);
 }
 
+void WatchedListCard::setLoadingMessage(const QString& message) {
+  loading_->findChild<QLabel*>(QStringLiteral("sectionLoadingMessage"))->setText(message);
+}
+
 bool WatchedListCard::isLoading() const { return stack_->currentWidget() == loading_; }
 bool WatchedListCard::isEmptyShown() const { return stack_->currentWidget() == empty_; }
 int WatchedListCard::rowCount() const { return model_->rowCount(); }

@@ -66,6 +66,8 @@ class WatchedListCard : public QWidget {
         });
   }
 
+  // What the card says until its first rows arrive.
+  void setLoadingMessage(const QString& message);
   void clearRows();
   void addRow(QWidget* row, const QString& accessibleText, const QVariant& data = {});
 

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "../controllers/shell_test_support.h"
+#include "app_fixture.h"
 #include "api/sync_api.h"
 #include "model/sync_response.h"
 #include "api/veltrix_api.h"
@@ -76,66 +77,8 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeResponse;
 
-class StartupTest : public test::TempDirTest {
+class StartupTest : public test::AppTest {
  protected:
-  void SetUp() override {
-    TempDirTest::SetUp();
-    ASSERT_TRUE(service.start());
-    qputenv("VELTRIX_DATA_DIR", tempPath().toUtf8());
-    qputenv("VELTRIX_API_URL", service.baseUrl().toUtf8());
-    tokens = std::make_shared<MemoryTokenStore>();
-    reporter = std::make_shared<RecordingCrashReporter>();
-    service.on("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":false})"));
-  }
-  void TearDown() override {
-    // Work in flight finishes before its services go; a loaded machine may
-    // take long, so the limit only catches a hang.
-    constexpr auto kInFlightLimit = 60s;
-    if (auto* sync = locator().find<SyncService>()) {
-      EXPECT_TRUE(test::waitUntil([sync] { return !sync->isSyncing(); }, kInFlightLimit));
-    }
-    if (auto* outbox = locator().find<OutgoingDispatcher>()) {
-      EXPECT_TRUE(test::waitUntil([outbox] { return outbox->isIdle(); }, kInFlightLimit));
-    }
-    shutDownApplication();
-    locator().clear();
-    SettingsStore::closeAll();
-    db::AppPaths::resetForTests();
-    qunsetenv("VELTRIX_DATA_DIR");
-    qunsetenv("VELTRIX_API_URL");
-  }
-
-  void start() {
-    PlatformServices platform;
-    platform.updater = updater;
-    platform.tokens = tokens;
-    platform.connectivity = connectivity;
-    platform.shell = std::make_shared<RecordingDesktopShell>();
-    platform.crashReporter = reporter;
-    test::runTask(startApplication(platform));
-    window = locator().find<VeltrixApp>();
-    ASSERT_NE(window, nullptr);
-    window->resize(1280, 800);
-  }
-  // Stores a session as an earlier run left it.
-  void storeSession(const User& user, std::set<UserRole> roles) {
-    test::runTask(tokens->write(QStringLiteral("stored-token")));
-    SettingsStore store(QStringLiteral("veltrix"), tempPath());
-    StorageExtensions::writeUser(store, settings_key::kUser, user);
-    session::writeRoles(store, roles);
-    store.flush();
-  }
-  std::int64_t count(const QString& table, const QString& where = QStringLiteral("1")) {
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where);
-    return test::runTask(locator().get<db::AppDb>().run<std::int64_t>([sql](db::DbContext& c) {
-      std::int64_t n = 0;
-      c.forEachRow(sql, {}, [&n](const db::ResultRow& r) { n = r.intAt(0); });
-      return n;
-    }));
-  }
-  QString currentPath() const { return locator().get<NavigationService>().currentPath(); }
-  QWidget* page() const { return window->navigator()->currentPage(); }
-  BuildDesktop* frame() const { return qobject_cast<BuildDesktop*>(page()); }
   QStringList railLabels() const {
     QStringList labels;
     for (QToolButton* button : frame()->rail()->destinationButtons()) labels << button->text();
@@ -152,21 +95,6 @@ class StartupTest : public test::TempDirTest {
   void answerLoginAs(const User& user, const QString& token, const QByteArray& roles) {
     service.on("POST", QStringLiteral("/login"), test::loginAnswer(user, token).header("x-veltrix-roles", roles));
   }
-
-  test::FakeService service;
-  std::shared_ptr<MemoryTokenStore> tokens;
-  std::shared_ptr<RecordingCrashReporter> reporter;
-  std::shared_ptr<ManualConnectivitySource> connectivity =
-      std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{ConnectionKind::wifi});
-  // An updater whose events the test sends.
-  class ScriptedUpdater final : public Updater {
-   public:
-    void setFeedUrl(const QUrl&) override {}
-    void setCheckInterval(std::chrono::seconds) override {}
-    void checkInBackground() override {}
-  };
-  std::shared_ptr<ScriptedUpdater> updater = std::make_shared<ScriptedUpdater>();
-  VeltrixApp* window = nullptr;
 };
 
 TEST_F(StartupTest, WithoutAStoredSessionTheClientOpensTheSignInPage) {

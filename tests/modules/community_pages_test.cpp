@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -26,6 +27,7 @@
 #include "modules/community/community_detail_view.h"
 #include "modules/community/delete_community_controller.h"
 #include "modules/community/new_community_dialog.h"
+#include "widgets/icons.h"
 #include "widgets/content_frame.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"
@@ -207,6 +209,10 @@ TEST_F(CommunityDetailTest, PageShowsTheCardsAndOffersDeletionOnlyForEmptyCommun
   EXPECT_EQ(currentArgument().toLongLong(), 100);
   // Not an administrator: no delete control.
   EXPECT_FALSE(view.deleteButton()->isVisible());
+  // Deleting shows a trash can, not the × that reads as closing the page.
+  auto* trash = qobject_cast<QToolButton*>(view.deleteButton());
+  ASSERT_NE(trash, nullptr);
+  EXPECT_EQ(trash->icon().pixmap(20).toImage(), glyphPixmap(glyphs::trash, lookColors::icon(), 20).toImage());
 }
 
 // The × of each row is a named action of a list item in the accessibility

@@ -159,6 +159,9 @@ TEST_F(LotGridPageTest, EditThroughTheOutboxReachesTheServiceAndTheMarkGoesWhenS
   auto* editor = view->popover()->findChild<StatusEditor*>();
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->count(), 3);  // Blank, Complete, In Progress
+  // All three show without scrolling.
+  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_GE(editor->viewport()->height(), editor->count() * editor->sizeHintForRow(0));
   EXPECT_EQ(editor->currentItem()->text(), QStringLiteral("Blank"));
   // Escape closes without an edit.
   QTest::keyClick(editor, Qt::Key_Escape);

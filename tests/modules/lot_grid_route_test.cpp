@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QImage>
+#include <QLabel>
+#include <QToolButton>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QScrollBar>
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../widgets/layout_check.h"
 #include "community_fixture.h"
 #include "core/service_locator.h"
 #include "harness/model_check.h"
@@ -31,6 +34,7 @@
 #include "modules/settings/settings_view.h"
 #include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
+#include "widgets/style_sheet.h"
 
 namespace veltrix::test {
 namespace {
@@ -117,12 +121,40 @@ class LotGridCreateTest : public LotGridWorldTest, public ::testing::WithParamIn
   LotGridView* view = nullptr;
 };
 
+// The community the grid shows stands right after the header's label, its
+// × an icon button beside it, the two on a 2 px underline.
+TEST_F(LotGridWorldTest, TheHeaderShowsTheCommunityBesideItsLabel) {
+  auto controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
+  auto* view = new LotGridView(controller, &window);
+  view->resize(window.size());
+  view->show();
+  ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
+  ASSERT_TRUE(settleLayouts());
+  auto* label = view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"));
+  auto* name = view->findChild<QLabel*>(QStringLiteral("lotQueryName"));
+  auto* clear = view->findChild<QToolButton*>(QStringLiteral("clearLotQuery"));
+  QWidget* underlined = view->findChild<QWidget*>(QStringLiteral("lotQueryBox"));
+  ASSERT_TRUE(label && name && clear && underlined);
+  const auto leftOf = [view](QWidget* w) { return w->mapTo(view, QPoint()).x(); };
+  EXPECT_LE(leftOf(name) - (leftOf(label) + label->width()), 24) << "beside the label";
+  EXPECT_LE(leftOf(clear) - (leftOf(name) + name->width()), 4) << "the × beside the name";
+  EXPECT_TRUE(clear->text().isEmpty());
+  EXPECT_FALSE(clear->icon().isNull());
+  // The underline: the box's bottom rows are drawn in the primary colour.
+  const QImage drawn = underlined->grab().toImage();
+  EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, drawn.height() - 1), sheetColors().value(QStringLiteral("primary")));
+  delete view;
+}
+
 TEST_P(LotGridCreateTest, CommunityMenuEntries) {
   const MenuCase& c = GetParam();
   const QString before = currentPath();
   QListWidget* menu = openCommunityMenu(c.opener);
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->count(), 3);
+  // All three show without scrolling.
+  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_GE(menu->viewport()->height(), menu->count() * menu->sizeHintForRow(0));
   for (int step = 0; step < c.entry; ++step) QTest::keyClick(menu, Qt::Key_Down);
   QTest::keyClick(menu, Qt::Key_Return);
   EXPECT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));

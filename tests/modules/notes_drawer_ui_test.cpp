@@ -2,6 +2,7 @@
 // with VELTRIX_SCREENSHOT_DIR set, pictures of every view in both looks at a
 // desktop and a phone size.
 
+#include "../widgets/layout_check.h"
 #include "controllers/attachment_gallery_controller.h"
 #include "controllers/attachment_service.h"
 #include "controllers/photo_samples.h"
@@ -63,6 +64,18 @@ class NotesUiTest : public NotesDrawerTest {
     QDir().mkpath(tempFile(QStringLiteral("thumbs/L1")));
     QFile::copy(photo, tempFile(QStringLiteral("attach/L1/N2.%1.jpg").arg(id)));
     QFile::copy(photo, tempFile(QStringLiteral("thumbs/L1/N2.%1.webp").arg(id)));
+  }
+  // The second category's page, opened from the keyboard, with its two notes laid out.
+  CategoryNotesPage* openCategoryOfTwoNotes() {
+    openDrawer();
+    auto* root = drawer->rootPage();
+    root->cardList()->setFocus();
+    root->cardList()->setCurrentIndex(root->cardModel()->index(1));
+    QTest::keyClick(root->cardList(), Qt::Key_Return);
+    if (!waitUntil([&] { return drawer->categoryPage() != nullptr; })) return nullptr;
+    CategoryNotesPage* page = drawer->categoryPage();
+    if (!waitUntil([&] { return page->cards().size() == 2; }) || !settleLayouts()) return nullptr;
+    return page;
   }
   // Settles layout and animations before a picture or a check.
   static void settle(QWidget* root) {
@@ -715,6 +728,35 @@ TEST_F(NotesUiTest, TheDrawerWorksFromTheKeyboard) {
   EXPECT_EQ(closes, 0);
   QTest::keyClick(drawer->focusWidget(), Qt::Key_Escape);
   EXPECT_EQ(closes, 1);
+}
+
+// A category's few notes sit at the bottom of the list's room, the newest
+// just above the composer, not hanging from the top.
+TEST_F(NotesUiTest, FewNotesSitAtTheBottomOfTheList) {
+  CategoryNotesPage* page = openCategoryOfTwoNotes();
+  ASSERT_NE(page, nullptr);
+  QWidget* viewport = page->noteList()->viewport();
+  const auto bottomOf = [page](QWidget* w) { return w->mapTo(page, QPoint(0, w->height())).y(); };
+  EXPECT_GE(bottomOf(page->cards().last()), bottomOf(viewport) - 1);
+  EXPECT_GT(page->noteList()->y(), 0) << "the free room stands above the notes";
+}
+
+// Once an edit that grew the text field is saved, the composer is the
+// one-line invitation again, as tall as before the edit.
+TEST_F(NotesUiTest, TheComposerShrinksBackAfterASavedEdit) {
+  CategoryNotesPage* page = openCategoryOfTwoNotes();
+  ASSERT_NE(page, nullptr);
+  NewNoteControls* composer = page->composer();
+  const int closedHeight = composer->height();
+  cardOf(page, QStringLiteral("N2"))->editButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return composer->isOpen(); }));
+  QTest::keyClicks(composer->textField(), QStringLiteral(" and more words that wrap the note").repeated(12));
+  ASSERT_TRUE(settleLayouts());
+  ASSERT_GT(composer->height(), closedHeight + 100);
+  QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !composer->isOpen(); }));
+  ASSERT_TRUE(settleLayouts());
+  EXPECT_EQ(composer->height(), closedHeight);
 }
 
 TEST_F(NotesUiTest, TheGalleryWorksFromTheKeyboard) {

@@ -11,11 +11,13 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "../widgets/layout_check.h"
 #include "community_fixture.h"
 #include "widgets/accessibility_check.h"
 #include "controllers/auth_service.h"
@@ -81,6 +83,30 @@ TEST(EmailRecipientField, TypedTextBecomesChipsAtSeparators) {
     for (const QString& value : c.typed) controller.setValue(value, static_cast<int>(value.size()));
     EXPECT_EQ(controller.emails(), c.chips) << c.name;
     EXPECT_EQ(controller.text(), c.rest) << c.name;
+  }
+}
+
+// Empty or holding addresses, the field in a column is never shorter than
+// its typing area, which stays inside it.
+TEST(EmailRecipientField, KeepsTheTypingAreasHeight) {
+  for (const QStringList& addresses : {QStringList{}, QStringList{"a@b.com"}}) {
+    EmailTextEditingController controller;
+    controller.setValidator(&validateEmailAddress);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* field = new EmailTextField(controller, &validateEmailAddress, true);
+    column->addWidget(field);
+    column->addStretch(1);
+    for (const QString& address : addresses) {
+      const QString typed = kLead + address + u',';
+      controller.setValue(typed, int(typed.size()));
+    }
+    window.resize(400, 300);
+    window.show();
+    ASSERT_TRUE(test::settleLayouts());
+    QLineEdit* typing = field->typingArea();
+    EXPECT_GE(field->height(), typing->sizeHint().height()) << addresses.size();
+    EXPECT_TRUE(field->rect().contains(typing->geometry())) << addresses.size();
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "../controllers/shell_test_support.h"
 #include "harness/model_check.h"
+#include "../widgets/layout_check.h"
 #include "../widgets/look_probes.h"
 #include "../database/app_db_fixture.h"
 #include "controllers/session_storage.h"
@@ -24,6 +25,7 @@
 #include "modules/settings/settings_view.h"
 #include "platform/token_store.h"
 #include "widgets/colors.h"
+#include "widgets/icons.h"
 #include "widgets/style_sheet.h"
 
 namespace veltrix {
@@ -72,11 +74,36 @@ TEST_F(SettingsPagesTest, RailEntriesFollowTheUserType) {
   EXPECT_EQ(internal.pages()->currentWidget()->objectName(), QStringLiteral("settingsMenu"));
 }
 
+// The rail's chosen entry reads clearly on its selection colour in both looks.
+TEST_F(SettingsPagesTest, TheChosenRailEntryIsReadableInBothLooks) {
+  signedInAs(UserType::internal);
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    test::applyLook(mode);
+    SettingsView view(settings());
+    view.resize(900, 600);
+    view.show();
+    ASSERT_TRUE(test::settleLayouts());
+    auto* rail = view.findChild<QListWidget*>(QStringLiteral("settingsRail"));
+    ASSERT_TRUE(rail->item(0)->isSelected());
+    EXPECT_GE(test::strongestContrast(rail->viewport(), rail->visualItemRect(rail->item(0))), 4.5)
+        << (mode == ThemeMode::dark ? "dark" : "light");
+  }
+  test::applyLook(ThemeMode::dark);
+}
+
 TEST_F(SettingsPagesTest, ExternalUsersCanDeleteTheirAccount) {
   signedInAs(UserType::external);
   SettingsView view(settings());
   EXPECT_EQ(railTitles(view), (QStringList{"Lot Grid Columns", "Sign out", "Delete Account"}));
   EXPECT_NE(view.findChild<QWidget*>(QStringLiteral("menuDeleteAccount")), nullptr);
+  // Each entry shows its own icon: table columns, the exit door and a ban sign.
+  auto* rail = view.findChild<QListWidget*>(QStringLiteral("settingsRail"));
+  const char32_t icons[] = {glyphs::tableColumns, glyphs::signOut, glyphs::ban};
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(rail->item(row)->icon().pixmap(18).toImage(),
+              glyphPixmap(icons[row], GlobalTheme::theme().cardIconColor, 18).toImage())
+        << rail->item(row)->text().toStdString();
+  }
 
   DeleteAccountDialogController controller;
   // Refused: the user's name and the service's reason; the session stays.

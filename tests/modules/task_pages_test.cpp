@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "../widgets/layout_check.h"
 #include "community_fixture.h"
 #include "widgets/accessibility_check.h"
 #include "controllers/local_state.h"
@@ -42,6 +44,7 @@
 #include "modules/tasks/task_filters_dialog.h"
 #include "modules/tasks/task_providers.h"
 #include "modules/tasks/tasks_pages.h"
+#include "widgets/content_frame.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
@@ -267,6 +270,32 @@ TEST_F(TaskPagesTest, FiltersAndTheMidnightCutoffChooseTheTasks) {
   EXPECT_TRUE(store->contains(QStringLiteral("taskSortConfig")));
   JobSiteTasksController next;
   EXPECT_EQ(next.filters().saved.get(), controller->filters().saved.get());
+}
+
+// After a filter change the rows that were a group's header lines and now
+// hold tasks are a task row high again; only the header lines are taller.
+TEST_F(TaskPagesTest, RowsTakeTheHeightOfWhatTheyNowShow) {
+  addTasks();
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown() && view->model()->groups().size() > 1; }));
+  auto controller = locator().findShared<JobSiteTasksController>();
+  // Two builders of one task each: header lines at rows 0, 1, 3 and 4.
+  TaskFilterPrefs prefs;
+  prefs.builders = {101, 102};
+  controller->filters().save(prefs);
+  ASSERT_TRUE(waitUntil([&] { return view->model()->lines().size() == 6; }));
+  // Every builder: the first one's two tasks now fill rows 2 and 3.
+  controller->filters().save(TaskFilterPrefs{});
+  ASSERT_TRUE(waitUntil([&] { return view->model()->groups().size() == 3; }));
+  std::set<int> headerRows;
+  for (const TaskGroup& group : view->model()->groups()) headerRows.insert({group.firstLine, group.firstLine + 1});
+  for (int row = 0; row < int(view->model()->lines().size()); ++row) {
+    int expected = tasklist::kRowHeight;
+    if (headerRows.contains(row)) {
+      expected = headerRows.contains(row - 1) ? tasklist::kColumnHeaderHeight : tasklist::kBuilderHeaderHeight;
+    }
+    EXPECT_EQ(view->table()->rowHeight(row), expected) << "row " << row;
+  }
 }
 
 TEST_F(TaskPagesTest, AnUnreadableStoredFilterFallsBackToTheDefault) {
@@ -555,6 +584,12 @@ TEST_F(TriggerPageTest, ListsTheDivisionsTriggersGroupedByTaskName) {
   ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
   EXPECT_EQ(listRequests().at(0).queryValue(QStringLiteral("division_id")), QStringLiteral("7"));
   EXPECT_EQ(view->footerText(), QStringLiteral("3 related triggers for Division 7"));
+  // The count is the footer's status text, at its left.
+  auto* footer = view->findChild<ContentFooter*>();
+  ASSERT_NE(footer, nullptr);
+  EXPECT_EQ(footer->status(), view->footerText());
+  auto* status = footer->findChild<QLabel*>(QStringLiteral("footerStatus"));
+  EXPECT_LT(status->geometry().left(), footer->width() / 4);
   QStringList shown;
   const auto* model = view->model();
   for (int row = 0; row < model->rowCount(); ++row) {
@@ -857,6 +892,19 @@ TEST_F(TaskFiltersDialogTest, SaveClearAllAndCancelDecideWhatTheSavedFilterBecom
   EXPECT_TRUE(waitForChips(again.names(), {QStringLiteral("Order Cabinets")}));
   again.button(QStringLiteral("Cancel"))->click();
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+}
+
+// The dialog grows as its sections load and open: with room in the window
+// its body shows whole, without a scroll bar.
+TEST_F(TaskFiltersDialogTest, TheDialogGrowsWithItsSections) {
+  FilterDialog dialog = openFilters();
+  ASSERT_NE(dialog.body, nullptr);
+  QTest::mouseClick(dialog.builders()->toggleButton(), Qt::LeftButton);
+  ASSERT_TRUE(settleLayouts());
+  auto* scroll = openDialog()->findChild<QScrollArea*>(QStringLiteral("dialogBodyScroll"));
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_LE(dialog.body->sizeHint().height(), scroll->viewport()->height());
 }
 
 TEST_F(TaskFiltersDialogTest, ClearAllNeedsAChosenMarketBuilderOrTaskName) {

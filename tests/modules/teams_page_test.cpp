@@ -143,6 +143,19 @@ TEST_F(TeamsPageTest, ChoosingATeamByKeyboardKeepsTheListFocusedAndMarksTheRow) 
   EXPECT_NE(list->viewport()->grab().toImage().pixelColor(probe), before.pixelColor(probe));
 }
 
+// Until their first rows arrive the cards say what they load.
+TEST_F(TeamsPageTest, CardsNameWhatTheyLoad) {
+  const auto loadingText = [](WatchedListCard* card) {
+    return card->findChild<QLabel*>(QStringLiteral("sectionLoadingMessage"))->text();
+  };
+  TeamsView fresh(controller);
+  ASSERT_TRUE(fresh.teamList()->isLoading());
+  EXPECT_EQ(loadingText(fresh.teamList()), QStringLiteral("Loading teams..."));
+  selectTeam(QStringLiteral("Framing"));
+  ASSERT_TRUE(view->memberList()->isLoading());
+  EXPECT_EQ(loadingText(view->memberList()), QStringLiteral("Loading users..."));
+}
+
 TEST_F(TeamsPageTest, RenameInPlace) {
   selectTeam(QStringLiteral("Framing"));
   EXPECT_EQ(view->nameField()->text(), QStringLiteral("Framing"));

@@ -379,16 +379,26 @@ TEST_F(DesktopFrameTest, TheUploadIndicatorShowsWhileUploadsArePending) {
   auto* indicator = frame()->findChild<UploadStatusIndicator*>();
   ASSERT_NE(indicator, nullptr);
   EXPECT_FALSE(indicator->isVisible());
+  // The indicator keeps its room while it is not shown: the search field
+  // beside it stays where it is when uploads start and end.
+  const auto searchField = [this] {
+    // Each layout's change reaches the one around it on the next pass.
+    for (int pass = 0; pass < 5; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    return frame()->titleSlot()->geometry();
+  };
+  const QRect searchAt = searchField();
   store.uploadQueuedCount.set(2);
   store.uploadRetryCount.set(1);
   store.uploadsPending.set(true);
   EXPECT_TRUE(indicator->isVisible());
   EXPECT_EQ(indicator->accessibleName(), QStringLiteral("Uploading 2 attachments, 1 attachment waiting to retry"));
   EXPECT_EQ(indicator->toolTip(), indicator->accessibleName());
+  EXPECT_EQ(searchField(), searchAt);
   store.uploadsPending.set(false);
   EXPECT_FALSE(indicator->isEnabled()) << "pressed no more while it fades out";
   finishAnimations(indicator);
   EXPECT_FALSE(indicator->isVisible());
+  EXPECT_EQ(searchField(), searchAt);
 }
 
 }  // namespace

@@ -250,9 +250,9 @@ TEST_F(SearchFieldTest, ShowsSuggestionsAndTheEmptyAndErrorLines) {
   ASSERT_TRUE(test::waitUntil([&] { return field->shownLines() == QStringList{QStringLiteral("No builders were found.")}; }));
   field->lineEdit()->setText(QStringLiteral("boom"));
   field->searchNow();
-  ASSERT_TRUE(test::waitUntil([&] { return field->shownLines().size() == 1 && field->shownLines()[0].startsWith(QStringLiteral("An error occurred")); }));
+  ASSERT_TRUE(test::waitUntil([&] { return field->shownLines().size() == 1 && field->shownLines()[0].startsWith(QStringLiteral("An error occured")); }));
   EXPECT_EQ(field->shownLines()[0],
-            QStringLiteral("An error occurred while searching for builders.\nPlease try again later."));
+            QStringLiteral("An error occured while searching for builders.\nPlease try again later."));
 }
 
 TEST_F(SearchFieldTest, ChoosingEmptiesTheTextAndTheChoiceDisablesTheField) {

@@ -91,6 +91,9 @@ QCoro::Task<> openDeleteAssignmentDialog(db::DivisionAccountConfigExpanded link)
     body->setFixedHeight(kRemovePhoneHeight);
   } else {
     body->setFixedWidth(kRemoveWidth);
+    // The dialog sizes itself by its body's hint: the sentence's lines at this width.
+    body->ensurePolished();
+    body->setMinimumHeight(body->heightForWidth(kRemoveWidth));
   }
   auto showing = showRemovalDialog(QStringLiteral("Remove Division"), body, controller->state,
                                    [controller] { return controller->removeDivision(); });

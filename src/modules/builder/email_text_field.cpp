@@ -50,9 +50,13 @@ class WrapLayout : public QLayout {
     place(rect, true);
   }
   QSize sizeHint() const override { return minimumSize(); }
+  // The widest item, and at least one line as high as its items ask: an
+  // empty field keeps the typing area's whole height.
   QSize minimumSize() const override {
     QSize size;
-    for (const QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
+    for (const QLayoutItem* item : items_) {
+      size = size.expandedTo(QSize(item->minimumSize().width(), item->sizeHint().height()));
+    }
     return size;
   }
 

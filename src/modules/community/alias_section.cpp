@@ -24,7 +24,6 @@ namespace veltrix {
 
 namespace {
 constexpr int kNameLimit = 100;
-constexpr char32_t kAtSign = U'@';
 }  // namespace
 
 AliasDialogController::AliasDialogController(std::int64_t id, std::optional<db::CommunityAliasData> row)
@@ -159,7 +158,7 @@ QCoro::Task<> openDeleteAliasDialog(db::CommunityAliasData alias, QString commun
 WatchedListCard* buildAliasSection(CommunityDetailController& controller, QWidget* parent) {
   auto* add = addButton(QStringLiteral("New Alias"));
   add->setObjectName(QStringLiteral("newAliasButton"));
-  auto* card = new WatchedListCard(QStringLiteral("Aliases"), add, kAtSign,
+  auto* card = new WatchedListCard(QStringLiteral("Aliases"), add, glyphs::at,
                                    QStringLiteral("This community currently has no aliases attached to it."), parent);
   card->setObjectName(QStringLiteral("aliasesCard"));
   CommunityDetailController* page = &controller;
@@ -174,7 +173,7 @@ WatchedListCard* buildAliasSection(CommunityDetailController& controller, QWidge
                                           QObject::connect(remove, &QToolButton::clicked, card, [alias, page] {
                                             spawn(openDeleteAliasDialog(alias, page->communityNameOrError()));
                                           });
-                                          card->addRow(listRow(kAtSign, alias.aliasName, {remove}), alias.aliasName);
+                                          card->addRow(listRow(glyphs::at, alias.aliasName, {remove}), alias.aliasName);
                                         }
                                       });
   // A double click renames; Enter on the current row does the same for the keyboard.

@@ -74,7 +74,7 @@ CommunityDetailView::CommunityDetailView(std::shared_ptr<CommunityDetailControll
 QWidget* CommunityDetailView::buildHeader() {
   auto* trash = new QToolButton;
   trash->setObjectName(QStringLiteral("deleteCommunityButton"));
-  trash->setIcon(glyphIcon(glyphs::close, Qt::white, 20));
+  setGlyphIcon(trash, glyphs::trash, lookColors::icon, 20);
   trash->setToolTip(QStringLiteral("Delete Community"));
   trash->setAccessibleName(QStringLiteral("Delete Community"));
   trash->setAutoRaise(true);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,60 @@ void spawnSave(std::shared_ptr<LotDetailController> controller) {
   };
   spawn(run(std::move(controller)));
 }
+
+// City, state and zip, arranged by the width they get once laid out: one
+// row sharing it 2 : 1 : 2 when wider than the wide group's limit, else the
+// city alone above state and zip sharing it 1 : 2.
+class PlaceFields : public QWidget {
+ public:
+  PlaceFields(QWidget* city, QWidget* state, QWidget* zip, int lineGap, QWidget* parent)
+      : QWidget(parent), city_(city), state_(state), zip_(zip) {
+    setObjectName(QStringLiteral("placeFields"));
+    grid_ = new QGridLayout(this);
+    grid_->setContentsMargins(0, 0, 0, 0);
+    grid_->setHorizontalSpacing(kFieldGap);
+    grid_->setVerticalSpacing(lineGap);
+    for (QWidget* field : {city_, state_, zip_}) {
+      if (field) field->setParent(this);
+    }
+    arrange(false);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const bool wide = width() > InfoSection::kWideAddressGroup;
+    if (wide != wide_) arrange(wide);
+  }
+
+ private:
+  void arrange(bool wide) {
+    wide_ = wide;
+    for (QWidget* field : {city_, state_, zip_}) {
+      if (field) grid_->removeWidget(field);
+    }
+    const auto put = [this](QWidget* field, int row, int column, int columns = 1) {
+      if (field) grid_->addWidget(field, row, column, 1, columns);
+    };
+    if (wide) {
+      put(city_, 0, 0);
+      put(state_, 0, 1);
+      put(zip_, 0, 2);
+    } else {
+      put(city_, 0, 0, 2);
+      put(state_, 1, 0);
+      put(zip_, 1, 1);
+    }
+    const int stretches[2][3] = {{1, 2, 0}, {2, 1, 2}};
+    for (int c = 0; c < 3; ++c) grid_->setColumnStretch(c, stretches[wide ? 1 : 0][c]);
+  }
+
+  QWidget* city_;
+  QWidget* state_;
+  QWidget* zip_;
+  QGridLayout* grid_;
+  bool wide_ = false;
+};
 
 }  // namespace
 
@@ -274,21 +329,7 @@ QWidget* InfoSection::addressGroup(bool identifierVariant, QWidget* parent) {
   QWidget* city = place(LotTextField::city, "City", cityMax);
   QWidget* state = place(LotTextField::state, "State", kStateMax);
   QWidget* zip = place(LotTextField::zip, "Zip", kZipMax);
-  // Wide groups put city, state and zip on one line (2 : 1 : 2).
-  const int available = parent ? parent->width() * 2 / 3 : 0;
-  auto* line = new QHBoxLayout;
-  line->setSpacing(kFieldGap);
-  if (available > kWideAddressGroup) {
-    if (city) line->addWidget(city, 2);
-    if (state) line->addWidget(state, 1);
-    if (zip) line->addWidget(zip, 2);
-    column->addLayout(line);
-    return group;
-  }
-  if (city) column->addWidget(city);
-  if (state) line->addWidget(state, 1);
-  if (zip) line->addWidget(zip, 2);
-  column->addLayout(line);
+  column->addWidget(new PlaceFields(city, state, zip, column->spacing(), group));
   return group;
 }
 
@@ -358,8 +399,12 @@ void InfoSection::buildRows(QWidget* content) {
   const auto addressBlock = [&] {
     if (!editing && !c.hasAddressText()) return;
     divider();
-    rows->addWidget(markedRow(c, QStringLiteral("Address"), addressGroup(false, content),
-                              {LotChange::address, LotChange::city, LotChange::state, LotChange::zip}));
+    QWidget* group = addressGroup(false, content);
+    DetailItem* row = markedRow(c, QStringLiteral("Address"), group,
+                                {LotChange::address, LotChange::city, LotChange::state, LotChange::zip});
+    // The label stands by the group's first line, however many lines follow.
+    if (auto* first = group->findChild<EditableTextField*>()) row->alignLabelWith(first);
+    rows->addWidget(row);
   };
   const auto identifierRow = [&](const QString& label, QWidget* child, std::initializer_list<LotChange> changes) {
     auto* item = new IdentifierItem(label, child, false, controller_, content);

@@ -42,6 +42,8 @@ constexpr int kHeaderTextPixels = 18;
 constexpr int kCommunityMenuWidth = 176;
 constexpr int kMenuEntryHeight = 40;
 constexpr int kNameMaxWidth = 185;
+constexpr int kQueryBoxHeight = 32;
+constexpr int kClearGlyphSize = 12;
 // A funnel-like symbol the system fonts draw.
 constexpr char32_t kFilterSymbol = 0x25BD;
 constexpr int kPhoneFilterWidth = 280;
@@ -124,19 +126,30 @@ QWidget* LotGridView::buildFilter() {
   if (const auto* account = std::get_if<AccountLotGridQuery>(&query)) name = account->accountName;
   if (const auto* community = std::get_if<CommunityLotGridQuery>(&query)) name = community->communityName;
   if (!name.isEmpty()) {
-    auto* label = headerText(name, box);
+    // The name and its × stand together right after the header's label, on
+    // a 2 px underline of their own.
+    auto* underlined = new QWidget(box);
+    underlined->setObjectName(QStringLiteral("lotQueryBox"));
+    underlined->setAttribute(Qt::WA_StyledBackground);
+    underlined->setFixedHeight(kQueryBoxHeight);
+    auto* inner = new QHBoxLayout(underlined);
+    inner->setContentsMargins(0, 2, 0, 2);
+    inner->setSpacing(2);
+    auto* label = headerText(name, underlined);
     label->setObjectName(QStringLiteral("lotQueryName"));
     if (Screen::isPhone()) label->setMaximumWidth(kNameMaxWidth);
-    auto* clear = new QToolButton(box);
+    auto* clear = new QToolButton(underlined);
     clear->setObjectName(QStringLiteral("clearLotQuery"));
-    clear->setText(QStringLiteral("×"));
+    setGlyphIcon(clear, glyphs::letterX, lookColors::icon, kClearGlyphSize);
     clear->setFixedSize(30, 30);
+    clear->setAutoRaise(true);
     clear->setToolTip(QStringLiteral("Show my lots"));
     clear->setAccessibleName(QStringLiteral("Show my lots"));
     connect(clear, &QToolButton::clicked, this, [] { localState().resetLotGridQuery(); });
-    row->addWidget(label);
-    row->addSpacing(2);
-    row->addWidget(clear);
+    inner->addWidget(label);
+    inner->addWidget(clear);
+    row->addWidget(underlined, 0, Qt::AlignVCenter);
+    row->addStretch(1);
     return box;
   }
   if (const auto* user = std::get_if<UserLotGridQuery>(&query)) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
+#include <QListView>
 #include <QVBoxLayout>
 
 #include "widgets/animations.h"
@@ -34,10 +35,25 @@ Popover::Popover(QWidget* host, QWidget* content, QRect anchor, QSize size, Plac
   if (place.left() < 0) place.moveLeft(0);
   if (place.top() < 0) place.moveTop(0);
   panel_->setGeometry(place);
+  growToShowEveryEntry(content);
   host->installEventFilter(this);
   fadeTo(this, 1.0, kFadeInMs);
   raise();
   content->setFocus();
+}
+
+void Popover::growToShowEveryEntry(QWidget* content) {
+  auto* list = qobject_cast<QListView*>(content);
+  if (!list || !list->model()) return;
+  panel_->layout()->activate();
+  int need = 2 * list->frameWidth();
+  for (int row = 0; row < list->model()->rowCount(); ++row) need += list->sizeHintForRow(row);
+  const int missing = need - list->height();
+  if (missing <= 0) return;
+  QRect place = panel_->geometry();
+  place.setHeight(std::min(place.height() + missing, height()));
+  if (place.bottom() > rect().bottom()) place.moveBottom(rect().bottom());
+  panel_->setGeometry(place);
 }
 
 void Popover::close() {

@@ -33,6 +33,8 @@ class Popover : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // A list that would scroll for want of a few pixels gets them, as far as the page allows.
+  void growToShowEveryEntry(QWidget* content);
   QFrame* panel_;
   QPointer<QWidget> previousFocus_;
   bool closing_ = false;

@@ -157,7 +157,16 @@ void CategoryNotesPage::buildList() {
   list_->setModel(model_);
   list_->setItemDelegate(new BlankDelegate(list_));
   connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { followFocus(); });
-  listStack_->addWidget(list_);
+  // Few notes sit at the bottom, just above the composer: the list is no
+  // taller than its cards, under a stretch.
+  listHolder_ = new QWidget(listStack_);
+  listHolder_->setObjectName(QStringLiteral("noteListHolder"));
+  auto* column = new QVBoxLayout(listHolder_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addStretch(1);
+  column->addWidget(list_);
+  listStack_->addWidget(listHolder_);
 }
 
 void CategoryNotesPage::bindController() {
@@ -185,7 +194,7 @@ void CategoryNotesPage::showNotes(std::vector<NoteDetails> notes) {
     listStack_->setCurrentIndex(1);
     return;
   }
-  listStack_->setCurrentWidget(list_);
+  listStack_->setCurrentWidget(listHolder_);
   const std::optional<std::int64_t> user = notes_.currentUserId();
   const auto& editing = editor_->currentEditingNote.get();
   const std::optional<QString> editingId =
@@ -217,12 +226,15 @@ void CategoryNotesPage::showNotes(std::vector<NoteDetails> notes) {
 
 void CategoryNotesPage::layoutCards() {
   const int width = list_->viewport()->width();
+  int cardsHeight = 0;
   for (int row = 0; row < model_->rowCount(); ++row) {
     auto* item = model_->item(row);
     if (auto* card = qobject_cast<NoteCard*>(list_->indexWidget(item->index()))) {
       item->setSizeHint(QSize(width, card->heightForWidth(width)));
+      cardsHeight += item->sizeHint().height();
     }
   }
+  list_->setMaximumHeight(cardsHeight + 2 * list_->frameWidth());
 }
 
 void CategoryNotesPage::orderTabs() {

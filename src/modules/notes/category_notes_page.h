@@ -81,6 +81,7 @@ class CategoryNotesPage : public QWidget {
   QWidget* header_ = nullptr;
   QToolButton* back_ = nullptr;
   QStackedWidget* listStack_ = nullptr;
+  QWidget* listHolder_ = nullptr;
   RowWidgetList* list_ = nullptr;
   QStandardItemModel* model_ = nullptr;
   NewNoteControls* composer_ = nullptr;

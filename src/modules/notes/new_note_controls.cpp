@@ -298,6 +298,18 @@ NewNoteControls::NewNoteControls(NoteEditController& editor, NotesController& no
   column->addWidget(forms_);
   buildClosedForm();
   buildOpenForm();
+  // The box is as tall as the form it shows: the hidden one, however tall it
+  // grew, holds no room.
+  const auto fitShownForm = [this](int shown) {
+    for (int index = 0; index < forms_->count(); ++index) {
+      const auto size = index == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+      forms_->widget(index)->setSizePolicy(size, size);
+    }
+    if (shown == 1) fitTextHeight();
+    forms_->updateGeometry();
+  };
+  connect(forms_, &QStackedWidget::currentChanged, this, fitShownForm);
+  fitShownForm(forms_->currentIndex());
   bindController();
   applyLook();
   watchLook(this, [this] { applyLook(); });

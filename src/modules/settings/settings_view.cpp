@@ -40,13 +40,13 @@ bool isExternalUser() {
 std::vector<SettingsNavigationItem> settingsNavigation(bool isExternal) {
   return {
       {SettingsController::kMenuRoute, QStringLiteral("Settings"), glyphs::settings, false, {}, true},
-      {kColumnsRoute, QStringLiteral("Lot Grid Columns"), glyphs::lots, true, {}, true},
+      {kColumnsRoute, QStringLiteral("Lot Grid Columns"), glyphs::tableColumns, true, {}, true},
       {QStringLiteral("/signout"), QStringLiteral("Sign out"), glyphs::signOut, true,
        [] {
          if (auto* auth = locator().find<AuthService>()) spawn(auth->logout());
        },
        true},
-      {QStringLiteral("/delete-account"), QStringLiteral("Delete Account"), glyphs::close, isExternal,
+      {QStringLiteral("/delete-account"), QStringLiteral("Delete Account"), glyphs::ban, isExternal,
        [] { spawn(openDeleteDialog()); }, false},
   };
 }
@@ -164,7 +164,7 @@ QWidget* SettingsView::buildMenu() {
   column->addWidget(bar);
   auto* columnsEntry = new QPushButton(QStringLiteral("Lot Grid Columns  ›"), page);
   columnsEntry->setObjectName(QStringLiteral("menuLotGridColumns"));
-  columnsEntry->setIcon(glyphIcon(glyphs::lots, GlobalTheme::theme().cardIconColor, 18));
+  columnsEntry->setIcon(glyphIcon(glyphs::tableColumns, GlobalTheme::theme().cardIconColor, 18));
   connect(columnsEntry, &QPushButton::clicked, this, [this] { showRoute(kColumnsRoute); });
   column->addWidget(columnsEntry);
   auto* light = new QCheckBox(QStringLiteral("Light Mode"), page);
@@ -185,6 +185,7 @@ QWidget* SettingsView::buildMenu() {
     column->addWidget(line);
     auto* remove = new QPushButton(QStringLiteral("Delete Account  ›"), page);
     remove->setObjectName(QStringLiteral("menuDeleteAccount"));
+    remove->setIcon(glyphIcon(glyphs::ban, GlobalTheme::theme().cardIconColor, 18));
     connect(remove, &QPushButton::clicked, this, [] { spawn(openDeleteDialog()); });
     column->addWidget(remove);
   }

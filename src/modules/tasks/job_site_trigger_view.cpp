@@ -315,9 +315,8 @@ QWidget* JobSiteTriggerView::buildTasksGroup() {
 }
 
 QWidget* JobSiteTriggerView::buildFrameFooter() {
-  footer_ = new QLabel;
-  footer_->setObjectName(QStringLiteral("triggerFooterText"));
-  return new ContentFooter(QString(), footer_, false);
+  footer_ = new ContentFooter(QString(), nullptr, false);
+  return footer_;
 }
 
 void JobSiteTriggerView::bindController() {
@@ -343,7 +342,7 @@ void JobSiteTriggerView::bindController() {
 void JobSiteTriggerView::refresh() {
   const QString name = controller_->divisionName();
   const auto& triggers = controller_->triggers.get();
-  footer_->setText(triggers.empty() ? QStringLiteral("No related triggers for ") + name
+  footer_->setStatus(triggers.empty() ? QStringLiteral("No related triggers for ") + name
                                     : QStringLiteral("%1 related triggers for %2").arg(triggers.size()).arg(name));
   newTrigger_->setEnabled(controller_->division.get().has_value());
   if (controller_->loading.get()) {
@@ -402,7 +401,7 @@ void JobSiteTriggerView::activate(const QModelIndex& index) {
   }
 }
 
-QString JobSiteTriggerView::footerText() const { return footer_->text(); }
+QString JobSiteTriggerView::footerText() const { return footer_->status(); }
 
 bool JobSiteTriggerView::isLoadingShown() const { return stack_->currentWidget() == loading_; }
 

@@ -18,6 +18,7 @@ class QStackedWidget;
 
 namespace veltrix {
 
+class ContentFooter;
 class JobSiteTriggerController;
 
 // "All Products" for none, else the product's name with only its first letter upper-cased.
@@ -79,7 +80,7 @@ class JobSiteTriggerView : public QWidget {
   QWidget* empty_ = nullptr;
   QTableView* table_ = nullptr;
   TriggerListModel* model_ = nullptr;
-  QLabel* footer_ = nullptr;
+  ContentFooter* footer_ = nullptr;
 };
 
 }  // namespace veltrix

@@ -363,14 +363,18 @@ TaskTable::TaskTable(TaskListModel& model, TaskTableActions actions, QWidget* pa
 
 void TaskTable::applyGeometry() {
   clearSpans();
-  const auto& lines = model_.lines();
   const RowResizeBatch batch{this};
+  const int rows = int(model_.lines().size());
+  for (int row : headerRows_) {
+    if (row < rows) setRowHeight(row, kRowHeight);
+  }
+  headerRows_.clear();
   for (const TaskGroup& group : model_.groups()) {
     setRowHeight(group.firstLine, kBuilderHeaderHeight);
     setRowHeight(group.firstLine + 1, kColumnHeaderHeight);
     setSpan(group.firstLine, 0, 1, kColumnCount);
+    headerRows_.insert(headerRows_.end(), {group.firstLine, group.firstLine + 1});
   }
-  (void)lines;
   const double available = JobSiteTasksController::tableWidth - kLeftPadding - JobSiteTasksController::sidebarWidth;
   int flexTotal = 0;
   for (int flex : kFlex) flexTotal += flex;

@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <vector>
 
 #include "modules/tasks/order_tasks_model.h"
 
@@ -71,6 +72,9 @@ class TaskTable : public QTableView {
   TaskListModel& model_;
   TaskTableActions actions_;
   class StickyTaskHeader* sticky_ = nullptr;
+  // The rows given a header's height, given a task row's again once the
+  // groups move.
+  std::vector<int> headerRows_;
   friend class StickyTaskHeader;
 };
 

@@ -52,6 +52,7 @@ QWidget* TeamsView::buildTeamList() {
   teamList_ = new WatchedListCard(QStringLiteral("Select team"), nullptr, glyphs::teams,
                                   QStringLiteral("No teams available."));
   teamList_->setObjectName(QStringLiteral("teamList"));
+  teamList_->setLoadingMessage(QStringLiteral("Loading teams..."));
   teamList_->list()->setAccessibleName(QStringLiteral("Teams"));
   teamList_->watch<db::TeamListData>(controller_.getAvailableTeams(), [this](const std::vector<db::TeamListData>& rows) {
     teams_ = rows;
@@ -149,6 +150,7 @@ QWidget* TeamsView::buildMemberCard(const db::TeamListData& team) {
   auto* card = new WatchedListCard(team.teamName + QStringLiteral(" Users"), addMember_, glyphs::teams,
                                    QStringLiteral("Selected team has no users."));
   card->setObjectName(QStringLiteral("memberList"));
+  card->setLoadingMessage(QStringLiteral("Loading users..."));
   card->list()->setAccessibleName(QStringLiteral("Team members"));
   QPointer<WatchedListCard> guard(card);
   card->watch<db::TeamUserListData>(controller_.getTeamUserList(), [this, guard](const auto& rows) {

@@ -48,6 +48,7 @@
 #include "modules/notes/notes_drawer.h"
 #include "widgets/detail_row.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/layout_check.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
@@ -394,6 +395,52 @@ TEST_F(LotPageTest, NarrowWindowsListTheCardsAndAPhoneDeletesFromTheList) {
   }
 }
 
+// The "Address" label stands level with the address, the group's first
+// line, not in the middle of the address and the city under it.
+TEST_F(LotPageTest, TheAddressLabelStandsByTheFirstLine) {
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(settleLayouts());
+  auto* row = view->infoSection()->findChild<DetailItem*>(QStringLiteral("Address"));
+  ASSERT_NE(row, nullptr);
+  QWidget* address = view->infoSection()->field(LotTextField::address);
+  QWidget* city = view->infoSection()->field(LotTextField::city);
+  ASSERT_TRUE(address && city);
+  ASSERT_GT(city->mapTo(row, QPoint()).y(), address->mapTo(row, QPoint()).y()) << "two lines";
+  auto* label = row->findChild<QLabel*>(QStringLiteral("detailLabel"));
+  const int labelMiddle = label->mapTo(row, label->rect().center()).y();
+  const int addressMiddle = address->mapTo(row, address->rect().center()).y();
+  EXPECT_NEAR(labelMiddle, addressMiddle, 2);
+}
+
+// City, state and zip stand in one row where the address group is wider
+// than 500, else the city above state and zip.
+TEST_F(LotPageTest, CityStateAndZipShareARowInAWideAddressGroup) {
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  pageController().toggleEditing();
+  for (const auto& [window, wide] : {std::pair{QSize(1600, 1000), true}, std::pair{QSize(400, 800), false}}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(window.width()).arg(window.height()).toStdString());
+    host->resize(window);
+    ASSERT_TRUE(waitUntil([&] { return view->infoSection()->field(LotTextField::zip) != nullptr; }));
+    ASSERT_TRUE(settleLayouts());
+    InfoSection* info = view->infoSection();
+    QWidget* city = info->field(LotTextField::city);
+    QWidget* state = info->field(LotTextField::state);
+    QWidget* zip = info->field(LotTextField::zip);
+    ASSERT_TRUE(city && state && zip);
+    EXPECT_EQ(city->parentWidget()->width() > InfoSection::kWideAddressGroup, wide);
+    const auto top = [info](QWidget* field) { return field->mapTo(info, QPoint()).y(); };
+    EXPECT_EQ(top(state), top(zip));
+    if (wide) {
+      EXPECT_EQ(top(city), top(state));
+      EXPECT_NEAR(double(city->width()) / state->width(), 2.0, 0.2);
+    } else {
+      EXPECT_LT(top(city), top(state));
+    }
+  }
+}
+
 // Side by side, the stage card's inner cards are as tall as their rows,
 // whatever room the window leaves under them.
 TEST_F(LotPageTest, TheInnerStageCardsKeepTheirContentsHeightOnWideWindows) {
@@ -565,6 +612,13 @@ TEST_F(LotPageTest, DeletingFromTheHeaderStepsBackToThePreviousPage) {
   // "Yes, delete" shows whole.
   EXPECT_TRUE(waitUntil([] { return buttonsWithClippedLabels(openDialogPanels().last()).isEmpty(); }, 5s))
       << buttonsWithClippedLabels(openDialogPanels().last()).join(u'\n').toStdString();
+  // "Cancel" and "Yes, delete" stand at the bar's two ends.
+  QWidget* bar = confirm->parentWidget();
+  QWidget* cancel = cancelButtonOf(confirm);
+  ASSERT_NE(cancel, nullptr);
+  const QMargins inset = bar->layout()->contentsMargins();
+  EXPECT_EQ(cancel->geometry().left(), inset.left());
+  EXPECT_EQ(confirm->geometry().right(), bar->width() - 1 - inset.right());
   QTest::mouseClick(static_cast<QPushButton*>(confirm), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return navigation->currentPath() == QStringLiteral("/lots"); }));
   EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'L2'")), 0);

@@ -1,0 +1,59 @@
+#pragma once
+// The whole client over the loopback stand-in: a data folder of its own, the
+// session token in memory, a crash reporter that records, an updater the
+// test drives; start() runs the program's start-up and keeps its window.
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <set>
+
+#include "fake_service/fake_service.h"
+#include "harness/test_support.h"
+#include "model/user.h"
+#include "model/user_role.h"
+#include "platform/updater.h"
+
+namespace veltrix {
+
+class BuildDesktop;
+class ManualConnectivitySource;
+class MemoryTokenStore;
+class RecordingCrashReporter;
+class VeltrixApp;
+
+namespace test {
+
+class AppTest : public TempDirTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs the start-up and keeps the window, 1280x800.
+  void start();
+  // Stores a session as an earlier run left it.
+  void storeSession(const User& user, std::set<UserRole> roles);
+  std::int64_t count(const QString& table, const QString& where = QStringLiteral("1"));
+  QString currentPath() const;
+  QWidget* page() const;
+  BuildDesktop* frame() const;
+
+  FakeService service;
+  std::shared_ptr<MemoryTokenStore> tokens;
+  std::shared_ptr<RecordingCrashReporter> reporter;
+  // Wi-Fi until the test says otherwise.
+  std::shared_ptr<ManualConnectivitySource> connectivity;
+  // An updater whose events the test sends.
+  class ScriptedUpdater final : public Updater {
+   public:
+    void setFeedUrl(const QUrl&) override {}
+    void setCheckInterval(std::chrono::seconds) override {}
+    void checkInBackground() override {}
+  };
+  std::shared_ptr<ScriptedUpdater> updater = std::make_shared<ScriptedUpdater>();
+  VeltrixApp* window = nullptr;
+};
+
+}  // namespace test
+}  // namespace veltrix

@@ -1,0 +1,40 @@
+#pragma once
+// Reads a shown widget tree as a user would see it and lists what is drawn
+// wrong: text wider or taller than its room and neither elided nor wrapped,
+// a widget reaching out of its parent or over a sibling its layout placed
+// beside it, a text box shorter than a line of its font, a horizontal
+// scroll bar on a page, and text whose colour against the pixels drawn
+// behind it is below WCAG AA. Each line names the fault's kind, where the
+// widget sits and what it shows, so a failure says where to look.
+//
+//   settleLayouts(window);
+//   EXPECT_THAT(test::layoutFaults(page, {.pageScrollsSideways = false}), IsEmpty());
+
+#include <QStringList>
+
+class QRect;
+class QWidget;
+
+namespace veltrix::test {
+
+struct LayoutCheck {
+  // Whether a scroll area that is not an item view may scroll sideways.
+  bool pageScrollsSideways = true;
+  // Whether to read the colours of drawn text.
+  bool contrast = true;
+};
+
+// One line per fault below the root (the root too); each starts with its
+// kind: "clipped", "overflow", "overlap", "short box", "side scroll",
+// "contrast".
+QStringList layoutFaults(QWidget* root, const LayoutCheck& check = {});
+
+// The strongest contrast any pixel of the area (widget coordinates) has with
+// the colour most of the area has: whether a drawn mark stands out at all.
+double strongestContrast(QWidget* widget, const QRect& area);
+
+// Processes events until the geometry of every shown window has stayed the
+// same over several turns of the event loop; false when it never does.
+bool settleLayouts();
+
+}  // namespace veltrix::test
