@@ -104,8 +104,17 @@ void AppPaths::resetForTests() {
   f.staging.clear();
 }
 
+const DatabaseGeneration& currentDatabaseGeneration() {
+  static const DatabaseGeneration generation{
+      QStringLiteral("veltrix-v011.db"),
+      {QStringLiteral("veltrix-v008.db"), QStringLiteral("veltrix-v009.db"), QStringLiteral("veltrix-v010.db")},
+      QByteArrayLiteral("e32d45104645890c1195abbdf00821a5a0687e0ec2ecb34962c378e06abc57aa"),
+  };
+  return generation;
+}
+
 QString getDatabaseFile() {
-  return QDir::toNativeSeparators(QDir(AppPaths::storage()).filePath(QStringLiteral("veltrix-v011.db")));
+  return QDir::toNativeSeparators(QDir(AppPaths::storage()).filePath(currentDatabaseGeneration().fileName));
 }
 
 QCoro::Task<> tryDeleteFiles(QStringList names) {
@@ -121,8 +130,7 @@ QCoro::Task<> tryDeleteFiles(QStringList names) {
 }
 
 QCoro::Task<> prepareDatabaseFiles(std::function<void()> forgetLastSyncTime) {
-  spawn(tryDeleteFiles({QStringLiteral("veltrix-v008.db"), QStringLiteral("veltrix-v009.db"),
-                        QStringLiteral("veltrix-v010.db")}));
+  spawn(tryDeleteFiles(currentDatabaseGeneration().olderFiles));
   if (!QFileInfo::exists(getDatabaseFile()) && forgetLastSyncTime) forgetLastSyncTime();
   co_return;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The application's folders and the file paths built in them.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,19 @@ class AppPaths {
   // Forgets the folders (tests only).
   static void resetForTests();
 };
+
+// The database file of this build and the files of earlier generations.
+// An existing file is opened as it is (the schema version never changes), so
+// a change of the schema's text needs a new generation: a new file name, the
+// old one added to `olderFiles`, and the new schema's digest, which
+// tests/database/schema_generation_test.cpp checks against the schema.
+struct DatabaseGeneration {
+  QString fileName;
+  QStringList olderFiles;
+  // SHA-256 of the schema's statements in creation order (schemaDigest()).
+  QByteArray schemaDigest;
+};
+const DatabaseGeneration& currentDatabaseGeneration();
 
 // "veltrix-v011.db" in the storage folder; touches nothing on disk.
 QString getDatabaseFile();

@@ -6,6 +6,8 @@
 #include "database/sql_code.h"
 #include "database/views.h"
 
+#include <QCryptographicHash>
+
 namespace veltrix::db {
 
 namespace {
@@ -137,15 +139,29 @@ QStringList addedIndexStatements() {
   };
 }
 
+QStringList schemaStatements() {
+  QStringList statements;
+  for (const auto& entity : allSchemaEntities()) {
+    statements << (entity.kind == EntityKind::Table ? entity.table->createStatement() : entity.sql);
+  }
+  return statements + addedIndexStatements();
+}
+
+QByteArray schemaDigest() {
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  for (const auto& statement : schemaStatements()) {
+    hash.addData(statement.toUtf8());
+    hash.addData(QByteArrayView("\n"));
+  }
+  return hash.result().toHex();
+}
+
 void openAppDatabase(DbContext& context) {
   const Connection& connection = context.connection();
   const int version = connection.userVersion();
   if (version == 0) {
     context.transaction([&connection](DbContext&) {
-      for (const auto& entity : allSchemaEntities()) {
-        connection.exec(entity.kind == EntityKind::Table ? entity.table->createStatement() : entity.sql);
-      }
-      for (const auto& statement : addedIndexStatements()) connection.exec(statement);
+      for (const auto& statement : schemaStatements()) connection.exec(statement);
       connection.setUserVersion(kSchemaVersion);
     });
   } else if (version != kSchemaVersion) {

@@ -42,6 +42,13 @@ QStringList addedIndexStatements();
 
 constexpr int kSchemaVersion = 1;
 
+// Every statement a new file runs, in order: the entities, then the added
+// indices.
+QStringList schemaStatements();
+// The SHA-256 of those statements, in hex: what a database file generation
+// was made with (see DatabaseGeneration in app_paths.h).
+QByteArray schemaDigest();
+
 // The opening steps of every connection: creates the schema in a new file
 // (stored version 0) and sets the version, accepts version 1, refuses any
 // other; adds the outbox indices; then switches foreign keys on.
