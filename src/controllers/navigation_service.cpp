@@ -48,7 +48,7 @@ std::shared_ptr<LeRouteState> NavigationService::entryFor(const QString& path, c
     return nullptr;
   }
   if (route->allowed && !route->allowed()) {
-    qCDebug(logSync).noquote() << "Route not permitted: " + path;
+    qCDebug(logNav).noquote() << "Route not permitted: " + path;
     if (onRefused) onRefused(path);
     return nullptr;
   }
@@ -101,7 +101,7 @@ void NavigationService::dropPage(int index, bool runDispose) {
   cache_.erase(it);
   std::erase(cacheOrder_, index);
   if (runDispose) {
-    qCDebug(logSync).noquote() << "Removing cached page for: " + cached.routeState->path();
+    qCDebug(logNav).noquote() << "Removing cached page for: " + cached.routeState->path();
     if (cached.routeState->route->dispose) cached.routeState->route->dispose(*cached.routeState);
   }
   // Later, not now: the page may be the one whose control asked to navigate.
@@ -137,10 +137,10 @@ void NavigationService::updatePages() {
   updatePageCache();
   const auto& entry = history_[currentIndex_];
   if (const auto it = cache_.find(currentIndex_); it != cache_.end() && it->second.page) {
-    qCDebug(logSync).noquote() << "add cached page for: " + entry->path();
+    qCDebug(logNav).noquote() << "add cached page for: " + entry->path();
     pages_.append(it->second.page);
   } else {
-    qCDebug(logSync).noquote() << "building new page for: " + entry->path();
+    qCDebug(logNav).noquote() << "building new page for: " + entry->path();
     if (entry->route->create) entry->route->create(*entry);
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
     QWidget* page = entry->route->pageBuilder ? entry->route->pageBuilder(*entry) : new QWidget;

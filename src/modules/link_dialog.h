@@ -72,7 +72,7 @@ class LinkDialogController : public LinkChoices {
       const auto name = name_;
       choices.set(toIdNames(rows, [id](const Row& r) { return r.*id; }, [name](const Row& r) { return r.*name; }));
     } catch (const std::exception& e) {
-      qCDebug(lcOrgPages) << qPrintable(what_) << "could not be read:" << e.what();
+      qCDebug(logOrgPages) << qPrintable(what_) << "could not be read:" << e.what();
     }
     loading.set(false);
   }

@@ -41,7 +41,7 @@ class EnterActivates : public QObject {
 
 namespace detail {
 void logGridFailure(std::exception_ptr error) {
-  qCDebug(lcWidgets).noquote() << QStringLiteral("Grid rows could not be read: ") + describeError(error);
+  qCDebug(logWidgets).noquote() << QStringLiteral("Grid rows could not be read: ") + describeError(error);
 }
 }  // namespace detail
 

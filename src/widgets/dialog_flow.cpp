@@ -15,7 +15,6 @@
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
-Q_LOGGING_CATEGORY(lcWidgets, "veltrix.widgets")
 
 namespace veltrix {
 
@@ -75,7 +74,7 @@ QString refusalLine(const std::optional<QString>& message, const QString& fixedT
 }
 
 void logDialogFailure(const QString& fixedText, std::exception_ptr error) {
-  qCDebug(lcWidgets).noquote() << fixedText + QStringLiteral(": ") + describeError(error);
+  qCDebug(logWidgets).noquote() << fixedText + QStringLiteral(": ") + describeError(error);
 }
 
 QCoro::Task<bool> runRemoval(DialogState& state, QString fixedText,
@@ -92,7 +91,7 @@ QCoro::Task<bool> runRemoval(DialogState& state, QString fixedText,
       co_await std::move(deleting);
       co_return true;
     }
-    qCDebug(lcWidgets).noquote() << fixedText + QStringLiteral(": HTTP ") + QString::number(answer.statusCode());
+    qCDebug(logWidgets).noquote() << fixedText + QStringLiteral(": HTTP ") + QString::number(answer.statusCode());
   } catch (...) {
     logDialogFailure(fixedText, std::current_exception());
   }

@@ -27,11 +27,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/logging.h"
 #include "api/api_response.h"
 #include "core/observable.h"
 #include "core/service_locator.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcWidgets)
 
 class QPushButton;
 

@@ -148,7 +148,7 @@ void WatchedListCard::finishRows() {
 }
 
 void WatchedListCard::showReadFailure(std::exception_ptr error) {
-  qCDebug(lcWidgets).noquote() << QStringLiteral("List could not be read: ") + describeError(error);
+  qCDebug(logWidgets).noquote() << QStringLiteral("List could not be read: ") + describeError(error);
   model_->clear();
   stack_->setCurrentWidget(empty_);
   stack_->setFixedHeight(kPlaceholderHeight);

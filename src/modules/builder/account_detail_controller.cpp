@@ -130,7 +130,7 @@ QCoro::Task<> AccountDetailController::saveAccount() {
       }
     }
   } catch (const std::exception& e) {
-    qCDebug(lcOrgPages) << kUpdateFailure << e.what();
+    qCDebug(logOrgPages) << kUpdateFailure << e.what();
     errorText.set(kUpdateFailure);
   }
   saving.set(false);

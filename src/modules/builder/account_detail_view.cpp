@@ -345,7 +345,7 @@ void AccountDetailView::bindController() {
       auto reading = kept->getAccountData();
       found = co_await std::move(reading);
     } catch (const std::exception& e) {
-      qCDebug(lcOrgPages) << "Builder could not be read:" << e.what();
+      qCDebug(logOrgPages) << "Builder could not be read:" << e.what();
     }
     if (view) view->showBody(found.has_value());
   };

@@ -44,7 +44,7 @@ QCoro::Task<> NewAccountDialogController::onInit() {
       auto loading = (this->*load)();
       co_await std::move(loading);
     } catch (const std::exception& e) {
-      qCDebug(lcOrgPages) << "New builder choices could not be read:" << e.what();
+      qCDebug(logOrgPages) << "New builder choices could not be read:" << e.what();
     }
   }
 }

@@ -13,10 +13,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/logging.h"
 #include "modules/community/community_common.h"
 #include "widgets/search_choose_field.h"
-
-Q_DECLARE_LOGGING_CATEGORY(lcOrgPages)
 
 namespace veltrix {
 

@@ -180,7 +180,7 @@ QWidget* buildUserList(const std::shared_ptr<AssignmentDialogController>& contro
         auto reading = c->getUsersForSelectedTeam();
         members = co_await std::move(reading);
       } catch (const std::exception& e) {
-        qCDebug(lcCommunityPages) << "Team members could not be read:" << e.what();
+        qCDebug(logCommunityPages) << "Team members could not be read:" << e.what();
       }
       if (!guard || current != *generation) co_return;
       if (members.empty()) {

@@ -8,7 +8,6 @@
 #include "model/assignment_role.h"
 #include "widgets/style_sheet.h"
 
-Q_LOGGING_CATEGORY(lcCommunityPages, "veltrix.modules.community")
 
 namespace veltrix {
 

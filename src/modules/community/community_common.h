@@ -10,14 +10,13 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "core/logging.h"
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "widgets/search_choose_field.h"
 
 class QPushButton;
 class QWidget;
-
-Q_DECLARE_LOGGING_CATEGORY(lcCommunityPages)
 
 namespace veltrix {
 

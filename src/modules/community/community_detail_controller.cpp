@@ -151,11 +151,11 @@ QCoro::Task<> CommunityDetailController::saveCommunity() {
       storeData(co_await std::move(reading));
       endEditing();
     } else {
-      qCDebug(lcCommunityPages) << "Community update refused:"
+      qCDebug(logCommunityPages) << "Community update refused:"
                                 << (answer.data ? answer.data->message().value_or(QString()) : QString());
     }
   } catch (const std::exception& e) {
-    qCDebug(lcCommunityPages) << "Community update failed:" << e.what();
+    qCDebug(logCommunityPages) << "Community update failed:" << e.what();
   }
   isSaving.set(false);
 }

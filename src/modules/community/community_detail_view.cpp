@@ -348,7 +348,7 @@ void CommunityDetailView::bindController() {
       auto reading = c->getCommunityData();
       found = (co_await std::move(reading)).has_value();
     } catch (const std::exception& e) {
-      qCDebug(lcCommunityPages) << "Community could not be read:" << e.what();
+      qCDebug(logCommunityPages) << "Community could not be read:" << e.what();
     }
     if (self) self->showBody(found);
   };

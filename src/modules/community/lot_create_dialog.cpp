@@ -104,7 +104,7 @@ QCoro::Task<> LotCreateDialogController::onSelectedAccountChanged(std::optional<
       const auto pad = co_await std::move(reading);
       if (pad && *pad) padLength_ = **pad;
     } catch (const std::exception& e) {
-      qCDebug(lcCommunityPages) << "Lot pad length could not be read:" << e.what();
+      qCDebug(logCommunityPages) << "Lot pad length could not be read:" << e.what();
     }
   }
   if (lot) onLotChanged(*lot);

@@ -107,7 +107,7 @@ QCoro::Task<bool> NewCommunityDialogController::saveCommunity() {
     }
     auto writing = db.batch(std::move(batch));
     co_await std::move(writing);
-    qCDebug(lcCommunityPages) << "NAVIGATE" << navigate;
+    qCDebug(logCommunityPages) << "NAVIGATE" << navigate;
     if (navigate) {
       if (auto* navigation = locator().find<NavigationService>()) {
         navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue<qlonglong>(r.community()->communityId()));
@@ -198,7 +198,7 @@ QCoro::Task<> openNewCommunityDialog(bool navigateOnSave, std::optional<std::int
       if (row) account = IdName{row->accountId, row->accountName};
     }
   } catch (const std::exception& e) {
-    qCDebug(lcCommunityPages) << "New community presets could not be read:" << e.what();
+    qCDebug(logCommunityPages) << "New community presets could not be read:" << e.what();
   }
   DialogControllerScope<NewCommunityDialogController> scope(
       std::make_shared<NewCommunityDialogController>(account, market, navigateOnSave));

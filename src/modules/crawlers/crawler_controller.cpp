@@ -75,7 +75,7 @@ QCoro::Task<> CrawlerController::getCrawlerCommunities() {
     lists_ = std::move(lists);
     listState.forceSet(ListState::ready);
   } catch (const std::exception& e) {
-    qCDebug(lcCommunityPages) << "Crawler communities could not be read:" << e.what();
+    qCDebug(logCommunityPages) << "Crawler communities could not be read:" << e.what();
     listState.set(ListState::failed);
   }
 }
@@ -194,7 +194,7 @@ QCoro::Task<> CrawlerController::submit() {
     }
     message.set(result.message.isEmpty() ? kFailure : result.message);
   } catch (const std::exception& e) {
-    qCDebug(lcCommunityPages) << "Crawler decision failed:" << e.what();
+    qCDebug(logCommunityPages) << "Crawler decision failed:" << e.what();
     message.set(kFailure);
   }
 }

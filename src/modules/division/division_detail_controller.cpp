@@ -24,7 +24,7 @@ void DivisionDetailController::onInit() {
         try {
           std::rethrow_exception(error);
         } catch (const std::exception& e) {
-          qCDebug(lcOrgPages) << "Divisions could not be read:" << e.what();
+          qCDebug(logOrgPages) << "Divisions could not be read:" << e.what();
         }
         loaded.set(true);
       });
@@ -120,7 +120,7 @@ QCoro::Task<> DivisionDetailController::saveDivison(std::optional<LotGridConfig>
       endEditing();
     }
   } catch (const std::exception& e) {
-    qCDebug(lcOrgPages) << "Division update failed:" << e.what();
+    qCDebug(logOrgPages) << "Division update failed:" << e.what();
   }
   isSaving.set(false);
 }

@@ -83,7 +83,7 @@ QCoro::Task<> ImportController::processFile(bool validateOnly) {
       co_await std::move(writing);
     }
   } catch (const std::exception& e) {
-    qCDebug(lcCommunityPages) << (validateOnly ? "Validation" : "Import") << "of" << path << "failed:" << e.what();
+    qCDebug(logCommunityPages) << (validateOnly ? "Validation" : "Import") << "of" << path << "failed:" << e.what();
     failed = true;
   }
   isProcessing.set(false);
@@ -124,7 +124,7 @@ QCoro::Task<> ImportController::downloadTemplate(IdentifierMethod method) {
       });
     }
   } catch (const std::exception& e) {
-    qCDebug(lcCommunityPages) << "Template download failed:" << e.what();
+    qCDebug(logCommunityPages) << "Template download failed:" << e.what();
     isDownloading.set(false);
   }
 }
@@ -134,7 +134,7 @@ bool ImportController::saveTemplate(const QString& name, const QByteArray& bytes
   if (path.isEmpty()) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    qCDebug(lcCommunityPages) << "Template could not be written to" << path << ":" << file.errorString();
+    qCDebug(logCommunityPages) << "Template could not be written to" << path << ":" << file.errorString();
     return false;
   }
   return true;

@@ -6,7 +6,7 @@
 #include "api/veltrix_api.h"
 #include "core/async.h"
 #include "database/app_db.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 
 namespace veltrix {
 
@@ -50,7 +50,7 @@ QCoro::Task<bool> LotDeleteDialogController::deleteLot() {
     auto attempting = attempt();
     done = co_await std::move(attempting);
   } catch (...) {
-    qCDebug(lcModules).noquote() << QString::fromUtf8(kDefaultErrorMessage) << describeError(std::current_exception());
+    qCDebug(logPages).noquote() << QString::fromUtf8(kDefaultErrorMessage) << describeError(std::current_exception());
     fail();
   }
   isDeleting.set(false);
@@ -74,7 +74,7 @@ QCoro::Task<bool> LotDeleteDialogController::attempt() {
   } else {
     auto deleting = deleteLotLocally(db_, jobSiteIdExternal, true);
     if (!co_await std::move(deleting)) {
-      qCDebug(lcModules) << "Lot" << jobSiteIdExternal << "is being sent; not deleted";
+      qCDebug(logPages) << "Lot" << jobSiteIdExternal << "is being sent; not deleted";
       fail();
       co_return false;
     }

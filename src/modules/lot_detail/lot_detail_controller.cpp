@@ -14,7 +14,7 @@
 #include "model/sync_status.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_rows.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 #include "outgoing_dispatcher/handlers.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
@@ -126,7 +126,7 @@ void LotDetailController::onInit() {
   subscription_ = services_.db.getJobSite(jobSiteIdExternal)
                       .watch([this](const std::vector<db::JobSiteGridData>& rows) { onRows(rows); },
                              [](std::exception_ptr error) {
-                               qCWarning(lcModules) << "Lot query failed:" << describeError(error);
+                               qCWarning(logPages) << "Lot query failed:" << describeError(error);
                              });
 }
 
@@ -159,7 +159,7 @@ QCoro::Task<> LotDetailController::mapResults() {
     } catch (...) {
       if (!*alive) co_return;
       // The page keeps what it showed.
-      qCWarning(lcModules) << "Lot" << jobSiteIdExternal << "could not be read:" << describeError(std::current_exception());
+      qCWarning(logPages) << "Lot" << jobSiteIdExternal << "could not be read:" << describeError(std::current_exception());
       continue;
     }
     if (!*alive) co_return;
@@ -388,7 +388,7 @@ QCoro::Task<> LotDetailController::retryCreate() {
 }
 
 void LotDetailController::queueFailed(const QString& what, std::exception_ptr error) {
-  qCWarning(lcModules) << what << "of lot" << jobSiteIdExternal << "could not be queued:" << describeError(error);
+  qCWarning(logPages) << what << "of lot" << jobSiteIdExternal << "could not be queued:" << describeError(error);
   saveError.set(refusalMessage(error, QString::fromUtf8(kEditNotSavedMessage)));
   notifyLotChanged();
 }
@@ -426,7 +426,7 @@ QCoro::Task<> LotDetailController::saveJobSite() {
     update = buildJobSiteUpdate();
   } catch (const std::exception& error) {
     // Nothing is queued; the card stays in editing mode.
-    qCDebug(lcModules) << "Lot" << jobSiteIdExternal << "not saved:" << error.what();
+    qCDebug(logPages) << "Lot" << jobSiteIdExternal << "not saved:" << error.what();
     co_return;
   }
   const EditState before = editState();
@@ -446,7 +446,7 @@ QCoro::Task<> LotDetailController::saveJobSite() {
     co_return;
   } catch (...) {
     if (!*alive) {
-      qCWarning(lcModules) << "Lot update of a closed page could not be queued:"
+      qCWarning(logPages) << "Lot update of a closed page could not be queued:"
                            << describeError(std::current_exception());
       co_return;
     }

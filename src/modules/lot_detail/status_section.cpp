@@ -15,7 +15,7 @@
 #include "modules/lotgrid/column_provider.h"
 #include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 #include "widgets/card_section.h"
 #include "widgets/colors.h"
 #include "widgets/detail_row.h"
@@ -245,7 +245,7 @@ void StatusSection::reloadColumns() {
       auto reading = getMergedUserLotGridConfig(db, settings);
       config = co_await std::move(reading);
     } catch (...) {
-      qCWarning(lcModules) << "Lot-grid columns could not be read:" << describeError(std::current_exception());
+      qCWarning(logPages) << "Lot-grid columns could not be read:" << describeError(std::current_exception());
     }
     if (!*alive || generation != self->generation_) co_return;
     // A failed read leaves the rows empty until a later read succeeds.

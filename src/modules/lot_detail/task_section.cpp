@@ -9,7 +9,7 @@
 #include "core/async.h"
 #include "database/query_rows.h"
 #include "modules/lot_detail/lot_detail_controller.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/section_placeholders.h"
@@ -78,7 +78,7 @@ TaskSection::TaskSection(const LotDetailController& controller, QWidget* parent)
         stack_->setVisible(!tasks.empty());
       },
       [this, empty](std::exception_ptr error) {
-        qCWarning(lcModules) << "Lot tasks could not be read:" << describeError(error);
+        qCWarning(logPages) << "Lot tasks could not be read:" << describeError(error);
         stack_->setCurrentWidget(empty);
       });
 }

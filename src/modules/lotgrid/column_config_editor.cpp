@@ -16,7 +16,7 @@
 #include "database/app_db.h"
 #include "helpers/storage_extensions.h"
 #include "modules/lotgrid/column_definitions.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 #include "widgets/colors.h"
 #include "widgets/theme.h"
 
@@ -77,7 +77,7 @@ QCoro::Task<> LotGridConfigNotifier::load() {
     error_.reset();
   } catch (const std::exception& e) {
     if (!*alive) co_return;
-    qCWarning(lcModules) << "Column configuration unreadable:" << e.what();
+    qCWarning(logPages) << "Column configuration unreadable:" << e.what();
     error_ = QString::fromUtf8(e.what());
   }
   loading_ = false;
@@ -94,7 +94,7 @@ QCoro::Task<> LotGridConfigNotifier::loadDivisionsMerge() {
     StorageExtensions::removeLotGridConfig(store_);
     Q_EMIT changed();
   } catch (const std::exception& e) {
-    if (*alive) qCWarning(lcModules) << "Column configuration of the divisions unreadable:" << e.what();
+    if (*alive) qCWarning(logPages) << "Column configuration of the divisions unreadable:" << e.what();
   }
 }
 
@@ -151,7 +151,7 @@ void LotGridConfigNotifier::saveUserConfig() {
   try {
     StorageExtensions::writeLotGridConfig(store_, *config_);
   } catch (const std::exception& e) {
-    qCWarning(lcModules) << "Column configuration not stored:" << e.what();
+    qCWarning(logPages) << "Column configuration not stored:" << e.what();
   }
 }
 

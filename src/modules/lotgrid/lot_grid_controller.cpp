@@ -16,7 +16,7 @@
 #include "database/taking_watch.h"
 #include "helpers/storage_extensions.h"
 #include "modules/lotgrid/column_provider.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "widgets/screen.h"
 
@@ -102,7 +102,7 @@ QCoro::Task<> LotGridController::readFirstLots(std::uint64_t generation) {
     rows = co_await std::move(reading);
   } catch (...) {
     // The whole result follows; its own failure is shown.
-    qCWarning(lcModules) << "First lots could not be read:" << describeError(std::current_exception());
+    qCWarning(logPages) << "First lots could not be read:" << describeError(std::current_exception());
   }
   if (!*alive || generation != generation_) co_return;
   if (rows.empty()) {
@@ -131,7 +131,7 @@ void LotGridController::onRows(std::uint64_t generation, std::vector<db::JobSite
 
 void LotGridController::onError(std::uint64_t generation, std::exception_ptr error) {
   if (generation != generation_) return;
-  qCWarning(lcModules) << "Lot query failed:" << describeError(error);
+  qCWarning(logPages) << "Lot query failed:" << describeError(error);
   status_ = LotGridStatus::error;
   Q_EMIT groupsChanged();
 }
@@ -155,7 +155,7 @@ QCoro::Task<> LotGridController::mapResults() {
     } catch (...) {
       if (!*alive) co_return;
       if (result.generation != generation_) continue;
-      qCWarning(lcModules) << "Lot grid result could not be mapped:" << describeError(std::current_exception());
+      qCWarning(logPages) << "Lot grid result could not be mapped:" << describeError(std::current_exception());
       status_ = LotGridStatus::error;
     }
     Q_EMIT groupsChanged();
@@ -236,7 +236,7 @@ QCoro::Task<> LotGridController::loadUserList() {
     auto reading = services_.db.getUsersAssignedForAssignedMarkets(user->userId()).get();
     users = co_await std::move(reading);
   } catch (...) {
-    qCWarning(lcModules) << "User filter list could not be read:" << describeError(std::current_exception());
+    qCWarning(logPages) << "User filter list could not be read:" << describeError(std::current_exception());
     co_return;
   }
   if (!*alive) co_return;
@@ -246,7 +246,7 @@ QCoro::Task<> LotGridController::loadUserList() {
         users.push_back({stored->userId(), api::fullName(*stored)});
       }
     } catch (const std::exception& error) {
-      qCWarning(lcModules) << "Stored user unreadable:" << error.what();
+      qCWarning(logPages) << "Stored user unreadable:" << error.what();
     }
   }
   userList_.insert(userList_.end(), users.begin(), users.end());
@@ -298,7 +298,7 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
     co_return;
   } catch (...) {
     failure = std::current_exception();
-    qCWarning(lcModules) << "Lot update of" << lotId << "could not be queued:" << describeError(failure);
+    qCWarning(logPages) << "Lot update of" << lotId << "could not be queued:" << describeError(failure);
   }
   if (!*alive) co_return;
   // The row shows what the outbox holds again: the failed edit is dropped.
@@ -308,7 +308,7 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
     try {
       pending = co_await std::move(reading);
     } catch (...) {
-      qCWarning(lcModules) << "Queued updates of" << lotId << "unreadable:" << describeError(std::current_exception());
+      qCWarning(logPages) << "Queued updates of" << lotId << "unreadable:" << describeError(std::current_exception());
     }
     if (!*alive) co_return;
     if (rows == groups_.rows) {

@@ -5,9 +5,8 @@
 
 #include "model/job_site_update_merge.h"
 #include "model/serializers.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 
-Q_LOGGING_CATEGORY(lcModules, "veltrix.modules")
 
 namespace veltrix {
 
@@ -146,14 +145,14 @@ std::map<QString, JobSiteUpdate> mergePendingItems(const std::vector<db::Pending
   std::map<QString, JobSiteUpdate> merged;
   for (const auto& item : items) {
     if (!item.entityId || item.entityId->isEmpty()) {
-      qCWarning(lcModules) << "Queued lot update without a lot id skipped, item" << item.itemId;
+      qCWarning(logPages) << "Queued lot update without a lot id skipped, item" << item.itemId;
       continue;
     }
     std::optional<JobSiteUpdate> update;
     try {
       update = serializers().fromTextNullable<JobSiteUpdate>(item.data.toStdString());
     } catch (const std::exception& error) {
-      qCWarning(lcModules) << "Unreadable queued lot update skipped, item" << item.itemId << error.what();
+      qCWarning(logPages) << "Unreadable queued lot update skipped, item" << item.itemId << error.what();
       continue;
     }
     if (!update) continue;

@@ -5,7 +5,7 @@
 #include "core/disk_full.h"
 #include "core/logging.h"
 #include "database/app_paths.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 #include "modules/notes/new_note_controls.h"
 #include "modules/notes/note_card.h"
 #include "controllers/note_glyph_codes.h"
@@ -285,7 +285,7 @@ QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId) {
   }
   if (!failure || !self) co_return;
   // Nothing was written: the note stays, and the user is told why.
-  qCWarning(lcModules).noquote() << "Note " + noteId + " not deleted: " + describeError(failure);
+  qCWarning(logPages).noquote() << "Note " + noteId + " not deleted: " + describeError(failure);
   QMessageBox::warning(this, QStringLiteral("Note not deleted"),
                        refusalMessage(failure, QStringLiteral("The note could not be deleted. Please try again.")));
 }

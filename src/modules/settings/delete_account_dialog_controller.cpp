@@ -8,7 +8,7 @@
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 
 namespace veltrix {
 
@@ -32,7 +32,7 @@ QCoro::Task<bool> DeleteAccountDialogController::deleteAccount() {
     const std::optional<User> user = locator().get<AuthService>().user.get();
     if (user) error = api::fullName(*user) + QStringLiteral(": ") + error;
   } catch (...) {
-    qCWarning(lcModules) << "Account deletion failed:" << describeError(std::current_exception());
+    qCWarning(logPages) << "Account deletion failed:" << describeError(std::current_exception());
     error = QString::fromUtf8(kDefaultErrorMessage);
   }
   errorMessage.set(error);

@@ -6,7 +6,7 @@
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 
 namespace veltrix {
 
@@ -58,7 +58,7 @@ QCoro::Task<> JobSiteTriggerController::buildTriggerList() {
     loadFailed.set(false);
     loading.set(false);
   } catch (const std::exception& error) {
-    qCWarning(lcModules) << "Loading the task triggers failed:" << error.what();
+    qCWarning(logPages) << "Loading the task triggers failed:" << error.what();
     if (load != loads_) co_return;
     loadFailed.set(true);
     loading.set(false);

@@ -17,7 +17,7 @@
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/job_site_task_trigger_result.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 #include "modules/tasks/stage_dropdowns.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"
@@ -60,7 +60,7 @@ QCoro::Task<> JobSiteTriggerAddDialogController::populateTaskNames() {
     const auto answer = co_await std::move(fetching);
     if (answer.data) taskNames.forceSet(answer.data->items());
   } catch (const std::exception& error) {
-    qCDebug(lcModules) << kTaskNamesFailure << error.what();
+    qCDebug(logPages) << kTaskNamesFailure << error.what();
     state.errorText.set(kTaskNamesFailure);
   }
 }
@@ -87,7 +87,7 @@ QCoro::Task<> JobSiteTriggerAddDialogController::initFields() {
         market.forceSet(co_await std::move(reading));
       }
     } catch (const std::exception& error) {
-      qCWarning(lcModules) << "Reading the trigger's market or builder failed:" << error.what();
+      qCWarning(logPages) << "Reading the trigger's market or builder failed:" << error.what();
     }
     target.set(!t.marketId() ? CriteriaType::division : t.accountId() ? CriteriaType::account : CriteriaType::market);
     skip.set(t.shouldSkipTask());

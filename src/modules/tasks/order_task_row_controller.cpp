@@ -10,7 +10,7 @@
 #include "database/app_db.h"
 #include "model/job_site_task.h"
 #include "model/job_site_task_result.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 
 namespace veltrix {
 namespace {
@@ -53,9 +53,9 @@ QCoro::Task<> JobSiteTaskRowController::setComplete(bool complete) {
       stored = true;
     }
   } catch (const std::exception& error) {
-    qCDebug(lcModules) << "Task completion failed:" << error.what();
+    qCDebug(logPages) << "Task completion failed:" << error.what();
   } catch (...) {
-    qCDebug(lcModules) << "Task completion failed";
+    qCDebug(logPages) << "Task completion failed";
   }
   // Without a stored answer the row shows the stored state again, not the flip.
   if (!stored) isComplete.set(task_.taskCompletedAt.has_value());

@@ -11,7 +11,7 @@
 #include "database/taking_watch.h"
 #include "helpers/storage_extensions.h"
 #include "model/timestamp.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 #include "modules/tasks/order_tasks_model.h"
 
 namespace veltrix {
@@ -24,7 +24,7 @@ QStringList readExcludedNames(SettingsStore* store) {
   try {
     return StorageExtensions::readStringList(*store);
   } catch (const std::exception& error) {
-    qCWarning(lcModules) << "The excluded task names cannot be read:" << error.what();
+    qCWarning(logPages) << "The excluded task names cannot be read:" << error.what();
     return {};
   }
 }
@@ -73,7 +73,7 @@ db::Query<db::JobSiteTaskExpanded> JobSiteTasksController::getFirstJobSiteTasks(
 namespace {
 
 std::function<void(std::exception_ptr)> logFailure(const char* what) {
-  return [what](std::exception_ptr error) { qCWarning(lcModules) << what << describeError(error); };
+  return [what](std::exception_ptr error) { qCWarning(logPages) << what << describeError(error); };
 }
 
 }  // namespace
@@ -110,7 +110,7 @@ QCoro::Task<> JobSiteTasksController::readTasks(std::uint64_t generation, TaskFi
     first = co_await std::move(reading);
   } catch (...) {
     // The whole list follows; its own failure is reported.
-    qCWarning(lcModules) << "Reading the first tasks failed:" << describeError(std::current_exception());
+    qCWarning(logPages) << "Reading the first tasks failed:" << describeError(std::current_exception());
   }
   if (!*alive || generation != generation_) co_return;
   if (!first.empty()) takeRows(generation, std::move(first), false);
@@ -144,7 +144,7 @@ QCoro::Task<> JobSiteTasksController::layOutAnswers() {
       layout = co_await std::move(layingOut);
     } catch (...) {
       if (!*alive) co_return;
-      qCWarning(lcModules) << "The task list could not be laid out:" << describeError(std::current_exception());
+      qCWarning(logPages) << "The task list could not be laid out:" << describeError(std::current_exception());
       continue;
     }
     if (!*alive) co_return;

@@ -15,7 +15,7 @@
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 #include "modules/tasks/filter_chips.h"
 #include "modules/tasks/task_providers.h"
 #include "widgets/icons.h"
@@ -97,9 +97,9 @@ void logSourceFailure(const char* what, std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    qCWarning(lcModules) << what << e.what();
+    qCWarning(logPages) << what << e.what();
   } catch (...) {
-    qCWarning(lcModules) << what;
+    qCWarning(logPages) << what;
   }
 }
 

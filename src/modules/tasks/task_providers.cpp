@@ -6,7 +6,7 @@
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "helpers/storage_extensions.h"
-#include "modules/modules_log.h"
+#include "core/logging.h"
 
 namespace veltrix {
 namespace {
@@ -18,7 +18,7 @@ TaskFilterPrefs readSaved(SettingsStore* store) {
   try {
     return StorageExtensions::readTaskFilterPrefs(*store).value_or(TaskFilterPrefs{});
   } catch (const std::exception& error) {
-    qCWarning(lcModules) << "The stored task filter cannot be read; the default filter is used:" << error.what();
+    qCWarning(logPages) << "The stored task filter cannot be read; the default filter is used:" << error.what();
     return {};
   }
 }
