@@ -9,6 +9,25 @@ void JobSiteGridData::mergePendingUpdate(const JobSiteUpdate& update) {
   pendingUpdate = pendingUpdate ? copyWithSetFields(*pendingUpdate, update) : update;
 }
 
+ShownLotName shownLotName(const ShownLotName& stored, const JobSiteUpdate* pending) {
+  if (!pending) return stored;
+  const JobSiteUpdate storedAsUpdate = JobSiteUpdateBuilder()
+                                           .jobSiteIdExternal(QString())
+                                           .hasIdentifierMethod(true)
+                                           .identifierMethod(stored.identifierMethod)
+                                           .hasIdentifier(true)
+                                           .identifier(stored.identifier)
+                                           .hasJobAddress(true)
+                                           .jobAddress(stored.jobAddress)
+                                           .hasBuyerName(true)
+                                           .buyerName(stored.buyerName)
+                                           .build();
+  const JobSiteUpdate shown = copyWithSetFields(storedAsUpdate, *pending);
+  // A lot always has a way of being named: a queued update without one keeps the stored way.
+  return {shown.identifierMethod().value_or(stored.identifierMethod), shown.identifier().value_or(QString()),
+          shown.jobAddress(), shown.buyerName()};
+}
+
 namespace {
 Timestamp nowLocal() { return Timestamp::fromMicrosecondsSinceEpoch(Clock::current().nowUtcMicros(), false); }
 }  // namespace

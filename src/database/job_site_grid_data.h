@@ -44,6 +44,24 @@ struct JobSiteGridData : JobSiteData {
   std::optional<Timestamp> drywallCompletedAt() const;
 };
 
+// The fields that name a lot, as the user sees them: the queued value where
+// the lot's unsent edits set one (a queued clear shows cleared), else the
+// stored one. Every view that names a lot reads it here.
+struct ShownLotName {
+  IdentifierMethod identifierMethod = IdentifierMethod::undefined;
+  QString identifier;
+  std::optional<QString> jobAddress;
+  std::optional<QString> buyerName;
+};
+// `stored` with `pending` laid over it by the queue's own merge.
+ShownLotName shownLotName(const ShownLotName& stored, const JobSiteUpdate* pending);
+// Any lot row: its stored naming fields and its merged unsent edits.
+template <typename Row>
+ShownLotName shownLotName(const Row& row) {
+  const ShownLotName stored{row.identifierMethod, row.identifier, row.jobAddress, row.buyerName};
+  return shownLotName(stored, row.pendingUpdate ? &*row.pendingUpdate : nullptr);
+}
+
 // Marks the rows overdue whose latest status change is more than
 // `overdueDays` whole days old, while drywall is not complete and the lot is
 // open. 0 turns the rule off and leaves every flag as it is.

@@ -11,6 +11,7 @@
 #include "navigation/upload_status_indicator.h"
 #include "controllers/note_edit_controller.h"
 #include "controllers/photo_samples.h"
+#include "model/job_site_update.h"
 #include "modules/notes/attachment_gallery.h"
 #include "modules/notes/category_notes_page.h"
 #include "modules/notes/new_note_controls.h"
@@ -62,6 +63,19 @@ TEST_F(NotesDrawerTest, CategoryCardsShowTheNewestNoteOfEachCategory) {
     return c.size() == 9 && c[1].latestNote && c[1].latestNote->jobSiteNoteIdExternal == QStringLiteral("N1");
   }));
   EXPECT_THAT(controlsWithoutAccessibleName(drawer.get()), ::testing::IsEmpty());
+}
+
+// The drawer names its lot as the grid does: by the identifier of an edit
+// still queued, and again by the stored one once the edit is gone.
+TEST_F(NotesDrawerTest, TheTitleFollowsAQueuedIdentifier) {
+  openDrawer();
+  const auto titleName = [&] { return drawer->rootPage()->title()->accessibleName(); };
+  ASSERT_TRUE(waitUntil([&] { return titleName() == QStringLiteral("Notes of 12"); }));
+  const JobSiteUpdate update =
+      JobSiteUpdateBuilder().jobSiteIdExternal(QStringLiteral("L1")).hasIdentifier(true).identifier(QStringLiteral("12A")).build();
+  run(dispatcher->insertOutgoingItem(update, QStringLiteral("L1"), EntityType::jobSite, db::OutgoingType::jobSiteUpdate,
+                                     {.shouldExecute = false}));
+  EXPECT_TRUE(waitUntil([&] { return titleName() == QStringLiteral("Notes of 12A"); }));
 }
 
 TEST_F(NotesDrawerTest, OnlyTheAuthorGetsEditAndDeleteAndNeverWhileEditing) {

@@ -105,11 +105,7 @@ std::optional<QString> shownText(const db::JobSiteGridData& row, LotTextField fi
   return storedText(row, field);
 }
 
-IdentifierMethod shownIdentifierMethod(const db::JobSiteGridData& row) {
-  const auto& u = row.pendingUpdate;
-  if (u && u->hasIdentifierMethod().value_or(false) && u->identifierMethod()) return *u->identifierMethod();
-  return row.identifierMethod;
-}
+IdentifierMethod shownIdentifierMethod(const db::JobSiteGridData& row) { return db::shownLotName(row).identifierMethod; }
 
 LotDetailServices LotDetailServices::fromLocator() {
   return {locator().get<db::AppDb>(), getStorageInstance(), locator().find<OutgoingDispatcher>()};

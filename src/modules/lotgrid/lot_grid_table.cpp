@@ -65,16 +65,8 @@ void paintFadingText(QPainter& p, const QRect& rect, const QString& text) {
 void paintIdentifierCell(QPainter& p, const QRect& cell, const db::JobSiteGridData& row) {
   const ThemeData& theme = GlobalTheme::theme();
   const QRect text = cell.adjusted(kTextInset, 0, -kNotesButtonWidth - 4, 0);
-  const auto& column = columnDefinitions().front();
-  const bool pending = column.isPending(row);
-  const JobSiteUpdate* u = pending ? &*row.pendingUpdate : nullptr;
-  const auto method = u && u->hasIdentifierMethod().value_or(false)
-                          ? u->identifierMethod().value_or(IdentifierMethod::undefined)
-                          : row.identifierMethod;
-  const QString identifier =
-      u && u->hasIdentifier().value_or(false) ? u->identifier().value_or(QString()) : row.identifier;
-  const auto address = u && u->hasJobAddress().value_or(false) ? u->jobAddress() : row.jobAddress;
-  const auto buyer = u && u->hasBuyerName().value_or(false) ? u->buyerName() : row.buyerName;
+  const bool pending = columnDefinitions().front().isPending(row);
+  const db::ShownLotName name = db::shownLotName(row);
   const IdentifierColors colors = commonIdentifierColors(isLightLook(), !row.jobSiteCompletedAt);
   QFont font = p.font();
   font.setPixelSize(kIdentifierPixels);
@@ -85,7 +77,7 @@ void paintIdentifierCell(QPainter& p, const QRect& cell, const db::JobSiteGridDa
   const QFontMetrics metrics(font);
   int x = text.left();
   const int baseline = text.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-  for (const auto& span : commonIdentifierSpans(method, identifier, address, buyer)) {
+  for (const auto& span : commonIdentifierSpans(name.identifierMethod, name.identifier, name.jobAddress, name.buyerName)) {
     if (span.role == IdentifierSpan::Role::secondary) x += 16;
     p.setPen(span.role == IdentifierSpan::Role::primary     ? colors.primary
              : span.role == IdentifierSpan::Role::secondary ? colors.secondary

@@ -309,18 +309,10 @@ void NoteCategoriesPage::bindController() {
 void NoteCategoriesPage::setTitle(const std::optional<db::JobSiteGridData>& lot) {
   if (!lot) return;
   // The lot's queued edit shows as the grid shows it.
-  auto method = lot->identifierMethod;
-  auto identifier = lot->identifier;
-  auto address = lot->jobAddress;
-  auto buyer = lot->buyerName;
-  if (const auto& update = lot->pendingUpdate) {
-    if (update->hasIdentifierMethod() && update->identifierMethod()) method = *update->identifierMethod();
-    if (update->hasIdentifier() && update->identifier()) identifier = *update->identifier();
-    if (update->hasJobAddress()) address = update->jobAddress();
-    if (update->hasBuyerName()) buyer = update->buyerName();
-  }
-  auto* replacement = new CommonIdentifier(true, method, identifier, address, buyer, 20, header_);
-  replacement->setAccessibleName(QStringLiteral("Notes of ") + identifier);
+  const db::ShownLotName name = db::shownLotName(*lot);
+  auto* replacement = new CommonIdentifier(true, name.identifierMethod, name.identifier, name.jobAddress,
+                                           name.buyerName, 20, header_);
+  replacement->setAccessibleName(QStringLiteral("Notes of ") + name.identifier);
   header_->layout()->replaceWidget(title_, replacement);
   static_cast<QHBoxLayout*>(header_->layout())->setAlignment(replacement, phone_ ? Qt::AlignHCenter : Qt::Alignment());
   static_cast<QHBoxLayout*>(header_->layout())->setStretchFactor(replacement, phone_ ? 0 : 1);

@@ -6,11 +6,13 @@
 #include "database/app_db.h"
 #include "database/enum_converters.h"
 #include "model/user.h"
+#include "modules/lotgrid/lot_grid_rows.h"
 
 #include <QDateTime>
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 
@@ -59,7 +61,37 @@ bool NotesController::isUserExternal() const { return services_.isUserExternal &
 
 Subscription NotesController::watchLot(const QString& lotId,
                                        std::function<void(const std::optional<db::JobSiteGridData>&)> onLot) {
-  return db().getJobSite(lotId).watchSingleOrNull(std::move(onLot));
+  // The lot as the grid shows it: its unsent edits laid over it, so the
+  // drawer names a lot by its queued identifier too.
+  struct Shown {
+    std::optional<std::optional<db::JobSiteGridData>> lot;
+    std::vector<db::PendingOutgoingItem> pending;
+    std::function<void(const std::optional<db::JobSiteGridData>&)> onLot;
+    void deliver() const {
+      if (!lot) return;
+      std::optional<db::JobSiteGridData> shown = *lot;
+      if (shown) {
+        const auto merged = mergePendingItems(pending);
+        if (auto it = merged.find(shown->jobSiteIdExternal); it != merged.end()) shown->pendingUpdate = it->second;
+      }
+      onLot(shown);
+    }
+  };
+  auto state = std::make_shared<Shown>();
+  state->onLot = std::move(onLot);
+  auto watches = std::make_shared<std::array<Subscription, 2>>();
+  (*watches)[0] = db().getPendingOutgoingItemsForId(db::OutgoingType::jobSiteUpdate, lotId)
+                      .watch([state](const std::vector<db::PendingOutgoingItem>& rows) {
+                        state->pending = rows;
+                        state->deliver();
+                      });
+  (*watches)[1] = db().getJobSite(lotId).watchSingleOrNull([state](const std::optional<db::JobSiteGridData>& lot) {
+    state->lot = lot;
+    state->deliver();
+  });
+  return Subscription([watches] {
+    for (auto& watch : *watches) watch.reset();
+  });
 }
 
 Subscription NotesController::streamNoteCategories(const QString& lotId,
