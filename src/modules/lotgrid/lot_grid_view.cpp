@@ -28,6 +28,7 @@
 #include "widgets/content_frame.h"
 #include "widgets/deferred_delete.h"
 #include "widgets/icons.h"
+#include "widgets/loading_more_sign.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/theme.h"
@@ -95,6 +96,8 @@ QWidget* LotGridView::buildHeader() {
   message_->setObjectName(QStringLiteral("lotGridMessage"));
   message_->hide();
   row->addWidget(message_, 1, Qt::AlignCenter);
+  loadingMore_ = buildLoadingMoreSign(QStringLiteral("Loading more lots..."), bar);
+  row->addWidget(loadingMore_);
   hideCompleted_ = new QPushButton(QStringLiteral("Hide Completed"), bar);
   hideCompleted_->setObjectName(QStringLiteral("hideCompletedChip"));
   hideCompleted_->setAccessibleName(QStringLiteral("Hide Completed"));
@@ -227,6 +230,7 @@ void LotGridView::rebuildData() {
   refreshHeader();
   message_->hide();
   stack_->setCurrentWidget(loading_);
+  loadingMore_->hide();
   drawn_ = false;
   controller_.startLotStream();
 }
@@ -253,6 +257,7 @@ void LotGridView::refreshHeader() {
 }
 
 void LotGridView::showResult() {
+  loadingMore_->setVisible(controller_.status() == LotGridStatus::data && !controller_.isComplete());
   if (controller_.status() == LotGridStatus::error) {
     stack_->setCurrentWidget(error_);
     return;
