@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <optional>
 
@@ -132,8 +133,13 @@ double typedSeconds(const QString& file) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double bareSeconds(const QString& file) {
+// The journal of a bare file: the program's (a write-ahead log synced at
+// every commit), so the comparison is like with like, or SQLite's default.
+enum class Journal { writeAheadLog, defaultJournal };
+
+double bareSeconds(const QString& file, Journal journal) {
   Connection connection = Connection::open(file);
+  if (journal == Journal::writeAheadLog) connection.useDurableJournal();
   StatementCache cache;
   {
     DbContext context(connection, cache);
@@ -171,25 +177,50 @@ double median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Typed and bare runs alternate, so a busy moment of the machine hits both
-// alike; the counters come from the median run of each.
+// Typed and bare runs take turns going first, so a busy moment of the
+// machine hits them alike; the counters come from the median run of each.
+// The typed upserts write the program's file (a write-ahead log): their
+// ratio is against bare inserts into a write-ahead log too, and the bare
+// inserts under SQLite's default journal are printed beside it.
 void BM_UpsertLotsAndTasks(benchmark::State& state) {
   std::vector<double> typedRuns;
-  std::vector<double> bareRuns;
+  std::vector<double> walRuns;
+  std::vector<double> defaultRuns;
   for (auto _ : state) {
     QTemporaryDir dir;
     const bool typedFirst = typedRuns.size() % 2 == 0;
-    const double bareBefore = typedFirst ? 0 : bareSeconds(dir.filePath(QStringLiteral("bare.db")));
-    const double typed = typedSeconds(dir.filePath(QStringLiteral("typed.db")));
-    const double bare = typedFirst ? bareSeconds(dir.filePath(QStringLiteral("bare.db"))) : bareBefore;
+    double typed = 0;
+    double wal = 0;
+    double plain = 0;
+    const auto runTyped = [&] { typed = typedSeconds(dir.filePath(QStringLiteral("typed.db"))); };
+    const auto runBare = [&] {
+      wal = bareSeconds(dir.filePath(QStringLiteral("bare-wal.db")), Journal::writeAheadLog);
+      plain = bareSeconds(dir.filePath(QStringLiteral("bare-default.db")), Journal::defaultJournal);
+    };
+    if (typedFirst) {
+      runTyped();
+      runBare();
+    } else {
+      runBare();
+      runTyped();
+    }
     typedRuns.push_back(typed);
-    bareRuns.push_back(bare);
+    walRuns.push_back(wal);
+    defaultRuns.push_back(plain);
+    std::printf("run %zu: typed %.0f ms, bare write-ahead log %.0f ms (ratio %.2f), bare default journal %.0f ms "
+                "(ratio %.2f)\n",
+                typedRuns.size(), typed * 1e3, wal * 1e3, wal / typed, plain * 1e3, plain / typed);
     state.SetIterationTime(typed);
   }
   const double rows = double(kLots + kTasks);
   state.counters["typed_rows_per_s"] = rows / median(typedRuns);
-  state.counters["bare_rows_per_s"] = rows / median(bareRuns);
-  state.counters["typed_to_bare"] = median(bareRuns) / median(typedRuns);
+  state.counters["bare_wal_rows_per_s"] = rows / median(walRuns);
+  state.counters["bare_default_rows_per_s"] = rows / median(defaultRuns);
+  state.counters["typed_to_bare_wal"] = median(walRuns) / median(typedRuns);
+  state.counters["typed_to_bare_default"] = median(defaultRuns) / median(typedRuns);
+  std::printf("typed upserts to bare inserts, medians: %.2f against a write-ahead log (like with like), %.2f against "
+              "the default journal\n",
+              median(walRuns) / median(typedRuns), median(defaultRuns) / median(typedRuns));
 }
 BENCHMARK(BM_UpsertLotsAndTasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

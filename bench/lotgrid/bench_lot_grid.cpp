@@ -1,12 +1,20 @@
 // The lot grid over 100,000 lots in 2,000 communities from a real database
-// file: time to the first painted grid (query, mapping, grouping, model
-// reset, paint of all lots; and of the first communities' lots, shown first), the longest frame while scrolling end to end by pages and
-// by the scroll bar, and the peak memory per lot. Run offscreen:
+// file, five runs in one process, each beside a plain QTableView over a plain
+// table model reading the grid's own select (the shown columns only) from the
+// same file; the two take turns going first. Per run: the longest time the UI
+// thread went without a turn from opening the page to the whole list painted
+// (the first communities' lots come first), the time to the whole list, the
+// peak memory per lot, and the longest frame while scrolling end to end by
+// pages and by the scroll bar. The aims are printed with the worst run and
+// how many runs meet them. Run offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/lotgrid/bench_lot_grid
 
 #include "bench_support.h"
 #include "bench_world.h"
+#include "common/plain_table.h"
+#include "common/run_figures.h"
+#include "common/stall_probe.h"
 #include "process_memory.h"
 
 #include <benchmark/benchmark.h>
@@ -16,19 +24,19 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstdio>
 
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
+#include "modules/lotgrid/column_provider.h"
 #include "modules/lotgrid/lot_grid_controller.h"
-#include "modules/lotgrid/lot_grid_rows.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
 
 using namespace veltrix;
 using bench::millis;
-using bench::runToEnd;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -36,12 +44,116 @@ namespace {
 constexpr int kLots = 100'000;
 constexpr int kCommunities = 2'000;
 constexpr int kBuilders = 50;
+constexpr int kRuns = 5;
+const QSize kWindow(1400, 900);
 
-struct Grid {
-  std::unique_ptr<SettingsStore> store;
-  std::shared_ptr<LotGridController> controller;
-  std::unique_ptr<LotGridView> view;
-};
+constexpr double kStallAimMs = 50;
+constexpr double kWholeListAimRatio = 2;
+constexpr double kBytesPerLotAim = 1024;
+constexpr double kFrameAimRatio = 1.5;
+
+// The stored column behind each grid column, for the plain select.
+const char* sqlColumnOf(const QString& key) {
+  static const std::pair<const char*, const char*> kColumns[] = {
+      {"foundation", "foundation_status"},   {"framing", "framing_status"},
+      {"preinspection", "preinspection_status"}, {"mechanical", "mechanical_status"},
+      {"hvac", "hvac_status"},               {"drywall", "drywall_status"},
+      {"backsplash", "backsplash_status"},   {"cabinets", "cabinet_status"},
+      {"carpet", "carpet_status"},           {"countertops", "countertop_status"},
+      {"tile", "tile_status"},               {"wood", "wood_status"},
+      {"order_entry", "order_entry_completed_at"}, {"sheet_vinyl", "sheet_vinyl_status"},
+      {"lvt_lvp", "lvt_lvp_status"},         {"lot_complete", "job_site_completed_at"},
+  };
+  for (const auto& [k, column] : kColumns) {
+    if (key == QLatin1String(k)) return column;
+  }
+  return nullptr;
+}
+
+// The grid's select for the user's lots, with the columns the grid shows
+// (those of the default configuration, which the benchmark's user has).
+QString plainSql() {
+  QStringList shown{QStringLiteral("js.job_site_id_external"), QStringLiteral("c.community_name"),
+                    QStringLiteral("a.account_name"), QStringLiteral("js.identifier")};
+  for (const auto& c : defaultLotGridConfig().columns()) {
+    if (!c.isVisible().value_or(true)) continue;
+    if (const char* column = sqlColumnOf(c.key())) shown << QStringLiteral("js.") + QLatin1String(column);
+  }
+  return QStringLiteral(R"(
+SELECT %1,
+  COALESCE((SELECT SUM(1) FROM JobSiteNote AS jsn
+            WHERE jsn.job_site_id_external = js.job_site_id_external AND jsn.is_pending_delete = 0), 0) AS note_count
+FROM Community AS c
+  INNER JOIN JobSite AS js ON js.community_id = c.community_id
+  INNER JOIN Account AS a ON js.account_id = a.account_id
+  INNER JOIN Market AS m ON c.market_id = m.market_id
+WHERE c.community_id IN (SELECT community_id FROM CommunityAssignmentUser WHERE user_id = ?1)
+  AND (?2 IS NULL OR job_site_completed_at IS NULL OR (julianday(job_site_completed_at) > julianday(?2)))
+ORDER BY c.community_name, a.account_name, js.identifier)")
+      .arg(shown.join(QStringLiteral(", ")));
+}
+
+void waitUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bench::PageRun runGrid(const QString& file, const QTemporaryDir& dir, QString* stacks) {
+  bench::MemoryMark memory;
+  db::AppDb db([file] { return file; });
+  SettingsStore store(QStringLiteral("veltrix"), dir.path());
+  auto& local = locator().emplace<LocalState>(AppInfo{QStringLiteral("Veltrix"), QStringLiteral("1")}, nullptr, store);
+  local.setUserQuery(1);
+  local.showCompleted.set(true);
+
+  bench::PageRun run;
+  bench::StallProbe probe;
+  probe.start();
+  const auto start = Clock::now();
+  auto controller = std::make_shared<LotGridController>(LotGridServices{db, store, local});
+  auto view = std::make_unique<LotGridView>(controller);
+  view->resize(kWindow);
+  view->show();
+  waitUntil([&] { return controller->status() == LotGridStatus::data; });
+  view->repaint();
+  run.firstRowsMs = millis(Clock::now() - start);
+  waitUntil([&] { return controller->isComplete() && controller->status() == LotGridStatus::data; });
+  QCoreApplication::processEvents();
+  view->repaint();
+  auto* table = view->table();
+  table->viewport()->repaint();
+  run.wholeListMs = millis(Clock::now() - start);
+  probe.stop();
+  run.stallMs = double(probe.longestMs());
+  run.stallBusyMs = probe.longestBusyMs();
+  if (stacks) *stacks = probe.longestStacks();
+  run.bytesPerRow = memory.peakBytes() / kLots;
+  run.rows = std::size_t(controller->groups().rows->size());
+  const bench::ScrollFrames frames = bench::scrollEndToEnd(*table, table->viewport()->height());
+  run.frameMs = std::max(frames.longestPageMs, frames.longestDragMs);
+  view.reset();
+  controller.reset();
+  locator().remove<LocalState>();
+  return run;
+}
+
+bench::PageRun runPlain(const QString& file) {
+  bench::MemoryMark memory;
+  bench::PageRun run;
+  bench::PlainTable plain(file, plainSql(), {qint64(1), QVariant()});
+  bench::StallProbe probe;
+  probe.start();
+  const bench::PlainRun opened = plain.open(kWindow);
+  probe.stop();
+  run.wholeListMs = opened.wholeListMs;
+  run.stallMs = double(probe.longestMs());
+  run.stallBusyMs = probe.longestBusyMs();
+  run.bytesPerRow = memory.peakBytes() / kLots;
+  run.rows = opened.rows;
+  QTableView& view = plain.view();
+  const bench::ScrollFrames frames = bench::scrollEndToEnd(view, view.viewport()->height());
+  run.frameMs = std::max(frames.longestPageMs, frames.longestDragMs);
+  return run;
+}
 
 void BM_LotGrid(benchmark::State& state) {
   QTemporaryDir dir;
@@ -49,67 +161,38 @@ void BM_LotGrid(benchmark::State& state) {
       dir, QStringLiteral("grid.db"),
       {.markets = 1, .builders = kBuilders, .communities = kCommunities, .lots = kLots, .assignedUser = true});
   for (auto _ : state) {
-    // The peak counts from here: seeding the file is not the grid's memory.
-    bench::resetPeakMemory();
-    const double baseline = bench::procStatusKilobytes("VmRSS") * 1024.0;
-    db::AppDb db([file] { return file; });
-    Grid grid;
-    grid.store = std::make_unique<SettingsStore>(QStringLiteral("veltrix"), dir.path());
-    auto& local = locator().emplace<LocalState>(AppInfo{QStringLiteral("Veltrix"), QStringLiteral("1")}, nullptr,
-                                                *grid.store);
-    local.setUserQuery(1);
-    local.showCompleted.set(true);
-
-    // The lot query alone, read the way the grid reads it, to tell the
-    // database's share of the first paint from the mapping's.
-    const auto queryStart = Clock::now();
-    const std::size_t read = runToEnd(db.getLotsForUser(std::nullopt, 1).get()).size();
-    const double queryMs = millis(Clock::now() - queryStart);
-    {
-      auto rows = runToEnd(db.getLotsForUser(std::nullopt, 1).get());
-      const auto sorting = Clock::now();
-      sortLots(rows);
-      state.counters["sort_ms"] = millis(Clock::now() - sorting);
+    bench::PageRuns runs(QStringLiteral("Lot grid, %1 lots in %2 communities").arg(kLots).arg(kCommunities));
+    QString worstStacks;
+    double worstStall = -1;
+    for (int i = 0; i < kRuns; ++i) {
+      // The two take turns going first, so neither always meets a warmer cache.
+      bench::PageRun grid;
+      bench::PageRun plain;
+      QString stacks;
+      if (i % 2 == 0) {
+        grid = runGrid(file, dir, &stacks);
+        plain = runPlain(file);
+      } else {
+        plain = runPlain(file);
+        grid = runGrid(file, dir, &stacks);
+      }
+      if (grid.stallMs > worstStall) {
+        worstStall = grid.stallMs;
+        worstStacks = stacks;
+      }
+      runs.add(grid, plain);
     }
-
-    const auto start = Clock::now();
-    grid.controller = std::make_shared<LotGridController>(LotGridServices{db, *grid.store, local});
-    grid.view = std::make_unique<LotGridView>(grid.controller);
-    grid.view->resize(1400, 900);
-    grid.view->show();
-    while (grid.controller->status() != LotGridStatus::data) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    runs.print();
+    runs.printAim("longest UI stall from open to whole list", bench::Aim::stallUnder(kStallAimMs));
+    runs.printAim("whole list on screen vs the plain table", bench::Aim::wholeListRatio(kWholeListAimRatio));
+    runs.printAim("bytes per lot (peak)", bench::Aim::bytesPerRowUnder(kBytesPerLotAim));
+    runs.printAim("longest scroll frame vs the plain table", bench::Aim::frameRatio(kFrameAimRatio));
+    if (qEnvironmentVariableIsSet("VELTRIX_BENCH_STACKS")) {
+      std::printf("\nWhat the UI thread ran in the longest stall:\n%s", qPrintable(worstStacks));
     }
-    // The lots of the first communities, painted while the rest is read.
-    grid.view->repaint();
-    grid.view->table()->viewport()->repaint();
-    const auto firstPainted = Clock::now();
-    while (!grid.controller->isComplete() || grid.controller->status() != LotGridStatus::data) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    const auto mapped = Clock::now();
-    grid.view->repaint();
-    QCoreApplication::processEvents();
-    auto* table = grid.view->table();
-    table->viewport()->repaint();
-    const auto painted = Clock::now();
-
-    // Scrolling end to end: page by page, then by the scroll bar.
-    const bench::ScrollFrames frames = bench::scrollEndToEnd(*table, table->viewport()->height());
-    state.SetIterationTime(std::chrono::duration<double>(painted - start).count());
-    state.counters["first_paint_ms"] = millis(painted - start);
-    state.counters["first_lots_painted_ms"] = millis(firstPainted - start);
-    state.counters["query_and_mapping_ms"] = millis(mapped - start);
-    state.counters["reset_and_paint_ms"] = millis(painted - mapped);
-    state.counters["longest_page_frame_ms"] = frames.longestPageMs;
-    state.counters["longest_drag_frame_ms"] = frames.longestDragMs;
-    state.counters["peak_bytes_per_lot"] = (bench::procStatusKilobytes("VmHWM") * 1024.0 - baseline) / kLots;
-    state.counters["rows"] = double(grid.view->model().rowCount());
-    state.counters["lot_query_ms"] = queryMs;
-    state.counters["lots_read"] = double(read);
-    grid.view.reset();
-    grid.controller.reset();
-    locator().remove<LocalState>();
+    state.SetIterationTime(runs.worst().wholeListMs / 1000.0);
+    state.counters["worst_stall_ms"] = runs.worst().stallMs;
+    state.counters["worst_whole_list_ms"] = runs.worst().wholeListMs;
   }
 }
 BENCHMARK(BM_LotGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

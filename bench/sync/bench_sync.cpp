@@ -145,11 +145,11 @@ std::string initialAnswer() {
 }
 
 
-// Copies every row of `from` into a new file with the same schema and the
-// same journal as the program's (write-ahead log, synced at every commit),
-// the way hand-written code would: one prepared INSERT per table, values
-// bound one by one, all in one transaction. Only the inserts and the commit
-// are timed: the rows are read ahead, a slice at a time.
+// Copies every row of `from` into a new file with the same schema, the way
+// hand-written code would: one prepared INSERT per table, values bound one
+// by one, all in one transaction. The file keeps the program's journal (a
+// write-ahead log, synced at every commit) or SQLite's default one. Only the
+// inserts and the commit are timed: the rows are read ahead, a slice at a time.
 struct BareFigures {
   double seconds = 0;
   std::int64_t rows = 0;
@@ -158,10 +158,12 @@ struct BareFigures {
 const QStringList kDeviceTables{QStringLiteral("OutgoingItem"), QStringLiteral("RemovedAttachment"),
                                 QStringLiteral("DbSetting")};
 
-BareFigures bareInsertsOf(const QString& from, const QString& to) {
+enum class Journal { writeAheadLog, defaultJournal };
+
+BareFigures bareInsertsOf(const QString& from, const QString& to, Journal journal) {
   db::Connection source = db::Connection::open(from);
   db::Connection target = db::Connection::open(to);
-  target.useDurableJournal();
+  if (journal == Journal::writeAheadLog) target.useDurableJournal();
   {
     db::StatementCache cache;
     db::DbContext context(target, cache);
@@ -218,7 +220,8 @@ BareFigures bareInsertsOf(const QString& from, const QString& to) {
 struct RunFigures {
   double seconds = 0;
   double rowsPerSecond = 0;
-  double bareRowsPerSecond = 0;
+  double bareRowsPerSecond = 0;         // bare inserts into a write-ahead log, as the program's file
+  double bareDefaultRowsPerSecond = 0;  // bare inserts under SQLite's default journal
   double peakAddedMb = 0;
   double longestStallMs = 0;
   double longestBusyStallMs = 0;
@@ -233,26 +236,32 @@ constexpr double kThroughputAim = 0.8; // times bare inserts
 void printSummary(const std::vector<RunFigures>& runs, double answerMb) {
   std::printf("\nInitial sync, %d runs in one process, each into a new database file; answer %.1f MB\n",
               int(runs.size()), answerMb);
-  std::printf("%4s %8s %10s %10s %7s %9s %7s %11s %11s %6s\n", "run", "time_s", "rows/s", "bare_r/s", "ratio",
-              "peak_MB", "xtext", "stall_ms", "busy_ms", ">50ms");
-  int stallOk = 0, memoryOk = 0, throughputOk = 0;
+  std::printf("%4s %8s %10s %10s %7s %10s %7s %9s %7s %11s %11s %6s\n", "run", "time_s", "rows/s", "wal_r/s",
+              "ratio", "dflt_r/s", "ratio", "peak_MB", "xtext", "stall_ms", "busy_ms", ">50ms");
+  int stallOk = 0, memoryOk = 0, throughputOk = 0, throughputDefaultOk = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const RunFigures& r = runs[i];
     const double ratio = r.rowsPerSecond / r.bareRowsPerSecond;
+    const double ratioDefault = r.rowsPerSecond / r.bareDefaultRowsPerSecond;
     const double memory = r.peakAddedMb / answerMb;
     stallOk += r.longestStallMs <= kStallAimMs;
     memoryOk += memory <= kMemoryAim;
     throughputOk += ratio >= kThroughputAim;
-    std::printf("%4zu %8.2f %10.0f %10.0f %7.2f %9.1f %7.2f %11.0f %11.1f %6d\n", i + 1, r.seconds,
-                r.rowsPerSecond, r.bareRowsPerSecond, ratio, r.peakAddedMb, memory, r.longestStallMs,
-                r.longestBusyStallMs, r.stallsOver50);
+    throughputDefaultOk += ratioDefault >= kThroughputAim;
+    std::printf("%4zu %8.2f %10.0f %10.0f %7.2f %10.0f %7.2f %9.1f %7.2f %11.0f %11.1f %6d\n", i + 1, r.seconds,
+                r.rowsPerSecond, r.bareRowsPerSecond, ratio, r.bareDefaultRowsPerSecond, ratioDefault, r.peakAddedMb,
+                memory, r.longestStallMs, r.longestBusyStallMs, r.stallsOver50);
   }
   std::printf("aim: no UI-thread stall over %.0f ms (wall clock): met in %d of %zu runs\n", kStallAimMs, stallOk,
               runs.size());
   std::printf("aim: peak added memory at most %.1fx the answer's text: met in %d of %zu runs\n", kMemoryAim,
               memoryOk, runs.size());
-  std::printf("aim: rows stored per second at least %.1fx bare inserts of the same rows: met in %d of %zu runs\n",
+  std::printf("aim: rows stored per second at least %.1fx bare inserts of the same rows (write-ahead log, the "
+              "program's journal): met in %d of %zu runs\n",
               kThroughputAim, throughputOk, runs.size());
+  std::printf("aim: rows stored per second at least %.1fx bare inserts of the same rows (SQLite's default journal): "
+              "met in %d of %zu runs\n",
+              kThroughputAim, throughputDefaultOk, runs.size());
 }
 
 void BM_InitialSync(benchmark::State& state) {
@@ -344,10 +353,15 @@ void BM_InitialSync(benchmark::State& state) {
     // The same rows by bare inserts, in this run, so a busy moment of the
     // machine weighs on both alike.
     state.PauseTiming();
-    const BareFigures bare = bareInsertsOf(file, dir.filePath(QStringLiteral("bare-%1.db").arg(run)));
+    const BareFigures bare =
+        bareInsertsOf(file, dir.filePath(QStringLiteral("bare-%1.db").arg(run)), Journal::writeAheadLog);
+    const BareFigures bareDefault =
+        bareInsertsOf(file, dir.filePath(QStringLiteral("bare-default-%1.db").arg(run)), Journal::defaultJournal);
     figures.bareRowsPerSecond = double(bare.rows) / bare.seconds;
+    figures.bareDefaultRowsPerSecond = double(bareDefault.rows) / bareDefault.seconds;
     state.counters["bare_rows_per_s"] = figures.bareRowsPerSecond;
-    if (bare.rows != rows) state.SkipWithError("the sync stored another number of rows");
+    state.counters["bare_default_rows_per_s"] = figures.bareDefaultRowsPerSecond;
+    if (bare.rows != rows || bareDefault.rows != rows) state.SkipWithError("the sync stored another number of rows");
 
     // The download run that follows, online: every thumbnail is missing, some
     // are on disk already and are taken again, the service has none of the

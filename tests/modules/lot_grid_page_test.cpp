@@ -206,8 +206,9 @@ TEST_F(LotGridPageTest, CompletedLotsAreCutByInstantWhateverTheirStoredForm) {
 }
 
 // More lots than the first read takes: the first communities show at once,
-// the whole result follows with the same start, and a lot added between the
-// two is in the whole result; the focused lot and the scroll position stay.
+// with a sign that more is coming, the whole result follows with the same
+// start and without the sign, and a lot added between the two is in the
+// whole result; the focused lot and the scroll position stay.
 TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {
   constexpr int kCommunities = 12;
   constexpr int kLotsEach = 20;
@@ -228,12 +229,14 @@ TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {
     QStringList lots;
     QString current;
     int offset;
+    bool sign;
   };
   std::vector<Shown> shown;
   const QString added = QStringLiteral("C%1-added").arg(kCommunities);
   QObject::connect(controller.get(), &LotGridController::groupsChanged, view.get(), [&] {
     if (controller->status() != LotGridStatus::data) return;
-    Shown now{controller->isComplete(), {}, {}, view->table()->verticalScrollBar()->value()};
+    Shown now{controller->isComplete(), {}, {}, view->table()->verticalScrollBar()->value(),
+              view->loadingMoreSign()->isVisible()};
     for (int row = 0; row < model().rowCount(); ++row) {
       if (const auto* lot = model().lotAt(row)) now.lots << lot->jobSiteIdExternal;
     }
@@ -252,6 +255,8 @@ TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {
   ASSERT_TRUE(waitUntil([&] { return !shown.empty() && shown.back().complete && shown.back().lots.contains(added); }));
 
   ASSERT_FALSE(shown.front().complete);
+  EXPECT_TRUE(shown.front().sign);
+  EXPECT_EQ(view->loadingMoreSign()->accessibleName(), QStringLiteral("Loading more lots..."));
   const QStringList& first = shown.front().lots;
   const QStringList& whole = shown.back().lots;
   EXPECT_GE(first.size(), 100);
@@ -262,7 +267,7 @@ TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {
   // Natural order of communities: "Community 2" before "Community 10".
   EXPECT_LT(whole.indexOf(QStringLiteral("C2-1")), whole.indexOf(QStringLiteral("C10-1")));
   // Once whole, never the first lots alone again.
-  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_TRUE(shown[i].complete) << i;
+  for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_TRUE(shown[i].complete && !shown[i].sign) << i;
   EXPECT_EQ(shown.back().current, QStringLiteral("C1-3"));
   EXPECT_EQ(shown.back().offset, 120);
 }

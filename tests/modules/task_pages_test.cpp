@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -422,6 +423,7 @@ TEST_F(TaskPagesTest, FirstRowsShowFirstAndTheWholeListFollows) {
     std::vector<std::int64_t> ids;
     std::int64_t current;
     double offset;
+    bool sign;
   };
   for (const double opening : {0.0, 9000.0}) {
     SCOPED_TRACE(opening);
@@ -434,7 +436,7 @@ TEST_F(TaskPagesTest, FirstRowsShowFirstAndTheWholeListFollows) {
       if (!rows) return;
       const auto* current = view.model()->taskAt(view.table()->currentIndex().row());
       shown.push_back({controller->tasksComplete(), ids(*controller), current ? current->jobSiteTaskId : 0,
-                       view.table()->scrollOffset()});
+                       view.table()->scrollOffset(), view.loadingMoreSign()->isVisible()});
       if (shown.size() != 1 || !focus) return;
       // While the whole list is on its way: a task is added, a task focused, the list scrolled.
       spawn([](db::AppDb& db, db::JobSiteTaskCompanion row) -> QCoro::Task<> {
@@ -457,12 +459,15 @@ TEST_F(TaskPagesTest, FirstRowsShowFirstAndTheWholeListFollows) {
       return !shown.empty() && shown.back().complete && int(shown.back().ids.size()) >= kLots * kTasksEach + (focus ? 1 : 0);
     }));
     ASSERT_FALSE(shown.front().complete);
+    // While only the first rows are there, the page says more is coming.
+    EXPECT_TRUE(shown.front().sign);
+    EXPECT_EQ(view.loadingMoreSign()->accessibleName(), QStringLiteral("Loading more tasks..."));
     const auto& first = shown.front().ids;
     const auto& whole = shown.back().ids;
     EXPECT_EQ(first.size(), JobSiteTasksController::kFirstRows);
     EXPECT_TRUE(std::equal(first.begin(), first.end(), whole.begin()));  // the same start: nothing moved, doubled or missing
     EXPECT_EQ(std::set<std::int64_t>(whole.begin(), whole.end()).size(), whole.size());
-    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_TRUE(shown[i].complete) << i;
+    for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_TRUE(shown[i].complete && !shown[i].sign) << i;
     if (focus) {
       EXPECT_NE(std::find(whole.begin(), whole.end(), 5), whole.end());
       EXPECT_EQ(whole.size(), std::size_t(kLots * kTasksEach + 1));

@@ -5,12 +5,14 @@
 
 #include "api/conversions.h"
 #include "controllers/auth_service.h"
+#include "controllers/background.h"
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
 #include "core/clock.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
+#include "database/taking_watch.h"
 #include "helpers/storage_extensions.h"
 #include "modules/lotgrid/column_provider.h"
 #include "modules/modules_log.h"
@@ -111,10 +113,11 @@ QCoro::Task<> LotGridController::readFirstLots(std::uint64_t generation) {
 
 void LotGridController::watchAllLots(std::uint64_t generation) {
   const QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), streamCutoff_);
-  subscription_ = services_.db.getLots(choice.scope, choice.cutoff)
-                      .watch([this, generation](
-                                 const std::vector<db::JobSiteGridData>& rows) { onRows(generation, rows, true); },
-                             [this, generation](std::exception_ptr error) { onError(generation, error); });
+  // The rows are taken, not copied: a whole result is a hundred thousand lots.
+  subscription_ = db::watchTaking<db::JobSiteGridData>(
+      services_.db, services_.db.getLots(choice.scope, choice.cutoff),
+      [this, generation](std::vector<db::JobSiteGridData> rows) { onRows(generation, std::move(rows), true); },
+      [this, generation](std::exception_ptr error) { onError(generation, error); });
 }
 
 void LotGridController::onRows(std::uint64_t generation, std::vector<db::JobSiteGridData> rows, bool complete) {
@@ -144,7 +147,8 @@ QCoro::Task<> LotGridController::mapResults() {
       if (!*alive) co_return;
       // A result of an earlier query is dropped; the current one may be waiting.
       if (result.generation != generation_) continue;
-      groups_ = std::move(mapped);
+      // The groups shown so far may hold the last reference to a whole result.
+      releaseInBackground(std::make_shared<LotGridGroups>(std::exchange(groups_, std::move(mapped))));
       status_ = LotGridStatus::data;
       complete_ = result.complete;
     } catch (...) {
@@ -161,7 +165,6 @@ QCoro::Task<> LotGridController::mapResults() {
 
 QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::JobSiteGridData> rows, bool complete) {
   const auto alive = alive_;
-  sortLots(rows);
   // Both are kept for the controller's life, but only once lots were read:
   // a grid opened before the first sync would otherwise keep the empty
   // database's answers.
@@ -181,17 +184,27 @@ QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::JobSiteG
     if (!rows.empty()) statusOverdueDays_ = overdueDays;
   }
   lastConfig_ = *config;
-  db::setJobSitesOverdueStatus(rows, *overdueDays);
   auto readingPending = services_.db.getPendingOutgoingItems().get();
-  const std::vector<db::PendingOutgoingItem> pending = co_await std::move(readingPending);
+  std::vector<db::PendingOutgoingItem> pending = co_await std::move(readingPending);
   if (!*alive) co_return LotGridGroups::empty();
-  applyPendingUpdates(rows, mergePendingItems(pending));
   QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), std::nullopt);
   auto readingEmpties = choice.empties.get();
   std::vector<db::EmptyCommunity> empties = co_await std::move(readingEmpties);
-  // The first lots end at their last community: later empty ones come with the whole result.
-  if (!complete && !rows.empty()) keepEmptiesUpTo(empties, rows.back().communityName);
-  co_return LotGridGroups::fromJobsAndCommunities(std::move(rows), empties);
+  if (!*alive) co_return LotGridGroups::empty();
+  // Ordering, marking and grouping a whole result takes long: it runs on the
+  // thread pool, over the rows moved there.
+  auto input = std::make_shared<MapInput>(MapInput{std::move(rows), std::move(pending), std::move(empties)});
+  std::function<LotGridGroups()> work = [input, days = *overdueDays, complete] {
+    auto& lots = input->rows;
+    sortLots(lots);
+    db::setJobSitesOverdueStatus(lots, days);
+    applyPendingUpdates(lots, mergePendingItems(input->pending));
+    // The first lots end at their last community: later empty ones come with the whole result.
+    if (!complete && !lots.empty()) keepEmptiesUpTo(input->empties, lots.back().communityName);
+    return LotGridGroups::fromJobsAndCommunities(std::move(lots), input->empties);
+  };
+  auto mapping = computeInBackground(std::move(work));
+  co_return co_await std::move(mapping);
 }
 
 std::vector<const ColumnDefinition*> LotGridController::getDataColumns() const {

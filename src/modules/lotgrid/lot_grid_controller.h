@@ -1,7 +1,8 @@
 #pragma once
 // The controller of "/lots": follows the lot query of the current lot-grid
-// query and show-completed flag, maps every result to groups (sorted, overdue
-// flags set, queued edits laid over, empty communities added), keeps the
+// query and show-completed flag, maps every result to groups on the thread
+// pool (sorted, overdue flags set, queued edits laid over, empty communities
+// added), keeps the
 // column configuration and the overdue day count for its life, the identifier
 // width, the users of the user filter and the request to scroll to a new
 // lot, and queues in-grid edits through the outbox.
@@ -118,6 +119,12 @@ class LotGridController : public QObject {
   void onRows(std::uint64_t generation, std::vector<db::JobSiteGridData> rows, bool complete);
   void onError(std::uint64_t generation, std::exception_ptr error);
   QCoro::Task<> mapResults();
+  // What a result is mapped from, handed to the thread pool whole.
+  struct MapInput {
+    std::vector<db::JobSiteGridData> rows;
+    std::vector<db::PendingOutgoingItem> pending;
+    std::vector<db::EmptyCommunity> empties;
+  };
   QCoro::Task<LotGridGroups> mapResult(std::vector<db::JobSiteGridData> rows, bool complete);
   QCoro::Task<> queueEdit(JobSiteUpdate update, std::uint32_t lotIndex);
 

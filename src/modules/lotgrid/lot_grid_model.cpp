@@ -1,5 +1,7 @@
 #include "modules/lotgrid/lot_grid_model.h"
 
+#include "controllers/background.h"
+
 namespace veltrix {
 
 namespace {
@@ -11,7 +13,8 @@ LotGridModel::LotGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void LotGridModel::reset(const LotGridGroups& groups, std::vector<const ColumnDefinition*> dataColumns) {
   beginResetModel();
-  groups_ = groups;
+  // The last holder of the rows shown so far lets them go off this thread.
+  releaseInBackground(std::make_shared<LotGridGroups>(std::exchange(groups_, groups)));
   columns_ = std::move(dataColumns);
   lines_ = flattenGroups(groups_);
   rowOfLot_.assign(groups_.rows->size(), -1);

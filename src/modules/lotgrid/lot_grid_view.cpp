@@ -27,6 +27,7 @@
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
+#include "widgets/loading_more_sign.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/theme.h"
@@ -94,6 +95,8 @@ QWidget* LotGridView::buildHeader() {
   message_->setObjectName(QStringLiteral("lotGridMessage"));
   message_->hide();
   row->addWidget(message_, 1, Qt::AlignCenter);
+  loadingMore_ = buildLoadingMoreSign(QStringLiteral("Loading more lots..."), bar);
+  row->addWidget(loadingMore_);
   hideCompleted_ = new QPushButton(QStringLiteral("Hide Completed"), bar);
   hideCompleted_->setObjectName(QStringLiteral("hideCompletedChip"));
   hideCompleted_->setAccessibleName(QStringLiteral("Hide Completed"));
@@ -226,6 +229,7 @@ void LotGridView::rebuildData() {
   refreshHeader();
   message_->hide();
   stack_->setCurrentWidget(loading_);
+  loadingMore_->hide();
   drawn_ = false;
   controller_.startLotStream();
 }
@@ -251,6 +255,7 @@ void LotGridView::refreshHeader() {
 }
 
 void LotGridView::showResult() {
+  loadingMore_->setVisible(controller_.status() == LotGridStatus::data && !controller_.isComplete());
   if (controller_.status() == LotGridStatus::error) {
     stack_->setCurrentWidget(error_);
     return;

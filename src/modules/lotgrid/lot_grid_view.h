@@ -37,6 +37,8 @@ class LotGridView : public QWidget {
   // The open popover, if any.
   Popover* popover() const;
   QLabel* messageLine() const { return message_; }
+  // Shown while the grid holds only the first communities' lots.
+  QLabel* loadingMoreSign() const { return loadingMore_; }
 
   static constexpr int kScrollDelayMs = 150;
   static constexpr int kScrollAnimationMs = 300;
@@ -70,6 +72,7 @@ class LotGridView : public QWidget {
   QPushButton* hideCompleted_ = nullptr;
   QToolButton* phoneFilter_ = nullptr;
   QLabel* message_ = nullptr;
+  QLabel* loadingMore_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* loading_ = nullptr;
   QWidget* empty_ = nullptr;

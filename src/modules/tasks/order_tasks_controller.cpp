@@ -1,16 +1,18 @@
 #include "modules/tasks/order_tasks_controller.h"
 
-#include <QHash>
 
+#include "controllers/background.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/service_locator.h"
 #include "controllers/local_state.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
+#include "database/taking_watch.h"
 #include "helpers/storage_extensions.h"
 #include "model/timestamp.h"
 #include "modules/modules_log.h"
+#include "modules/tasks/order_tasks_model.h"
 
 namespace veltrix {
 namespace {
@@ -111,26 +113,53 @@ QCoro::Task<> JobSiteTasksController::readTasks(std::uint64_t generation, TaskFi
     qCWarning(lcModules) << "Reading the first tasks failed:" << describeError(std::current_exception());
   }
   if (!*alive || generation != generation_) co_return;
-  if (!first.empty()) takeRows(first, false);
-  tasksWatch_ = getJobSiteTasks(prefs).watch(
-      [this](const std::vector<db::JobSiteTaskExpanded>& rows) { takeRows(rows, true); },
+  if (!first.empty()) takeRows(generation, std::move(first), false);
+  // The rows are taken, not copied: a whole list is a few hundred thousand tasks.
+  tasksWatch_ = db::watchTaking<db::JobSiteTaskExpanded>(
+      database(), getJobSiteTasks(prefs),
+      [this, generation](std::vector<db::JobSiteTaskExpanded> rows) { takeRows(generation, std::move(rows), true); },
       logFailure("Reading the tasks failed:"));
 }
 
-void JobSiteTasksController::takeRows(const std::vector<db::JobSiteTaskExpanded>& rows, bool complete) {
-  auto list = std::make_shared<const std::vector<db::JobSiteTaskExpanded>>(rows);
-  // Row controllers made so far follow their rows' stored state.
-  if (!rows_.empty()) {
-    QHash<std::int64_t, std::size_t> byId;
-    byId.reserve(qsizetype(list->size()));
-    for (std::size_t i = 0; i < list->size(); ++i) byId.insert((*list)[i].jobSiteTaskId, i);
-    for (auto& [id, controller] : rows_) {
-      auto it = byId.constFind(id);
-      if (it != byId.constEnd()) controller->setJobSiteTaskData((*list)[*it]);
+void JobSiteTasksController::takeRows(std::uint64_t generation, std::vector<db::JobSiteTaskExpanded> rows,
+                                      bool complete) {
+  if (generation != generation_) return;
+  waiting_ = Answer{generation, std::move(rows), complete};
+  if (!layingOut_) spawn(layOutAnswers());
+}
+
+QCoro::Task<> JobSiteTasksController::layOutAnswers() {
+  layingOut_ = true;
+  const auto alive = alive_;
+  while (waiting_) {
+    Answer answer = std::move(*waiting_);
+    waiting_.reset();
+    auto list = std::make_shared<const std::vector<db::JobSiteTaskExpanded>>(std::move(answer.rows));
+    std::function<std::shared_ptr<const TaskListLayout>()> work = [list] {
+      return std::make_shared<const TaskListLayout>(layoutTasks(*list));
+    };
+    std::shared_ptr<const TaskListLayout> layout;
+    try {
+      auto layingOut = computeInBackground(std::move(work));
+      layout = co_await std::move(layingOut);
+    } catch (...) {
+      if (!*alive) co_return;
+      qCWarning(lcModules) << "The task list could not be laid out:" << describeError(std::current_exception());
+      continue;
     }
+    if (!*alive) co_return;
+    // An answer of an earlier filter is dropped.
+    if (answer.generation != generation_) continue;
+    // Row controllers made so far follow their rows' stored state.
+    for (auto& [id, controller] : rows_) {
+      const auto it = layout->rowOfTask.find(id);
+      if (it != layout->rowOfTask.end()) controller->setJobSiteTaskData((*list)[std::size_t(it->second)]);
+    }
+    tasksComplete_ = answer.complete;
+    layout_ = std::move(layout);
+    tasks.forceSet(std::move(list));
   }
-  tasksComplete_ = complete;
-  tasks.forceSet(std::move(list));
+  layingOut_ = false;
 }
 
 std::shared_ptr<JobSiteTaskRowController> JobSiteTasksController::rowController(const db::JobSiteTaskExpanded& row) {

@@ -30,6 +30,7 @@ class Timestamp;
 Timestamp localMidnightCutoff(const Timestamp& now);
 
 using TaskRows = std::shared_ptr<const std::vector<db::JobSiteTaskExpanded>>;
+struct TaskListLayout;
 
 class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksController> {
  public:
@@ -60,6 +61,8 @@ class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksC
 
   // The current list; null until the first answer of the query.
   Observable<TaskRows> tasks;
+  // The lines of the current list (set before `tasks`), worked out off the UI thread.
+  const std::shared_ptr<const TaskListLayout>& tasksLayout() const { return layout_; }
   // False while `tasks` holds only the first rows of the list.
   bool tasksComplete() const { return tasksComplete_; }
   // The rows of the markets and builders of the saved filter (none until read).
@@ -88,7 +91,15 @@ class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksC
  private:
   void watchFilter(const TaskFilterPrefs& prefs);
   QCoro::Task<> readTasks(std::uint64_t generation, TaskFilterPrefs prefs);
-  void takeRows(const std::vector<db::JobSiteTaskExpanded>& rows, bool complete);
+  // Answers are laid out one after another off the UI thread; one that
+  // arrives meanwhile waits, and a newer one replaces it.
+  struct Answer {
+    std::uint64_t generation = 0;
+    std::vector<db::JobSiteTaskExpanded> rows;
+    bool complete = false;
+  };
+  void takeRows(std::uint64_t generation, std::vector<db::JobSiteTaskExpanded> rows, bool complete);
+  QCoro::Task<> layOutAnswers();
   void edit(const std::function<void(TaskFilterPrefs&)>& change);
 
   double initialOffset_;
@@ -104,6 +115,9 @@ class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksC
   // Counts filter changes: the reads of an older filter are dropped.
   std::uint64_t generation_ = 0;
   bool tasksComplete_ = false;
+  std::optional<Answer> waiting_;
+  bool layingOut_ = false;
+  std::shared_ptr<const TaskListLayout> layout_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "controllers/background.h"
 #include "modules/tasks/status_elements.h"
 
 namespace veltrix {
@@ -36,47 +37,53 @@ double taskContentHeight(const std::vector<TaskGroup>& groups, std::size_t rowCo
   return double(kGroupHeaderHeight) * double(groups.size()) + double(kRowHeight) * double(rowCount) + kBottomPadding;
 }
 
+TaskListLayout layoutTasks(const std::vector<db::JobSiteTaskExpanded>& rows) {
+  TaskListLayout layout;
+  layout.groups = groupTasks(rows);
+  layout.taskLines.assign(rows.size(), -1);
+  if (rows.empty()) return layout;
+  // Rows of a group follow in query order, groups in the order of their first row.
+  std::unordered_map<std::int64_t, int> groupOf;
+  for (int g = 0; g < int(layout.groups.size()); ++g) groupOf.emplace(layout.groups[std::size_t(g)].accountId, g);
+  std::vector<std::vector<int>> members(layout.groups.size());
+  for (int r = 0; r < int(rows.size()); ++r) members[std::size_t(groupOf[rows[std::size_t(r)].accountId])].push_back(r);
+  layout.lines.reserve(rows.size() + 2 * layout.groups.size() + 1);
+  layout.rowOfTask.reserve(rows.size());
+  for (int g = 0; g < int(layout.groups.size()); ++g) {
+    layout.groups[std::size_t(g)].firstLine = int(layout.lines.size());
+    layout.lines.push_back({TaskLine::Kind::builderHeader, g, -1});
+    layout.lines.push_back({TaskLine::Kind::columnHeader, g, -1});
+    for (int r : members[std::size_t(g)]) {
+      layout.taskLines[std::size_t(r)] = int(layout.lines.size());
+      layout.lines.push_back({TaskLine::Kind::task, g, r});
+    }
+  }
+  layout.lines.push_back({TaskLine::Kind::bottomPadding, -1, -1});
+  for (int r = 0; r < int(rows.size()); ++r) layout.rowOfTask.emplace(rows[std::size_t(r)].jobSiteTaskId, r);
+  return layout;
+}
+
 TaskListModel::TaskListModel(JobSiteTasksController& controller, QObject* parent)
     : QAbstractTableModel(parent), controller_(controller) {}
 
-void TaskListModel::setRows(TaskRows rows) {
+void TaskListModel::setRows(TaskRows rows, std::shared_ptr<const TaskListLayout> layout) {
+  if (!layout) layout = std::make_shared<const TaskListLayout>(rows ? layoutTasks(*rows) : TaskListLayout{});
   beginResetModel();
-  rows_ = std::move(rows);
-  groups_ = rows_ ? groupTasks(*rows_) : std::vector<TaskGroup>{};
-  lines_.clear();
-  taskLines_.assign(taskCount(), -1);
-  if (rows_ && !rows_->empty()) {
-    // Rows of a group follow in query order, groups in the order of their first row.
-    std::unordered_map<std::int64_t, int> groupOf;
-    for (int g = 0; g < int(groups_.size()); ++g) groupOf.emplace(groups_[std::size_t(g)].accountId, g);
-    std::vector<std::vector<int>> members(groups_.size());
-    for (int r = 0; r < int(rows_->size()); ++r) members[std::size_t(groupOf[(*rows_)[std::size_t(r)].accountId])].push_back(r);
-    lines_.reserve(rows_->size() + 2 * groups_.size() + 1);
-    for (int g = 0; g < int(groups_.size()); ++g) {
-      groups_[std::size_t(g)].firstLine = int(lines_.size());
-      lines_.push_back({TaskLine::Kind::builderHeader, g, -1});
-      lines_.push_back({TaskLine::Kind::columnHeader, g, -1});
-      for (int r : members[std::size_t(g)]) {
-        taskLines_[std::size_t(r)] = int(lines_.size());
-        lines_.push_back({TaskLine::Kind::task, g, r});
-      }
-    }
-    lines_.push_back({TaskLine::Kind::bottomPadding, -1, -1});
-  }
+  // What was shown may be the last hold on a whole list: it goes off this thread.
+  releaseInBackground(std::exchange(rows_, std::move(rows)));
+  releaseInBackground(std::exchange(layout_, std::move(layout)));
   endResetModel();
 }
 
 const db::JobSiteTaskExpanded* TaskListModel::taskAt(int line) const {
-  if (line < 0 || line >= int(lines_.size()) || lines_[std::size_t(line)].kind != TaskLine::Kind::task) return nullptr;
-  return &(*rows_)[std::size_t(lines_[std::size_t(line)].row)];
+  const auto& lines = layout_->lines;
+  if (line < 0 || line >= int(lines.size()) || lines[std::size_t(line)].kind != TaskLine::Kind::task) return nullptr;
+  return &(*rows_)[std::size_t(lines[std::size_t(line)].row)];
 }
 
 int TaskListModel::lineOfTask(std::int64_t taskId) const {
-  if (!rows_) return -1;
-  for (std::size_t r = 0; r < rows_->size(); ++r) {
-    if ((*rows_)[r].jobSiteTaskId == taskId) return taskLines_[r];
-  }
-  return -1;
+  const auto it = layout_->rowOfTask.find(taskId);
+  return it == layout_->rowOfTask.end() ? -1 : layout_->taskLines[std::size_t(it->second)];
 }
 
 void TaskListModel::taskChanged(std::int64_t taskId) {
@@ -99,7 +106,7 @@ QString TaskListModel::columnTitle(int column) {
   return titles.value(column);
 }
 
-int TaskListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(lines_.size()); }
+int TaskListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(layout_->lines.size()); }
 
 int TaskListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
@@ -107,7 +114,7 @@ QString TaskListModel::cellText(const TaskLine& line, int column) const {
   switch (line.kind) {
     case TaskLine::Kind::builderHeader: {
       if (column != 0) return {};
-      const TaskGroup& group = groups_[std::size_t(line.group)];
+      const TaskGroup& group = layout_->groups[std::size_t(line.group)];
       return group.accountName + QStringLiteral(", ") + group.marketName;
     }
     case TaskLine::Kind::columnHeader: return columnTitle(column);
@@ -138,8 +145,8 @@ QString TaskListModel::cellText(const TaskLine& line, int column) const {
 }
 
 QVariant TaskListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(lines_.size())) return {};
-  const TaskLine& line = lines_[std::size_t(index.row())];
+  if (!index.isValid() || index.row() >= int(layout_->lines.size())) return {};
+  const TaskLine& line = layout_->lines[std::size_t(index.row())];
   switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole: return cellText(line, index.column());
@@ -162,7 +169,7 @@ QVariant TaskListModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags TaskListModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  const TaskLine& line = lines_[std::size_t(index.row())];
+  const TaskLine& line = layout_->lines[std::size_t(index.row())];
   if (line.kind == TaskLine::Kind::bottomPadding) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }

@@ -7,6 +7,8 @@
 #include <QAbstractTableModel>
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "modules/tasks/order_tasks_controller.h"
@@ -47,6 +49,17 @@ struct TaskLine {
 // Groups rows by builder in the order of their first row; each group starts
 // 112 + 40 x (rows of the group before) below the one before.
 std::vector<TaskGroup> groupTasks(const std::vector<db::JobSiteTaskExpanded>& rows);
+
+// The lines of a list: its groups, then per group a header line, a column
+// header line and the group's rows in query order, then the closing space.
+// Worked out off the UI thread for a whole list.
+struct TaskListLayout {
+  std::vector<TaskGroup> groups;
+  std::vector<TaskLine> lines;
+  std::vector<int> taskLines;  // row index -> line
+  std::unordered_map<std::int64_t, int> rowOfTask;  // task id -> row index
+};
+TaskListLayout layoutTasks(const std::vector<db::JobSiteTaskExpanded>& rows);
 // Every group's vertical offset.
 std::vector<double> getTaskSectionOffsets(const std::vector<TaskGroup>& groups);
 // The height of everything: 112 per group, 40 per row and the bottom space.
@@ -57,9 +70,10 @@ class TaskListModel : public QAbstractTableModel {
  public:
   explicit TaskListModel(JobSiteTasksController& controller, QObject* parent = nullptr);
 
-  void setRows(TaskRows rows);
-  const std::vector<TaskGroup>& groups() const { return groups_; }
-  const std::vector<TaskLine>& lines() const { return lines_; }
+  // Shows the rows in the given lines, or in lines worked out here when none are given.
+  void setRows(TaskRows rows, std::shared_ptr<const TaskListLayout> layout = nullptr);
+  const std::vector<TaskGroup>& groups() const { return layout_->groups; }
+  const std::vector<TaskLine>& lines() const { return layout_->lines; }
   const db::JobSiteTaskExpanded* taskAt(int line) const;
   std::size_t taskCount() const { return rows_ ? rows_->size() : 0; }
   // The line of a task, or -1.
@@ -85,9 +99,7 @@ class TaskListModel : public QAbstractTableModel {
 
   JobSiteTasksController& controller_;
   TaskRows rows_;
-  std::vector<TaskGroup> groups_;
-  std::vector<TaskLine> lines_;
-  std::vector<int> taskLines_;  // row index -> line
+  std::shared_ptr<const TaskListLayout> layout_ = std::make_shared<const TaskListLayout>();
 };
 
 }  // namespace veltrix

@@ -2,6 +2,7 @@
 
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QLayoutItem>
 #include <QScrollBar>
@@ -22,6 +23,7 @@
 #include "modules/tasks/task_filters_dialog.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
+#include "widgets/loading_more_sign.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/theme.h"
 
@@ -53,8 +55,16 @@ QWidget* JobSiteTasksView::jobSiteTasksHeader() {
   row->setAlignment(Qt::AlignVCenter);
   row->setContentsMargins(0, 0, 4, 0);
   row->setSpacing(kChipGap);
+  // The chips are rebuilt on every filter change; the sign stays beside them.
+  auto* trailing = new QWidget;
+  auto* line = new QHBoxLayout(trailing);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(kChipGap);
+  loadingMore_ = buildLoadingMoreSign(QStringLiteral("Loading more tasks..."), trailing);
+  line->addWidget(loadingMore_);
+  line->addWidget(chips_);
   return new ContentDetailHeader(glyphIcon(glyphs::tasks, GlobalTheme::theme().iconColor, 24), QStringLiteral("Tasks"),
-                                 chips_);
+                                 trailing);
 }
 
 QWidget* JobSiteTasksView::buildJobSiteTasksBody() {
@@ -115,6 +125,7 @@ void JobSiteTasksView::applyPendingOffset() {
 
 void JobSiteTasksView::showTasks() {
   const TaskRows& rows = controller_->tasks.get();
+  loadingMore_->setVisible(rows && !controller_->tasksComplete());
   if (!rows) {
     stack_->setCurrentWidget(loading_);
     return;
@@ -132,7 +143,7 @@ void JobSiteTasksView::showTasks() {
   const db::JobSiteTaskExpanded* current = model_->taskAt(table_->currentIndex().row());
   const std::optional<std::int64_t> currentTask = current ? std::optional(current->jobSiteTaskId) : std::nullopt;
   const int currentColumn = table_->currentIndex().column();
-  model_->setRows(rows);
+  model_->setRows(rows, controller_->tasksLayout());
   table_->applyGeometry();
   stack_->setCurrentWidget(table_);
   table_->doItemsLayout();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+class QLabel;
 class QStackedWidget;
 
 namespace veltrix {
@@ -24,6 +25,8 @@ class JobSiteTasksView : public QWidget {
   TaskTable* table() const { return table_; }
   TaskListModel* model() const { return model_; }
   QWidget* chipsBar() const { return chips_; }
+  // Shown while the list holds only its first rows.
+  QLabel* loadingMoreSign() const { return loadingMore_; }
   bool isLoadingShown() const;
   bool isEmptyShown() const;
 
@@ -37,6 +40,7 @@ class JobSiteTasksView : public QWidget {
 
   std::shared_ptr<JobSiteTasksController> controller_;
   QWidget* chips_ = nullptr;
+  QLabel* loadingMore_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* loading_ = nullptr;
   QWidget* empty_ = nullptr;

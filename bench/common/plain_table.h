@@ -1,0 +1,55 @@
+#pragma once
+// The plain baseline a list page is compared with: a QTableView over a plain
+// QAbstractTableModel whose cells are the QVariants of one select, read with
+// the SQLite C API from the same file on a thread of its own and handed to
+// the UI thread whole. Nothing is grouped, sorted or drawn by hand: what the
+// page costs beyond this is the page's own work.
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QTableView>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace veltrix::bench {
+
+class PlainTableModel : public QAbstractTableModel {
+ public:
+  // Row after row, `columns` cells each.
+  void reset(std::vector<QVariant> cells, int columns);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+
+ private:
+  std::vector<QVariant> cells_;
+  int columns_ = 0;
+};
+
+struct PlainRun {
+  double wholeListMs = 0;  // from opening the view to every row in the model, painted
+  std::size_t rows = 0;
+};
+
+// The view with its model; `open` reads `sql` (bound to `args`: qint64,
+// QString or null) from `file` and shows it, the view sized and shown as the
+// page is.
+class PlainTable {
+ public:
+  PlainTable(QString file, QString sql, std::vector<QVariant> args);
+  ~PlainTable();
+  PlainRun open(QSize size);
+  QTableView& view() { return *view_; }
+
+ private:
+  QString file_;
+  QString sql_;
+  std::vector<QVariant> args_;
+  std::unique_ptr<PlainTableModel> model_;
+  std::unique_ptr<QTableView> view_;
+};
+
+}  // namespace veltrix::bench

@@ -1,0 +1,15 @@
+#pragma once
+// The sign a long list shows in its page's header while only its first rows
+// are there: one line in the loading text's look, named for screen readers,
+// hidden until the list shows it.
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace veltrix {
+
+QLabel* buildLoadingMoreSign(const QString& text, QWidget* parent);
+
+}  // namespace veltrix
