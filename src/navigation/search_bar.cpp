@@ -175,7 +175,8 @@ SearchTypeAhead::SearchTypeAhead(SearchSource source, QWidget* parent)
   field_->setObjectName(QStringLiteral("searchField"));
   field_->setPlaceholderText(QStringLiteral("Search"));
   field_->setAccessibleName(QStringLiteral("Search"));
-  addGlyphAction(field_, glyphs::search, lookColors::searchIcon, 26, QLineEdit::LeadingPosition);
+  addGlyphAction(field_, glyphs::search, lookColors::searchIcon, 26, QLineEdit::LeadingPosition)
+      ->setText(QStringLiteral("Search"));
   field_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
   // The sheet cannot colour the placeholder: the field's palette carries it, set again on each switch of look.
   const auto placeholderColor = [field = field_] {
