@@ -33,7 +33,7 @@ QLineEdit* iconField(const QString& hint, char32_t icon, bool obscured, QWidget*
   auto* field = new QLineEdit(parent);
   field->setPlaceholderText(hint);
   field->setAccessibleName(hint);
-  field->addAction(glyphIcon(icon, GlobalTheme::theme().iconColor, 18), QLineEdit::LeadingPosition);
+  field->addAction(glyphIcon(icon, GlobalTheme::theme().iconColor, 18), QLineEdit::LeadingPosition)->setText(hint);
   if (obscured) field->setEchoMode(QLineEdit::Password);
   field->setMinimumHeight(40);
   return field;

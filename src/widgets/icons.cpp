@@ -140,6 +140,8 @@ void setGlyphIcon(QAbstractButton* button, char32_t glyph, LookColor color, int 
 
 QAction* addGlyphAction(QLineEdit* field, char32_t glyph, LookColor color, int size, QLineEdit::ActionPosition position) {
   QAction* action = field->addAction(glyphIcon(glyph, color(), size), position);
+  // Its button is read out by the field's name.
+  action->setText(field->accessibleName());
   QPointer<QAction> guard(action);
   watchLook(field, [guard, glyph, color, size] {
     if (guard) guard->setIcon(glyphIcon(glyph, color(), size));

@@ -280,6 +280,8 @@ QPushButton#dialogConfirm[confirmStyle="destructive"] { background: %{danger}; c
   border-radius: 4px; padding: 6px 16px; }
 QPushButton#dialogConfirm[confirmStyle="destructive"] QLabel { color: %{white}; }
 QPushButton#dialogConfirm[confirmStyle="destructive"]:disabled { background: %{dangerDisabled}; }
+QPushButton#dialogConfirm[confirmStyle="filled"] QLabel:disabled,
+QPushButton#dialogConfirm[confirmStyle="destructive"] QLabel:disabled { color: %{disabled}; }
 QPushButton#dialogConfirm[confirmStyle="filled"]:focus, QPushButton#dialogConfirm[confirmStyle="destructive"]:focus {
   border: 2px solid %{buttonFocus}; padding: 4px 14px; }
 QLabel#friendlyDateDay { color: %{friendlyDay}; }

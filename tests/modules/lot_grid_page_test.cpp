@@ -334,7 +334,6 @@ TEST_F(LotGridPageTest, NotesButtonOpensTheDrawerAndTheShadeClosesIt) {
 // gives the keyboard back to the grid.
 TEST_F(LotGridPageTest, PageKeysScrollAndShiftEnterOpensTheNotesThatEscCloses) {
   for (int n = 100; n < 160; ++n) addLot(lot(QStringLiteral("M%1").arg(n), 10, 100, QStringLiteral("Lot %1").arg(n)));
-  locator().add<db::AppDb>(std::shared_ptr<db::AppDb>(db.get(), [](db::AppDb*) {}));
   open();
   view->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
@@ -362,7 +361,6 @@ TEST_F(LotGridPageTest, PageKeysScrollAndShiftEnterOpensTheNotesThatEscCloses) {
   EXPECT_FALSE(drawer->isOpen());
   EXPECT_EQ(QApplication::focusWidget(), table);
   ASSERT_TRUE(waitUntil([&] { return !drawer->selectedLot(); }));
-  locator().remove<db::AppDb>();
 }
 
 }  // namespace

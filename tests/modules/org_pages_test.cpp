@@ -339,6 +339,7 @@ TEST_F(OrgPagesTest, BuilderSaveStoresTheAnswerAndFailuresKeepEditing) {
 TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
   service.on("POST", QStringLiteral("/account/update"),
              FakeResponse::json(accountAnswer(QStringLiteral("Acme2"), std::nullopt, {})));
+  state->isOnline.set(true);
   auto c = builderPage();
   AccountDetailView view(c);
   view.resize(1200, 800);
@@ -352,6 +353,7 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
   }
   ASSERT_NE(edit, nullptr);
   edit->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), edit);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return c->editing.get(); }));
   QLineEdit* name = nullptr;

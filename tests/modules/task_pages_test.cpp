@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,7 @@
 #include "../widgets/layout_check.h"
 #include "community_fixture.h"
 #include "widgets/accessibility_check.h"
+#include "widgets/accessible_interfaces.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
 #include "harness/user_input.h"
@@ -1141,10 +1143,16 @@ TEST_F(TaskKeyboardTest, TheKeyboardStaysInTheChipRowWhenItIsBuiltAgain) {
   TaskFilterPrefs prefs = controller->filters().saved.get();
   prefs.taskNames = {QStringLiteral("Walk")};
   controller->filters().save(prefs);
-  ASSERT_TRUE(waitUntil([&] { return view->chipsBar()->findChild<DeletableChip*>() != nullptr; }));
-  auto* hide = view->chipsBar()->findChild<QPushButton*>(QStringLiteral("taskChoiceChip"));
-  hide->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == hide; })) << focusName();
+  // The row settles once the markets and builders behind its chips are read.
+  QPushButton* hide = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    hide = nullptr;
+    for (auto* chip : view->chipsBar()->findChildren<QPushButton*>(QStringLiteral("taskChoiceChip"))) {
+      if (chip->isVisible()) hide = chip;
+    }
+    if (hide) hide->setFocus(Qt::TabFocusReason);
+    return hide && QApplication::focusWidget() == hide && view->chipsBar()->findChild<DeletableChip*>();
+  })) << focusName();
   const bool hidden = controller->filters().saved.get().hideCompleted;
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
@@ -1154,7 +1162,9 @@ TEST_F(TaskKeyboardTest, TheKeyboardStaysInTheChipRowWhenItIsBuiltAgain) {
     return focus && focus != hide && focus->accessibleName() == QStringLiteral("Hide Completed");
   })) << focusName();
 
-  view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterChipDelete"))->setFocus(Qt::TabFocusReason);
+  for (auto* remove : view->chipsBar()->findChildren<QToolButton*>(QStringLiteral("taskFilterChipDelete"))) {
+    if (remove->isVisible()) remove->setFocus(Qt::TabFocusReason);
+  }
   ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Remove Walk"));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return controller->filters().saved.get().taskNames.empty(); }));
@@ -1207,6 +1217,7 @@ TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAnd
 }
 
 TEST_F(TaskKeyboardTest, TheTriggerDialogKeepsItsFocusAndTabOrderWhileItChanges) {
+  installAccessibleInterfaces();  // as the application does when it starts
   service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json(kTriggers));
   auto* view = openTriggerPage();
   ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown() && view->newTriggerButton()->isEnabled(); }));
@@ -1219,6 +1230,13 @@ TEST_F(TaskKeyboardTest, TheTriggerDialogKeepsItsFocusAndTabOrderWhileItChanges)
       << focusName();
   const QStringList order = {"Target", "Stage", "Status", "Do not create task", "Cancel"};
   EXPECT_EQ(tabWalk(5), order);
+  // Screen readers name the drop-downs by their labels and read the shown choice as their value.
+  for (const auto& [name, label] : {std::pair{"criteriaDropdown", "Target"}, std::pair{"stageDropdown", "Stage"}}) {
+    auto* box = openDialog()->findChild<QComboBox*>(QString::fromUtf8(name));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(box);
+    EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(label));
+    EXPECT_EQ(face->text(QAccessible::Value), box->currentText());
+  }
 
   // The stage chosen with the arrow keys keeps the focus, and Tab still goes on to the status.
   auto* stage = openDialog()->findChild<QComboBox*>(QStringLiteral("stageDropdown"));

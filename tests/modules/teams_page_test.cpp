@@ -2,7 +2,9 @@
 // list, renaming in place, and the four team dialogs.
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QListView>
 #include <QTest>

@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QListView>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QTest>
 

@@ -1,5 +1,6 @@
 // The rail, the desktop frame and the route table over a real route stack.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -364,6 +365,33 @@ TEST_F(DesktopFrameTest, EveryControlOfTheFrameAndItsUserMenuHasAName) {
     EXPECT_FALSE(button->toolTip().isEmpty()) << name;
   }
   menu->close();
+}
+
+// The user menu opened from the keyboard: it lies in the window's
+// accessibility tree, Esc gives the keyboard back to its button, and Return
+// on "Settings" opens the settings as Space does.
+TEST_F(DesktopFrameTest, TheUserMenuIsInTheAccessibilityTreeAndTakesEscAndReturn) {
+  auto* button = frame()->findChild<ActionButtons*>();
+  const auto openByKeyboard = [&] {
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    auto* menu = host->window()->findChild<QWidget*>(QStringLiteral("userMenu"));
+    return menu && menu->isVisible() && menu->isAncestorOf(QApplication::focusWidget()) ? menu : nullptr;
+  };
+  ASSERT_NE(openByKeyboard(), nullptr);
+  QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+  EXPECT_NE(test::accessibleChild(app, QAccessible::PushButton, QStringLiteral("Settings")), nullptr);
+  EXPECT_NE(test::accessibleChild(app, QAccessible::CheckBox, QStringLiteral("Light Mode")), nullptr);
+
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return host->window()->findChild<QWidget*>(QStringLiteral("userMenu")) == nullptr; }));
+  EXPECT_EQ(QApplication::focusWidget(), button);
+
+  ASSERT_NE(openByKeyboard(), nullptr);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Settings"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/settings"));
 }
 
 TEST(UploadStatus, CountsSayWhatIsSentAndWhatWaits) {

@@ -22,6 +22,7 @@
 
 #include "widgets/accessible_interfaces.h"
 #include "widgets/row_widget_list.h"
+#include "widgets/veltrix_dialog.h"
 
 namespace veltrix::test {
 
@@ -126,12 +127,27 @@ QSet<QWidget*> reachedByTab(QWidget* root) {
     if (!now) break;
     reached.insert(now);
     QTest::keyClick(now, Qt::Key_Tab);
+    // A field that types Tab is left with Ctrl+Tab.
+    if (window->focusWidget() == now) QTest::keyClick(now, Qt::Key_Tab, Qt::ControlModifier);
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     QWidget* next = window->focusWidget();
     if (next == start || next == now) break;
   }
-  if (before) before->setFocus(Qt::OtherFocusReason);
+  if (before) {
+    before->setFocus(Qt::OtherFocusReason);
+  } else if (QWidget* focus = window->focusWidget()) {
+    focus->clearFocus();
+  }
   return reached;
+}
+
+// The dialog open over the window, the topmost; nullptr when none.
+const QWidget* openDialogIn(const QWidget* window) {
+  const QWidget* found = nullptr;
+  for (const QWidget* panel : openDialogPanels()) {
+    if (panel->window() == window && panel->isVisible()) found = panel;
+  }
+  return found;
 }
 
 bool isReached(const QWidget* widget, const QSet<QWidget*>& reached) {
@@ -153,9 +169,12 @@ QStringList faultsIn(QWidget* root) {
   }
   if (!root->isVisible()) return faults;
   const QSet<QWidget*> reached = reachedByTab(root);
+  // Under an open dialog only the dialog takes the keyboard.
+  const QWidget* dialog = openDialogIn(root->window());
   for (QAccessibleInterface* face : nodes) {
     auto* widget = qobject_cast<QWidget*>(face->object());
     if (!widget || !isInteractiveControl(widget) || !takesTab(widget)) continue;
+    if (dialog && !dialog->isAncestorOf(widget)) continue;
     if (!isReached(widget, reached)) faults << QStringLiteral("not reached by Tab: ") + describe(widget, root);
   }
   return faults;

@@ -16,7 +16,12 @@
 #include <QAccessible>
 #include <QStringList>
 
+#include <ostream>
+
 class QWidget;
+
+// Failures list the found lines as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace veltrix::test {
 

@@ -2,7 +2,9 @@
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -352,6 +354,42 @@ TEST_F(DialogKeysTest, AChoiceOpensNoOtherListAndTheNextClickReachesSave) {
   test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_TRUE(test::waitForFocus(next->lineEdit())) << test::describeFocus();
   EXPECT_NE(test::waitForPopup(), nullptr);
+}
+
+// A confirm button that may not be pressed yet looks it, in both looks:
+// its fill and its label both change when it is disabled.
+TEST_F(DialogTest, ADisabledConfirmButtonIsDrawnDisabled) {
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    for (const ConfirmStyle style : {ConfirmStyle::filled, ConfirmStyle::destructive}) {
+      SCOPED_TRACE(QStringLiteral("style %1 look %2").arg(int(style)).arg(int(mode)).toStdString());
+      DialogState state;
+      StandardDialog dialog;
+      dialog.title = QStringLiteral("Delete team");
+      dialog.body = new QLabel(QStringLiteral("Sure?"));
+      dialog.confirmLabel = QStringLiteral("Yes, delete");
+      dialog.style = style;
+      dialog.removalWaitsForEnable = true;
+      QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(test::waitUntil([&] { return panel() && panel()->isVisible(); }));
+        BusyButton* confirm = confirmButtonOf(panel());
+        auto* label = confirm->findChild<QLabel*>();
+        ASSERT_FALSE(confirm->isEnabled());
+        const QImage disabled = confirm->grab().toImage();
+        const QColor disabledText = label->palette().color(QPalette::Disabled, label->foregroundRole());
+        state.enable.set(true);
+        ASSERT_TRUE(confirm->isEnabled());
+        const QImage enabled = confirm->grab().toImage();
+        const QColor enabledText = label->palette().color(QPalette::Active, label->foregroundRole());
+        const QPoint fill(4, confirm->height() / 2);
+        EXPECT_NE(disabled.pixelColor(fill), enabled.pixelColor(fill));
+        EXPECT_NE(disabledText, enabledText);
+        dismissDialog(panel());
+      });
+      test::runTask(showStandardDialog(std::move(dialog), state));
+    }
+  }
 }
 
 }  // namespace

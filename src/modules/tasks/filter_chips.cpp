@@ -55,7 +55,17 @@ QList<QWidget*> chipControls(QWidget* row) {
 }
 }  // namespace
 
+namespace {
+// A focus waiting for the row's new chips to show: a row built again before
+// they showed hands the same focus on.
+constexpr const char* kPendingName = "pendingFocusName";
+constexpr const char* kPendingPlace = "pendingFocusPlace";
+}  // namespace
+
 ChipFocus chipFocus(QWidget* row) {
+  if (const QVariant place = row->property(kPendingPlace); place.isValid()) {
+    return ChipFocus{row->property(kPendingName).toString(), place.toInt()};
+  }
   QWidget* focus = QApplication::focusWidget();
   const int place = int(chipControls(row).indexOf(focus));
   return place < 0 ? ChipFocus{} : ChipFocus{focus->accessibleName(), place};
@@ -63,6 +73,8 @@ ChipFocus chipFocus(QWidget* row) {
 
 void restoreChipFocus(QWidget* row, const ChipFocus& focus) {
   if (focus.place < 0) return;
+  row->setProperty(kPendingName, focus.name);
+  row->setProperty(kPendingPlace, focus.place);
   // New chips show once the event loop turns: the keyboard follows after.
   QTimer::singleShot(0, row, [row, focus] {
     const QList<QWidget*> controls = chipControls(row);
@@ -71,6 +83,9 @@ void restoreChipFocus(QWidget* row, const ChipFocus& focus) {
     for (QWidget* control : controls) {
       if (control->accessibleName() == focus.name) target = control;
     }
+    if (!target->isVisible()) return;  // a later build of the row takes it on
+    row->setProperty(kPendingName, QVariant());
+    row->setProperty(kPendingPlace, QVariant());
     target->setFocus(Qt::OtherFocusReason);
   });
 }
