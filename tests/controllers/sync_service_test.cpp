@@ -344,6 +344,7 @@ TEST_F(SyncServiceTest, AnInitialSyncKeepsWhatTheOutboxStillHasToSend) {
     SCOPED_TRACE(c.name);
     exec("DELETE FROM OutgoingItem");
     exec("DELETE FROM JobSite");
+    exec("DELETE FROM RemovedAttachment");
     syncInitial();
     addUnsentWork(*this);
     // The service has L2b now, as its own; the note N1 as it was before the edit.

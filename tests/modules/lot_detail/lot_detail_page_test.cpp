@@ -47,6 +47,7 @@
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/notes/notes_drawer.h"
 #include "widgets/detail_row.h"
+#include "widgets/not_sent_bar.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/layout_check.h"
 #include "widgets/editable_text_field.h"
