@@ -55,6 +55,8 @@ class DiskFullNotices : public QObject {
   static DiskFullNotices& instance();
   // Logs the error and tells the user (kDiskFullMessage).
   void post(const QString& where, std::exception_ptr error);
+  // Forgets when the user was last told: the next post is shown.
+  void forgetLastPost() { lastPosted_.reset(); }
 
  Q_SIGNALS:
   void posted(const QString& message);

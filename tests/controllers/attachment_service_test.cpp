@@ -324,7 +324,7 @@ TEST_F(AttachmentServiceTest, AFullDiskEndsTheThumbnailRunAndALaterRunFetchesThe
                                  "application/zip"));
   int uncaught = 0;
   const auto previousHandler = setUncaughtErrorHandler([&uncaught](std::exception_ptr) { ++uncaught; });
-  clock->advanceMillis(DiskFullNotices::kRepeatMillis);
+  DiskFullNotices::instance().forgetLastPost();
   QSignalSpy told(&DiskFullNotices::instance(), &DiskFullNotices::posted);
   disk.fill();
 

@@ -229,19 +229,24 @@ TEST_F(SyncServiceTest, APhotosOldNameStaysWhileTheLotsMoveIsNotStored) {
 // user is told once, nothing reaches the uncaught-error handler (nor the crash
 // reports), and the next attempt after room returns stores the result.
 TEST_F(SyncServiceTest, AFullDiskEndsTheAttemptCleanlyAndTheNextOneStoresTheResult) {
-  std::vector<Json> lots;
-  for (int i = 0; i < 300; ++i) lots.push_back(lot("M" + std::to_string(i), 3, 2, "m" + std::to_string(i)));
+  const auto lotsNumbered = [](int n) {
+    std::vector<Json> lots;
+    for (int i = 0; i < n; ++i) lots.push_back(lot("M" + std::to_string(i), 3, 2, "m" + std::to_string(i)));
+    return lots;
+  };
   struct Case {
     const char* name;
     std::string answer;
     std::int64_t lotsAfter;
   };
   const std::vector<Case> cases{
-      {"delta", answer({result("delta", kT1, {8}, {{"job_sites", lots}})}), 302},
-      // The streamed first result of an answer: its COMMIT finds no room.
+      {"delta", answer({result("delta", kT1, {8}, {{"job_sites", lotsNumbered(300)}})}), 302},
+      // The streamed first result of an answer, larger than the pages its
+      // clearing frees: its transaction finds no room.
       {"initial", answer({result("initial", kT1, {8}, {{"markets", {market(1)}}, {"accounts", {account(2, 1)}},
-                                                        {"communities", {community(3, 1)}}, {"job_sites", lots}})}),
-       300},
+                                                        {"communities", {community(3, 1)}},
+                                                        {"job_sites", lotsNumbered(1500)}})}),
+       1500},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,7 +254,7 @@ TEST_F(SyncServiceTest, AFullDiskEndsTheAttemptCleanlyAndTheNextOneStoresTheResu
     int uncaught = 0;
     const auto previousHandler = setUncaughtErrorHandler([&uncaught](std::exception_ptr) { ++uncaught; });
     int told = 0;
-    clock->advanceMillis(DiskFullNotices::kRepeatMillis);
+    DiskFullNotices::instance().forgetLastPost();
     const auto connection = QObject::connect(&DiskFullNotices::instance(), &DiskFullNotices::posted,
                                              [&told](const QString& message) {
                                                EXPECT_EQ(message, QString::fromUtf8(kDiskFullMessage));

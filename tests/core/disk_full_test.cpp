@@ -47,6 +47,7 @@ TEST(DiskFull, ARefusedEditTellsAFullDiskApart) {
 TEST(DiskFull, BackgroundWorkTellsTheUserAtMostOnceInFiveMinutes) {
   auto clock = std::make_shared<ManualClock>(0, 1'000'000'000);
   Clock::setCurrent(clock);
+  DiskFullNotices::instance().forgetLastPost();
   QSignalSpy posted(&DiskFullNotices::instance(), &DiskFullNotices::posted);
   const auto error = std::make_exception_ptr(DiskFullError("no room"));
   DiskFullNotices::instance().post(QStringLiteral("Sync"), error);
