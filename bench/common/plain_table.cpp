@@ -44,9 +44,15 @@ std::vector<QVariant> readCells(const QString& file, const QString& sql, const s
   while (sqlite3_step(st) == SQLITE_ROW) {
     for (int c = 0; c < columns; ++c) {
       switch (sqlite3_column_type(st, c)) {
-        case SQLITE_INTEGER: cells.emplace_back(qint64(sqlite3_column_int64(st, c))); break;
-        case SQLITE_FLOAT: cells.emplace_back(sqlite3_column_double(st, c)); break;
-        case SQLITE_NULL: cells.emplace_back(); break;
+        case SQLITE_INTEGER:
+          cells.emplace_back(qint64(sqlite3_column_int64(st, c)));
+          break;
+        case SQLITE_FLOAT:
+          cells.emplace_back(sqlite3_column_double(st, c));
+          break;
+        case SQLITE_NULL:
+          cells.emplace_back();
+          break;
         default:
           cells.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)),
                                                sqlite3_column_bytes(st, c)));
@@ -105,7 +111,8 @@ PlainRun PlainTable::open(QSize size) {
       failure = std::current_exception();
     }
     read = true;
-    QMetaObject::invokeMethod(qApp, [] {}, Qt::QueuedConnection);  // wakes the loop
+    QMetaObject::invokeMethod(
+        qApp, [] {}, Qt::QueuedConnection);  // wakes the loop
   });
   while (!read) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   reader.join();

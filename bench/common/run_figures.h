@@ -73,8 +73,8 @@ struct Aim {
             "x"};
   }
   static Aim bytesPerRowUnder(double bytes) {
-    return {QStringLiteral("at most %1 bytes").arg(bytes), [](const PageRun& p, const PageRun&) { return p.bytesPerRow; },
-            bytes, " bytes"};
+    return {QStringLiteral("at most %1 bytes").arg(bytes),
+            [](const PageRun& p, const PageRun&) { return p.bytesPerRow; }, bytes, " bytes"};
   }
   static Aim frameRatio(double ratio) {
     return {QStringLiteral("at most %1x the plain table's").arg(ratio),
@@ -88,12 +88,13 @@ class PageRuns {
 
   void add(const PageRun& page, const PageRun& plain) {
     runs_.emplace_back(page, plain);
-    std::printf("run %zu: page stall %.0f ms (own CPU %.0f ms), first rows %.0f ms, whole list %.0f ms, %.0f bytes/row, "
-                "frame %.1f ms, %zu rows | plain stall %.0f ms, whole list %.0f ms, %.0f bytes/row, frame %.1f ms, "
-                "%zu rows | load %s\n",
-                runs_.size(), page.stallMs, page.stallBusyMs, page.firstRowsMs, page.wholeListMs, page.bytesPerRow,
-                page.frameMs, page.rows, plain.stallMs, plain.wholeListMs, plain.bytesPerRow, plain.frameMs, plain.rows,
-                qPrintable(loadAverage()));
+    std::printf(
+        "run %zu: page stall %.0f ms (own CPU %.0f ms), first rows %.0f ms, whole list %.0f ms, %.0f bytes/row, "
+        "frame %.1f ms, %zu rows | plain stall %.0f ms, whole list %.0f ms, %.0f bytes/row, frame %.1f ms, "
+        "%zu rows | load %s\n",
+        runs_.size(), page.stallMs, page.stallBusyMs, page.firstRowsMs, page.wholeListMs, page.bytesPerRow,
+        page.frameMs, page.rows, plain.stallMs, plain.wholeListMs, plain.bytesPerRow, plain.frameMs, plain.rows,
+        qPrintable(loadAverage()));
     std::fflush(stdout);
   }
 

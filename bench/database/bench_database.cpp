@@ -207,9 +207,10 @@ void BM_UpsertLotsAndTasks(benchmark::State& state) {
     typedRuns.push_back(typed);
     walRuns.push_back(wal);
     defaultRuns.push_back(plain);
-    std::printf("run %zu: typed %.0f ms, bare write-ahead log %.0f ms (ratio %.2f), bare default journal %.0f ms "
-                "(ratio %.2f)\n",
-                typedRuns.size(), typed * 1e3, wal * 1e3, wal / typed, plain * 1e3, plain / typed);
+    std::printf(
+        "run %zu: typed %.0f ms, bare write-ahead log %.0f ms (ratio %.2f), bare default journal %.0f ms "
+        "(ratio %.2f)\n",
+        typedRuns.size(), typed * 1e3, wal * 1e3, wal / typed, plain * 1e3, plain / typed);
     state.SetIterationTime(typed);
   }
   const double rows = double(kLots + kTasks);
@@ -218,9 +219,10 @@ void BM_UpsertLotsAndTasks(benchmark::State& state) {
   state.counters["bare_default_rows_per_s"] = rows / median(defaultRuns);
   state.counters["typed_to_bare_wal"] = median(walRuns) / median(typedRuns);
   state.counters["typed_to_bare_default"] = median(defaultRuns) / median(typedRuns);
-  std::printf("typed upserts to bare inserts, medians: %.2f against a write-ahead log (like with like), %.2f against "
-              "the default journal\n",
-              median(walRuns) / median(typedRuns), median(defaultRuns) / median(typedRuns));
+  std::printf(
+      "typed upserts to bare inserts, medians: %.2f against a write-ahead log (like with like), %.2f against "
+      "the default journal\n",
+      median(walRuns) / median(typedRuns), median(defaultRuns) / median(typedRuns));
 }
 BENCHMARK(BM_UpsertLotsAndTasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -55,14 +55,22 @@ constexpr double kFrameAimRatio = 1.5;
 // The stored column behind each grid column, for the plain select.
 const char* sqlColumnOf(const QString& key) {
   static const std::pair<const char*, const char*> kColumns[] = {
-      {"foundation", "foundation_status"},   {"framing", "framing_status"},
-      {"preinspection", "preinspection_status"}, {"mechanical", "mechanical_status"},
-      {"hvac", "hvac_status"},               {"drywall", "drywall_status"},
-      {"backsplash", "backsplash_status"},   {"cabinets", "cabinet_status"},
-      {"carpet", "carpet_status"},           {"countertops", "countertop_status"},
-      {"tile", "tile_status"},               {"wood", "wood_status"},
-      {"order_entry", "order_entry_completed_at"}, {"sheet_vinyl", "sheet_vinyl_status"},
-      {"lvt_lvp", "lvt_lvp_status"},         {"lot_complete", "job_site_completed_at"},
+      {"foundation", "foundation_status"},
+      {"framing", "framing_status"},
+      {"preinspection", "preinspection_status"},
+      {"mechanical", "mechanical_status"},
+      {"hvac", "hvac_status"},
+      {"drywall", "drywall_status"},
+      {"backsplash", "backsplash_status"},
+      {"cabinets", "cabinet_status"},
+      {"carpet", "carpet_status"},
+      {"countertops", "countertop_status"},
+      {"tile", "tile_status"},
+      {"wood", "wood_status"},
+      {"order_entry", "order_entry_completed_at"},
+      {"sheet_vinyl", "sheet_vinyl_status"},
+      {"lvt_lvp", "lvt_lvp_status"},
+      {"lot_complete", "job_site_completed_at"},
   };
   for (const auto& [k, column] : kColumns) {
     if (key == QLatin1String(k)) return column;

@@ -144,7 +144,6 @@ std::string initialAnswer() {
   return std::move(w.text);
 }
 
-
 // Copies every row of `from` into a new file with the same schema, the way
 // hand-written code would: one prepared INSERT per table, values bound one
 // by one, all in one transaction. The file keeps the program's journal (a
@@ -236,8 +235,8 @@ constexpr double kThroughputAim = 0.8; // times bare inserts
 void printSummary(const std::vector<RunFigures>& runs, double answerMb) {
   std::printf("\nInitial sync, %d runs in one process, each into a new database file; answer %.1f MB\n",
               int(runs.size()), answerMb);
-  std::printf("%4s %8s %10s %10s %7s %10s %7s %9s %7s %11s %11s %6s\n", "run", "time_s", "rows/s", "wal_r/s",
-              "ratio", "dflt_r/s", "ratio", "peak_MB", "xtext", "stall_ms", "busy_ms", ">50ms");
+  std::printf("%4s %8s %10s %10s %7s %10s %7s %9s %7s %11s %11s %6s\n", "run", "time_s", "rows/s", "wal_r/s", "ratio",
+              "dflt_r/s", "ratio", "peak_MB", "xtext", "stall_ms", "busy_ms", ">50ms");
   int stallOk = 0, memoryOk = 0, throughputOk = 0, throughputDefaultOk = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const RunFigures& r = runs[i];
@@ -256,12 +255,14 @@ void printSummary(const std::vector<RunFigures>& runs, double answerMb) {
               runs.size());
   std::printf("aim: peak added memory at most %.1fx the answer's text: met in %d of %zu runs\n", kMemoryAim,
               memoryOk, runs.size());
-  std::printf("aim: rows stored per second at least %.1fx bare inserts of the same rows (write-ahead log, the "
-              "program's journal): met in %d of %zu runs\n",
-              kThroughputAim, throughputOk, runs.size());
-  std::printf("aim: rows stored per second at least %.1fx bare inserts of the same rows (SQLite's default journal): "
-              "met in %d of %zu runs\n",
-              kThroughputAim, throughputDefaultOk, runs.size());
+  std::printf(
+      "aim: rows stored per second at least %.1fx bare inserts of the same rows (write-ahead log, the "
+      "program's journal): met in %d of %zu runs\n",
+      kThroughputAim, throughputOk, runs.size());
+  std::printf(
+      "aim: rows stored per second at least %.1fx bare inserts of the same rows (SQLite's default journal): "
+      "met in %d of %zu runs\n",
+      kThroughputAim, throughputDefaultOk, runs.size());
 }
 
 void BM_InitialSync(benchmark::State& state) {

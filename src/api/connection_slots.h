@@ -54,7 +54,8 @@ class ConnectionSlots {
 // Holds one slot for a scope, and the slots with it.
 class SlotLease {
  public:
-  SlotLease(std::shared_ptr<ConnectionSlots> slots, QString origin) : slots_(std::move(slots)), origin_(std::move(origin)) {}
+  SlotLease(std::shared_ptr<ConnectionSlots> slots, QString origin)
+      : slots_(std::move(slots)), origin_(std::move(origin)) {}
   ~SlotLease() { slots_->release(origin_); }
   SlotLease(const SlotLease&) = delete;
   SlotLease& operator=(const SlotLease&) = delete;

@@ -8,9 +8,9 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -178,26 +178,40 @@ void writeImage(const QImage& image, const QString& path, const char* format, in
 
 QString photoFailureLabel(PhotoFailure failure) {
   switch (failure) {
-    case PhotoFailure::none: return {};
-    case PhotoFailure::tooLarge: return QStringLiteral("Too large");
-    case PhotoFailure::empty: return QStringLiteral("Empty file");
-    case PhotoFailure::notAnImage: return QStringLiteral("Not an image");
-    case PhotoFailure::truncated: return QStringLiteral("Incomplete");
-    case PhotoFailure::diskFull: return QStringLiteral("Disk full");
-    case PhotoFailure::unreadable: break;
+    case PhotoFailure::none:
+      return {};
+    case PhotoFailure::tooLarge:
+      return QStringLiteral("Too large");
+    case PhotoFailure::empty:
+      return QStringLiteral("Empty file");
+    case PhotoFailure::notAnImage:
+      return QStringLiteral("Not an image");
+    case PhotoFailure::truncated:
+      return QStringLiteral("Incomplete");
+    case PhotoFailure::diskFull:
+      return QStringLiteral("Disk full");
+    case PhotoFailure::unreadable:
+      break;
   }
   return QStringLiteral("Unreadable");
 }
 
 QString photoFailureMessage(PhotoFailure failure) {
   switch (failure) {
-    case PhotoFailure::none: return {};
-    case PhotoFailure::tooLarge: return QStringLiteral("The picture is too large to attach.");
-    case PhotoFailure::empty: return QStringLiteral("The file is empty.");
-    case PhotoFailure::notAnImage: return QStringLiteral("The file is not an image.");
-    case PhotoFailure::truncated: return QStringLiteral("The picture is incomplete: the file was cut off.");
-    case PhotoFailure::diskFull: return QString::fromUtf8(kDiskFullMessage);
-    case PhotoFailure::unreadable: break;
+    case PhotoFailure::none:
+      return {};
+    case PhotoFailure::tooLarge:
+      return QStringLiteral("The picture is too large to attach.");
+    case PhotoFailure::empty:
+      return QStringLiteral("The file is empty.");
+    case PhotoFailure::notAnImage:
+      return QStringLiteral("The file is not an image.");
+    case PhotoFailure::truncated:
+      return QStringLiteral("The picture is incomplete: the file was cut off.");
+    case PhotoFailure::diskFull:
+      return QString::fromUtf8(kDiskFullMessage);
+    case PhotoFailure::unreadable:
+      break;
   }
   return QStringLiteral("The picture could not be read.");
 }
@@ -227,8 +241,8 @@ StagedPhoto compressPhotoNow(const QString& source, const QString& stagingFolder
   StagedPhoto staged{stagedName(stagingFolder, ".jpg"), stagedName(stagingFolder, ".webp")};
   QElapsedTimer timer;
   timer.start();
-  writeImage(onWhite(fitted(readOriented(source, PhotoLimits::kImageBox), PhotoLimits::kImageBox)),
-             staged.imagePath, "jpg", PhotoLimits::kQuality);
+  writeImage(onWhite(fitted(readOriented(source, PhotoLimits::kImageBox), PhotoLimits::kImageBox)), staged.imagePath,
+             "jpg", PhotoLimits::kQuality);
   qCDebug(logSync).noquote() << "Converted image in " + QString::number(timer.elapsed()) + " ms";
   timer.restart();
   try {

@@ -306,7 +306,9 @@ const db::TableInfo& tableInfo(const QString& name) {
   throw std::logic_error("no table " + name.toStdString());
 }
 
-const QString& keyColumn(const db::TableInfo& info) { return info.columns[std::size_t(info.primaryKey().front())].sqlName; }
+const QString& keyColumn(const db::TableInfo& info) {
+  return info.columns[std::size_t(info.primaryKey().front())].sqlName;
+}
 
 // "INSERT ... SELECT" of the set-aside rows that still fit; on a key the
 // service also sent, the local row either replaces its columns or is left out.
@@ -340,7 +342,8 @@ void layBackKeptRows(DbContext& c) {
                  {}, [&table](const db::ResultRow& r) {
                    // The parent went at the service (a community no longer
                    // the user's, a lot deleted there): nothing to send it to.
-                   if (r.intAt(0) > 0) qCWarning(logSync) << r.intAt(0) << "unsent" << table << "rows lost their parent";
+                   if (r.intAt(0) > 0)
+                     qCWarning(logSync) << r.intAt(0) << "unsent" << table << "rows lost their parent";
                  });
   }
   for (const KeptRows& kept : kKeptRows) c.connection().exec(QStringLiteral("DROP TABLE ") + keptTable(kept));

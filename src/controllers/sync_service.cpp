@@ -2,8 +2,8 @@
 
 #include "api/api_session.h"
 #include "api/body_pipe.h"
-#include "api/http_types.h"
 #include "api/crawler_api.h"
+#include "api/http_types.h"
 #include "api/sync_api.h"
 #include "api/veltrix_api.h"
 #include "controllers/attachment_service.h"
@@ -186,7 +186,7 @@ QCoro::Task<> SyncService::fetchAndSyncData() {
   // stops the decoding, so its error comes before the decoding's. A full disk
   // is told whatever the call made of the stopped reading.
   const bool callEndedByReader = body->readerGaveUp() && (writeFailure || decodeFailure);
-  std::exception_ptr failure = isDiskFull(writeFailure)               ? writeFailure
+  std::exception_ptr failure = isDiskFull(writeFailure)             ? writeFailure
                                : fetchFailure && !callEndedByReader ? fetchFailure
                                : writeFailure                       ? writeFailure
                                : decodeFailure                      ? decodeFailure

@@ -72,12 +72,13 @@ RETURNING *)");
   // The lock need not survive a power cut: the outbox releases every claim of
   // an earlier run when the program starts. Waiting for the disk was most of
   // a claim's time, and the pass waits for its claims.
-  Query<OutgoingItemData>::Runner claim = [args = std::vector<SqlValue>{minPriority, maxPriority, limit,
-                                                                         std::int64_t(EntityTypeConverter::toSql(EntityType::jobSite))},
-                                           mapping = outgoingItem_.mapping()](DbContext& c) {
-    const UnsyncedCommits lockOnly(c.connection());
-    return selectRows<OutgoingItemData>(c, sql, args, mapping);
-  };
+  Query<OutgoingItemData>::Runner claim =
+      [args = std::vector<SqlValue>{minPriority, maxPriority, limit,
+                                    std::int64_t(EntityTypeConverter::toSql(EntityType::jobSite))},
+       mapping = outgoingItem_.mapping()](DbContext& c) {
+        const UnsyncedCommits lockOnly(c.connection());
+        return selectRows<OutgoingItemData>(c, sql, args, mapping);
+      };
   return Query<OutgoingItemData>(
       self(), {QStringLiteral("OutgoingItem"), QStringLiteral("JobSite"), QStringLiteral("JobSiteNote")},
       std::move(claim), {kOutboxUpdate});

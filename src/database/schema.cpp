@@ -127,9 +127,11 @@ QStringList addedIndexStatements() {
       // 4.4 and 66 ms over the priority alone.
       QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_order ON OutgoingItem (priority DESC, "
                      "failure_count) WHERE status = 0"),
-      QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_gk ON OutgoingItem (group_key) WHERE status = 0"),
-      QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_eid_et ON OutgoingItem (entity_id, entity_type) "
-                     "WHERE status = 0"),
+      QStringLiteral(
+          "CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_gk ON OutgoingItem (group_key) WHERE status = 0"),
+      QStringLiteral(
+          "CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_eid_et ON OutgoingItem (entity_id, entity_type) "
+          "WHERE status = 0"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_ot ON OutgoingItem (outgoing_type) WHERE "
                      "status = 0"),
       // The lot creations, queued or given up, that hold back the lot's

@@ -9,8 +9,8 @@
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
-#include "widgets/icons.h"
 #include "widgets/deferred_delete.h"
+#include "widgets/icons.h"
 #include "widgets/theme.h"
 
 namespace veltrix {

@@ -18,8 +18,8 @@
 #include "model/sync_status.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <nlohmann/json.hpp>
 
@@ -124,9 +124,9 @@ QCoro::Task<> JobSiteCreateHandler::execute() {
   const QString lotId = create.jobSiteIdExternal();
   if (accepted(response.data)) {
     if (const auto& jobSite = response.data->jobSite()) {
-      spawn(storeJobSite(*db, api::toCompanion(*jobSite),
-                         {{QStringLiteral("job_site_id_external")},
-                          {QStringLiteral("community_id"), QStringLiteral("identifier")}}));
+      spawn(storeJobSite(
+          *db, api::toCompanion(*jobSite),
+          {{QStringLiteral("job_site_id_external")}, {QStringLiteral("community_id"), QStringLiteral("identifier")}}));
     }
     co_return;
   }
@@ -218,7 +218,7 @@ QCoro::Task<> JobSiteNoteAttachmentUploadHandler::execute() {
   uploaded.uploadStatus = SyncStatus::synced;
   // The condition's parameters are numbered after the one set column.
   auto write = db->jobSiteNoteAttachment().update(uploaded, QStringLiteral("job_site_note_attachment_id_external = ?2"),
-                                                 {attachment.attachmentId});
+                                                  {attachment.attachmentId});
   co_await std::move(write);
 }
 
@@ -242,13 +242,13 @@ QCoro::Task<> markLotNotSent(db::AppDb& db, QString jobSiteIdExternal) {
 QCoro::Task<bool> requeueGivenUpLot(db::AppDb& db, QString jobSiteIdExternal) {
   auto requeue = [&db, id = jobSiteIdExternal](db::DbContext& c) {
     // The creation keeps its place ahead of the lot's notes and edits.
-    const auto revived = c.execute(
-        QStringLiteral("UPDATE OutgoingItem SET status = ?1, failure_count = 0, expires_retry_cutoff = NULL, "
-                       "lock_time = NULL, lock_expires_time = NULL "
-                       "WHERE outgoing_type = ?2 AND entity_id = ?3 AND status = ?4"),
-        {db::positionOf(db::OutgoingItemStatus::pending), db::positionOf(db::OutgoingType::jobSiteCreate), id,
-         db::positionOf(db::OutgoingItemStatus::failed)},
-        {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
+    const auto revived =
+        c.execute(QStringLiteral("UPDATE OutgoingItem SET status = ?1, failure_count = 0, expires_retry_cutoff = NULL, "
+                                 "lock_time = NULL, lock_expires_time = NULL "
+                                 "WHERE outgoing_type = ?2 AND entity_id = ?3 AND status = ?4"),
+                  {db::positionOf(db::OutgoingItemStatus::pending), db::positionOf(db::OutgoingType::jobSiteCreate), id,
+                   db::positionOf(db::OutgoingItemStatus::failed)},
+                  {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
     if (revived == 0) return false;
     db::JobSiteCompanion sending;
     sending.syncStatus = SyncStatus::pending;

@@ -15,7 +15,6 @@
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
-
 namespace veltrix {
 
 namespace {

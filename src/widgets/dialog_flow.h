@@ -27,8 +27,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/logging.h"
 #include "api/api_response.h"
+#include "core/logging.h"
 #include "core/observable.h"
 #include "core/service_locator.h"
 

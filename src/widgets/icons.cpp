@@ -21,9 +21,8 @@ const std::map<char32_t, const char*>& iconShapes() {
   static const std::map<char32_t, const char*> shapes = {
       {glyphs::warning, R"(<path d="M12 3 L22 20 H2 Z"/><path d="M12 9 V14"/><path d="M12 17 V17.5"/>)"},
       {glyphs::ellipsis, R"(<path d="M5 12 H5.5 M12 12 H12.5 M19 12 H19.5" stroke-width="3"/>)"},
-      {glyphs::divisions,
-       R"(<rect x="9" y="3" width="6" height="5"/><rect x="3" y="16" width="6" height="5"/>)"
-       R"(<rect x="15" y="16" width="6" height="5"/><path d="M12 8 V12 M6 16 V12 H18 V16"/>)"},
+      {glyphs::divisions, R"(<rect x="9" y="3" width="6" height="5"/><rect x="3" y="16" width="6" height="5"/>)"
+                          R"(<rect x="15" y="16" width="6" height="5"/><path d="M12 8 V12 M6 16 V12 H18 V16"/>)"},
       {glyphs::markets, R"(<path d="M12 22 C7 16 5 13 5 9.5 A7 7 0 0 1 19 9.5 C19 13 17 16 12 22 Z"/>)"
                         R"(<circle cx="12" cy="9.5" r="2.5"/>)"},
       {glyphs::builders, R"(<path d="M4 21 V6 L12 3 V21 M12 9 H20 V21 M2 21 H22"/>)"
@@ -38,7 +37,8 @@ const std::map<char32_t, const char*>& iconShapes() {
       {glyphs::person, R"(<circle cx="12" cy="8" r="4"/><path d="M4 21 C4 16 8 14 12 14 C16 14 20 16 20 21"/>)"},
       {glyphs::teams, R"(<circle cx="9" cy="8" r="3.5"/><path d="M2 20 C2 15.5 5 13.5 9 13.5 C13 13.5 16 15.5 16 20"/>)"
                       R"(<path d="M15.5 4.8 A3.5 3.5 0 0 1 15.5 11.2 M18 14 C20.5 14.8 22 16.8 22 20"/>)"},
-      {glyphs::crawlers, R"(<circle cx="12" cy="12" r="9"/><path d="M3 12 H21 M12 3 C9 6 9 18 12 21 C15 18 15 6 12 3"/>)"},
+      {glyphs::crawlers,
+       R"(<circle cx="12" cy="12" r="9"/><path d="M3 12 H21 M12 3 C9 6 9 18 12 21 C15 18 15 6 12 3"/>)"},
       {glyphs::edit, R"(<path d="M4 20 L4.8 16 L16 4.8 L19.2 8 L8 19.2 Z M14 7 L17 10"/>)"},
       {glyphs::menu, R"(<path d="M4 6 H20 M4 12 H20 M4 18 H20"/>)"},
       {glyphs::menuOpen, R"(<path d="M4 6 H15 M4 12 H13 M4 18 H15 M21 8 L17 12 L21 16"/>)"},
@@ -69,7 +69,8 @@ const std::map<char32_t, const char*>& iconShapes() {
       {glyphs::chevronRight, R"(<path d="M9 5 L16 12 L9 19"/>)"},
       {glyphs::tableColumns, R"(<rect x="3" y="4" width="18" height="16" rx="1"/><path d="M9 4 V20 M15 4 V20"/>)"},
       {glyphs::ban, R"(<circle cx="12" cy="12" r="9"/><path d="M5.6 5.6 L18.4 18.4"/>)"},
-      {glyphs::at, R"(<circle cx="12" cy="12" r="4"/><path d="M16 8 V13.5 A2.5 2.5 0 0 0 21 13.5 V12 A9 9 0 1 0 17.5 19.5"/>)"},
+      {glyphs::at,
+       R"(<circle cx="12" cy="12" r="4"/><path d="M16 8 V13.5 A2.5 2.5 0 0 0 21 13.5 V12 A9 9 0 1 0 17.5 19.5"/>)"},
       {glyphs::trash, R"(<path d="M4 6 H20 M9 6 V3 H15 V6 M6 6 L7 21 H17 L18 6 M10 10 V17 M14 10 V17"/>)"},
       {glyphs::house, R"(<path d="M3 11 L12 3 L21 11 M5 9.5 V21 H19 V9.5"/>)"},
       {glyphs::comment, R"(<path d="M4 5 H20 V16 H10 L6 20 V16 H4 Z"/>)"},
@@ -79,9 +80,11 @@ const std::map<char32_t, const char*>& iconShapes() {
       {glyphs::addCircle, R"(<circle cx="12" cy="12" r="9"/><path d="M12 8 V16 M8 12 H16"/>)"},
       {glyphs::send, R"(<path d="M3 11 L21 3 L14 21 L11 13 Z M11 13 L21 3"/>)"},
       {glyphs::caretDown, R"(<path d="M7 10 L12 15 L17 10"/>)"},
-      {glyphs::brokenImage, R"(<path d="M3 4 H21 V11 L17 14 L13 11 L9 14 L3 10 Z M3 14 L9 17 L13 14 L17 17 L21 15 V20 H3 Z"/>)"},
+      {glyphs::brokenImage,
+       R"(<path d="M3 4 H21 V11 L17 14 L13 11 L9 14 L3 10 Z M3 14 L9 17 L13 14 L17 17 L21 15 V20 H3 Z"/>)"},
       {glyphs::copy, R"(<rect x="8" y="8" width="12" height="13" rx="1"/><path d="M16 8 V4 H4 V17 H8"/>)"},
-      {glyphs::hourglass, R"(<path d="M6 3 H18 M6 21 H18 M7 3 C7 9 17 9 17 12 C17 15 7 15 7 21 M17 3 C17 9 7 9 7 12 C7 15 17 15 17 21"/>)"},
+      {glyphs::hourglass,
+       R"(<path d="M6 3 H18 M6 21 H18 M7 3 C7 9 17 9 17 12 C17 15 7 15 7 21 M17 3 C17 9 7 9 7 12 C7 15 17 15 17 21"/>)"},
       {glyphs::upload, R"(<circle cx="12" cy="12" r="9"/><path d="M12 17 V7 M8 11 L12 7 L16 11"/>)"},
       {glyphs::circleCheck, R"(<circle cx="12" cy="12" r="9"/><path d="M8 12 L11 15 L16 9"/>)"},
       {glyphs::noPhoto, R"(<path d="M3 8 H7 L9 5 H15 L17 8 H21 V19 H3 Z M3 3 L21 21"/>)"},

@@ -218,7 +218,8 @@ class DialogOverlay : public QWidget {
 
   void focusPanel() {
     QWidget* first = nullptr;
-    for (QWidget* widget = panel_->nextInFocusChain(); widget && widget != panel_; widget = widget->nextInFocusChain()) {
+    for (QWidget* widget = panel_->nextInFocusChain(); widget && widget != panel_;
+         widget = widget->nextInFocusChain()) {
       if (takesTab(widget)) {
         first = widget;
         break;

@@ -22,8 +22,8 @@
 #include <map>
 #include <vector>
 
-#include "app_fixture.h"
 #include "app/veltrix_app.h"
+#include "app_fixture.h"
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
 #include "controllers/sync_service.h"
@@ -101,7 +101,8 @@ std::vector<KnownFault> knownFaults() {
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return known;
   for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
     if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
-    known.push_back({line.section(QStringLiteral(" | "), 0, 0).trimmed(), line.section(QStringLiteral(" | "), 1).trimmed()});
+    known.push_back(
+        {line.section(QStringLiteral(" | "), 0, 0).trimmed(), line.section(QStringLiteral(" | "), 1).trimmed()});
   }
   return known;
 }
@@ -149,9 +150,8 @@ class LayoutTest : public test::AppTest {
     storeSession(demo.user, {UserRole::globalAdmin});
     start();
     window->show();
-    ASSERT_TRUE(test::waitUntil([this] {
-      return count(QStringLiteral("JobSite")) > 0 && !locator().get<SyncService>().isSyncing();
-    }));
+    ASSERT_TRUE(test::waitUntil(
+        [this] { return count(QStringLiteral("JobSite")) > 0 && !locator().get<SyncService>().isSyncing(); }));
     folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR");
     if (!folder.isEmpty()) QDir().mkpath(folder);
   }
@@ -211,7 +211,8 @@ class LayoutTest : public test::AppTest {
     // A page that never stops loading is read as it stands.
     test::waitUntil([root] { return !busy(root); }, kLoadLimit);
     EXPECT_TRUE(test::settleLayouts()) << state.toStdString();
-    if (!folder.isEmpty()) (shown ? shown : root)->grab().save(folder + QLatin1Char('/') + state + QStringLiteral(".png"));
+    if (!folder.isEmpty())
+      (shown ? shown : root)->grab().save(folder + QLatin1Char('/') + state + QStringLiteral(".png"));
     QStringList faults;
     test::LayoutCheck check;
     check.pageScrollsSideways = !desktop;
@@ -249,7 +250,9 @@ class LayoutTest : public test::AppTest {
 TEST_F(LayoutTest, LotPages) {
   checkEvery({
       {"lots", "/lots", {}, {}},
-      {"lot", "/lots/detail", QStringLiteral("sample-lot-03"),
+      {"lot",
+       "/lots/detail",
+       QStringLiteral("sample-lot-03"),
        {{"delete", clickOn(QStringLiteral("Delete Lot"))},
         {"notes", clickOn(QStringLiteral("View Notes")), notesDrawer, closeNotesDrawer}}},
   });
@@ -258,7 +261,9 @@ TEST_F(LayoutTest, LotPages) {
 TEST_F(LayoutTest, CommunityPages) {
   checkEvery({
       {"communities", "/community", {}, {dialogOf("New Community")}},
-      {"community", "/community/detail", QVariant::fromValue<qlonglong>(10),
+      {"community",
+       "/community/detail",
+       QVariant::fromValue<qlonglong>(10),
        {dialogOf("New Alias"), dialogOf("Add Builder"), dialogOf("Assign User"), dialogOf("Lot"), dialogOf("Range")}},
   });
 }
@@ -266,7 +271,9 @@ TEST_F(LayoutTest, CommunityPages) {
 TEST_F(LayoutTest, OrganisationPages) {
   checkEvery({
       {"builders", "/accounts", {}, {dialogOf("New Builder")}},
-      {"builder", "/accounts/detail", QVariant::fromValue<qlonglong>(100),
+      {"builder",
+       "/accounts/detail",
+       QVariant::fromValue<qlonglong>(100),
        {dialogOf("New Community"), dialogOf("Add Division"), dialogOf("Remove division")}},
       {"divisions", "/division", {}, {dialogOf("New Division"), dialogOf("Add Market")}},
       {"markets", "/market", {}, {dialogOf("New Market")}},

@@ -22,16 +22,19 @@
 #include <gtest/gtest.h>
 
 #include "../controllers/shell_test_support.h"
-#include "app_fixture.h"
 #include "api/sync_api.h"
-#include "model/sync_response.h"
 #include "api/veltrix_api.h"
+#include "app/update_notice.h"
 #include "app/veltrix_app.h"
+#include "app_fixture.h"
 #include "controllers/auth_service.h"
 #include "controllers/local_state.h"
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
+#include "controllers/note_submitter.h"
+#include "controllers/route_rules.h"
 #include "controllers/session_storage.h"
+#include "controllers/sync_service.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
@@ -41,35 +44,32 @@
 #include "fake_service/sample_data.h"
 #include "harness/test_support.h"
 #include "helpers/storage_extensions.h"
+#include "model/job_site_update.h"
+#include "model/sync_response.h"
 #include "model/sync_results.h"
-#include "controllers/note_submitter.h"
 #include "modules/community/community_common.h"
 #include "modules/community/lot_create_dialog.h"
 #include "modules/login/login_controller.h"
-#include "modules/notes/notes_controller.h"
 #include "modules/login/login_view.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
+#include "modules/notes/notes_controller.h"
 #include "navigation/action_buttons.h"
 #include "navigation/build_desktop.h"
 #include "navigation/nav_rail.h"
-#include "navigation/rail_status_line.h"
 #include "navigation/navigator_host.h"
+#include "navigation/rail_status_line.h"
 #include "navigation/search_bar.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
-#include "controllers/sync_service.h"
-#include "model/job_site_update.h"
 #include "platform/connectivity.h"
 #include "platform/crash_reporter.h"
 #include "platform/desktop_shell.h"
 #include "platform/token_store.h"
 #include "platform/updater.h"
-#include "widgets/small_controls.h"
 #include "widgets/accessibility_check.h"
 #include "widgets/notice_bar.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
-#include "app/update_notice.h"
-#include "controllers/route_rules.h"
 
 namespace veltrix {
 namespace {
@@ -272,25 +272,28 @@ TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesThe
   OfflineWork work{{}, QStringLiteral("offline-note"), QStringLiteral("sample-lot-03")};
   JobSiteUpdate::Builder edit;
   edit.jobSiteIdExternal(work.editedLotId).framingStatus(FramingStatus::roof).hasFramingStatus(true);
-  test::runTask(locator().get<OutgoingDispatcher>().insertOutgoingItem(edit.build(), work.editedLotId,
-                                                                      EntityType::jobSite,
-                                                                      db::OutgoingType::jobSiteUpdate));
-  const auto ids = test::runTask(locator().get<db::AppDb>().run<std::pair<std::int64_t, std::int64_t>>(
-      [](db::DbContext& c) {
+  test::runTask(locator().get<OutgoingDispatcher>().insertOutgoingItem(
+      edit.build(), work.editedLotId, EntityType::jobSite, db::OutgoingType::jobSiteUpdate));
+  const auto ids =
+      test::runTask(locator().get<db::AppDb>().run<std::pair<std::int64_t, std::int64_t>>([](db::DbContext& c) {
         std::pair<std::int64_t, std::int64_t> found;
         c.forEachRow(QStringLiteral("SELECT community_id, account_id FROM JobSite WHERE job_site_id_external = "
                                     "'sample-lot-03'"),
-                     {}, [&found](const db::ResultRow& r) { found = {r.intAt(0), r.intAt(1)}; });
+                     {}, [&found](const db::ResultRow& r) {
+                       found = {r.intAt(0), r.intAt(1)};
+                     });
         return found;
       }));
-  LotCreateDialogController lot(IdName{ids.first, QStringLiteral("community")}, IdName{ids.second, QStringLiteral("builder")},
-                                IdentifierMethod::manual, false, std::nullopt);
+  LotCreateDialogController lot(IdName{ids.first, QStringLiteral("community")},
+                                IdName{ids.second, QStringLiteral("builder")}, IdentifierMethod::manual, false,
+                                std::nullopt);
   lot.onIdentifierManualChanged(QStringLiteral("Offline 1"));
   ASSERT_TRUE(test::runTask(lot.saveLot()));
   work.lotId = lot.createdLotId;
   NoteSubmitter note{work.lotId, NoteCategory::lot, work.noteId, QStringLiteral("Footings poured"), {}};
   for (const char* photo : {"photo-a", "photo-b"}) {
-    const QString path = attachmentUploadPath(work.lotId, work.noteId, QString::fromLatin1(photo), QStringLiteral("jpg"));
+    const QString path =
+        attachmentUploadPath(work.lotId, work.noteId, QString::fromLatin1(photo), QStringLiteral("jpg"));
     const QString file = db::AppPaths::storage() + QStringLiteral("/attach/") + path;
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
     QFile out(file);
@@ -306,8 +309,7 @@ TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesThe
   sync.resetLastSyncAttempt();
   try {
     test::runTask(sync.trySync());
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
   EXPECT_FALSE(getStorageInstance().contains(QStringLiteral("lastSyncServerTime")));
   signInThroughThePage(QStringLiteral("demo"), QStringLiteral("demo"));
@@ -328,8 +330,8 @@ TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesThe
   };
   EXPECT_THAT(sent(), ::testing::IsEmpty());
   connectivity->setKinds({ConnectionKind::wifi});
-  ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 1")) == 5; },
-                              30s))
+  ASSERT_TRUE(
+      test::waitUntil([&] { return count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 1")) == 5; }, 30s))
       << sent().join(u',').toStdString();
   const QStringList routes = sent();
   EXPECT_EQ(routes.count(QStringLiteral("/jobsite/new")), 1);

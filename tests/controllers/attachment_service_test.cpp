@@ -319,9 +319,9 @@ TEST_F(AttachmentServiceTest, AFullDiskEndsTheThumbnailRunAndALaterRunFetchesThe
   if (!disk.isMounted()) GTEST_SKIP() << "no right to mount a small file system here";
   ASSERT_TRUE(QFile::link(disk.path(), tempFile(QStringLiteral("thumbs"))));
   for (const char* id : {"T1", "T2"}) addAttachment(id, 1, 0);
-  service.on("GET", QStringLiteral("/jobsite/note/thumbnails"),
-             FakeResponse::bytes(zipOf({{"T1", QByteArray(20000, '1')}, {"T2", QByteArray(20000, '2')}}),
-                                 "application/zip"));
+  service.on(
+      "GET", QStringLiteral("/jobsite/note/thumbnails"),
+      FakeResponse::bytes(zipOf({{"T1", QByteArray(20000, '1')}, {"T2", QByteArray(20000, '2')}}), "application/zip"));
   int uncaught = 0;
   const auto previousHandler = setUncaughtErrorHandler([&uncaught](std::exception_ptr) { ++uncaught; });
   DiskFullNotices::instance().forgetLastPost();

@@ -345,7 +345,8 @@ TEST_F(NoteSubmissionTest, AFullDiskRefusesTheNoteWithAPlainMessageAndWritesNoth
   EXPECT_EQ(count("JobSiteNoteAttachment"), 0);
   EXPECT_EQ(count("OutgoingItem"), 0);
 
-  run(db->run<void>([](db::DbContext& c) { c.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
+  run(db->run<void>(
+      [](db::DbContext& c) { c.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
   run(notes->submitNote(false));
   EXPECT_EQ(count("JobSiteNoteAttachment"), NoteEditController::kMaxAttachments);
 }

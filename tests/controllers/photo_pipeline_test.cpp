@@ -124,7 +124,11 @@ TEST_F(PhotoPipelineTest, CameraSizedPhotosAreDecodedAtTheSizeTheyNeed) {
       {{6000, 8000}, 8, {2160, 1620}, {160, 120}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1x%2 orientation %3").arg(c.source.width()).arg(c.source.height()).arg(c.orientation).toStdString());
+    SCOPED_TRACE(QStringLiteral("%1x%2 orientation %3")
+                     .arg(c.source.width())
+                     .arg(c.source.height())
+                     .arg(c.orientation)
+                     .toStdString());
     const QString source = tempFile(QStringLiteral("camera.jpg"));
     test::writeLargeTestJpeg(source, c.source, c.orientation, Qt::red, Qt::blue);
     const StagedPhoto photo = runTask(compressPhoto(source, staging));
@@ -132,7 +136,7 @@ TEST_F(PhotoPipelineTest, CameraSizedPhotosAreDecodedAtTheSizeTheyNeed) {
     ASSERT_EQ(image.size(), c.image);
     EXPECT_EQ(sizeOf(photo.thumbnailPath), c.thumbnail);
     // Left red, right blue as stored: orientation 6 puts red on top, 8 at the bottom.
-    const QPoint first = c.orientation == 0 ? QPoint(20, c.image.height() / 2)
+    const QPoint first = c.orientation == 0   ? QPoint(20, c.image.height() / 2)
                          : c.orientation == 6 ? QPoint(c.image.width() / 2, 20)
                                               : QPoint(c.image.width() / 2, c.image.height() - 20);
     const QColor red = image.pixelColor(first);
@@ -167,7 +171,10 @@ TEST_F(PhotoPipelineTest, ARefusedPictureSaysWhy) {
       {"empty file", [](const QString& p) { writeText(p, {}); }, PhotoFailure::empty},
       {"text", [](const QString& p) { writeText(p, "not a picture"); }, PhotoFailure::notAnImage},
       {"cut-off JPEG", writeCutJpeg, PhotoFailure::truncated},
-      {"beyond any limit", [](const QString& p) { test::writeJpegClaimingSize(p, {60000, 60000}); },
+      {"beyond any limit",
+       [](const QString& p) {
+         test::writeJpegClaimingSize(p, {60000, 60000});
+       },
        PhotoFailure::tooLarge},
       {"missing", [](const QString&) {}, PhotoFailure::unreadable},
   };

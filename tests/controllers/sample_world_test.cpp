@@ -70,8 +70,11 @@ class SampleWorldTest : public test::SyncServiceWorld {
 
 TEST_F(SampleWorldTest, ASecondEditOfALotKeepsTheFirst) {
   const QString lot = QStringLiteral("sample-lot-02");
-  const JobSiteUpdate framing =
-      JobSiteUpdateBuilder().jobSiteIdExternal(lot).framingStatus(FramingStatus::complete).hasFramingStatus(true).build();
+  const JobSiteUpdate framing = JobSiteUpdateBuilder()
+                                    .jobSiteIdExternal(lot)
+                                    .framingStatus(FramingStatus::complete)
+                                    .hasFramingStatus(true)
+                                    .build();
   const JobSiteUpdate buyer =
       JobSiteUpdateBuilder().jobSiteIdExternal(lot).buyerName(QStringLiteral("Okafor")).hasBuyerName(true).build();
   for (const JobSiteUpdate& edit : {framing, buyer}) {
@@ -93,8 +96,11 @@ TEST_F(SampleWorldTest, ASecondEditOfALotKeepsTheFirst) {
 
 TEST_F(SampleWorldTest, ACommunitySaveChangesOnlyTheFieldsItNames) {
   // Willow Creek has a street, a zip code and product types.
-  const CommunityUpdate city =
-      CommunityUpdateBuilder().communityId(13).communityCity(QStringLiteral("Round Rock")).hasCommunityCity(true).build();
+  const CommunityUpdate city = CommunityUpdateBuilder()
+                                   .communityId(13)
+                                   .communityCity(QStringLiteral("Round Rock"))
+                                   .hasCommunityCity(true)
+                                   .build();
   const auto answer = runTask(api->getCommunityApi().updateCommunity(city));
   ASSERT_TRUE(answer.data && answer.data->community());
   const veltrix::Community& saved = *answer.data->community();
@@ -111,8 +117,10 @@ TEST_F(SampleWorldTest, ACommunitySaveChangesOnlyTheFieldsItNames) {
 
 TEST_F(SampleWorldTest, ANoteWrittenOfflineComesBackAsTheServicesOwnWithItsPhoto) {
   const QString lot = QStringLiteral("sample-lot-03");
-  const QString path = attachmentUploadPath(lot, QStringLiteral("note-1"), QStringLiteral("photo-1"), QStringLiteral("jpg"));
-  const QString file = db::getImagePath(lot, QStringLiteral("note-1"), QStringLiteral("photo-1"), QStringLiteral("jpg"));
+  const QString path =
+      attachmentUploadPath(lot, QStringLiteral("note-1"), QStringLiteral("photo-1"), QStringLiteral("jpg"));
+  const QString file =
+      db::getImagePath(lot, QStringLiteral("note-1"), QStringLiteral("photo-1"), QStringLiteral("jpg"));
   ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
   QImage photo(64, 48, QImage::Format_RGB32);
   photo.fill(Qt::darkCyan);
@@ -165,7 +173,8 @@ TEST_F(SampleWorldTest, TheLotImportChecksTheFileAndKeepsTheLotsItImports) {
   } refused[] = {
       {"not a lot file", "hello world\n", "The header row must be that of an import template."},
       {"a header alone", "community,builder,lot,block\n", "The file has no lots."},
-      {"an unknown community", "community,builder,lot,block\nNowhere,Acme Homes,4,A\n", "Unknown community \"Nowhere\"."},
+      {"an unknown community", "community,builder,lot,block\nNowhere,Acme Homes,4,A\n",
+       "Unknown community \"Nowhere\"."},
       {"a row without its lot", "community,builder,lot,block\nOak Ridge,Acme Homes,,A\n", "Missing lot."},
       {"a short row", "community,builder,address\nOak Ridge,Acme Homes\n", "The row has 2 fields, not 3."},
   };
@@ -176,7 +185,8 @@ TEST_F(SampleWorldTest, TheLotImportChecksTheFileAndKeepsTheLotsItImports) {
     ASSERT_TRUE(answer.validationErrors() && !answer.validationErrors()->empty());
     EXPECT_EQ((*answer.validationErrors())[0].message(), QString::fromUtf8(c.error));
   }
-  const QByteArray good = "Community,Builder,Lot,Block\nOak Ridge,Acme Homes,41,C\n\"Riverbend\",Cedar Crest Homes,42,\n";
+  const QByteArray good =
+      "Community,Builder,Lot,Block\nOak Ridge,Acme Homes,41,C\n\"Riverbend\",Cedar Crest Homes,42,\n";
   EXPECT_TRUE(upload(good, false).success());
   const CsvLotImportResults imported = upload(good, true);
   ASSERT_TRUE(imported.success());

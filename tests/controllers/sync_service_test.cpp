@@ -209,8 +209,8 @@ TEST_F(SyncServiceTest, APhotosOldNameStaysWhileTheLotsMoveIsNotStored) {
     file.write("photo");
   }
   // The move fails with the rest of its result: the rows still name L1.
-  answerNext(answer({result("delta", kT1, {}, {{"job_sites", {lot("L1b", 3, 2, "1", 4)}},
-                                              {"job_site_tasks", {task(13, "nowhere")}}})}));
+  answerNext(answer({result("delta", kT1, {},
+                            {{"job_sites", {lot("L1b", 3, 2, "1", 4)}}, {"job_site_tasks", {task(13, "nowhere")}}})}));
   EXPECT_THAT(syncFailure(), ::testing::HasSubstr("FOREIGN KEY"));
   EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteNoteAttachment"), QStringList{"L1"});
   EXPECT_TRUE(QFile::exists(image));
@@ -243,9 +243,12 @@ TEST_F(SyncServiceTest, AFullDiskEndsTheAttemptCleanlyAndTheNextOneStoresTheResu
       {"delta", answer({result("delta", kT1, {8}, {{"job_sites", lotsNumbered(300)}})}), 302},
       // The streamed first result of an answer, larger than the pages its
       // clearing frees: its transaction finds no room.
-      {"initial", answer({result("initial", kT1, {8}, {{"markets", {market(1)}}, {"accounts", {account(2, 1)}},
-                                                        {"communities", {community(3, 1)}},
-                                                        {"job_sites", lotsNumbered(1500)}})}),
+      {"initial",
+       answer({result("initial", kT1, {8},
+                      {{"markets", {market(1)}},
+                       {"accounts", {account(2, 1)}},
+                       {"communities", {community(3, 1)}},
+                       {"job_sites", lotsNumbered(1500)}})}),
        1500},
   };
   for (const auto& c : cases) {
@@ -255,11 +258,11 @@ TEST_F(SyncServiceTest, AFullDiskEndsTheAttemptCleanlyAndTheNextOneStoresTheResu
     const auto previousHandler = setUncaughtErrorHandler([&uncaught](std::exception_ptr) { ++uncaught; });
     int told = 0;
     DiskFullNotices::instance().forgetLastPost();
-    const auto connection = QObject::connect(&DiskFullNotices::instance(), &DiskFullNotices::posted,
-                                             [&told](const QString& message) {
-                                               EXPECT_EQ(message, QString::fromUtf8(kDiskFullMessage));
-                                               ++told;
-                                             });
+    const auto connection =
+        QObject::connect(&DiskFullNotices::instance(), &DiskFullNotices::posted, [&told](const QString& message) {
+          EXPECT_EQ(message, QString::fromUtf8(kDiskFullMessage));
+          ++told;
+        });
     // No room for a single page more.
     runTask(db->run<void>([](db::DbContext& context) {
       db::Statement pages = context.connection().prepare(QStringLiteral("PRAGMA page_count"));
@@ -330,13 +333,15 @@ void addUnsentWork(SyncServiceTest& world) {
        "upload_status = 0, sync_status = 0");
   copy("JobSiteNote", "job_site_note_id_external", "N1",
        "job_site_note_id_external = 'N8', job_site_id_external = 'L2', sync_status = 0, send_status = 2");
-  world.exec("UPDATE JobSiteNote SET content = 'Edited offline', sync_status = 0 WHERE job_site_note_id_external = 'N1'");
-  world.exec("INSERT INTO OutgoingItem (group_key, type, outgoing_type, entity_type, entity_id, priority, status, data) "
-             "VALUES (NULL, 'JobSiteCreate', 0, 7, 'L9', 50, 0, '[]'), "
-             "('N9', 'JobSiteNoteCreate', 2, 18, 'N9', 50, 0, '[]'), "
-             "('N9', 'JobSiteNoteAttachmentUpload', 5, 19, 'A9', 25, 0, '{}'), "
-             "('N1', 'JobSiteNoteUpdate', 3, 18, 'N1', 50, 0, '[]'), "
-             "(NULL, 'JobSiteUpdate', 1, 7, 'L1', 50, 0, '[]')");
+  world.exec(
+      "UPDATE JobSiteNote SET content = 'Edited offline', sync_status = 0 WHERE job_site_note_id_external = 'N1'");
+  world.exec(
+      "INSERT INTO OutgoingItem (group_key, type, outgoing_type, entity_type, entity_id, priority, status, data) "
+      "VALUES (NULL, 'JobSiteCreate', 0, 7, 'L9', 50, 0, '[]'), "
+      "('N9', 'JobSiteNoteCreate', 2, 18, 'N9', 50, 0, '[]'), "
+      "('N9', 'JobSiteNoteAttachmentUpload', 5, 19, 'A9', 25, 0, '{}'), "
+      "('N1', 'JobSiteNoteUpdate', 3, 18, 'N1', 50, 0, '[]'), "
+      "(NULL, 'JobSiteUpdate', 1, 7, 'L1', 50, 0, '[]')");
 }
 
 TEST_F(SyncServiceTest, AnInitialSyncKeepsWhatTheOutboxStillHasToSend) {

@@ -8,8 +8,8 @@
 #include "harness/test_support.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 

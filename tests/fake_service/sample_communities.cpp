@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
-#include <vector>
 #include <tuple>
+#include <vector>
 
 #include "fake_service/fake_service.h"
 #include "fake_service/sample_answers.h"
@@ -102,10 +102,10 @@ Json keptNewLot(Json lot) {
                                     : lot.value("identifier", std::string());
   lot["job_site_id"] = nextId();
   lot["source_type"] = 0;
-  for (const char* status : {"foundation_status", "framing_status", "preinspection_status", "mechanical_status",
-                             "drywall_status", "cabinet_status", "tile_status", "countertop_status",
-                             "backsplash_status", "lvt_lvp_status", "sheet_vinyl_status", "wood_status",
-                             "carpet_status"}) {
+  for (const char* status :
+       {"foundation_status", "framing_status", "preinspection_status", "mechanical_status", "drywall_status",
+        "cabinet_status", "tile_status", "countertop_status", "backsplash_status", "lvt_lvp_status",
+        "sheet_vinyl_status", "wood_status", "carpet_status"}) {
     lot[status] = 0;
   }
   lot["hvac_status"] = false;
@@ -116,9 +116,9 @@ Json keptNewLot(Json lot) {
 
 // The columns of the import template of each identifier method, by its code.
 const std::vector<std::vector<std::string>>& templateColumns() {
-  static const std::vector<std::vector<std::string>> columns = {
-      {"community", "builder", "identifier"}, {"community", "builder", "address"},
-      {"community", "builder", "lot", "block"}};
+  static const std::vector<std::vector<std::string>> columns = {{"community", "builder", "identifier"},
+                                                                {"community", "builder", "address"},
+                                                                {"community", "builder", "lot", "block"}};
   return columns;
 }
 
@@ -165,12 +165,11 @@ Json lotImportAnswer(const QByteArray& data, bool importing) {
   while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
   Json errors = Json::array();
   const auto& columns = templateColumns();
-  const auto method = lines.isEmpty() ? columns.end()
-                                      : std::find(columns.begin(), columns.end(), [&] {
-                                          auto header = csvFields(lines.first());
-                                          for (auto& name : header) name = QString::fromStdString(name).toLower().toStdString();
-                                          return header;
-                                        }());
+  const auto method = lines.isEmpty() ? columns.end() : std::find(columns.begin(), columns.end(), [&] {
+    auto header = csvFields(lines.first());
+    for (auto& name : header) name = QString::fromStdString(name).toLower().toStdString();
+    return header;
+  }());
   if (method == columns.end()) {
     errors.push_back(rowError(1, "The header row must be that of an import template."));
   } else if (lines.size() < 2) {

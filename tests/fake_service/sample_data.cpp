@@ -160,9 +160,9 @@ FakeResponse withRoles(FakeResponse response, const SampleUser& user) {
 }
 
 // The stages and trades whose change the service dates.
-constexpr const char* kDatedStatuses[] = {"foundation", "framing", "preinspection", "mechanical", "drywall",
-                                          "hvac", "cabinet", "tile", "countertop", "backsplash",
-                                          "lvt_lvp", "sheet_vinyl", "wood", "carpet"};
+constexpr const char* kDatedStatuses[] = {"foundation", "framing",     "preinspection", "mechanical", "drywall",
+                                          "hvac",       "cabinet",     "tile",          "countertop", "backsplash",
+                                          "lvt_lvp",    "sheet_vinyl", "wood",          "carpet"};
 
 // The kept lot with the fields of a lot update whose "has_" flag is set,
 // kept and answered as the service does, each changed status dated.

@@ -158,7 +158,8 @@ FakeResponse createdNote(const RecordedRequest& request) {
 FakeResponse updatedNote(const RecordedRequest& request) {
   const Json update = bodyOf(request);
   if (!update.is_object()) return jsonAnswer(refusal("Invalid note"));
-  std::optional<Json> note = SampleStore::world().find("job_site_notes", update.value("job_site_note_id_external", Json()));
+  std::optional<Json> note =
+      SampleStore::world().find("job_site_notes", update.value("job_site_note_id_external", Json()));
   if (!note) return jsonAnswer(refusal("No such note"));
   (*note)["content"] = update.value("content", std::string());
   (*note)["is_email_note"] = update.value("is_email_note", false);

@@ -54,10 +54,10 @@ FakeResponse newAccount(const RecordedRequest& request) {
 
 FakeResponse updatedAccount(const RecordedRequest& request) {
   const auto dropClearedNationalBuilder = [](Json& account, const Json&) {
-    if (account.contains("account_master_id") && account["account_master_id"].is_null()) account.erase("account_master_id");
+    if (account.contains("account_master_id") && account["account_master_id"].is_null())
+      account.erase("account_master_id");
   };
-  return updateStored("accounts", request, "account_id", "account", "No such builder",
-                      dropClearedNationalBuilder);
+  return updateStored("accounts", request, "account_id", "account", "No such builder", dropClearedNationalBuilder);
 }
 
 FakeResponse updatedDivision(const RecordedRequest& request) {
@@ -83,17 +83,18 @@ FakeResponse newDivision(const RecordedRequest& request) {
 FakeResponse newMarket(const RecordedRequest& request) {
   const QString name = request.queryValue(QStringLiteral("market_name"));
   if (name.trimmed().isEmpty()) return jsonAnswer(refusal("A market needs a name"));
-  const Json market = withAudit({{"market_id", nextId()}, {"market_name", name.toStdString()}, {"is_user_assigned", true}});
+  const Json market =
+      withAudit({{"market_id", nextId()}, {"market_name", name.toStdString()}, {"is_user_assigned", true}});
   SampleStore::world().keep("markets", market);
   return jsonAnswer(success("market", market));
 }
 
 FakeResponse addedDivisionLink(const RecordedRequest& request) {
-  const Json link = withAudit({{"division_account_config_id", nextId()},
-                               {"division_id", queryInt(request, "division_id")},
-                               {"account_id", queryInt(request, "account_id")},
-                               {"division_account_name",
-                                request.queryValue(QStringLiteral("division_account_name")).toStdString()}});
+  const Json link =
+      withAudit({{"division_account_config_id", nextId()},
+                 {"division_id", queryInt(request, "division_id")},
+                 {"account_id", queryInt(request, "account_id")},
+                 {"division_account_name", request.queryValue(QStringLiteral("division_account_name")).toStdString()}});
   SampleStore::world().keep("division_account_configs", link);
   return jsonAnswer(success("division_account_config", link));
 }

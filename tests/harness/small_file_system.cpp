@@ -25,8 +25,7 @@ void SmallFileSystem::fill() {
   QFile filler(filePath(kFiller));
   if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return;
   const QByteArray block(4096, 'x');
-  while (filler.write(block) > 0) {
-  }
+  while (filler.write(block) > 0) {}
 }
 
 void SmallFileSystem::free() { QFile::remove(filePath(kFiller)); }

@@ -1,8 +1,8 @@
 #include "harness/user_input.h"
 
 #include <QAbstractItemView>
-#include <QPointer>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 #include <QWidget>
 

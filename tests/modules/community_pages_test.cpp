@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include "community_fixture.h"
-#include "widgets/accessibility_check.h"
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "model/serializers.h"
@@ -27,10 +26,11 @@
 #include "modules/community/community_detail_view.h"
 #include "modules/community/delete_community_controller.h"
 #include "modules/community/new_community_dialog.h"
-#include "widgets/icons.h"
+#include "widgets/accessibility_check.h"
 #include "widgets/content_frame.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/icons.h"
 #include "widgets/small_controls.h"
 #include "widgets/veltrix_dialog.h"
 #include "widgets/watched_list_card.h"

@@ -8,13 +8,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "../controllers/shell_test_support.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
 #include "core/service_locator.h"
@@ -29,7 +30,6 @@
 #include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
 #include "outgoing_dispatcher/outbox_fixture.h"
-#include "../controllers/shell_test_support.h"
 
 namespace veltrix {
 namespace {
@@ -242,7 +242,10 @@ TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {
   const QString added = QStringLiteral("C%1-added").arg(kCommunities);
   QObject::connect(controller.get(), &LotGridController::groupsChanged, view.get(), [&] {
     if (controller->status() != LotGridStatus::data) return;
-    Shown now{controller->isComplete(), {}, {}, view->table()->verticalScrollBar()->value(),
+    Shown now{controller->isComplete(),
+              {},
+              {},
+              view->table()->verticalScrollBar()->value(),
               view->loadingMoreSign()->isVisible()};
     for (int row = 0; row < model().rowCount(); ++row) {
       if (const auto* lot = model().lotAt(row)) now.lots << lot->jobSiteIdExternal;

@@ -7,14 +7,13 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QImage>
 #include <QLabel>
-#include <QToolButton>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
-#include <QStackedWidget>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -124,7 +123,8 @@ class LotGridCreateTest : public LotGridWorldTest, public ::testing::WithParamIn
 // The community the grid shows stands right after the header's label, its
 // × an icon button beside it, the two on a 2 px underline.
 TEST_F(LotGridWorldTest, TheHeaderShowsTheCommunityBesideItsLabel) {
-  auto controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
+  auto controller =
+      std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
   auto* view = new LotGridView(controller, &window);
   view->resize(window.size());
   view->show();
@@ -307,7 +307,8 @@ TEST_P(LotGridClearTest, TheCrossShowsTheSignedInUsersLots) {
   GetParam().query(*state);
   open();
   ASSERT_TRUE(waitUntil([&] { return shownLots().size() > 1; }));
-  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"))->text(), QString::fromUtf8(GetParam().label));
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"))->text(),
+            QString::fromUtf8(GetParam().label));
   QToolButton* clear = shown<QToolButton>("clearLotQuery");
   ASSERT_NE(clear, nullptr);
   // The × lives through its own click: a listener after the page's still hears it.
@@ -322,9 +323,10 @@ TEST_P(LotGridClearTest, TheCrossShowsTheSignedInUsersLots) {
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, LotGridClearTest,
-    ::testing::Values(ClearCase{"Builder", [](LocalState& s) { s.setAccountQuery(100, QStringLiteral("Acme")); }, "Lots for"},
-                      ClearCase{"Community", [](LocalState& s) { s.setCommunityQuery(kCommunity, QStringLiteral("Oak Hill")); },
-                                "Lots in"}),
+    ::testing::Values(
+        ClearCase{"Builder", [](LocalState& s) { s.setAccountQuery(100, QStringLiteral("Acme")); }, "Lots for"},
+        ClearCase{"Community", [](LocalState& s) { s.setCommunityQuery(kCommunity, QStringLiteral("Oak Hill")); },
+                  "Lots in"}),
     [](const ::testing::TestParamInfo<ClearCase>& info) { return std::string(info.param.name); });
 
 // The grid and settings pages on the real route table.

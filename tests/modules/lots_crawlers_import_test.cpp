@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "community_fixture.h"
-#include "widgets/accessibility_check.h"
 #include "controllers/navigation_controller.h"
 #include "core/service_locator.h"
 #include "helpers/safe_file_name.h"
@@ -21,6 +20,7 @@
 #include "modules/crawlers/crawler_view.h"
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
+#include "widgets/accessibility_check.h"
 #include "widgets/small_controls.h"
 
 namespace veltrix::test {

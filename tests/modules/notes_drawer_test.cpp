@@ -4,13 +4,13 @@
 // the composer writes and edits notes with Enter, a given-up note offers
 // Retry, and the gallery moves, counts, deletes and names saved copies.
 
+#include "modules/notes/notes_drawer.h"
 #include "controllers/attachment_gallery_controller.h"
 #include "controllers/attachment_service.h"
-#include "core/service_locator.h"
-#include "navigation/upload_popover.h"
-#include "navigation/upload_status_indicator.h"
 #include "controllers/note_edit_controller.h"
 #include "controllers/photo_samples.h"
+#include "controllers/theme_mode.h"
+#include "core/service_locator.h"
 #include "model/job_site_update.h"
 #include "modules/notes/attachment_gallery.h"
 #include "modules/notes/category_notes_page.h"
@@ -18,11 +18,11 @@
 #include "modules/notes/note_card.h"
 #include "modules/notes/note_categories_page.h"
 #include "modules/notes/notes_controller.h"
-#include "modules/notes/notes_drawer.h"
 #include "modules/notes/photo_grid.h"
+#include "navigation/upload_popover.h"
+#include "navigation/upload_status_indicator.h"
 #include "notes_fixture.h"
 #include "outgoing_dispatcher/outbox_fixture.h"
-#include "controllers/theme_mode.h"
 #include "widgets/accessibility_check.h"
 #include "widgets/animations.h"
 #include "widgets/theme.h"
@@ -71,8 +71,11 @@ TEST_F(NotesDrawerTest, TheTitleFollowsAQueuedIdentifier) {
   openDrawer();
   const auto titleName = [&] { return drawer->rootPage()->title()->accessibleName(); };
   ASSERT_TRUE(waitUntil([&] { return titleName() == QStringLiteral("Notes of 12"); }));
-  const JobSiteUpdate update =
-      JobSiteUpdateBuilder().jobSiteIdExternal(QStringLiteral("L1")).hasIdentifier(true).identifier(QStringLiteral("12A")).build();
+  const JobSiteUpdate update = JobSiteUpdateBuilder()
+                                   .jobSiteIdExternal(QStringLiteral("L1"))
+                                   .hasIdentifier(true)
+                                   .identifier(QStringLiteral("12A"))
+                                   .build();
   run(dispatcher->insertOutgoingItem(update, QStringLiteral("L1"), EntityType::jobSite, db::OutgoingType::jobSiteUpdate,
                                      {.shouldExecute = false}));
   EXPECT_TRUE(waitUntil([&] { return titleName() == QStringLiteral("Notes of 12A"); }));

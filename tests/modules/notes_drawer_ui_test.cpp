@@ -5,25 +5,25 @@
 #include "../widgets/layout_check.h"
 #include "controllers/attachment_gallery_controller.h"
 #include "controllers/attachment_service.h"
-#include "controllers/photo_samples.h"
 #include "controllers/local_state.h"
+#include "controllers/note_glyph_codes.h"
+#include "controllers/photo_samples.h"
 #include "controllers/theme_mode.h"
-#include "core/settings_store.h"
 #include "core/service_locator.h"
-#include "modules/notes/attachment_gallery.h"
+#include "core/settings_store.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/lotgrid/popover.h"
+#include "modules/notes/attachment_gallery.h"
 #include "modules/notes/new_note_controls.h"
 #include "modules/notes/photo_grid.h"
-#include "controllers/note_glyph_codes.h"
-#include "widgets/accessibility_check.h"
-#include "widgets/icons.h"
-#include "widgets/slide_right_route.h"
 #include "navigation/upload_popover.h"
 #include "navigation/upload_status_indicator.h"
 #include "notes_fixture.h"
+#include "widgets/accessibility_check.h"
 #include "widgets/animations.h"
+#include "widgets/icons.h"
 #include "widgets/screen.h"
+#include "widgets/slide_right_route.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -260,7 +260,8 @@ TEST_F(NotesUiTest, AFailedPhotoTileSaysWhy) {
     const QModelIndex index = strip->stripModel()->index(row);
     const QString name = index.data(Qt::AccessibleTextRole).toString();
     EXPECT_THAT(name.toStdString(), ::testing::HasSubstr(photoFailureMessage(a.failure).toStdString()));
-    EXPECT_THAT(name.toStdString(), ::testing::HasSubstr(QStringLiteral("Photo %1, failed").arg(row + 1).toStdString()));
+    EXPECT_THAT(name.toStdString(),
+                ::testing::HasSubstr(QStringLiteral("Photo %1, failed").arg(row + 1).toStdString()));
     tiles.push_back(index.data(Qt::DecorationRole).value<QPixmap>().toImage());
   }
   // Each reason is drawn on its tile: no two tiles look alike.

@@ -19,7 +19,6 @@
 
 #include "../widgets/layout_check.h"
 #include "community_fixture.h"
-#include "widgets/accessibility_check.h"
 #include "controllers/auth_service.h"
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
@@ -40,6 +39,7 @@
 #include "modules/market/market_controller.h"
 #include "modules/market/market_view.h"
 #include "modules/market/new_market_dialog.h"
+#include "widgets/accessibility_check.h"
 #include "widgets/content_frame.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"

@@ -12,12 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "../controllers/shell_test_support.h"
-#include "harness/model_check.h"
+#include "../database/app_db_fixture.h"
 #include "../widgets/layout_check.h"
 #include "../widgets/look_probes.h"
-#include "../database/app_db_fixture.h"
 #include "controllers/session_storage.h"
 #include "core/service_locator.h"
+#include "harness/model_check.h"
 #include "helpers/storage_extensions.h"
 #include "modules/lotgrid/column_config_editor.h"
 #include "modules/settings/delete_account_dialog_controller.h"

@@ -22,15 +22,13 @@
 
 #include "../widgets/layout_check.h"
 #include "community_fixture.h"
-#include "widgets/accessibility_check.h"
-#include "widgets/accessible_interfaces.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
-#include "harness/user_input.h"
 #include "core/clock.h"
 #include "core/service_locator.h"
-#include "harness/model_check.h"
 #include "core/settings_store.h"
+#include "harness/model_check.h"
+#include "harness/user_input.h"
 #include "helpers/storage_extensions.h"
 #include "helpers/task_filter_prefs.h"
 #include "model/stage_type.h"
@@ -46,6 +44,8 @@
 #include "modules/tasks/task_filters_dialog.h"
 #include "modules/tasks/task_providers.h"
 #include "modules/tasks/tasks_pages.h"
+#include "widgets/accessibility_check.h"
+#include "widgets/accessible_interfaces.h"
 #include "widgets/content_frame.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
@@ -1170,7 +1170,8 @@ TEST_F(TaskKeyboardTest, TheKeyboardStaysInTheChipRowWhenItIsBuiltAgain) {
   ASSERT_TRUE(waitUntil([&] { return controller->filters().saved.get().taskNames.empty(); }));
   ASSERT_TRUE(waitUntil([&] {
     QWidget* focus = QApplication::focusWidget();
-    return focus && view->chipsBar()->isAncestorOf(focus) && focus->accessibleName() == QStringLiteral("Hide Completed");
+    return focus && view->chipsBar()->isAncestorOf(focus) &&
+           focus->accessibleName() == QStringLiteral("Hide Completed");
   })) << focusName();
 }
 

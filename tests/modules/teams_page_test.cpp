@@ -4,9 +4,9 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QLineEdit>
 #include <QListView>
+#include <QPixmap>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -139,7 +139,8 @@ TEST_F(TeamsPageTest, ChoosingATeamByKeyboardKeepsTheListFocusedAndMarksTheRow) 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return view->memberList() != nullptr && !view->memberList()->isLoading(); }));
   EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == list; }));
-  EXPECT_EQ(controller->selectedTeam.get()->teamName, view->shownTeams()[std::size_t(list->currentIndex().row())].teamName);
+  EXPECT_EQ(controller->selectedTeam.get()->teamName,
+            view->shownTeams()[std::size_t(list->currentIndex().row())].teamName);
   const QRect row = list->visualRect(list->currentIndex());
   const QPoint probe(row.right() - 2, row.top() + 2);
   EXPECT_NE(list->viewport()->grab().toImage().pixelColor(probe), before.pixelColor(probe));

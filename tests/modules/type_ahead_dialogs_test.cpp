@@ -25,8 +25,8 @@
 #include "navigation/route_table.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/screen.h"
-#include "widgets/small_controls.h"
 #include "widgets/search_choose_field.h"
+#include "widgets/small_controls.h"
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix {
@@ -153,62 +153,83 @@ QString queryOf(const test::RecordedRequest& request, const char* key) {
   return request.queryValue(QString::fromUtf8(key));
 }
 
-constexpr const char* kStamp = R"("created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1)";
+constexpr const char* kStamp =
+    R"("created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1)";
 
-QByteArray stamped(const char* prefix, const char* suffix = "}}") {
-  return QByteArray(prefix) + kStamp + suffix;
-}
+QByteArray stamped(const char* prefix, const char* suffix = "}}") { return QByteArray(prefix) + kStamp + suffix; }
 
 TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
   const std::vector<TypeAheadCase> cases = {
-      {"add user", "/users", {},
+      {"add user",
+       "/users",
+       {},
        [this] {
          service.on("GET", QStringLiteral("/user/search/ad"),
-                      FakeResponse::json(R"({"results":[{"username":"mreed","first_name":"Maya","last_name":"Reed",
+                    FakeResponse::json(R"({"results":[{"username":"mreed","first_name":"Maya","last_name":"Reed",
                         "email":"mreed@example.com"}],"success":true,"message":""})"));
          service.on("POST", QStringLiteral("/user/new/ad"),
-                      FakeResponse::json(R"({"success":true,"user":{"user_id":301,"user_type":1,"username":"mreed",
+                    FakeResponse::json(R"({"success":true,"user":{"user_id":301,"user_type":1,"username":"mreed",
                         "email":"mreed@example.com","first_name":"Maya","last_name":"Reed","is_enabled":true}})"));
-         service.on("GET", QStringLiteral("/user/config"),
-                      FakeResponse::json(R"({"user":{"user_id":301,"user_type":1,"username":"mreed","email":"m@example.com",
+         service.on(
+             "GET", QStringLiteral("/user/config"),
+             FakeResponse::json(R"({"user":{"user_id":301,"user_type":1,"username":"mreed","email":"m@example.com",
                         "first_name":"Maya","last_name":"Reed","is_enabled":true},"divisions":[],"markets":[],"roles":[3]})"));
        },
-       "addUserButton", [] {}, "directoryUserField", QStringLiteral("Mr"), QStringLiteral("mreed"), [](QWidget*) {},
+       "addUserButton",
+       [] {},
+       "directoryUserField",
+       QStringLiteral("Mr"),
+       QStringLiteral("mreed"),
+       [](QWidget*) {},
        QStringLiteral("/user/new/ad"),
        [](const test::RecordedRequest& r) { EXPECT_EQ(queryOf(r, "username"), QStringLiteral("mreed")); }},
-      {"add team", "/teams", {},
+      {"add team",
+       "/teams",
+       {},
        [this] {
          service.on("POST", QStringLiteral("/team/new"),
-                      FakeResponse::json(stamped(R"({"success":true,"team":{"team_id":9,"division_id":1,"market_id":1,
+                    FakeResponse::json(stamped(R"({"success":true,"team":{"team_id":9,"division_id":1,"market_id":1,
                         "team_name":"Night Crew",)")));
        },
        "addTeamButton",
        [] { test::typeText(QStringLiteral("Night Crew")); },
-       "teamDivisionField", QStringLiteral("Div"), QStringLiteral("Division 1 (Austin)"), [](QWidget*) {},
+       "teamDivisionField",
+       QStringLiteral("Div"),
+       QStringLiteral("Division 1 (Austin)"),
+       [](QWidget*) {},
        QStringLiteral("/team/new"),
        [](const test::RecordedRequest& r) {
          EXPECT_EQ(queryOf(r, "team_name"), QStringLiteral("Night Crew"));
          EXPECT_EQ(queryOf(r, "division_id"), QStringLiteral("1"));
        }},
-      {"add member", "/teams", {},
+      {"add member",
+       "/teams",
+       {},
        [this] {
          auto& teams = locator().get<TeamsController>();
          waitUntil([&] { return !run(db->getTeamListData(4).get()).empty(); });
          teams.selectTeam(*run(db->getTeamListData(4).getSingleOrNull()));
-         service.on("GET", QStringLiteral("/team/user/search"),
-                      FakeResponse::json(R"({"users":[{"user_id":202,"user_type":1,"username":"byoung","email":"b@example.com",
+         service.on(
+             "GET", QStringLiteral("/team/user/search"),
+             FakeResponse::json(R"({"users":[{"user_id":202,"user_type":1,"username":"byoung","email":"b@example.com",
                         "first_name":"Bob","last_name":"Young","is_enabled":true}],"success":true,"message":""})"));
-         service.on("POST", QStringLiteral("/team/user/add"),
-                      FakeResponse::json(stamped(R"({"success":true,"team_user":{"team_user_id":9,"team_id":4,"user_id":202,
+         service.on(
+             "POST", QStringLiteral("/team/user/add"),
+             FakeResponse::json(stamped(R"({"success":true,"team_user":{"team_user_id":9,"team_id":4,"user_id":202,
                         "assignment_role":1,)")));
        },
-       "addMemberButton", [] {}, "teamUserField", QStringLiteral("By"),
-       QStringLiteral("byoung \u2014 b@example.com"), [](QWidget*) {}, QStringLiteral("/team/user/add"),
+       "addMemberButton",
+       [] {},
+       "teamUserField",
+       QStringLiteral("By"),
+       QStringLiteral("byoung \u2014 b@example.com"),
+       [](QWidget*) {},
+       QStringLiteral("/team/user/add"),
        [](const test::RecordedRequest& r) { EXPECT_EQ(queryOf(r, "user_id"), QStringLiteral("202")); }},
       {"add builder to a community", "/community/detail", QVariant::fromValue<qlonglong>(10),
        [this] {
          service.on("POST", QStringLiteral("/community/account/add"),
-                      FakeResponse::json(stamped(R"({"success":true,"community_account":{"community_account_id":7,
+                    FakeResponse::json(stamped(R"({"success":true,"community_account":{"community_account_id":7,
                         "community_id":10,"account_id":101,)")));
        },
        "addBuilderButton", [] {}, "builderField", QStringLiteral("Br"), QStringLiteral("Brick"), [](QWidget*) {},
@@ -217,13 +238,13 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
       {"assign user", "/community/detail", QVariant::fromValue<qlonglong>(10),
        [this] {
          service.on("GET", QStringLiteral("/community/assignment/search/user"),
-                      FakeResponse::json(R"([{"assigned_entity_id":201,"assignment_type":0,"name":"Grace Kim"}])"));
+                    FakeResponse::json(R"([{"assigned_entity_id":201,"assignment_type":0,"name":"Grace Kim"}])"));
          service.on("POST", QStringLiteral("/community/assignment/new"),
-                      FakeResponse::json(stamped(R"({"success":true,"community_assignment":{"community_assignment_id":5,
+                    FakeResponse::json(stamped(R"({"success":true,"community_assignment":{"community_assignment_id":5,
                         "community_id":10,"assigned_entity_id":201,"assignment_type":0,"assignment_role":1,)")));
        },
-       "assignUserButton", [] {}, "assignmentSearch", QStringLiteral("Gr"), QStringLiteral("Grace Kim"), [](QWidget*) {},
-       QStringLiteral("/community/assignment/new"),
+       "assignUserButton", [] {}, "assignmentSearch", QStringLiteral("Gr"), QStringLiteral("Grace Kim"),
+       [](QWidget*) {}, QStringLiteral("/community/assignment/new"),
        [](const test::RecordedRequest& r) {
          EXPECT_EQ(queryOf(r, "assigned_entity_id"), QStringLiteral("201"));
          EXPECT_EQ(queryOf(r, "assignment_type"), QStringLiteral("0"));
@@ -231,9 +252,9 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
       {"assign team", "/community/detail", QVariant::fromValue<qlonglong>(10),
        [this] {
          service.on("GET", QStringLiteral("/community/assignment/search/team"),
-                      FakeResponse::json(R"([{"assigned_entity_id":4,"assignment_type":1,"name":"Framing"}])"));
+                    FakeResponse::json(R"([{"assigned_entity_id":4,"assignment_type":1,"name":"Framing"}])"));
          service.on("POST", QStringLiteral("/community/assignment/new"),
-                      FakeResponse::json(stamped(R"({"success":true,"community_assignment":{"community_assignment_id":6,
+                    FakeResponse::json(stamped(R"({"success":true,"community_assignment":{"community_assignment_id":6,
                         "community_id":10,"assigned_entity_id":4,"assignment_type":1,"assignment_role":0,)")));
        },
        "assignTeamButton", [] {}, "assignmentSearch", QStringLiteral("Fr"), QStringLiteral("Framing"), [](QWidget*) {},
@@ -242,13 +263,19 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
          EXPECT_EQ(queryOf(r, "assigned_entity_id"), QStringLiteral("4"));
          EXPECT_EQ(queryOf(r, "assignment_type"), QStringLiteral("1"));
        }},
-      {"new community", "/community", {},
+      {"new community",
+       "/community",
+       {},
        [this] {
          service.on("POST", QStringLiteral("/community/new"),
                     FakeResponse::json(R"({"success":false,"message":"Name taken"})"));
        },
-       "newCommunityButton", [] { test::typeText(QStringLiteral("Pine Ridge")); }, "marketField",
-       QStringLiteral("Au"), QStringLiteral("Austin"), alsoChoose("builderField", QStringLiteral("Br"), QStringLiteral("Brick")),
+       "newCommunityButton",
+       [] { test::typeText(QStringLiteral("Pine Ridge")); },
+       "marketField",
+       QStringLiteral("Au"),
+       QStringLiteral("Austin"),
+       alsoChoose("builderField", QStringLiteral("Br"), QStringLiteral("Brick")),
        QStringLiteral("/community/new"),
        [](const test::RecordedRequest& r) {
          const auto body = bodyOf(r);
@@ -257,12 +284,19 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
          EXPECT_EQ(body.value("account_ids", nlohmann::json()), nlohmann::json::array({101}));
        },
        false},
-      {"new builder", "/accounts", {},
+      {"new builder",
+       "/accounts",
+       {},
        [this] {
-         service.on("POST", QStringLiteral("/account/new"), FakeResponse::json(R"({"success":false,"message":"Taken"})"));
+         service.on("POST", QStringLiteral("/account/new"),
+                    FakeResponse::json(R"({"success":false,"message":"Taken"})"));
        },
-       "newBuilderButton", [] { test::typeText(QStringLiteral("Pine Homes")); }, "marketField", QStringLiteral("Au"),
-       QStringLiteral("Austin"), alsoChoose("divisionField", QStringLiteral("Div"), QStringLiteral("Division 1")),
+       "newBuilderButton",
+       [] { test::typeText(QStringLiteral("Pine Homes")); },
+       "marketField",
+       QStringLiteral("Au"),
+       QStringLiteral("Austin"),
+       alsoChoose("divisionField", QStringLiteral("Div"), QStringLiteral("Division 1")),
        QStringLiteral("/account/new"),
        [](const test::RecordedRequest& r) {
          const auto body = bodyOf(r);

@@ -3,11 +3,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QListView>
 #include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QLineEdit>
+#include <QListView>
+#include <QPixmap>
 #include <QTest>
 
 #include <gmock/gmock.h>

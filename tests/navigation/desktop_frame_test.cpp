@@ -384,7 +384,8 @@ TEST_F(DesktopFrameTest, TheUserMenuIsInTheAccessibilityTreeAndTakesEscAndReturn
   EXPECT_NE(test::accessibleChild(app, QAccessible::CheckBox, QStringLiteral("Light Mode")), nullptr);
 
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-  ASSERT_TRUE(test::waitUntil([&] { return host->window()->findChild<QWidget*>(QStringLiteral("userMenu")) == nullptr; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return host->window()->findChild<QWidget*>(QStringLiteral("userMenu")) == nullptr; }));
   EXPECT_EQ(QApplication::focusWidget(), button);
 
   ASSERT_NE(openByKeyboard(), nullptr);

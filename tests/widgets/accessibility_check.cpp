@@ -9,13 +9,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QPlainTextEdit>
 #include <QTabBar>
-#include <QPointer>
-#include <QSet>
 #include <QTest>
 #include <QTextEdit>
 #include <QWidget>

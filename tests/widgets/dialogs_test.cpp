@@ -4,8 +4,8 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -166,7 +166,8 @@ TEST_F(DialogTest, StandardDialogButtonsFitTheirLabels) {
 // The places a dialog's type-ahead finds: those holding the typed text.
 QCoro::Task<std::vector<Suggestion>> findPlaces(QString text) {
   std::vector<Suggestion> found;
-  for (const QString& name : {QStringLiteral("North Austin"), QStringLiteral("Northgate"), QStringLiteral("South Lake")}) {
+  for (const QString& name :
+       {QStringLiteral("North Austin"), QStringLiteral("Northgate"), QStringLiteral("South Lake")}) {
     if (name.contains(text, Qt::CaseInsensitive)) found.push_back({name, name});
   }
   co_return found;

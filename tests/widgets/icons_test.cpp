@@ -13,11 +13,13 @@ namespace {
 
 TEST(IconSet, DrawsEveryNamedGlyphInTheAskedColour) {
   const char32_t all[] = {
-      glyphs::warning, glyphs::ellipsis, glyphs::divisions, glyphs::markets, glyphs::builders, glyphs::communities,
-      glyphs::lots, glyphs::lotImport, glyphs::tasks, glyphs::user, glyphs::teams, glyphs::crawlers, glyphs::edit,
-      glyphs::menu, glyphs::menuOpen, glyphs::back, glyphs::forward, glyphs::dashboard, glyphs::settings,
-      glyphs::signOut, glyphs::lightMode, glyphs::search, glyphs::close, glyphs::email, glyphs::person, glyphs::key,
-      glyphs::check, glyphs::signIn, glyphs::magnifier, glyphs::letterX, glyphs::at, glyphs::trash, glyphs::tableColumns, glyphs::ban};
+      glyphs::warning,     glyphs::ellipsis, glyphs::divisions,    glyphs::markets,   glyphs::builders,
+      glyphs::communities, glyphs::lots,     glyphs::lotImport,    glyphs::tasks,     glyphs::user,
+      glyphs::teams,       glyphs::crawlers, glyphs::edit,         glyphs::menu,      glyphs::menuOpen,
+      glyphs::back,        glyphs::forward,  glyphs::dashboard,    glyphs::settings,  glyphs::signOut,
+      glyphs::lightMode,   glyphs::search,   glyphs::close,        glyphs::email,     glyphs::person,
+      glyphs::key,         glyphs::check,    glyphs::signIn,       glyphs::magnifier, glyphs::letterX,
+      glyphs::at,          glyphs::trash,    glyphs::tableColumns, glyphs::ban};
   const QColor colour = QColor::fromRgb(0x12, 0x9A, 0x34);
   for (char32_t glyph : all) {
     ASSERT_TRUE(hasIcon(glyph)) << std::hex << static_cast<unsigned>(glyph);

@@ -10,7 +10,6 @@
 #include <QGridLayout>
 #include <QHash>
 #include <QHeaderView>
-#include <QStyleOptionHeader>
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
@@ -19,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
@@ -109,8 +109,7 @@ void checkLabel(QLabel* label, QStringList& faults) {
   if (label->wordWrap()) {
     const int need = label->heightForWidth(label->width());
     if (need > label->height() + kSlack) {
-      faults << fault("clipped", label,
-                      QStringLiteral("wraps to %1 px in %2 px").arg(need).arg(label->height()));
+      faults << fault("clipped", label, QStringLiteral("wraps to %1 px in %2 px").arg(need).arg(label->height()));
     }
     return;
   }
@@ -123,15 +122,14 @@ void checkLabel(QLabel* label, QStringList& faults) {
 }
 
 bool showsText(const QToolButton* button) {
-  return !button->text().isEmpty() &&
-         (button->toolButtonStyle() != Qt::ToolButtonIconOnly || button->icon().isNull());
+  return !button->text().isEmpty() && (button->toolButtonStyle() != Qt::ToolButtonIconOnly || button->icon().isNull());
 }
 
 void checkButton(QAbstractButton* button, QStringList& faults) {
   if (button->text().isEmpty()) return;
-  const bool sized = qobject_cast<QToolButton*>(button) ? showsText(qobject_cast<QToolButton*>(button))
-                                                       : qobject_cast<QCheckBox*>(button) ||
-                                                             qobject_cast<QRadioButton*>(button);
+  const bool sized = qobject_cast<QToolButton*>(button)
+                         ? showsText(qobject_cast<QToolButton*>(button))
+                         : qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
   if (sized && button->sizeHint().width() > button->width() + kSlack) {
     faults << fault("clipped", button,
                     QStringLiteral("needs %1 px, has %2 px").arg(button->sizeHint().width()).arg(button->width()));
@@ -152,14 +150,14 @@ void checkHeader(QHeaderView* header, QStringList& faults) {
     int need = 0;
     for (const QString& line : lines) {
       option.text = line;
-      need = std::max(need, header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width());
+      need =
+          std::max(need, header->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), header).width());
     }
     const int room = header->sectionSize(section);
     if (need > room + kSlack) {
-      faults << fault("clipped", header, QStringLiteral("column \"%1\" needs %2 px, has %3 px")
-                                             .arg(lines.join(QLatin1Char(' ')))
-                                             .arg(need)
-                                             .arg(room));
+      faults << fault(
+          "clipped", header,
+          QStringLiteral("column \"%1\" needs %2 px, has %3 px").arg(lines.join(QLatin1Char(' '))).arg(need).arg(room));
     }
   }
 }
@@ -198,8 +196,13 @@ void checkPlacement(QWidget* parent, QStringList& faults) {
       const QRect g = w->geometry();
       faults << fault("overflow", w,
                       QStringLiteral("%1,%2 %3x%4 in %5x%6 of %7")
-                          .arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height())
-                          .arg(parent->width()).arg(parent->height()).arg(nameOf(parent)));
+                          .arg(g.x())
+                          .arg(g.y())
+                          .arg(g.width())
+                          .arg(g.height())
+                          .arg(parent->width())
+                          .arg(parent->height())
+                          .arg(nameOf(parent)));
     }
   }
   auto* grid = qobject_cast<QGridLayout*>(parent->layout());
@@ -209,8 +212,9 @@ void checkPlacement(QWidget* parent, QStringList& faults) {
       if (common.width() <= kSlack || common.height() <= kSlack) continue;
       // A grid may stack two widgets in one cell on purpose.
       if (grid && grid->indexOf(placed[i]) >= 0 && grid->indexOf(placed[j]) >= 0) continue;
-      faults << fault("overlap", placed[j], QStringLiteral("over %1 by %2x%3")
-                                                .arg(describe(placed[i])).arg(common.width()).arg(common.height()));
+      faults << fault(
+          "overlap", placed[j],
+          QStringLiteral("over %1 by %2x%3").arg(describe(placed[i])).arg(common.width()).arg(common.height()));
     }
   }
 }
@@ -242,7 +246,8 @@ class Grabs {
  public:
   const QImage& of(QWidget* window) {
     auto it = images_.find(window);
-    if (it == images_.end()) it = images_.insert(window, window->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    if (it == images_.end())
+      it = images_.insert(window, window->grab().toImage().convertToFormat(QImage::Format_RGB32));
     return *it;
   }
 
@@ -288,8 +293,7 @@ void checkContrast(QWidget* w, QPalette::ColorRole role, Grabs& grabs, QStringLi
   const double ratio = contrastRatio(fg, bg);
   const double minimum = isLargeText(w) ? kLargeTextContrast : kTextContrast;
   if (ratio < minimum) {
-    faults << fault("contrast", w,
-                    QStringLiteral("%1 on %2 is %3:1").arg(fg.name(), bg.name()).arg(ratio, 0, 'f', 2));
+    faults << fault("contrast", w, QStringLiteral("%1 on %2 is %3:1").arg(fg.name(), bg.name()).arg(ratio, 0, 'f', 2));
   }
 }
 

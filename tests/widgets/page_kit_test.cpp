@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
 
+#include "controllers/glyph_codes.h"
 #include "database/organisation_fixture.h"
 #include "harness/model_check.h"
 #include "harness/test_support.h"
 #include "model/community_alias_result.h"
-#include "controllers/glyph_codes.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/screen.h"
@@ -250,7 +250,9 @@ TEST_F(SearchFieldTest, ShowsSuggestionsAndTheEmptyAndErrorLines) {
   ASSERT_TRUE(test::waitUntil([&] { return field->shownLines() == QStringList{QStringLiteral("No builders were found.")}; }));
   field->lineEdit()->setText(QStringLiteral("boom"));
   field->searchNow();
-  ASSERT_TRUE(test::waitUntil([&] { return field->shownLines().size() == 1 && field->shownLines()[0].startsWith(QStringLiteral("An error occured")); }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    return field->shownLines().size() == 1 && field->shownLines()[0].startsWith(QStringLiteral("An error occured"));
+  }));
   EXPECT_EQ(field->shownLines()[0],
             QStringLiteral("An error occured while searching for builders.\nPlease try again later."));
 }

@@ -42,9 +42,9 @@ class UserInputTest : public ::testing::Test {
     button = new QPushButton(QStringLiteral("Save"), &window);
     column->addWidget(edit);
     column->addWidget(button);
-    auto* completer = new QCompleter(new QStringListModel({QStringLiteral("North"), QStringLiteral("Norway"),
-                                                           QStringLiteral("South")}, &window),
-                                     &window);
+    auto* completer = new QCompleter(
+        new QStringListModel({QStringLiteral("North"), QStringLiteral("Norway"), QStringLiteral("South")}, &window),
+        &window);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     edit->setCompleter(completer);
     ASSERT_TRUE(test::showActive(&window));

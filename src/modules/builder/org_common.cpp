@@ -5,7 +5,6 @@
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
 
-
 namespace veltrix {
 
 bool userIsGlobalAdmin() {

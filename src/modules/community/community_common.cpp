@@ -8,7 +8,6 @@
 #include "model/assignment_role.h"
 #include "widgets/style_sheet.h"
 
-
 namespace veltrix {
 
 db::AppDb& appDb() { return locator().get<db::AppDb>(); }

@@ -10,8 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/logging.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "widgets/search_choose_field.h"
 

@@ -152,7 +152,7 @@ QCoro::Task<> CommunityDetailController::saveCommunity() {
       endEditing();
     } else {
       qCDebug(logCommunityPages) << "Community update refused:"
-                                << (answer.data ? answer.data->message().value_or(QString()) : QString());
+                                 << (answer.data ? answer.data->message().value_or(QString()) : QString());
     }
   } catch (const std::exception& e) {
     qCDebug(logCommunityPages) << "Community update failed:" << e.what();

@@ -229,7 +229,7 @@ void DivisionView::showDivisions() {
     if (selected && selected->divisionId == division.divisionId) selectedRow = model_->rowCount();
     model_->appendRow(item);
     list_->setRowWidget(item->index(), listRow(glyphs::divisions, division.divisionName,
-                                                 {glyphLabel(glyphs::chevronRight, lookColors::bodyText, 16)}));
+                                               {glyphLabel(glyphs::chevronRight, lookColors::bodyText, 16)}));
   }
   if (selectedRow >= 0) list_->setCurrentIndex(model_->index(selectedRow, 0));
   fitDivisionList();

@@ -5,8 +5,8 @@
 #include "api/job_site_api.h"
 #include "api/veltrix_api.h"
 #include "core/async.h"
-#include "database/app_db.h"
 #include "core/logging.h"
+#include "database/app_db.h"
 
 namespace veltrix {
 
@@ -26,7 +26,9 @@ QCoro::Task<bool> deleteLotLocally(db::AppDb& db, QString id, bool unlessSending
     // The lot's notes and photos go with it (a lot never sent may have
     // them), and so does what is queued for them.
     db.outgoingItem().deleteIn(
-        c, QStringLiteral("group_key IN (SELECT job_site_note_id_external FROM JobSiteNote WHERE job_site_id_external = ?1)"),
+        c,
+        QStringLiteral(
+            "group_key IN (SELECT job_site_note_id_external FROM JobSiteNote WHERE job_site_id_external = ?1)"),
         {id});
     db.jobSite().deleteIn(c, QStringLiteral("job_site_id_external = ?1"), {id});
     db.outgoingItem().deleteIn(c, QStringLiteral("entity_id = ?1"), {id});

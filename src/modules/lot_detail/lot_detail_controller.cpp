@@ -6,6 +6,7 @@
 
 #include "core/async.h"
 #include "core/disk_full.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
@@ -14,7 +15,6 @@
 #include "model/sync_status.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_rows.h"
-#include "core/logging.h"
 #include "outgoing_dispatcher/handlers.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
@@ -105,7 +105,9 @@ std::optional<QString> shownText(const db::JobSiteGridData& row, LotTextField fi
   return storedText(row, field);
 }
 
-IdentifierMethod shownIdentifierMethod(const db::JobSiteGridData& row) { return db::shownLotName(row).identifierMethod; }
+IdentifierMethod shownIdentifierMethod(const db::JobSiteGridData& row) {
+  return db::shownLotName(row).identifierMethod;
+}
 
 LotDetailServices LotDetailServices::fromLocator() {
   return {locator().get<db::AppDb>(), getStorageInstance(), locator().find<OutgoingDispatcher>()};
@@ -119,11 +121,10 @@ LotDetailController::~LotDetailController() { *alive_ = false; }
 // --- the lot
 
 void LotDetailController::onInit() {
-  subscription_ = services_.db.getJobSite(jobSiteIdExternal)
-                      .watch([this](const std::vector<db::JobSiteGridData>& rows) { onRows(rows); },
-                             [](std::exception_ptr error) {
-                               qCWarning(logPages) << "Lot query failed:" << describeError(error);
-                             });
+  subscription_ =
+      services_.db.getJobSite(jobSiteIdExternal)
+          .watch([this](const std::vector<db::JobSiteGridData>& rows) { onRows(rows); },
+                 [](std::exception_ptr error) { qCWarning(logPages) << "Lot query failed:" << describeError(error); });
 }
 
 void LotDetailController::onClose() { subscription_.reset(); }
@@ -155,7 +156,8 @@ QCoro::Task<> LotDetailController::mapResults() {
     } catch (...) {
       if (!*alive) co_return;
       // The page keeps what it showed.
-      qCWarning(logPages) << "Lot" << jobSiteIdExternal << "could not be read:" << describeError(std::current_exception());
+      qCWarning(logPages) << "Lot" << jobSiteIdExternal
+                          << "could not be read:" << describeError(std::current_exception());
       continue;
     }
     if (!*alive) co_return;
@@ -443,7 +445,7 @@ QCoro::Task<> LotDetailController::saveJobSite() {
   } catch (...) {
     if (!*alive) {
       qCWarning(logPages) << "Lot update of a closed page could not be queued:"
-                           << describeError(std::current_exception());
+                          << describeError(std::current_exception());
       co_return;
     }
     queueFailed(QStringLiteral("Update"), std::current_exception());

@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/logging.h"
 #include "helpers/helpers.h"
 #include "modules/lot_detail/lot_detail_controller.h"
 #include "modules/lotgrid/cell_painter.h"
 #include "modules/lotgrid/column_provider.h"
 #include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
-#include "core/logging.h"
 #include "widgets/card_section.h"
 #include "widgets/colors.h"
 #include "widgets/detail_row.h"

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/logging.h"
 #include "database/query_rows.h"
 #include "modules/lot_detail/lot_detail_controller.h"
-#include "core/logging.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/section_placeholders.h"

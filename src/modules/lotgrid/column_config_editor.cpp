@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "helpers/storage_extensions.h"
 #include "modules/lotgrid/column_definitions.h"
-#include "core/logging.h"
 #include "widgets/colors.h"
 #include "widgets/theme.h"
 

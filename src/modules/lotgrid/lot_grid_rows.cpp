@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/logging.h"
 #include "model/job_site_update_merge.h"
 #include "model/serializers.h"
-#include "core/logging.h"
-
 
 namespace veltrix {
 

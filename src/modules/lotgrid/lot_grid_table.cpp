@@ -77,7 +77,8 @@ void paintIdentifierCell(QPainter& p, const QRect& cell, const db::JobSiteGridDa
   const QFontMetrics metrics(font);
   int x = text.left();
   const int baseline = text.center().y() + (metrics.ascent() - metrics.descent()) / 2;
-  for (const auto& span : commonIdentifierSpans(name.identifierMethod, name.identifier, name.jobAddress, name.buyerName)) {
+  for (const auto& span :
+       commonIdentifierSpans(name.identifierMethod, name.identifier, name.jobAddress, name.buyerName)) {
     if (span.role == IdentifierSpan::Role::secondary) x += 16;
     p.setPen(span.role == IdentifierSpan::Role::primary     ? colors.primary
              : span.role == IdentifierSpan::Role::secondary ? colors.secondary

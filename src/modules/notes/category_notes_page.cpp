@@ -1,19 +1,18 @@
 #include "modules/notes/category_notes_page.h"
 
+#include "controllers/note_glyph_codes.h"
 #include "controllers/photo_pipeline.h"
 #include "core/async.h"
 #include "core/disk_full.h"
 #include "core/logging.h"
 #include "database/app_paths.h"
-#include "core/logging.h"
 #include "modules/notes/new_note_controls.h"
 #include "modules/notes/note_card.h"
-#include "controllers/note_glyph_codes.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
-#include "widgets/style_sheet.h"
 #include "widgets/icons.h"
 #include "widgets/section_placeholders.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
@@ -21,7 +20,6 @@
 #include <QDateTime>
 #include <QItemSelectionModel>
 
-#include <cmath>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -36,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace veltrix {
 

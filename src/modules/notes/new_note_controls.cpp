@@ -1,14 +1,14 @@
 #include "modules/notes/new_note_controls.h"
 
-#include "core/async.h"
 #include "controllers/note_glyph_codes.h"
+#include "core/async.h"
 #include "modules/lotgrid/popover.h"
 #include "modules/notes/notes_controller.h"
-#include "widgets/deferred_delete.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
-#include "widgets/style_sheet.h"
+#include "widgets/deferred_delete.h"
 #include "widgets/icons.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 #include <QApplication>
@@ -156,9 +156,9 @@ QVariant AttachmentStripModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
       return a.isConverting ? QStringLiteral("Photo %1, converting").arg(index.row() + 1)
              : a.isFailed   ? QStringLiteral("Photo %1, failed. %2 Press Delete to remove")
-                                    .arg(index.row() + 1)
-                                    .arg(photoFailureMessage(a.failure))
-                            : QStringLiteral("Photo %1: press Delete to remove").arg(index.row() + 1);
+                                .arg(index.row() + 1)
+                                .arg(photoFailureMessage(a.failure))
+                          : QStringLiteral("Photo %1: press Delete to remove").arg(index.row() + 1);
     case Qt::UserRole:
       return a.id;
     default:

@@ -4,10 +4,10 @@
 #include "modules/notes/photo_grid.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
-#include "widgets/style_sheet.h"
 #include "widgets/friendly_date.h"
 #include "widgets/icons.h"
 #include "widgets/not_sent_bar.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 #include <QDateTime>

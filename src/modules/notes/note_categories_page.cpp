@@ -310,8 +310,8 @@ void NoteCategoriesPage::setTitle(const std::optional<db::JobSiteGridData>& lot)
   if (!lot) return;
   // The lot's queued edit shows as the grid shows it.
   const db::ShownLotName name = db::shownLotName(*lot);
-  auto* replacement = new CommonIdentifier(true, name.identifierMethod, name.identifier, name.jobAddress,
-                                           name.buyerName, 20, header_);
+  auto* replacement =
+      new CommonIdentifier(true, name.identifierMethod, name.identifier, name.jobAddress, name.buyerName, 20, header_);
   replacement->setAccessibleName(QStringLiteral("Notes of ") + name.identifier);
   header_->layout()->replaceWidget(title_, replacement);
   static_cast<QHBoxLayout*>(header_->layout())->setAlignment(replacement, phone_ ? Qt::AlignHCenter : Qt::Alignment());

@@ -2,13 +2,13 @@
 
 #include "api/conversions.h"
 #include "api/register_api.h"
-#include "model/success_response.h"
 #include "api/veltrix_api.h"
 #include "controllers/auth_service.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
-#include "core/logging.h"
+#include "model/success_response.h"
 
 namespace veltrix {
 

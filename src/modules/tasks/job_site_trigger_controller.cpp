@@ -1,12 +1,12 @@
 #include "modules/tasks/job_site_trigger_controller.h"
 
 #include "api/division_api.h"
-#include "core/async.h"
 #include "api/veltrix_api.h"
 #include "controllers/navigation_service.h"
+#include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
-#include "core/logging.h"
 
 namespace veltrix {
 

@@ -343,7 +343,7 @@ void JobSiteTriggerView::refresh() {
   const QString name = controller_->divisionName();
   const auto& triggers = controller_->triggers.get();
   footer_->setStatus(triggers.empty() ? QStringLiteral("No related triggers for ") + name
-                                    : QStringLiteral("%1 related triggers for %2").arg(triggers.size()).arg(name));
+                                      : QStringLiteral("%1 related triggers for %2").arg(triggers.size()).arg(name));
   newTrigger_->setEnabled(controller_->division.get().has_value());
   if (controller_->loading.get()) {
     stack_->setCurrentWidget(loading_);

@@ -6,11 +6,11 @@
 #include "api/job_site_api.h"
 #include "api/veltrix_api.h"
 #include "core/async.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/job_site_task.h"
 #include "model/job_site_task_result.h"
-#include "core/logging.h"
 
 namespace veltrix {
 namespace {

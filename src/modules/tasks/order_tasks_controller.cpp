@@ -1,17 +1,16 @@
 #include "modules/tasks/order_tasks_controller.h"
 
-
 #include "controllers/background.h"
+#include "controllers/local_state.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/logging.h"
 #include "core/service_locator.h"
-#include "controllers/local_state.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "database/taking_watch.h"
 #include "helpers/storage_extensions.h"
 #include "model/timestamp.h"
-#include "core/logging.h"
 #include "modules/tasks/order_tasks_model.h"
 
 namespace veltrix {

@@ -106,7 +106,9 @@ QString TaskListModel::columnTitle(int column) {
   return titles.value(column);
 }
 
-int TaskListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(layout_->lines.size()); }
+int TaskListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(layout_->lines.size());
+}
 
 int TaskListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 

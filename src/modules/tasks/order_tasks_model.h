@@ -56,7 +56,7 @@ std::vector<TaskGroup> groupTasks(const std::vector<db::JobSiteTaskExpanded>& ro
 struct TaskListLayout {
   std::vector<TaskGroup> groups;
   std::vector<TaskLine> lines;
-  std::vector<int> taskLines;  // row index -> line
+  std::vector<int> taskLines;                       // row index -> line
   std::unordered_map<std::int64_t, int> rowOfTask;  // task id -> row index
 };
 TaskListLayout layoutTasks(const std::vector<db::JobSiteTaskExpanded>& rows);

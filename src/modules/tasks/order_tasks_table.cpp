@@ -14,8 +14,8 @@
 #include "modules/tasks/status_elements.h"
 #include "widgets/colors.h"
 #include "widgets/common_identifier.h"
-#include "widgets/row_resize_batch.h"
 #include "widgets/icons.h"
+#include "widgets/row_resize_batch.h"
 #include "widgets/theme.h"
 
 namespace veltrix {

@@ -1,10 +1,9 @@
 #include "modules/tasks/order_tasks_view.h"
 
-
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QLayoutItem>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>

@@ -2,11 +2,11 @@
 
 #include <QLoggingCategory>
 
+#include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "helpers/storage_extensions.h"
-#include "core/logging.h"
 
 namespace veltrix {
 namespace {

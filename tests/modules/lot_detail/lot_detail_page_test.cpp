@@ -26,31 +26,31 @@
 #include "harness/zone_guard.h"
 #include "helpers/helpers.h"
 #include "helpers/storage_extensions.h"
-#include "model/lot_grid_config.h"
-#include "modules/lot_detail/lot_detail_fixture.h"
 #include "model/job_site_create.h"
-#include "outgoing_dispatcher/outbox_payloads.h"
+#include "model/lot_grid_config.h"
 #include "modules/lot_detail/identifier_item.h"
 #include "modules/lot_detail/info_section.h"
+#include "modules/lot_detail/lot_detail_fixture.h"
 #include "modules/lot_detail/lot_detail_pages.h"
 #include "modules/lot_detail/lot_detail_view.h"
 #include "modules/lot_detail/status_section.h"
 #include "modules/lot_detail/task_section.h"
+#include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
-#include "navigation/navigator_host.h"
-#include "widgets/accessibility_check.h"
-#include "widgets/content_frame.h"
-#include "widgets/card_section.h"
-#include "widgets/detail_body.h"
-#include "widgets/screen.h"
-#include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/notes/notes_drawer.h"
+#include "navigation/navigator_host.h"
+#include "outgoing_dispatcher/outbox_payloads.h"
+#include "widgets/accessibility_check.h"
+#include "widgets/card_section.h"
+#include "widgets/content_frame.h"
+#include "widgets/detail_body.h"
 #include "widgets/detail_row.h"
-#include "widgets/not_sent_bar.h"
 #include "widgets/dialog_flow.h"
-#include "widgets/layout_check.h"
 #include "widgets/editable_text_field.h"
+#include "widgets/layout_check.h"
+#include "widgets/not_sent_bar.h"
+#include "widgets/screen.h"
 #include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
@@ -649,7 +649,6 @@ TEST_F(LotPageTest, ARefusedCreationShowsTheServicesReasonOnThePage) {
   }));
 }
 
-
 TEST_F(LotPageTest, AGivenUpCreationShowsNotSentWithRetryAndDeleteAndKeepsTheNotes) {
   service.on("POST", QStringLiteral("/jobsite/new"), FakeResponse::json("{}", 500));
   OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending, QStringLiteral("L2"));
@@ -695,7 +694,8 @@ TEST_F(LotPageTest, DeletingAnUnsentLotTakesItsNotesAndWhatIsQueuedForThem) {
   EXPECT_THAT(labelTexts(openDialogPanels().last()).join(u' ').toStdString(),
               ::testing::HasSubstr("with its notes and photos"));
   QTest::mouseClick(static_cast<QPushButton*>(confirm), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'L2'")) == 0; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'L2'")) == 0; }));
   EXPECT_EQ(count(QStringLiteral("JobSiteNote"), QStringLiteral("job_site_id_external = 'L2'")), 0);
   EXPECT_EQ(count(QStringLiteral("OutgoingItem")), 0);
 }
