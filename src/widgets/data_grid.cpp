@@ -118,6 +118,8 @@ DataGrid::DataGrid(std::vector<DataGridColumn> columns, char32_t emptyIcon, QStr
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   view_->setSelectionMode(QAbstractItemView::SingleSelection);
   view_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  // Arrows move between cells; Tab leaves the grid, as in the program's other tables.
+  view_->setTabKeyNavigation(false);
   view_->setSortingEnabled(true);
   view_->horizontalHeader()->setSortIndicatorShown(true);
   view_->sortByColumn(-1, Qt::AscendingOrder);

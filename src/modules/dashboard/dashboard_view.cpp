@@ -187,6 +187,9 @@ void DashboardGridPanel::rebuildGrid() {
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   grid_->setSelectionMode(QAbstractItemView::SingleSelection);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
+  // Arrows move between cells; Tab goes on to the next tile, as in the
+  // program's other tables.
+  grid_->setTabKeyNavigation(false);
   grid_->setWordWrap(false);
   grid_->setTextElideMode(Qt::ElideRight);
   DataGridConfig config = dataGridConfig(this, true);
