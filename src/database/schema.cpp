@@ -141,17 +141,19 @@ QStringList addedIndexStatements() {
   };
 }
 
-QStringList schemaStatements() {
+QStringList sharedSchemaStatements() {
   QStringList statements;
   for (const auto& entity : allSchemaEntities()) {
     statements << (entity.kind == EntityKind::Table ? entity.table->createStatement() : entity.sql);
   }
-  return statements + addedIndexStatements();
+  return statements;
 }
+
+QStringList schemaStatements() { return sharedSchemaStatements() + addedIndexStatements(); }
 
 QByteArray schemaDigest() {
   QCryptographicHash hash(QCryptographicHash::Sha256);
-  for (const auto& statement : schemaStatements()) {
+  for (const auto& statement : sharedSchemaStatements()) {
     hash.addData(statement.toUtf8());
     hash.addData(QByteArrayView("\n"));
   }

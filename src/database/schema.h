@@ -42,11 +42,14 @@ QStringList addedIndexStatements();
 
 constexpr int kSchemaVersion = 1;
 
-// Every statement a new file runs, in order: the entities, then the added
-// indices.
+// The shared schema's statements: the entities, in creation order.
+QStringList sharedSchemaStatements();
+// Every statement a new file runs, in order: the shared schema, then the
+// added indices.
 QStringList schemaStatements();
-// The SHA-256 of those statements, in hex: what a database file generation
-// was made with (see DatabaseGeneration in app_paths.h).
+// The SHA-256 of the shared schema's statements, in hex: what a database file
+// generation was made with (see DatabaseGeneration in app_paths.h). The added
+// indices hold no data and are left out: a new one reaches new files only.
 QByteArray schemaDigest();
 
 // The opening steps of every connection: creates the schema in a new file
