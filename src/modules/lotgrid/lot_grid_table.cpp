@@ -13,6 +13,7 @@
 #include "modules/lotgrid/cell_painter.h"
 #include "widgets/colors.h"
 #include "widgets/common_identifier.h"
+#include "widgets/row_resize_batch.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -371,6 +372,7 @@ LotGridTable::LotGridTable(LotGridModel& model, LotGridActions actions, QWidget*
 
 void LotGridTable::applyGeometry(double identifierWidth) {
   const auto& lines = model_.lines();
+  const RowResizeBatch batch{this, frozen_};
   for (std::size_t row = 0; row < lines.size(); ++row) {
     const Kind kind = lines[row].kind;
     if (kind == Kind::lot || kind == Kind::empty || kind == Kind::spacer) continue;

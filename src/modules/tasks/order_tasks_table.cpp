@@ -14,6 +14,7 @@
 #include "modules/tasks/status_elements.h"
 #include "widgets/colors.h"
 #include "widgets/common_identifier.h"
+#include "widgets/row_resize_batch.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -363,6 +364,7 @@ TaskTable::TaskTable(TaskListModel& model, TaskTableActions actions, QWidget* pa
 void TaskTable::applyGeometry() {
   clearSpans();
   const auto& lines = model_.lines();
+  const RowResizeBatch batch{this};
   for (const TaskGroup& group : model_.groups()) {
     setRowHeight(group.firstLine, kBuilderHeaderHeight);
     setRowHeight(group.firstLine + 1, kColumnHeaderHeight);
