@@ -3,6 +3,7 @@
 
 #include "outbox_fixture.h"
 
+#include "core/disk_full.h"
 #include "outgoing_dispatcher/outbox_payloads.h"
 
 #include "model/serializers.h"
@@ -94,12 +95,7 @@ TEST_F(OutboxTest, AFullDiskFailsTheInsertKeepsTheQueueAndTheNextInsertWorksOnce
     c.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
   }));
   const QString large(32 * 1024, QLatin1Char('n'));
-  try {
-    run(queueNote(large));
-    FAIL() << "the insert went through on a full disk";
-  } catch (const db::SqliteError& e) {
-    EXPECT_EQ(e.code(), 13);  // SQLITE_FULL
-  }
+  EXPECT_THROW(run(queueNote(large)), DiskFullError);
   ASSERT_EQ(items().size(), 1u);
   EXPECT_EQ(items()[0].entityId, QStringLiteral("N1"));
 
