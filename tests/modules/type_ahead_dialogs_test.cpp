@@ -51,6 +51,10 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
     addOrganisation();
     addDivision(1, 3, 100);
     db::DivisionMarketCompanion link = db::testing::rows::divisionMarket(1, 1, 1);
+    link.createdAt = Timestamp::fromUnixSeconds(0, true);
+    link.createdBy = 1;
+    link.updatedAt = link.createdAt;
+    link.updatedBy = 1;
     run(db->divisionMarket().insertOnConflictUpdate(link));
     addUser(201, QStringLiteral("Grace"), QStringLiteral("Kim"));
     addTeam(4, QStringLiteral("Framing"), {{201, AssignmentRole::field}});
