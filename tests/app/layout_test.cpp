@@ -71,8 +71,11 @@ QWidget* notesDrawer(QWidget* page) {
 }
 
 void closeNotesDrawer(QWidget* panel) {
+  // The panel lies on the page beside its host.
   LotGridDrawer* drawer = nullptr;
-  for (QWidget* w = panel; w && !drawer; w = w->parentWidget()) drawer = qobject_cast<LotGridDrawer*>(w);
+  for (LotGridDrawer* host : panel->parentWidget()->findChildren<LotGridDrawer*>()) {
+    if (host->panel() == panel) drawer = host;
+  }
   ASSERT_NE(drawer, nullptr);
   drawer->close();
   EXPECT_TRUE(test::waitUntil([drawer] { return !drawer->isOpen() && !drawer->panel()->isVisible(); }));

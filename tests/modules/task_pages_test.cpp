@@ -281,20 +281,36 @@ TEST_F(TaskPagesTest, RowsTakeTheHeightOfWhatTheyNowShow) {
   auto* view = openTasksPage();
   ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown() && view->model()->groups().size() > 1; }));
   auto controller = locator().findShared<JobSiteTasksController>();
-  // Two builders of one task each: header lines at rows 0, 1, 3 and 4.
+  const auto headerRows = [view] {
+    std::set<int> rows;
+    for (const TaskGroup& group : view->model()->groups()) rows.insert({group.firstLine, group.firstLine + 1});
+    return rows;
+  };
+  const auto isTask = [view](int row) { return view->model()->lines()[std::size_t(row)].kind == TaskLine::Kind::task; };
+  const auto shows = [view, isTask](int tasks) {
+    int shown = 0;
+    for (int row = 0; row < int(view->model()->lines().size()); ++row) shown += isTask(row) ? 1 : 0;
+    return shown == tasks;
+  };
+  // "Order Cabinets": one task of each of two builders.
   TaskFilterPrefs prefs;
-  prefs.builders = {101, 102};
+  prefs.taskNames = {QStringLiteral("Order Cabinets")};
   controller->filters().save(prefs);
-  ASSERT_TRUE(waitUntil([&] { return view->model()->lines().size() == 6; }));
-  // Every builder: the first one's two tasks now fill rows 2 and 3.
+  ASSERT_TRUE(waitUntil([&] { return view->model()->groups().size() == 2 && shows(2); }))
+      << view->model()->lines().size() << " lines in " << view->model()->groups().size() << " groups";
+  const std::set<int> before = headerRows();
+  // Every task: some of those header lines now hold tasks.
   controller->filters().save(TaskFilterPrefs{});
-  ASSERT_TRUE(waitUntil([&] { return view->model()->groups().size() == 3; }));
-  std::set<int> headerRows;
-  for (const TaskGroup& group : view->model()->groups()) headerRows.insert({group.firstLine, group.firstLine + 1});
-  for (int row = 0; row < int(view->model()->lines().size()); ++row) {
+  ASSERT_TRUE(waitUntil([&] { return shows(4); }))
+      << view->model()->lines().size() << " lines in " << view->model()->groups().size() << " groups";
+  const std::set<int> headers = headerRows();
+  const int lines = int(view->model()->lines().size());
+  ASSERT_TRUE(std::any_of(before.begin(), before.end(), [&](int row) { return row < lines && isTask(row); }));
+  for (int row = 0; row < lines; ++row) {
+    if (!isTask(row) && !headers.contains(row)) continue;
     int expected = tasklist::kRowHeight;
-    if (headerRows.contains(row)) {
-      expected = headerRows.contains(row - 1) ? tasklist::kColumnHeaderHeight : tasklist::kBuilderHeaderHeight;
+    if (headers.contains(row)) {
+      expected = headers.contains(row - 1) ? tasklist::kColumnHeaderHeight : tasklist::kBuilderHeaderHeight;
     }
     EXPECT_EQ(view->table()->rowHeight(row), expected) << "row " << row;
   }
