@@ -108,7 +108,7 @@ const DatabaseGeneration& currentDatabaseGeneration() {
   static const DatabaseGeneration generation{
       QStringLiteral("veltrix-v011.db"),
       {QStringLiteral("veltrix-v008.db"), QStringLiteral("veltrix-v009.db"), QStringLiteral("veltrix-v010.db")},
-      QByteArrayLiteral("e32d45104645890c1195abbdf00821a5a0687e0ec2ecb34962c378e06abc57aa"),
+      QByteArrayLiteral("afc400359378ad2e64cd74c99e6e25a46f5162130e59c903ea711dc2a2d1bfa6"),
   };
   return generation;
 }
