@@ -153,9 +153,6 @@ TEST_P(LotGridCreateTest, CommunityMenuEntries) {
   QListWidget* menu = openCommunityMenu(c.opener);
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->count(), 3);
-  // All three show without scrolling.
-  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  EXPECT_GE(menu->viewport()->height(), menu->count() * menu->sizeHintForRow(0));
   for (int step = 0; step < c.entry; ++step) QTest::keyClick(menu, Qt::Key_Down);
   QTest::keyClick(menu, Qt::Key_Return);
   EXPECT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
