@@ -7,6 +7,7 @@
 #include "database/core_tables.h"
 #include "database/database.h"
 #include "database/job_site_grid_data.h"
+#include "database/lot_grid_row.h"
 #include "database/org_tables.h"
 #include "database/organisation_queries.h"
 #include "database/query.h"
@@ -72,14 +73,15 @@ class AppDb : public Database, public OrganisationQueries {
   // --- lots
   // One lot with its builder and community rows; at most one row.
   Query<JobSiteGridData> getJobSite(QString jobSiteIdExternal) const;
-  // A completed lot is kept when it was completed after the cutoff (none keeps all).
-  Query<JobSiteGridData> getLotsForCommunity(std::int64_t communityId, std::optional<Timestamp> cutoff) const;
-  Query<JobSiteGridData> getLotsForUser(std::optional<Timestamp> cutoff, std::int64_t userId) const;
-  Query<JobSiteGridData> getLotsForAccount(std::int64_t accountId, std::optional<Timestamp> cutoff) const;
-  Query<JobSiteGridData> getLots(LotScope scope, std::optional<Timestamp> cutoff) const;
+  // The lot grid's rows. A completed lot is kept when it was completed after
+  // the cutoff (none keeps all).
+  Query<LotGridRow> getLotsForCommunity(std::int64_t communityId, std::optional<Timestamp> cutoff) const;
+  Query<LotGridRow> getLotsForUser(std::optional<Timestamp> cutoff, std::int64_t userId) const;
+  Query<LotGridRow> getLotsForAccount(std::int64_t accountId, std::optional<Timestamp> cutoff) const;
+  Query<LotGridRow> getLots(LotScope scope, std::optional<Timestamp> cutoff) const;
   // The lots of the scope whose community names `pick` chooses from the
   // scope's lot counts per community, read in one job; nothing when it chooses none.
-  Query<JobSiteGridData> getFirstLots(LotScope scope, std::optional<Timestamp> cutoff, CommunityPicker pick) const;
+  Query<LotGridRow> getFirstLots(LotScope scope, std::optional<Timestamp> cutoff, CommunityPicker pick) const;
   // One row: the smallest non-zero overdue day count of the assigned divisions, or none.
   Query<std::optional<std::int64_t>> getMinStatusOverdueDays() const;
   Query<JobSiteData> getJobSiteByExternalId(QString jobSiteIdExternal) const;
@@ -137,6 +139,9 @@ class AppDb : public Database, public OrganisationQueries {
                                                   std::vector<std::int64_t> marketIds,
                                                   std::vector<std::int64_t> builderIds, bool hideCompleted,
                                                   std::size_t count) const;
+  // The select behind getJobSiteTasks with no filter list: ?1 the cutoff, ?2..?4
+  // zero, ?5 hide completed. A plain reader of the same rows uses it.
+  static QString unfilteredTaskSql();
   Query<GetJobSiteTasksForJobSiteResult> getJobSiteTasksForJobSite(QString jobSiteIdExternal) const;
 
   // --- helpers

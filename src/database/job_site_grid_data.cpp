@@ -28,34 +28,13 @@ ShownLotName shownLotName(const ShownLotName& stored, const JobSiteUpdate* pendi
           shown.jobAddress(), shown.buyerName()};
 }
 
-namespace {
-Timestamp nowLocal() { return Timestamp::fromMicrosecondsSinceEpoch(Clock::current().nowUtcMicros(), false); }
-}  // namespace
-
-// A pending completion counts as completed now; a pending change to another
-// status does not hide a stored completion.
-#define VELTRIX_DB_COMPLETED_AT(getter, status, date, Status)                                   \
-  std::optional<Timestamp> JobSiteGridData::getter() const {                                   \
-    if (pendingUpdate && pendingUpdate->status() == Status::complete) return nowLocal();       \
-    if (status == Status::complete) return date;                                               \
-    return std::nullopt;                                                                       \
-  }
-
-VELTRIX_DB_COMPLETED_AT(foundationCompletedAt, foundationStatus, foundationUpdatedAt, FoundationStatus)
-VELTRIX_DB_COMPLETED_AT(framingCompletedAt, framingStatus, framingUpdatedAt, FramingStatus)
-VELTRIX_DB_COMPLETED_AT(preinspectionCompletedAt, preinspectionStatus, preinspectionUpdatedAt, PreinspectionStatus)
-VELTRIX_DB_COMPLETED_AT(mechanicalCompletedAt, mechanicalStatus, mechanicalUpdatedAt, MechanicalStatus)
-VELTRIX_DB_COMPLETED_AT(drywallCompletedAt, drywallStatus, drywallUpdatedAt, DrywallStatus)
-
-void setJobSitesOverdueStatus(std::vector<JobSiteGridData>& rows, std::int64_t overdueDays) {
-  if (overdueDays == 0) return;
-  const std::int64_t now = Clock::current().nowUtcMicros();
+bool isOverdue(const std::optional<Timestamp>& maxStatusUpdatedAt, DrywallStatus drywall, bool lotCompleted,
+               std::int64_t nowMicros, std::int64_t overdueDays) {
   constexpr std::int64_t kMicrosPerDay = 86'400'000'000;
-  for (auto& row : rows) {
-    row.isOverdue = row.maxStatusUpdatedAt && row.drywallStatus != DrywallStatus::complete &&
-                    !row.jobSiteCompletedAt &&
-                    (now - row.maxStatusUpdatedAt->microsecondsSinceEpoch()) / kMicrosPerDay > overdueDays;
-  }
+  return maxStatusUpdatedAt && drywall != DrywallStatus::complete && !lotCompleted &&
+         (nowMicros - maxStatusUpdatedAt->microsecondsSinceEpoch()) / kMicrosPerDay > overdueDays;
 }
+
+std::int64_t overdueClockMicros() { return Clock::current().nowUtcMicros(); }
 
 }  // namespace veltrix::db

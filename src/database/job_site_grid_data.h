@@ -1,7 +1,8 @@
 #pragma once
-// One lot as the lot grid and the lot page show it: the stored lot with the
-// names around it, its note count, the pending local update laid over it and
-// the overdue flag. Built fresh by every run of a lot query.
+// One whole lot as the lot page shows it: the stored lot with the names
+// around it, its note count, the pending local update laid over it and the
+// overdue flag. Built fresh by every run of a lot query. (The lot grid keeps
+// a leaner row, LotGridRow.)
 
 #include "database/core_tables.h"
 #include "database/org_tables.h"
@@ -34,14 +35,6 @@ struct JobSiteGridData : JobSiteData {
   void mergePendingUpdate(const JobSiteUpdate& update);
 
   bool operator==(const JobSiteGridData&) const = default;
-
-  // When a stage was completed: now for a pending completion, else the stored
-  // date of a stored completion, else none.
-  std::optional<Timestamp> foundationCompletedAt() const;
-  std::optional<Timestamp> framingCompletedAt() const;
-  std::optional<Timestamp> preinspectionCompletedAt() const;
-  std::optional<Timestamp> mechanicalCompletedAt() const;
-  std::optional<Timestamp> drywallCompletedAt() const;
 };
 
 // The fields that name a lot, as the user sees them: the queued value where
@@ -62,9 +55,23 @@ ShownLotName shownLotName(const Row& row) {
   return shownLotName(stored, row.pendingUpdate ? &*row.pendingUpdate : nullptr);
 }
 
-// Marks the rows overdue whose latest status change is more than
-// `overdueDays` whole days old, while drywall is not complete and the lot is
-// open. 0 turns the rule off and leaves every flag as it is.
-void setJobSitesOverdueStatus(std::vector<JobSiteGridData>& rows, std::int64_t overdueDays);
+// The overdue rule for one lot at `nowMicros`: its latest status change more
+// than `overdueDays` whole days old, drywall not complete, the lot open.
+bool isOverdue(const std::optional<Timestamp>& maxStatusUpdatedAt, DrywallStatus drywall, bool lotCompleted,
+               std::int64_t nowMicros, std::int64_t overdueDays);
+std::int64_t overdueClockMicros();
+
+// Marks the rows (whole lots or grid rows) overdue whose latest status change
+// is more than `overdueDays` whole days old, while drywall is not complete
+// and the lot is open. 0 turns the rule off and leaves every flag as it is.
+template <typename Row>
+void setJobSitesOverdueStatus(std::vector<Row>& rows, std::int64_t overdueDays) {
+  if (overdueDays == 0) return;
+  const std::int64_t now = overdueClockMicros();
+  for (auto& row : rows) {
+    row.isOverdue =
+        isOverdue(row.maxStatusUpdatedAt, row.drywallStatus, row.jobSiteCompletedAt.has_value(), now, overdueDays);
+  }
+}
 
 }  // namespace veltrix::db

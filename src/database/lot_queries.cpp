@@ -39,20 +39,24 @@ QSet<QString> scopeReadSet(LotScope::Kind kind) {
   return reads;
 }
 
-// %1: the note count, %2: the condition that picks the lots. The cut-off
-// compares instants, not texts: stored times may end in "Z" or "+00:00" and
-// carry any number of fraction digits.
+#define VELTRIX_DB_GRID_SQL_COLUMN(member, sql, Kind) QStringLiteral("js." sql),
+
+// %1: the lot columns the grid keeps, %2: the note count, %3: the condition
+// that picks the lots. The cut-off compares instants, not texts: stored times
+// may end in "Z" or "+00:00" and carry any number of fraction digits.
 QString lotGridSql(const QString& firstCondition) {
+  static const QString columns =
+      QStringList{VELTRIX_DB_LOT_GRID_COLUMNS(VELTRIX_DB_GRID_SQL_COLUMN)}.join(QStringLiteral(", "));
   return QStringLiteral(R"(
-SELECT c.community_name, a.account_name, m.market_name, js.*, %1
+SELECT c.community_name, a.account_name, %1, %2
 FROM Community AS c
   INNER JOIN JobSite AS js ON js.community_id = c.community_id
   INNER JOIN Account AS a ON js.account_id = a.account_id
   INNER JOIN Market AS m ON c.market_id = m.market_id
-WHERE %2
+WHERE %3
   AND (?2 IS NULL OR job_site_completed_at IS NULL OR (julianday(job_site_completed_at) > julianday(?2)))
 ORDER BY c.community_name, a.account_name, js.identifier)")
-      .arg(kNoteCount, firstCondition);
+      .arg(columns, kNoteCount, firstCondition);
 }
 
 // The lots of each community of a scope, counted over the lot index alone:
@@ -64,25 +68,50 @@ FROM JobSite AS js
 WHERE %1
 GROUP BY js.community_id)");
 
+// The number of a scope's lots, counted over the lot index alone (completed
+// ones too), so that room for the rows is made once.
+const QString kScopeLotCount = QStringLiteral(R"(
+SELECT COUNT(*) AS lots
+FROM JobSite AS js
+  INNER JOIN Community AS c ON c.community_id = js.community_id
+WHERE %1)");
+
 // The single-lot query also reads the lot's builder and community rows,
 // selected under the prefixes "nested_0" and "nested_1".
-RowMapping<JobSiteGridData> gridMapping(const AppDb& db, bool nested) {
+RowMapping<JobSiteGridData> lotMapping(const AppDb& db) {
   return readColumns<JobSiteGridData>(
-      [lots = db.jobSite(), accounts = db.account(), communities = db.community(), nested](ColumnReader& r) {
-        // Built in place: a lot row is about a kilobyte, and copying it
-        // from a read row cost as much as reading it.
-        JobSiteGridData grid;
-        grid.communityName = r.sharedText("community_name");
-        grid.accountName = r.sharedText("account_name");
-        grid.marketName = r.sharedText("market_name");
-        static_cast<JobSiteData&>(grid) = r.nested(lots);
-        grid.noteCount = r.get<col::Int>("note_count");
-        if (nested) {
-          grid.account = std::make_shared<const AccountData>(r.nested(accounts, QStringLiteral("nested_0")));
-          grid.community = std::make_shared<const CommunityData>(r.nested(communities, QStringLiteral("nested_1")));
-        }
-        return grid;
+      [lots = db.jobSite(), accounts = db.account(), communities = db.community()](ColumnReader& r) {
+        JobSiteGridData lot;
+        lot.communityName = r.sharedText("community_name");
+        lot.accountName = r.sharedText("account_name");
+        lot.marketName = r.sharedText("market_name");
+        static_cast<JobSiteData&>(lot) = r.nested(lots);
+        lot.noteCount = r.get<col::Int>("note_count");
+        lot.account = std::make_shared<const AccountData>(r.nested(accounts, QStringLiteral("nested_0")));
+        lot.community = std::make_shared<const CommunityData>(r.nested(communities, QStringLiteral("nested_1")));
+        return lot;
       });
+}
+
+#define VELTRIX_DB_READ_GRID_COLUMN(member, sql, Kind) row.member = r.get<Kind>(sql);
+
+// A grid row, built in place: a hundred thousand are read at a time.
+RowMapping<LotGridRow> gridMapping() {
+  return readColumns<LotGridRow>([](ColumnReader& r) {
+    LotGridRow row;
+    row.communityName = r.sharedText("community_name");
+    row.accountName = r.sharedText("account_name");
+    VELTRIX_DB_LOT_GRID_COLUMNS(VELTRIX_DB_READ_GRID_COLUMN)
+    row.noteCount = r.get<col::Int>("note_count");
+    return row;
+  });
+}
+
+std::size_t scopeLotCount(DbContext& c, LotScope scope) {
+  const auto counts =
+      selectRows<std::int64_t>(c, kScopeLotCount.arg(scopeCondition(scope.kind)), {scope.id},
+                               readColumns<std::int64_t>([](ColumnReader& r) { return r.get<col::Int>("lots"); }));
+  return counts.empty() ? 0 : std::size_t(std::max<std::int64_t>(0, counts.front()));
 }
 
 // "Account.account_id AS "nested_0.account_id", ...": a whole row under a prefix.
@@ -110,43 +139,44 @@ ORDER BY Community.community_name, Account.account_name, js.identifier)")
                                nestedColumns(tables::Community::info(), QStringLiteral("Community"),
                                              QStringLiteral("nested_1")),
                                kNoteCount);
-  return Query<JobSiteGridData>::fromSql(self(), sql, {jobSiteIdExternal}, lotReadSet(), gridMapping(*this, true));
+  return Query<JobSiteGridData>::fromSql(self(), sql, {jobSiteIdExternal}, lotReadSet(), lotMapping(*this));
 }
 
-Query<JobSiteGridData> AppDb::getLots(LotScope scope, std::optional<Timestamp> cutoff) const {
-  return Query<JobSiteGridData>::fromSql(self(), lotGridSql(scopeCondition(scope.kind)), {scope.id, cutoffArg(cutoff)},
-                                         scopeReadSet(scope.kind), gridMapping(*this, false));
+Query<LotGridRow> AppDb::getLots(LotScope scope, std::optional<Timestamp> cutoff) const {
+  Query<LotGridRow>::Runner runner = [scope, cutoff, mapping = gridMapping()](DbContext& c) {
+    const std::size_t expected = scopeLotCount(c, scope);
+    return selectRows<LotGridRow>(c, lotGridSql(scopeCondition(scope.kind)), {scope.id, cutoffArg(cutoff)}, mapping,
+                                  expected);
+  };
+  return Query<LotGridRow>(self(), scopeReadSet(scope.kind), std::move(runner));
 }
 
-Query<JobSiteGridData> AppDb::getFirstLots(LotScope scope, std::optional<Timestamp> cutoff,
-                                           CommunityPicker pick) const {
-  auto mapping = gridMapping(*this, false);
-  Query<JobSiteGridData>::Runner runner = [scope, cutoff, pick = std::move(pick),
-                                           mapping = std::move(mapping)](DbContext& c) {
+Query<LotGridRow> AppDb::getFirstLots(LotScope scope, std::optional<Timestamp> cutoff, CommunityPicker pick) const {
+  Query<LotGridRow>::Runner runner = [scope, cutoff, pick = std::move(pick), mapping = gridMapping()](DbContext& c) {
     const QString condition = scopeCondition(scope.kind);
     const auto counts = selectRows<CommunityLots>(
         c, kScopeCommunityLots.arg(condition), {scope.id}, readColumns<CommunityLots>([](ColumnReader& r) {
           return CommunityLots{r.get<col::Text>("community_name"), r.get<col::Int>("lots")};
         }));
     const QStringList names = pick(counts);
-    if (names.isEmpty() || names.size() + 3 >= std::min(c.variableLimit(), 32766)) return std::vector<JobSiteGridData>{};
+    if (names.isEmpty() || names.size() + 3 >= std::min(c.variableLimit(), 32766)) return std::vector<LotGridRow>{};
     std::vector<SqlValue> args{scope.id, cutoffArg(cutoff)};
     args.insert(args.end(), names.begin(), names.end());
     const QString picked = QStringLiteral(" AND c.community_name IN (%1)").arg(numberedParameters(3, int(names.size())));
-    return selectRows<JobSiteGridData>(c, lotGridSql(condition + picked), args, mapping);
+    return selectRows<LotGridRow>(c, lotGridSql(condition + picked), args, mapping);
   };
-  return Query<JobSiteGridData>(self(), scopeReadSet(scope.kind), std::move(runner));
+  return Query<LotGridRow>(self(), scopeReadSet(scope.kind), std::move(runner));
 }
 
-Query<JobSiteGridData> AppDb::getLotsForCommunity(std::int64_t communityId, std::optional<Timestamp> cutoff) const {
+Query<LotGridRow> AppDb::getLotsForCommunity(std::int64_t communityId, std::optional<Timestamp> cutoff) const {
   return getLots({LotScope::Kind::community, communityId}, cutoff);
 }
 
-Query<JobSiteGridData> AppDb::getLotsForUser(std::optional<Timestamp> cutoff, std::int64_t userId) const {
+Query<LotGridRow> AppDb::getLotsForUser(std::optional<Timestamp> cutoff, std::int64_t userId) const {
   return getLots({LotScope::Kind::user, userId}, cutoff);
 }
 
-Query<JobSiteGridData> AppDb::getLotsForAccount(std::int64_t accountId, std::optional<Timestamp> cutoff) const {
+Query<LotGridRow> AppDb::getLotsForAccount(std::int64_t accountId, std::optional<Timestamp> cutoff) const {
   return getLots({LotScope::Kind::account, accountId}, cutoff);
 }
 

@@ -32,11 +32,12 @@ using RowReader = std::function<T(const ResultRow&)>;
 template <typename T>
 using RowMapping = std::function<RowReader<T>(const ResultRow& columns)>;
 
-// Runs one select and maps its rows.
+// Runs one select and maps its rows; room for `expected` rows is made first.
 template <typename T>
 std::vector<T> selectRows(DbContext& context, const QString& sql, const std::vector<SqlValue>& args,
-                          const RowMapping<T>& mapping) {
+                          const RowMapping<T>& mapping, std::size_t expected = 0) {
   std::vector<T> rows;
+  rows.reserve(expected);
   StatementLease st = context.prepared(sql);
   st->bindAll(args);
   StatementRow row(*st);

@@ -181,6 +181,10 @@ Query<JobSiteTaskExpanded> AppDb::getJobSiteTasks(std::optional<Timestamp> cutof
                                            taskExpandedMapping(), merge);
 }
 
+QString AppDb::unfilteredTaskSql() {
+  return taskSql(int(taskFilterArgs(std::nullopt, {}, {}, {}, false).fixed.size()), 0, 0, 0);
+}
+
 Query<JobSiteTaskExpanded> AppDb::getFirstJobSiteTasks(std::optional<Timestamp> cutoff, std::vector<QString> taskNames,
                                                        std::vector<std::int64_t> marketIds,
                                                        std::vector<std::int64_t> builderIds, bool hideCompleted,

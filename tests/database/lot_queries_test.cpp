@@ -16,7 +16,8 @@ using testing::daysAgo;
 using testing::utcAt;
 using testing::Watcher;
 
-QStringList ids(const std::vector<JobSiteGridData>& rows) {
+template <typename Row>
+QStringList ids(const std::vector<Row>& rows) {
   QStringList out;
   for (const auto& r : rows) out << r.jobSiteIdExternal;
   return out;
@@ -138,11 +139,8 @@ TEST_F(AppDbTest, GridQueriesJoinCountLiveNotesAndApplyTheCutoff) {
   EXPECT_EQ(all[0].noteCount, 0);
   EXPECT_EQ(all[1].communityName, QStringLiteral("Oak Hill"));
   EXPECT_EQ(all[1].accountName, QStringLiteral("Acme"));
-  EXPECT_EQ(all[1].marketName, QStringLiteral("Austin"));
-  EXPECT_EQ(all[1].updatedAt, utcAt(2000));
-  EXPECT_FALSE(all[1].account);
   EXPECT_FALSE(all[1].isOverdue);
-  EXPECT_FALSE(all[1].pendingUpdate.has_value());
+  EXPECT_FALSE(all[1].pendingUpdate);
 
   EXPECT_EQ(ids(run(db->getLotsForCommunity(10, utcAt(10000)).get())), (QStringList{"open", "orphan", "late"}));
   EXPECT_EQ(ids(run(db->getLotsForAccount(100, utcAt(10000)).get())), (QStringList{"elm", "open"}));
@@ -198,7 +196,7 @@ TEST_F(AppDbTest, FirstLotsAreTheScopesLotsOfTheChosenCommunities) {
         return QStringList{QStringLiteral("Oak Hill")};
       };
       const auto first = run(db->getFirstLots(c.scope, cutoff, pick).get());
-      std::vector<JobSiteGridData> expected;
+      std::vector<LotGridRow> expected;
       for (const auto& row : whole) {
         if (row.communityName == QStringLiteral("Oak Hill")) expected.push_back(row);
       }
@@ -237,16 +235,19 @@ TEST_F(AppDbTest, LotQueriesCountNotesFromAnIndexAlone) {
   addOrganisation();
   addLot(lot(QStringLiteral("L1")));
   addNote(note(QStringLiteral("n1"), QStringLiteral("L1")));
-  const std::vector<std::pair<const char*, Query<JobSiteGridData>>> queries{
-      {"community", db->getLotsForCommunity(10, std::nullopt)},
-      {"user", db->getLotsForUser(std::nullopt, 1)},
-      {"builder", db->getLotsForAccount(100, std::nullopt)},
-      {"one lot", db->getJobSite(QStringLiteral("L1"))},
+  const auto reading = [](auto query) {
+    return std::function<void(DbContext&)>([query](DbContext& c) { query.getIn(c); });
   };
-  for (const auto& [name, query] : queries) {
+  const std::vector<std::pair<const char*, std::function<void(DbContext&)>>> queries{
+      {"community", reading(db->getLotsForCommunity(10, std::nullopt))},
+      {"user", reading(db->getLotsForUser(std::nullopt, 1))},
+      {"builder", reading(db->getLotsForAccount(100, std::nullopt))},
+      {"one lot", reading(db->getJobSite(QStringLiteral("L1")))},
+  };
+  for (const auto& [name, read] : queries) {
     SCOPED_TRACE(name);
-    const QStringList plans = run(db->run<QStringList>([query = query](DbContext& c) {
-      query.getIn(c);
+    const QStringList plans = run(db->run<QStringList>([read = read](DbContext& c) {
+      read(c);
       return noteCountPlans(c);
     }));
     ASSERT_FALSE(plans.isEmpty());
@@ -292,10 +293,9 @@ TEST_F(AppDbTest, LotRowsReadNamesTextsAndDatesExactlyAsStored) {
     SCOPED_TRACE(row.jobSiteIdExternal.toStdString());
     EXPECT_EQ(row.communityName, c->communityName);
     EXPECT_EQ(row.accountName, QStringLiteral("Acme"));
-    EXPECT_EQ(row.marketName, QStringLiteral("Austin"));
     EXPECT_EQ(row.jobAddress.has_value(), !c->address.isNull());
     if (row.jobAddress) EXPECT_EQ(*row.jobAddress, c->address);
-    EXPECT_EQ(row.foundationUpdatedAt, std::optional<Timestamp>(c->date));
+    EXPECT_EQ(row.foundationUpdatedAt.get(), std::optional<Timestamp>(c->date));
   }
 }
 
@@ -310,9 +310,10 @@ TEST_F(AppDbTest, SingleLotCarriesItsBuilderAndCommunityRows) {
   EXPECT_FALSE(run(db->getJobSite(QStringLiteral("none")).getSingleOrNull()).has_value());
 }
 
-// The grid row is the stored lot row plus the grid's own fields: every
-// column, a field added to the lot table included, reaches the grid.
-TEST_F(AppDbTest, GridRowsCarryEveryColumnOfTheStoredLot) {
+// The single lot is the stored lot row plus the names around it: every
+// column, a field added to the lot table included, reaches the lot page; the
+// grid's row keeps what the grid shows of it, exactly as stored.
+TEST_F(AppDbTest, LotRowsCarryTheColumnsOfTheStoredLot) {
   addOrganisation();
   auto c = lot(QStringLiteral("L1"));
   c.lot = QStringLiteral("12");
@@ -328,10 +329,12 @@ TEST_F(AppDbTest, GridRowsCarryEveryColumnOfTheStoredLot) {
   const auto single = run(db->getJobSite(QStringLiteral("L1")).getSingle());
   const auto inCommunity = run(db->getLotsForCommunity(10, std::nullopt).getSingle());
   EXPECT_EQ(static_cast<const JobSiteData&>(single), stored);
-  EXPECT_EQ(static_cast<const JobSiteData&>(inCommunity), stored);
+  EXPECT_EQ(single.marketName, QStringLiteral("Austin"));
+  EXPECT_EQ(inCommunity, toLotGridRow(single));
   EXPECT_EQ(inCommunity.communityName, QStringLiteral("Oak Hill"));
   EXPECT_EQ(inCommunity.accountName, QStringLiteral("Acme"));
-  EXPECT_EQ(inCommunity.marketName, QStringLiteral("Austin"));
+  EXPECT_EQ(inCommunity.framingUpdatedAt.get(), std::optional(utcAt(3000)));
+  EXPECT_EQ(inCommunity.carpetStatus, ProductStatus(2));
 }
 
 TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
@@ -341,8 +344,8 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
   addLot(lot(QStringLiteral("elm"), 11));
   addUser(7, QStringLiteral("Ann"), QStringLiteral("Lee"));
 
-  Watcher<JobSiteGridData> forUser;
-  Watcher<JobSiteGridData> forCommunity;
+  Watcher<LotGridRow> forUser;
+  Watcher<LotGridRow> forCommunity;
   forUser.watch(db->getLotsForUser(std::nullopt, 7));
   forCommunity.watch(db->getLotsForCommunity(10, std::nullopt));
   ASSERT_TRUE(forUser.waitFor(1) && forCommunity.waitFor(1));
@@ -393,8 +396,9 @@ TEST_F(AppDbTest, MinimumOverdueDaysSkipsZeroAndUnassignedDivisions) {
 
 // --- the grid row
 
-JobSiteGridData gridRow() {
-  JobSiteGridData row;
+template <typename Row = LotGridRow>
+Row gridRow() {
+  Row row;
   row.jobSiteIdExternal = QStringLiteral("L1");
   row.foundationStatus = FoundationStatus::none;
   row.drywallStatus = DrywallStatus::hung;
@@ -409,7 +413,7 @@ JobSiteUpdate updateSetting(const std::function<void(JobSiteUpdateBuilder&)>& se
 }
 
 TEST(JobSiteGridDataTest, MergedUpdatesKeepEverySetFieldAndTheLastValueWins) {
-  JobSiteGridData row = gridRow();
+  JobSiteGridData row = gridRow<JobSiteGridData>();
   row.mergePendingUpdate(updateSetting([](auto& b) { b.framingStatus(FramingStatus::roof).hasFramingStatus(true); }));
   row.mergePendingUpdate(updateSetting([](auto& b) { b.drywallStatus(DrywallStatus::taped).hasDrywallStatus(true); }));
   row.mergePendingUpdate(updateSetting([](auto& b) { b.framingStatus(FramingStatus::complete).hasFramingStatus(true); }));
@@ -426,8 +430,8 @@ TEST(JobSiteGridDataTest, MergedUpdatesKeepEverySetFieldAndTheLastValueWins) {
   EXPECT_FALSE(row.pendingUpdate->lot().has_value());
 }
 
-TEST(JobSiteGridDataTest, CompletionDatesPreferAPendingCompletion) {
-  JobSiteGridData row = gridRow();
+TEST(LotGridRowTest, CompletionDatesPreferAPendingCompletion) {
+  LotGridRow row = gridRow();
   row.foundationStatus = FoundationStatus::complete;
   EXPECT_FALSE(row.foundationCompletedAt().has_value());  // completed without a date
   row.foundationUpdatedAt = utcAt(500);
@@ -437,7 +441,7 @@ TEST(JobSiteGridDataTest, CompletionDatesPreferAPendingCompletion) {
       updateSetting([](auto& b) { b.foundationStatus(FoundationStatus::inProgress).hasFoundationStatus(true); }));
   EXPECT_EQ(row.foundationCompletedAt(), utcAt(500));  // a pending change does not hide a stored completion
 
-  JobSiteGridData fresh = gridRow();
+  LotGridRow fresh = gridRow();
   fresh.mergePendingUpdate(
       updateSetting([](auto& b) { b.foundationStatus(FoundationStatus::complete).hasFoundationStatus(true); }));
   const auto when = fresh.foundationCompletedAt();
@@ -446,7 +450,7 @@ TEST(JobSiteGridDataTest, CompletionDatesPreferAPendingCompletion) {
   EXPECT_FALSE(fresh.framingCompletedAt().has_value());
 }
 
-TEST(JobSiteGridDataTest, OverdueRule) {
+TEST(LotGridRowTest, OverdueRule) {
   struct Case {
     const char* name;
     std::optional<double> changedDaysAgo;
@@ -465,7 +469,7 @@ TEST(JobSiteGridDataTest, OverdueRule) {
       {"rule off", 3000, DrywallStatus::none, false, 0, false},
   };
   for (const auto& c : cases) {
-    std::vector<JobSiteGridData> rows{gridRow()};
+    std::vector<LotGridRow> rows{gridRow()};
     rows[0].drywallStatus = c.drywall;
     if (c.changedDaysAgo) rows[0].maxStatusUpdatedAt = daysAgo(*c.changedDaysAgo);
     if (c.completed) rows[0].jobSiteCompletedAt = utcAt(100);

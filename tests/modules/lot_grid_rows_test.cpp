@@ -13,11 +13,11 @@
 namespace veltrix {
 namespace {
 
-using db::JobSiteGridData;
+using db::LotGridRow;
 
-JobSiteGridData lotRow(const char* id, std::int64_t community, const char* communityName, std::int64_t account,
-                       const char* accountName, const char* identifier, std::optional<QString> block = std::nullopt) {
-  JobSiteGridData r;
+LotGridRow lotRow(const char* id, std::int64_t community, const char* communityName, std::int64_t account,
+                  const char* accountName, const char* identifier, std::optional<QString> block = std::nullopt) {
+  LotGridRow r;
   r.jobSiteIdExternal = QString::fromLatin1(id);
   r.communityId = community;
   r.communityName = QString::fromLatin1(communityName);
@@ -46,7 +46,7 @@ TEST(LotGridRules, NaturalOrder) {
 }
 
 TEST(LotGridRules, SortByCommunityBuilderBlockIdentifier) {
-  std::vector<JobSiteGridData> rows{
+  std::vector<LotGridRow> rows{
       lotRow("d", 1, "Oak", 1, "Acme", "Lot 10", QStringLiteral("B")),
       lotRow("c", 1, "Oak", 1, "Acme", "Lot 2", QStringLiteral("B")),
       lotRow("b", 1, "Oak", 1, "Acme", "Lot 30"),
@@ -141,16 +141,18 @@ TEST(LotGridRules, QueuedUpdatesMergeInOrderAndBadItemsAreSkipped) {
   EXPECT_EQ(u.framingStatus(), FramingStatus::firstFloor);
   EXPECT_EQ(u.foundationStatus(), FoundationStatus::complete);
 
-  std::vector<JobSiteGridData> rows{lotRow("L1", 1, "Oak", 1, "Acme", "1"), lotRow("L2", 1, "Oak", 1, "Acme", "2")};
+  std::vector<LotGridRow> rows{lotRow("L1", 1, "Oak", 1, "Acme", "1"), lotRow("L2", 1, "Oak", 1, "Acme", "2")};
   applyPendingUpdates(rows, merged);
   EXPECT_TRUE(rows[0].pendingUpdate);
   EXPECT_FALSE(rows[1].pendingUpdate);
 }
 
 TEST(LotGridRules, GroupsHeightsAndOffsets) {
-  std::vector<JobSiteGridData> rows{
-      lotRow("a1", 1, "Oak", 2, "Birch", "1"), lotRow("a2", 1, "Oak", 2, "Birch", "2"),
-      lotRow("a3", 1, "Oak", 2, "Birch", "3"), lotRow("b1", 1, "Oak", 1, "Acme", "1"),
+  std::vector<LotGridRow> rows{
+      lotRow("a1", 1, "Oak", 2, "Birch", "1"),
+      lotRow("a2", 1, "Oak", 2, "Birch", "2"),
+      lotRow("a3", 1, "Oak", 2, "Birch", "3"),
+      lotRow("b1", 1, "Oak", 1, "Acme", "1"),
   };
   sortLots(rows);
   const std::vector<db::EmptyCommunity> empties{{5, QStringLiteral("Elm"), 1, QStringLiteral("Acme"), {}},
@@ -184,7 +186,7 @@ TEST(LotGridRules, GroupsHeightsAndOffsets) {
 }
 
 TEST(LotGridRules, StickyHeaderFollowsTheGroupUnderTheTop) {
-  std::vector<JobSiteGridData> rows;
+  std::vector<LotGridRow> rows;
   for (const char* id : {"1", "2", "3"}) rows.push_back(lotRow(id, 1, "Oak", 1, "Acme", id));
   rows.push_back(lotRow("4", 2, "Pine", 1, "Acme", "4"));
   const auto grid = LotGridGroups::fromJobsAndCommunities(rows, {});

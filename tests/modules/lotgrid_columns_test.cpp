@@ -14,7 +14,7 @@
 namespace veltrix {
 namespace {
 
-using db::JobSiteGridData;
+using db::LotGridRow;
 
 TEST(StatusStyles, EveryMemberHasOneEntryInDeclarationOrder) {
   EXPECT_EQ(FoundationStyles::map().size(), 4u);
@@ -84,7 +84,7 @@ class ColumnEdits : public ::testing::Test {
   void TearDown() override { Clock::setCurrent(nullptr); }
   const ColumnDefinition& column(const char* key) { return *columnDefinition(QString::fromLatin1(key)); }
   std::shared_ptr<ManualClock> clock;
-  JobSiteGridData row;
+  LotGridRow row;
 };
 
 TEST_F(ColumnEdits, StatusEditSetsOnlyItsFieldAndEqualValueQueuesNothing) {

@@ -466,7 +466,7 @@ void LotDetailController::endEditing() {
 bool LotDetailController::submitStatusEdit(const ColumnDefinition& column, const ColumnValue& value) {
   auto row = jobSite.get();
   if (!row) return false;
-  const std::optional<JobSiteUpdate> update = column.editFor(*row, value);
+  const std::optional<JobSiteUpdate> update = column.editFor(db::toLotGridRow(*row), value);
   if (!update) return false;
   auto inserting = queueUpdate(*update);
   row->mergePendingUpdate(*update);

@@ -63,7 +63,7 @@ StatusCell::StatusCell(const ColumnDefinition& column, std::shared_ptr<LotDetail
   setMinimumHeight(kCellHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const auto& row = controller->jobSite.get();
-  setAccessibleName(column.title + QStringLiteral(": ") + (row ? column.cellText(*row) : QString()));
+  setAccessibleName(column.title + QStringLiteral(": ") + (row ? column.cellText(db::toLotGridRow(*row)) : QString()));
 }
 
 QSize StatusCell::sizeHint() const { return {int(column_.cellWidth), kCellHeight + 8}; }
@@ -78,8 +78,9 @@ void StatusCell::paintEvent(QPaintEvent*) {
   clip.addRoundedRect(QRectF(cell), kCellRadius, kCellRadius);
   p.setClipPath(clip);
   p.fillRect(cell, GlobalTheme::theme().hoverColor);
-  paintColumnCell(p, cell.adjusted(8, 0, -8, 0), column_, *c->jobSite.get(), wideWindow());
-  if (column_.isPending(*c->jobSite.get())) paintPendingMark(p, cell);
+  const db::LotGridRow row = db::toLotGridRow(*c->jobSite.get());
+  paintColumnCell(p, cell.adjusted(8, 0, -8, 0), column_, row, wideWindow());
+  if (column_.isPending(row)) paintPendingMark(p, cell);
   if (hasFocus()) {
     p.setClipping(false);
     p.setPen(QPen(GlobalTheme::theme().focusRingColor, 2));
@@ -105,14 +106,15 @@ Popover* StatusCell::openEditor() {
   std::weak_ptr<LotDetailController> weak = controller_;
   const ColumnDefinition* column = &column_;
   // The editor marks the stored status; the choice is compared with the shown one.
-  auto* editor = new StatusEditor(column_.styles, column_.field->stored(*c->jobSite.get()), [weak, column, holder](int code) {
-    const auto locked = weak.lock();
-    // A lot that vanished meanwhile: nothing happens, the editor stays.
-    if (!locked || !locked->jobSite.get()) return;
-    locked->submitStatusEdit(*column, ColumnValue(code));
-    locked->statusRefresh.set(!locked->statusRefresh.get());
-    if (*holder) (*holder)->close();
-  });
+  auto* editor = new StatusEditor(column_.styles, column_.field->stored(db::toLotGridRow(*c->jobSite.get())),
+                                  [weak, column, holder](int code) {
+                                    const auto locked = weak.lock();
+                                    // A lot that vanished meanwhile: nothing happens, the editor stays.
+                                    if (!locked || !locked->jobSite.get()) return;
+                                    locked->submitStatusEdit(*column, ColumnValue(code));
+                                    locked->statusRefresh.set(!locked->statusRefresh.get());
+                                    if (*holder) (*holder)->close();
+                                  });
   const QRect anchor(mapTo(host, QPoint(0, 0)), size());
   auto* popover = new Popover(host, editor, anchor,
                               QSize(int(column_.cellWidth) + kPopoverExtraWidth, int(column_.popoverHeight)));
@@ -140,16 +142,17 @@ ToggleCell::ToggleCell(const ColumnDefinition& column, std::shared_ptr<LotDetail
   row->addStretch(1);
   const auto& lot = controller->jobSite.get();
   if (!lot) return;
+  const db::LotGridRow shown = db::toLotGridRow(*lot);
   bool ticked = false;
   std::optional<Timestamp> date;
   if (column.kind == ColumnKind::hvac) {
-    ticked = column.shownFlag(*lot);
+    ticked = column.shownFlag(shown);
     date = lot->hvacUpdatedAt;
   } else {
-    date = column.shownDate(*lot);
+    date = column.shownDate(shown);
     ticked = date.has_value();
   }
-  pending_ = column.isPending(*lot);
+  pending_ = column.isPending(shown);
   box_->setChecked(ticked);
   if (ticked) date_->setText(getLocalDateString(date ? *date : utcNow()));
   date_->setVisible(ticked);
@@ -179,8 +182,9 @@ void ToggleCell::toggled() {
       c->submitStatusEdit(column_, ColumnValue(std::optional<Timestamp>(utcNow())));
       break;
     case ColumnKind::lotComplete:
-      c->submitStatusEdit(column_, ColumnValue(column_.shownDate(*lot) ? std::optional<Timestamp>()
-                                                                        : std::optional<Timestamp>(utcNow())));
+      c->submitStatusEdit(column_,
+                          ColumnValue(column_.shownDate(db::toLotGridRow(*lot)) ? std::optional<Timestamp>()
+                                                                                : std::optional<Timestamp>(utcNow())));
       break;
     default:
       break;

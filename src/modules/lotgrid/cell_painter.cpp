@@ -83,15 +83,15 @@ void paintIcon(QPainter& p, StatusIcon icon, const QRectF& r, const QColor& colo
   p.restore();
 }
 
-bool isLotComplete(const db::JobSiteGridData& row) { return row.jobSiteCompletedAt.has_value(); }
+bool isLotComplete(const db::LotGridRow& row) { return row.jobSiteCompletedAt.has_value(); }
 
 // The label and date text colour: disabled for "..." or a completed lot.
-QColor textColor(const db::JobSiteGridData& row, const StatusChoice& style, const QColor& given) {
+QColor textColor(const db::LotGridRow& row, const StatusChoice& style, const QColor& given) {
   if (style.isBlank() || isLotComplete(row)) return GlobalTheme::theme().disabledColor;
   return given;
 }
 
-void paintAttributes(QPainter& p, const QRect& rect, const db::JobSiteGridData& row, const StatusChoice& style,
+void paintAttributes(QPainter& p, const QRect& rect, const db::LotGridRow& row, const StatusChoice& style,
                      std::optional<Timestamp> date, StatusIcon icon, bool outlined, const QColor& color,
                      const QColor& dateColor, int iconSize, bool wide) {
   const ThemeData& theme = GlobalTheme::theme();
@@ -161,8 +161,7 @@ void paintCheckBox(QPainter& p, const QRect& rect, bool checked) {
   p.restore();
 }
 
-void paintStage(QPainter& p, const QRect& rect, const ColumnDefinition& column, const db::JobSiteGridData& row,
-                bool wide) {
+void paintStage(QPainter& p, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row, bool wide) {
   const StatusChoice& style = column.shownStyle(row);
   const int code = column.shownCode(row);
   if (code == 0) {
@@ -181,8 +180,7 @@ void paintStage(QPainter& p, const QRect& rect, const ColumnDefinition& column, 
                   GlobalTheme::completedStageStatusColorPrimary, 18, wide);
 }
 
-void paintTrade(QPainter& p, const QRect& rect, const ColumnDefinition& column, const db::JobSiteGridData& row,
-                bool wide) {
+void paintTrade(QPainter& p, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row, bool wide) {
   const StatusChoice& style = column.shownStyle(row);
   const auto date = column.field->storedDate(row);
   const QString& label = style.label;
@@ -226,8 +224,8 @@ QRect lotCompleteClearRect(const QRect& cell) {
   return QRect(cell.right() - 38, cell.center().y() - 15, 30, 30);
 }
 
-void paintColumnCell(QPainter& painter, const QRect& rect, const ColumnDefinition& column,
-                     const db::JobSiteGridData& row, bool wideWindow) {
+void paintColumnCell(QPainter& painter, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row,
+                     bool wideWindow) {
   switch (column.kind) {
     case ColumnKind::stage:
       paintStage(painter, rect, column, row, wideWindow);

@@ -6,7 +6,7 @@
 #include <QColor>
 #include <QRect>
 
-#include "database/job_site_grid_data.h"
+#include "database/lot_grid_row.h"
 #include "modules/lotgrid/column_definitions.h"
 
 class QPainter;
@@ -23,8 +23,8 @@ inline const QColor kOverdueColor = QColor::fromRgba(0xFFF9534E);
 void paintPendingMark(QPainter& painter, const QRect& rect);
 
 // The status, HVAC, Order Entry and Lot Complete content of a lot's cell.
-void paintColumnCell(QPainter& painter, const QRect& rect, const ColumnDefinition& column,
-                     const db::JobSiteGridData& row, bool wideWindow);
+void paintColumnCell(QPainter& painter, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row,
+                     bool wideWindow);
 
 // Where the clear button of a Lot Complete cell that shows a date stands.
 QRect lotCompleteClearRect(const QRect& cell);

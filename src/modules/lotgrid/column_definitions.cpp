@@ -11,22 +11,21 @@ namespace veltrix {
 
 namespace {
 
-using db::JobSiteGridData;
+using db::LotGridRow;
 
 // One status field of the lot row and of the lot update, by member names.
-#define VELTRIX_STATUS_FIELD(Enum, member, date, flag, completed)                                              \
-  StatusField {                                                                                                 \
-    [](const JobSiteGridData& r) { return int(r.member); },                                                     \
-        [](const JobSiteGridData& r) { return r.date; },                                                        \
-        [](const JobSiteUpdate& u) -> std::optional<int> {                                                      \
-          if (!u.flag().value_or(false)) return std::nullopt;                                                   \
-          return u.member() ? int(*u.member()) : -1;                                                            \
-        },                                                                                                      \
-        [](JobSiteUpdateBuilder& b, int code) { b.flag(true).member(static_cast<Enum>(code)); }, completed     \
+#define VELTRIX_STATUS_FIELD(Enum, member, date, flag, completed)                                          \
+  StatusField {                                                                                            \
+    [](const LotGridRow& r) { return int(r.member); }, [](const LotGridRow& r) { return r.date.get(); },   \
+        [](const JobSiteUpdate& u) -> std::optional<int> {                                                 \
+          if (!u.flag().value_or(false)) return std::nullopt;                                              \
+          return u.member() ? int(*u.member()) : -1;                                                       \
+        },                                                                                                 \
+        [](JobSiteUpdateBuilder& b, int code) { b.flag(true).member(static_cast<Enum>(code)); }, completed \
   }
 
 #define VELTRIX_STAGE_FIELD(Enum, member, date, flag, completed) \
-  VELTRIX_STATUS_FIELD(Enum, member, date, flag, [](const JobSiteGridData& r) { return r.completed(); })
+  VELTRIX_STATUS_FIELD(Enum, member, date, flag, [](const LotGridRow& r) { return r.completed(); })
 #define VELTRIX_TRADE_FIELD(Enum, member, date, flag) VELTRIX_STATUS_FIELD(Enum, member, date, flag, nullptr)
 
 // An editor entry is 44 high; every member but `undefined` is one, inside a 1-pixel border.
@@ -137,12 +136,12 @@ const ColumnDefinition* columnDefinition(const QString& key) {
 
 Timestamp utcNow() { return Timestamp::fromMicrosecondsSinceEpoch(Clock::current().nowUtcMicros(), true); }
 
-std::optional<int> ColumnDefinition::queuedCode(const JobSiteGridData& row) const {
+std::optional<int> ColumnDefinition::queuedCode(const LotGridRow& row) const {
   if (!field || !row.pendingUpdate) return std::nullopt;
   return field->queued(*row.pendingUpdate);
 }
 
-bool ColumnDefinition::isPending(const JobSiteGridData& row) const {
+bool ColumnDefinition::isPending(const LotGridRow& row) const {
   if (!row.pendingUpdate) return false;
   const JobSiteUpdate& u = *row.pendingUpdate;
   switch (kind) {
@@ -162,7 +161,7 @@ bool ColumnDefinition::isPending(const JobSiteGridData& row) const {
   return false;
 }
 
-int ColumnDefinition::shownCode(const JobSiteGridData& row) const {
+int ColumnDefinition::shownCode(const LotGridRow& row) const {
   if (!field) return -1;
   if (const auto queued = queuedCode(row)) return *queued;
   return field->stored(row);
@@ -175,34 +174,32 @@ const StatusChoice& ColumnDefinition::styleOf(int code) const {
   return unsupportedChoice();
 }
 
-const StatusChoice& ColumnDefinition::shownStyle(const JobSiteGridData& row) const { return styleOf(shownCode(row)); }
+const StatusChoice& ColumnDefinition::shownStyle(const LotGridRow& row) const { return styleOf(shownCode(row)); }
 
-bool ColumnDefinition::shownFlag(const JobSiteGridData& row) const {
+bool ColumnDefinition::shownFlag(const LotGridRow& row) const {
   if (row.pendingUpdate && row.pendingUpdate->hasHvacStatus().value_or(false)) {
     return row.pendingUpdate->hvacStatus().value_or(false);
   }
   return row.hvacStatus;
 }
 
-std::optional<Timestamp> ColumnDefinition::shownDate(const JobSiteGridData& row) const {
+std::optional<Timestamp> ColumnDefinition::shownDate(const LotGridRow& row) const {
   const auto& u = row.pendingUpdate;
   switch (kind) {
     case ColumnKind::orderEntry:
       if (u && u->hasOrderEntryCompletedAt().value_or(false)) return u->orderEntryCompletedAt();
-      return row.orderEntryCompletedAt;
+      return row.orderEntryCompletedAt.get();
     case ColumnKind::lotComplete:
       if (u && u->hasJobSiteCompletedAt().value_or(false)) return u->jobSiteCompletedAt();
-      return row.jobSiteCompletedAt;
+      return row.jobSiteCompletedAt.get();
     default:
       return std::nullopt;
   }
 }
 
-bool ColumnDefinition::isCellValid(const JobSiteGridData& row) const {
-  return isStatus() && shownCode(row) != -1;
-}
+bool ColumnDefinition::isCellValid(const LotGridRow& row) const { return isStatus() && shownCode(row) != -1; }
 
-std::optional<JobSiteUpdate> ColumnDefinition::editFor(const JobSiteGridData& row, const ColumnValue& value) const {
+std::optional<JobSiteUpdate> ColumnDefinition::editFor(const LotGridRow& row, const ColumnValue& value) const {
   JobSiteUpdateBuilder b;
   b.jobSiteIdExternal(row.jobSiteIdExternal);
   switch (kind) {
@@ -243,7 +240,7 @@ std::optional<JobSiteUpdate> ColumnDefinition::editFor(const JobSiteGridData& ro
   return std::nullopt;
 }
 
-QString ColumnDefinition::cellText(const JobSiteGridData& row) const {
+QString ColumnDefinition::cellText(const LotGridRow& row) const {
   QString text;
   switch (kind) {
     case ColumnKind::identifier:

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "database/job_site_grid_data.h"
+#include "database/lot_grid_row.h"
 #include "model/job_site_update.h"
 #include "modules/lotgrid/status_styles.h"
 
@@ -25,13 +25,13 @@ using ColumnValue = std::variant<int, bool, std::optional<Timestamp>>;
 
 // How a status column reads and writes its field of a lot.
 struct StatusField {
-  int (*stored)(const db::JobSiteGridData&);
-  std::optional<Timestamp> (*storedDate)(const db::JobSiteGridData&);
+  int (*stored)(const db::LotGridRow&);
+  std::optional<Timestamp> (*storedDate)(const db::LotGridRow&);
   // The queued value when the update's flag is set: the code, or -1 when it clears the field.
   std::optional<int> (*queued)(const JobSiteUpdate&);
   void (*write)(JobSiteUpdateBuilder&, int code);
   // When the stage was completed, counting a queued completion as now (stages only).
-  std::optional<Timestamp> (*completedAt)(const db::JobSiteGridData&);
+  std::optional<Timestamp> (*completedAt)(const db::LotGridRow&);
 };
 
 class ColumnDefinition {
@@ -55,23 +55,23 @@ class ColumnDefinition {
 
   bool isStatus() const { return kind == ColumnKind::stage || kind == ColumnKind::trade; }
   // The row's queued update sets this column's field.
-  bool isPending(const db::JobSiteGridData& row) const;
+  bool isPending(const db::LotGridRow& row) const;
   // Status columns: the shown code and its style; the stored code and style.
-  int shownCode(const db::JobSiteGridData& row) const;
-  const StatusChoice& shownStyle(const db::JobSiteGridData& row) const;
+  int shownCode(const db::LotGridRow& row) const;
+  const StatusChoice& shownStyle(const db::LotGridRow& row) const;
   const StatusChoice& styleOf(int code) const;
   // HVAC: the shown value. Order Entry and Lot Complete: the shown date.
-  bool shownFlag(const db::JobSiteGridData& row) const;
-  std::optional<Timestamp> shownDate(const db::JobSiteGridData& row) const;
+  bool shownFlag(const db::LotGridRow& row) const;
+  std::optional<Timestamp> shownDate(const db::LotGridRow& row) const;
   // Whether a popover may edit the cell: a status column whose shown status is known.
-  bool isCellValid(const db::JobSiteGridData& row) const;
+  bool isCellValid(const db::LotGridRow& row) const;
   // The one-field update that a chosen value makes, or none when it equals the shown value.
-  std::optional<JobSiteUpdate> editFor(const db::JobSiteGridData& row, const ColumnValue& value) const;
+  std::optional<JobSiteUpdate> editFor(const db::LotGridRow& row, const ColumnValue& value) const;
   // What the cell says, for screen readers and tests.
-  QString cellText(const db::JobSiteGridData& row) const;
+  QString cellText(const db::LotGridRow& row) const;
 
  private:
-  std::optional<int> queuedCode(const db::JobSiteGridData& row) const;
+  std::optional<int> queuedCode(const db::LotGridRow& row) const;
 };
 
 // The seventeen definitions in their fixed order, "identifier" first; widths

@@ -95,7 +95,7 @@ void LotGridController::startLotStream() {
 QCoro::Task<> LotGridController::readFirstLots(std::uint64_t generation) {
   const auto alive = alive_;
   const QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), streamCutoff_);
-  std::vector<db::JobSiteGridData> rows;
+  std::vector<db::LotGridRow> rows;
   try {
     auto picker = [](const std::vector<db::CommunityLots>& counts) { return firstCommunityNames(counts, kFirstLots); };
     auto reading = services_.db.getFirstLots(choice.scope, choice.cutoff, picker).get();
@@ -115,13 +115,13 @@ QCoro::Task<> LotGridController::readFirstLots(std::uint64_t generation) {
 void LotGridController::watchAllLots(std::uint64_t generation) {
   const QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), streamCutoff_);
   // The rows are taken, not copied: a whole result is a hundred thousand lots.
-  subscription_ = db::watchTaking<db::JobSiteGridData>(
+  subscription_ = db::watchTaking<db::LotGridRow>(
       services_.db, services_.db.getLots(choice.scope, choice.cutoff),
-      [this, generation](std::vector<db::JobSiteGridData> rows) { onRows(generation, std::move(rows), true); },
+      [this, generation](std::vector<db::LotGridRow> rows) { onRows(generation, std::move(rows), true); },
       [this, generation](std::exception_ptr error) { onError(generation, error); });
 }
 
-void LotGridController::onRows(std::uint64_t generation, std::vector<db::JobSiteGridData> rows, bool complete) {
+void LotGridController::onRows(std::uint64_t generation, std::vector<db::LotGridRow> rows, bool complete) {
   if (generation != generation_) return;
   // Results are mapped one after another; a result that arrives meanwhile
   // waits, and a newer one replaces it.
@@ -164,7 +164,7 @@ QCoro::Task<> LotGridController::mapResults() {
   mapping_ = false;
 }
 
-QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::JobSiteGridData> rows, bool complete) {
+QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::LotGridRow> rows, bool complete) {
   const auto alive = alive_;
   // Both are kept for the controller's life, but only once lots were read:
   // a grid opened before the first sync would otherwise keep the empty
@@ -276,7 +276,7 @@ void LotGridController::clearScrollRequestLater() {
 bool LotGridController::submitEdit(std::uint32_t lotIndex, const ColumnDefinition& column, const ColumnValue& value) {
   auto& rows = *groups_.rows;
   if (lotIndex >= rows.size()) return false;
-  db::JobSiteGridData& row = rows[lotIndex];
+  db::LotGridRow& row = rows[lotIndex];
   const std::optional<JobSiteUpdate> update = column.editFor(row, value);
   if (!update) return false;
   row.mergePendingUpdate(*update);

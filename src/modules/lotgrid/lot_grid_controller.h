@@ -111,21 +111,21 @@ class LotGridController : public QObject {
  private:
   struct Result {
     std::uint64_t generation = 0;
-    std::vector<db::JobSiteGridData> rows;
+    std::vector<db::LotGridRow> rows;
     bool complete = true;
   };
   QCoro::Task<> readFirstLots(std::uint64_t generation);
   void watchAllLots(std::uint64_t generation);
-  void onRows(std::uint64_t generation, std::vector<db::JobSiteGridData> rows, bool complete);
+  void onRows(std::uint64_t generation, std::vector<db::LotGridRow> rows, bool complete);
   void onError(std::uint64_t generation, std::exception_ptr error);
   QCoro::Task<> mapResults();
   // What a result is mapped from, handed to the thread pool whole.
   struct MapInput {
-    std::vector<db::JobSiteGridData> rows;
+    std::vector<db::LotGridRow> rows;
     std::vector<db::PendingOutgoingItem> pending;
     std::vector<db::EmptyCommunity> empties;
   };
-  QCoro::Task<LotGridGroups> mapResult(std::vector<db::JobSiteGridData> rows, bool complete);
+  QCoro::Task<LotGridGroups> mapResult(std::vector<db::LotGridRow> rows, bool complete);
   QCoro::Task<> queueEdit(JobSiteUpdate update, std::uint32_t lotIndex);
 
   LotGridServices services_;

@@ -41,7 +41,7 @@ const ColumnDefinition& LotGridModel::column(int column) const {
   return *columns_[std::size_t(column - 1)];
 }
 
-const db::JobSiteGridData* LotGridModel::lotAt(int row) const {
+const db::LotGridRow* LotGridModel::lotAt(int row) const {
   if (row < 0 || row >= int(lines_.size()) || lines_[std::size_t(row)].kind != GridLine::Kind::lot) return nullptr;
   return &(*groups_.rows)[lines_[std::size_t(row)].lot];
 }

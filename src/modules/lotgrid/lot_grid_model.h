@@ -43,7 +43,7 @@ class LotGridModel : public QAbstractTableModel {
   // The definition of a column: the identifier for 0.
   const ColumnDefinition& column(int column) const;
   int dataColumnCount() const { return int(columns_.size()); }
-  const db::JobSiteGridData* lotAt(int row) const;
+  const db::LotGridRow* lotAt(int row) const;
   // The table row of a lot, or -1.
   int rowOfLot(std::uint32_t lotIndex) const;
   int firstLotRow() const;

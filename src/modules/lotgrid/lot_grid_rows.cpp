@@ -56,7 +56,7 @@ namespace {
 // and block names are put in order once, and rows then compare by number
 // instead of walking their texts at every comparison.
 template <typename Text>
-std::vector<std::uint32_t> naturalRanks(const std::vector<db::JobSiteGridData>& rows, Text text) {
+std::vector<std::uint32_t> naturalRanks(const std::vector<db::LotGridRow>& rows, Text text) {
   QHash<QString, std::uint32_t> slotOf;
   std::vector<QString> distinct;
   std::vector<std::uint32_t> ranks(rows.size());
@@ -81,10 +81,10 @@ std::vector<std::uint32_t> naturalRanks(const std::vector<db::JobSiteGridData>& 
 
 }  // namespace
 
-void sortLots(std::vector<db::JobSiteGridData>& rows) {
-  // The rows are large: sort their indices, then move each row once into place.
+void sortLots(std::vector<db::LotGridRow>& rows) {
+  // Sort the indices, then move each row once into place.
   static const QString kNoBlock;
-  using Row = db::JobSiteGridData;
+  using Row = db::LotGridRow;
   const auto communities = naturalRanks(rows, [](const Row& r) -> const QString& { return r.communityName; });
   const auto builders = naturalRanks(rows, [](const Row& r) -> const QString& { return r.accountName; });
   const auto blocks = naturalRanks(rows, [](const Row& r) -> const QString& { return r.block ? *r.block : kNoBlock; });
@@ -101,7 +101,7 @@ void sortLots(std::vector<db::JobSiteGridData>& rows) {
   // Position i takes row order[i]: follow each cycle of the permutation once.
   for (std::size_t start = 0; start < order.size(); ++start) {
     if (order[start] == start) continue;
-    db::JobSiteGridData held = std::move(rows[start]);
+    db::LotGridRow held = std::move(rows[start]);
     std::size_t at = start;
     while (order[at] != start) {
       const std::size_t from = order[at];
@@ -162,14 +162,14 @@ std::map<QString, JobSiteUpdate> mergePendingItems(const std::vector<db::Pending
   return merged;
 }
 
-void applyPendingUpdates(std::vector<db::JobSiteGridData>& rows, const std::map<QString, JobSiteUpdate>& updates) {
+void applyPendingUpdates(std::vector<db::LotGridRow>& rows, const std::map<QString, JobSiteUpdate>& updates) {
   if (updates.empty()) return;
   for (auto& row : rows) {
     if (auto it = updates.find(row.jobSiteIdExternal); it != updates.end()) row.pendingUpdate = it->second;
   }
 }
 
-LotGridGroups LotGridGroups::fromJobsAndCommunities(std::vector<db::JobSiteGridData> rows,
+LotGridGroups LotGridGroups::fromJobsAndCommunities(std::vector<db::LotGridRow> rows,
                                                     const std::vector<db::EmptyCommunity>& empties) {
   using namespace lotgrid;
   if (rows.empty() && empties.empty()) return empty();
@@ -179,9 +179,9 @@ LotGridGroups LotGridGroups::fromJobsAndCommunities(std::vector<db::JobSiteGridD
   const auto& lots = *grid.rows;
 
   // Rows arrive sorted; a group takes its place from its first row.
-  QHash<QString, std::size_t> groupOfKey;
+  QHash<std::pair<std::int64_t, std::int64_t>, std::size_t> groupOfKey;
   for (std::uint32_t i = 0; i < lots.size(); ++i) {
-    const QString key = QString::number(lots[i].communityId) + QLatin1Char(':') + QString::number(lots[i].accountId);
+    const std::pair<std::int64_t, std::int64_t> key{lots[i].communityId, lots[i].accountId};
     auto it = groupOfKey.find(key);
     if (it == groupOfKey.end()) {
       it = groupOfKey.insert(key, grid.groups.size());

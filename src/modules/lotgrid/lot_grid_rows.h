@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "database/app_db.h"
-#include "database/job_site_grid_data.h"
+#include "database/lot_grid_row.h"
 #include "database/organisation_rows.h"
 #include "database/query_rows.h"
 
@@ -39,7 +39,7 @@ int naturalCompare(const QString& a, const QString& b);
 // Sorts by community, builder, block (absent as empty) and identifier, each in
 // natural order, then by community id and lot id: a total order, so the lots
 // of the communities that come first sort exactly as the start of all lots.
-void sortLots(std::vector<db::JobSiteGridData>& rows);
+void sortLots(std::vector<db::LotGridRow>& rows);
 
 // The community names that come first in the grid's order, as many as hold at
 // least `wanted` lots; none when that takes every name (the first lots would be all).
@@ -54,7 +54,7 @@ std::optional<Timestamp> completedCutoff(bool showCompleted, const Timestamp& no
 // whose data cannot be read, or without lot id, is skipped and logged.
 std::map<QString, JobSiteUpdate> mergePendingItems(const std::vector<db::PendingOutgoingItem>& items);
 // Sets each row's pending update from the merged map.
-void applyPendingUpdates(std::vector<db::JobSiteGridData>& rows, const std::map<QString, JobSiteUpdate>& updates);
+void applyPendingUpdates(std::vector<db::LotGridRow>& rows, const std::map<QString, JobSiteUpdate>& updates);
 
 struct LotGridGroup {
   // Indexes into LotGridGroups::rows, in display order; empty for a community without lots.
@@ -67,7 +67,7 @@ struct LotGridGroup {
 };
 
 struct LotGridGroups {
-  std::shared_ptr<std::vector<db::JobSiteGridData>> rows = std::make_shared<std::vector<db::JobSiteGridData>>();
+  std::shared_ptr<std::vector<db::LotGridRow>> rows = std::make_shared<std::vector<db::LotGridRow>>();
   std::vector<LotGridGroup> groups;
   // A lot's external id to the vertical position of its row.
   QHash<QString, double> jobOffsets;
@@ -79,7 +79,7 @@ struct LotGridGroups {
   // Groups the sorted rows by community and builder, adds the communities
   // without lots, orders the groups by community and builder name, and
   // computes the offsets.
-  static LotGridGroups fromJobsAndCommunities(std::vector<db::JobSiteGridData> rows,
+  static LotGridGroups fromJobsAndCommunities(std::vector<db::LotGridRow> rows,
                                               const std::vector<db::EmptyCommunity>& empties);
 };
 

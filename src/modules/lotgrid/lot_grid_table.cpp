@@ -62,7 +62,7 @@ void paintFadingText(QPainter& p, const QRect& rect, const QString& text) {
   p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
-void paintIdentifierCell(QPainter& p, const QRect& cell, const db::JobSiteGridData& row) {
+void paintIdentifierCell(QPainter& p, const QRect& cell, const db::LotGridRow& row) {
   const ThemeData& theme = GlobalTheme::theme();
   const QRect text = cell.adjusted(kTextInset, 0, -kNotesButtonWidth - 4, 0);
   const bool pending = columnDefinitions().front().isPending(row);
@@ -581,7 +581,7 @@ void LotGridTable::activate(const QModelIndex& index, QPoint viewportPos, bool f
     return;
   }
   const ColumnDefinition& column = model_.column(index.column());
-  const db::JobSiteGridData& row = *model_.lotAt(index.row());
+  const db::LotGridRow& row = *model_.lotAt(index.row());
   switch (column.kind) {
     case ColumnKind::stage:
     case ColumnKind::trade:

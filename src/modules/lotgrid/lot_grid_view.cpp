@@ -326,7 +326,7 @@ void LotGridView::scrollToJobSite() {
 Popover* LotGridView::popover() const { return findChild<Popover*>(QString(), Qt::FindDirectChildrenOnly); }
 
 void LotGridView::openEditor(const QModelIndex& index, QRect cell) {
-  const db::JobSiteGridData* row = model_.lotAt(index.row());
+  const db::LotGridRow* row = model_.lotAt(index.row());
   if (!row) return;
   const ColumnDefinition& column = model_.column(index.column());
   const QRect anchor(table_->viewport()->mapTo(this, cell.topLeft()), cell.size());
