@@ -12,8 +12,8 @@
 
 #include "bench_support.h"
 #include "bench_world.h"
+#include "common/page_beside_plain.h"
 #include "common/plain_table.h"
-#include "common/run_figures.h"
 #include "common/stall_probe.h"
 #include "process_memory.h"
 
@@ -168,40 +168,13 @@ void BM_LotGrid(benchmark::State& state) {
   const QString file = bench::lotWorldFile(
       dir, QStringLiteral("grid.db"),
       {.markets = 1, .builders = kBuilders, .communities = kCommunities, .lots = kLots, .assignedUser = true});
-  for (auto _ : state) {
-    bench::PageRuns runs(QStringLiteral("Lot grid, %1 lots in %2 communities").arg(kLots).arg(kCommunities));
-    QString worstStacks;
-    double worstStall = -1;
-    for (int i = 0; i < kRuns; ++i) {
-      // The two take turns going first, so neither always meets a warmer cache.
-      bench::PageRun grid;
-      bench::PageRun plain;
-      QString stacks;
-      if (i % 2 == 0) {
-        grid = runGrid(file, dir, &stacks);
-        plain = runPlain(file);
-      } else {
-        plain = runPlain(file);
-        grid = runGrid(file, dir, &stacks);
-      }
-      if (grid.stallMs > worstStall) {
-        worstStall = grid.stallMs;
-        worstStacks = stacks;
-      }
-      runs.add(grid, plain);
-    }
-    runs.print();
-    runs.printAim("longest UI stall from open to whole list", bench::Aim::stallUnder(kStallAimMs));
-    runs.printAim("whole list on screen vs the plain table", bench::Aim::wholeListRatio(kWholeListAimRatio));
-    runs.printAim("bytes per lot (peak)", bench::Aim::bytesPerRowUnder(kBytesPerLotAim));
-    runs.printAim("longest scroll frame vs the plain table", bench::Aim::frameRatio(kFrameAimRatio));
-    if (qEnvironmentVariableIsSet("VELTRIX_BENCH_STACKS")) {
-      std::printf("\nWhat the UI thread ran in the longest stall:\n%s", qPrintable(worstStacks));
-    }
-    state.SetIterationTime(runs.worst().wholeListMs / 1000.0);
-    state.counters["worst_stall_ms"] = runs.worst().stallMs;
-    state.counters["worst_whole_list_ms"] = runs.worst().wholeListMs;
-  }
+  bench::runPageBesidePlain(
+      state, QStringLiteral("Lot grid, %1 lots in %2 communities").arg(kLots).arg(kCommunities), kRuns,
+      [&](QString* stacks) { return runGrid(file, dir, stacks); }, [&] { return runPlain(file); },
+      {{"longest UI stall from open to whole list", bench::Aim::stallUnder(kStallAimMs)},
+       {"whole list on screen vs the plain table", bench::Aim::wholeListRatio(kWholeListAimRatio)},
+       {"bytes per lot (peak)", bench::Aim::bytesPerRowUnder(kBytesPerLotAim)},
+       {"longest scroll frame vs the plain table", bench::Aim::frameRatio(kFrameAimRatio)}});
 }
 BENCHMARK(BM_LotGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -13,8 +13,8 @@
 
 #include "bench_support.h"
 #include "bench_world.h"
+#include "common/page_beside_plain.h"
 #include "common/plain_table.h"
-#include "common/run_figures.h"
 #include "common/stall_probe.h"
 
 #include <benchmark/benchmark.h>
@@ -73,26 +73,6 @@ void repaint(JobSiteTasksView& view) {
   view.repaint();
   view.table()->viewport()->repaint();
 }
-
-// The page's select, with every filter list empty (the page's unfiltered list).
-const QString kPlainSql = QStringLiteral(R"(
-SELECT js.job_site_id_external, js.identifier, js.lot, js.block, js.job_address, js.identifier_method,
-       js.account_id, js.foundation_status, js.framing_status, js.preinspection_status, js.mechanical_status,
-       js.drywall_status, js.hvac_status, jst.job_site_task_id, jst.stage_type, jst.task_name, jst.task_completed_at,
-       jst.created_at, m.market_id, c.community_name, a.account_name, m.market_name
-FROM JobSiteTask AS jst
-  INNER JOIN JobSite AS js ON js.job_site_id_external = jst.job_site_id_external
-  INNER JOIN Account AS a ON a.account_id = js.account_id
-  INNER JOIN Community AS c ON c.community_id = js.community_id
-  INNER JOIN Market AS m ON m.market_id = a.market_id
-WHERE (?1 IS NULL OR task_completed_at IS NULL OR (task_completed_at > ?1))
-  AND (?2 = 0 OR task_name IN ())
-  AND (?3 = 0 OR m.market_id IN ())
-  AND (?4 = 0 OR a.account_id IN ())
-  AND (?5 IS FALSE OR jst.task_completed_at IS NULL)
-  AND m.is_user_assigned = 1
-  AND js.job_site_completed_at IS NULL
-ORDER BY a.account_name, c.community_name, js.identifier, jst.job_site_task_id)");
 
 bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* stacks) {
   bench::MemoryMark memory;
@@ -155,7 +135,8 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
 bench::PageRun runPlain(const QString& file) {
   bench::MemoryMark memory;
   bench::PageRun run;
-  bench::PlainTable plain(file, kPlainSql, {QVariant(), qint64(0), qint64(0), qint64(0), qint64(0)});
+  bench::PlainTable plain(file, db::AppDb::unfilteredTaskSql(),
+                          {QVariant(), qint64(0), qint64(0), qint64(0), qint64(0)});
   bench::StallProbe probe;
   probe.start();
   const bench::PlainRun opened = plain.open(kWindow);
@@ -176,39 +157,12 @@ void BM_OrderTasks(benchmark::State& state) {
   const QString file = bench::lotWorldFile(
       dir, QStringLiteral("tasks.db"),
       {.markets = 2, .builders = kBuilders, .communities = kCommunities, .lots = kLots, .tasksPerLot = kTasksPerLot});
-  for (auto _ : state) {
-    bench::PageRuns runs(QStringLiteral("Order tasks, %1 tasks of %2 lots").arg(kLots * kTasksPerLot).arg(kLots));
-    QString worstStacks;
-    double worstStall = -1;
-    for (int i = 0; i < kRuns; ++i) {
-      // The two take turns going first, so neither always meets a warmer cache.
-      bench::PageRun page;
-      bench::PageRun plain;
-      QString stacks;
-      if (i % 2 == 0) {
-        page = runTasks(file, dir, &stacks);
-        plain = runPlain(file);
-      } else {
-        plain = runPlain(file);
-        page = runTasks(file, dir, &stacks);
-      }
-      if (page.stallMs > worstStall) {
-        worstStall = page.stallMs;
-        worstStacks = stacks;
-      }
-      runs.add(page, plain);
-    }
-    runs.print();
-    runs.printAim("longest UI stall from open to whole list", bench::Aim::stallUnder(kStallAimMs));
-    runs.printAim("whole list on screen vs the plain table", bench::Aim::wholeListRatio(kWholeListAimRatio));
-    runs.printAim("longest scroll frame vs the plain table", bench::Aim::frameRatio(kFrameAimRatio));
-    if (qEnvironmentVariableIsSet("VELTRIX_BENCH_STACKS")) {
-      std::printf("\nWhat the UI thread ran in the longest stall:\n%s", qPrintable(worstStacks));
-    }
-    state.SetIterationTime(runs.worst().wholeListMs / 1000.0);
-    state.counters["worst_stall_ms"] = runs.worst().stallMs;
-    state.counters["worst_whole_list_ms"] = runs.worst().wholeListMs;
-  }
+  bench::runPageBesidePlain(
+      state, QStringLiteral("Order tasks, %1 tasks of %2 lots").arg(kLots * kTasksPerLot).arg(kLots), kRuns,
+      [&](QString* stacks) { return runTasks(file, dir, stacks); }, [&] { return runPlain(file); },
+      {{"longest UI stall from open to whole list", bench::Aim::stallUnder(kStallAimMs)},
+       {"whole list on screen vs the plain table", bench::Aim::wholeListRatio(kWholeListAimRatio)},
+       {"longest scroll frame vs the plain table", bench::Aim::frameRatio(kFrameAimRatio)}});
 }
 BENCHMARK(BM_OrderTasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
