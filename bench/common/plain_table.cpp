@@ -14,9 +14,6 @@
 
 namespace veltrix::bench {
 
-namespace {
-
-// The rows of the select as cells, row after row; the column count through `columns`.
 std::vector<QVariant> readCells(const QString& file, const QString& sql, const std::vector<QVariant>& args,
                                 int& columns) {
   sqlite3* db = nullptr;
@@ -63,8 +60,6 @@ std::vector<QVariant> readCells(const QString& file, const QString& sql, const s
   sqlite3_close(db);
   return cells;
 }
-
-}  // namespace
 
 void PlainTableModel::reset(std::vector<QVariant> cells, int columns) {
   beginResetModel();

@@ -15,6 +15,12 @@
 
 namespace veltrix::bench {
 
+// The rows of a select (bound to `args`: qint64, QString or null) read from
+// `file` with the SQLite C API as cells, row after row; the column count
+// through `columns`.
+std::vector<QVariant> readCells(const QString& file, const QString& sql, const std::vector<QVariant>& args,
+                                int& columns);
+
 class PlainTableModel : public QAbstractTableModel {
  public:
   // Row after row, `columns` cells each.

@@ -1,7 +1,11 @@
 // The dashboard over a large local database: the first drawing of all tiles
 // (the stage counts over 50,000 lots, the field grid of 200 users and the
 // market chart) should stay under 300 ms, and one activity refresh (decoding
-// the answer, filling the grid and chart, drawing them) under 50 ms.
+// the answer, filling the grid and chart, drawing them) under 50 ms. The
+// very first drawing in the process (nothing of the page made before) is
+// printed on its own, beside the bare stage-count query over the same file:
+// its aim is 300 ms of wall time, or at most twice that query's time. It is
+// one figure per process: run the program several times to count runs.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/dashboard/bench_dashboard
 
@@ -15,7 +19,11 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
+
+#include "common/plain_table.h"
+#include "common/run_figures.h"
 
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -133,9 +141,9 @@ ActivitySummary activityOf(int fieldUsers) {
 
 struct World {
   QTemporaryDir dir;
+  QString path = dir.filePath(QStringLiteral("bench.db"));
   std::shared_ptr<db::AppDb> database;
   World() {
-    const QString path = dir.filePath(QStringLiteral("bench.db"));
     database = std::make_shared<db::AppDb>([path] { return path; });
     locator().add<db::AppDb>(database);
     fillDatabase(*database);
@@ -153,18 +161,50 @@ PeriodicTimerFactory manualTimers() {
 
 // Opening the page: controllers, the stage-count query over every lot, the
 // activity of 200 users and 12 markets, and drawing the whole page.
-void BM_DashboardFirstDraw(benchmark::State& state) {
+void openAndDraw(const ActivitySummary& activity) {
+  auto controller = std::make_shared<DashboardController>(manualTimers());
+  DashboardView view(controller);
+  view.resize(1400, 900);
+  controller->activity().applyActivity(activity);
+  spinUntil([&controller] { return controller->stageCounts().totals.get().has_value(); });
+  QPixmap drawn = view.grab();
+  benchmark::DoNotOptimize(drawn);
+}
+
+constexpr double kColdAimMs = 300;
+constexpr double kColdAimRatio = 2;
+
+// Registered first, so that it is the first drawing in the process.
+void BM_DashboardColdFirstDraw(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   world();
   const ActivitySummary activity = activityOf(kFieldUsers);
   for (auto _ : state) {
-    auto controller = std::make_shared<DashboardController>(manualTimers());
-    DashboardView view(controller);
-    view.resize(1400, 900);
-    controller->activity().applyActivity(activity);
-    spinUntil([&controller] { return controller->stageCounts().totals.get().has_value(); });
-    QPixmap drawn = view.grab();
-    benchmark::DoNotOptimize(drawn);
+    const auto start = Clock::now();
+    openAndDraw(activity);
+    const double drawMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const auto queried = Clock::now();
+    int columns = 0;
+    const auto cells = bench::readCells(world().path, db::OrganisationQueries::lotStageTotalsSql(), {}, columns);
+    const double bareMs = std::chrono::duration<double, std::milli>(Clock::now() - queried).count();
+    benchmark::DoNotOptimize(cells);
+    const bool met = drawMs <= kColdAimMs || drawMs <= kColdAimRatio * bareMs;
+    std::printf(
+        "Dashboard first draw, cold (first in its process), %d lots: %.0f ms wall; the bare stage-count query "
+        "%.0f ms (%.2fx); aim at most %.0f ms or at most %.0fx the bare query: %s | load %s\n",
+        kLots, drawMs, bareMs, drawMs / std::max(0.1, bareMs), kColdAimMs, kColdAimRatio, met ? "met" : "not met",
+        qPrintable(bench::loadAverage()));
+    std::fflush(stdout);
+    state.SetIterationTime(drawMs / 1000.0);
+    state.counters["bare_query_ms"] = bareMs;
   }
+}
+BENCHMARK(BM_DashboardColdFirstDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_DashboardFirstDraw(benchmark::State& state) {
+  world();
+  const ActivitySummary activity = activityOf(kFieldUsers);
+  for (auto _ : state) openAndDraw(activity);
 }
 BENCHMARK(BM_DashboardFirstDraw)->Unit(benchmark::kMillisecond)->Iterations(10);
 

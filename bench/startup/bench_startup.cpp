@@ -7,11 +7,15 @@
 // as they arrive. The session token lives in the system keyring, so run it
 // inside a keyring session:
 //   scripts/with-keyring build/bench/startup/bench_startup
-// Five runs in one process; a table at the end holds every run and how many
-// meet each aim.
+// Beside each run of the program it starts a bare Qt window (itself, with
+// "--bare-window": one plain widget painted once) on the same display; the
+// two take turns going first. Five runs in one process; a table at the end
+// holds every run and how many meet each aim, the lots on screen held to
+// twice the bare window's time in the same run.
 
 #include "bench_support.h"
 #include "common/bench_answer.h"
+#include "common/run_figures.h"
 
 #include "api/api_session.h"
 #include "api/veltrix_api.h"
@@ -35,15 +39,18 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <string_view>
 
 using namespace veltrix;
 using veltrix::bench::runToEnd;
@@ -55,11 +62,14 @@ constexpr int kLots = 50'000;
 constexpr std::int64_t kUserId = 7;
 constexpr int kRuns = 5;
 constexpr double kAimMs = 300;
+constexpr double kBareWindowAimRatio = 2;
 // How long a run waits for a mark that may never come (no page reads lots yet).
 constexpr int kMarkWaitMs = 5000;
 
 const char kFirstPageShown[] = "first page shown";
 const char kLotsPainted[] = "lot rows painted";
+const char kBareWindowPainted[] = "bare window painted";
+const char kBareWindowArgument[] = "--bare-window";
 const QString kToken = QStringLiteral("bench-session");
 
 class Session : public api::ApiSession {
@@ -185,6 +195,7 @@ std::optional<QString> prepareDataFolder() {
 struct RunFigures {
   std::optional<double> pageShownMs;
   std::optional<double> lotsPaintedMs;
+  std::optional<double> bareWindowMs;  // the bare window of the same run, painted
   QString allMarks;  // every mark with its time, in order
 };
 
@@ -194,17 +205,21 @@ std::optional<double> elapsedOf(const QHash<QString, double>& marks, const char*
   return *it;
 }
 
-// Starts the program and times its marks as they arrive.
-RunFigures startOnce(const QProcessEnvironment& environment) {
+// Starts a program and times its marks as they arrive, until every wanted mark came.
+QHash<QString, double> marksOf(const QString& path, const QStringList& arguments,
+                               const QProcessEnvironment& environment, const QStringList& wanted) {
   QProcess program;
   program.setProcessEnvironment(environment);
   program.setReadChannel(QProcess::StandardError);
   QHash<QString, double> marks;
   QElapsedTimer clock;
   clock.start();
-  program.start(QStringLiteral(VELTRIX_EXECUTABLE), {});
+  program.start(path, arguments);
   const QByteArray prefix = "veltrix-startup: ";
-  while (clock.elapsed() < kMarkWaitMs && !(marks.contains(kFirstPageShown) && marks.contains(kLotsPainted))) {
+  const auto allCame = [&] {
+    return std::all_of(wanted.begin(), wanted.end(), [&](const QString& m) { return marks.contains(m); });
+  };
+  while (clock.elapsed() < kMarkWaitMs && !allCame()) {
     if (!program.canReadLine() && !program.waitForReadyRead(int(kMarkWaitMs - clock.elapsed()))) break;
     while (program.canReadLine()) {
       const QByteArray line = program.readLine().trimmed();
@@ -216,12 +231,37 @@ RunFigures startOnce(const QProcessEnvironment& environment) {
     program.kill();
     program.waitForFinished(3000);
   }
+  return marks;
+}
+
+RunFigures startProgram(const QProcessEnvironment& environment) {
+  const QHash<QString, double> marks =
+      marksOf(QStringLiteral(VELTRIX_EXECUTABLE), {}, environment,
+              {QString::fromLatin1(kFirstPageShown), QString::fromLatin1(kLotsPainted)});
   QList<std::pair<double, QString>> ordered;
   for (auto it = marks.begin(); it != marks.end(); ++it) ordered.append({it.value(), it.key()});
   std::sort(ordered.begin(), ordered.end());
   QStringList described;
   for (const auto& [ms, mark] : ordered) described << QStringLiteral("%1 %2").arg(ms, 0, 'f', 0).arg(mark);
-  return {elapsedOf(marks, kFirstPageShown), elapsedOf(marks, kLotsPainted), described.join(QStringLiteral(", "))};
+  return {elapsedOf(marks, kFirstPageShown), elapsedOf(marks, kLotsPainted), std::nullopt,
+          described.join(QStringLiteral(", "))};
+}
+
+std::optional<double> startBareWindow(const QProcessEnvironment& environment) {
+  const QHash<QString, double> marks =
+      marksOf(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kBareWindowArgument)}, environment,
+              {QString::fromLatin1(kBareWindowPainted)});
+  return elapsedOf(marks, kBareWindowPainted);
+}
+
+// One run: the program and a bare window, the one going first taking turns.
+RunFigures startOnce(const QProcessEnvironment& environment, std::size_t run) {
+  std::optional<double> bare;
+  if (run % 2 == 1) bare = startBareWindow(environment);
+  RunFigures figures = startProgram(environment);
+  if (run % 2 == 0) bare = startBareWindow(environment);
+  figures.bareWindowMs = bare;
+  return figures;
 }
 
 QString figure(const std::optional<double>& ms) {
@@ -231,18 +271,28 @@ QString figure(const std::optional<double>& ms) {
 void printSummary(const std::vector<RunFigures>& runs) {
   std::printf("\nStart-up with a stored session and %d lots, %zu runs of the real program (offscreen)\n", kLots,
               runs.size());
-  std::printf("%4s %18s %20s\n", "run", "first_page_ms", "lots_painted_ms");
+  std::printf("%4s %18s %20s %18s %8s\n", "run", "first_page_ms", "lots_painted_ms", "bare_window_ms", "ratio");
   int shown = 0;
   int painted = 0;
   int reported = 0;
+  int besideBare = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const RunFigures& r = runs[i];
     shown += r.pageShownMs && *r.pageShownMs < kAimMs;
     painted += r.lotsPaintedMs && *r.lotsPaintedMs < kAimMs;
     reported += bool(r.lotsPaintedMs);
-    std::printf("%4zu %18s %20s   marks (ms): %s\n", i + 1, qPrintable(figure(r.pageShownMs)),
-                qPrintable(figure(r.lotsPaintedMs)), qPrintable(r.allMarks));
+    const std::optional<double> ratio = r.lotsPaintedMs && r.bareWindowMs
+                                            ? std::optional(*r.lotsPaintedMs / std::max(1.0, *r.bareWindowMs))
+                                            : std::nullopt;
+    besideBare += ratio && *ratio <= kBareWindowAimRatio;
+    std::printf("%4zu %18s %20s %18s %8s   marks (ms): %s\n", i + 1, qPrintable(figure(r.pageShownMs)),
+                qPrintable(figure(r.lotsPaintedMs)), qPrintable(figure(r.bareWindowMs)),
+                ratio ? qPrintable(QString::number(*ratio, 'f', 2)) : "-", qPrintable(r.allMarks));
   }
+  std::printf(
+      "aim: lots on screen in at most %.0fx the bare window's time in the same run: met in %d of %zu runs "
+      "| load %s\n",
+      kBareWindowAimRatio, besideBare, runs.size(), qPrintable(bench::loadAverage()));
   std::printf("aim: window shown with the first page in under %.0f ms: met in %d of %zu runs\n", kAimMs, shown,
               runs.size());
   if (reported == 0) {
@@ -272,10 +322,11 @@ void BM_StartUp(benchmark::State& state) {
 
   std::vector<RunFigures> runs;
   for (auto _ : state) {
-    const RunFigures run = startOnce(environment);
+    const RunFigures run = startOnce(environment, runs.size());
     if (run.pageShownMs) state.SetIterationTime(*run.pageShownMs / 1e3);
     state.counters["first_page_ms"] = run.pageShownMs.value_or(-1);
     state.counters["lots_painted_ms"] = run.lotsPaintedMs.value_or(-1);
+    state.counters["bare_window_ms"] = run.bareWindowMs.value_or(-1);
     runs.push_back(run);
   }
   printSummary(runs);
@@ -283,6 +334,32 @@ void BM_StartUp(benchmark::State& state) {
 
 BENCHMARK(BM_StartUp)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The bare window: one plain widget of the program's size, its first paint marked.
+class BareWindow : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), palette().window());
+    if (marked_) return;
+    marked_ = true;
+    std::fprintf(stderr, "veltrix-startup: %s\n", kBareWindowPainted);
+    std::fflush(stderr);
+  }
+
+ private:
+  bool marked_ = false;
+};
+
+int runBareWindow(int argc, char** argv) {
+  QApplication app(argc, argv);
+  BareWindow window;
+  window.resize(1280, 800);
+  window.show();
+  return app.exec();
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return veltrix::bench::runBenchmarksIn<QApplication>(argc, argv); }
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == kBareWindowArgument) return runBareWindow(argc, argv);
+  return veltrix::bench::runBenchmarksIn<QApplication>(argc, argv);
+}

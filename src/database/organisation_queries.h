@@ -124,6 +124,8 @@ class OrganisationQueries {
   Query<QString> getJobSiteTaskNames() const;
   // Per market name, the stage totals of its builders' lots.
   Query<GetLotStageBuilderTotalsResult> getLotStageBuilderTotals() const;
+  // Its select, for a plain reader of the same totals.
+  static QString lotStageTotalsSql();
 
  protected:
   explicit OrganisationQueries(Database* db) : db_(db) {}

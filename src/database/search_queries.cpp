@@ -108,6 +108,16 @@ Query<QString> OrganisationQueries::getJobSiteTaskNames() const {
                          readColumns<QString>([](ColumnReader& r) { return r.get<col::Text>("task_name"); }));
 }
 
+QString OrganisationQueries::lotStageTotalsSql() {
+  return QStringLiteral(R"(
+SELECT market_name, COALESCE(SUM(total_jobs), 0) AS total_jobs, COALESCE(SUM(foundation_total), 0) AS
+    foundation_total, COALESCE(SUM(framing_total), 0) AS framing_total, COALESCE(SUM(mechanical_total), 0) AS
+    mechanical_total, COALESCE(SUM(drywall_total), 0) AS drywall_total, COALESCE(SUM(install_total), 0) AS
+    install_total
+FROM LotStageBuilderTotals
+GROUP BY market_name)");
+}
+
 Query<GetLotStageBuilderTotalsResult> OrganisationQueries::getLotStageBuilderTotals() const {
   auto mapping = readColumns<GetLotStageBuilderTotalsResult>([](ColumnReader& r) {
     GetLotStageBuilderTotalsResult e;
@@ -121,14 +131,8 @@ Query<GetLotStageBuilderTotalsResult> OrganisationQueries::getLotStageBuilderTot
     return e;
   });
   return select<GetLotStageBuilderTotalsResult>(
-      QStringLiteral(R"(
-SELECT market_name, COALESCE(SUM(total_jobs), 0) AS total_jobs, COALESCE(SUM(foundation_total), 0) AS
-    foundation_total, COALESCE(SUM(framing_total), 0) AS framing_total, COALESCE(SUM(mechanical_total), 0) AS
-    mechanical_total, COALESCE(SUM(drywall_total), 0) AS drywall_total, COALESCE(SUM(install_total), 0) AS
-    install_total
-FROM LotStageBuilderTotals
-GROUP BY market_name)"),
-      {}, QSet<QString>(lotStageBuilderTotals_.readTables().begin(), lotStageBuilderTotals_.readTables().end()),
+      lotStageTotalsSql(), {},
+      QSet<QString>(lotStageBuilderTotals_.readTables().begin(), lotStageBuilderTotals_.readTables().end()),
       std::move(mapping));
 }
 
