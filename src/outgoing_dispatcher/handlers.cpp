@@ -3,8 +3,8 @@
 #include "outgoing_dispatcher/handler_registry.h"
 #include "outgoing_dispatcher/lot_creation_error_target.h"
 
-#include "api/job_site_api.h"
 #include "api/conversions.h"
+#include "api/job_site_api.h"
 #include "api/veltrix_api.h"
 #include "core/async.h"
 #include "core/disk_full.h"

@@ -304,7 +304,8 @@ QCoro::Task<> OutgoingDispatcher::keepForLater(std::int64_t itemId, std::excepti
   auto releasing = releaseKeptClaims();
   co_await std::move(releasing);
   if (alive && !keptClaims_.empty())
-    qCDebug(logOutbox).noquote() << QStringLiteral("[Dispatcher] %1 claims kept until there is room").arg(keptClaims_.size());
+    qCDebug(logOutbox).noquote()
+        << QStringLiteral("[Dispatcher] %1 claims kept until there is room").arg(keptClaims_.size());
 }
 
 QCoro::Task<> OutgoingDispatcher::releaseKeptClaims() {

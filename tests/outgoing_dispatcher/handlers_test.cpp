@@ -420,8 +420,9 @@ TEST_F(HandlerTest, AFullDiskWhileKeepingTheAnswerEndsThePassAndKeepsTheItemForL
     EXPECT_FALSE(kept.lockTime.has_value());
     EXPECT_EQ(told, QStringList{QString::fromUtf8(kDiskFullMessage)});
 
-    run(db->run<void>(
-        [](db::DbContext& context) { context.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
+    run(db->run<void>([](db::DbContext& context) {
+      context.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    }));
     runPass();
     EXPECT_EQ(item(id).status, OutgoingItemStatus::success);
     EXPECT_EQ(item(later).status, OutgoingItemStatus::success);
