@@ -144,7 +144,7 @@ struct World {
   QString path = dir.filePath(QStringLiteral("bench.db"));
   std::shared_ptr<db::AppDb> database;
   World() {
-    database = std::make_shared<db::AppDb>([path] { return path; });
+    database = std::make_shared<db::AppDb>([file = path] { return file; });
     locator().add<db::AppDb>(database);
     fillDatabase(*database);
   }
