@@ -357,14 +357,11 @@ FakeResponse addTeamUser(const RecordedRequest& request) {
   const std::int64_t team = queryId(request, QStringLiteral("team_id"));
   const std::int64_t user = queryId(request, QStringLiteral("user_id"));
   memberships().emplace_back(id, team, user);
-  const Json member = {{"team_user_id", id},
-                       {"team_id", team},
-                       {"user_id", user},
-                       {"assignment_role", request.queryValue(QStringLiteral("assignment_role")).toInt()},
-                       {"created_at", kAudit},
-                       {"created_by", 1},
-                       {"updated_at", kAudit},
-                       {"updated_by", 1}};
+  const Json member = {
+      {"team_user_id", id},   {"team_id", team},
+      {"user_id", user},      {"assignment_role", request.queryValue(QStringLiteral("assignment_role")).toInt()},
+      {"created_at", kAudit}, {"created_by", 1},
+      {"updated_at", kAudit}, {"updated_by", 1}};
   SampleStore::world().keep("team_users", member);
   return jsonAnswer({{"success", true}, {"team_user", member}});
 }

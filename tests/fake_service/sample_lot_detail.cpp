@@ -65,7 +65,8 @@ void addLotDetailSamples(SyncResultsBuilder& results) {
 
 void serveLotDetailSamples(test::FakeService& service, const SignedInGuard& signedIn) {
   service.on("POST", QStringLiteral("/jobsite/delete"), signedIn([](const RecordedRequest& request) {
-               removeLot(SampleStore::world(), request.queryValue(QStringLiteral("job_site_id_external")).toStdString());
+               removeLot(SampleStore::world(),
+                         request.queryValue(QStringLiteral("job_site_id_external")).toStdString());
                return FakeResponse::json(R"({"success":true})");
              }));
 }

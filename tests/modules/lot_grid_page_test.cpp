@@ -23,6 +23,7 @@
 #include "harness/model_check.h"
 #include "helpers/storage_extensions.h"
 #include "model/user.h"
+#include "modules/lotgrid/cell_painter.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/lotgrid/lot_grid_table.h"
@@ -30,7 +31,6 @@
 #include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
 #include "outgoing_dispatcher/outbox_fixture.h"
-#include "modules/lotgrid/cell_painter.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
