@@ -67,7 +67,7 @@ QTableView[gridLook="dashboard"] { background: %{dashGridBackground}; gridline-c
 QTableView[gridLook="dashboard"]::item { background: %{dashGridRow}; }
 QTableView[gridLook="dashboard"]::item:selected { background: %{dashGridActiveCell};
   border: 1px solid %{dashGridActiveBorder}; color: %{dashGridText}; }
-QTableView[gridLook="dashboard"] QHeaderView::section { border-right: 1px solid %{dashGridCellBorder};
+QTableView[gridLook="dashboard"] QHeaderView::section { padding: 0 6px; border-right: 1px solid %{dashGridCellBorder};
   border-bottom: 1px solid %{dashGridCellBorder}; color: %{dashGridText}; }
 QPushButton#filledButton { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 16px; }
