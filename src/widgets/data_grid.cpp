@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/dialog_flow.h"
+#include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
 
 namespace veltrix {
@@ -115,11 +116,8 @@ DataGrid::DataGrid(std::vector<DataGridColumn> columns, char32_t emptyIcon, QStr
   view_ = new QTableView(stack_);
   view_->setObjectName(QStringLiteral("dataGrid"));
   view_->setModel(proxy_);
-  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  setUpKeyboardTable(view_, QAbstractItemView::SingleSelection);
   view_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  // Arrows move between cells; Tab leaves the grid, as in the program's other tables.
-  view_->setTabKeyNavigation(false);
   view_->setSortingEnabled(true);
   view_->horizontalHeader()->setSortIndicatorShown(true);
   view_->sortByColumn(-1, Qt::AscendingOrder);
@@ -135,8 +133,7 @@ DataGrid::DataGrid(std::vector<DataGridColumn> columns, char32_t emptyIcon, QStr
   stack_->addWidget(loading_);
   stack_->addWidget(empty_);
   stack_->addWidget(view_);
-  stack_->setCurrentWidget(loading_);
-  setFocusProxy(view_);
+  showPart(loading_);
 
   connect(view_, &QTableView::clicked, this, &DataGrid::activateIndex);
   view_->installEventFilter(new EnterActivates([this] { activateIndex(view_->currentIndex()); }, this));
@@ -149,14 +146,23 @@ DataGrid::DataGrid(std::vector<DataGridColumn> columns, char32_t emptyIcon, QStr
 void DataGrid::setRows(std::vector<DataGridRow> rows) {
   const int count = static_cast<int>(rows.size());
   model_->setRows(std::move(rows));
-  stack_->setCurrentWidget(count == 0 ? empty_ : static_cast<QWidget*>(view_));
+  showPart(count == 0 ? empty_ : static_cast<QWidget*>(view_));
   Q_EMIT rowsLoaded(count);
 }
 
 void DataGrid::showError() {
   model_->setRows({});
-  stack_->setCurrentWidget(empty_);
+  showPart(empty_);
   Q_EMIT rowsLoaded(0);
+}
+
+void DataGrid::showPart(QWidget* part) {
+  const bool focused = hasFocus();
+  stack_->setCurrentWidget(part);
+  // The focus passes to the table only while it shows: Tab would give it to
+  // a hidden table, which cannot take it, and stay where it was.
+  setFocusProxy(part == view_ ? view_ : nullptr);
+  if (focused && part == view_) view_->setFocus(Qt::OtherFocusReason);
 }
 
 bool DataGrid::isLoading() const { return stack_->currentWidget() == loading_; }

@@ -14,6 +14,7 @@
 #include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/common_identifier.h"
+#include "widgets/keyboard.h"
 #include "widgets/row_resize_batch.h"
 #include "widgets/theme.h"
 
@@ -64,7 +65,9 @@ void paintFadingText(QPainter& p, const QRect& rect, const QString& text) {
 
 void paintIdentifierCell(QPainter& p, const QRect& cell, const db::LotGridRow& row) {
   const ThemeData& theme = GlobalTheme::theme();
-  const QRect text = cell.adjusted(kTextInset, 0, -kNotesButtonWidth - 4, 0);
+  QRect text = cell.adjusted(kTextInset, 0, -kNotesButtonWidth - 4, 0);
+  // The identifier gives way to the mark, which must stay whole.
+  if (row.syncStatus == SyncStatus::failed) text = paintNotSentChip(p, text);
   const bool pending = columnDefinitions().front().isPending(row);
   const db::ShownLotName name = db::shownLotName(row);
   const IdentifierColors colors = commonIdentifierColors(isLightLook(), !row.jobSiteCompletedAt);
@@ -322,13 +325,11 @@ LotGridTable::LotGridTable(LotGridModel& model, LotGridActions actions, QWidget*
   }
   setShowGrid(false);
   setWordWrap(false);
-  setSelectionMode(SingleSelection);
+  setUpKeyboardTable(this, SingleSelection);
   setSelectionBehavior(SelectItems);
-  setEditTriggers(NoEditTriggers);
   setVerticalScrollMode(ScrollPerPixel);
   setHorizontalScrollMode(ScrollPerPixel);
   setFrameShape(QFrame::NoFrame);
-  setTabKeyNavigation(false);
   verticalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setDefaultSectionSize(int(lotgrid::kRowHeight));
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
