@@ -63,6 +63,7 @@ namespace veltrix::db {
   X(lvtLvpStatus, "lvt_lvp_status", col::Code<ProductStatus>)                    \
   X(sheetVinylStatus, "sheet_vinyl_status", col::Code<ProductStatus>)            \
   X(carpetStatus, "carpet_status", col::Code<ProductStatus>)                     \
+  X(syncStatus, "sync_status", col::Code<SyncStatus>)                            \
   X(hvacStatus, "hvac_status", col::Bool)
 
 // An optional stored instant in one number. Stored times are read as UTC,
