@@ -5,7 +5,7 @@
 #include "core/disk_full.h"
 #include "core/settings_store.h"
 #include "database/app_paths.h"
-#include "sync_fixture.h"
+#include "support/sync_fixture.h"
 #include "sync_samples.h"
 
 #include <QDir>

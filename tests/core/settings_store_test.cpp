@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/app_storage_directory.h"
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 using namespace veltrix;
 using namespace veltrix::test;

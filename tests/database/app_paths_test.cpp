@@ -4,7 +4,7 @@
 
 #include "core/settings_store.h"
 
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>
