@@ -120,17 +120,20 @@ void SearchChooseField::applyState() {
   const bool open = searchable_ && !choice_;
   const bool editHadFocus = edit_->hasFocus();
   const bool chipHadFocus = chipDelete_->hasFocus();
+  // Focus never sits on a part that hides or turns off: the window would
+  // move it on by Tab, and the next field's list would open with nobody
+  // asking (and take the next click or key).
+  if (open) {
+    edit_->setEnabled(true);
+    // Removing the choice leaves the user in the field to choose again.
+    if (chipHadFocus) edit_->setFocus(Qt::OtherFocusReason);
+  }
   chip_->setVisible(choice_.has_value());
-  // A field that closes under the focus hands it on itself, quietly: the
-  // window would move it by Tab, and the next field's list would open
-  // with nobody asking (and take the next click).
   if (editHadFocus && !open) {
     // With the chip shown, that is its delete button.
     if (QWidget* next = nextFocusable(edit_)) next->setFocus(kProgramFocusReason);
   }
   edit_->setEnabled(open);
-  // Removing the choice leaves the user in the field to choose again.
-  if (chipHadFocus && open) edit_->setFocus(Qt::OtherFocusReason);
   edit_->setPlaceholderText(choice_ ? QString() : hint_);
   chipLabel_->setText(choice_.value_or(QString()));
   chip_->setAccessibleName(choice_.value_or(QString()));

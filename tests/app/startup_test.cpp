@@ -41,6 +41,7 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/sample_admin.h"
 #include "fake_service/sample_data.h"
+#include "fake_service/sample_store.h"
 #include "helpers/storage_extensions.h"
 #include "model/job_site_update.h"
 #include "model/sync_response.h"
@@ -217,8 +218,8 @@ TEST_F(StartupTest, AStoredSessionSyncsAtStartAndSendsQueuedLotChanges) {
 }
 
 // What the pages show of the work made offline: the new lot and the edit of
-// a stored lot in the lot grid's rows, the note with its two photos in the
-// notes of the new lot.
+// a stored lot (queued or stored) in the lot grid's rows, the note with its
+// two photos in the notes of the new lot.
 struct OfflineWork {
   QString lotId;
   QString noteId;
@@ -234,8 +235,10 @@ struct OfflineWork {
   bool edit = false;
   for (const auto& row : *grid->model().groups().rows) {
     lot = lot || (row.jobSiteIdExternal == work.lotId && row.noteCount == 1);
-    edit = edit || (row.jobSiteIdExternal == work.editedLotId && row.pendingUpdate &&
-                    row.pendingUpdate->framingStatus() == FramingStatus::roof);
+    const auto framing = row.pendingUpdate && row.pendingUpdate->hasFramingStatus()
+                             ? row.pendingUpdate->framingStatus()
+                             : std::optional<FramingStatus>(row.framingStatus);
+    edit = edit || (row.jobSiteIdExternal == work.editedLotId && framing == FramingStatus::roof);
   }
   if (!lot) return ::testing::AssertionFailure() << "the new lot is not in the grid";
   if (!edit) return ::testing::AssertionFailure() << "the edit is not in the grid";
@@ -250,14 +253,11 @@ struct OfflineWork {
   return ::testing::AssertionSuccess();
 }
 
-// Fails since the last merge; kept off until mended.
-TEST_F(StartupTest, DISABLED_WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesTheServiceOnceInOrder) {
+TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesTheServiceOnceInOrder) {
   const auto demo = sample::sampleUsers()[0];
   sample::serveSample(service);
   sample::openSession(QStringLiteral("stored-token"), demo);
   storeSession(demo.user, {UserRole::globalAdmin});
-  // The sample world creates no lots: here the service takes them.
-  service.on("POST", QStringLiteral("/jobsite/new"), FakeResponse::json(R"({"success":true})"));
   start();
   auto& sync = locator().get<SyncService>();
   const auto synced = [&] {
@@ -343,6 +343,20 @@ TEST_F(StartupTest, DISABLED_WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndR
   EXPECT_LT(routes.indexOf(QStringLiteral("/jobsite/note/new")),
             routes.indexOf(QStringLiteral("/jobsite/note/attachment/upload")));
   EXPECT_EQ(count(QStringLiteral("JobSiteNote"), QStringLiteral("job_site_note_id_external = 'offline-note'")), 1);
+
+  // The service keeps each of them as sent, and the pages still show them.
+  auto& kept = sample::SampleStore::world();
+  EXPECT_TRUE(kept.find("job_sites", work.lotId.toStdString()).has_value());
+  const auto keptNote = kept.find("job_site_notes", work.noteId.toStdString());
+  ASSERT_TRUE(keptNote.has_value());
+  EXPECT_EQ(keptNote->value("job_site_id_external", std::string()), work.lotId.toStdString());
+  EXPECT_EQ(keptNote->value("content", std::string()), "Footings poured");
+  for (const char* photo : {"photo-a", "photo-b"})
+    EXPECT_TRUE(kept.find("job_site_note_attachments", photo).has_value()) << photo;
+  EXPECT_EQ(kept.find("job_sites", work.editedLotId.toStdString())->value("framing_status", -1),
+            int(FramingStatus::roof));
+  EXPECT_TRUE(test::waitUntil([&] { return static_cast<bool>(shownOnThePages(work)); }))
+      << shownOnThePages(work).message();
 }
 
 TEST_F(StartupTest, TheLookSwitchRebuildsThePageInTheOtherLook) {

@@ -343,6 +343,8 @@ QByteArray seedSyncAnswer() {
 }
 
 void serveSample(FakeService& service) {
+  // Each stand-in starts from the seeds, as each run of the sample service does.
+  SampleStore::reset();
   service.on("POST", QStringLiteral("/login"), [](const RecordedRequest& request) {
     const auto user = findUser(formValue(request, QStringLiteral("username")),
                                                 formValue(request, QStringLiteral("password")));

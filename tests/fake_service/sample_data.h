@@ -57,7 +57,7 @@ QByteArray seedSyncAnswer();
 // records changed since the time asked for), lot updates (the kept lot with
 // the flagged fields applied), password reset; every other signed-in request
 // gets 404, and a request without a known token 401. Answers to signed-in
-// requests carry the user's roles.
+// requests carry the user's roles. The world starts again from its seeds.
 void serveSample(test::FakeService& service);
 
 // Wraps an answer so that only signed-in requests get it.

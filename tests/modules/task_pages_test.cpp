@@ -830,7 +830,10 @@ class TaskFiltersDialogTest : public TaskPagesTest {
     return view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
   }
 
+  // Clicks the filter button once the page shows it: a change of the saved
+  // filter builds the chip row again, and its new parts show a turn later.
   FilterDialog openFilters() {
+    EXPECT_TRUE(waitUntil([&] { return filterButton() && filterButton()->isVisible(); }));
     test::clickOn(filterButton());
     return FilterDialog{waitForDialogBody(QStringLiteral("taskFiltersBody"))};
   }
@@ -843,8 +846,7 @@ class TaskFiltersDialogTest : public TaskPagesTest {
   std::shared_ptr<JobSiteTasksController> controller;
 };
 
-// Fails since the last merge; kept off until mended.
-TEST_F(TaskFiltersDialogTest, DISABLED_SaveClearAllAndCancelDecideWhatTheSavedFilterBecomes) {
+TEST_F(TaskFiltersDialogTest, SaveClearAllAndCancelDecideWhatTheSavedFilterBecomes) {
   TaskFilterPrefs saved;
   saved.markets = {1};
   saved.builders = {100};
@@ -871,6 +873,7 @@ TEST_F(TaskFiltersDialogTest, DISABLED_SaveClearAllAndCancelDecideWhatTheSavedFi
     SCOPED_TRACE(c.button.toStdString());
     controller->filters().save(saved);
     FilterDialog dialog = openFilters();
+    ASSERT_NE(dialog.body, nullptr);
     // The dialog starts from the saved filter.
     ASSERT_TRUE(waitForChips(dialog.names(), {QStringLiteral("Order Cabinets")}));
     ASSERT_TRUE(waitForChips(dialog.markets(), {QStringLiteral("Austin")}));
@@ -908,6 +911,7 @@ TEST_F(TaskFiltersDialogTest, DISABLED_SaveClearAllAndCancelDecideWhatTheSavedFi
 
   // Reopened after Cancel, the dialog shows the saved filter again.
   FilterDialog again = openFilters();
+  ASSERT_NE(again.body, nullptr);
   EXPECT_TRUE(waitForChips(again.names(), {QStringLiteral("Order Cabinets")}));
   again.button(QStringLiteral("Cancel"))->click();
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
@@ -926,12 +930,12 @@ TEST_F(TaskFiltersDialogTest, TheDialogGrowsWithItsSections) {
   EXPECT_LE(dialog.body->sizeHint().height(), scroll->viewport()->height());
 }
 
-// Fails since the last merge; kept off until mended.
-TEST_F(TaskFiltersDialogTest, DISABLED_ClearAllNeedsAChosenMarketBuilderOrTaskName) {
+TEST_F(TaskFiltersDialogTest, ClearAllNeedsAChosenMarketBuilderOrTaskName) {
   TaskFilterPrefs onlyHidden;
   onlyHidden.hideCompleted = true;
   controller->filters().save(onlyHidden);
   FilterDialog dialog = openFilters();
+  ASSERT_NE(dialog.body, nullptr);
   QPushButton* clear = dialog.button(QStringLiteral("Clear All"));
   EXPECT_FALSE(clear->isEnabled());
   EXPECT_TRUE(dialog.button(QStringLiteral("Save"))->isEnabled());
@@ -950,6 +954,7 @@ TEST_F(TaskFiltersDialogTest, TypeAheadsAddChipsAndDeletedChipsNarrowTheBuilders
   namesake.accountName = QStringLiteral("Acme");
   run(db->account().insert(stamp(namesake)));
   FilterDialog dialog = openFilters();
+  ASSERT_NE(dialog.body, nullptr);
   const auto editable = [&] { return controller->filters().editable.get(); };
 
   // No market: the builder section cannot open and says why.

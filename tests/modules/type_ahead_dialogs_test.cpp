@@ -78,6 +78,9 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
       found = host->currentPage() ? host->currentPage()->findChild<QWidget*>(name) : nullptr;
       return found && found->isVisible() && found->isEnabled();
     });
+    // A user sees the page before clicking: it has had its first turn, in
+    // which it places its first focus.
+    QCoreApplication::processEvents();
     return found;
   }
 
@@ -109,7 +112,10 @@ void chooseByKeys(SearchChooseField* field, const QString& word, const QString& 
       << field->shownLines().join(u'|').toStdString();
   test::pressKey(Qt::Key_Down);
   test::pressKey(Qt::Key_Return);
-  ASSERT_TRUE(waitUntil([&] { return field->choice() == first; })) << test::describeFocus();
+  // A line may add a detail after a dash; the chip shows the name alone.
+  const QString name = first.section(QStringLiteral(" \u2014 "), 0, 0);
+  ASSERT_TRUE(waitUntil([&] { return field->choice() == name; }))
+      << field->choice().value_or(QString()).toStdString() << "; " << test::describeFocus();
 }
 
 // One dialog: how to reach it and its field, what to type and choose, the
@@ -162,8 +168,7 @@ constexpr const char* kStamp =
 
 QByteArray stamped(const char* prefix, const char* suffix = "}}") { return QByteArray(prefix) + kStamp + suffix; }
 
-// Fails since the last merge; kept off until mended.
-TEST_F(TypeAheadDialogsTest, DISABLED_EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
+TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
   const std::vector<TypeAheadCase> cases = {
       {"add user",
        "/users",
@@ -184,7 +189,7 @@ TEST_F(TypeAheadDialogsTest, DISABLED_EveryTypeAheadDialogWorksFromTheKeyboardAl
        [] {},
        "directoryUserField",
        QStringLiteral("Mr"),
-       QStringLiteral("mreed"),
+       QStringLiteral("mreed \u2014 mreed@example.com"),
        [](QWidget*) {},
        QStringLiteral("/user/new/ad"),
        [](const test::RecordedRequest& r) { EXPECT_EQ(queryOf(r, "username"), QStringLiteral("mreed")); }},

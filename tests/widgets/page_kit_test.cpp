@@ -2,12 +2,13 @@
 // grid and the watched list card on a database file, the search-and-choose
 // field, and the standard dialog frame in a real window.
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QTableView>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
@@ -17,6 +18,7 @@
 #include "support/model_check.h"
 #include "support/organisation_fixture.h"
 #include "support/test_support.h"
+#include "support/user_input.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/screen.h"
@@ -218,38 +220,49 @@ class SearchFieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     window.resize(600, 400);
-    window.show();
+    ASSERT_TRUE(test::showActive(&window));
   }
-  SearchChooseField* makeField(SearchChooseField::Search search) {
-    auto* field = new SearchChooseField(
+  // A field whose owner shows what is chosen, as the pages do.
+  SearchChooseField* makeField(SearchChooseField::Search search, int top = 10) {
+    auto field = std::make_shared<SearchChooseField*>(nullptr);
+    *field = new SearchChooseField(
         QStringLiteral("builders"), QStringLiteral("Search for builder"), glyphs::builders, std::move(search),
-        [this](std::optional<Suggestion> s) { chosen.push_back(s); }, &window);
-    field->setGeometry(10, 10, 300, 40);
-    field->show();
-    return field;
+        [this, field](std::optional<Suggestion> s) {
+          chosen.push_back(s);
+          (*field)->setChoice(s ? std::optional<QString>(s->name) : std::nullopt);
+        },
+        &window);
+    (*field)->setGeometry(10, top, 300, 40);
+    (*field)->show();
+    return *field;
+  }
+  // Types over the field's text, as a user selects it all and types.
+  static void typeOver(const QString& text) {
+    test::pressKey(Qt::Key_A, Qt::ControlModifier);
+    test::typeText(text);
   }
   QWidget window;
   std::vector<std::optional<Suggestion>> chosen;
 };
 
 TEST_F(SearchFieldTest, ShowsSuggestionsAndTheEmptyAndErrorLines) {
-  int calls = 0;
-  auto* field = makeField([&calls](QString text) -> QCoro::Task<std::vector<Suggestion>> {
-    ++calls;
+  QStringList searched;
+  auto* field = makeField([&searched](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+    searched << text;
     if (text == QStringLiteral("boom")) throw std::runtime_error("offline");
     if (text == QStringLiteral("none")) co_return std::vector<Suggestion>{};
     co_return std::vector<Suggestion>{{QStringLiteral("Acme"), 100}, {QStringLiteral("Brightline"), 101}};
   });
-  QTest::keyClicks(field->lineEdit(), QStringLiteral("a"));
-  ASSERT_TRUE(test::waitUntil([&] { return field->suggestionsShown(); }));
+  test::clickOn(field->lineEdit());
+  test::typeText(QStringLiteral("a"));
+  ASSERT_TRUE(test::waitUntil([&] { return field->suggestionsShown() && searched.value(searched.size() - 1) == "a"; }));
   EXPECT_EQ(field->shownLines(), (QStringList{QStringLiteral("Acme"), QStringLiteral("Brightline")}));
-  EXPECT_EQ(calls, 1);
 
-  field->lineEdit()->setText(QStringLiteral("none"));
-  field->searchNow();
+  typeOver(QStringLiteral("none"));
   ASSERT_TRUE(test::waitUntil([&] { return field->shownLines() == QStringList{QStringLiteral("No builders were found.")}; }));
-  field->lineEdit()->setText(QStringLiteral("boom"));
-  field->searchNow();
+  // Keys typed without a pause make one search, for the whole word.
+  EXPECT_FALSE(searched.contains(QStringLiteral("non")));
+  typeOver(QStringLiteral("boom"));
   ASSERT_TRUE(test::waitUntil([&] {
     return field->shownLines().size() == 1 && field->shownLines()[0].startsWith(QStringLiteral("An error occured"));
   }));
@@ -261,39 +274,71 @@ TEST_F(SearchFieldTest, ChoosingEmptiesTheTextAndTheChoiceDisablesTheField) {
   auto* field = makeField([](QString) -> QCoro::Task<std::vector<Suggestion>> {
     co_return std::vector<Suggestion>{{QStringLiteral("Acme"), 100}};
   });
-  field->lineEdit()->setText(QStringLiteral("ac"));
-  field->searchNow();
-  ASSERT_TRUE(test::waitUntil([&] { return field->shownLines() == QStringList{QStringLiteral("Acme")}; }));
-  field->chooseShown(0);
+  test::clickOn(field->lineEdit());
+  test::typeText(QStringLiteral("ac"));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return field->suggestionsShown() && field->shownLines() == QStringList{QStringLiteral("Acme")}; }));
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
   ASSERT_EQ(chosen.size(), 1u);
   EXPECT_EQ(chosen[0]->value.toInt(), 100);
-  EXPECT_TRUE(field->lineEdit()->text().isEmpty());
-
-  field->setChoice(QStringLiteral("Acme"));
+  EXPECT_TRUE(test::waitUntil([&] { return field->lineEdit()->text().isEmpty(); }));
   EXPECT_FALSE(field->lineEdit()->isEnabled());
   EXPECT_TRUE(field->lineEdit()->placeholderText().isEmpty());
   EXPECT_TRUE(field->chip()->isVisible());
-  QTest::mouseClick(field->chipDelete(), Qt::LeftButton);
+  // The focus moved on to the chip's button, which removes the choice.
+  EXPECT_EQ(QApplication::focusWidget(), field->chipDelete()) << test::describeFocus();
+
+  test::clickOn(field->chipDelete());
   ASSERT_EQ(chosen.size(), 2u);
   EXPECT_FALSE(chosen[1].has_value());
-  field->setChoice(std::nullopt);
   EXPECT_TRUE(field->lineEdit()->isEnabled());
   EXPECT_EQ(field->lineEdit()->placeholderText(), QStringLiteral("Search for builder"));
+}
+
+// Removing a choice by key leaves the user in that field, with its own
+// list; the focus never passes through the next field, whose list would
+// open with nobody asking and take the next keys.
+TEST_F(SearchFieldTest, RemovingAChoiceByKeyKeepsTheFocusInItsField) {
+  const auto answer = [](QStringList* searched) {
+    return [searched](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+      searched->append(text);
+      co_return std::vector<Suggestion>{{QStringLiteral("Acme"), 100}};
+    };
+  };
+  QStringList firstSearched;
+  QStringList nextSearched;
+  auto* first = makeField(answer(&firstSearched), 10);
+  auto* next = makeField(answer(&nextSearched), 60);
+  first->setChoice(QStringLiteral("Acme"));
+  first->chipDelete()->setFocus(Qt::TabFocusReason);
+
+  test::pressKey(Qt::Key_Space);
+  ASSERT_EQ(chosen.size(), 1u);
+  EXPECT_EQ(QApplication::focusWidget(), first->lineEdit()) << test::describeFocus();
+  ASSERT_TRUE(test::waitUntil([&] { return first->suggestionsShown(); }));
+  EXPECT_FALSE(next->suggestionsShown());
+  EXPECT_TRUE(nextSearched.isEmpty());
+  test::typeText(QStringLiteral("Ac"));
+  EXPECT_EQ(first->lineEdit()->text(), QStringLiteral("Ac"));
+  EXPECT_TRUE(next->lineEdit()->text().isEmpty());
 }
 
 TEST_F(SearchFieldTest, AnAnswerForATextTypedOverIsDropped) {
   // The first search waits until released; its answer arrives after a newer one.
   auto release = std::make_shared<bool>(false);
-  auto* field = makeField([release](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+  QStringList searched;
+  auto* field = makeField([release, &searched](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+    searched << text;
     if (text == QStringLiteral("old")) {
       while (!*release) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
     }
     co_return std::vector<Suggestion>{{text, 1}};
   });
-  field->lineEdit()->setText(QStringLiteral("old"));
-  field->searchNow();
-  field->lineEdit()->setText(QStringLiteral("new"));
-  field->searchNow();
+  test::clickOn(field->lineEdit());
+  test::typeText(QStringLiteral("old"));
+  ASSERT_TRUE(test::waitUntil([&] { return searched.contains(QStringLiteral("old")); }));
+  typeOver(QStringLiteral("new"));
   ASSERT_TRUE(test::waitUntil([&] { return field->shownLines() == QStringList{QStringLiteral("new")}; }));
   *release = true;
   test::spinFor(50ms);

@@ -121,10 +121,12 @@ LotDetailController::~LotDetailController() { *alive_ = false; }
 // --- the lot
 
 void LotDetailController::onInit() {
-  subscription_ =
-      services_.db.getJobSite(jobSiteIdExternal)
-          .watch([this](const std::vector<db::JobSiteGridData>& rows) { onRows(rows); },
-                 [](std::exception_ptr error) { qCWarning(logPages) << "Lot query failed:" << describeError(error); });
+  subscription_ = services_.db.getJobSite(jobSiteIdExternal)
+                      .watch([this](const std::vector<db::JobSiteGridData>& rows) { onRows(rows); },
+                             [this](std::exception_ptr error) {
+                               qCWarning(logPages) << "Lot query failed:" << describeError(error);
+                               isLoaded.set(true);
+                             });
 }
 
 void LotDetailController::onClose() { subscription_.reset(); }
@@ -147,6 +149,7 @@ QCoro::Task<> LotDetailController::mapResults() {
     waiting_.reset();
     if (rows.empty()) {
       jobSite.set(std::nullopt);
+      isLoaded.set(true);
       continue;
     }
     std::optional<db::JobSiteGridData> mapped;
@@ -158,11 +161,13 @@ QCoro::Task<> LotDetailController::mapResults() {
       // The page keeps what it showed.
       qCWarning(logPages) << "Lot" << jobSiteIdExternal
                           << "could not be read:" << describeError(std::current_exception());
+      isLoaded.set(true);
       continue;
     }
     if (!*alive) co_return;
     jobSite.forceSet(mapped);
     if (mapped) initJobSiteFields(*mapped);
+    isLoaded.set(true);
   }
   mapping_ = false;
 }

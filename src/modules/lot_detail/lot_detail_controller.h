@@ -86,6 +86,9 @@ class LotDetailController : public LotCreationErrorTarget,
   const QString jobSiteIdExternal;
   // The lot as shown; empty until the first read and while the lot does not exist.
   Observable<std::optional<db::JobSiteGridData>> jobSite;
+  // False until the first read has come back, so a slow read is not taken
+  // for a missing lot.
+  Observable<bool> isLoaded{false};
   // Why the lot is missing (set by the outbox when the service refused the lot).
   Observable<QString> errorMessage{QString()};
   // Flipped by the stage section after each of its edits.

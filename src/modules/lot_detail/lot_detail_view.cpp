@@ -147,7 +147,25 @@ bool LotDetailView::bodyShown() const { return lotBody_ && lotBody_->isVisible()
 
 DetailBody* LotDetailView::detailBody() const { return lotBody_; }
 
+namespace {
+
+void dropPlaceholder(QPointer<QWidget>& placeholder) {
+  if (placeholder) placeholder->deleteLater();
+  placeholder = nullptr;
+}
+
+}  // namespace
+
+void LotDetailView::showLoading() {
+  if (loading_) return;
+  loading_ = buildSectionLoading(bodyHolder_);
+  loading_->setObjectName(QStringLiteral("lotLoading"));
+  static_cast<QVBoxLayout*>(bodyHolder_->layout())->addWidget(loading_);
+  if (lotBody_) lotBody_->hide();
+}
+
 void LotDetailView::showNotFound() {
+  dropPlaceholder(loading_);
   if (notFound_) notFound_->deleteLater();
   auto* column = static_cast<QVBoxLayout*>(bodyHolder_->layout());
   notFound_ = buildSectionEmpty(bodyHolder_, glyphs::circleQuestion,
@@ -158,10 +176,8 @@ void LotDetailView::showNotFound() {
 }
 
 void LotDetailView::showLot() {
-  if (notFound_) {
-    notFound_->deleteLater();
-    notFound_ = nullptr;
-  }
+  dropPlaceholder(loading_);
+  dropPlaceholder(notFound_);
   if (lotBody_) {
     lotBody_->show();
     return;
@@ -189,7 +205,8 @@ QWidget* LotDetailView::buildPhoneDelete() {
 void LotDetailView::refreshHeader() {
   const auto& lot = controller_->jobSite.get();
   notSent_->setVisible(controller_->isNotSent());
-  header_->setTitle(lot ? lot->identifier : QStringLiteral("Lot not found"));
+  if (lot) header_->setTitle(lot->identifier);
+  else header_->setTitle(controller_->isLoaded.get() ? QStringLiteral("Lot not found") : QString());
   delete_->setVisible(deletable(lot) && !Screen::isPhone());
   if (phoneDelete_) phoneDelete_->setVisible(deletable(lot) && Screen::isPhone());
 }
@@ -216,21 +233,25 @@ void LotDetailView::resizeEvent(QResizeEvent* event) {
 
 void LotDetailView::bindController() {
   LotDetailController& c = *controller_;
-  const auto lotChanged = [this](const std::optional<db::JobSiteGridData>& lot) {
-    if (lot) showLot();
-    else showNotFound();
-    refreshHeader();
-    refreshFooter();
-  };
-  c.jobSite.watch(this, lotChanged);
+  c.jobSite.watch(this, [this](const std::optional<db::JobSiteGridData>&) { showState(); });
+  c.isLoaded.watch(this, [this](const bool&) { showState(); });
   c.errorMessage.watch(this, [this](const QString&) {
-    if (!controller_->jobSite.get()) showNotFound();
+    if (controller_->isLoaded.get() && !controller_->jobSite.get()) showNotFound();
   });
   const auto footer = [this](const bool&) { refreshFooter(); };
   c.isEditing.watch(this, footer);
   c.canSave.watch(this, footer);
   c.saveError.watch(this, [this](const QString& text) { edit_.setError(text); });
-  lotChanged(c.jobSite.get());
+  showState();
+}
+
+void LotDetailView::showState() {
+  // The cards wait for the first read to be mapped into the fields.
+  if (!controller_->isLoaded.get()) showLoading();
+  else if (controller_->jobSite.get()) showLot();
+  else showNotFound();
+  refreshHeader();
+  refreshFooter();
 }
 
 QCoro::Task<> openDeleteLotDialog(QString jobSiteIdExternal, bool neverSent) {

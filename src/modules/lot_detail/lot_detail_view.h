@@ -7,7 +7,7 @@
 // and the card's "Cancel Changes" and "Save Changes"; over it the lot's
 // notes drawer, which "View Notes" opens. A lot whose sending was given up
 // shows "Not sent" with Retry and Delete above its cards. A lot that does not
-// exist shows "Lot not found".
+// exist shows "Lot not found"; until the first read comes back, a busy bar.
 
 #include <QPointer>
 #include <QWidget>
@@ -63,6 +63,8 @@ class LotDetailView : public QWidget {
   void bindController();
   void showLot();
   void showNotFound();
+  void showLoading();
+  void showState();
   void refreshHeader();
   void refreshFooter();
   QWidget* buildPhoneDelete();
@@ -76,6 +78,7 @@ class LotDetailView : public QWidget {
   EditFooter edit_;
   QWidget* bodyHolder_ = nullptr;
   QPointer<QWidget> notFound_;
+  QPointer<QWidget> loading_;
   NotSentBar* notSent_ = nullptr;
   QPointer<DetailBody> lotBody_;
   InfoSection* info_ = nullptr;

@@ -44,6 +44,7 @@ TeamsView::TeamsView(std::shared_ptr<TeamsController> controller, QWidget* paren
 
 QWidget* TeamsView::buildHeader() {
   addTeam_ = filledIconButton(QStringLiteral("Add Team"), glyphs::plus);
+  addTeam_->setObjectName(QStringLiteral("addTeamButton"));
   connect(addTeam_, &QPushButton::clicked, this, [] { spawn(openAddTeamDialog()); });
   return buildDetailHeader(glyphs::teams, QStringLiteral("Teams"), addTeam_);
 }
@@ -146,6 +147,7 @@ QWidget* TeamsView::buildDetailCard(const db::TeamListData& team) {
 
 QWidget* TeamsView::buildMemberCard(const db::TeamListData& team) {
   addMember_ = filledIconButton(QStringLiteral("Add User"), glyphs::plus);
+  addMember_->setObjectName(QStringLiteral("addMemberButton"));
   connect(addMember_, &QPushButton::clicked, this, [team] { spawn(openAddMemberDialog(team)); });
   auto* card = new WatchedListCard(team.teamName + QStringLiteral(" Users"), addMember_, glyphs::teams,
                                    QStringLiteral("Selected team has no users."));

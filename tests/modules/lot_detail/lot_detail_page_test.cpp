@@ -138,11 +138,18 @@ class LotPageTest : public LotDetailTest {
   std::unique_ptr<NavigatorHost> host;
 };
 
-TEST_F(LotPageTest, AMissingLotShowsLotNotFound) {
+TEST_F(LotPageTest, AMissingLotShowsABusyBarUntilItsReadComesBackThenLotNotFound) {
   LotDetailView* view = openPage(QStringLiteral("nope"), false);
   ASSERT_NE(view, nullptr);
+  // A slow read is not a missing lot.
+  auto* loading = view->findChild<QWidget*>(QStringLiteral("lotLoading"));
+  ASSERT_NE(loading, nullptr);
+  EXPECT_TRUE(loading->isVisibleTo(view));
+  EXPECT_EQ(view->notFound(), nullptr);
+  EXPECT_EQ(view->header()->title(), QString());
+  ASSERT_TRUE(waitUntil([&] { return view->notFound() != nullptr; }));
+  EXPECT_TRUE(waitUntil([&] { return view->findChild<QWidget*>(QStringLiteral("lotLoading")) == nullptr; }));
   EXPECT_EQ(view->header()->title(), QStringLiteral("Lot not found"));
-  ASSERT_NE(view->notFound(), nullptr);
   EXPECT_THAT(labelTexts(view->notFound()), ::testing::Contains(QStringLiteral("Lot not found or it may have been removed.\n")));
   EXPECT_EQ(view->footer()->status(), QStringLiteral("Last updated: N/A"));
   EXPECT_FALSE(view->saveButton()->isVisibleTo(view));
