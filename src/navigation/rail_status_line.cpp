@@ -13,9 +13,6 @@
 namespace veltrix {
 
 namespace {
-// Low space in orange, below the critical mark in red.
-const QColor kDiskLow = QColor::fromRgba(0xFFF8A939);
-const QColor kDiskCritical = QColor::fromRgba(0xFFF9534E);
 // Below this many files the progress is shown without a share.
 constexpr int kCountedDownloads = 5;
 }  // namespace
@@ -61,7 +58,8 @@ void RailStatusLine::refresh() {
 }
 
 void RailStatusLine::showWarning(bool critical) {
-  warningColor_ = critical ? kDiskCritical : kDiskLow;
+  // Low space in amber, below the critical mark in red.
+  warningColor_ = critical ? GlobalTheme::criticalColor : GlobalTheme::amberColor;
   icon_->setPixmap(glyphPixmap(glyphs::warning, warningColor_, 22));
   label_->setText(QStringLiteral("Low disk space"));
   setStyleState(label_, "warning", critical ? QStringLiteral("critical") : QStringLiteral("low"));

@@ -191,7 +191,7 @@ void GlobalTheme::initLightModeExtras() {
   punchStatusColorPrimary = rgba(0xFFA575C6);
   punchStatusColorSecondary = darken(rgba(0xFFA575C6), 30);
   readyStatusColorPrimary = rgba(0xFFE78E12);
-  readyStatusColorSecondary = darken(rgba(0xFFF8A939), 30);
+  readyStatusColorSecondary = darken(amberColor, 30);
   startedStatusColorPrimary = rgba(0xFF0C7EB7);
   startedStatusColorSecondary = darken(rgba(0xFF0C7EB7), 30);
   notApplicableStatusColorPrimary = withOpacity(rgba(0xFF8B9096), 0.4);
@@ -262,8 +262,8 @@ void GlobalTheme::initDarkModeExtras() {
   completedStatusColorSecondary = lighten(rgba(0xFF2DA280), 40);
   punchStatusColorPrimary = rgba(0xFFA575C6);
   punchStatusColorSecondary = lighten(rgba(0xFFA575C6), 30);
-  readyStatusColorPrimary = rgba(0xFFF8A939);
-  readyStatusColorSecondary = lighten(rgba(0xFFF8A939), 30);
+  readyStatusColorPrimary = amberColor;
+  readyStatusColorSecondary = lighten(amberColor, 30);
   startedStatusColorPrimary = rgba(0xFF3FABE2);
   startedStatusColorSecondary = lighten(rgba(0xFF3FABE2), 30);
   notApplicableStatusColorPrimary = withOpacity(rgba(0xFF8B9096), 0.4);

@@ -176,6 +176,20 @@ class GlobalTheme {
   static inline const QColor searchCommunityMarkColor = QColor::fromRgba(0xFF976BA9);
   static inline const QColor searchBuilderMarkColor = QColor::fromRgba(0xFF2DA280);
   static inline QColor searchCloseIconColor;
+
+  // Fixed colours, the same in both looks.
+  // Warnings, counts that need attention, a status under way, low disk space.
+  static inline const QColor amberColor = QColor::fromRgba(0xFFF8A939);
+  // Critically low disk space.
+  static inline const QColor criticalColor = QColor::fromRgba(0xFFF9534E);
+  // A note being edited: its badge, its card's edge, its send button and its
+  // length warning.
+  static inline const QColor noteEditingColor = amberColor;
+  // The identifier button in the light look: its edge, its filled half (the
+  // identifier type) and that half's text. The dark look derives its own.
+  static inline const QColor identifierBorderColor = QColor::fromRgba(0xFFBCBBBC);
+  static inline const QColor identifierFillColor = QColor::fromRgba(0xFF6698C8);
+  static inline const QColor identifierTextColor = QColor::fromRgba(0xFFF8F8F8);
 };
 
 // Calls `apply` whenever a new look reaches the widget (its palette changes),

@@ -3,6 +3,7 @@
 #include "core/service_locator.h"
 #include "support/test_rows.h"
 #include "widgets/screen.h"
+#include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix::test {
@@ -25,6 +26,9 @@ void CommunityPageTest::SetUp() {
   db = std::make_shared<db::AppDb>([path] { return path; });
   locator().add<db::AppDb>(db);
   startClient(routes());
+  // The pages are read as the program draws them, whatever an earlier test left.
+  GlobalTheme::setThemeMode(ThemeMode::dark);
+  GlobalTheme::applyToApplication();
   dispatcher = std::make_shared<OutgoingDispatcher>(*db, state->isOnline);
   locator().add<OutgoingDispatcher>(dispatcher);
   window.resize(1200, 800);

@@ -91,8 +91,14 @@ TEST(DashboardLayout, TilesSideBySideOnlyAbove1000) {
     std::vector<int> spans;
     int height;
   };
-  const Case cases[] = {{1400, {6, 4, 6, 4}, 350}, {1280, {6, 4, 6, 4}, 384}, {1001, {6, 4, 6, 4}, 300},
-                        {1000, {10, 10, 10, 10}, 300}, {600, {10, 10, 10, 10}, 180}};
+  const Case cases[] = {{1400, {6, 4, 6, 4}, 350},
+                        {1280, {6, 4, 6, 4}, 384},
+                        {1001, {6, 4, 6, 4}, 300},
+                        {1000, {10, 10, 10, 10}, 300},
+                        {800, {10, 10, 10, 10}, 240},
+                        // Narrower, three units would leave a tile no room for its rows.
+                        {600, {10, 10, 10, 10}, 240},
+                        {230, {10, 10, 10, 10}, 240}};
   for (const Case& c : cases) {
     const DashboardTileLayout layout = dashboardTileLayout(c.width);
     EXPECT_EQ(layout.spans, c.spans) << c.width;

@@ -122,8 +122,7 @@ class LotGridCreateTest : public LotGridWorldTest, public ::testing::WithParamIn
 
 // The community the grid shows stands right after the header's label, its
 // × an icon button beside it, the two on a 2 px underline.
-// Fails since the last merge; kept off until mended.
-TEST_F(LotGridWorldTest, DISABLED_TheHeaderShowsTheCommunityBesideItsLabel) {
+TEST_F(LotGridWorldTest, TheHeaderShowsTheCommunityBesideItsLabel) {
   auto controller =
       std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
   auto* view = new LotGridView(controller, &window);
@@ -153,6 +152,9 @@ TEST_P(LotGridCreateTest, CommunityMenuEntries) {
   QListWidget* menu = openCommunityMenu(c.opener);
   ASSERT_NE(menu, nullptr);
   ASSERT_EQ(menu->count(), 3);
+  // All three show without scrolling.
+  QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_GE(menu->viewport()->height(), menu->count() * menu->sizeHintForRow(0));
   for (int step = 0; step < c.entry; ++step) QTest::keyClick(menu, Qt::Key_Down);
   QTest::keyClick(menu, Qt::Key_Return);
   EXPECT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));

@@ -745,14 +745,14 @@ TEST_F(NotesUiTest, FewNotesSitAtTheBottomOfTheList) {
 // Once an edit that grew the text field is saved, the composer is the
 // one-line invitation again, as tall as before the edit.
 // Fails since the last merge; kept off until mended.
-TEST_F(NotesUiTest, DISABLED_TheComposerShrinksBackAfterASavedEdit) {
+TEST_F(NotesUiTest, TheComposerShrinksBackAfterASavedEdit) {
   CategoryNotesPage* page = openCategoryOfTwoNotes();
   ASSERT_NE(page, nullptr);
   NewNoteControls* composer = page->composer();
   const int closedHeight = composer->height();
   cardOf(page, QStringLiteral("N2"))->editButton()->click();
   ASSERT_TRUE(waitUntil([&] { return composer->isOpen(); }));
-  QTest::keyClicks(composer->textField(), QStringLiteral(" and more words that wrap the note").repeated(12));
+  QTest::keyClicks(composer->textField(), QStringLiteral(" and more words that wrap the note").repeated(24));
   ASSERT_TRUE(settleLayouts());
   ASSERT_GT(composer->height(), closedHeight + 100);
   QTest::mouseClick(composer->sendButton(), Qt::LeftButton);

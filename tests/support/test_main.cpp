@@ -1,11 +1,26 @@
 // The main of every test binary: a headless QApplication around GoogleTest.
 
 #include <QApplication>
+#include <QStyle>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+
+namespace {
+
+// A test that gives the application its look (a style sheet, a palette)
+// takes it away again: the next test measures and reads colours as it sets
+// them up, not as whichever test ran before left them.
+class BareLookBetweenTests : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    if (!qApp->styleSheet().isEmpty()) qApp->setStyleSheet(QString());
+    QApplication::setPalette(QApplication::style()->standardPalette());
+  }
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -20,5 +35,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("VeltrixTests"));
   QApplication::setOrganizationName(QStringLiteral("Orvell"));
   ::testing::InitGoogleTest(&argc, argv);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new BareLookBetweenTests);
   return RUN_ALL_TESTS();
 }

@@ -34,6 +34,9 @@ namespace {
 constexpr int kGridColumns = 10;
 constexpr int kWideTilesFrom = 1000;  // wider than this: tiles side by side
 constexpr int kShortTilesFrom = 1280;  // wider than this: 2.5 units high
+// A tile is never lower than this: on a narrow window three units would
+// leave no room for its title and rows.
+constexpr int kLowestTile = 240;
 constexpr int kPageMargin = 8;
 constexpr int kTilePadding = 16;
 constexpr int kTitleSize = 18;
@@ -68,7 +71,7 @@ DashboardTileLayout dashboardTileLayout(int availableWidth) {
   const bool wide = availableWidth > kWideTilesFrom;
   layout.spans = wide ? kWideSpans : std::vector<int>(kWideSpans.size(), kGridColumns);
   const double unit = availableWidth / double(kGridColumns);
-  layout.tileHeight = static_cast<int>(unit * (availableWidth > kShortTilesFrom ? 2.5 : 3.0));
+  layout.tileHeight = std::max(kLowestTile, static_cast<int>(unit * (availableWidth > kShortTilesFrom ? 2.5 : 3.0)));
   return layout;
 }
 
@@ -98,6 +101,8 @@ DashboardWidget::DashboardWidget(const QString& title, QWidget* content, QWidget
   QFont font = title_->font();
   font.setPixelSize(kTitleSize);
   title_->setFont(font);
+  // A narrow tile breaks its title rather than cut it.
+  title_->setWordWrap(true);
   column->addWidget(title_);
   content->setParent(this);
   column->addWidget(content, 1);

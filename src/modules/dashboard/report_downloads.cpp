@@ -65,7 +65,7 @@ ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* p
   row->addWidget(icon);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
-  title_ = new QLabel(title, this);
+  title_ = new ElidingLabel(title, this);
   title_->setObjectName(QStringLiteral("reportTileTitle"));
   QFont bold = title_->font();
   bold.setBold(true);

@@ -27,9 +27,6 @@ constexpr int kPadV = 2;
 constexpr int kRadius = 4;
 constexpr int kLabelTop = 6;
 constexpr int kMarkGap = 4;
-const QColor kLightBorder = QColor::fromRgba(0xFFBCBBBC);
-const QColor kLightFill = QColor::fromRgba(0xFF6698C8);
-const QColor kLightText = QColor::fromRgba(0xFFF8F8F8);
 constexpr int kDarkAlpha = 100;
 
 bool lightMode() {
@@ -86,7 +83,7 @@ void IdentifierButton::paintEvent(QPaintEvent*) {
   QPainterPath squareRight;
   squareRight.addRect(left.adjusted(left.width() / 2, 0, 0, 0));
   leftPath = leftPath.united(squareRight);
-  p.setPen(QPen(light ? kLightBorder : dark, 1));
+  p.setPen(QPen(light ? GlobalTheme::identifierBorderColor : dark, 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(leftPath);
   QPainterPath rightPath;
@@ -94,13 +91,13 @@ void IdentifierButton::paintEvent(QPaintEvent*) {
   QPainterPath squareLeft;
   squareLeft.addRect(right.adjusted(0, 0, -right.width() / 2, 0));
   rightPath = rightPath.united(squareLeft);
-  const QColor fill = light ? kLightFill : dark;
+  const QColor fill = light ? GlobalTheme::identifierFillColor : dark;
   p.setPen(QPen(fill, 1));
   p.setBrush(fill);
   p.drawPath(rightPath);
   p.setPen(theme.bodyTextColor);
   p.drawText(left, Qt::AlignCenter, label_);
-  p.setPen(light ? kLightText : theme.bodyTextColor);
+  p.setPen(light ? GlobalTheme::identifierTextColor : theme.bodyTextColor);
   p.drawText(right, Qt::AlignCenter, kIdText);
   if (hasFocus()) {
     p.setPen(QPen(theme.focusRingColor, 2));

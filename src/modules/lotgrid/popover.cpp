@@ -45,6 +45,8 @@ Popover::Popover(QWidget* host, QWidget* content, QRect anchor, QSize size, Plac
 void Popover::growToShowEveryEntry(QWidget* content) {
   auto* list = qobject_cast<QListView*>(content);
   if (!list || !list->model()) return;
+  // The sheet's row padding and frame count only once the list is polished.
+  panel_->ensurePolished();
   panel_->layout()->activate();
   int need = 2 * list->frameWidth();
   for (int row = 0; row < list->model()->rowCount(); ++row) need += list->sizeHintForRow(row);

@@ -1,5 +1,7 @@
 #include "modules/lotgrid/status_styles.h"
 
+#include "widgets/theme.h"
+
 namespace veltrix {
 
 namespace {
@@ -26,7 +28,7 @@ QColor argb(QRgb value) { return QColor::fromRgba(value); }
 template <>
 const std::vector<StatusStyle<FoundationStatus>>& StatusStyles<FoundationStatus>::styles() {
   static const auto list = withCommon<FoundationStatus>({
-      {FoundationStatus::inProgress, QStringLiteral("In Progress"), argb(0xFFF8A939)},
+      {FoundationStatus::inProgress, QStringLiteral("In Progress"), GlobalTheme::amberColor},
   });
   return list;
 }
@@ -53,7 +55,7 @@ template <>
 const std::vector<StatusStyle<MechanicalStatus>>& StatusStyles<MechanicalStatus>::styles() {
   static const auto list = withCommon<MechanicalStatus>({
       {MechanicalStatus::plumbing, QStringLiteral("Plumbing"), argb(0xFF3FABE2)},
-      {MechanicalStatus::electrical, QStringLiteral("Electrical"), argb(0xFFF8A939)},
+      {MechanicalStatus::electrical, QStringLiteral("Electrical"), GlobalTheme::amberColor},
       {MechanicalStatus::hvac, QStringLiteral("HVAC"), argb(0xFF976BA9)},
       {MechanicalStatus::inspections, QStringLiteral("Inspections"), argb(0xFFF9534E)},
   });
@@ -63,7 +65,7 @@ const std::vector<StatusStyle<MechanicalStatus>>& StatusStyles<MechanicalStatus>
 template <>
 const std::vector<StatusStyle<DrywallStatus>>& StatusStyles<DrywallStatus>::styles() {
   static const auto list = withCommon<DrywallStatus>({
-      {DrywallStatus::delivered, QStringLiteral("Delivered"), argb(0xFFF8A939)},
+      {DrywallStatus::delivered, QStringLiteral("Delivered"), GlobalTheme::amberColor},
       {DrywallStatus::hung, QStringLiteral("Hung"), argb(0xFF1487BE)},
       {DrywallStatus::taped, QStringLiteral("Taped"), argb(0xFFFF6F00)},
       {DrywallStatus::painting, QStringLiteral("Painting"), argb(0xFF9C89E0)},
@@ -74,7 +76,7 @@ const std::vector<StatusStyle<DrywallStatus>>& StatusStyles<DrywallStatus>::styl
 template <>
 const std::vector<StatusStyle<ProductStatus>>& StatusStyles<ProductStatus>::styles() {
   static const auto list = withCommon<ProductStatus>({
-      {ProductStatus::ready, QStringLiteral("Ready"), argb(0xFFF8A939)},
+      {ProductStatus::ready, QStringLiteral("Ready"), GlobalTheme::amberColor},
       {ProductStatus::inProgress, QStringLiteral("Started"), argb(0xFF3FABE2)},
       {ProductStatus::punch, QStringLiteral("Punch"), argb(0xFFA575C6)},
       {ProductStatus::notApplicable, QStringLiteral("N/A"), argb(0xFF9E9E9E)},

@@ -54,8 +54,6 @@ constexpr int kEmailPopoverPadding = 8;
 constexpr int kReservedHeight = 238;
 constexpr int kReservedHeightWithStrip = 318;
 
-const QColor kEditOrange = QColor::fromRgba(0xFFF8A939);
-
 // The plus-in-circle turned by 45 degrees: a round cross.
 QIcon removeIcon() {
   const QPixmap plus = glyphPixmap(glyphs::addCircle, GlobalTheme::theme().iconColor, kRemoveIcon);
@@ -80,7 +78,7 @@ void drawFailedTile(QPainter& painter, PhotoFailure failure, const ThemeData& th
   constexpr int kInset = 3;
   constexpr int kLargestText = 11;
   constexpr int kSmallestText = 7;
-  const QPixmap warning = glyphPixmap(glyphs::warning, kEditOrange, kWarning);
+  const QPixmap warning = glyphPixmap(glyphs::warning, GlobalTheme::amberColor, kWarning);
   painter.drawPixmap((kTile - warning.width()) / 2, kTop, warning);
   const QRect room(kInset, kTop + kWarning + 2, kTile - 2 * kInset, kTile - kTop - kWarning - 2 - kInset);
   const QString label = photoFailureLabel(failure);

@@ -28,7 +28,6 @@ constexpr int kPhotoColumns = 8;
 constexpr int kPhonePhotoColumns = 6;
 constexpr int kFrameMs = 500;
 constexpr int kBadgeFadeMs = 200;
-const QColor kEditOrange = QColor::fromRgba(0xFFF8A939);
 
 QToolButton* menuButton(char32_t glyph, const QString& name, QWidget* parent) {
   auto* button = new QToolButton(parent);
@@ -238,7 +237,7 @@ void NoteCard::paintEvent(QPaintEvent*) {
   painter.drawPath(body);
   // The orange frame of the note being edited comes and goes with a bounce.
   if (editingFrame_ > 0.0) {
-    painter.setPen(QPen(withOpacity(kEditOrange, std::clamp(editingFrame_, 0.0, 1.0)), 2));
+    painter.setPen(QPen(withOpacity(GlobalTheme::noteEditingColor, std::clamp(editingFrame_, 0.0, 1.0)), 2));
     painter.drawRoundedRect(frame, 6, 6);
   }
   if (badge_->isVisible()) badge_->move((width() - badge_->width()) / 2, (height() - badge_->height()) / 2);
