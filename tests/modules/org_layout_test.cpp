@@ -440,7 +440,8 @@ TEST_F(OrgLayoutTest, EveryPageTakesItsStylesFromTheThemeAndFollowsASwitchOfLook
         const QString tone = label->property("tone").toString();
         if (tone == QStringLiteral("disabled")) expect(label, QPalette::WindowText, "disabled");
         if (tone == QStringLiteral("body")) expect(label, QPalette::WindowText, "bodyText");
-        if (label->objectName() == QStringLiteral("secondaryText")) expect(label, QPalette::WindowText, "disabled");
+        if (label->objectName() == QStringLiteral("secondaryText"))
+          expect(label, QPalette::WindowText, "secondaryText");
       }
     }
     EXPECT_GT(probed, 0);
