@@ -3,10 +3,11 @@
 #include "outgoing_dispatcher/handler_registry.h"
 #include "outgoing_dispatcher/lot_creation_error_target.h"
 
-#include "api/job_site_api.h"
 #include "api/conversions.h"
+#include "api/job_site_api.h"
 #include "api/veltrix_api.h"
 #include "core/async.h"
+#include "core/disk_full.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -54,16 +55,29 @@ bool accepted(const std::optional<Result>& result) {
   return result && result->success();
 }
 
-// The service's record is stored without holding up the item: the item is
-// sent whatever becomes of this write, and the next sync repairs a miss.
+// The service has the change: the item is sent whatever becomes of the local
+// write of its answer, and the next sync repairs a miss. Only a full disk
+// holds the item back, to be sent again (and its answer kept) once there is
+// room.
+template <class Write>
+QCoro::Task<> storeAnswer(Write write) {
+  try {
+    co_await std::move(write);
+  } catch (const DiskFullError&) {
+    throw;
+  } catch (const std::exception& e) {
+    qCWarning(logOutbox).noquote() << "The service's answer was not stored:" << e.what();
+  }
+}
+
 QCoro::Task<> storeJobSite(db::AppDb& db, db::JobSiteCompanion row, std::vector<QStringList> targets) {
-  auto write = db.jobSite().upsert(std::move(row), std::move(targets));
-  co_await std::move(write);
+  auto store = storeAnswer(db.jobSite().upsert(std::move(row), std::move(targets)));
+  co_await std::move(store);
 }
 
 QCoro::Task<> storeNote(db::AppDb& db, db::JobSiteNoteCompanion row) {
-  auto write = db.jobSiteNote().insertOnConflictUpdate(std::move(row));
-  co_await std::move(write);
+  auto store = storeAnswer(db.jobSiteNote().insertOnConflictUpdate(std::move(row)));
+  co_await std::move(store);
 }
 
 // One request of the job-site endpoints, on a new endpoint object of the program's client.
@@ -87,11 +101,12 @@ QCoro::Task<> sendNote(const char* what,
   if (!db || !response.data->jobSiteNote()) co_return;
   db::JobSiteNoteCompanion row = api::toCompanion(*response.data->jobSiteNote());
   row.sendStatus = db::NoteSendStatus::success;
-  spawn(storeNote(*db, std::move(row)));
+  auto store = storeNote(*db, std::move(row));
+  co_await std::move(store);
 }
 
 QCoro::Task<> runCommand(db::Command command) {
-  auto run = command.run();
+  auto run = storeAnswer(command.run());
   co_await std::move(run);
 }
 
@@ -108,7 +123,8 @@ QCoro::Task<> JobSiteUpdateHandler::execute() {
   if (!accepted(response.data)) throwRefused("JobSiteUpdate", response.data);
   if (!db) co_return;
   if (const auto& jobSite = response.data->jobSite()) {
-    spawn(storeJobSite(*db, api::toCompanion(*jobSite), {{QStringLiteral("job_site_id_external")}}));
+    auto store = storeJobSite(*db, api::toCompanion(*jobSite), {{QStringLiteral("job_site_id_external")}});
+    co_await std::move(store);
   }
 }
 
@@ -124,9 +140,10 @@ QCoro::Task<> JobSiteCreateHandler::execute() {
   const QString lotId = create.jobSiteIdExternal();
   if (accepted(response.data)) {
     if (const auto& jobSite = response.data->jobSite()) {
-      spawn(storeJobSite(
+      auto store = storeJobSite(
           *db, api::toCompanion(*jobSite),
-          {{QStringLiteral("job_site_id_external")}, {QStringLiteral("community_id"), QStringLiteral("identifier")}}));
+          {{QStringLiteral("job_site_id_external")}, {QStringLiteral("community_id"), QStringLiteral("identifier")}});
+      co_await std::move(store);
     }
     co_return;
   }
@@ -191,7 +208,8 @@ QCoro::Task<> JobSiteNoteDeleteHandler::execute() {
   const auto response = co_await std::move(call);
   if (response.statusCode() != 200) throw OutboxRefusedError("JobSiteNoteDelete failed");
   if (!db) co_return;
-  spawn(runCommand(db->deleteJobsiteNote(delete_.jobSiteNoteIdExternal)));
+  auto removal = runCommand(db->deleteJobsiteNote(delete_.jobSiteNoteIdExternal));
+  co_await std::move(removal);
 }
 
 QCoro::Task<> JobSiteNoteDeleteHandler::onFailure() {

@@ -7,6 +7,7 @@
 #include "api/network_failure.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/disk_full.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -136,22 +137,36 @@ QCoro::Task<> OutgoingDispatcher::executeOutgoingItems() {
   isDispatching_ = true;
   const LivenessToken alive = liveness_.token();
   auto pass = runPass();
+  std::exception_ptr failure;
   try {
     co_await std::move(pass);
   } catch (...) {
-    if (!alive) co_return;
-    isDispatching_ = false;
-    throw;
+    failure = std::current_exception();
   }
-  if (alive) isDispatching_ = false;
+  if (!alive) co_return;
+  isDispatching_ = false;
+  // A claim that found no room ends the pass like a full disk anywhere else.
+  if (isDiskFull(failure)) {
+    DiskFullNotices::instance().post(QStringLiteral("Outbox"), failure);
+    co_return;
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 QCoro::Task<> OutgoingDispatcher::runPass() {
   const LivenessToken alive = liveness_.token();
+  diskFull_ = false;
+  auto releasing = releaseKeptClaims();
+  co_await std::move(releasing);
+  if (!alive) co_return;
   bool idle = false;
   while (true) {
     if (!online_.get()) {
       qCDebug(logOutbox).noquote() << "[Dispatcher] Exit: no connectivity...";
+      co_return;
+    }
+    if (diskFull_) {
+      qCDebug(logOutbox).noquote() << "[Dispatcher] Exit: the disk is full...";
       co_return;
     }
     const int high = maxHighWorkers - runningHighWorkers_;
@@ -227,6 +242,21 @@ void OutgoingDispatcher::workerEnded(int& running) {
 }
 
 QCoro::Task<> OutgoingDispatcher::startWork(db::OutgoingItemData item) {
+  const LivenessToken alive = liveness_.token();
+  auto work = sendItem(item);
+  std::exception_ptr failure;
+  try {
+    co_await std::move(work);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!alive || !failure) co_return;
+  if (!isDiskFull(failure)) std::rethrow_exception(failure);
+  auto keeping = keepForLater(item.itemId, failure);
+  co_await std::move(keeping);
+}
+
+QCoro::Task<> OutgoingDispatcher::sendItem(db::OutgoingItemData item) {
   qCDebug(logOutbox).noquote() << "[Dispatcher] Executing item: " + item.toString();
   std::unique_ptr<BaseHandler> handler;
   std::exception_ptr failure;
@@ -246,6 +276,9 @@ QCoro::Task<> OutgoingDispatcher::startWork(db::OutgoingItemData item) {
     failure = std::current_exception();
   }
   if (!alive) co_return;
+  // No room to keep what the service answered (or to write the outcome) is
+  // no fault of the item: it is neither counted nor given up.
+  if (isDiskFull(failure)) std::rethrow_exception(failure);
   const bool network = api::isNetworkFailure(failure);
   auto record = setOutgoingItemRetryOrFailure(item, network);
   const db::OutgoingItemStatus status = co_await std::move(record);
@@ -259,6 +292,45 @@ QCoro::Task<> OutgoingDispatcher::startWork(db::OutgoingItemData item) {
     auto hook = handler->onRetry();
     co_await std::move(hook);
   }
+}
+
+// --- a full disk
+
+QCoro::Task<> OutgoingDispatcher::keepForLater(std::int64_t itemId, std::exception_ptr error) {
+  diskFull_ = true;
+  DiskFullNotices::instance().post(QStringLiteral("Outbox"), error);
+  keptClaims_.push_back(itemId);
+  const LivenessToken alive = liveness_.token();
+  auto releasing = releaseKeptClaims();
+  co_await std::move(releasing);
+  if (alive && !keptClaims_.empty())
+    qCDebug(logOutbox).noquote()
+        << QStringLiteral("[Dispatcher] %1 claims kept until there is room").arg(keptClaims_.size());
+}
+
+QCoro::Task<> OutgoingDispatcher::releaseKeptClaims() {
+  if (keptClaims_.empty()) co_return;
+  const std::vector<std::int64_t> ids = keptClaims_;
+  const LivenessToken alive = liveness_.token();
+  auto releasing = db_.run<void>([ids](db::DbContext& c) {
+    for (const std::int64_t id : ids) {
+      c.execute(QStringLiteral("UPDATE OutgoingItem SET lock_time = NULL, lock_expires_time = NULL "
+                               "WHERE item_id = ?1 AND status = ?2"),
+                {id, db::positionOf(db::OutgoingItemStatus::pending)}, {kOutboxWrite});
+    }
+  });
+  try {
+    co_await std::move(releasing);
+  } catch (const DiskFullError&) {
+    // Even the release found no room: the claims stay held here until a
+    // later pass can write, and this pass sends nothing.
+    if (!alive) co_return;
+    diskFull_ = true;
+    DiskFullNotices::instance().post(QStringLiteral("Outbox"), std::current_exception());
+    co_return;
+  }
+  if (!alive) co_return;
+  std::erase_if(keptClaims_, [&ids](std::int64_t id) { return std::ranges::find(ids, id) != ids.end(); });
 }
 
 // --- outcomes

@@ -5,7 +5,8 @@
 // high item is in flight), waits briefly, and claims again until it has been
 // idle twice in a row or the client went offline. Each worker sends one item
 // through its handler and writes the outcome: sent, retried after a linear
-// back-off, or given up after too many counted failures.
+// back-off, or given up after too many counted failures. A full disk ends the
+// pass and keeps the item as it was, to be sent by a later pass.
 
 #include "core/liveness.h"
 #include "core/observable.h"
@@ -177,6 +178,13 @@ class OutgoingDispatcher {
   QCoro::Task<> claimAndStart(Band band, int count);
   QCoro::Task<> startWorker(Band band, db::OutgoingItemData item);
   QCoro::Task<> startWork(db::OutgoingItemData item);
+  QCoro::Task<> sendItem(db::OutgoingItemData item);
+  // A full disk while an item was sent: the pass ends, the user is told, and
+  // the item's claim is let go without counting anything.
+  QCoro::Task<> keepForLater(std::int64_t itemId, std::exception_ptr error);
+  // Lets go the claims kept by a full disk; while there is still no room
+  // they stay held by this process and the pass ends.
+  QCoro::Task<> releaseKeptClaims();
   void workerEnded(int& running);
   // Reports a step to onStep for as long as it lives.
   class StepMark;
@@ -191,6 +199,9 @@ class OutgoingDispatcher {
   int delayMillis_ = 5;
   bool workerEndedDuringWait_ = false;
   bool isDispatching_ = false;
+  // Set when the disk is full: the pass claims nothing more.
+  bool diskFull_ = false;
+  std::vector<std::int64_t> keptClaims_;
   // Last, so it is the first to go: a pass or worker resumed afterwards touches nothing.
   Liveness liveness_;
 };

@@ -135,8 +135,7 @@ DataGrid::DataGrid(std::vector<DataGridColumn> columns, char32_t emptyIcon, QStr
   stack_->addWidget(loading_);
   stack_->addWidget(empty_);
   stack_->addWidget(view_);
-  stack_->setCurrentWidget(loading_);
-  setFocusProxy(view_);
+  showPart(loading_);
 
   connect(view_, &QTableView::clicked, this, &DataGrid::activateIndex);
   view_->installEventFilter(new EnterActivates([this] { activateIndex(view_->currentIndex()); }, this));
@@ -149,14 +148,23 @@ DataGrid::DataGrid(std::vector<DataGridColumn> columns, char32_t emptyIcon, QStr
 void DataGrid::setRows(std::vector<DataGridRow> rows) {
   const int count = static_cast<int>(rows.size());
   model_->setRows(std::move(rows));
-  stack_->setCurrentWidget(count == 0 ? empty_ : static_cast<QWidget*>(view_));
+  showPart(count == 0 ? empty_ : static_cast<QWidget*>(view_));
   Q_EMIT rowsLoaded(count);
 }
 
 void DataGrid::showError() {
   model_->setRows({});
-  stack_->setCurrentWidget(empty_);
+  showPart(empty_);
   Q_EMIT rowsLoaded(0);
+}
+
+void DataGrid::showPart(QWidget* part) {
+  const bool focused = hasFocus();
+  stack_->setCurrentWidget(part);
+  // The focus passes to the table only while it shows: Tab would give it to
+  // a hidden table, which cannot take it, and stay where it was.
+  setFocusProxy(part == view_ ? view_ : nullptr);
+  if (focused && part == view_) view_->setFocus(Qt::OtherFocusReason);
 }
 
 bool DataGrid::isLoading() const { return stack_->currentWidget() == loading_; }

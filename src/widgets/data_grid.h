@@ -107,6 +107,7 @@ class DataGrid : public QWidget {
  private:
   void activateIndex(const QModelIndex& proxyIndex);
   int columnOf(const QString& field) const;
+  void showPart(QWidget* part);
 
   DataGridModel* model_;
   QSortFilterProxyModel* proxy_;

@@ -516,8 +516,7 @@ QVariant sampleArgument(const QString& path) {
   return {};
 }
 
-// Fails since the last merge; kept off until mended.
-TEST_F(StartupTest, DISABLED_EveryPageNamesEveryControlAndTheReadmeListsThePagesNotThereYet) {
+TEST_F(StartupTest, EveryPageNamesEveryControlAndTheReadmeListsThePagesNotThereYet) {
   storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
   start();
   QFile readme(QStringLiteral(VELTRIX_SOURCE_DIR "/README.md"));

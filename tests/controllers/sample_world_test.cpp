@@ -7,6 +7,8 @@
 
 #include "api/community_api.h"
 #include "api/import_api.h"
+#include "api/job_site_api.h"
+#include "api/team_api.h"
 #include "controllers/note_submitter.h"
 #include "core/settings_store.h"
 #include "database/app_paths.h"
@@ -17,6 +19,8 @@
 #include "model/community_update_result.h"
 #include "model/csv_lot_import_results.h"
 #include "model/job_site_update.h"
+#include "model/team_result.h"
+#include "model/team_user_result.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
 #include <QDir>
@@ -195,6 +199,52 @@ TEST_F(SampleWorldTest, TheLotImportChecksTheFileAndKeepsTheLotsItImports) {
   syncAll();
   EXPECT_EQ(texts("SELECT identifier FROM JobSite WHERE job_site_id_external LIKE 'import-%' ORDER BY identifier"),
             (QStringList{QStringLiteral("41-C"), QStringLiteral("42")}));
+}
+
+// What the client deletes stays deleted: the next sync lists it among the
+// deleted rows, and a first sync no longer carries it. A team made and
+// deleted here leaves the sample world's own teams as they were.
+TEST_F(SampleWorldTest, WhatTheClientDeletesStaysDeletedInTheNextSyncs) {
+  auto teams = api->getTeamApi();
+  const auto made = runTask(teams.createTeam(1, 1, QStringLiteral("Night Crew")));
+  ASSERT_TRUE(made.data && made.data->team());
+  const std::int64_t team = made.data->team()->teamId();
+  const auto member = runTask(teams.addTeamUser(team, AssignmentRole::field, 201));
+  ASSERT_TRUE(member.data && member.data->teamUser());
+  syncNow();
+  const auto here = [&](const char* table, const QString& where) {
+    return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(table), where));
+  };
+  ASSERT_EQ(here("Team", QStringLiteral("team_id = %1").arg(team)), 1);
+  ASSERT_EQ(here("TeamUser", QStringLiteral("team_id = %1").arg(team)), 1);
+
+  struct Gone {
+    const char* table;
+    QString where;
+  };
+  const std::vector<Gone> deleted{
+      {"JobSite", QStringLiteral("job_site_id_external = 'sample-lot-05'")},
+      {"JobSiteNote", QStringLiteral("job_site_note_id_external = 'sample-note-3'")},
+      {"CommunityAlias", QStringLiteral("community_alias_id = 2")},
+      {"Team", QStringLiteral("team_id = %1").arg(team)},
+      {"TeamUser", QStringLiteral("team_id = %1").arg(team)},
+  };
+  for (const Gone& g : deleted) ASSERT_EQ(here(g.table, g.where), 1) << g.table;
+  auto lots = api->getJobSiteApi();
+  runTask(lots.deleteJobSite(QStringLiteral("sample-lot-05")));
+  runTask(lots.deleteJobSiteNote(QStringLiteral("sample-note-3")));
+  runTask(api->getCommunityApi().deleteCommunityAlias(2));
+  runTask(teams.deleteTeam(team));
+  const auto expectGone = [&] {
+    for (const Gone& g : deleted) EXPECT_EQ(here(g.table, g.where), 0) << g.table;
+    // Only what was deleted.
+    EXPECT_EQ(here("JobSite", QStringLiteral("job_site_id_external = 'sample-lot-04'")), 1);
+    EXPECT_EQ(here("CommunityAlias", QStringLiteral("community_alias_id = 1")), 1);
+  };
+  syncNow();
+  expectGone();
+  syncAll();
+  expectGone();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "fake_service/fake_service.h"
 #include "fake_service/sample_answers.h"
 #include "fake_service/sample_data.h"
+#include "fake_service/sample_store.h"
 #include "model/serializers.h"
 
 namespace veltrix::sample {
@@ -310,6 +311,7 @@ FakeResponse createTeam(const RecordedRequest& request) {
   if (QString::fromStdString(name).trimmed().isEmpty()) return refused("A team needs a name.");
   const std::int64_t id = teams().rbegin()->first + 1;
   teams()[id] = {id, queryId(request, QStringLiteral("market_id")), name};
+  SampleStore::world().keep("teams", teamJson(teams()[id]));
   return jsonAnswer({{"success", true}, {"team", teamJson(teams()[id])}});
 }
 
@@ -317,6 +319,7 @@ FakeResponse renameTeam(const RecordedRequest& request) {
   const auto it = teams().find(queryId(request, QStringLiteral("team_id")));
   if (it == teams().end()) return refused("No such team.");
   it->second.name = request.queryValue(QStringLiteral("team_name")).toStdString();
+  SampleStore::world().keep("teams", teamJson(it->second));
   return jsonAnswer({{"success", true}, {"team", teamJson(it->second)}});
 }
 
@@ -324,6 +327,7 @@ FakeResponse deleteTeam(const RecordedRequest& request) {
   const std::int64_t id = queryId(request, QStringLiteral("team_id"));
   teams().erase(id);
   std::erase_if(memberships(), [id](const auto& link) { return std::get<1>(link) == id; });
+  removeTeam(SampleStore::world(), id);
   return FakeResponse::json("{}");
 }
 
@@ -353,16 +357,19 @@ FakeResponse addTeamUser(const RecordedRequest& request) {
   const std::int64_t team = queryId(request, QStringLiteral("team_id"));
   const std::int64_t user = queryId(request, QStringLiteral("user_id"));
   memberships().emplace_back(id, team, user);
-  return jsonAnswer({{"success", true},
-                     {"team_user",
-                      {{"team_user_id", id}, {"team_id", team}, {"user_id", user},
-                       {"assignment_role", request.queryValue(QStringLiteral("assignment_role")).toInt()},
-                       {"created_at", kAudit}, {"created_by", 1}, {"updated_at", kAudit}, {"updated_by", 1}}}});
+  const Json member = {
+      {"team_user_id", id},   {"team_id", team},
+      {"user_id", user},      {"assignment_role", request.queryValue(QStringLiteral("assignment_role")).toInt()},
+      {"created_at", kAudit}, {"created_by", 1},
+      {"updated_at", kAudit}, {"updated_by", 1}};
+  SampleStore::world().keep("team_users", member);
+  return jsonAnswer({{"success", true}, {"team_user", member}});
 }
 
 FakeResponse deleteTeamUser(const RecordedRequest& request) {
   const std::int64_t id = queryId(request, QStringLiteral("team_user_id"));
   std::erase_if(memberships(), [id](const auto& link) { return std::get<0>(link) == id; });
+  SampleStore::world().remove("team_users", id);
   return FakeResponse::json("{}");
 }
 

@@ -288,26 +288,41 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
     body["community_accounts"] = links;
     return jsonAnswer(body);
   });
-  post("/community/delete", [](const RecordedRequest&) { return FakeResponse::json("{}"); });
+  post("/community/delete", [](const RecordedRequest& request) {
+    removeCommunity(SampleStore::world(), queryInt(request, "community_id"));
+    return FakeResponse::json("{}");
+  });
   post("/community/account/add", [](const RecordedRequest& request) {
     const Json link = linkJson(nextId(), queryInt(request, "community_id"), queryInt(request, "account_id"));
     SampleStore::world().keep("community_accounts", link);
     return jsonAnswer(success("community_account", link));
   });
-  post("/community/account/delete", [](const RecordedRequest&) { return FakeResponse::json("{}"); });
+  post("/community/account/delete", [](const RecordedRequest& request) {
+    SampleStore::world().remove("community_accounts", queryInt(request, "community_account_id"));
+    return FakeResponse::json("{}");
+  });
   post("/community/alias/new", [](const RecordedRequest& request) {
     const QString name = request.queryValue(QStringLiteral("alias_name"));
     if (name.compare(QStringLiteral("Oak Ridge"), Qt::CaseInsensitive) == 0) {
       return jsonAnswer(refusal("Aliases must be unique within a market."));
     }
-    return jsonAnswer(success("community_alias", aliasJson(nextId(), queryInt(request, "community_id"), name)));
+    const Json alias = aliasJson(nextId(), queryInt(request, "community_id"), name);
+    SampleStore::world().keep("community_aliases", alias);
+    return jsonAnswer(success("community_alias", alias));
   });
   post("/community/alias/update", [](const RecordedRequest& request) {
     const std::int64_t id = queryInt(request, "community_alias_id");
-    const std::int64_t community = id == 3 ? 12 : 10;
-    return jsonAnswer(success("community_alias", aliasJson(id, community, request.queryValue(QStringLiteral("alias_name")))));
+    std::optional<Json> alias = SampleStore::world().find("community_aliases", id);
+    if (!alias) return jsonAnswer(refusal("No such alias"));
+    (*alias)["alias_name"] = request.queryValue(QStringLiteral("alias_name")).toStdString();
+    (*alias)["updated_at"] = nowText();
+    SampleStore::world().keep("community_aliases", *alias);
+    return jsonAnswer(success("community_alias", *alias));
   });
-  post("/community/alias/delete", [](const RecordedRequest&) { return FakeResponse::json("{}"); });
+  post("/community/alias/delete", [](const RecordedRequest& request) {
+    SampleStore::world().remove("community_aliases", queryInt(request, "community_alias_id"));
+    return FakeResponse::json("{}");
+  });
   post("/community/assignment/new", [](const RecordedRequest& request) {
     CommunityAssignmentBuilder b;
     b.communityAssignmentId(nextId())
@@ -315,9 +330,14 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
         .assignmentType(static_cast<AssignmentType>(queryInt(request, "assignment_type")))
         .communityId(queryInt(request, "community_id"))
         .assignedEntityId(queryInt(request, "assigned_entity_id"));
-    return jsonAnswer(success("community_assignment", wireJson(stamped(b).build())));
+    const Json assignment = wireJson(stamped(b).build());
+    SampleStore::world().keep("community_assignments", assignment);
+    return jsonAnswer(success("community_assignment", assignment));
   });
-  post("/community/assignment/delete", [](const RecordedRequest&) { return FakeResponse::json("{}"); });
+  post("/community/assignment/delete", [](const RecordedRequest& request) {
+    SampleStore::world().remove("community_assignments", queryInt(request, "community_assignment_id"));
+    return FakeResponse::json("{}");
+  });
   get("/community/assignment/search/user", [](const RecordedRequest& request) {
     const QString text = request.queryValue(QStringLiteral("search_text"));
     Json hits = Json::array();

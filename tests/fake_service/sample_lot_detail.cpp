@@ -1,5 +1,6 @@
 #include "fake_service/sample_lot_detail.h"
 
+#include "fake_service/sample_store.h"
 #include "model/job_site_task.h"
 
 namespace veltrix::sample {
@@ -63,10 +64,11 @@ void addLotDetailSamples(SyncResultsBuilder& results) {
 }
 
 void serveLotDetailSamples(test::FakeService& service, const SignedInGuard& signedIn) {
-  // The sample world never changes after the first sync: a deleted lot is
-  // gone from the client, which is all the page needs.
-  service.on("POST", QStringLiteral("/jobsite/delete"),
-             signedIn([](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); }));
+  service.on("POST", QStringLiteral("/jobsite/delete"), signedIn([](const RecordedRequest& request) {
+               removeLot(SampleStore::world(),
+                         request.queryValue(QStringLiteral("job_site_id_external")).toStdString());
+               return FakeResponse::json(R"({"success":true})");
+             }));
 }
 
 }  // namespace veltrix::sample

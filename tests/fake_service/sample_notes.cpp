@@ -278,7 +278,11 @@ void serveNoteSample(FakeService& service, const SignedInGuard& signedIn) {
   service.on("POST", QStringLiteral("/jobsite/note/new"), signedIn(&createdNote));
   service.on("POST", QStringLiteral("/jobsite/note/update"), signedIn(&updatedNote));
   service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), signedIn(&uploadedPhoto));
-  service.on("POST", QStringLiteral("/jobsite/note/delete"), signedIn([](const RecordedRequest&) { return FakeResponse::json("true"); }));
+  service.on("POST", QStringLiteral("/jobsite/note/delete"), signedIn([](const RecordedRequest& request) {
+               removeNote(SampleStore::world(),
+                          request.queryValue(QStringLiteral("job_site_note_id_external")).toStdString());
+               return FakeResponse::json("true");
+             }));
 }
 
 }  // namespace veltrix::sample

@@ -107,7 +107,13 @@ FakeResponse addedDivisionMarket(const RecordedRequest& request) {
   return jsonAnswer(success("division_market", link));
 }
 
-FakeResponse removed(const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); }
+// A deletion of the record of `list` named by the query's `key`.
+test::FakeService::Handler removed(const char* list, const char* key) {
+  return [list, key](const RecordedRequest& request) {
+    SampleStore::world().remove(list, queryInt(request, key));
+    return FakeResponse::json(R"({"success":true})");
+  };
+}
 
 }  // namespace
 
@@ -173,11 +179,11 @@ void serveOrgSample(test::FakeService& service, const SignedInGuard& signedIn) {
   post("/account/new", &newAccount);
   post("/account/update", &updatedAccount);
   post("/account/division/add", &addedDivisionLink);
-  post("/account/division/delete", &removed);
+  post("/account/division/delete", removed("division_account_configs", "division_account_config_id"));
   post("/division/new", &newDivision);
   post("/division/update", &updatedDivision);
   post("/division/market/add", &addedDivisionMarket);
-  post("/division/market/delete", &removed);
+  post("/division/market/delete", removed("division_markets", "division_market_id"));
   post("/market/new", &newMarket);
 }
 

@@ -23,6 +23,7 @@
 #include "harness/model_check.h"
 #include "helpers/storage_extensions.h"
 #include "model/user.h"
+#include "modules/lotgrid/cell_painter.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/lotgrid/lot_grid_table.h"
@@ -30,6 +31,7 @@
 #include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
 #include "outgoing_dispatcher/outbox_fixture.h"
+#include "widgets/theme.h"
 
 namespace veltrix {
 namespace {
@@ -123,6 +125,55 @@ TEST_F(LotGridPageTest, GroupsInNaturalOrderWithOverdueAndPendingMarks) {
   QStringList titles;
   for (int c = 0; c < model().columnCount(); ++c) titles << model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
   EXPECT_EQ(titles, (QStringList{"Identifier", "Foundation", "Framing", "Mechanical", "Drywall", "Lot Complete"}));
+}
+
+// A lot whose creation was given up says so in its row: a "Not sent" chip,
+// white on red in both looks, and in the name the screen reader reads.
+TEST_F(LotGridPageTest, ALotWhoseCreationWasGivenUpIsMarkedNotSentInItsRow) {
+  auto given = lot(QStringLiteral("L3"), 10, 100, QStringLiteral("Lot 3"));
+  given.syncStatus = SyncStatus::failed;
+  addLot(given);
+  auto waiting = lot(QStringLiteral("L4"), 10, 100, QStringLiteral("Lot 4"));
+  waiting.syncStatus = SyncStatus::pending;
+  addLot(waiting);
+  open();
+  EXPECT_EQ(text(rowOf(QStringLiteral("L3")), 0), QStringLiteral("Lot 3, not sent"));
+  EXPECT_EQ(text(rowOf(QStringLiteral("L4")), 0), QStringLiteral("Lot 4"));
+  EXPECT_EQ(text(rowOf(QStringLiteral("L2")), 0), QStringLiteral("Lot 2"));
+
+  auto* ids = view->table()->identifierView();
+  // Pixels of the chip's red in a lot's cell, and light pixels of its text
+  // inside the chip.
+  const auto chipPixels = [&](const QImage& drawn, const QString& lotId) {
+    const QRect cell = ids->visualRect(model().index(rowOf(lotId), 0));
+    int red = 0;
+    QRect chip;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        if (drawn.pixelColor(x, y) != kNotSentChipColor) continue;
+        ++red;
+        chip |= QRect(x, y, 1, 1);
+      }
+    }
+    int light = 0;
+    for (int y = chip.top(); y <= chip.bottom(); ++y) {
+      for (int x = chip.left(); x <= chip.right(); ++x) light += drawn.pixelColor(x, y).lightness() > 200 ? 1 : 0;
+    }
+    return std::pair<int, int>{red, light};
+  };
+  const ThemeMode before = GlobalTheme::lightSlotsSelected() ? ThemeMode::light : ThemeMode::dark;
+  for (const ThemeMode look : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(int(look));
+    GlobalTheme::setThemeMode(look);
+    ids->viewport()->update();
+    const QImage drawn = ids->viewport()->grab().toImage();
+    const auto [red, text] = chipPixels(drawn, QStringLiteral("L3"));
+    EXPECT_GT(red, 200);
+    EXPECT_GT(text, 20);
+    EXPECT_EQ(chipPixels(drawn, QStringLiteral("L4")).first, 0);
+    EXPECT_EQ(chipPixels(drawn, QStringLiteral("L2")).first, 0);
+  }
+  GlobalTheme::setThemeMode(before);
 }
 
 TEST_F(LotGridPageTest, KeyboardMovesBetweenLotCellsAndEndReachesTheLastRow) {

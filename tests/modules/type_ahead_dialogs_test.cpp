@@ -1,7 +1,8 @@
 // Every dialog that holds a type-ahead field, used from the keyboard alone:
 // opened through its page on the real route stack, its list waited for,
 // a word typed key by key, a suggestion chosen with Down and Enter, the
-// dialog confirmed with Enter, and what reached the stand-in service read.
+// dialog confirmed with Enter, and what reached the stand-in service read
+// (or, for work made offline, what the client kept).
 
 #include <QApplication>
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include "modules/builder/org_pages.h"
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
+#include "modules/division/division_detail_controller.h"
 #include "modules/tasks/tasks_pages.h"
 #include "modules/teams/teams_controller.h"
 #include "navigation/navigator_host.h"
@@ -143,6 +145,8 @@ struct TypeAheadCase {
   // Whether the stand-in's answer is a success that closes the dialog;
   // a refusal keeps it open, and Escape closes it then.
   bool closes = true;
+  // For work made offline, in place of a request: what the client kept.
+  std::function<bool()> kept = nullptr;
 };
 
 // Tabs to the dialog's type-ahead of that name and chooses there.
@@ -315,6 +319,58 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
          EXPECT_EQ(body.value("division_id", 0), 1);
        },
        false},
+      {"add division to a builder", "/accounts/detail", QVariant::fromValue<qlonglong>(101),
+       [this] {
+         service.on("POST", QStringLiteral("/account/division/add"),
+                    FakeResponse::json(stamped(R"({"success":true,"division_account_config":{
+                        "division_account_config_id":66,"division_id":1,"account_id":101,"division_account_name":"Brick",)")));
+       },
+       "addDivisionButton", [] {}, "divisionField", QStringLiteral("Div"), QStringLiteral("Division 1"),
+       [](QWidget*) {}, QStringLiteral("/account/division/add"),
+       [](const test::RecordedRequest& r) {
+         EXPECT_EQ(queryOf(r, "division_id"), QStringLiteral("1"));
+         EXPECT_EQ(queryOf(r, "account_id"), QStringLiteral("101"));
+         EXPECT_EQ(queryOf(r, "division_account_name"), QStringLiteral("Brick"));
+       }},
+      {"add market to a division",
+       "/division",
+       {},
+       [this] {
+         auto& divisions = locator().get<DivisionDetailController>();
+         divisions.selectDivision(run(db->division().select(QStringLiteral("division_id = 1"), {}).getSingle()));
+         service.on(
+             "POST", QStringLiteral("/division/market/add"),
+             FakeResponse::json(stamped(R"({"success":true,"message":"","division_market":{"division_market_id":40,
+                        "division_id":1,"market_id":2,)")));
+       },
+       "addMarketButton",
+       [] {},
+       "marketField",
+       QStringLiteral("Da"),
+       QStringLiteral("Dallas"),
+       [](QWidget*) {},
+       QStringLiteral("/division/market/add"),
+       [](const test::RecordedRequest& r) {
+         EXPECT_EQ(queryOf(r, "division_id"), QStringLiteral("1"));
+         EXPECT_EQ(queryOf(r, "market_id"), QStringLiteral("2"));
+       }},
+      {"new lot, builder and community chosen again",
+       "/community/detail",
+       QVariant::fromValue<qlonglong>(10),
+       [] {},
+       "newLotButton",
+       [] { test::typeText(QStringLiteral("Lot12")); },
+       "builderField",
+       QStringLiteral("Ac"),
+       QStringLiteral("Acme"),
+       alsoChoose("communityField", QStringLiteral("Oak"), QStringLiteral("Oak Hill")),
+       {},
+       {},
+       true,
+       [this] {
+         return count(QStringLiteral("JobSite"),
+                      QStringLiteral("identifier = 'Lot12' AND community_id = 10 AND account_id = 100")) == 1;
+       }},
   };
   for (const TypeAheadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -342,15 +398,22 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
     if (HasFatalFailure()) return;
     const QPointer<QWidget> openerLeft(opener);
     test::pressKey(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(c.request).size() == 1; })) << test::describeFocus();
-    c.check(service.requestsTo(c.request).first());
+    if (c.kept) {
+      ASSERT_TRUE(waitUntil(c.kept)) << test::describeFocus();
+    } else {
+      ASSERT_TRUE(waitUntil([&] { return service.requestsTo(c.request).size() == 1; })) << test::describeFocus();
+      c.check(service.requestsTo(c.request).first());
+    }
     if (!c.closes) {
       ASSERT_TRUE(waitUntil([&] { return !confirmButtonOf(panel)->isBusy(); }));
       test::pressKey(Qt::Key_Escape);
     }
     ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
-    // The focus is back on the page's control that opened the dialog, while the page shows.
-    if (openerLeft && openerLeft->isVisible()) EXPECT_TRUE(test::waitForFocus(openerLeft)) << test::describeFocus();
+    // The focus is back on the page's control that opened the dialog, while
+    // the page shows (a new lot's own page follows its dialog).
+    EXPECT_TRUE(waitUntil([&] {
+      return !openerLeft || !openerLeft->isVisible() || QApplication::focusWidget() == openerLeft;
+    })) << test::describeFocus();
   }
 }
 

@@ -8,6 +8,8 @@
 #include "outgoing_dispatcher/lot_creation_error_target.h"
 #include "outgoing_dispatcher/outbox_payloads.h"
 
+#include "core/async.h"
+#include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "model/job_site_create.h"
 #include "model/job_site_note_create.h"
@@ -350,6 +352,87 @@ TEST_F(HandlerTest, UploadsOfMissingOrOutsideFilesFailWithoutSending) {
   ASSERT_TRUE(QFile::link(tempPath() + QStringLiteral("/secret.txt"), attach + QStringLiteral("/L1/link.webp")));
   EXPECT_THROW(attachmentUploadFile(attach, QStringLiteral("L1/link.webp")), UnsafeAttachmentPathError);
   EXPECT_TRUE(service.requests().isEmpty());
+}
+
+// A service's answer too large for the room left on the disk: the pass ends
+// at once without sending the low band, the user is told in plain words,
+// nothing reaches the uncaught-error handler, and the item stays pending,
+// unclaimed and uncounted; the next pass after room returns sends it again
+// and keeps the answer.
+TEST_F(HandlerTest, AFullDiskWhileKeepingTheAnswerEndsThePassAndKeepsTheItemForLater) {
+  const auto large = [](char letter) { return QString(256 * 1024, QLatin1Char(letter)); };
+  struct Case {
+    const char* name;
+    const char* route;
+    FakeResponse answer;
+    std::function<std::int64_t()> queueItem;
+    const char* table;
+    const char* keptAnswer;  // the stored answer
+  };
+  const std::vector<Case> cases{
+      {"lot edit", "/jobsite/update", lotResult(serviceLot(QStringLiteral("L1"), FramingStatus::complete, large('x'))),
+       [this] { return queueUpdate(QStringLiteral("L1")); }, "JobSite",
+       "job_site_id_external = 'L1' AND length(identifier) > 1000"},
+      {"new lot", "/jobsite/new", lotResult(serviceLot(QStringLiteral("L9"), FramingStatus::complete, large('y'))),
+       [this] { return queueLotCreate(QStringLiteral("L9")); }, "JobSite",
+       "job_site_id_external = 'L9' AND length(identifier) > 1000"},
+      {"new note", "/jobsite/note/new", noteResult(QStringLiteral("N1"), QStringLiteral("L1"), large('z')),
+       [this] {
+         return queue(noteCreate(QStringLiteral("N1")), QStringLiteral("N1"), EntityType::jobSiteNote,
+                      OutgoingType::jobSiteNoteCreate, QStringLiteral("N1"));
+       },
+       "JobSiteNote", "length(content) > 1000"},
+  };
+  int uncaught = 0;
+  const auto previousHandler = setUncaughtErrorHandler([&uncaught](std::exception_ptr) { ++uncaught; });
+  QStringList told;
+  const auto telling = QObject::connect(&DiskFullNotices::instance(), &DiskFullNotices::posted,
+                                        [&told](const QString& message) { told << message; });
+  service.on("POST", QStringLiteral("/jobsite/note/delete"), FakeResponse::json("true"));
+  addOrganisation();
+  addLot(QStringLiteral("L1"), SyncStatus::synced);
+  addLot(QStringLiteral("L9"), SyncStatus::pending, QStringLiteral("9"));
+  addNote(QStringLiteral("N1"), QStringLiteral("L1"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.clearRecords();
+    service.on("POST", QString::fromLatin1(c.route), c.answer);
+    const std::int64_t id = c.queueItem();
+    const std::int64_t later = queue(JobSiteNoteDelete{QStringLiteral("N2")}, QStringLiteral("N2"),
+                                     EntityType::jobSiteNote, OutgoingType::jobSiteNoteDelete);
+    run(db->run<void>([](db::DbContext& context) {
+      db::Statement pages = context.connection().prepare(QStringLiteral("PRAGMA page_count"));
+      ASSERT_TRUE(pages.step());
+      context.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
+    }));
+    run(db->run<void>([later](db::DbContext& context) {
+      context.execute(QStringLiteral("UPDATE OutgoingItem SET priority = 25 WHERE item_id = ?1"), {later});
+    }));
+    DiskFullNotices::instance().forgetLastPost();
+    told.clear();
+
+    runPass();
+    EXPECT_EQ(service.requestsTo(QString::fromLatin1(c.route)).size(), 1);
+    EXPECT_TRUE(service.requestsTo(QStringLiteral("/jobsite/note/delete")).isEmpty()) << "the pass went on";
+    const auto kept = item(id);
+    EXPECT_EQ(kept.status, OutgoingItemStatus::pending);
+    EXPECT_EQ(kept.failureCount, 0);
+    EXPECT_FALSE(kept.lockTime.has_value());
+    EXPECT_EQ(told, QStringList{QString::fromUtf8(kDiskFullMessage)});
+
+    run(db->run<void>([](db::DbContext& context) {
+      context.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    }));
+    runPass();
+    EXPECT_EQ(item(id).status, OutgoingItemStatus::success);
+    EXPECT_EQ(item(later).status, OutgoingItemStatus::success);
+    EXPECT_EQ(service.requestsTo(QString::fromLatin1(c.route)).size(), 2);
+    EXPECT_EQ(count(QString::fromLatin1(c.table), QString::fromLatin1(c.keptAnswer)), 1);
+  }
+  spinFor(50ms);
+  EXPECT_EQ(uncaught, 0);
+  QObject::disconnect(telling);
+  setUncaughtErrorHandler(previousHandler);
 }
 
 }  // namespace

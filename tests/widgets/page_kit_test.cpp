@@ -6,9 +6,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcorotimer.h>
@@ -191,6 +193,37 @@ TEST_F(KitDbTest, GridShowsTheEmptyMessageWhenTheReadFails) {
   });
   ASSERT_TRUE(test::waitUntil([&] { return !grid.isLoading(); }));
   EXPECT_TRUE(grid.isEmptyShown());
+}
+
+// Tab passes over a grid that shows no table (loading, or its read
+// failed) instead of stopping before it; once the rows show, Tab enters
+// the table, and a grid given the focus while loading hands it to them.
+TEST(DataGridKeys, TabPassesAGridWithoutItsTableAndEntersItOnceItShows) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* before = new QPushButton(QStringLiteral("Before"), &window);
+  auto* grid = new DataGrid(marketColumns(), glyphs::markets, QStringLiteral("No data"), &window);
+  auto* after = new QPushButton(QStringLiteral("After"), &window);
+  for (QWidget* part : std::initializer_list<QWidget*>{before, grid, after}) column->addWidget(part);
+  ASSERT_TRUE(test::showActive(&window));
+  const std::vector<DataGridRow> rows = {{{{QStringLiteral("name"), QStringLiteral("Austin")}}, 1}};
+  const std::vector<std::pair<const char*, std::function<void()>>> shows = {{"loading", [] {}},
+                                                                            {"failed", [grid] { grid->showError(); }}};
+  for (const auto& [name, show] : shows) {
+    SCOPED_TRACE(name);
+    show();
+    before->setFocus(Qt::TabFocusReason);
+    test::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after) << test::describeFocus();
+  }
+  grid->setFocus(Qt::OtherFocusReason);
+  grid->setRows(rows);
+  EXPECT_EQ(QApplication::focusWidget(), grid->view()) << test::describeFocus();
+  before->setFocus(Qt::TabFocusReason);
+  test::pressKey(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), grid->view()) << test::describeFocus();
+  test::pressKey(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), after) << test::describeFocus();
 }
 
 TEST_F(KitDbTest, WatchedCardFollowsItsTableAndShowsEmptyOnFailure) {

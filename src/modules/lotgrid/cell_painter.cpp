@@ -222,6 +222,29 @@ void paintPendingMark(QPainter& painter, const QRect& rect) {
   painter.restore();
 }
 
+QRect paintNotSentChip(QPainter& painter, const QRect& area) {
+  constexpr int kChipPixels = 11;
+  constexpr int kChipHeight = 20;
+  constexpr int kChipPadding = 6;
+  constexpr int kChipGap = 8;
+  painter.save();
+  QFont font = painter.font();
+  font.setPixelSize(kChipPixels);
+  font.setWeight(QFont::Bold);
+  painter.setFont(font);
+  const QString text = QString::fromLatin1(kNotSentChipText);
+  const int width = QFontMetrics(font).horizontalAdvance(text) + 2 * kChipPadding;
+  const QRect chip(area.right() - width + 1, area.center().y() - kChipHeight / 2, width, kChipHeight);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(kNotSentChipColor);
+  painter.drawRoundedRect(chip, 4, 4);
+  painter.setPen(Qt::white);
+  painter.drawText(chip, Qt::AlignCenter, text);
+  painter.restore();
+  return area.adjusted(0, 0, -(width + kChipGap), 0);
+}
+
 QRect lotCompleteClearRect(const QRect& cell) {
   return QRect(cell.right() - 38, cell.center().y() - 15, 30, 30);
 }

@@ -22,6 +22,14 @@ inline const QColor kOverdueColor = QColor::fromRgba(0xFFF9534E);
 // The right triangle in the top-right corner of `rect`.
 void paintPendingMark(QPainter& painter, const QRect& rect);
 
+// A lot whose creation was given up: "Not sent" in white on a deep red chip
+// (5.6:1), the same in both looks.
+inline const QColor kNotSentChipColor = QColor::fromRgba(0xFFC62828);
+inline constexpr char kNotSentChipText[] = "Not sent";
+// Paints the chip at the right end of `area`, centred in its height, and
+// returns what is left of `area` beside it.
+QRect paintNotSentChip(QPainter& painter, const QRect& area);
+
 // The status, HVAC, Order Entry and Lot Complete content of a lot's cell.
 void paintColumnCell(QPainter& painter, const QRect& rect, const ColumnDefinition& column,
                      const db::JobSiteGridData& row, bool wideWindow);

@@ -95,6 +95,7 @@ QVariant LotGridModel::data(const QModelIndex& index, int role) const {
         const auto& row = (*groups_.rows)[line.lot];
         QString text = column(index.column()).cellText(row);
         if (identifier && role != Qt::DisplayRole) {
+          if (row.syncStatus == SyncStatus::failed) text += QStringLiteral(", not sent");
           if (row.isOverdue) text += QStringLiteral(", overdue");
           if (row.noteCount > 0) text += QStringLiteral(", %1 notes").arg(row.noteCount);
         }

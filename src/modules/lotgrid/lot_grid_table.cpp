@@ -64,7 +64,9 @@ void paintFadingText(QPainter& p, const QRect& rect, const QString& text) {
 
 void paintIdentifierCell(QPainter& p, const QRect& cell, const db::JobSiteGridData& row) {
   const ThemeData& theme = GlobalTheme::theme();
-  const QRect text = cell.adjusted(kTextInset, 0, -kNotesButtonWidth - 4, 0);
+  QRect text = cell.adjusted(kTextInset, 0, -kNotesButtonWidth - 4, 0);
+  // The identifier gives way to the mark, which must stay whole.
+  if (row.syncStatus == SyncStatus::failed) text = paintNotSentChip(p, text);
   const bool pending = columnDefinitions().front().isPending(row);
   const db::ShownLotName name = db::shownLotName(row);
   const IdentifierColors colors = commonIdentifierColors(isLightLook(), !row.jobSiteCompletedAt);
