@@ -79,7 +79,7 @@ const std::vector<LookProbe>& probes() {
       {"report tile title", [] { return reportTile(false); }, "reportTileTitle", R::WindowText, "primary"},
       {"report tile title while downloading", [] { return reportTile(true); }, "reportTileTitle", R::WindowText,
        "disabled"},
-      {"report tile subtitle", [] { return reportTile(false); }, "reportTileSubtitle", R::WindowText, "disabled"},
+      {"report tile subtitle", [] { return reportTile(false); }, "reportTileSubtitle", R::WindowText, "secondaryText"},
       {"snapshot report button", [] { return new ReportDownloads; }, "snapshotButton", R::Window, "reportTile"},
       {"saved report link", savedToast, "savedReportLink", R::ButtonText, "reportLink"},
       {"saved report hint", savedToast, "reportToastHint", R::WindowText, "hint"},
