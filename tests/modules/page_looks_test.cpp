@@ -91,9 +91,16 @@ const std::vector<LookProbe>& probes() {
        "onPrimary"},
       {"header add button", [] { return addButton(QStringLiteral("New Market")); }, "", R::Button, "primary"},
       {"outlined button", [] { return outlinedButton(QStringLiteral("Cancel")); }, "", R::ButtonText, "primary"},
-      {"upload popover", [] { return uploadPopover({"waiting", 0, 2, true}); }, "", R::Window, "card"},
-      {"upload popover's retry line", [] { return uploadPopover({"waiting", 0, 2, true}); }, "uploadRetryLine",
-       R::WindowText, "uploadRetry"},
+      {"upload popover",
+       [] {
+         return uploadPopover({"waiting", 0, 2, true});
+       },
+       "", R::Window, "card"},
+      {"upload popover's retry line",
+       [] {
+         return uploadPopover({"waiting", 0, 2, true});
+       },
+       "uploadRetryLine", R::WindowText, "uploadRetry"},
   };
   return list;
 }
