@@ -152,7 +152,7 @@ std::optional<QString> prepareDataFolder() {
   runToEnd(db::AppPaths::init());
   SettingsStore& store = getStorageInstance();
   runToEnd(store.initialize());
-  StorageExtensions::writeUser(store, settings_key::kUser, signedInUser());
+  StorageExtensions::writeUser(store, SettingsKeys::kUser, signedInUser());
   session::writeRoles(store, {UserRole::field});
 
   StandIn world(QByteArray::fromStdString(worldAnswer()));

@@ -316,7 +316,7 @@ void BM_InitialSync(benchmark::State& state) {
     auto attachments = std::make_shared<AttachmentService>(std::make_shared<AmpleSpace>());
     locator().add<AttachmentService>(attachments);
     runToEnd(database->dbSetting().select().get());
-    getStorageInstance().remove(settings_key::kLastSyncServerTime);
+    getStorageInstance().remove(SettingsKeys::kLastSyncServerTime);
     connect({});
     auto sync = std::make_unique<SyncService>();
     malloc_trim(0);

@@ -58,7 +58,7 @@ QCoro::Task<> AuthService::initialize() {
   if (const auto storedRoles = session::readRoles(store_)) roles.set(*storedRoles);
   // The first assignments restore the session; only later changes navigate.
   token.set(stored);
-  user.set(session::readUser(store_, settings_key::kUser));
+  user.set(session::readUser(store_, SettingsKeys::kUser));
   tokenWatch_ = token.watch([this](const std::optional<QString>& value) { onTokenChange(value); });
 }
 
@@ -115,18 +115,18 @@ QCoro::Task<> AuthService::finishSignIn(std::optional<LoginResponse> response) {
 QCoro::Task<> AuthService::setLocalUserData(LoginResponse response) {
   const User& next = response.user();
   const LivenessToken alive = liveness_.token();
-  if (const auto last = session::readUser(store_, settings_key::kLastUser); last && last->userId() != next.userId()) {
+  if (const auto last = session::readUser(store_, SettingsKeys::kLastUser); last && last->userId() != next.userId()) {
     // Nothing of the new session is stored before the old user's rows are gone.
     auto wiping = onChangedUser();
     co_await std::move(wiping);
     if (!alive) co_return;
   }
-  StorageExtensions::writeUser(store_, settings_key::kLastUser, next);
+  StorageExtensions::writeUser(store_, SettingsKeys::kLastUser, next);
   const std::shared_ptr<TokenStore> tokens = tokens_;
   auto writing = tokens->write(QString(response.token()));
   co_await std::move(writing);
   if (!alive) co_return;
-  StorageExtensions::writeUser(store_, settings_key::kUser, next);
+  StorageExtensions::writeUser(store_, SettingsKeys::kUser, next);
   token.set(QString(response.token()));
   user.set(next);
 }
@@ -158,11 +158,11 @@ QCoro::Task<> AuthService::revokeTokenData() {
     qCDebug(logSync).noquote() << "Session token could not be removed: " + QString::fromUtf8(e.what());
   }
   if (!alive) co_return;
-  store_.remove(settings_key::kUser);
+  store_.remove(SettingsKeys::kUser);
   token.set(std::nullopt);
   user.set(std::nullopt);
-  store_.remove(settings_key::kLastSyncServerTime);
-  store_.remove(settings_key::kRoles);
+  store_.remove(SettingsKeys::kLastSyncServerTime);
+  store_.remove(SettingsKeys::kRoles);
 }
 
 namespace {

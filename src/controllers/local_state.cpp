@@ -5,12 +5,9 @@
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "helpers/storage_extensions.h"
 
 namespace veltrix {
-
-namespace {
-const QString kThemeMode = QStringLiteral("themeMode");
-}
 
 LocalState::LocalState(AppInfo info, std::shared_ptr<ConnectivitySource> connectivity, SettingsStore& store,
                        std::chrono::milliseconds quietTime)
@@ -51,7 +48,7 @@ void LocalState::applyConnectionKinds(const QList<ConnectionKind>& kinds) {
 }
 
 void LocalState::resetLotGridQuery() {
-  if (const auto user = session::readUser(store_, settings_key::kUser)) {
+  if (const auto user = session::readUser(store_, SettingsKeys::kUser)) {
     setUserQuery(user->userId());
   } else {
     lotGridQuery.forceSet(NullLotGridQuery{});
@@ -71,20 +68,20 @@ void LocalState::setCommunityQuery(std::int64_t communityId, const QString& comm
 ThemeMode LocalState::getThemeMode() {
   std::optional<std::int64_t> stored;
   try {
-    stored = store_.readInt(kThemeMode);
+    stored = store_.readInt(SettingsKeys::kThemeMode);
   } catch (const SettingsTypeError&) {
     stored = -1;
   }
   const std::int64_t mode = stored.value_or(2);
   if (mode == 0) return ThemeMode::system;
   if (mode == 1) return ThemeMode::light;
-  if (mode != 2) store_.writeInt(kThemeMode, 2);
+  if (mode != 2) store_.writeInt(SettingsKeys::kThemeMode, 2);
   return ThemeMode::dark;
 }
 
 void LocalState::toggleLightMode(bool light) {
   isLightMode.set(light);
-  store_.writeInt(kThemeMode, light ? 1 : 2);
+  store_.writeInt(SettingsKeys::kThemeMode, light ? 1 : 2);
   appKey.set(appKey.get() + 1);
   if (auto* navigation = locator().find<NavigationService>()) {
     navigation->forgetPageCache();

@@ -8,11 +8,11 @@
 
 namespace veltrix::session {
 
-std::optional<User> readUser(SettingsStore& store, const QString& key) {
+std::optional<User> readUser(SettingsStore& store, const SettingsKey& key) {
   try {
     return StorageExtensions::readUser(store, key);
   } catch (const std::exception& e) {
-    qCDebug(logSync).noquote() << "Stored " + key + " cannot be read: " + QString::fromUtf8(e.what());
+    qCDebug(logSync).noquote() << "Stored " + key.text() + " cannot be read: " + QString::fromUtf8(e.what());
     return std::nullopt;
   }
 }

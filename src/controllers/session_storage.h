@@ -17,7 +17,7 @@ class SettingsStore;
 
 namespace session {
 
-std::optional<User> readUser(SettingsStore& store, const QString& key);
+std::optional<User> readUser(SettingsStore& store, const SettingsKey& key);
 std::optional<std::set<UserRole>> readRoles(SettingsStore& store);
 void writeRoles(SettingsStore& store, const std::set<UserRole>& roles);
 

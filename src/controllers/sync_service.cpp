@@ -130,7 +130,7 @@ std::optional<Timestamp> SyncService::readLastServerTime() {
     // A value no sync can use would fail every attempt from now on: forget
     // it and ask for everything once.
     qCWarning(logSync) << "Unreadable last sync server time, asking for a full sync:" << e.what();
-    settings_.remove(settings_key::kLastSyncServerTime);
+    settings_.remove(SettingsKeys::kLastSyncServerTime);
     return std::nullopt;
   }
 }

@@ -82,7 +82,7 @@ ReadOutcome readObject(const QString& path) {
   return {FileState::Valid, std::move(parsed)};
 }
 
-std::string keyOf(const QString& key) { return key.toStdString(); }
+std::string keyOf(const SettingsKey& key) { return key.text().toStdString(); }
 
 }  // namespace
 
@@ -188,7 +188,7 @@ void SettingsStore::ensureLoaded() {
   changed();
 }
 
-bool SettingsStore::contains(const QString& key) {
+bool SettingsStore::contains(const SettingsKey& key) {
   ensureLoaded();
   return d_->map.contains(keyOf(key));
 }
@@ -200,7 +200,7 @@ QStringList SettingsStore::keys() {
   return out;
 }
 
-std::optional<QString> SettingsStore::readString(const QString& key) {
+std::optional<QString> SettingsStore::readString(const SettingsKey& key) {
   ensureLoaded();
   auto it = d_->map.find(keyOf(key));
   if (it == d_->map.end()) return std::nullopt;
@@ -209,7 +209,7 @@ std::optional<QString> SettingsStore::readString(const QString& key) {
   return QString::fromStdString(it->get_ref<const std::string&>());
 }
 
-std::optional<std::int64_t> SettingsStore::readInt(const QString& key) {
+std::optional<std::int64_t> SettingsStore::readInt(const SettingsKey& key) {
   ensureLoaded();
   auto it = d_->map.find(keyOf(key));
   if (it == d_->map.end()) return std::nullopt;
@@ -221,19 +221,19 @@ std::optional<std::int64_t> SettingsStore::readInt(const QString& key) {
   throw SettingsTypeError("Setting \"" + keyOf(key) + "\" does not hold an integer");
 }
 
-void SettingsStore::writeString(const QString& key, const QString& value) {
+void SettingsStore::writeString(const SettingsKey& key, const QString& value) {
   ensureLoaded();
   d_->map[keyOf(key)] = value.toStdString();
   changed();
 }
 
-void SettingsStore::writeInt(const QString& key, std::int64_t value) {
+void SettingsStore::writeInt(const SettingsKey& key, std::int64_t value) {
   ensureLoaded();
   d_->map[keyOf(key)] = value;
   changed();
 }
 
-void SettingsStore::remove(const QString& key) {
+void SettingsStore::remove(const SettingsKey& key) {
   ensureLoaded();
   if (d_->map.erase(keyOf(key)) > 0) changed();
 }

@@ -13,10 +13,27 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
 namespace veltrix {
+
+// A key of the store. Only the list of keys (SettingsKeys, in
+// helpers/storage_extensions.h) makes one, so a key spelled anywhere else
+// does not compile and every stored name is written once.
+class SettingsKey {
+ public:
+  const QString& text() const { return text_; }
+
+ private:
+  explicit SettingsKey(QString text) : text_(std::move(text)) {}
+  friend struct SettingsKeys;
+  // The store's own tests, which write keys of their own.
+  friend struct SettingsKeysForTests;
+
+  QString text_;
+};
 
 // A typed read found a value of another type under the key.
 class SettingsTypeError : public std::runtime_error {
@@ -48,18 +65,18 @@ class SettingsStore : public QObject {
   QCoro::Task<> initialize();
   bool isLoaded() const;
 
-  bool contains(const QString& key);
+  bool contains(const SettingsKey& key);
   QStringList keys();
 
   // Typed reads: nothing when the key is absent; SettingsTypeError when the
   // stored value is of another type.
-  std::optional<QString> readString(const QString& key);
-  std::optional<std::int64_t> readInt(const QString& key);
+  std::optional<QString> readString(const SettingsKey& key);
+  std::optional<std::int64_t> readInt(const SettingsKey& key);
 
-  void writeString(const QString& key, const QString& value);
-  void writeInt(const QString& key, std::int64_t value);
+  void writeString(const SettingsKey& key, const QString& value);
+  void writeInt(const SettingsKey& key, std::int64_t value);
   // Removing an absent key changes nothing.
-  void remove(const QString& key);
+  void remove(const SettingsKey& key);
 
   // Writes every pending change now and waits for it; false when the files
   // could not be written (the change stays pending and is tried again).

@@ -137,7 +137,7 @@ QCoro::Task<> prepareDatabaseFiles(std::function<void()> forgetLastSyncTime) {
 
 QCoro::Task<> prepareDatabaseFiles(SettingsStore& store) {
   return prepareDatabaseFiles([&store] {
-    store.remove(settings_key::kLastSyncServerTime);
+    store.remove(SettingsKeys::kLastSyncServerTime);
     if (!store.flush()) throw std::runtime_error("Could not write the settings file without the last sync time");
   });
 }

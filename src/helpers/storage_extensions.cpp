@@ -15,15 +15,14 @@
 
 namespace veltrix::StorageExtensions {
 namespace {
-using namespace settings_key;
 
 template <class T>
-void writeRecord(SettingsStore& store, const QString& key, const T& value) {
+void writeRecord(SettingsStore& store, const SettingsKey& key, const T& value) {
   store.writeString(key, QString::fromStdString(serializers().toText(value)));
 }
 
 template <class T>
-std::optional<T> readRecord(SettingsStore& store, const QString& key) {
+std::optional<T> readRecord(SettingsStore& store, const SettingsKey& key) {
   const auto text = store.readString(key);
   if (!text) return std::nullopt;
   return serializers().fromText<T>(text->toStdString());
@@ -33,41 +32,41 @@ std::optional<T> readRecord(SettingsStore& store, const QString& key) {
 // nothing when absent. Any other text is refused, naming the setting and
 // `elements`, what the array holds.
 template <class IsElement>
-std::optional<nlohmann::json> readArray(SettingsStore& store, const QString& key, const char* elements,
+std::optional<nlohmann::json> readArray(SettingsStore& store, const SettingsKey& key, const char* elements,
                                         IsElement&& isElement) {
   const auto text = store.readString(key);
   if (!text) return std::nullopt;
   auto json = nlohmann::json::parse(text->toStdString(), nullptr, /*allow_exceptions=*/false);
   if (!json.is_array() || !std::all_of(json.begin(), json.end(), isElement)) {
-    throw std::runtime_error("Setting \"" + key.toStdString() + "\" is not a JSON array of " + elements);
+    throw std::runtime_error("Setting \"" + key.text().toStdString() + "\" is not a JSON array of " + elements);
   }
   return json;
 }
 }  // namespace
 
 void writeDate(SettingsStore& store, const Timestamp& time) {
-  store.writeString(kLastSyncServerTime, time.toIsoString());
+  store.writeString(SettingsKeys::kLastSyncServerTime, time.toIsoString());
 }
 
 std::optional<Timestamp> readDate(SettingsStore& store) {
-  const auto text = store.readString(kLastSyncServerTime);
+  const auto text = store.readString(SettingsKeys::kLastSyncServerTime);
   if (!text) return std::nullopt;
   return Timestamp::parse(*text);
 }
 
-void writeUser(SettingsStore& store, const QString& key, const User& user) { writeRecord(store, key, user); }
+void writeUser(SettingsStore& store, const SettingsKey& key, const User& user) { writeRecord(store, key, user); }
 
-std::optional<User> readUser(SettingsStore& store, const QString& key) { return readRecord<User>(store, key); }
+std::optional<User> readUser(SettingsStore& store, const SettingsKey& key) { return readRecord<User>(store, key); }
 
 void writeRoles(SettingsStore& store, const std::vector<UserRole>& roles) {
   auto codes = nlohmann::json::array();
   for (const auto role : roles) codes.push_back(wire::enumCode(role));
-  store.writeString(kRoles, QString::fromStdString(codes.dump()));
+  store.writeString(SettingsKeys::kRoles, QString::fromStdString(codes.dump()));
 }
 
 std::optional<std::vector<UserRole>> readRoles(SettingsStore& store) {
-  const auto json =
-      readArray(store, kRoles, "role codes", [](const nlohmann::json& element) { return element.is_number_integer(); });
+  const auto json = readArray(store, SettingsKeys::kRoles, "role codes",
+                              [](const nlohmann::json& element) { return element.is_number_integer(); });
   if (!json) return std::nullopt;
   std::vector<UserRole> roles;
   for (const auto& element : *json) {
@@ -78,17 +77,17 @@ std::optional<std::vector<UserRole>> readRoles(SettingsStore& store) {
 }
 
 void writeLotGridConfig(SettingsStore& store, const LotGridConfig& config) {
-  writeRecord(store, kLotGridConfig, config);
+  writeRecord(store, SettingsKeys::kLotGridConfig, config);
 }
 
 std::optional<LotGridConfig> readLotGridConfig(SettingsStore& store) {
-  return readRecord<LotGridConfig>(store, kLotGridConfig);
+  return readRecord<LotGridConfig>(store, SettingsKeys::kLotGridConfig);
 }
 
-void removeLotGridConfig(SettingsStore& store) { store.remove(kLotGridConfig); }
+void removeLotGridConfig(SettingsStore& store) { store.remove(SettingsKeys::kLotGridConfig); }
 
 QStringList readStringList(SettingsStore& store) {
-  const auto json = readArray(store, kTaskFilterExcludeNames, "texts",
+  const auto json = readArray(store, SettingsKeys::kTaskFilterExcludeNames, "texts",
                               [](const nlohmann::json& element) { return element.is_string(); });
   QStringList names;
   if (!json) return names;
@@ -97,15 +96,15 @@ QStringList readStringList(SettingsStore& store) {
 }
 
 void writeTaskFilterPrefs(SettingsStore& store, const TaskFilterPrefs& prefs) {
-  store.writeString(kTaskSortConfig, QString::fromStdString(prefs.toJson().dump()));
+  store.writeString(SettingsKeys::kTaskSortConfig, QString::fromStdString(prefs.toJson().dump()));
 }
 
 std::optional<TaskFilterPrefs> readTaskFilterPrefs(SettingsStore& store) {
-  const auto text = store.readString(kTaskSortConfig);
+  const auto text = store.readString(SettingsKeys::kTaskSortConfig);
   if (!text) return std::nullopt;
   return TaskFilterPrefs::fromJson(nlohmann::ordered_json::parse(text->toStdString()));
 }
 
-void removeTaskFilterPrefs(SettingsStore& store) { store.remove(kTaskSortConfig); }
+void removeTaskFilterPrefs(SettingsStore& store) { store.remove(SettingsKeys::kTaskSortConfig); }
 
 }  // namespace veltrix::StorageExtensions

@@ -1,7 +1,7 @@
 #pragma once
 // Every key of the settings store and its codec: the typed values, each
 // under its fixed key and in the form that earlier versions of the client
-// stored. No other file spells a key.
+// stored. No other file spells a key: the store takes only the keys below.
 
 #include <QString>
 #include <QStringList>
@@ -9,30 +9,33 @@
 #include <optional>
 #include <vector>
 
+#include "core/settings_store.h"
+
 namespace veltrix {
 
 class LotGridConfig;
-class SettingsStore;
 class TaskFilterPrefs;
 class Timestamp;
 class User;
 enum class UserRole : int;
 
-namespace settings_key {
-// ISO-8601 text of the service's time of the last sync (writeDate, readDate).
-inline const QString kLastSyncServerTime = QStringLiteral("lastSyncServerTime");
-// The signed-in user and the one before, list form (writeUser, readUser).
-inline const QString kUser = QStringLiteral("user");
-inline const QString kLastUser = QStringLiteral("lastUser");
-// A JSON array of role codes (writeRoles, readRoles).
-inline const QString kRoles = QStringLiteral("roles");
-// The user's own lot grid columns, list form (writeLotGridConfig ...).
-inline const QString kLotGridConfig = QStringLiteral("lotGridConfig");
-// A JSON array of the task names the tasks filter leaves out (readStringList).
-inline const QString kTaskFilterExcludeNames = QStringLiteral("taskFilterExcludeNames");
-// The order-tasks page's filter as compact JSON text (writeTaskFilterPrefs ...).
-inline const QString kTaskSortConfig = QStringLiteral("taskSortConfig");
-}  // namespace settings_key
+struct SettingsKeys {
+  // ISO-8601 text of the service's time of the last sync (writeDate, readDate).
+  static inline const SettingsKey kLastSyncServerTime{QStringLiteral("lastSyncServerTime")};
+  // The signed-in user and the one before, list form (writeUser, readUser).
+  static inline const SettingsKey kUser{QStringLiteral("user")};
+  static inline const SettingsKey kLastUser{QStringLiteral("lastUser")};
+  // A JSON array of role codes (writeRoles, readRoles).
+  static inline const SettingsKey kRoles{QStringLiteral("roles")};
+  // The user's own lot grid columns, list form (writeLotGridConfig ...).
+  static inline const SettingsKey kLotGridConfig{QStringLiteral("lotGridConfig")};
+  // A JSON array of the task names the tasks filter leaves out (readStringList).
+  static inline const SettingsKey kTaskFilterExcludeNames{QStringLiteral("taskFilterExcludeNames")};
+  // The order-tasks page's filter as compact JSON text (writeTaskFilterPrefs ...).
+  static inline const SettingsKey kTaskSortConfig{QStringLiteral("taskSortConfig")};
+  // The look: 0 follows the system, 1 light, 2 dark (LocalState).
+  static inline const SettingsKey kThemeMode{QStringLiteral("themeMode")};
+};
 
 namespace StorageExtensions {
 
@@ -43,8 +46,8 @@ std::optional<Timestamp> readDate(SettingsStore& store);
 
 // A user under "user" or "lastUser": its list form as JSON text. Reading
 // throws the serializer's error for a text that is no stored user.
-void writeUser(SettingsStore& store, const QString& key, const User& user);
-std::optional<User> readUser(SettingsStore& store, const QString& key);
+void writeUser(SettingsStore& store, const SettingsKey& key, const User& user);
+std::optional<User> readUser(SettingsStore& store, const SettingsKey& key);
 
 // "roles": a JSON array of the role codes in the given order, e.g. [1,3].
 void writeRoles(SettingsStore& store, const std::vector<UserRole>& roles);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/dialog_flow.h"
+#include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
 
 namespace veltrix {
@@ -115,11 +116,8 @@ DataGrid::DataGrid(std::vector<DataGridColumn> columns, char32_t emptyIcon, QStr
   view_ = new QTableView(stack_);
   view_->setObjectName(QStringLiteral("dataGrid"));
   view_->setModel(proxy_);
-  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setSelectionMode(QAbstractItemView::SingleSelection);
+  setUpKeyboardTable(view_, QAbstractItemView::SingleSelection);
   view_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  // Arrows move between cells; Tab leaves the grid, as in the program's other tables.
-  view_->setTabKeyNavigation(false);
   view_->setSortingEnabled(true);
   view_->horizontalHeader()->setSortIndicatorShown(true);
   view_->sortByColumn(-1, Qt::AscendingOrder);

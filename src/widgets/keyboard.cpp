@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -58,6 +59,12 @@ bool focusFirstInput(QWidget* root) {
   if (!input) return false;
   input->setFocus(Qt::OtherFocusReason);
   return true;
+}
+
+void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection) {
+  table->setSelectionMode(selection);
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setTabKeyNavigation(false);
 }
 
 }  // namespace veltrix

@@ -1,10 +1,12 @@
 #pragma once
 // Keyboard rules every page follows without code of its own: when a page
 // opens, the focus goes to its first input in Tab order, skipping the parts
-// of the desktop frame marked as chrome.
+// of the desktop frame marked as chrome; every table takes the keys alike.
 
+#include <QAbstractItemView>
 #include <Qt>
 
+class QTableView;
 class QWidget;
 
 namespace veltrix {
@@ -28,5 +30,10 @@ QWidget* firstFocusable(QWidget* root, const QWidget* skip = nullptr);
 // as a suggestion list, opens for it. Qt gives the same reason when a
 // window comes back to the front.
 inline constexpr Qt::FocusReason kProgramFocusReason = Qt::ActiveWindowFocusReason;
+
+// How the program's tables take the keyboard: arrows move between cells,
+// Tab leaves the table for the next control instead of walking every cell,
+// and no cell is edited in place.
+void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection);
 
 }  // namespace veltrix

@@ -65,7 +65,7 @@ void AppTest::start() {
 void AppTest::storeSession(const User& user, std::set<UserRole> roles) {
   runTask(tokens->write(QStringLiteral("stored-token")));
   SettingsStore store(QStringLiteral("veltrix"), tempPath());
-  StorageExtensions::writeUser(store, settings_key::kUser, user);
+  StorageExtensions::writeUser(store, SettingsKeys::kUser, user);
   session::writeRoles(store, roles);
   store.flush();
 }

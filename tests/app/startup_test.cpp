@@ -198,7 +198,7 @@ TEST_F(StartupTest, AStoredSessionSyncsAtStartAndSendsQueuedLotChanges) {
   ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("JobSite")) == 10 + 8 * 36; }));
   // Three hand-written communities, the eight generated ones and the one without lots.
   EXPECT_EQ(count(QStringLiteral("Community")), 12);
-  ASSERT_TRUE(test::waitUntil([&] { return getStorageInstance().contains(QStringLiteral("lastSyncServerTime")); }));
+  ASSERT_TRUE(test::waitUntil([&] { return getStorageInstance().contains(SettingsKeys::kLastSyncServerTime); }));
   const auto lotAtRoof = [this] {
     return count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'sample-lot-03' AND framing_status = %1")
                                                 .arg(int(FramingStatus::roof)));
@@ -261,7 +261,7 @@ TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesThe
   start();
   auto& sync = locator().get<SyncService>();
   const auto synced = [&] {
-    return !sync.isSyncing() && getStorageInstance().contains(QStringLiteral("lastSyncServerTime"));
+    return !sync.isSyncing() && getStorageInstance().contains(SettingsKeys::kLastSyncServerTime);
   };
   constexpr std::int64_t kSampleLots = 10 + 8 * 36;
   ASSERT_TRUE(test::waitUntil([&] { return synced() && count(QStringLiteral("JobSite")) == kSampleLots; }, 30s));
@@ -312,7 +312,7 @@ TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesThe
     test::runTask(sync.trySync());
   } catch (const std::exception&) {}
   ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
-  EXPECT_FALSE(getStorageInstance().contains(QStringLiteral("lastSyncServerTime")));
+  EXPECT_FALSE(getStorageInstance().contains(SettingsKeys::kLastSyncServerTime));
   signInThroughThePage(QStringLiteral("demo"), QStringLiteral("demo"));
   ASSERT_TRUE(test::waitUntil(synced, 30s));
   EXPECT_EQ(count(QStringLiteral("JobSite")), kSampleLots + 1);
@@ -371,7 +371,7 @@ TEST_F(StartupTest, TheLookSwitchRebuildsThePageInTheOtherLook) {
   lightSwitch->setChecked(true);
   ASSERT_TRUE(test::waitUntil([&] { return locator().get<LocalState>().isLightMode.get(); }));
   EXPECT_TRUE(GlobalTheme::lightSlotsSelected());
-  EXPECT_EQ(getStorageInstance().readInt(QStringLiteral("themeMode")), 1);
+  EXPECT_EQ(getStorageInstance().readInt(SettingsKeys::kThemeMode), 1);
   EXPECT_NE(page(), before);
   EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
   EXPECT_EQ(locator().get<NavigationService>().historyLength(), 1);
@@ -468,7 +468,7 @@ TEST_F(StartupTest, TheFirstPageIsBuiltInTheStoredLook) {
   storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
   {
     SettingsStore store(QStringLiteral("veltrix"), tempPath());
-    store.writeInt(QStringLiteral("themeMode"), 1);
+    store.writeInt(SettingsKeys::kThemeMode, 1);
     store.flush();
   }
   start();

@@ -40,8 +40,8 @@ TEST_F(AuthServiceTest, SignInStoresTheSessionAndOpensTheLoadingPage) {
   EXPECT_EQ(auth->token.get(), QStringLiteral("tok-7"));
   EXPECT_EQ(auth->user.get(), test::sampleUser(7));
   EXPECT_EQ(storedToken(), QStringLiteral("tok-7"));
-  EXPECT_EQ(session::readUser(*store, settings_key::kUser), test::sampleUser(7));
-  EXPECT_EQ(session::readUser(*store, settings_key::kLastUser), test::sampleUser(7));
+  EXPECT_EQ(session::readUser(*store, SettingsKeys::kUser), test::sampleUser(7));
+  EXPECT_EQ(session::readUser(*store, SettingsKeys::kLastUser), test::sampleUser(7));
   EXPECT_EQ(storedUsers, std::vector<std::int64_t>{7});
   EXPECT_EQ(currentPath(), QStringLiteral("/loading"));
   // The token never lands in the clear settings file.
@@ -73,7 +73,7 @@ TEST_F(AuthServiceTest, FailedSignInsReachTheCallerAndStoreNothing) {
     EXPECT_THROW(test::runTask(auth->login(QStringLiteral("ann"), QStringLiteral("pw"))), std::exception);
     EXPECT_FALSE(auth->hasToken());
     EXPECT_EQ(storedToken(), std::nullopt);
-    EXPECT_FALSE(store->contains(settings_key::kUser));
+    EXPECT_FALSE(store->contains(SettingsKeys::kUser));
     EXPECT_FALSE(auth->isSigningIn());
     EXPECT_EQ(currentPath(), QStringLiteral("/login"));
   }
@@ -100,14 +100,14 @@ TEST_F(AuthServiceTest, AnotherUserEmptiesTheLocalDatabaseFirst) {
   ASSERT_EQ(wipes, 1);
   // Emptied before anything of the new session was stored.
   EXPECT_EQ(tokenAtWipe.front(), std::nullopt);
-  EXPECT_EQ(session::readUser(*store, settings_key::kLastUser)->userId(), 8);
+  EXPECT_EQ(session::readUser(*store, SettingsKeys::kLastUser)->userId(), 8);
 }
 
 TEST_F(AuthServiceTest, SignOutEndsTheSessionEvenWhenTheServiceIsUnreachable) {
   startClient();
   signIn(7, QStringLiteral("tok-7"));
   session::writeRoles(*store, {UserRole::field});
-  store->writeString(settings_key::kLastSyncServerTime, QStringLiteral("2024-05-01T12:00:00.000Z"));
+  store->writeString(SettingsKeys::kLastSyncServerTime, QStringLiteral("2024-05-01T12:00:00.000Z"));
   auth->roles.set({UserRole::field});
 
   service.on("POST", QStringLiteral("/bye"), FakeResponse::json("{}"));
@@ -119,10 +119,10 @@ TEST_F(AuthServiceTest, SignOutEndsTheSessionEvenWhenTheServiceIsUnreachable) {
   EXPECT_FALSE(auth->hasToken());
   EXPECT_EQ(auth->user.get(), std::nullopt);
   EXPECT_EQ(storedToken(), std::nullopt);
-  for (const QString& key : {settings_key::kUser, settings_key::kRoles, settings_key::kLastSyncServerTime}) {
-    EXPECT_FALSE(store->contains(key)) << key.toStdString();
+  for (const SettingsKey* key : {&SettingsKeys::kUser, &SettingsKeys::kRoles, &SettingsKeys::kLastSyncServerTime}) {
+    EXPECT_FALSE(store->contains(*key)) << key->text().toStdString();
   }
-  EXPECT_TRUE(store->contains(settings_key::kLastUser));
+  EXPECT_TRUE(store->contains(SettingsKeys::kLastUser));
   EXPECT_EQ(auth->roles.get(), std::set<UserRole>{UserRole::field});
   EXPECT_EQ(currentPath(), QStringLiteral("/login"));
 
@@ -146,7 +146,7 @@ TEST_F(AuthServiceTest, A401AnswerEndsTheSessionAndRolesFollowTheHeader) {
              FakeResponse::json("{}").header("x-veltrix-roles", "[1,3]"));
   test::runTask(api->getJobSiteApi().deleteJobSite(QStringLiteral("L-1")));
   EXPECT_EQ(auth->roles.get(), (std::set<UserRole>{UserRole::globalAdmin, UserRole::field}));
-  EXPECT_EQ(store->readString(settings_key::kRoles), QStringLiteral("[1,3]"));
+  EXPECT_EQ(store->readString(SettingsKeys::kRoles), QStringLiteral("[1,3]"));
   test::runTask(api->getJobSiteApi().deleteJobSite(QStringLiteral("L-1")));
   EXPECT_EQ(roleChanges, 1);
 
@@ -154,14 +154,14 @@ TEST_F(AuthServiceTest, A401AnswerEndsTheSessionAndRolesFollowTheHeader) {
   EXPECT_THROW(test::runTask(api->getJobSiteApi().deleteJobSite(QStringLiteral("L-1"))), api::HttpClientError);
   EXPECT_FALSE(auth->hasToken());
   EXPECT_EQ(storedToken(), std::nullopt);
-  EXPECT_FALSE(store->contains(settings_key::kRoles));
+  EXPECT_FALSE(store->contains(SettingsKeys::kRoles));
   EXPECT_EQ(currentPath(), QStringLiteral("/login"));
   EXPECT_EQ(state->lotGridQuery.get(), LotGridQuery(NullLotGridQuery{}));
 }
 
 TEST_F(AuthServiceTest, AStoredSessionIsRestoredWithoutNavigating) {
   test::runTask(tokens->write(QStringLiteral("tok-stored")));
-  StorageExtensions::writeUser(*store, settings_key::kUser, test::sampleUser(5, UserType::external));
+  StorageExtensions::writeUser(*store, SettingsKeys::kUser, test::sampleUser(5, UserType::external));
   session::writeRoles(*store, {UserRole::divisionAdmin});
   startClient();
   EXPECT_EQ(currentPath(), QStringLiteral("/lots"));

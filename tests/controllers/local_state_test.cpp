@@ -76,26 +76,26 @@ TEST_F(LocalStateTest, ThemeModeDefaultsToDarkAndRepairsInvalidValues) {
     LocalState state({}, nullptr, *store);
     EXPECT_EQ(state.getThemeMode(), ThemeMode::dark);
     EXPECT_FALSE(state.isLightMode.get());
-    EXPECT_FALSE(store->contains(QStringLiteral("themeMode")));
+    EXPECT_FALSE(store->contains(SettingsKeys::kThemeMode));
   }
-  store->writeInt(QStringLiteral("themeMode"), 7);
+  store->writeInt(SettingsKeys::kThemeMode, 7);
   {
     LocalState state({}, nullptr, *store);
     EXPECT_EQ(state.getThemeMode(), ThemeMode::dark);
-    EXPECT_EQ(store->readInt(QStringLiteral("themeMode")), 2);
+    EXPECT_EQ(store->readInt(SettingsKeys::kThemeMode), 2);
   }
-  store->writeString(QStringLiteral("themeMode"), QStringLiteral("light"));
+  store->writeString(SettingsKeys::kThemeMode, QStringLiteral("light"));
   {
     LocalState state({}, nullptr, *store);
-    EXPECT_EQ(store->readInt(QStringLiteral("themeMode")), 2);
+    EXPECT_EQ(store->readInt(SettingsKeys::kThemeMode), 2);
   }
-  store->writeInt(QStringLiteral("themeMode"), 0);
+  store->writeInt(SettingsKeys::kThemeMode, 0);
   {
     LocalState state({}, nullptr, *store);
     EXPECT_EQ(state.getThemeMode(), ThemeMode::system);
     EXPECT_FALSE(state.isLightMode.get());
   }
-  store->writeInt(QStringLiteral("themeMode"), 1);
+  store->writeInt(SettingsKeys::kThemeMode, 1);
   {
     LocalState state({}, nullptr, *store);
     EXPECT_TRUE(state.isLightMode.get());
@@ -122,7 +122,7 @@ TEST_F(LocalStateTest, LotGridQueryResetsToTheStoredUserAndEverySetterNotifies) 
 
   state.resetLotGridQuery();
   EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(NullLotGridQuery{}));
-  StorageExtensions::writeUser(*store, settings_key::kUser, storedUser(42));
+  StorageExtensions::writeUser(*store, SettingsKeys::kUser, storedUser(42));
   state.resetLotGridQuery();
   EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(UserLotGridQuery{42}));
   EXPECT_EQ(headerLabel(state.lotGridQuery.get()), QStringLiteral("Lots assigned to"));
@@ -135,24 +135,24 @@ TEST_F(LocalStateTest, LotGridQueryResetsToTheStoredUserAndEverySetterNotifies) 
   EXPECT_EQ(notified, 5);
 
   // A damaged stored user counts as nobody.
-  store->writeString(settings_key::kUser, QStringLiteral("[\"user_id\""));
+  store->writeString(SettingsKeys::kUser, QStringLiteral("[\"user_id\""));
   state.resetLotGridQuery();
   EXPECT_EQ(state.lotGridQuery.get(), LotGridQuery(NullLotGridQuery{}));
 }
 
 TEST_F(LocalStateTest, DamagedSessionValuesReadAsAbsent) {
   const User user = storedUser(7);
-  StorageExtensions::writeUser(*store, settings_key::kLastUser, user);
-  EXPECT_EQ(session::readUser(*store, settings_key::kLastUser), user);
-  EXPECT_EQ(session::readUser(*store, settings_key::kUser), std::nullopt);
-  store->writeString(settings_key::kUser, QStringLiteral("{broken"));
-  EXPECT_EQ(session::readUser(*store, settings_key::kUser), std::nullopt);
+  StorageExtensions::writeUser(*store, SettingsKeys::kLastUser, user);
+  EXPECT_EQ(session::readUser(*store, SettingsKeys::kLastUser), user);
+  EXPECT_EQ(session::readUser(*store, SettingsKeys::kUser), std::nullopt);
+  store->writeString(SettingsKeys::kUser, QStringLiteral("{broken"));
+  EXPECT_EQ(session::readUser(*store, SettingsKeys::kUser), std::nullopt);
 
   EXPECT_EQ(session::readRoles(*store), std::nullopt);
   session::writeRoles(*store, {UserRole::field, UserRole::globalAdmin});
-  EXPECT_EQ(store->readString(settings_key::kRoles), QStringLiteral("[1,3]"));
+  EXPECT_EQ(store->readString(SettingsKeys::kRoles), QStringLiteral("[1,3]"));
   EXPECT_EQ(session::readRoles(*store), (std::set<UserRole>{UserRole::globalAdmin, UserRole::field}));
-  store->writeString(settings_key::kRoles, QStringLiteral("[2,\"x\"]"));
+  store->writeString(SettingsKeys::kRoles, QStringLiteral("[2,\"x\"]"));
   EXPECT_EQ(session::readRoles(*store), std::nullopt);
 }
 
@@ -175,13 +175,13 @@ TEST_F(LocalStateTest, SwitchingTheLookRebuildsThePageAndKeepsItsController) {
   const int key = state.appKey.get();
   state.toggleLightMode(true);
   EXPECT_TRUE(state.isLightMode.get());
-  EXPECT_EQ(store->readInt(QStringLiteral("themeMode")), 1);
+  EXPECT_EQ(store->readInt(SettingsKeys::kThemeMode), 1);
   EXPECT_NE(state.appKey.get(), key);
   EXPECT_NE(navigation.pages().front(), page);
   EXPECT_EQ(locator().get<ThemedPageController>().edits, 3);
 
   state.toggleLightMode(false);
-  EXPECT_EQ(store->readInt(QStringLiteral("themeMode")), 2);
+  EXPECT_EQ(store->readInt(SettingsKeys::kThemeMode), 2);
   locator().clear();
 }
 

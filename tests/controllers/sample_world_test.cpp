@@ -14,6 +14,7 @@
 #include "database/app_paths.h"
 #include "fake_service/sample_data.h"
 #include "fake_service/sample_store.h"
+#include "helpers/storage_extensions.h"
 #include "model/community.h"
 #include "model/community_update.h"
 #include "model/community_update_result.h"
@@ -55,7 +56,7 @@ class SampleWorldTest : public test::SyncServiceWorld {
   void syncNow() { ASSERT_EQ(attemptFailure(*sync), "(no failure)"); }
   // A first sync again, as after the same user signs in anew.
   void syncAll() {
-    getStorageInstance().remove(QStringLiteral("lastSyncServerTime"));
+    getStorageInstance().remove(SettingsKeys::kLastSyncServerTime);
     syncNow();
   }
   void sendOutbox() {

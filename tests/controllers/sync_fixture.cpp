@@ -3,6 +3,7 @@
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_paths.h"
+#include "helpers/storage_extensions.h"
 
 #include <QBuffer>
 
@@ -99,7 +100,7 @@ void SyncWorld::exec(const QString& sql) {
 }
 
 std::optional<QString> SyncWorld::storedServerTime() {
-  return getStorageInstance().readString(QStringLiteral("lastSyncServerTime"));
+  return getStorageInstance().readString(SettingsKeys::kLastSyncServerTime);
 }
 
 void SyncWorld::settle() { spinFor(std::chrono::milliseconds(50)); }

@@ -5,6 +5,7 @@
 #include "core/disk_full.h"
 #include "core/settings_store.h"
 #include "database/app_paths.h"
+#include "helpers/storage_extensions.h"
 #include "sync_fixture.h"
 #include "sync_samples.h"
 
@@ -473,7 +474,7 @@ TEST_F(SyncServiceTest, A401FailsTheAttemptAndEndsTheSession) {
 }
 
 TEST_F(SyncServiceTest, AnUnreadableServerTimeAsksForEverything) {
-  getStorageInstance().writeString(QStringLiteral("lastSyncServerTime"), QStringLiteral("yesterday"));
+  getStorageInstance().writeString(SettingsKeys::kLastSyncServerTime, QStringLiteral("yesterday"));
   syncInitial();
   EXPECT_FALSE(fetches()[0].hasQuery(QStringLiteral("last_update")));
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));

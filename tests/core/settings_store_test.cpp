@@ -12,8 +12,10 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "core/app_storage_directory.h"
+#include "harness/settings_key_for_tests.h"
 #include "harness/test_support.h"
 
 using namespace veltrix;
@@ -21,6 +23,12 @@ using namespace veltrix::test;
 using Json = nlohmann::ordered_json;
 
 namespace {
+
+SettingsKey key(const QString& text) { return settingsKey(text); }
+
+// A key spelled anywhere but in the list of keys does not compile.
+static_assert(!std::is_constructible_v<SettingsKey, QString>);
+static_assert(!std::is_convertible_v<const char*, SettingsKey>);
 
 class SettingsStoreTest : public TempDirTest {
  protected:
@@ -100,19 +108,19 @@ TEST_F(SettingsStoreTest, TextsAndIntegersKeepTheirTypesInTheFile) {
   SettingsStore store(QStringLiteral("veltrix"), tempPath());
   runTask(store.initialize());
 
-  store.writeString("roles", "[1,3]");
-  store.writeString("name", QStringLiteral("Zoë \"quoted\""));
-  store.writeInt("themeMode", 2);
+  store.writeString(key("roles"), "[1,3]");
+  store.writeString(key("name"), QStringLiteral("Zoë \"quoted\""));
+  store.writeInt(key("themeMode"), 2);
 
-  EXPECT_EQ(store.readString("roles"), QStringLiteral("[1,3]"));
-  EXPECT_EQ(store.readString("name"), QStringLiteral("Zoë \"quoted\""));
-  EXPECT_EQ(store.readInt("themeMode"), 2);
-  EXPECT_EQ(store.readString("missing"), std::nullopt);
-  EXPECT_EQ(store.readInt("missing"), std::nullopt);
-  EXPECT_THROW(store.readInt("roles"), SettingsTypeError);
-  EXPECT_THROW(store.readString("themeMode"), SettingsTypeError);
-  EXPECT_THROW(store.readInt("ratio"), SettingsTypeError);  // 2.0 is no integer
-  EXPECT_THROW(store.readString("other"), SettingsTypeError);
+  EXPECT_EQ(store.readString(key("roles")), QStringLiteral("[1,3]"));
+  EXPECT_EQ(store.readString(key("name")), QStringLiteral("Zoë \"quoted\""));
+  EXPECT_EQ(store.readInt(key("themeMode")), 2);
+  EXPECT_EQ(store.readString(key("missing")), std::nullopt);
+  EXPECT_EQ(store.readInt(key("missing")), std::nullopt);
+  EXPECT_THROW(store.readInt(key("roles")), SettingsTypeError);
+  EXPECT_THROW(store.readString(key("themeMode")), SettingsTypeError);
+  EXPECT_THROW(store.readInt(key("ratio")), SettingsTypeError);  // 2.0 is no integer
+  EXPECT_THROW(store.readString(key("other")), SettingsTypeError);
 
   store.flush();
   // Values of other kinds are kept as found; a text is a JSON string, an integer a number.
@@ -124,48 +132,48 @@ TEST_F(SettingsStoreTest, TextsAndIntegersKeepTheirTypesInTheFile) {
 TEST_F(SettingsStoreTest, ReadsSeeWritesAtOnceAndBurstsAreWrittenTogether) {
   SettingsStore store(QStringLiteral("veltrix"), tempPath());
   runTask(store.initialize());
-  for (int i = 0; i < 50; ++i) store.writeInt(QStringLiteral("k%1").arg(i), i);
-  store.remove("k0");
-  store.remove("absent");  // no effect, no failure
-  EXPECT_EQ(store.readInt("k49"), 49);
-  EXPECT_FALSE(store.contains("k0"));
+  for (int i = 0; i < 50; ++i) store.writeInt(key(QStringLiteral("k%1").arg(i)), i);
+  store.remove(key("k0"));
+  store.remove(key("absent"));  // no effect, no failure
+  EXPECT_EQ(store.readInt(key("k49")), 49);
+  EXPECT_FALSE(store.contains(key("k0")));
   EXPECT_TRUE(store.hasPendingWrites());
   settle(store);
   EXPECT_EQ(store.completedWrites(), 1);  // the load's write-back and the burst together
 
-  store.writeString("lastSyncServerTime", "2024-05-01T12:34:56.789Z");
+  store.writeString(key("lastSyncServerTime"), "2024-05-01T12:34:56.789Z");
   settle(store);
   EXPECT_EQ(store.completedWrites(), 2);
 
   SettingsStore reopened(QStringLiteral("veltrix"), tempPath());
   EXPECT_EQ(reopened.keys().size(), 50);
-  EXPECT_EQ(reopened.readInt("k1"), 1);
-  EXPECT_EQ(reopened.readString("lastSyncServerTime"), QStringLiteral("2024-05-01T12:34:56.789Z"));
+  EXPECT_EQ(reopened.readInt(key("k1")), 1);
+  EXPECT_EQ(reopened.readString(key("lastSyncServerTime")), QStringLiteral("2024-05-01T12:34:56.789Z"));
 }
 
 TEST_F(SettingsStoreTest, ChangesPendingAtDestructionReachTheFile) {
   {
     SettingsStore store(QStringLiteral("veltrix"), tempPath());
-    store.writeString("user", "u");
-    store.writeInt("themeMode", 1);
+    store.writeString(key("user"), "u");
+    store.writeInt(key("themeMode"), 1);
   }
   SettingsStore reopened(QStringLiteral("veltrix"), tempPath());
-  EXPECT_EQ(reopened.readString("user"), QStringLiteral("u"));
-  EXPECT_EQ(reopened.readInt("themeMode"), 1);
+  EXPECT_EQ(reopened.readString(key("user")), QStringLiteral("u"));
+  EXPECT_EQ(reopened.readInt(key("themeMode")), 1);
 }
 
 TEST_F(SettingsStoreTest, AFailedWriteKeepsTheFilesWholeAndIsTriedAgain) {
   SettingsStore store(QStringLiteral("veltrix"), tempPath());
-  store.writeString("a", "1");
+  store.writeString(key("a"), "1");
   store.flush();
 
   // A folder in the file's place makes every write of it fail.
   ASSERT_TRUE(QFile::remove(tempFile("veltrix.gs")));
   ASSERT_TRUE(QDir(tempPath()).mkdir("veltrix.gs"));
-  store.writeString("b", "2");
+  store.writeString(key("b"), "2");
   store.flush();
   EXPECT_TRUE(store.hasPendingWrites());
-  EXPECT_EQ(store.readString("b"), QStringLiteral("2"));
+  EXPECT_EQ(store.readString(key("b")), QStringLiteral("2"));
   EXPECT_EQ(jsonOf("veltrix.bak"), Json::parse(R"({"a":"1"})"));
 
   ASSERT_TRUE(QDir(tempPath()).rmdir("veltrix.gs"));
@@ -181,7 +189,7 @@ TEST_F(SettingsStoreTest, WritesInterruptedByACrashAreClearedAtTheNextStartAndOt
   put("other.gs.aB3xYz", "not ours");
   SettingsStore store(QStringLiteral("veltrix"), tempPath());
   runTask(store.initialize());
-  EXPECT_EQ(store.readString("a"), QStringLiteral("1"));
+  EXPECT_EQ(store.readString(key("a")), QStringLiteral("1"));
   EXPECT_FALSE(QFile::exists(tempFile("veltrix.gs.aB3xYz")));
   EXPECT_FALSE(QFile::exists(tempFile("veltrix.bak.Q1w2E3")));
   EXPECT_TRUE(QFile::exists(tempFile("other.gs.aB3xYz")));
@@ -189,7 +197,7 @@ TEST_F(SettingsStoreTest, WritesInterruptedByACrashAreClearedAtTheNextStartAndOt
 
 TEST_F(SettingsStoreTest, FilesAreReadableByTheUserAlone) {
   SettingsStore store(QStringLiteral("veltrix"), tempPath());
-  store.writeString("user", "u");
+  store.writeString(key("user"), "u");
   store.flush();
   for (const char* name : {"veltrix.gs", "veltrix.bak"}) {
     SCOPED_TRACE(name);
@@ -224,12 +232,12 @@ class FileSizeLimit {
 
 TEST_F(SettingsStoreTest, AFullDiskKeepsThePreviousFilesAndTheNextWriteAfterwardsStoresEverything) {
   SettingsStore store(QStringLiteral("veltrix"), tempPath());
-  store.writeString("a", "1");
+  store.writeString(key("a"), "1");
   store.flush();
   const QByteArray before = contentOf("veltrix.gs");
 
   FileSizeLimit full(before.size());
-  store.writeString("b", QString(4096, QLatin1Char('x')));
+  store.writeString(key("b"), QString(4096, QLatin1Char('x')));
   {
     LogCapture log;
     EXPECT_FALSE(store.flush());
@@ -241,7 +249,7 @@ TEST_F(SettingsStoreTest, AFullDiskKeepsThePreviousFilesAndTheNextWriteAfterward
   EXPECT_TRUE(store.hasPendingWrites());
   EXPECT_EQ(contentOf("veltrix.gs"), before);
   EXPECT_EQ(contentOf("veltrix.bak"), before);
-  EXPECT_EQ(store.readString("b")->size(), 4096);
+  EXPECT_EQ(store.readString(key("b"))->size(), 4096);
 
   full.lift();
   store.flush();
@@ -264,8 +272,8 @@ TEST_F(SettingsStoreTest, OneInstancePerContainerInTheStorageFolder) {
   EXPECT_EQ(&first, &second);
   EXPECT_EQ(&first, &SettingsStore::container("veltrix", "/elsewhere"));
   EXPECT_EQ(first.filePath(), QDir(folder).filePath("veltrix.gs"));
-  first.writeString("lastUser", "x");
-  EXPECT_EQ(second.readString("lastUser"), QStringLiteral("x"));
+  first.writeString(key("lastUser"), "x");
+  EXPECT_EQ(second.readString(key("lastUser")), QStringLiteral("x"));
 
   SettingsStore::closeAll();
   EXPECT_TRUE(QFile::exists(QDir(folder).filePath("veltrix.gs")));

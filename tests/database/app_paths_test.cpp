@@ -5,6 +5,7 @@
 #include "core/settings_store.h"
 
 #include "harness/test_support.h"
+#include "helpers/storage_extensions.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,8 +80,8 @@ TEST_F(AppPathsTest, TheStorageAndStagingFoldersAreTheUsersAlone) {
 TEST_F(AppPathsTest, ForgettingTheSyncTimeForANewFileIsOnDiskBeforeThePreparationEnds) {
   runTask(AppPaths::initAt(tempPath()));
   SettingsStore store(QStringLiteral("veltrix"), tempPath());
-  store.writeString(QStringLiteral("lastSyncServerTime"), QStringLiteral("2024-05-01T12:34:56.789Z"));
-  store.writeString(QStringLiteral("themeMode"), QStringLiteral("kept"));
+  store.writeString(SettingsKeys::kLastSyncServerTime, QStringLiteral("2024-05-01T12:34:56.789Z"));
+  store.writeString(SettingsKeys::kThemeMode, QStringLiteral("kept"));
   ASSERT_TRUE(store.flush());
   runTask(prepareDatabaseFiles(store));
   // A crash now, once the new database file exists, must not find the old time.

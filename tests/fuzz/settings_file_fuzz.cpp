@@ -4,6 +4,7 @@
 
 #include "core/settings_store.h"
 #include "fuzz_support.h"
+#include "harness/settings_key_for_tests.h"
 #include "helpers/storage_extensions.h"
 #include "model/lot_grid_config.h"
 #include "model/timestamp.h"
@@ -31,11 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QStringList keys = store.keys();
   for (const QString& key : keys) {
     try {
-      (void)store.readString(key);
+      (void)store.readString(test::settingsKey(key));
     } catch (const std::exception&) {
     }
     try {
-      (void)store.readInt(key);
+      (void)store.readInt(test::settingsKey(key));
     } catch (const std::exception&) {
     }
   }
@@ -46,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   };
   attempt([&] { (void)readDate(store); });
-  attempt([&] { (void)readUser(store, QStringLiteral("user")); });
-  attempt([&] { (void)readUser(store, QStringLiteral("lastUser")); });
+  attempt([&] { (void)readUser(store, SettingsKeys::kUser); });
+  attempt([&] { (void)readUser(store, SettingsKeys::kLastUser); });
   attempt([&] { (void)readRoles(store); });
   attempt([&] { (void)readLotGridConfig(store); });
   attempt([&] { (void)readStringList(store); });

@@ -34,49 +34,64 @@ User sampleUser(std::int64_t id) {
 
 }  // namespace
 
+// The names earlier versions of the client stored their settings under.
+TEST(SettingsKeysTest, KeysKeepTheNamesEarlierVersionsStored) {
+  const std::pair<const SettingsKey*, const char*> cases[] = {
+      {&SettingsKeys::kLastSyncServerTime, "lastSyncServerTime"},
+      {&SettingsKeys::kUser, "user"},
+      {&SettingsKeys::kLastUser, "lastUser"},
+      {&SettingsKeys::kRoles, "roles"},
+      {&SettingsKeys::kLotGridConfig, "lotGridConfig"},
+      {&SettingsKeys::kTaskFilterExcludeNames, "taskFilterExcludeNames"},
+      {&SettingsKeys::kTaskSortConfig, "taskSortConfig"},
+      {&SettingsKeys::kThemeMode, "themeMode"},
+  };
+  for (const auto& [key, name] : cases) EXPECT_EQ(key->text(), QString::fromLatin1(name));
+}
+
 TEST_F(StorageExtensionsTest, LastSyncServerTimeIsIsoTextWithMillisecondsOrMicroseconds) {
   EXPECT_EQ(StorageExtensions::readDate(*store), std::nullopt);
 
   const auto millis = Timestamp::parse(QStringLiteral("2024-05-01T12:34:56.789Z"));
   StorageExtensions::writeDate(*store, millis);
-  EXPECT_EQ(store->readString("lastSyncServerTime"), QStringLiteral("2024-05-01T12:34:56.789Z"));
+  EXPECT_EQ(store->readString(SettingsKeys::kLastSyncServerTime), QStringLiteral("2024-05-01T12:34:56.789Z"));
   EXPECT_EQ(StorageExtensions::readDate(*store), millis);
 
   const auto micros = Timestamp::fromMicrosecondsSinceEpoch(millis.microsecondsSinceEpoch() + 12);
   StorageExtensions::writeDate(*store, micros);
-  EXPECT_EQ(store->readString("lastSyncServerTime"), QStringLiteral("2024-05-01T12:34:56.789012Z"));
+  EXPECT_EQ(store->readString(SettingsKeys::kLastSyncServerTime), QStringLiteral("2024-05-01T12:34:56.789012Z"));
   EXPECT_EQ(StorageExtensions::readDate(*store), micros);
 
-  store->writeString("lastSyncServerTime", "yesterday");
+  store->writeString(SettingsKeys::kLastSyncServerTime, "yesterday");
   EXPECT_ANY_THROW(StorageExtensions::readDate(*store));
 }
 
 TEST_F(StorageExtensionsTest, ExcludedTaskNamesAreAJsonArrayOfTexts) {
   EXPECT_TRUE(StorageExtensions::readStringList(*store).isEmpty());
-  store->writeString("taskFilterExcludeNames", R"(["Walk","Punch \"A\""])");
+  store->writeString(SettingsKeys::kTaskFilterExcludeNames, R"(["Walk","Punch \"A\""])");
   EXPECT_EQ(StorageExtensions::readStringList(*store), (QStringList{"Walk", "Punch \"A\""}));
-  store->writeString("taskFilterExcludeNames", "[]");
+  store->writeString(SettingsKeys::kTaskFilterExcludeNames, "[]");
   EXPECT_TRUE(StorageExtensions::readStringList(*store).isEmpty());
 
   for (const char* bad : {R"({"a":"b"})", "[1]", "[\"a\",", ""}) {
     SCOPED_TRACE(bad);
-    store->writeString("taskFilterExcludeNames", bad);
+    store->writeString(SettingsKeys::kTaskFilterExcludeNames, bad);
     EXPECT_THROW(StorageExtensions::readStringList(*store), std::runtime_error);
   }
-  store->writeInt("taskFilterExcludeNames", 3);
+  store->writeInt(SettingsKeys::kTaskFilterExcludeNames, 3);
   EXPECT_THROW(StorageExtensions::readStringList(*store), SettingsTypeError);
 }
 
 TEST_F(StorageExtensionsTest, UsersAreKeptInListFormUnderTheirKey) {
-  EXPECT_EQ(StorageExtensions::readUser(*store, "user"), std::nullopt);
-  StorageExtensions::writeUser(*store, "user", sampleUser(7));
-  StorageExtensions::writeUser(*store, "lastUser", sampleUser(8));
-  EXPECT_TRUE(store->readString("user")->startsWith(R"(["user_id",7,"user_type",1,)"));
-  EXPECT_EQ(StorageExtensions::readUser(*store, "user"), sampleUser(7));
-  EXPECT_EQ(StorageExtensions::readUser(*store, "lastUser"), sampleUser(8));
+  EXPECT_EQ(StorageExtensions::readUser(*store, SettingsKeys::kUser), std::nullopt);
+  StorageExtensions::writeUser(*store, SettingsKeys::kUser, sampleUser(7));
+  StorageExtensions::writeUser(*store, SettingsKeys::kLastUser, sampleUser(8));
+  EXPECT_TRUE(store->readString(SettingsKeys::kUser)->startsWith(R"(["user_id",7,"user_type",1,)"));
+  EXPECT_EQ(StorageExtensions::readUser(*store, SettingsKeys::kUser), sampleUser(7));
+  EXPECT_EQ(StorageExtensions::readUser(*store, SettingsKeys::kLastUser), sampleUser(8));
 
-  store->writeString("user", R"({"user_id":7})");
-  EXPECT_ANY_THROW(StorageExtensions::readUser(*store, "user"));
+  store->writeString(SettingsKeys::kUser, R"({"user_id":7})");
+  EXPECT_ANY_THROW(StorageExtensions::readUser(*store, SettingsKeys::kUser));
 }
 
 TEST_F(StorageExtensionsTest, RolesAreAnArrayOfCodesReadInOrderWithoutRepeats) {
@@ -84,11 +99,11 @@ TEST_F(StorageExtensionsTest, RolesAreAnArrayOfCodesReadInOrderWithoutRepeats) {
   EXPECT_EQ(StorageExtensions::readRoles(*store), std::nullopt);
 
   StorageExtensions::writeRoles(*store, {});
-  EXPECT_EQ(store->readString("roles"), QStringLiteral("[]"));
+  EXPECT_EQ(store->readString(SettingsKeys::kRoles), QStringLiteral("[]"));
   EXPECT_EQ(StorageExtensions::readRoles(*store), std::vector<R>{});
 
   StorageExtensions::writeRoles(*store, {R::field, R::globalAdmin});
-  EXPECT_EQ(store->readString("roles"), QStringLiteral("[3,1]"));
+  EXPECT_EQ(store->readString(SettingsKeys::kRoles), QStringLiteral("[3,1]"));
 
   struct Case {
     const char* stored;
@@ -96,11 +111,11 @@ TEST_F(StorageExtensionsTest, RolesAreAnArrayOfCodesReadInOrderWithoutRepeats) {
   };
   for (const auto& c : std::vector<Case>{{"[1,9]", {R::globalAdmin, R::undefined}},
                                          {"[3, 1, 3, -7, 0]", {R::field, R::globalAdmin, R::undefined, R::unknown}}}) {
-    store->writeString("roles", c.stored);
+    store->writeString(SettingsKeys::kRoles, c.stored);
     EXPECT_EQ(StorageExtensions::readRoles(*store), c.expected) << c.stored;
   }
   for (const char* bad : {"{}", R"(["1"])", "[1.5]", "[1"}) {
-    store->writeString("roles", bad);
+    store->writeString(SettingsKeys::kRoles, bad);
     EXPECT_THROW(StorageExtensions::readRoles(*store), std::runtime_error) << bad;
   }
 }
@@ -113,12 +128,12 @@ TEST_F(StorageExtensionsTest, LotGridConfigIsWrittenReadAndRemoved) {
   b.columns().add(LotGridColumnConfigBuilder().key("framing").isVisible(false).build());
   const LotGridConfig config = b.build();
   StorageExtensions::writeLotGridConfig(*store, config);
-  EXPECT_EQ(store->readString("lotGridConfig"),
+  EXPECT_EQ(store->readString(SettingsKeys::kLotGridConfig),
             QStringLiteral(R"(["columns",[["key","framing","is_enabled",true,"is_visible",false]]])"));
   EXPECT_EQ(StorageExtensions::readLotGridConfig(*store), config);
 
   StorageExtensions::removeLotGridConfig(*store);
-  EXPECT_FALSE(store->contains("lotGridConfig"));
+  EXPECT_FALSE(store->contains(SettingsKeys::kLotGridConfig));
 }
 
 TEST_F(StorageExtensionsTest, TaskFilterIsStoredAsCompactJsonInFieldOrder) {
@@ -131,13 +146,13 @@ TEST_F(StorageExtensionsTest, TaskFilterIsStoredAsCompactJsonInFieldOrder) {
   prefs.sortColumn = QStringLiteral("identifier");
   prefs.hideCompleted = true;
   StorageExtensions::writeTaskFilterPrefs(*store, prefs);
-  EXPECT_EQ(store->readString("taskSortConfig"),
+  EXPECT_EQ(store->readString(SettingsKeys::kTaskSortConfig),
             QStringLiteral(R"({"markets":[7,3],"builders":[12],"taskNames":["Order Cabinets","Walk \"A\""],)"
                            R"("sortColumn":"identifier","sortDirection":"","hideCompleted":true})"));
   EXPECT_EQ(StorageExtensions::readTaskFilterPrefs(*store), prefs);
 
   StorageExtensions::removeTaskFilterPrefs(*store);
-  EXPECT_FALSE(store->contains("taskSortConfig"));
+  EXPECT_FALSE(store->contains(SettingsKeys::kTaskSortConfig));
   EXPECT_EQ(StorageExtensions::readTaskFilterPrefs(*store), std::nullopt);
 }
 

@@ -353,7 +353,7 @@ TEST_F(LotGridPageTest, EmptyAndCommunityQueries) {
 }
 
 TEST_F(LotGridPageTest, HeaderNamesTheQueryAndItsFilter) {
-  StorageExtensions::writeUser(*store, QStringLiteral("user"), test::sampleUser(7));
+  StorageExtensions::writeUser(*store, SettingsKeys::kUser, test::sampleUser(7));
   open();
   auto* label = view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"));
   EXPECT_EQ(label->text(), QStringLiteral("Lots for"));

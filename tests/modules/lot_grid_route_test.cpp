@@ -218,7 +218,7 @@ class LotGridFilterTest : public LotGridWorldTest {
     assign(1, kPineRun, kAnn, AssignmentType::user, AssignmentRole::field);
     assign(2, kCommunity, kBob, AssignmentType::user, AssignmentRole::field);
     const User ann = sampleUser(kAnn);
-    StorageExtensions::writeUser(*store, QStringLiteral("user"), ann);
+    StorageExtensions::writeUser(*store, SettingsKeys::kUser, ann);
     auth->user.set(ann);
   }
   void TearDown() override {

@@ -39,7 +39,7 @@ class SettingsPagesTest : public test::SessionTest {
  protected:
   void signedInAs(UserType type) {
     runTask(tokens->write(QStringLiteral("tok")));
-    StorageExtensions::writeUser(*store, QStringLiteral("user"), test::sampleUser(5, type));
+    StorageExtensions::writeUser(*store, SettingsKeys::kUser, test::sampleUser(5, type));
     startClient();
     db = std::make_shared<db::AppDb>([p = tempFile(QStringLiteral("veltrix.db"))] { return p; });
     locator().add<db::AppDb>(db);

@@ -269,7 +269,7 @@ TEST_F(TaskPagesTest, FiltersAndTheMidnightCutoffChooseTheTasks) {
     })) << ::testing::PrintToString(ids(*controller));
   }
   // The filter is kept in the store and read back by the next page.
-  EXPECT_TRUE(store->contains(QStringLiteral("taskSortConfig")));
+  EXPECT_TRUE(store->contains(SettingsKeys::kTaskSortConfig));
   JobSiteTasksController next;
   EXPECT_EQ(next.filters().saved.get(), controller->filters().saved.get());
 }
@@ -319,7 +319,7 @@ TEST_F(TaskPagesTest, RowsTakeTheHeightOfWhatTheyNowShow) {
 TEST_F(TaskPagesTest, AnUnreadableStoredFilterFallsBackToTheDefault) {
   for (const char* text : {"not json", R"({"markets":"3"})", R"([1,2])"}) {
     SCOPED_TRACE(text);
-    store->writeString(QStringLiteral("taskSortConfig"), QString::fromUtf8(text));
+    store->writeString(SettingsKeys::kTaskSortConfig, QString::fromUtf8(text));
     JobSiteTasksController controller;
     EXPECT_TRUE(controller.filters().saved.get().isDefault());
   }
@@ -898,7 +898,7 @@ TEST_F(TaskFiltersDialogTest, SaveClearAllAndCancelDecideWhatTheSavedFilterBecom
     EXPECT_EQ(controller->filters().saved.get(), c.shown);
     EXPECT_EQ(controller->filters().editable.get(), c.shown);
     EXPECT_EQ(StorageExtensions::readTaskFilterPrefs(*store), c.stored);
-    EXPECT_EQ(store->contains(QStringLiteral("taskSortConfig")), c.stored.has_value());
+    EXPECT_EQ(store->contains(SettingsKeys::kTaskSortConfig), c.stored.has_value());
     // The page follows: "Hide Completed" and the filter button's colour.
     auto* hide = view->chipsBar()->findChild<QPushButton*>(QStringLiteral("taskChoiceChip"));
     ASSERT_TRUE(waitUntil([&] {
@@ -1017,7 +1017,7 @@ TEST_F(TaskFiltersDialogTest, TypeAheadsAddChipsAndDeletedChipsNarrowTheBuilders
   EXPECT_TRUE(editable().isDefault());
   // None of it reached the page.
   EXPECT_TRUE(controller->filters().saved.get().isDefault());
-  EXPECT_FALSE(store->contains(QStringLiteral("taskSortConfig")));
+  EXPECT_FALSE(store->contains(SettingsKeys::kTaskSortConfig));
   EXPECT_THAT(controlsWithoutAccessibleName(openDialog()), IsEmpty());
   dismissDialog(openDialog());
 }

@@ -5,6 +5,7 @@
 // (or, for work made offline, what the client kept).
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPointer>
 #include <QPushButton>
 
@@ -368,8 +369,44 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
        {},
        true,
        [this] {
+         // Kept, and the new lot's page shows.
          return count(QStringLiteral("JobSite"),
-                      QStringLiteral("identifier = 'Lot12' AND community_id = 10 AND account_id = 100")) == 1;
+                      QStringLiteral("identifier = 'Lot12' AND community_id = 10 AND account_id = 100")) == 1 &&
+                currentPath() == QStringLiteral("/lots/detail");
+       }},
+      {"new trigger for a builder", "/job-site-trigger", QVariant::fromValue<qlonglong>(1),
+       [this] {
+         service.on("GET", QStringLiteral("/division/triggers/jobsite/names"),
+                    FakeResponse::json(R"([{"job_site_task_name_id":50,"task_name":"Order Cabinets"},
+                        {"job_site_task_name_id":51,"task_name":"Walk"}])"));
+         service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json("[]"));
+         service.on("POST", QStringLiteral("/division/triggers/jobsite/add"),
+                    FakeResponse::json(stamped(R"({"success":true,"message":"","job_site_task_trigger":{
+                        "job_site_task_trigger_id":9,"division_id":1,"product_type":0,"should_skip_task":false,
+                        "stage_type":1,"stage_value":2,"job_site_task_name_id":51,"task_name":"Walk",)")));
+       },
+       "newTriggerButton",
+       [] {
+         // The task name once the names are in, the target a builder, the
+         // next stage and its first status: each drop-down by its arrow keys.
+         ASSERT_TRUE(waitUntil([] {
+           auto* names = qobject_cast<QComboBox*>(QApplication::focusWidget());
+           return names && names->count() == 2;
+         })) << test::describeFocus();
+         for (const int downs : {2, 2, 1, 1}) {
+           for (int i = 0; i < downs; ++i) test::pressKey(Qt::Key_Down);
+           test::pressKey(Qt::Key_Tab);
+         }
+       },
+       "triggerMarketField", QStringLiteral("Au"), QStringLiteral("Austin"),
+       alsoChoose("triggerBuilderField", QStringLiteral("Ac"), QStringLiteral("Acme")),
+       QStringLiteral("/division/triggers/jobsite/add"),
+       [](const test::RecordedRequest& r) {
+         const auto body = bodyOf(r);
+         EXPECT_EQ(body.value("job_site_task_name_id", 0), 51);
+         EXPECT_EQ(body.value("market_id", 0), 1);
+         EXPECT_EQ(body.value("account_id", 0), 100);
+         EXPECT_NE(body.value("stage_value", 0), 0);
        }},
   };
   for (const TypeAheadCase& c : cases) {

@@ -24,6 +24,7 @@
 #include "widgets/content_frame.h"
 #include "widgets/data_grid_style.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/theme.h"
 
@@ -189,12 +190,8 @@ void DashboardGridPanel::rebuildGrid() {
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("dashboardGrid"));
   grid_->setModel(model_);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+  setUpKeyboardTable(grid_, QAbstractItemView::SingleSelection);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-  // Arrows move between cells; Tab goes on to the next tile, as in the
-  // program's other tables.
-  grid_->setTabKeyNavigation(false);
   grid_->setWordWrap(false);
   grid_->setTextElideMode(Qt::ElideRight);
   DataGridConfig config = dataGridConfig(this, true);

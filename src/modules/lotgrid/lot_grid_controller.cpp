@@ -242,7 +242,7 @@ QCoro::Task<> LotGridController::loadUserList() {
   if (!*alive) co_return;
   if (users.empty()) {
     try {
-      if (auto stored = StorageExtensions::readUser(services_.store, QStringLiteral("user"))) {
+      if (auto stored = StorageExtensions::readUser(services_.store, SettingsKeys::kUser)) {
         users.push_back({stored->userId(), api::fullName(*stored)});
       }
     } catch (const std::exception& error) {

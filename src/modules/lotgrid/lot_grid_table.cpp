@@ -14,6 +14,7 @@
 #include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/common_identifier.h"
+#include "widgets/keyboard.h"
 #include "widgets/row_resize_batch.h"
 #include "widgets/theme.h"
 
@@ -324,13 +325,11 @@ LotGridTable::LotGridTable(LotGridModel& model, LotGridActions actions, QWidget*
   }
   setShowGrid(false);
   setWordWrap(false);
-  setSelectionMode(SingleSelection);
+  setUpKeyboardTable(this, SingleSelection);
   setSelectionBehavior(SelectItems);
-  setEditTriggers(NoEditTriggers);
   setVerticalScrollMode(ScrollPerPixel);
   setHorizontalScrollMode(ScrollPerPixel);
   setFrameShape(QFrame::NoFrame);
-  setTabKeyNavigation(false);
   verticalHeader()->setMinimumSectionSize(1);
   verticalHeader()->setDefaultSectionSize(int(lotgrid::kRowHeight));
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -19,6 +19,7 @@
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
@@ -296,10 +297,7 @@ QWidget* JobSiteTriggerView::buildTasksGroup() {
   table_->setModel(model_);
   table_->setItemDelegate(new TriggerDelegate(*model_, table_));
   table_->setShowGrid(false);
-  table_->setSelectionMode(QAbstractItemView::NoSelection);
-  table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Arrows move between cells; Tab leaves the list.
-  table_->setTabKeyNavigation(false);
+  setUpKeyboardTable(table_, QAbstractItemView::NoSelection);
   table_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->setFrameShape(QFrame::NoFrame);

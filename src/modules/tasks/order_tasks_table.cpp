@@ -15,6 +15,7 @@
 #include "widgets/colors.h"
 #include "widgets/common_identifier.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/row_resize_batch.h"
 #include "widgets/theme.h"
 
@@ -339,10 +340,7 @@ TaskTable::TaskTable(TaskListModel& model, TaskTableActions actions, QWidget* pa
   setItemDelegate(new TaskTableDelegate(model_, this));
   setShowGrid(false);
   setWordWrap(false);
-  setSelectionMode(QAbstractItemView::NoSelection);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Arrows move between cells; Tab leaves the list.
-  setTabKeyNavigation(false);
+  setUpKeyboardTable(this, QAbstractItemView::NoSelection);
   setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
