@@ -3,7 +3,7 @@
 // through the test harness's task runner, without its time limit (a
 // measured run may take long on a loaded machine).
 
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 #include <QtGlobal>
 

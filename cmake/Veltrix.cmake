@@ -18,15 +18,15 @@ function(veltrix_library name)
 endfunction()
 
 # veltrix_test(<name> SOURCES ... DEPS ...): one GoogleTest binary, run by ctest,
-# with the shared test main (offscreen QApplication). Each of its tests runs
+# with the shared test support and main (offscreen QApplication). Each of its tests runs
 # in a process of its own, and the whole binary runs once more as one process
 # (<name>.whole_process, label "whole_process"), its tests in order, so a fault
 # that depends on what an earlier test left behind fails too.
 function(veltrix_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE veltrix_test_harness ${ARG_DEPS})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/harness/test_pch.h)
+  target_link_libraries(${name} PRIVATE veltrix_test_support ${ARG_DEPS})
+  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
   add_test(NAME ${name}.whole_process COMMAND ${name})

@@ -4,7 +4,7 @@
 
 #include "controllers/photo_pipeline.h"
 
-#include "controllers/photo_samples.h"
+#include "support/photo_samples.h"
 
 #include <QDir>
 #include <QGuiApplication>

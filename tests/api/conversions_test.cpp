@@ -2,9 +2,7 @@
 // device-only columns left absent, service keys dropped.
 
 #include "api/conversions.h"
-#include "api_test_support.h"
 #include "database/app_db.h"
-#include "harness/test_support.h"
 #include "model/account.h"
 #include "model/account_master.h"
 #include "model/community.h"
@@ -27,6 +25,8 @@
 #include "model/user_division.h"
 #include "model/user_market.h"
 #include "model/wire_impl.h"
+#include "support/api_test_support.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "api/database_snapshot.h"
 
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 #include <QTemporaryDir>
 

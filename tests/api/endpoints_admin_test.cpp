@@ -11,7 +11,6 @@
 #include "api/session_api.h"
 #include "api/team_api.h"
 #include "api/user_api.h"
-#include "api_test_support.h"
 #include "model/account_create.h"
 #include "model/account_create_result.h"
 #include "model/account_update.h"
@@ -52,6 +51,7 @@
 #include "model/user_config_update.h"
 #include "model/user_config_update_result.h"
 #include "model/user_result.h"
+#include "support/api_test_support.h"
 
 #include <nlohmann/json.hpp>
 

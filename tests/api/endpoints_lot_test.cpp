@@ -6,7 +6,6 @@
 #include "api/network_failure.h"
 #include "api/reports_api.h"
 #include "api/sync_api.h"
-#include "api_test_support.h"
 #include "model/activity_summary.h"
 #include "model/csv_lot_import_results.h"
 #include "model/identifier_method.h"
@@ -21,6 +20,7 @@
 #include "model/serializers.h"
 #include "model/success_response.h"
 #include "model/sync_response.h"
+#include "support/api_test_support.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,12 +1,12 @@
 // The merge of queued lot updates.
 
 #include "api/extensions.h"
-#include "api_test_support.h"
 #include "database/app_paths.h"
-#include "harness/test_support.h"
 #include "model/job_site_update.h"
 #include "model/job_site_update_merge.h"
 #include "model/serializers.h"
+#include "support/api_test_support.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 // The stand-in service itself: routing, recording, keep-alive and scripted faults.
 
 #include "fake_service/fake_service.h"
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

@@ -6,7 +6,7 @@
 #include "api/network_failure.h"
 #include "api/veltrix_interceptor.h"
 #include "database/app_paths.h"
-#include "api_test_support.h"
+#include "support/api_test_support.h"
 
 #include <gmock/gmock.h>
 

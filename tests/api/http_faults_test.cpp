@@ -7,7 +7,7 @@
 #include "api/network_failure.h"
 #include "api/veltrix_interceptor.h"
 #include "core/async.h"
-#include "api_test_support.h"
+#include "support/api_test_support.h"
 
 #include <QElapsedTimer>
 

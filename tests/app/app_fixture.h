@@ -10,10 +10,10 @@
 #include <set>
 
 #include "fake_service/fake_service.h"
-#include "harness/test_support.h"
 #include "model/user.h"
 #include "model/user_role.h"
 #include "platform/updater.h"
+#include "support/test_support.h"
 
 namespace veltrix {
 

@@ -30,7 +30,7 @@
 #include "core/service_locator.h"
 #include "fake_service/sample_data.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
-#include "widgets/layout_check.h"
+#include "support/layout_check.h"
 #include "widgets/small_controls.h"
 #include "widgets/veltrix_dialog.h"
 

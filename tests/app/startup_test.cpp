@@ -21,7 +21,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../controllers/shell_test_support.h"
 #include "api/sync_api.h"
 #include "api/veltrix_api.h"
 #include "app/update_notice.h"
@@ -43,7 +42,6 @@
 #include "fake_service/sample_admin.h"
 #include "fake_service/sample_data.h"
 #include "fake_service/sample_store.h"
-#include "harness/test_support.h"
 #include "helpers/storage_extensions.h"
 #include "model/job_site_update.h"
 #include "model/sync_response.h"
@@ -67,7 +65,9 @@
 #include "platform/desktop_shell.h"
 #include "platform/token_store.h"
 #include "platform/updater.h"
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
+#include "support/shell_test_support.h"
+#include "support/test_support.h"
 #include "widgets/notice_bar.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"

@@ -10,8 +10,8 @@
 #include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "database/app_paths.h"
-#include "harness/small_file_system.h"
-#include "sync_fixture.h"
+#include "support/small_file_system.h"
+#include "support/sync_fixture.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -12,7 +12,7 @@
 #include "core/settings_store.h"
 #include "helpers/storage_extensions.h"
 #include "platform/token_store.h"
-#include "shell_test_support.h"
+#include "support/shell_test_support.h"
 
 namespace veltrix {
 namespace {

@@ -8,9 +8,9 @@
 
 #include "database/sqlite.h"
 #include "fake_service/fake_service.h"
-#include "harness/test_support.h"
 #include "model/job_site_result.h"
 #include "model/serializers.h"
+#include "support/test_support.h"
 #include "sync_samples.h"
 
 #include <QDateTime>

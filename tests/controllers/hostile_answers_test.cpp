@@ -4,7 +4,7 @@
 #include "controllers/sync_service.h"
 #include "controllers/thumbnail_archive.h"
 #include "database/app_paths.h"
-#include "sync_fixture.h"
+#include "support/sync_fixture.h"
 #include "sync_samples.h"
 
 #include <QBuffer>

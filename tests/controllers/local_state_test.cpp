@@ -6,10 +6,10 @@
 
 #include "controllers/navigation_service.h"
 #include "controllers/session_storage.h"
-#include "helpers/storage_extensions.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
-#include "harness/test_support.h"
+#include "helpers/storage_extensions.h"
+#include "support/test_support.h"
 
 namespace veltrix {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "database/app_paths.h"
 #include "model/job_site_note_create.h"
-#include "outgoing_dispatcher/outbox_fixture.h"
-#include "photo_samples.h"
+#include "support/outbox_fixture.h"
+#include "support/photo_samples.h"
 
 #include <QDir>
 #include <QFile>

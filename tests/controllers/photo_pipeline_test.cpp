@@ -6,9 +6,9 @@
 #include "controllers/photo_pipeline.h"
 
 #include "core/disk_full.h"
-#include "harness/small_file_system.h"
-#include "harness/test_support.h"
-#include "photo_samples.h"
+#include "support/photo_samples.h"
+#include "support/small_file_system.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // answers and in the next sync, so a person trying the client sees the
 // client's behaviour, not the stand-in's.
 
-#include "sync_fixture.h"
+#include "support/sync_fixture.h"
 
 #include "api/community_api.h"
 #include "api/import_api.h"

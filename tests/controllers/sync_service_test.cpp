@@ -6,7 +6,7 @@
 #include "core/settings_store.h"
 #include "database/app_paths.h"
 #include "helpers/storage_extensions.h"
-#include "sync_fixture.h"
+#include "support/sync_fixture.h"
 #include "sync_samples.h"
 
 #include <QDir>

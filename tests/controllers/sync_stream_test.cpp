@@ -6,7 +6,7 @@
 
 #include "api/body_pipe.h"
 
-#include "sync_fixture.h"
+#include "support/sync_fixture.h"
 #include "sync_samples.h"
 
 #include <gmock/gmock.h>

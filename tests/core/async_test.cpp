@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 using namespace veltrix;
 using namespace veltrix::test;

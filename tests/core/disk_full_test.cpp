@@ -5,7 +5,7 @@
 #include "core/disk_full.h"
 
 #include "core/clock.h"
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 #include <QFile>
 #include <QSignalSpy>

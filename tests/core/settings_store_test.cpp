@@ -15,8 +15,8 @@
 #include <type_traits>
 
 #include "core/app_storage_directory.h"
-#include "harness/settings_key_for_tests.h"
-#include "harness/test_support.h"
+#include "support/settings_key_for_tests.h"
+#include "support/test_support.h"
 
 using namespace veltrix;
 using namespace veltrix::test;

@@ -8,7 +8,7 @@
 #include "core/clock.h"
 #include "core/debouncer.h"
 #include "core/throttler.h"
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 using namespace veltrix;
 using namespace veltrix::test;

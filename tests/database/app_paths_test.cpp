@@ -4,8 +4,8 @@
 
 #include "core/settings_store.h"
 
-#include "harness/test_support.h"
 #include "helpers/storage_extensions.h"
+#include "support/test_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Community queries on a small organisation: filters, orders, joins and counts.
 
-#include "organisation_fixture.h"
+#include "support/organisation_fixture.h"
 
 #include <gmock/gmock.h>
 

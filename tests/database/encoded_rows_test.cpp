@@ -1,7 +1,7 @@
 // Rows encoded ahead of their insert store exactly what row-by-row inserts
 // store, on a real database file, and are refused alike.
 
-#include "app_db_fixture.h"
+#include "support/app_db_fixture.h"
 
 #include "database/encoded_rows.h"
 

@@ -5,7 +5,7 @@
 #include "database/query.h"
 #include "database/table_macros.h"
 
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 #include <gmock/gmock.h>
 

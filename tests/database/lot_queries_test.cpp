@@ -2,7 +2,7 @@
 // cutoff, the user's communities, the nested rows, merged pending updates,
 // completion dates and the overdue rule.
 
-#include "app_db_fixture.h"
+#include "support/app_db_fixture.h"
 
 #include <gmock/gmock.h>
 

@@ -1,7 +1,7 @@
 // Note and attachment queries: status bookkeeping, cache expiry, the lists of
 // a lot's notes and images and how they follow writes, and e-mail settings.
 
-#include "app_db_fixture.h"
+#include "support/app_db_fixture.h"
 
 #include <gmock/gmock.h>
 

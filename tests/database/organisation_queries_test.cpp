@@ -1,7 +1,7 @@
 // Builder, division, market, team, user and search queries on a small
 // organisation: filters, orders, joins and the assigned-only rules.
 
-#include "organisation_fixture.h"
+#include "support/organisation_fixture.h"
 
 #include <sqlite3.h>
 

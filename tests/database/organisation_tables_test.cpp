@@ -2,7 +2,7 @@
 // the client does not know, the unique rules a sync can run into, and what
 // the views make of assignments and lots.
 
-#include "organisation_fixture.h"
+#include "support/organisation_fixture.h"
 
 #include <gmock/gmock.h>
 

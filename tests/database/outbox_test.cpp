@@ -1,7 +1,7 @@
 // The outbox on a real file: the claim's band, order, group and entity rules,
 // and the statements that read, rewrite and cancel queued items.
 
-#include "app_db_fixture.h"
+#include "support/app_db_fixture.h"
 
 #include "database/schema.h"
 

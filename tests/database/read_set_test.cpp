@@ -3,7 +3,7 @@
 // the two must agree, or a watched query would miss a change (a table left
 // out) or run again for nothing (a table it no longer reads).
 
-#include "app_db_fixture.h"
+#include "support/app_db_fixture.h"
 
 #include "database/schema.h"
 

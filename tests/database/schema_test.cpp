@@ -1,7 +1,7 @@
 // Creating, reopening and refusing database files; the schema's entities,
 // indices, trigger and cascades, and how they reach watched queries.
 
-#include "app_db_fixture.h"
+#include "support/app_db_fixture.h"
 
 #include "database/schema.h"
 

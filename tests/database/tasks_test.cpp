@@ -1,6 +1,6 @@
 // Task queries: the order-tasks filters and cutoff, and one lot's tasks.
 
-#include "app_db_fixture.h"
+#include "support/app_db_fixture.h"
 
 #include <gmock/gmock.h>
 

@@ -7,7 +7,7 @@
 #include "database/database.h"
 #include "database/query.h"
 
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 #include <QFile>
 

@@ -13,7 +13,7 @@
 
 #include "fake_service/fake_service.h"
 #include "fake_service/sample_data.h"
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 namespace veltrix {
 namespace {

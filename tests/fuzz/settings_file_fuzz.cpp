@@ -4,7 +4,7 @@
 
 #include "core/settings_store.h"
 #include "fuzz_support.h"
-#include "harness/settings_key_for_tests.h"
+#include "support/settings_key_for_tests.h"
 #include "helpers/storage_extensions.h"
 #include "model/lot_grid_config.h"
 #include "model/timestamp.h"

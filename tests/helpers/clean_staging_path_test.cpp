@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 using namespace veltrix;
 using namespace veltrix::test;

@@ -9,10 +9,10 @@
 #include <stdexcept>
 
 #include "core/clock.h"
-#include "harness/zone_guard.h"
 #include "model/identifier_method.h"
 #include "model/product_type.h"
 #include "model/timestamp.h"
+#include "support/zone_guard.h"
 
 using namespace veltrix;
 

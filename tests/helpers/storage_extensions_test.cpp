@@ -4,12 +4,12 @@
 #include <nlohmann/json.hpp>
 
 #include "core/settings_store.h"
-#include "harness/test_support.h"
 #include "helpers/task_filter_prefs.h"
 #include "model/lot_grid_config.h"
 #include "model/timestamp.h"
 #include "model/user.h"
 #include "model/user_role.h"
+#include "support/test_support.h"
 
 using namespace veltrix;
 using namespace veltrix::test;

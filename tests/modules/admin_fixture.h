@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "../controllers/shell_test_support.h"
-#include "../database/test_rows.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
+#include "support/shell_test_support.h"
+#include "support/test_rows.h"
 
 namespace veltrix::test {
 

@@ -14,10 +14,8 @@
 
 #include <functional>
 
-#include "../widgets/accessibility_check.h"
 #include "admin_fixture.h"
 #include "core/async.h"
-#include "harness/user_input.h"
 #include "modules/dashboard/admin_pages.h"
 #include "modules/teams/team_dialogs.h"
 #include "modules/teams/teams_controller.h"
@@ -27,6 +25,8 @@
 #include "modules/users/users_view.h"
 #include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
+#include "support/accessibility_check.h"
+#include "support/user_input.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"

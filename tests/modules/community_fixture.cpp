@@ -1,7 +1,7 @@
 #include "community_fixture.h"
 
-#include "../database/test_rows.h"
 #include "core/service_locator.h"
+#include "support/test_rows.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"

@@ -7,9 +7,9 @@
 
 #include <memory>
 
-#include "controllers/shell_test_support.h"
 #include "database/app_db.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
+#include "support/shell_test_support.h"
 
 namespace veltrix::test {
 

@@ -26,7 +26,7 @@
 #include "modules/community/community_detail_view.h"
 #include "modules/community/delete_community_controller.h"
 #include "modules/community/new_community_dialog.h"
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
 #include "widgets/content_frame.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"

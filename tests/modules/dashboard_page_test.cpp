@@ -13,13 +13,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../widgets/accessibility_check.h"
 #include "admin_fixture.h"
 #include "controllers/local_state.h"
-#include "harness/model_check.h"
 #include "modules/dashboard/dashboard_controller.h"
 #include "modules/dashboard/dashboard_grid_model.h"
 #include "modules/dashboard/dashboard_view.h"
+#include "support/accessibility_check.h"
+#include "support/model_check.h"
 
 namespace veltrix {
 namespace {

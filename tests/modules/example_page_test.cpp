@@ -17,11 +17,11 @@
 #include "core/service_locator.h"
 #include "example_page/example_controller.h"
 #include "example_page/example_view.h"
-#include "harness/test_support.h"
 #include "navigation/navigator_host.h"
 #include "navigation/page_route.h"
 #include "navigation/route_table.h"
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
+#include "support/test_support.h"
 #include "widgets/theme.h"
 
 namespace veltrix {

@@ -9,7 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../controllers/shell_test_support.h"
 #include "controllers/sync_runner.h"
 #include "core/service_locator.h"
 #include "modules/loading/loading_controller.h"
@@ -18,7 +17,8 @@
 #include "modules/session_pages.h"
 #include "navigation/navigator_host.h"
 #include "platform/directory_sign_in.h"
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
+#include "support/shell_test_support.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 

@@ -15,12 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../controllers/shell_test_support.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
-#include "harness/model_check.h"
 #include "helpers/storage_extensions.h"
 #include "model/user.h"
 #include "modules/lotgrid/cell_painter.h"
@@ -30,7 +28,9 @@
 #include "modules/lotgrid/lot_grid_view.h"
 #include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
-#include "outgoing_dispatcher/outbox_fixture.h"
+#include "support/model_check.h"
+#include "support/outbox_fixture.h"
+#include "support/shell_test_support.h"
 #include "widgets/theme.h"
 
 namespace veltrix {

@@ -19,10 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../widgets/layout_check.h"
 #include "community_fixture.h"
 #include "core/service_locator.h"
-#include "harness/model_check.h"
 #include "helpers/storage_extensions.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_pages.h"
@@ -33,6 +31,8 @@
 #include "modules/settings/settings_view.h"
 #include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
+#include "support/layout_check.h"
+#include "support/model_check.h"
 #include "widgets/style_sheet.h"
 
 namespace veltrix::test {

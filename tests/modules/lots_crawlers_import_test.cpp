@@ -20,7 +20,7 @@
 #include "modules/crawlers/crawler_view.h"
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
 #include "widgets/small_controls.h"
 
 namespace veltrix::test {

@@ -2,12 +2,10 @@
 // with VELTRIX_SCREENSHOT_DIR set, pictures of every view in both looks at a
 // desktop and a phone size.
 
-#include "../widgets/layout_check.h"
 #include "controllers/attachment_gallery_controller.h"
 #include "controllers/attachment_service.h"
 #include "controllers/local_state.h"
 #include "controllers/note_glyph_codes.h"
-#include "controllers/photo_samples.h"
 #include "controllers/theme_mode.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -19,7 +17,9 @@
 #include "navigation/upload_popover.h"
 #include "navigation/upload_status_indicator.h"
 #include "notes_fixture.h"
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
+#include "support/layout_check.h"
+#include "support/photo_samples.h"
 #include "widgets/animations.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"

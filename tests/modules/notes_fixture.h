@@ -4,13 +4,13 @@
 // the drawer shown offscreen.
 
 #include "controllers/note_edit_controller.h"
-#include "harness/model_check.h"
 #include "modules/notes/category_notes_page.h"
 #include "modules/notes/note_card.h"
 #include "modules/notes/note_categories_page.h"
 #include "modules/notes/notes_controller.h"
 #include "modules/notes/notes_drawer.h"
-#include "outgoing_dispatcher/outbox_fixture.h"
+#include "support/model_check.h"
+#include "support/outbox_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../widgets/layout_check.h"
-#include "../widgets/look_probes.h"
 #include "community_fixture.h"
 #include "controllers/auth_service.h"
 #include "controllers/local_state.h"
@@ -39,6 +37,8 @@
 #include "modules/teams/teams_view.h"
 #include "modules/users/users_controller.h"
 #include "modules/users/users_view.h"
+#include "support/layout_check.h"
+#include "support/look_probes.h"
 #include "widgets/card_section.h"
 #include "widgets/detail_body.h"
 #include "widgets/screen.h"

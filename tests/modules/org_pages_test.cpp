@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "../widgets/layout_check.h"
 #include "community_fixture.h"
 #include "controllers/auth_service.h"
 #include "controllers/local_state.h"
@@ -39,7 +38,8 @@
 #include "modules/market/market_controller.h"
 #include "modules/market/market_view.h"
 #include "modules/market/new_market_dialog.h"
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
+#include "support/layout_check.h"
 #include "widgets/content_frame.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"

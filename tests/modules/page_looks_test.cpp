@@ -10,16 +10,16 @@
 #include <chrono>
 #include <memory>
 
-#include "../widgets/look_probes.h"
 #include "controllers/attachment_service.h"
+#include "modules/community/community_common.h"
 #include "modules/dashboard/dashboard_view.h"
 #include "modules/dashboard/report_downloads.h"
 #include "modules/dashboard/report_toasts.h"
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
-#include "modules/community/community_common.h"
 #include "navigation/upload_popover.h"
-#include "harness/test_support.h"
+#include "support/look_probes.h"
+#include "support/test_support.h"
 
 namespace veltrix {
 namespace {

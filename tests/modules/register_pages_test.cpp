@@ -10,7 +10,6 @@
 
 #include <qcoro/qcorotimer.h>
 
-#include "../controllers/shell_test_support.h"
 #include "api/veltrix_api.h"
 #include "core/clock.h"
 #include "core/service_locator.h"
@@ -21,6 +20,7 @@
 #include "modules/register/register_view.h"
 #include "modules/session_pages.h"
 #include "navigation/navigator_host.h"
+#include "support/shell_test_support.h"
 #include "widgets/small_controls.h"
 
 namespace veltrix {

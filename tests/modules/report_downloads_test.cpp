@@ -13,8 +13,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "../controllers/shell_test_support.h"
-#include "../widgets/accessibility_check.h"
 #include "api/http_types.h"
 #include "core/service_locator.h"
 #include "modules/dashboard/lot_stage_report_dialog.h"
@@ -22,6 +20,8 @@
 #include "modules/dashboard/report_toasts.h"
 #include "modules/dashboard/reports_controller.h"
 #include "platform/desktop_shell.h"
+#include "support/accessibility_check.h"
+#include "support/shell_test_support.h"
 #include "widgets/save_file_chooser.h"
 #include "widgets/small_controls.h"
 #include "widgets/toast.h"

@@ -20,15 +20,12 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "../widgets/layout_check.h"
 #include "community_fixture.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
-#include "harness/model_check.h"
-#include "harness/user_input.h"
 #include "helpers/storage_extensions.h"
 #include "helpers/task_filter_prefs.h"
 #include "model/stage_type.h"
@@ -44,7 +41,10 @@
 #include "modules/tasks/task_filters_dialog.h"
 #include "modules/tasks/task_providers.h"
 #include "modules/tasks/tasks_pages.h"
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
+#include "support/layout_check.h"
+#include "support/model_check.h"
+#include "support/user_input.h"
 #include "widgets/accessible_interfaces.h"
 #include "widgets/content_frame.h"
 #include "widgets/dialog_flow.h"

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../widgets/footer_check.h"
 #include "admin_fixture.h"
 #include "core/async.h"
-#include "harness/user_input.h"
 #include "modules/teams/team_dialogs.h"
 #include "modules/teams/teams_controller.h"
 #include "modules/teams/teams_view.h"
+#include "support/footer_check.h"
+#include "support/user_input.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/search_choose_field.h"

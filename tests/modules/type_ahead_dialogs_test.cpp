@@ -15,9 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../database/test_rows.h"
 #include "community_fixture.h"
-#include "harness/user_input.h"
 #include "modules/builder/org_pages.h"
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
@@ -26,6 +24,8 @@
 #include "modules/teams/teams_controller.h"
 #include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
+#include "support/test_rows.h"
+#include "support/user_input.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"

@@ -15,14 +15,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "../widgets/accessibility_check.h"
-#include "../widgets/footer_check.h"
 #include "admin_fixture.h"
 #include "core/async.h"
-#include "harness/user_input.h"
 #include "modules/users/user_add_dialog.h"
 #include "modules/users/users_controller.h"
 #include "modules/users/users_view.h"
+#include "support/accessibility_check.h"
+#include "support/footer_check.h"
+#include "support/user_input.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"

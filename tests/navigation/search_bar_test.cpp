@@ -19,8 +19,8 @@
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
-#include "database/app_db_fixture.h"
 #include "navigation/route_table.h"
+#include "support/app_db_fixture.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
 

@@ -1,7 +1,7 @@
 // The dispatcher end to end: queueing, claiming in two bands, one lot's
 // changes in order, the back-off and give-up rules, and the connection.
 
-#include "outbox_fixture.h"
+#include "support/outbox_fixture.h"
 
 #include "core/disk_full.h"
 #include "outgoing_dispatcher/outbox_payloads.h"

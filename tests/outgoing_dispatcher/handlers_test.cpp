@@ -1,7 +1,7 @@
 // Each handler's accepted and refused path through the dispatcher, with the
 // local writes and the actions taken when an item is given up.
 
-#include "outbox_fixture.h"
+#include "support/outbox_fixture.h"
 
 #include "outgoing_dispatcher/handler_registry.h"
 #include "outgoing_dispatcher/handlers.h"

@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/async.h"
-#include "harness/test_support.h"
 #include "platform/loopback_http_server.h"
+#include "support/test_support.h"
 
 namespace veltrix {
 namespace {

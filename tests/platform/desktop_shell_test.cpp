@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 namespace veltrix {
 namespace {

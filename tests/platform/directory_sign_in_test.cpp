@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/test_support.h"
 #include "platform/desktop_shell.h"
 #include "platform/loopback_http_server.h"
+#include "support/test_support.h"
 
 namespace veltrix {
 namespace {

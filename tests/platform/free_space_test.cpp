@@ -1,6 +1,6 @@
 #include "platform/free_space.h"
 
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 

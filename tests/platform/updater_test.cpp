@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/test_support.h"
 #include "platform/loopback_http_server.h"
+#include "support/test_support.h"
 
 namespace veltrix {
 namespace {

@@ -13,9 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "core/async.h"
-#include "harness/test_support.h"
-#include "harness/user_input.h"
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
+#include "support/test_support.h"
+#include "support/user_input.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"

@@ -15,8 +15,8 @@
 
 #include <functional>
 
-#include "look_probes.h"
-#include "widgets/layout_check.h"
+#include "support/layout_check.h"
+#include "support/look_probes.h"
 
 namespace veltrix::test {
 namespace {

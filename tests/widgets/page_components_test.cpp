@@ -16,15 +16,15 @@
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
-#include "harness/test_support.h"
+#include "support/test_support.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
 #include "widgets/detail_body.h"
 #include "widgets/detail_row.h"
 #include "widgets/edit_footer.h"
 #include "widgets/editable_text_field.h"
-#include "widgets/scroll_behavior.h"
 #include "widgets/screen.h"
+#include "widgets/scroll_behavior.h"
 #include "widgets/slide_right_route.h"
 
 namespace veltrix {

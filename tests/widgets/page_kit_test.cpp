@@ -16,11 +16,11 @@
 #include <qcoro/qcorotimer.h>
 
 #include "controllers/glyph_codes.h"
-#include "database/organisation_fixture.h"
-#include "harness/model_check.h"
-#include "harness/test_support.h"
-#include "harness/user_input.h"
 #include "model/community_alias_result.h"
+#include "support/model_check.h"
+#include "support/organisation_fixture.h"
+#include "support/test_support.h"
+#include "support/user_input.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/screen.h"

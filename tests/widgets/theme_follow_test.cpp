@@ -31,7 +31,7 @@
 #include "widgets/veltrix_dialog.h"
 #include "widgets/watched_list_card.h"
 
-#include "look_probes.h"
+#include "support/look_probes.h"
 
 namespace veltrix {
 namespace {

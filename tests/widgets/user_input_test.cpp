@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/test_support.h"
-#include "harness/user_input.h"
+#include "support/test_support.h"
+#include "support/user_input.h"
 
 namespace veltrix {
 namespace {

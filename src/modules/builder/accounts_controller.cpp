@@ -2,7 +2,9 @@
 
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
+#include "database/app_db.h"
 #include "modules/builder/org_common.h"
+#include "modules/community/community_common.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -45,6 +47,8 @@ QString AccountsController::divisionText(const std::optional<QString>& names) {
   QString text = *names;
   return text.replace(QLatin1Char(','), QStringLiteral(", "));
 }
+
+db::Query<db::AccountListData> AccountsController::listQuery() { return appDb().getAccounts(); }
 
 std::vector<DataGridRow> AccountsController::getRows(const std::vector<db::AccountListData>& list) {
   std::vector<DataGridRow> rows;

@@ -10,6 +10,7 @@
 
 #include "core/observable.h"
 #include "database/organisation_rows.h"
+#include "database/query.h"
 #include "widgets/data_grid.h"
 
 namespace veltrix {
@@ -19,6 +20,8 @@ class AccountsController {
   Observable<int> rowCount{0};
 
   static std::vector<DataGridColumn> columns();
+  // The builders of the user's markets, read from the local database.
+  static db::Query<db::AccountListData> listQuery();
   static std::vector<DataGridRow> getRows(const std::vector<db::AccountListData>& list);
   // The division names as shown: separated by ", ".
   static QString divisionText(const std::optional<QString>& names);

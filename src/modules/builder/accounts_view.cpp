@@ -1,7 +1,6 @@
 #include "modules/builder/accounts_view.h"
 
 #include "core/async.h"
-#include "database/app_db.h"
 #include "modules/builder/accounts_controller.h"
 #include "modules/builder/new_account_dialog.h"
 #include "modules/community/community_common.h"
@@ -35,7 +34,7 @@ void AccountsView::bindController() {
   bindGrid(
       c->rowCount, [c](int count) { c->plugoGridOnLoaded(count); },
       [c](const QVariant& ref, const QString& field) { c->goAccountDetail(ref, field); });
-  grid()->loadOnce<db::AccountListData>(appDb().getAccounts(), &AccountsController::getRows);
+  grid()->loadOnce<db::AccountListData>(AccountsController::listQuery(), &AccountsController::getRows);
 }
 
 }  // namespace veltrix

@@ -1,7 +1,6 @@
 #include "modules/community/communities_view.h"
 
 #include "core/async.h"
-#include "database/app_db.h"
 #include "modules/community/community_common.h"
 #include "modules/community/community_controller.h"
 #include "modules/community/new_community_dialog.h"
@@ -35,7 +34,7 @@ void CommunitiesView::bindController() {
   bindGrid(
       c->communityCount, [c](int count) { c->rowsLoaded(count); },
       [c](const QVariant& ref, const QString& field) { c->navigateForColumnClick(ref, field); });
-  grid()->loadOnce<db::CommunityListData>(appDb().getCommunities(), &CommunityController::getRows);
+  grid()->loadOnce<db::CommunityListData>(CommunityController::listQuery(), &CommunityController::getRows);
 }
 
 }  // namespace veltrix

@@ -3,6 +3,8 @@
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
+#include "database/app_db.h"
+#include "modules/community/community_common.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -46,6 +48,8 @@ QString CommunityController::fieldManagerText(const std::optional<QString>& name
   QString text = *names;
   return text.replace(QLatin1Char(','), QStringLiteral(", "));
 }
+
+db::Query<db::CommunityListData> CommunityController::listQuery() { return appDb().getCommunities(); }
 
 std::vector<DataGridRow> CommunityController::getRows(const std::vector<db::CommunityListData>& list) {
   std::vector<DataGridRow> rows;

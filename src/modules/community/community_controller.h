@@ -10,6 +10,7 @@
 
 #include "core/observable.h"
 #include "database/organisation_rows.h"
+#include "database/query.h"
 #include "widgets/data_grid.h"
 
 namespace veltrix {
@@ -19,6 +20,8 @@ class CommunityController {
   Observable<int> communityCount{0};
 
   static std::vector<DataGridColumn> columns();
+  // The communities of the user's markets, read from the local database.
+  static db::Query<db::CommunityListData> listQuery();
   static std::vector<DataGridRow> getRows(const std::vector<db::CommunityListData>& list);
   // The field managers as shown: the names separated by ", ".
   static QString fieldManagerText(const std::optional<QString>& names);

@@ -2,6 +2,7 @@
 
 #include "api/register_api.h"
 #include "api/veltrix_api.h"
+#include "controllers/navigation_service.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "model/success_response.h"
@@ -34,6 +35,10 @@ QCoro::Task<> PasswordResetController::resetPassword() {
     errorText.set(kPasswordResetDefaultError);
   }
   busy.set(false);
+}
+
+void PasswordResetController::returnToLogin() {
+  if (auto* navigation = locator().find<NavigationService>()) navigation->go(QStringLiteral("/login"));
 }
 
 }  // namespace veltrix

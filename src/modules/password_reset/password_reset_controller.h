@@ -26,6 +26,8 @@ class PasswordResetController : public std::enable_shared_from_this<PasswordRese
   const QString& email() const { return email_; }
   // Ignored unless an address was typed and no request runs.
   QCoro::Task<> resetPassword();
+  // Back to the sign-in page, once the mail is on its way.
+  void returnToLogin();
 
  private:
   QString email_;

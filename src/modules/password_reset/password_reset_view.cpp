@@ -7,9 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "controllers/navigation_service.h"
 #include "core/async.h"
-#include "core/service_locator.h"
 #include "modules/password_reset/password_reset_controller.h"
 #include "modules/session_page.h"
 #include "widgets/content_frame.h"
@@ -67,8 +65,8 @@ void PasswordResetView::buildSentMessage() {
   sentColumn->addWidget(return_, 0, Qt::AlignHCenter);
   sentColumn->addStretch(1);
   stack_->addWidget(centredColumn(sent, 0.8));
-  connect(return_, &QPushButton::clicked, this, [] {
-    if (auto* navigation = locator().find<NavigationService>()) navigation->go(QStringLiteral("/login"));
+  connect(return_, &QPushButton::clicked, this, [this] {
+    if (auto controller = controller_.lock()) controller->returnToLogin();
   });
 }
 

@@ -157,4 +157,8 @@ QCoro::Task<> RegisterController::login() {
   signingIn_ = false;
 }
 
+void RegisterController::goBack() {
+  if (auto* navigation = locator().find<NavigationService>()) navigation->handlePop(true);
+}
+
 }  // namespace veltrix

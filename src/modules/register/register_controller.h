@@ -49,6 +49,8 @@ class RegisterController : public std::enable_shared_from_this<RegisterControlle
   QCoro::Task<> pollRegistrationStatus();
   // Signs the new user in; not while a sign-in runs. Success ends the poll.
   QCoro::Task<> login();
+  // Leaves the page: one step back in the history.
+  static void goBack();
 
   bool isPolling() const { return *polling_; }
   const std::optional<QString>& statusKey() const { return statusKey_; }

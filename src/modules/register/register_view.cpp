@@ -6,9 +6,7 @@
 #include <QVBoxLayout>
 
 #include "controllers/glyph_codes.h"
-#include "controllers/navigation_service.h"
 #include "core/async.h"
-#include "core/service_locator.h"
 #include "modules/register/register_controller.h"
 #include "modules/session_page.h"
 #include "widgets/content_frame.h"
@@ -43,9 +41,7 @@ RegisterView::RegisterView(std::shared_ptr<RegisterController> controller, QWidg
   column->setContentsMargins(0, 0, 0, 0);
   auto* bar = new ContentAppBar(QStringLiteral("Register"), true, this, true);
   // The back arrow pops the page: one step back in the history.
-  connect(bar, &ContentAppBar::backRequested, this, [] {
-    if (auto* navigation = locator().find<NavigationService>()) navigation->handlePop(true);
-  });
+  connect(bar, &ContentAppBar::backRequested, this, [] { RegisterController::goBack(); });
   column->addWidget(bar);
   stack_ = new QStackedWidget(this);
   column->addWidget(stack_, 1);

@@ -2,6 +2,7 @@
 
 #include "controllers/background.h"
 #include "controllers/local_state.h"
+#include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/logging.h"
@@ -220,6 +221,10 @@ int JobSiteTasksController::distinctBuilderNames() const {
   QSet<QString> names;
   for (const auto& row : *rows) names.insert(row.accountName.toLower());
   return int(names.size());
+}
+
+void JobSiteTasksController::openLot(const QString& lotId) {
+  if (auto* navigation = locator().find<NavigationService>()) navigation->push(QStringLiteral("/lots/detail"), lotId);
 }
 
 }  // namespace veltrix

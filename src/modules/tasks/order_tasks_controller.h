@@ -69,6 +69,9 @@ class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksC
   Observable<std::optional<std::vector<db::MarketData>>> filterMarkets;
   Observable<std::optional<std::vector<db::AccountData>>> filterBuilders;
 
+  // Opens the lot page of a task's lot.
+  static void openLot(const QString& lotId);
+
   // The task whose row controller changed its shown state.
   Observable<std::int64_t> changedRow{0};
 

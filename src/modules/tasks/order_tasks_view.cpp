@@ -12,9 +12,7 @@
 #include <algorithm>
 
 #include "controllers/glyph_codes.h"
-#include "controllers/navigation_service.h"
 #include "core/async.h"
-#include "core/service_locator.h"
 #include "modules/tasks/filter_chips.h"
 #include "modules/tasks/order_tasks_controller.h"
 #include "modules/tasks/order_tasks_model.h"
@@ -77,9 +75,7 @@ QWidget* JobSiteTasksView::buildJobSiteTasksBody() {
   model_ = new TaskListModel(*controller_, this);
   std::weak_ptr<JobSiteTasksController> weak = controller_;
   TaskTableActions actions;
-  actions.openLot = [](const QString& lotId) {
-    if (auto* navigation = locator().find<NavigationService>()) navigation->push(QStringLiteral("/lots/detail"), lotId);
-  };
+  actions.openLot = &JobSiteTasksController::openLot;
   actions.selectMarket = [weak](std::int64_t marketId) {
     if (auto c = weak.lock()) c->selectMarket(marketId);
   };

@@ -235,4 +235,10 @@ bool UsersController::isUserEditable(const std::optional<UserConfig>& config) {
   return !(signedInIsDivisionAdmin() && configIsGlobal);
 }
 
+db::Query<db::UserData> UsersController::noUsers() {
+  db::AppDb& db = locator().get<db::AppDb>();
+  return db::Query<db::UserData>(&db, {QStringLiteral("User")},
+                                 [](db::DbContext&) { return std::vector<db::UserData>{}; });
+}
+
 }  // namespace veltrix

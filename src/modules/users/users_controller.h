@@ -118,6 +118,8 @@ class UsersController : public std::enable_shared_from_this<UsersController> {
   // The watched list for the signed-in user's roles; none for a user who
   // administers nobody.
   std::optional<db::Query<db::UserData>> getUsers() const;
+  // The list of someone who administers nobody: always empty.
+  static db::Query<db::UserData> noUsers();
   void updateUserFilter(const QString& text);
 
   // Whether the signed-in user may edit the configuration.

@@ -16,10 +16,9 @@
 #include "api/conversions.h"
 #include "controllers/glyph_codes.h"
 #include "core/async.h"
-#include "modules/admin_parts.h"
-#include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/user_type.h"
+#include "modules/admin_parts.h"
 #include "modules/users/user_add_dialog.h"
 #include "modules/users/users_controller.h"
 #include "widgets/card_section.h"
@@ -150,13 +149,10 @@ void UsersView::watchUsers() {
   const auto query = controller_.getUsers();
   if (!query) {
     // Someone who administers nobody: an empty list and its message.
-    db::AppDb& db = locator().get<db::AppDb>();
-    userList_->watch<db::UserData>(
-        db::Query<db::UserData>(&db, {QStringLiteral("User")}, [](db::DbContext&) { return std::vector<db::UserData>{}; }),
-        [this](const std::vector<db::UserData>&) {
-          users_.clear();
-          userList_->clearRows();
-        });
+    userList_->watch<db::UserData>(UsersController::noUsers(), [this](const std::vector<db::UserData>&) {
+      users_.clear();
+      userList_->clearRows();
+    });
     return;
   }
   userList_->watch<db::UserData>(*query, [this](const std::vector<db::UserData>& rows) {

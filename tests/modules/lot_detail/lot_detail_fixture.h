@@ -9,7 +9,7 @@
 
 #include "core/settings_store.h"
 #include "modules/lot_detail/lot_detail_controller.h"
-#include "outgoing_dispatcher/outbox_fixture.h"
+#include "support/outbox_fixture.h"
 
 namespace veltrix::test {
 

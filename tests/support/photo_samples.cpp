@@ -1,4 +1,4 @@
-#include "photo_samples.h"
+#include "support/photo_samples.h"
 
 #include <QBuffer>
 #include <QFile>

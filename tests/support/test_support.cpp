@@ -1,4 +1,4 @@
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 #include <QElapsedTimer>
 

@@ -3,8 +3,8 @@
 
 #include "database/app_db.h"
 
-#include "harness/test_support.h"
-#include "test_rows.h"
+#include "support/test_rows.h"
+#include "support/test_support.h"
 
 #include <memory>
 

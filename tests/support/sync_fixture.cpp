@@ -1,4 +1,4 @@
-#include "sync_fixture.h"
+#include "support/sync_fixture.h"
 
 #include "core/service_locator.h"
 #include "core/settings_store.h"

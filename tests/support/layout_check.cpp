@@ -1,4 +1,4 @@
-#include "widgets/layout_check.h"
+#include "support/layout_check.h"
 
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -26,8 +26,8 @@
 #include <cmath>
 #include <map>
 
-#include "harness/test_support.h"
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
+#include "support/test_support.h"
 #include "widgets/colors.h"
 
 namespace veltrix::test {

@@ -1,4 +1,4 @@
-#include "harness/model_check.h"
+#include "support/model_check.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "harness/small_file_system.h"
+#include "support/small_file_system.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "harness/user_input.h"
+#include "support/user_input.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 namespace veltrix::test {
 

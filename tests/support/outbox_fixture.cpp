@@ -1,4 +1,4 @@
-#include "outbox_fixture.h"
+#include "support/outbox_fixture.h"
 
 #include "core/service_locator.h"
 #include "database/app_paths.h"

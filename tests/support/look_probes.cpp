@@ -1,4 +1,4 @@
-#include "look_probes.h"
+#include "support/look_probes.h"
 
 #include <QWidget>
 

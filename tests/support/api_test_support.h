@@ -8,7 +8,7 @@
 #include "fake_service/fake_service.h"
 #include "model/serializers.h"
 #include "model/user_role.h"
-#include "harness/test_support.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 

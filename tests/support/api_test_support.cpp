@@ -1,4 +1,4 @@
-#include "api_test_support.h"
+#include "support/api_test_support.h"
 
 #include "model/wire_impl.h"
 

@@ -2,7 +2,7 @@
 // Short ways to store the organisation rows that the query tests need, on
 // top of the AppDb fixture. Ids and times are arbitrary but fixed.
 
-#include "app_db_fixture.h"
+#include "support/app_db_fixture.h"
 
 namespace veltrix::db::testing {
 

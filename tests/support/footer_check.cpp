@@ -1,4 +1,4 @@
-#include "footer_check.h"
+#include "support/footer_check.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "harness/test_support.h"
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
+#include "support/test_support.h"
 #include "widgets/content_frame.h"
 #include "widgets/screen.h"
 

@@ -1,4 +1,4 @@
-#include "widgets/accessibility_check.h"
+#include "support/accessibility_check.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -14,8 +14,8 @@
 #include "controllers/navigation_service.h"
 #include "core/settings_store.h"
 #include "fake_service/fake_service.h"
-#include "harness/test_support.h"
 #include "model/user.h"
+#include "support/test_support.h"
 
 namespace veltrix {
 class MemoryTokenStore;

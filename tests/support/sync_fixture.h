@@ -6,15 +6,15 @@
 
 #include "api/api_session.h"
 #include "api/veltrix_api.h"
-#include "controllers/sync_service.h"
 #include "controllers/attachment_service.h"
 #include "controllers/local_state.h"
 #include "controllers/navigation_controller.h"
+#include "controllers/sync_service.h"
 #include "core/clock.h"
 #include "database/app_db.h"
 #include "fake_service/fake_service.h"
-#include "harness/test_support.h"
 #include "platform/free_space.h"
+#include "support/test_support.h"
 
 #include <QStringList>
 

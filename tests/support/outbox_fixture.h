@@ -4,14 +4,14 @@
 
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
-#include "api/api_test_support.h"
 #include "api/veltrix_api.h"
 #include "database/app_db.h"
-#include "database/app_db_fixture.h"
 #include "fake_service/fake_service.h"
-#include "harness/test_support.h"
 #include "model/job_site.h"
 #include "model/job_site_update.h"
+#include "support/api_test_support.h"
+#include "support/app_db_fixture.h"
+#include "support/test_support.h"
 
 #include <memory>
 #include <optional>
