@@ -1,5 +1,6 @@
 #include "widgets/card_section.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,35 @@
 #include "widgets/theme.h"
 
 namespace veltrix {
+
+namespace {
+
+// The wide card's scroll area asks for what its body asks for now: a plain
+// scroll area keeps the size its body had when first laid out, so a list
+// that grows after loading would stay squeezed behind a scroll bar.
+class BodyScroll : public QScrollArea {
+ public:
+  explicit BodyScroll(QWidget* parent) : QScrollArea(parent) { viewport()->installEventFilter(this); }
+
+  QSize sizeHint() const override {
+    const QWidget* body = widget();
+    if (!body) return QScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    const QSize wanted = body->sizeHint().expandedTo(body->minimumSize()).boundedTo(body->maximumSize());
+    // As far as a plain scroll area would ask: 36 by 24 lines.
+    const int line = fontMetrics().height();
+    return (wanted + QSize(frame, frame)).boundedTo(QSize(36 * line, 24 * line));
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The body's new size reaches the viewport, which has no layout to pass it on.
+    if (watched == viewport() && event->type() == QEvent::LayoutRequest) updateGeometry();
+    return QScrollArea::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
 
 SectionHeader::SectionHeader(const QString& title, QWidget* label, QWidget* actions, QWidget* parent)
     : QWidget(parent) {
@@ -48,7 +78,7 @@ CardSection::CardSection(QWidget* body, const QString& title, QWidget* actions, 
   cardColumn_->setSpacing(0);
   header_ = new SectionHeader(title, labelWidget, actions, card_);
   cardColumn_->addWidget(header_);
-  scroll_ = new QScrollArea(card_);
+  scroll_ = new BodyScroll(card_);
   scroll_->setWidgetResizable(true);
   scroll_->setFrameShape(QFrame::NoFrame);
   CustomScrollBehavior::apply(scroll_);

@@ -195,4 +195,29 @@ void PulsingRing::paintEvent(QPaintEvent*) {
   painter.drawEllipse(centre, radius, radius);
 }
 
+ElidingLabel::ElidingLabel(const QString& text, QWidget* parent) : QLabel(parent), whole_(text) { showFitting(); }
+
+void ElidingLabel::setWholeText(const QString& text) {
+  whole_ = text;
+  showFitting();
+  updateGeometry();
+}
+
+QSize ElidingLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+
+void ElidingLabel::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  showFitting();
+}
+
+void ElidingLabel::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) showFitting();
+}
+
+void ElidingLabel::showFitting() {
+  const int room = contentsRect().width() - 2 * margin();
+  setText(fontMetrics().elidedText(whole_, Qt::ElideRight, room));
+}
+
 }  // namespace veltrix

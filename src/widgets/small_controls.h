@@ -1,14 +1,15 @@
 #pragma once
 // Small shared controls: a button with a counter, a text that changes colour
-// under the mouse, and a pulsing dot.
+// under the mouse, a one-line text that ends in "…" where it has no room,
+// and a pulsing dot.
 
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QVariantAnimation;
 
 namespace veltrix {
@@ -42,6 +43,28 @@ class HoverText : public QWidget {
  private:
   QString text_;
   bool hovered_ = false;
+};
+
+// One line that ends in "…" where it is narrower than its text, and needs no
+// width of its own; text() is what shows, wholeText() the whole of it (give
+// it to a tooltip or an accessible name where the cut part matters).
+class ElidingLabel : public QLabel {
+  Q_OBJECT
+
+ public:
+  explicit ElidingLabel(const QString& text, QWidget* parent = nullptr);
+  void setWholeText(const QString& text);
+  QString wholeText() const { return whole_; }
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void showFitting();
+
+  QString whole_;
 };
 
 // A circular progress indicator: spinning while indeterminate, else an arc

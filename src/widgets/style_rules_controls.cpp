@@ -8,7 +8,7 @@ veltrix--CounterButton QLabel { color: %{counterText}; }
 veltrix--CounterButton QLabel#counterCount { background: %{counterCount}; border-top-right-radius: 4px;
   border-bottom-right-radius: 4px; font-weight: bold; padding: 0 10px; }
 QLabel#iconTile { background: %{iconTile}; border-radius: 4px; }
-QLabel#sectionEmptyMessage, QLabel#sectionLoadingMessage, QLabel#typeAheadErrorMessage { color: %{disabled}; }
+QLabel#sectionEmptyMessage, QLabel#sectionLoadingMessage, QLabel#typeAheadErrorMessage { color: %{secondaryText}; }
 QLineEdit#editableTextEdit[editing="false"] { background: transparent; border: none; padding: 6px;
   color: %{editableReadOnly}; }
 QLineEdit#editableTextEdit[editing="true"] { background: %{editableField}; border: 1px solid %{divider};
@@ -33,7 +33,7 @@ QPushButton#dialogConfirm[confirmStyle="filled"] { background: %{primary}; color
   border-radius: 4px; padding: 6px 16px; }
 QPushButton#dialogConfirm[confirmStyle="filled"] QLabel { color: %{onPrimary}; }
 QPushButton#dialogConfirm[confirmStyle="filled"]:disabled { background: %{primaryDisabled}; }
-QPushButton#dialogConfirm[confirmStyle="destructive"] { background: %{danger}; color: %{white}; border: none;
+QPushButton#dialogConfirm[confirmStyle="destructive"] { background: %{dangerFill}; color: %{white}; border: none;
   border-radius: 4px; padding: 6px 16px; }
 QPushButton#dialogConfirm[confirmStyle="destructive"] QLabel { color: %{white}; }
 QPushButton#dialogConfirm[confirmStyle="destructive"]:disabled { background: %{dangerDisabled}; }
@@ -80,7 +80,7 @@ QPushButton#dangerButton { color: %{danger}; border-color: %{danger}; }
 QPushButton#outlinedButton:disabled, QPushButton#dangerButton:disabled { color: %{disabled}; border-color: %{disabled}; }
 QPushButton#outlinedButton:focus, QPushButton#dangerButton:focus { border: 2px solid %{focus}; padding: 5px 15px; }
 QLabel#dirtyMark, QLabel#changeMark { color: %{dirty}; }
-QLabel#secondaryText { color: %{disabled}; }
+QLabel#secondaryText { color: %{secondaryText}; }
 QFrame#cardDivider { color: %{divider}; }
 QLabel#dangerNote { color: %{danger}; font-weight: bold; }
 QWidget#loadingScrim { background: %{scrim}; }

@@ -8,13 +8,13 @@ QFrame#taskFilterChip, QFrame#marketFilterChip, QFrame#builderFilterChip, QFrame
   background: %{card}; border: 1px solid %{divider}; border-radius: 12px; }
 QPushButton#taskChoiceChip, QPushButton#hideCompletedChip { background: %{card}; color: %{bodyText};
   border: 1px solid %{divider}; border-radius: 12px; padding: 4px 12px; }
-QPushButton#taskChoiceChip:checked, QPushButton#hideCompletedChip:checked { background: %{primary};
+QPushButton#taskChoiceChip:checked, QPushButton#hideCompletedChip[checked="true"] { background: %{primary};
   color: %{onPrimary}; border-color: %{primary}; }
 QPushButton#taskChoiceChip:focus, QPushButton#hideCompletedChip:focus, QToolButton#taskFilterButton:focus,
 QToolButton#taskFilterChipDelete:focus { border: 2px solid %{focus}; border-radius: 4px; }
 QLabel#taskFilterSectionTitle { font-size: 16px; }
-QLabel#taskFilterSectionTitle[available="false"] { color: %{disabled}; }
-QLabel#taskFilterEmptyText { color: %{disabled}; }
+QLabel#taskFilterSectionTitle[available="false"] { color: %{secondaryText}; }
+QLabel#taskFilterEmptyText { color: %{secondaryText}; }
 QPushButton#taskFilterSave, QPushButton#newTriggerButton { background: %{primary}; color: %{onPrimary}; border: none;
   border-radius: 4px; padding: 6px 16px; }
 QPushButton#taskFilterSave:focus, QPushButton#newTriggerButton:focus { border: 2px solid %{onPrimary};

@@ -11,7 +11,8 @@ QPushButton#reportTile, QPushButton#snapshotButton { background: %{reportTile}; 
 QPushButton#reportTile { text-align: left; }
 QPushButton#reportTile:focus, QPushButton#snapshotButton:focus { border: 2px solid %{buttonFocus}; }
 QLabel#reportTileTitle { color: %{primary}; }
-QLabel#reportTileTitle[downloading="true"], QLabel#reportTileSubtitle { color: %{disabled}; }
+QLabel#reportTileTitle[downloading="true"] { color: %{disabled}; }
+QLabel#reportTileSubtitle { color: %{secondaryText}; }
 QLabel#snapshotMessage { color: %{disabled}; }
 QFrame#snapshotChip { border: 1px solid %{divider}; border-radius: 12px; }
 QLabel#reportToastHint { color: %{hint}; }

@@ -1,5 +1,6 @@
 #include "widgets/style_sheet.h"
 
+#include <QAbstractButton>
 #include <QMap>
 #include <QStyle>
 #include <QWidget>
@@ -83,7 +84,7 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("hover"), t.hoverColor},
       {QStringLiteral("focus"), t.focusRingColor},
       {QStringLiteral("frameFocus"), t.frameFocusColor},
-      {QStringLiteral("badge"), material::red()},
+      {QStringLiteral("badge"), t.dangerFillColor},
       {QStringLiteral("white"), material::white()},
       {QStringLiteral("diskLow"), withOpacity(GlobalTheme::amberColor, 0.6)},
       {QStringLiteral("diskCritical"), withOpacity(GlobalTheme::criticalColor, 0.6)},
@@ -94,13 +95,15 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("searchBox"), getSearchBackgroundColor()},
       {QStringLiteral("searchBoxLine"), t.focusColor},
       {QStringLiteral("disabled"), t.disabledColor},
+      {QStringLiteral("secondaryText"), t.secondaryTextColor},
       {QStringLiteral("noticeBackground"), t.dialogBackgroundColor},
       {QStringLiteral("noticeText"), t.bodyTextColor},
       {QStringLiteral("markLot"), t.primaryColor},
       {QStringLiteral("markCommunity"), GlobalTheme::searchCommunityMarkColor},
       {QStringLiteral("markBuilder"), GlobalTheme::searchBuilderMarkColor},
       {QStringLiteral("dirty"), material::amber()},
-      {QStringLiteral("danger"), material::red()},
+      {QStringLiteral("danger"), t.dangerTextColor},
+      {QStringLiteral("dangerFill"), t.dangerFillColor},
       {QStringLiteral("scrim"), withAlpha(material::black(), 77)},
       {QStringLiteral("counter"), counter},
       {QStringLiteral("counterCount"), counterCount},
@@ -124,7 +127,7 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("friendlyTime"), orTheme(GlobalTheme::friendlyDateTimeColor, t.bodyTextColor)},
       {QStringLiteral("toast"), light ? t.cardColor : kDarkToast},
       {QStringLiteral("choiceChip"), withAlpha(t.primaryColor, 60)},
-      {QStringLiteral("countAmber"), GlobalTheme::amberColor},
+      {QStringLiteral("countAmber"), t.amberTextColor},
       {QStringLiteral("deleteFill"), kDeleteFill},
       {QStringLiteral("deleteHover"), withAlpha(material::red(), 120)},
       {QStringLiteral("lotPreview"), kLotPreview},
@@ -200,6 +203,14 @@ QString themeStyleSheet() {
     sheet.replace(QStringLiteral("%{") + it.key() + QStringLiteral("}"), cssColor(it.value()));
   }
   return sheet;
+}
+
+void restyleOnToggle(QAbstractButton* button) {
+  QObject::connect(button, &QAbstractButton::toggled, button, [button] {
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    button->update();
+  });
 }
 
 void setStyleState(QWidget* widget, const char* name, const QVariant& value) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 
+class QAbstractButton;
 class QWidget;
 
 namespace veltrix {
@@ -22,5 +23,9 @@ QString themeStyleSheet();
 // Sets a style property the sheet selects on (`[name="value"]`) and has the
 // widget styled again, as Qt does not re-match selectors on its own.
 void setStyleState(QWidget* widget, const char* name, const QVariant& value);
+// Styles a checkable button again whenever it is checked or unchecked, for a
+// sheet that selects on `[checked="true"]`: unlike `:checked`, that gives
+// the button's palette the colours it is drawn in.
+void restyleOnToggle(QAbstractButton* button);
 
 }  // namespace veltrix

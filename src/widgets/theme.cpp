@@ -48,7 +48,7 @@ QPalette ThemeData::palette() const {
   p.setColor(QPalette::Link, colorScheme.tertiary);
   p.setColor(QPalette::ToolTipBase, dialogBackgroundColor);
   p.setColor(QPalette::ToolTipText, text);
-  p.setColor(QPalette::PlaceholderText, hintColor);
+  p.setColor(QPalette::PlaceholderText, secondaryTextColor);
   p.setColor(QPalette::Mid, dividerColor);
   p.setColor(QPalette::Shadow, shadowColor);
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
@@ -91,6 +91,10 @@ ThemeData makeLightTheme() {
   t.inputLabelColor = s.primary;
   t.bodyTextColor = s.onSurface;
   t.errorTextColor = rgba(0xFFC62828);
+  t.secondaryTextColor = rgba(0xFF5F6368);
+  t.dangerTextColor = rgba(0xFFB71C1C);
+  t.dangerFillColor = rgba(0xFFD32F2F);
+  t.amberTextColor = rgba(0xFF8A5A00);
   t.cardIconColor = rgba(0xFF44474E);
   t.separatorColor = rgba(0xFF8A9096);
   t.focusRingColor = s.primary;
@@ -131,6 +135,10 @@ ThemeData makeDarkTheme() {
   t.inputLabelColor = s.primary;
   t.bodyTextColor = s.onSurface;
   t.errorTextColor = rgba(0xFFFF7961);
+  t.secondaryTextColor = rgba(0xFFA3A8AD);
+  t.dangerTextColor = rgba(0xFFFF8A80);
+  t.dangerFillColor = rgba(0xFFD32F2F);
+  t.amberTextColor = GlobalTheme::amberColor;
   t.cardIconColor = s.onSurface;
   t.separatorColor = rgba(0xFF6B7580);
   t.focusRingColor = s.primary;

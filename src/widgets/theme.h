@@ -50,6 +50,15 @@ struct ThemeData {
   QColor bodyTextColor;
   // Error texts on cards and pages.
   QColor errorTextColor;
+  // Texts that say less than the body text (hints under a row, empty and
+  // loading messages, placeholders), still readable on cards and dialogs.
+  QColor secondaryTextColor;
+  // Red texts of removals and warnings, and the fill behind white text of a
+  // destructive button.
+  QColor dangerTextColor;
+  QColor dangerFillColor;
+  // Amber counts and notes on cards.
+  QColor amberTextColor;
   // The desktop frame (app bar and rail) is dark in both looks: its lines,
   // its icons and the focus ring of its controls.
   QColor frameLineColor;

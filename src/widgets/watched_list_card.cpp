@@ -16,6 +16,7 @@
 #include "widgets/icons.h"
 #include "widgets/row_widget_list.h"
 #include "widgets/section_placeholders.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -61,7 +62,8 @@ QWidget* listRow(char32_t icon, const QString& text, const QList<QWidget*>& trai
   layout->setContentsMargins(indent, 0, 8, 0);
   layout->setSpacing(0);
   layout->addWidget(glyphLabel(icon, lookColors::bodyText, 18, kIconColumn, row));
-  auto* label = new QLabel(text, row);
+  // A narrow card cuts a long name with "…"; the row's tooltip keeps it whole.
+  auto* label = new ElidingLabel(text, row);
   label->setObjectName(QStringLiteral("rowText"));
   QFont font = label->font();
   font.setPixelSize(kRowTextPixels);

@@ -37,6 +37,7 @@
 #include "modules/teams/teams_view.h"
 #include "modules/users/users_controller.h"
 #include "modules/users/users_view.h"
+#include "support/layout_check.h"
 #include "support/look_probes.h"
 #include "widgets/card_section.h"
 #include "widgets/detail_body.h"
@@ -267,6 +268,29 @@ TEST_F(OrgLayoutTest, TheDivisionTabsComeBackWithTheirPagesOnAWideWindow) {
   delete view;
 }
 
+// On a wide window the builder's Communities card grows to its rows once
+// they arrive: no scroll bar over a few rows with empty card below.
+TEST_F(OrgLayoutTest, TheBuilderCommunitiesCardShowsEveryRowOnAWideWindow) {
+  for (std::int64_t id = 11; id < 14; ++id) addCommunity(id, QStringLiteral("Community %1").arg(id), 100);
+  window.resize(1440, 900);
+  auto c = std::make_shared<AccountDetailController>(100);
+  locator().add<AccountDetailController>(c, QStringLiteral("100"));
+  auto* page = new AccountDetailView(c);
+  column->addWidget(page);
+  WatchedListCard* communities = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    communities = page->findChild<WatchedListCard*>(QStringLiteral("builderCommunitiesCard"));
+    return page->bodyShown() && page->body()->isWide() && communities && communities->rowCount() >= 3;
+  }));
+  ASSERT_TRUE(settleLayouts());
+  QScrollArea* area = nullptr;
+  for (QWidget* w = communities->list(); w && !area; w = w->parentWidget()) area = qobject_cast<QScrollArea*>(w);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "the card scrolls its " << communities->rowCount() << " rows";
+  const QWidget* last = communities->rowWidget(communities->rowCount() - 1);
+  EXPECT_TRUE(area->viewport()->rect().contains(last->mapTo(area->viewport(), last->rect().bottomRight())));
+}
+
 TEST_F(OrgLayoutTest, TheBuilderCommunitiesHeaderStaysAtTheTopOfANarrowPageWhileItsRowsAreInView) {
   // Rows enough for the card to outgrow the view, and divisions below it so
   // the card's end can be scrolled past the top.
@@ -416,7 +440,8 @@ TEST_F(OrgLayoutTest, EveryPageTakesItsStylesFromTheThemeAndFollowsASwitchOfLook
         const QString tone = label->property("tone").toString();
         if (tone == QStringLiteral("disabled")) expect(label, QPalette::WindowText, "disabled");
         if (tone == QStringLiteral("body")) expect(label, QPalette::WindowText, "bodyText");
-        if (label->objectName() == QStringLiteral("secondaryText")) expect(label, QPalette::WindowText, "disabled");
+        if (label->objectName() == QStringLiteral("secondaryText"))
+          expect(label, QPalette::WindowText, "secondaryText");
       }
     }
     EXPECT_GT(probed, 0);

@@ -79,7 +79,7 @@ const std::vector<LookProbe>& probes() {
       {"report tile title", [] { return reportTile(false); }, "reportTileTitle", R::WindowText, "primary"},
       {"report tile title while downloading", [] { return reportTile(true); }, "reportTileTitle", R::WindowText,
        "disabled"},
-      {"report tile subtitle", [] { return reportTile(false); }, "reportTileSubtitle", R::WindowText, "disabled"},
+      {"report tile subtitle", [] { return reportTile(false); }, "reportTileSubtitle", R::WindowText, "secondaryText"},
       {"snapshot report button", [] { return new ReportDownloads; }, "snapshotButton", R::Window, "reportTile"},
       {"saved report link", savedToast, "savedReportLink", R::ButtonText, "reportLink"},
       {"saved report hint", savedToast, "reportToastHint", R::WindowText, "hint"},
@@ -91,9 +91,16 @@ const std::vector<LookProbe>& probes() {
        "onPrimary"},
       {"header add button", [] { return addButton(QStringLiteral("New Market")); }, "", R::Button, "primary"},
       {"outlined button", [] { return outlinedButton(QStringLiteral("Cancel")); }, "", R::ButtonText, "primary"},
-      {"upload popover", [] { return uploadPopover({"waiting", 0, 2, true}); }, "", R::Window, "card"},
-      {"upload popover's retry line", [] { return uploadPopover({"waiting", 0, 2, true}); }, "uploadRetryLine",
-       R::WindowText, "uploadRetry"},
+      {"upload popover",
+       [] {
+         return uploadPopover({"waiting", 0, 2, true});
+       },
+       "", R::Window, "card"},
+      {"upload popover's retry line",
+       [] {
+         return uploadPopover({"waiting", 0, 2, true});
+       },
+       "uploadRetryLine", R::WindowText, "uploadRetry"},
   };
   return list;
 }

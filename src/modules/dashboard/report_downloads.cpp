@@ -25,29 +25,6 @@ constexpr int kIconSize = 32;
 constexpr int kItemGap = 8;
 constexpr int kSnapshotCardWidth = 50;
 
-// One line that ends in "…" where the tile is narrower than its text; the
-// tile's description keeps the whole text for screen readers.
-class ElidingLabel : public QLabel {
- public:
-  ElidingLabel(const QString& text, QWidget* parent) : QLabel(parent), whole_(text) { showFitting(); }
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QLabel::resizeEvent(event);
-    showFitting();
-  }
-  void changeEvent(QEvent* event) override {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) showFitting();
-  }
-
- private:
-  void showFitting() { setText(fontMetrics().elidedText(whole_, Qt::ElideRight, contentsRect().width())); }
-
-  QString whole_;
-};
-
 }  // namespace
 
 ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* parent) : QPushButton(parent) {

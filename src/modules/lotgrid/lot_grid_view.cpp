@@ -31,6 +31,7 @@
 #include "widgets/loading_more_sign.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -104,6 +105,7 @@ QWidget* LotGridView::buildHeader() {
   hideCompleted_->setObjectName(QStringLiteral("hideCompletedChip"));
   hideCompleted_->setAccessibleName(QStringLiteral("Hide Completed"));
   hideCompleted_->setCheckable(true);
+  restyleOnToggle(hideCompleted_);
   row->addWidget(hideCompleted_);
   connect(hideCompleted_, &QPushButton::toggled, this,
           [](bool hide) { localState().showCompleted.set(!hide); });
