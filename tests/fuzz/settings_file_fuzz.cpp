@@ -4,12 +4,12 @@
 
 #include "core/settings_store.h"
 #include "fuzz_support.h"
-#include "support/settings_key_for_tests.h"
 #include "helpers/storage_extensions.h"
 #include "model/lot_grid_config.h"
 #include "model/timestamp.h"
 #include "model/user.h"
 #include "model/user_role.h"
+#include "support/settings_key_for_tests.h"
 
 #include <QFile>
 #include <QTemporaryDir>
