@@ -121,6 +121,8 @@ QCoro::Task<> RegisterController::pollRegistrationStatus() {
       auto api = locator().get<api::VeltrixApi>().getRegisterApi();
       auto checking = api.checkRegistrationComplete(*self->statusKey_);
       const auto answer = co_await std::move(checking);
+      // A sign-in may have ended the poll while this check was out.
+      if (!*polling) break;
       if (answer.data && answer.data->success()) spawn(self->login());
     } catch (const api::HttpClientError& error) {
       // Without a connection the check is tried again at the next round,
