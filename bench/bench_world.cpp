@@ -1,6 +1,7 @@
 #include "bench_world.h"
 
 #include "bench_support.h"
+#include "common/stall_probe.h"
 
 #include "database/app_db.h"
 
@@ -96,9 +97,11 @@ ScrollFrames scrollEndToEnd(QAbstractScrollArea& view, int pageStep) {
   QScrollBar* bar = view.verticalScrollBar();
   const auto moveTo = [&](int value, double& longest) {
     const auto t0 = Clock::now();
+    const double cpu0 = threadCpuMillis();
     bar->setValue(value);
     view.viewport()->repaint();
     longest = std::max(longest, millis(Clock::now() - t0));
+    frames.longestBusyMs = std::max(frames.longestBusyMs, threadCpuMillis() - cpu0);
   };
   for (int value = 0; value < bar->maximum(); value += pageStep) moveTo(value, frames.longestPageMs);
   for (int i = 0; i <= kDragSteps; ++i) moveTo(int(double(bar->maximum()) * i / kDragSteps), frames.longestDragMs);

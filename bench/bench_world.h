@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 
 class QAbstractScrollArea;
@@ -37,10 +38,13 @@ QString lotWorldFile(const QTemporaryDir& dir, const QString& name, const LotWor
 
 // The longest frames while scrolling a view end to end: moving by `pageStep`
 // pixels, then dragging the scroll bar in 200 steps, the view repainted
-// after each move.
+// after each move. Each frame is timed on the wall clock and as the UI
+// thread's own CPU time, which leaves out waiting for a core on a busy machine.
 struct ScrollFrames {
   double longestPageMs = 0;
   double longestDragMs = 0;
+  double longestBusyMs = 0;
+  double longestMs() const { return std::max(longestPageMs, longestDragMs); }
 };
 ScrollFrames scrollEndToEnd(QAbstractScrollArea& view, int pageStep);
 

@@ -1,5 +1,7 @@
 #include "common/plain_table.h"
 
+#include "common/host_window.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHeaderView>
@@ -87,14 +89,13 @@ PlainTable::~PlainTable() {
   model_.reset();
 }
 
-PlainRun PlainTable::open(QSize size) {
+PlainRun PlainTable::open(HostWindow& host) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   model_ = std::make_unique<PlainTableModel>();
   view_ = std::make_unique<QTableView>();
   view_->setModel(model_.get());
-  view_->resize(size);
-  view_->show();
+  host.show(*view_);
   std::atomic<bool> read{false};
   std::exception_ptr failure;
   std::vector<QVariant> cells;

@@ -40,14 +40,16 @@ struct PlainRun {
   std::size_t rows = 0;
 };
 
+class HostWindow;
+
 // The view with its model; `open` reads `sql` (bound to `args`: qint64,
-// QString or null) from `file` and shows it, the view sized and shown as the
-// page is.
+// QString or null) from `file` and shows it in `host`, as the page is shown.
+// The host outlives the table.
 class PlainTable {
  public:
   PlainTable(QString file, QString sql, std::vector<QVariant> args);
   ~PlainTable();
-  PlainRun open(QSize size);
+  PlainRun open(HostWindow& host);
   QTableView& view() { return *view_; }
 
  private:

@@ -23,11 +23,12 @@ namespace veltrix::bench {
 // One run of a page, or of its plain baseline.
 struct PageRun {
   double stallMs = 0;      // longest gap between turns of the UI thread's event loop
-  double stallBusyMs = 0;  // the UI thread's own CPU time in its longest gap
+  double stallBusyMs = 0;  // the most CPU time the UI thread itself spent in one gap
   double firstRowsMs = 0;  // the page's first rows painted (0: the whole list came at once)
   double wholeListMs = 0;  // the whole list painted
   double bytesPerRow = 0;  // peak memory above the start, per row
   double frameMs = 0;      // longest scroll frame, by pages or by the scroll bar
+  double frameBusyMs = 0;  // the UI thread's own CPU time in its longest scroll frame
   std::size_t rows = 0;
 };
 
@@ -72,6 +73,12 @@ struct Aim {
             [](const PageRun& p, const PageRun& b) { return p.wholeListMs / std::max(1.0, b.wholeListMs); }, ratio,
             "x"};
   }
+  // The same, counting only the UI thread's own CPU time in each gap: what
+  // is left when a busy machine's waits for a core are taken out.
+  static Aim stallBusyUnder(double ms) {
+    return {QStringLiteral("at most %1 ms").arg(ms), [](const PageRun& p, const PageRun&) { return p.stallBusyMs; }, ms,
+            " ms"};
+  }
   static Aim bytesPerRowUnder(double bytes) {
     return {QStringLiteral("at most %1 bytes").arg(bytes),
             [](const PageRun& p, const PageRun&) { return p.bytesPerRow; }, bytes, " bytes"};
@@ -79,6 +86,11 @@ struct Aim {
   static Aim frameRatio(double ratio) {
     return {QStringLiteral("at most %1x the plain table's").arg(ratio),
             [](const PageRun& p, const PageRun& b) { return p.frameMs / std::max(0.1, b.frameMs); }, ratio, "x"};
+  }
+  static Aim frameBusyRatio(double ratio) {
+    return {QStringLiteral("at most %1x the plain table's").arg(ratio),
+            [](const PageRun& p, const PageRun& b) { return p.frameBusyMs / std::max(0.1, b.frameBusyMs); }, ratio,
+            "x"};
   }
 };
 
@@ -90,11 +102,11 @@ class PageRuns {
     runs_.emplace_back(page, plain);
     std::printf(
         "run %zu: page stall %.0f ms (own CPU %.0f ms), first rows %.0f ms, whole list %.0f ms, %.0f bytes/row, "
-        "frame %.1f ms, %zu rows | plain stall %.0f ms, whole list %.0f ms, %.0f bytes/row, frame %.1f ms, "
-        "%zu rows | load %s\n",
+        "frame %.1f ms (own CPU %.1f ms), %zu rows | plain stall %.0f ms (own CPU %.0f ms), whole list %.0f ms, "
+        "%.0f bytes/row, frame %.1f ms (own CPU %.1f ms), %zu rows | load %s\n",
         runs_.size(), page.stallMs, page.stallBusyMs, page.firstRowsMs, page.wholeListMs, page.bytesPerRow,
-        page.frameMs, page.rows, plain.stallMs, plain.wholeListMs, plain.bytesPerRow, plain.frameMs, plain.rows,
-        qPrintable(loadAverage()));
+        page.frameMs, page.frameBusyMs, page.rows, plain.stallMs, plain.stallBusyMs, plain.wholeListMs,
+        plain.bytesPerRow, plain.frameMs, plain.frameBusyMs, plain.rows, qPrintable(loadAverage()));
     std::fflush(stdout);
   }
 
@@ -123,6 +135,7 @@ class PageRuns {
       w.wholeListMs = std::max(w.wholeListMs, page.wholeListMs);
       w.bytesPerRow = std::max(w.bytesPerRow, page.bytesPerRow);
       w.frameMs = std::max(w.frameMs, page.frameMs);
+      w.frameBusyMs = std::max(w.frameBusyMs, page.frameBusyMs);
     }
     return w;
   }

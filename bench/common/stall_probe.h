@@ -30,6 +30,13 @@
 
 namespace veltrix::bench {
 
+// The CPU time the calling thread has used.
+inline double threadCpuMillis() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 namespace stall_detail {
 
 constexpr int kMaxFrames = 48;
@@ -51,12 +58,6 @@ inline void recordStack(int) {
   if (at >= kMaxSamples) return;
   gSamples[at].depth = backtrace(gSamples[at].frames, kMaxFrames);
   gSampleCount.store(at + 1, std::memory_order_relaxed);
-}
-
-inline double threadCpuMillis() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 inline std::int64_t monotonicNanos() {
@@ -120,7 +121,7 @@ class StallProbe {
     sigaction(signalNumber(), &action, &previous_);
     stall_detail::gSampleCount = 0;
     sinceLast_.start();
-    cpuAtLast_ = stall_detail::threadCpuMillis();
+    cpuAtLast_ = threadCpuMillis();
     lastTurn_ = stall_detail::monotonicNanos();
     watching_ = true;
     watcher_ = std::thread([this] { watch(); });
@@ -164,7 +165,7 @@ class StallProbe {
     stall_detail::gInTurn = true;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     const std::int64_t gap = sinceLast_.restart();
-    const double cpu = stall_detail::threadCpuMillis();
+    const double cpu = threadCpuMillis();
     if (gap > 1) gaps_.push_back(gap);
     const int samples = stall_detail::gSampleCount.load();
     if (gap > longest_) {

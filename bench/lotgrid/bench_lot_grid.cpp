@@ -5,13 +5,17 @@
 // thread went without a turn from opening the page to the whole list painted
 // (the first communities' lots come first), the time to the whole list, the
 // peak memory per lot, and the longest frame while scrolling end to end by
-// pages and by the scroll bar. The aims are printed with the worst run and
-// how many runs meet them. Run offscreen:
+// pages and by the scroll bar. Each opens in a window already shown, as a
+// page does in the program's window. Stalls and frames are timed on the wall
+// clock and as the UI thread's own CPU time (the machine may be shared). The
+// aims are printed with the worst run and how many runs meet them. Run
+// offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/lotgrid/bench_lot_grid
 
 #include "bench_support.h"
 #include "bench_world.h"
+#include "common/host_window.h"
 #include "common/page_beside_plain.h"
 #include "common/plain_table.h"
 #include "common/stall_probe.h"
@@ -30,7 +34,7 @@
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
-#include "modules/lotgrid/column_provider.h"
+#include "modules/common/column_provider.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
@@ -114,13 +118,13 @@ bench::PageRun runGrid(const QString& file, const QTemporaryDir& dir, QString* s
   local.showCompleted.set(true);
 
   bench::PageRun run;
+  bench::HostWindow host(kWindow);
   bench::StallProbe probe;
   probe.start();
   const auto start = Clock::now();
   auto controller = std::make_shared<LotGridController>(LotGridServices{db, store, local});
   auto view = std::make_unique<LotGridView>(controller);
-  view->resize(kWindow);
-  view->show();
+  host.show(*view);
   waitUntil([&] { return controller->status() == LotGridStatus::data; });
   view->repaint();
   run.firstRowsMs = millis(Clock::now() - start);
@@ -137,7 +141,8 @@ bench::PageRun runGrid(const QString& file, const QTemporaryDir& dir, QString* s
   run.bytesPerRow = memory.peakBytes() / kLots;
   run.rows = std::size_t(controller->groups().rows->size());
   const bench::ScrollFrames frames = bench::scrollEndToEnd(*table, table->viewport()->height());
-  run.frameMs = std::max(frames.longestPageMs, frames.longestDragMs);
+  run.frameMs = frames.longestMs();
+  run.frameBusyMs = frames.longestBusyMs;
   view.reset();
   controller.reset();
   locator().remove<LocalState>();
@@ -147,10 +152,11 @@ bench::PageRun runGrid(const QString& file, const QTemporaryDir& dir, QString* s
 bench::PageRun runPlain(const QString& file) {
   bench::MemoryMark memory;
   bench::PageRun run;
+  bench::HostWindow host(kWindow);
   bench::PlainTable plain(file, plainSql(), {qint64(1), QVariant()});
   bench::StallProbe probe;
   probe.start();
-  const bench::PlainRun opened = plain.open(kWindow);
+  const bench::PlainRun opened = plain.open(host);
   probe.stop();
   run.wholeListMs = opened.wholeListMs;
   run.stallMs = double(probe.longestMs());
@@ -159,7 +165,8 @@ bench::PageRun runPlain(const QString& file) {
   run.rows = opened.rows;
   QTableView& view = plain.view();
   const bench::ScrollFrames frames = bench::scrollEndToEnd(view, view.viewport()->height());
-  run.frameMs = std::max(frames.longestPageMs, frames.longestDragMs);
+  run.frameMs = frames.longestMs();
+  run.frameBusyMs = frames.longestBusyMs;
   return run;
 }
 
@@ -172,9 +179,11 @@ void BM_LotGrid(benchmark::State& state) {
       state, QStringLiteral("Lot grid, %1 lots in %2 communities").arg(kLots).arg(kCommunities), kRuns,
       [&](QString* stacks) { return runGrid(file, dir, stacks); }, [&] { return runPlain(file); },
       {{"longest UI stall from open to whole list", bench::Aim::stallUnder(kStallAimMs)},
+       {"longest UI stall from open to whole list, own CPU", bench::Aim::stallBusyUnder(kStallAimMs)},
        {"whole list on screen vs the plain table", bench::Aim::wholeListRatio(kWholeListAimRatio)},
        {"bytes per lot (peak)", bench::Aim::bytesPerRowUnder(kBytesPerLotAim)},
-       {"longest scroll frame vs the plain table", bench::Aim::frameRatio(kFrameAimRatio)}});
+       {"longest scroll frame vs the plain table", bench::Aim::frameRatio(kFrameAimRatio)},
+       {"longest scroll frame vs the plain table, own CPU", bench::Aim::frameBusyRatio(kFrameAimRatio)}});
 }
 BENCHMARK(BM_LotGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

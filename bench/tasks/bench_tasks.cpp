@@ -6,13 +6,16 @@
 // first rows come first), the time to the whole list, and the longest frame
 // while scrolling end to end by pages and by the scroll bar; then the time
 // from a filter change to the list redrawn (its first rows) and to the whole
-// list. The aims are printed with the worst run and how many runs meet them.
-// Run offscreen:
+// list. Each opens in a window already shown, as a page does in the
+// program's window. Stalls and frames are timed on the wall clock and as the
+// UI thread's own CPU time (the machine may be shared). The aims are printed
+// with the worst run and how many runs meet them. Run offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/tasks/bench_tasks
 
 #include "bench_support.h"
 #include "bench_world.h"
+#include "common/host_window.h"
 #include "common/page_beside_plain.h"
 #include "common/plain_table.h"
 #include "common/stall_probe.h"
@@ -82,13 +85,13 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
   locator().emplace<LocalState>(AppInfo{QStringLiteral("Veltrix"), QStringLiteral("1")}, nullptr, store);
 
   bench::PageRun run;
+  bench::HostWindow host(kWindow);
   bench::StallProbe probe;
   probe.start();
   const auto start = Clock::now();
   auto controller = std::make_shared<JobSiteTasksController>();
   auto view = std::make_unique<JobSiteTasksView>(controller);
-  view->resize(kWindow);
-  view->show();
+  host.show(*view);
   waitForNewList(*controller, nullptr);
   const auto firstRead = Clock::now();
   const std::size_t firstLines = std::size_t(view->model()->rowCount());
@@ -122,7 +125,8 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
 
   // Rows are short here: a "page" is fifty screens, so the walk stays short.
   const bench::ScrollFrames frames = bench::scrollEndToEnd(*view->table(), view->table()->viewport()->height() * 50);
-  run.frameMs = std::max(frames.longestPageMs, frames.longestDragMs);
+  run.frameMs = frames.longestMs();
+  run.frameBusyMs = frames.longestBusyMs;
   std::printf("  tasks: first rows read %.0f ms (%zu lines); filter change redrawn %.0f ms, its whole list %.0f ms\n",
               millis(firstRead - start), firstLines, millis(filtered - changed), millis(filteredWhole - changed));
   view.reset();
@@ -135,11 +139,12 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
 bench::PageRun runPlain(const QString& file) {
   bench::MemoryMark memory;
   bench::PageRun run;
+  bench::HostWindow host(kWindow);
   bench::PlainTable plain(file, db::AppDb::unfilteredTaskSql(),
                           {QVariant(), qint64(0), qint64(0), qint64(0), qint64(0)});
   bench::StallProbe probe;
   probe.start();
-  const bench::PlainRun opened = plain.open(kWindow);
+  const bench::PlainRun opened = plain.open(host);
   probe.stop();
   run.wholeListMs = opened.wholeListMs;
   run.stallMs = double(probe.longestMs());
@@ -148,7 +153,8 @@ bench::PageRun runPlain(const QString& file) {
   run.rows = opened.rows;
   QTableView& view = plain.view();
   const bench::ScrollFrames frames = bench::scrollEndToEnd(view, view.viewport()->height() * 50);
-  run.frameMs = std::max(frames.longestPageMs, frames.longestDragMs);
+  run.frameMs = frames.longestMs();
+  run.frameBusyMs = frames.longestBusyMs;
   return run;
 }
 
@@ -161,8 +167,10 @@ void BM_OrderTasks(benchmark::State& state) {
       state, QStringLiteral("Order tasks, %1 tasks of %2 lots").arg(kLots * kTasksPerLot).arg(kLots), kRuns,
       [&](QString* stacks) { return runTasks(file, dir, stacks); }, [&] { return runPlain(file); },
       {{"longest UI stall from open to whole list", bench::Aim::stallUnder(kStallAimMs)},
+       {"longest UI stall from open to whole list, own CPU", bench::Aim::stallBusyUnder(kStallAimMs)},
        {"whole list on screen vs the plain table", bench::Aim::wholeListRatio(kWholeListAimRatio)},
-       {"longest scroll frame vs the plain table", bench::Aim::frameRatio(kFrameAimRatio)}});
+       {"longest scroll frame vs the plain table", bench::Aim::frameRatio(kFrameAimRatio)},
+       {"longest scroll frame vs the plain table, own CPU", bench::Aim::frameBusyRatio(kFrameAimRatio)}});
 }
 BENCHMARK(BM_OrderTasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

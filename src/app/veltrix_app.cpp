@@ -8,6 +8,7 @@
 #include "core/startup_trace.h"
 #include "navigation/navigator_host.h"
 #include "widgets/accessible_interfaces.h"
+#include "widgets/keyboard.h"
 #include "widgets/notice_bar.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
@@ -21,6 +22,7 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle(QStringLiteral("Veltrix"));
   resize(1280, 800);
   installAccessibleInterfaces();
+  installEnterPressesButtons();
   auto& state = locator().get<LocalState>();
   state.bottomViewInset.set(0.0);
   applyStoredLook(state);

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <optional>
 
 namespace veltrix {
@@ -154,7 +155,9 @@ QImage onWhite(const QImage& image) {
   return flat;
 }
 
-QImage fitted(const QImage& image, int box) {
+// Decoded near the box's size, then scaled smoothly the rest of the way.
+QImage readFitted(const QString& path, int box) {
+  const QImage image = readOriented(path, box);
   const QSize target = fitInto(image.size(), box);
   if (target == image.size()) return image;
   return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -176,44 +179,41 @@ void writeImage(const QImage& image, const QString& path, const char* format, in
 
 }  // namespace
 
+namespace {
+
+// What the user is told of each failure: a few words for the tile, and the
+// sentence behind it. `unreadable` stands for every failure not told apart.
+struct PhotoFailureText {
+  PhotoFailure failure;
+  const char* label;
+  const char* message;
+};
+
+constexpr PhotoFailureText kPhotoFailureTexts[] = {
+    {PhotoFailure::tooLarge, "Too large", "The picture is too large to attach."},
+    {PhotoFailure::empty, "Empty file", "The file is empty."},
+    {PhotoFailure::notAnImage, "Not an image", "The file is not an image."},
+    {PhotoFailure::truncated, "Incomplete", "The picture is incomplete: the file was cut off."},
+    {PhotoFailure::diskFull, "Disk full", kDiskFullMessage},
+    {PhotoFailure::unreadable, "Unreadable", "The picture could not be read."},
+};
+
+const PhotoFailureText& textOf(PhotoFailure failure) {
+  const auto* found = std::find_if(std::begin(kPhotoFailureTexts), std::end(kPhotoFailureTexts),
+                                   [failure](const PhotoFailureText& text) { return text.failure == failure; });
+  return found != std::end(kPhotoFailureTexts) ? *found : kPhotoFailureTexts[std::size(kPhotoFailureTexts) - 1];
+}
+
+}  // namespace
+
 QString photoFailureLabel(PhotoFailure failure) {
-  switch (failure) {
-    case PhotoFailure::none:
-      return {};
-    case PhotoFailure::tooLarge:
-      return QStringLiteral("Too large");
-    case PhotoFailure::empty:
-      return QStringLiteral("Empty file");
-    case PhotoFailure::notAnImage:
-      return QStringLiteral("Not an image");
-    case PhotoFailure::truncated:
-      return QStringLiteral("Incomplete");
-    case PhotoFailure::diskFull:
-      return QStringLiteral("Disk full");
-    case PhotoFailure::unreadable:
-      break;
-  }
-  return QStringLiteral("Unreadable");
+  if (failure == PhotoFailure::none) return {};
+  return QString::fromUtf8(textOf(failure).label);
 }
 
 QString photoFailureMessage(PhotoFailure failure) {
-  switch (failure) {
-    case PhotoFailure::none:
-      return {};
-    case PhotoFailure::tooLarge:
-      return QStringLiteral("The picture is too large to attach.");
-    case PhotoFailure::empty:
-      return QStringLiteral("The file is empty.");
-    case PhotoFailure::notAnImage:
-      return QStringLiteral("The file is not an image.");
-    case PhotoFailure::truncated:
-      return QStringLiteral("The picture is incomplete: the file was cut off.");
-    case PhotoFailure::diskFull:
-      return QString::fromUtf8(kDiskFullMessage);
-    case PhotoFailure::unreadable:
-      break;
-  }
-  return QStringLiteral("The picture could not be read.");
+  if (failure == PhotoFailure::none) return {};
+  return QString::fromUtf8(textOf(failure).message);
 }
 
 PhotoFailure photoFailureOf(std::exception_ptr error) {
@@ -241,14 +241,13 @@ StagedPhoto compressPhotoNow(const QString& source, const QString& stagingFolder
   StagedPhoto staged{stagedName(stagingFolder, ".jpg"), stagedName(stagingFolder, ".webp")};
   QElapsedTimer timer;
   timer.start();
-  writeImage(onWhite(fitted(readOriented(source, PhotoLimits::kImageBox), PhotoLimits::kImageBox)), staged.imagePath,
-             "jpg", PhotoLimits::kQuality);
+  writeImage(onWhite(readFitted(source, PhotoLimits::kImageBox)), staged.imagePath, "jpg", PhotoLimits::kQuality);
   qCDebug(logSync).noquote() << "Converted image in " + QString::number(timer.elapsed()) + " ms";
   timer.restart();
   try {
     // From the reduced JPEG: far less to decode than the picked file.
-    writeImage(fitted(readOriented(staged.imagePath, PhotoLimits::kThumbnailBox), PhotoLimits::kThumbnailBox),
-               staged.thumbnailPath, "webp", PhotoLimits::kQuality);
+    writeImage(readFitted(staged.imagePath, PhotoLimits::kThumbnailBox), staged.thumbnailPath, "webp",
+               PhotoLimits::kQuality);
   } catch (...) {
     // A picture without its thumbnail is of no use: nothing half made stays.
     QFile::remove(staged.imagePath);

@@ -127,6 +127,8 @@ void BuildDesktop::buildActions(QHBoxLayout* bar, QWidget* appBar) {
 QWidget* BuildDesktop::buildRailColumn(QWidget* body) {
   auto* controller = locator().find<NavigationController>();
   railColumn_ = new QWidget(body);
+  // A page's first control is its own, never a rail destination.
+  railColumn_->setProperty(kFrameChromeProperty, true);
   auto* railLayout = new QVBoxLayout(railColumn_);
   railLayout->setContentsMargins(0, 0, 0, 8);
   auto* scroll = new QScrollArea(railColumn_);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QStackedLayout>
+#include <QTimer>
 
 #include "controllers/navigation_service.h"
 #include "widgets/keyboard.h"
@@ -37,16 +38,32 @@ void NavigatorHost::showPages() {
     if (stack_->indexOf(next) < 0) stack_->addWidget(next);
     stack_->setCurrentWidget(next);
     next->show();
-    // Keyboard first: a page opens with its first input focused.
-    focusFirstInput(next);
   }
   if (shown_ && shown_ != next) stack_->removeWidget(shown_);
   shown_ = next;
+  if (next) focusShownPage();
+}
+
+void NavigatorHost::focusShownPage() {
+  // Keyboard first: a page opens with the keyboard where its user starts,
+  // never nowhere (the page before took the focus with it): its first
+  // input at once; lacking one, looked at a turn later, so that what the
+  // page or a dialog opened on it placed as it showed keeps the focus.
+  if (focusFirstInput(shown_)) return;
+  QTimer::singleShot(0, this, [this, page = shown_] {
+    if (!page || page != shown_ || !page->isVisible()) return;
+    if (QWidget* focus = QApplication::focusWidget(); focus && focus->isVisible()) return;
+    if (QWidget* chosen = page->focusWidget(); chosen && chosen->isVisible() && chosen->isEnabled()) {
+      chosen->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+    focusOpenedPage(page);
+  });
 }
 
 void NavigatorHost::showEvent(QShowEvent* event) {
   // The first page may be built before the window shows.
-  if (!event->spontaneous() && shown_ && !shown_->focusWidget()) focusFirstInput(shown_);
+  if (!event->spontaneous() && shown_ && !shown_->focusWidget()) focusShownPage();
   QWidget::showEvent(event);
 }
 

@@ -2,7 +2,9 @@
 // Shows the page list of the route stack. The history keys work anywhere on
 // the page: Alt+Left, the back key and the mouse's back button step back
 // (never closing the window), Alt+Right and the forward ones step forward;
-// Ctrl+F puts the focus in the search field.
+// Ctrl+F puts the focus in the search field. A page that opens has the
+// keyboard: where it put it as it showed, else on its first input, else on
+// the frame's search field, else on its first control.
 
 #include <QPointer>
 #include <QWidget>
@@ -29,6 +31,7 @@ class NavigatorHost : public QWidget {
 
  private:
   void showPages();
+  void focusShownPage();
   // True when the key was one of the history or search keys.
   bool handleKey(const QKeyEvent* key);
 

@@ -27,6 +27,7 @@ namespace veltrix {
 namespace {
 
 constexpr int kBoxMaxHeight = 400;
+constexpr int kCloseMargin = 4;
 const QString kNoResults = QStringLiteral("Your search returned no results.");
 const QString kSearchFailed = QStringLiteral("An error occured while performing your search.\nPlease try again later.");
 
@@ -178,15 +179,7 @@ SearchTypeAhead::SearchTypeAhead(SearchSource source, QWidget* parent)
   addGlyphAction(field_, glyphs::search, lookColors::searchIcon, 26, QLineEdit::LeadingPosition)
       ->setText(QStringLiteral("Search"));
   field_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText | Qt::ImhNoAutoUppercase);
-  // The sheet cannot colour the placeholder: the field's palette carries it, set again on each switch of look.
-  const auto placeholderColor = [field = field_] {
-    if (field->palette().color(QPalette::PlaceholderText) == lookColors::searchPlaceholder()) return;
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::PlaceholderText, lookColors::searchPlaceholder());
-    field->setPalette(palette);
-  };
-  placeholderColor();
-  watchLook(field_, placeholderColor);
+  setPlaceholderColor(field_, lookColors::searchPlaceholder);
   row->addWidget(field_);
 
   debounce_ = new QTimer(this);
@@ -398,7 +391,9 @@ SearchBar::SearchBar(SearchSource source, QWidget* parent) : QWidget(parent) {
   typeAhead_->field()->setFixedHeight(Screen::isPhone() ? 40 : 36);
   row->addWidget(typeAhead_);
   if (Screen::isPhone()) {
-    auto* close = new QToolButton(this);
+    // The button lies inside the field's right end, and the text stops short of it.
+    QLineEdit* field = typeAhead_->field();
+    auto* close = new QToolButton(field);
     close->setObjectName(QStringLiteral("searchClose"));
     close->setAutoRaise(true);
     close->setAccessibleName(QStringLiteral("Close search"));
@@ -409,7 +404,11 @@ SearchBar::SearchBar(SearchSource source, QWidget* parent) : QWidget(parent) {
         controller->isSearchOpen.set(!controller->isSearchOpen.get());
       }
     });
-    row->addWidget(close);
+    auto* end = new QHBoxLayout(field);
+    end->setContentsMargins(0, 0, kCloseMargin, 0);
+    end->addStretch(1);
+    end->addWidget(close);
+    field->setTextMargins(0, 0, close->sizeHint().width() + kCloseMargin, 0);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace veltrix {
@@ -34,10 +35,9 @@ QString UploadPopover::countLineFor(int queued, bool pending) {
 }
 
 UploadPopover::UploadPopover(AttachmentService& store, QWidget* parent)
-    : QFrame(parent, Qt::Popup), store_(store), retryable_(store.uploadRetryCount.get() > 0) {
+    : QFrame(parent), store_(store), retryable_(store.uploadRetryCount.get() > 0) {
   setObjectName(QStringLiteral("uploadPopover"));
   setAccessibleName(QStringLiteral("Uploads"));
-  setAttribute(Qt::WA_DeleteOnClose);
   setFixedWidth(kWidth);
   setFocusPolicy(Qt::StrongFocus);
   // Only a popover that can retry lights up under the pointer.
@@ -69,9 +69,13 @@ UploadPopover::UploadPopover(AttachmentService& store, QWidget* parent)
   bar_->setAccessibleName(QStringLiteral("Upload progress"));
   bar_->setObjectName(QStringLiteral("uploadBar"));
   column->addWidget(bar_);
-  retry_ = new QLabel(this);
+  retry_ = new QPushButton(this);
   retry_->setObjectName(QStringLiteral("uploadRetryLine"));
-  retry_->setAlignment(Qt::AlignCenter);
+  retry_->setFlat(true);
+  // Return and Enter press it as Space does.
+  retry_->setAutoDefault(true);
+  retry_->setCursor(Qt::PointingHandCursor);
+  connect(retry_, &QPushButton::clicked, this, &UploadPopover::retryRequested);
   column->addWidget(retry_);
   store_.setUploadPopoverContext(this);
   store_.uploadsPending.watch(this, [this](const bool&) { refresh(); });
@@ -127,29 +131,39 @@ void UploadPopover::refresh() {
   }
   // The retry line opens and collapses rather than jumping.
   const bool retrying = !retryLine().isEmpty();
-  if (retrying) retry_->setText(retryLine());
+  if (retrying) {
+    retry_->setText(retryLine());
+    retry_->setAccessibleName(retryLine());
+  } else if (retry_->hasFocus()) {
+    // The keyboard stays in the popover while the line folds away.
+    setFocus(Qt::OtherFocusReason);
+  }
   const int from = retry_->isHidden() ? 0 : retry_->height();
   const int to = retrying ? retry_->sizeHint().height() : 0;
   if (retrying) retry_->show();
   if (from != to || hasRunningAnimations(retry_)) {
-    animateValue(retry_, "height", from, to, kRetryLineMs, QEasingCurve::Linear,
-                 [this](double height) {
-                   retry_->setFixedHeight(int(std::lround(height)));
-                   adjustSize();
-                 },
-                 [this, retrying] {
-                   retry_->setVisible(retrying);
-                   retry_->setMinimumHeight(0);
-                   retry_->setMaximumHeight(QWIDGETSIZE_MAX);
-                   adjustSize();
-                 });
+    animateValue(
+        retry_, "height", from, to, kRetryLineMs, QEasingCurve::Linear,
+        [this](double height) { retry_->setFixedHeight(int(std::lround(height))); },
+        [this, retrying] {
+          retry_->setVisible(retrying);
+          retry_->setMinimumHeight(0);
+          retry_->setMaximumHeight(QWIDGETSIZE_MAX);
+        });
   }
-  adjustSize();
+  // Shown alone, outside a popover, it takes the size it asks for.
+  if (!parentWidget()) adjustSize();
 }
 
 void UploadPopover::mouseReleaseEvent(QMouseEvent* event) {
   if (retryable_) Q_EMIT retryRequested();
   QFrame::mouseReleaseEvent(event);
+}
+
+void UploadPopover::focusInEvent(QFocusEvent* event) {
+  QFrame::focusInEvent(event);
+  // With a retry to offer, the keyboard lands on it.
+  if (retry_->isVisible()) retry_->setFocus(event->reason());
 }
 
 void UploadPopover::keyPressEvent(QKeyEvent* event) {

@@ -1,13 +1,16 @@
 #pragma once
-// The upload indicator's popover: how many photos are being transferred and
-// how many wait for a retry, a bar while anything is pending, and, when
+// The upload indicator's popover body: how many photos are being transferred
+// and how many wait for a retry, a bar while anything is pending, and, when
 // some wait, a tap that makes them eligible at once. Follows the attachment
 // store's counts while open; the store closes it once nothing is pending.
+// The retry line is a button, so the keyboard and screen readers reach the
+// retry too; a tap anywhere on the body retries as well.
 
 #include <QFrame>
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace veltrix {
 
@@ -27,6 +30,7 @@ class UploadPopover : public QFrame {
   bool isRetryable() const { return retryable_; }
   bool isBarMoving() const;
   QLabel* titleLabel() const { return title_; }
+  QPushButton* retryButton() const { return retry_; }
 
   // "Uploading..."/"Waiting..."/"Complete" and their lines, from the counts.
   static QString titleFor(int queued, bool pending);
@@ -39,6 +43,7 @@ class UploadPopover : public QFrame {
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   void refresh();
@@ -49,7 +54,7 @@ class UploadPopover : public QFrame {
   QLabel* title_;
   QLabel* count_;
   QProgressBar* bar_;
-  QLabel* retry_;
+  QPushButton* retry_;
 };
 
 }  // namespace veltrix

@@ -1,6 +1,8 @@
 #include "navigation/upload_status_indicator.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 
 #include "controllers/attachment_service.h"
 #include "core/async.h"
@@ -9,6 +11,7 @@
 #include "navigation/upload_popover.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "widgets/animations.h"
+#include "widgets/popover.h"
 #include "widgets/small_controls.h"
 
 namespace veltrix {
@@ -17,6 +20,7 @@ namespace {
 constexpr int kBox = 40;
 constexpr int kRing = 22;
 constexpr int kFadeMs = 500;
+constexpr int kGapBelow = 4;
 
 QString attachments(int count) {
   return QString::number(count) + (count == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
@@ -61,8 +65,8 @@ UploadPopover* UploadStatusIndicator::openPopover() {
   if (!store) return nullptr;
   if (auto* outbox = locator().find<OutgoingDispatcher>()) outbox->startPass();
   if (popover_) popover_->close();
-  popover_ = new UploadPopover(*store, this);
-  connect(popover_, &UploadPopover::retryRequested, this, [] {
+  auto* body = new UploadPopover(*store);
+  connect(body, &UploadPopover::retryRequested, this, [] {
     auto retry = []() -> QCoro::Task<> {
       if (auto* db = locator().find<db::AppDb>()) {
         auto resetting = db->resetPendingUploadRetryDelay().run();
@@ -72,11 +76,27 @@ UploadPopover* UploadStatusIndicator::openPopover() {
     };
     spawn(retry());
   });
-  // Below the button, its right edge on the button's.
-  const QPoint below = mapToGlobal(QPoint(width() - UploadPopover::kWidth, height() + 4));
-  popover_->move(below);
-  popover_->show();
-  return popover_;
+  // Below the button, its right edge on the button's; the panel's border
+  // lies around the body.
+  const QSize size(UploadPopover::kWidth + 2, body->sizeHint().height() + 2);
+  const QRect anchor(mapTo(window(), QPoint(width() - size.width(), 0)), QSize(size.width(), height() + kGapBelow));
+  popover_ = new Popover(window(), body, anchor, size);
+  popover_->setObjectName(QStringLiteral("uploadPopoverLayer"));
+  popover_->followContentHeight();
+  auto* shadow = new QGraphicsDropShadowEffect(popover_->panel());
+  shadow->setColor(QColor(0, 0, 0, 100));
+  shadow->setOffset(-2, 8);
+  shadow->setBlurRadius(10);
+  popover_->panel()->setGraphicsEffect(shadow);
+  return body;
+}
+
+void UploadStatusIndicator::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    click();
+    return;
+  }
+  QToolButton::keyPressEvent(event);
 }
 
 void UploadStatusIndicator::refresh() {

@@ -1,14 +1,16 @@
 #pragma once
 // The app bar's upload status: a pulsing ring while photo uploads wait in
 // the outbox, with the attachment store's counts in its name and tooltip.
-// Pressing it starts an outbox pass and opens the upload popover, whose tap
-// makes the uploads waiting for a retry eligible at once.
+// Pressing it (a click, Space, Return or Enter) starts an outbox pass and
+// opens the upload popover in the window, whose tap makes the uploads
+// waiting for a retry eligible at once.
 
 #include <QPointer>
 #include <QToolButton>
 
 namespace veltrix {
 
+class Popover;
 class PulsingRing;
 class UploadPopover;
 
@@ -21,8 +23,11 @@ class UploadStatusIndicator : public QToolButton {
  public:
   explicit UploadStatusIndicator(QWidget* parent = nullptr);
 
-  // Starts a pass and opens the popover below the button.
+  // Starts a pass and opens the popover below the button; returns its body.
   UploadPopover* openPopover();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  Q_SIGNALS:
   void popoverRequested();
@@ -31,7 +36,7 @@ class UploadStatusIndicator : public QToolButton {
   void refresh();
 
   PulsingRing* ring_;
-  QPointer<UploadPopover> popover_;
+  QPointer<Popover> popover_;
 };
 
 }  // namespace veltrix

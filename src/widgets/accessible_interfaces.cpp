@@ -63,19 +63,54 @@ class ComboAccessible : public QAccessibleWidget {
   QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
 };
 
-QAccessibleInterface* comboFactory(const QString&, QObject* object) {
-  auto* box = qobject_cast<QComboBox*>(object);
-  return box ? new ComboAccessible(box) : nullptr;
+// A widget with a popup window: while the popup shows, it is the widget's
+// last child.
+class PopupOwnerAccessible : public QAccessibleWidget {
+ public:
+  explicit PopupOwnerAccessible(QWidget* owner) : QAccessibleWidget(owner) {}
+
+  int childCount() const override { return QAccessibleWidget::childCount() + (shownPopup() ? 1 : 0); }
+
+  QAccessibleInterface* child(int index) const override {
+    const int own = QAccessibleWidget::childCount();
+    if (index < own) return QAccessibleWidget::child(index);
+    QWidget* popup = shownPopup();
+    return index == own && popup ? QAccessible::queryAccessibleInterface(popup) : nullptr;
+  }
+
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    QWidget* popup = shownPopup();
+    if (child && popup && child->object() == popup) return QAccessibleWidget::childCount();
+    return QAccessibleWidget::indexOfChild(child);
+  }
+
+ private:
+  QWidget* shownPopup() const {
+    auto* popup = qobject_cast<QWidget*>(widget()->property(kAccessiblePopupProperty).value<QObject*>());
+    return popup && popup->isVisible() ? popup : nullptr;
+  }
+};
+
+QAccessibleInterface* factory(const QString&, QObject* object) {
+  if (auto* box = qobject_cast<QComboBox*>(object)) return new ComboAccessible(box);
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget && widget->property(kAccessiblePopupProperty).isValid()) return new PopupOwnerAccessible(widget);
+  return nullptr;
 }
 
 }  // namespace
 
 void installAccessibleInterfaces() {
   static const bool installed = [] {
-    QAccessible::installFactory(&comboFactory);
+    QAccessible::installFactory(&factory);
     return true;
   }();
   Q_UNUSED(installed);
+}
+
+void announcePopupShown(QObject* owner) {
+  QAccessibleEvent changed(owner, QAccessible::ObjectReorder);
+  QAccessible::updateAccessibility(&changed);
 }
 
 }  // namespace veltrix

@@ -15,6 +15,15 @@ namespace veltrix {
 
 namespace {
 
+constexpr int kStatusPixels = 12;
+
+QLabel* withPixelSize(QLabel* label, int pixelSize) {
+  QFont font = label->font();
+  font.setPixelSize(pixelSize);
+  label->setFont(font);
+  return label;
+}
+
 void fillBackground(QWidget* widget, const QColor& color) {
   widget->setAutoFillBackground(true);
   QPalette palette = widget->palette();
@@ -22,14 +31,23 @@ void fillBackground(QWidget* widget, const QColor& color) {
   widget->setPalette(palette);
 }
 
+// A text that asks for one line and breaks over more only when it gets
+// less room: a wrapping label on its own asks for a narrow, many-line box.
+class StatusLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+  QSize sizeHint() const override {
+    const QMargins around = contentsMargins();
+    const int line = fontMetrics().horizontalAdvance(text()) + 2 * margin() + around.left() + around.right() + 1;
+    return {line, QLabel::sizeHint().height()};
+  }
+};
+
 }  // namespace
 
 QLabel* textLabel(const QString& text, int pixelSize, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  QFont font = label->font();
-  font.setPixelSize(pixelSize);
-  label->setFont(font);
-  return label;
+  return withPixelSize(new QLabel(text, parent), pixelSize);
 }
 
 namespace {
@@ -149,10 +167,13 @@ ContentFooter::ContentFooter(const QString& status, QWidget* action, bool online
     const int inset = phone ? 8 : 16;
     row->setContentsMargins(inset, 0, inset, 0);
   });
-  status_ = textLabel(status, 12, this);
+  status_ = withPixelSize(new StatusLabel(status, this), kStatusPixels);
   status_->setObjectName(QStringLiteral("footerStatus"));
   status_->setVisible(!status.isEmpty());
-  // A narrow window cuts the text rather than being held wider by it.
+  // A narrow window breaks the text over two lines (the bar has room for
+  // them) rather than cutting off the end of a date; and cuts it rather
+  // than being held wider by it.
+  status_->setWordWrap(true);
   status_->setMinimumWidth(1);
   row->addWidget(status_);
   row->addStretch(1);

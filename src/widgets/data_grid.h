@@ -24,6 +24,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "controllers/data_grid_columns.h"
 #include "core/async.h"
 #include "database/query.h"
 #include "widgets/data_grid_style.h"
@@ -33,27 +34,6 @@ class QStackedWidget;
 class QTableView;
 
 namespace veltrix {
-
-enum class DataGridKind { text, number };
-
-struct DataGridColumn {
-  QString field;
-  QString title;
-  DataGridKind kind = DataGridKind::text;
-  int width = -1;     // -1: the grid's default
-  int minWidth = -1;  // -1: none
-  bool hidden = false;
-  // Shown like a link: bold, pointing-hand cursor.
-  bool link = false;
-  std::function<QString(const QVariant&)> display;
-  std::function<QString(const QVariant&)> toolTip;
-  std::function<QColor(const QVariant&)> foreground;
-};
-
-struct DataGridRow {
-  QVariantMap cells;
-  QVariant ref;
-};
 
 class DataGridModel : public QAbstractTableModel {
   Q_OBJECT

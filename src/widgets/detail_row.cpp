@@ -18,6 +18,8 @@ DetailItem::DetailItem(const QString& label, QWidget* value, bool dirty, int min
   labelView_ = new QLabel(this);
   labelView_->setObjectName(QStringLiteral("detailLabel"));
   labelView_->setTextFormat(Qt::RichText);
+  // The label's box has a set width: a longer label goes on to a second line.
+  labelView_->setWordWrap(true);
   row->addWidget(labelView_);
   if (value) row->addWidget(value, 2);
   labelView_->setFixedWidth(labelWidthFor(width(), minLabelWidth_));

@@ -2,10 +2,8 @@
 // The standard create, edit and remove dialogs: one frame and one save flow
 // for every such dialog of the pages.
 //
-// How to use it: a dialog controller owns a `DialogState` (enable, saving,
-// error text). Its save operation calls `runSave` with the request, the test
-// of the answer for the resulting record and the step that stores it;
-// a removal calls `runRemoval` with the request and the local delete. The
+// How to use it: a dialog controller owns a `DialogState` and saves through
+// `runSave` or `runRemoval` (controllers/dialog_save.h, no widgets). The
 // opener keeps the controller registered for the dialog's life with a
 // `DialogControllerScope` and shows the dialog with `showStandardDialog`: a
 // "Cancel" button, the confirm button (filled, or the red outlined "Confirm"
@@ -16,119 +14,21 @@
 // Saving twice at once is refused by the flow itself, whatever the button
 // shows, so a second Enter or click never sends a second request.
 
-#include <QLoggingCategory>
 #include <QString>
 #include <QWidget>
 
-#include <exception>
 #include <functional>
-#include <memory>
-#include <optional>
 
 #include <qcoro/qcorotask.h>
 
-#include "api/api_response.h"
-#include "core/logging.h"
+#include "controllers/dialog_save.h"
 #include "core/observable.h"
-#include "core/service_locator.h"
 
 class QPushButton;
 
 namespace veltrix {
 
 class BusyButton;
-
-struct DialogState {
-  Observable<bool> enable{false};
-  Observable<bool> saving{false};
-  Observable<QString> errorText{QString()};
-};
-
-// What a refusal (`success` false) shows.
-enum class RefusalText {
-  // The service's message, or the fixed text when it sends none or an empty one.
-  messageOrFixed,
-  // The service's message as sent (an empty one shows no line); the fixed
-  // text only when the message is absent.
-  messageAsSent,
-};
-
-// The refusal line for an answer's optional message.
-QString refusalLine(const std::optional<QString>& message, const QString& fixedText, RefusalText rule);
-
-// Logs a failed request of a dialog under its fixed text.
-void logDialogFailure(const QString& fixedText, std::exception_ptr error);
-
-// Clears the saving flag on every way out.
-class SavingScope {
- public:
-  explicit SavingScope(Observable<bool>& saving) : saving_(saving) { saving_.set(true); }
-  ~SavingScope() { saving_.set(false); }
-  SavingScope(const SavingScope&) = delete;
-  SavingScope& operator=(const SavingScope&) = delete;
-
- private:
-  Observable<bool>& saving_;
-};
-
-// The standard save: true when the answer reports success with its record
-// and the record was stored; a refusal sets the refusal line, a failed call
-// the fixed text (and the log); an answer without a body, or a success
-// without the record, changes nothing. `Result` has success() and message().
-template <typename Result>
-QCoro::Task<bool> runSave(DialogState& state, QString fixedText,
-                          std::function<QCoro::Task<api::ApiResponse<Result>>()> call,
-                          std::function<bool(const Result&)> hasRecord,
-                          std::function<QCoro::Task<>(const Result&)> store,
-                          RefusalText rule = RefusalText::messageOrFixed) {
-  if (state.saving.get()) co_return false;
-  SavingScope scope(state.saving);
-  try {
-    auto sending = call();
-    const api::ApiResponse<Result> answer = co_await std::move(sending);
-    if (!answer.data) co_return false;
-    const Result& result = *answer.data;
-    if (!result.success()) {
-      state.errorText.set(refusalLine(result.message(), fixedText, rule));
-      co_return false;
-    }
-    if (!hasRecord(result)) co_return false;
-    auto storing = store(result);
-    co_await std::move(storing);
-    co_return true;
-  } catch (...) {
-    logDialogFailure(fixedText, std::current_exception());
-    state.errorText.set(fixedText);
-  }
-  co_return false;
-}
-
-// The standard removal: an HTTP 200 answer counts as done (the body is not
-// read) and runs the local delete; any other status or a failed call sets
-// the fixed text.
-QCoro::Task<bool> runRemoval(DialogState& state, QString fixedText,
-                             std::function<QCoro::Task<api::ApiResponse<api::JsonValue>>()> call,
-                             std::function<QCoro::Task<>()> deleteLocal);
-
-// Keeps a dialog controller registered (under its tag) while it lives.
-template <typename Controller>
-class DialogControllerScope {
- public:
-  explicit DialogControllerScope(std::shared_ptr<Controller> controller, QString tag = {})
-      : controller_(std::move(controller)), tag_(std::move(tag)) {
-    locator().add<Controller>(controller_, tag_);
-  }
-  ~DialogControllerScope() { locator().remove<Controller>(tag_); }
-  DialogControllerScope(const DialogControllerScope&) = delete;
-  DialogControllerScope& operator=(const DialogControllerScope&) = delete;
-  Controller& operator*() const { return *controller_; }
-  Controller* operator->() const { return controller_.get(); }
-  const std::shared_ptr<Controller>& shared() const { return controller_; }
-
- private:
-  std::shared_ptr<Controller> controller_;
-  QString tag_;
-};
 
 enum class ConfirmStyle {
   filled,      // the filled confirm button of create and edit dialogs

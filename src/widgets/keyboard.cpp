@@ -1,12 +1,20 @@
 #include "widgets/keyboard.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWidget>
+
+#include <algorithm>
+
+#include "widgets/veltrix_dialog.h"
 
 namespace veltrix {
 
@@ -19,6 +27,38 @@ bool insideChrome(const QWidget* widget, const QWidget* root) {
   return false;
 }
 
+// The focused button takes Enter before anything above it sees the key.
+class EnterPressesButtons : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!enter || (key->modifiers() & ~Qt::KeypadModifier) || key->isAutoRepeat()) return false;
+    auto* button = pressableButton(watched);
+    if (!button || !button->isEnabled() || !button->hasFocus()) return false;
+    button->click();
+    return true;
+  }
+
+ private:
+  static QAbstractButton* pressableButton(QObject* watched) {
+    // A push button that is a default one already takes Enter itself.
+    if (auto* push = qobject_cast<QPushButton*>(watched)) return push->autoDefault() ? nullptr : push;
+    // In a dialog Enter confirms, also from its small tool buttons (a chosen
+    // value's remove button takes the focus once the value is chosen).
+    auto* tool = qobject_cast<QToolButton*>(watched);
+    return tool && !insideDialog(tool) ? tool : nullptr;
+  }
+  static bool insideDialog(const QWidget* widget) {
+    const QList<QWidget*> panels = openDialogPanels();
+    return std::any_of(panels.begin(), panels.end(), [widget](QWidget* panel) { return panel->isAncestorOf(widget); });
+  }
+};
+
 }  // namespace
 
 bool isInputWidget(const QWidget* widget) {
@@ -29,17 +69,23 @@ bool isInputWidget(const QWidget* widget) {
   return false;
 }
 
-QWidget* firstInput(QWidget* root) {
+namespace {
+
+QWidget* firstInputIn(QWidget* root, bool chromeToo) {
   // The Tab chain is the order the user moves in; it is a ring through the window.
   QWidget* widget = root->nextInFocusChain();
   for (; widget && widget != root; widget = widget->nextInFocusChain()) {
     if (!root->isAncestorOf(widget)) continue;
     if (!isInputWidget(widget) || !widget->isEnabled() || !widget->isVisibleTo(root)) continue;
-    if (widget->focusPolicy() == Qt::NoFocus || insideChrome(widget, root)) continue;
+    if (widget->focusPolicy() == Qt::NoFocus || (!chromeToo && insideChrome(widget, root))) continue;
     return widget;
   }
   return nullptr;
 }
+
+}  // namespace
+
+QWidget* firstInput(QWidget* root) { return firstInputIn(root, false); }
 
 QWidget* firstFocusable(QWidget* root, const QWidget* skip) {
   const auto takesTab = [root](const QWidget* widget) {
@@ -61,10 +107,27 @@ bool focusFirstInput(QWidget* root) {
   return true;
 }
 
+bool focusOpenedPage(QWidget* root) {
+  QWidget* target = firstInputIn(root, false);
+  if (!target) target = firstInputIn(root, true);
+  if (!target) target = firstFocusable(root);
+  if (!target) return false;
+  target->setFocus(Qt::OtherFocusReason);
+  return true;
+}
+
 void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection) {
   table->setSelectionMode(selection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setTabKeyNavigation(false);
+}
+
+void installEnterPressesButtons() {
+  static const bool installed = [] {
+    qApp->installEventFilter(new EnterPressesButtons(qApp));
+    return true;
+  }();
+  Q_UNUSED(installed);
 }
 
 }  // namespace veltrix

@@ -1,7 +1,8 @@
 #pragma once
 // Keyboard rules every page follows without code of its own: when a page
 // opens, the focus goes to its first input in Tab order, skipping the parts
-// of the desktop frame marked as chrome; every table takes the keys alike.
+// of the desktop frame marked as chrome; every table takes the keys alike;
+// Enter presses the focused button.
 
 #include <QAbstractItemView>
 #include <Qt>
@@ -11,7 +12,7 @@ class QWidget;
 
 namespace veltrix {
 
-// The property that keeps a frame part (the app bar) out of the search.
+// The property that keeps a frame part (the app bar, the rail) out of the search.
 inline constexpr const char* kFrameChromeProperty = "frameChrome";
 
 // Whether the widget takes typed text or a chosen value.
@@ -20,6 +21,10 @@ bool isInputWidget(const QWidget* widget);
 QWidget* firstInput(QWidget* root);
 // Gives that input the focus; false when the page has none.
 bool focusFirstInput(QWidget* root);
+// Where the keyboard goes when a page opens and has not placed it itself:
+// the page's first input, else the first input of its frame (the app bar's
+// search), else its first control; false when it has none of them.
+bool focusOpenedPage(QWidget* root);
 // `root` itself when Tab can reach it, else the first visible, enabled
 // control below it in Tab order (chrome and anything inside `skip` aside);
 // nullptr when none.
@@ -35,5 +40,10 @@ inline constexpr Qt::FocusReason kProgramFocusReason = Qt::ActiveWindowFocusReas
 // Tab leaves the table for the next control instead of walking every cell,
 // and no cell is edited in place.
 void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection);
+
+// Makes Enter press the focused push or tool button anywhere in the
+// application, as Space does (Qt leaves Enter to the buttons of its own
+// dialogs alone). Installed once; later calls do nothing.
+void installEnterPressesButtons();
 
 }  // namespace veltrix

@@ -5,12 +5,13 @@
 #include <QStandardPaths>
 
 #include "core/service_locator.h"
+#include "widgets/screen.h"
 
 namespace veltrix {
 
 std::optional<QString> SystemSaveFileChooser::choose(QWidget* parent, const SaveFileRequest& request) {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-  QFileDialog dialog(parent);
+  QFileDialog dialog(parent ? parent : rootWindow());
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilter(QStringLiteral("%1 (*.%2)").arg(request.filterLabel, request.extension));
@@ -26,6 +27,20 @@ std::optional<QString> SystemSaveFileChooser::choose(QWidget* parent, const Save
 SaveFileChooser& saveFileChooser() {
   if (auto* chooser = locator().find<SaveFileChooser>()) return *chooser;
   static SystemSaveFileChooser system;
+  return system;
+}
+
+std::optional<QString> SystemOpenFileChooser::choose(QWidget* parent, const OpenFileRequest& request) {
+  const QString path =
+      QFileDialog::getOpenFileName(parent ? parent : rootWindow(), QString(), QString(),
+                                   QStringLiteral("%1 (*.%2)").arg(request.filterLabel, request.extension));
+  if (path.isEmpty()) return std::nullopt;
+  return path;
+}
+
+OpenFileChooser& openFileChooser() {
+  if (auto* chooser = locator().find<OpenFileChooser>()) return *chooser;
+  static SystemOpenFileChooser system;
   return system;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// Asking the user where to save a file: the platform's save-file dialog
-// behind an interface, so pages can be tested with a scripted answer.
+// Asking the user where to save a file, or which file to open: the
+// platform's file dialogs behind interfaces, so pages can be tested with a
+// scripted answer. Controllers ask through them without a widget: a dialog
+// without a parent opens over the main window.
 
 #include <QString>
 
@@ -31,6 +33,27 @@ class SystemSaveFileChooser final : public SaveFileChooser {
 
 // The chooser registered in the service locator, else the platform's.
 SaveFileChooser& saveFileChooser();
+
+struct OpenFileRequest {
+  QString filterLabel;  // e.g. "CSV"
+  QString extension;    // without the dot, e.g. "csv"
+};
+
+class OpenFileChooser {
+ public:
+  virtual ~OpenFileChooser() = default;
+  // The file the user chose, or nothing when the dialog was cancelled.
+  virtual std::optional<QString> choose(QWidget* parent, const OpenFileRequest& request) = 0;
+};
+
+// The platform's open-file dialog.
+class SystemOpenFileChooser final : public OpenFileChooser {
+ public:
+  std::optional<QString> choose(QWidget* parent, const OpenFileRequest& request) override;
+};
+
+// The chooser registered in the service locator, else the platform's.
+OpenFileChooser& openFileChooser();
 
 // `path` ending in ".extension" (any letter case), appended when missing.
 QString withExtension(const QString& path, const QString& extension);

@@ -5,6 +5,7 @@
 #include <QCompleter>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -12,7 +13,11 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+#include <utility>
+
 #include "core/async.h"
+#include "widgets/accessible_interfaces.h"
 #include "widgets/colors.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
@@ -35,10 +40,6 @@ QWidget* nextFocusable(QWidget* from) {
 }
 }  // namespace
 
-QString likePattern(const QString& text) {
-  return text.isEmpty() ? QString() : QStringLiteral("%") + text + QStringLiteral("%");
-}
-
 QString searchErrorText(const QString& things) {
   return QStringLiteral("An error occured while searching for %1.\nPlease try again later.").arg(things);
 }
@@ -54,13 +55,13 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
       search_(std::move(search)),
       chosen_(std::move(chosen)),
       alive_(std::make_shared<bool>(true)) {
-  const ThemeData& theme = GlobalTheme::theme();
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
   edit_ = new QLineEdit(this);
   edit_->setObjectName(QStringLiteral("searchChooseEdit"));
   edit_->setMinimumHeight(kFieldHeight);
   edit_->setAccessibleName(hint_);
+  setPlaceholderColor(edit_, lookColors::secondaryText);
   QAction* searchIcon = addGlyphAction(edit_, glyphs::search, lookColors::disabled, 18, QLineEdit::TrailingPosition);
   searchIcon->setText(QStringLiteral("Search %1").arg(things_));
   row->addWidget(edit_);
@@ -87,6 +88,9 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
   completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
   completer_->setWidget(edit_);
   completer_->popup()->setAccessibleName(things_);
+  // Screen readers find the list under the field, not as a window apart.
+  setProperty(kAccessiblePopupProperty, QVariant::fromValue<QObject*>(completer_->popup()));
+  completer_->popup()->installEventFilter(this);
   wait_ = new QTimer(this);
   wait_->setSingleShot(true);
   wait_->setInterval(kTypingPause);
@@ -139,6 +143,9 @@ void SearchChooseField::applyState() {
   chip_->setAccessibleName(choice_.value_or(QString()));
   if (!open) {
     wait_->stop();
+    running_ = 0;
+    rowAhead_.reset();
+    chooseAhead_ = false;
     completer_->popup()->hide();
   }
   positionChip();
@@ -156,18 +163,70 @@ void SearchChooseField::resizeEvent(QResizeEvent* event) {
 }
 
 bool SearchChooseField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == completer_->popup() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+    announcePopupShown(this);
+  }
   // The list opens on focus only when the user brings the focus here, not
   // when the program moves it or a window or popup gives it back.
   if (watched == edit_ && event->type() == QEvent::FocusIn && edit_->isEnabled() && !completer_->popup()->isVisible()) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
     if (reason != kProgramFocusReason && reason != Qt::PopupFocusReason && reason != Qt::NoFocusReason) wait_->start();
   }
+  // While the list shows, its keys go to it; these come before it does.
+  if (watched == edit_ && event->type() == QEvent::KeyPress && edit_->isEnabled() &&
+      !completer_->popup()->isVisible()) {
+    return keyBeforeTheList(static_cast<QKeyEvent*>(event)->key());
+  }
   return QWidget::eventFilter(watched, event);
 }
 
+bool SearchChooseField::searchAwaited() const { return wait_->isActive() || (running_ && running_ == generation_); }
+
+bool SearchChooseField::keyBeforeTheList(int key) {
+  switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+      // Counted from the top for Down, from the bottom for Up, as on the list.
+      if (key == Qt::Key_Down) {
+        rowAhead_ = rowAhead_ && *rowAhead_ >= 0 ? *rowAhead_ + 1 : 0;
+      } else {
+        rowAhead_ = rowAhead_ && *rowAhead_ < 0 ? *rowAhead_ - 1 : -1;
+      }
+      chooseAhead_ = false;
+      if (!searchAwaited()) searchNow();
+      return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (!searchAwaited()) return false;
+      // Confirming the dialog now would go on without the choice being typed.
+      chooseAhead_ = rowAhead_.has_value();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SearchChooseField::showAnswer(const std::vector<Suggestion>& found, bool failed) {
+  const std::optional<int> ahead = std::exchange(rowAhead_, std::nullopt);
+  const bool choose = std::exchange(chooseAhead_, false);
+  const int last = static_cast<int>(found.size()) - 1;
+  const int row = ahead ? std::clamp(*ahead < 0 ? last + 1 + *ahead : *ahead, 0, std::max(last, 0)) : 0;
+  if (ahead && choose && !found.empty()) {
+    // Chosen without showing the list, which would only flash.
+    shown_ = found;
+    chooseShown(row);
+    return;
+  }
+  showLines(found, failed ? searchErrorText(things_) : noResultsText(things_), failed);
+  if (ahead && !found.empty()) completer_->popup()->setCurrentIndex(completer_->completionModel()->index(row, 0));
+}
+
 void SearchChooseField::textEdited() {
-  // An answer for the text before this edit is stale from now on.
+  // An answer for the text before this edit is stale from now on, and so
+  // are keys meant for its list.
   ++generation_;
+  rowAhead_.reset();
+  chooseAhead_ = false;
   completer_->popup()->hide();
   wait_->start();
 }
@@ -175,7 +234,8 @@ void SearchChooseField::textEdited() {
 void SearchChooseField::searchNow() {
   wait_->stop();
   if (!search_ || !edit_->isEnabled()) return;
-  spawn(runSearch(edit_->text(), ++generation_));
+  running_ = ++generation_;
+  spawn(runSearch(edit_->text(), running_));
 }
 
 QCoro::Task<> SearchChooseField::runSearch(QString text, quint64 generation) {
@@ -190,7 +250,8 @@ QCoro::Task<> SearchChooseField::runSearch(QString text, quint64 generation) {
     failed = true;
   }
   if (!*alive || generation != generation_ || !edit_->isEnabled()) co_return;
-  showLines(found, failed ? searchErrorText(things_) : noResultsText(things_), failed);
+  running_ = 0;
+  showAnswer(found, failed);
 }
 
 void SearchChooseField::showLines(const std::vector<Suggestion>& suggestions, const QString& stateLine, bool failed) {

@@ -15,6 +15,10 @@
 // (a builder field waiting for its market).
 //
 // Answers that arrive for a text that has been typed over since are dropped.
+// Down or Up while no list shows asks at once; keys typed ahead of the list
+// (Down, then Enter) act on it when it comes, as they would have on a shown
+// list, and Enter while the typed text's answer is awaited is the field's,
+// not the dialog's.
 
 #include <QString>
 #include <QVariant>
@@ -26,6 +30,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "helpers/suggestion.h"
+
 class QCompleter;
 class QLabel;
 class QLineEdit;
@@ -35,13 +41,6 @@ class QToolButton;
 
 namespace veltrix {
 
-struct Suggestion {
-  QString name;
-  QVariant value;
-};
-
-// "%text%", or "" (no filter) for an empty text; the text is used as typed.
-QString likePattern(const QString& text);
 // "An error occured while searching for <things>.\nPlease try again later."
 QString searchErrorText(const QString& things);
 // "No <things> were found."
@@ -77,7 +76,11 @@ class SearchChooseField : public QWidget {
 
  private:
   void textEdited();
+  bool searchAwaited() const;
+  bool keyBeforeTheList(int key);
   QCoro::Task<> runSearch(QString text, quint64 generation);
+  // Shows what a search found, or acts on keys typed ahead of it.
+  void showAnswer(const std::vector<Suggestion>& found, bool failed);
   void showLines(const std::vector<Suggestion>& suggestions, const QString& stateLine, bool failed);
   void applyState();
   void positionChip();
@@ -103,6 +106,12 @@ class SearchChooseField : public QWidget {
   std::optional<QString> choice_;
   bool searchable_ = true;
   quint64 generation_ = 0;
+  // The generation of the search on its way, 0 when none is.
+  quint64 running_ = 0;
+  // Keys typed before the list showed: the row the Downs (0, 1, ...) or Ups
+  // (-1 the last, -2, ...) mark, and whether Enter followed.
+  std::optional<int> rowAhead_;
+  bool chooseAhead_ = false;
   // Shared with running searches, which outlive the field when it closes first.
   std::shared_ptr<bool> alive_;
 };

@@ -1,12 +1,14 @@
 #include "widgets/small_controls.h"
 
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 #include "widgets/colors.h"
 #include "widgets/theme.h"
@@ -201,6 +203,14 @@ void ElidingLabel::setWholeText(const QString& text) {
   whole_ = text;
   showFitting();
   updateGeometry();
+}
+
+QSize ElidingLabel::sizeHint() const {
+  const QMargins around = contentsMargins();
+  // Rounded up: the elision measures the text to the fraction of a pixel.
+  const int text = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(whole_)));
+  const int width = text + 2 * margin() + around.left() + around.right();
+  return {width, QLabel::sizeHint().height()};
 }
 
 QSize ElidingLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }

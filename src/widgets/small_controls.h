@@ -55,6 +55,8 @@ class ElidingLabel : public QLabel {
   explicit ElidingLabel(const QString& text, QWidget* parent = nullptr);
   void setWholeText(const QString& text);
   QString wholeText() const { return whole_; }
+  // As wide as the whole text: what is cut now is not what it asks for.
+  QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:

@@ -49,6 +49,7 @@ QListView#watchedList { background: transparent; border: none; }
 QListView#watchedList::item { border-bottom: 1px solid %{divider}; }
 QListView#watchedList::item:selected { background: %{listSelected}; }
 QFrame#toast { background: %{toast}; border-radius: 6px; }
+QFrame#popoverPanel { background: %{canvas}; border: 1px solid %{divider}; }
 QLineEdit#searchChooseEdit { background: %{fieldBackground}; color: %{bodyText}; border: 1px solid %{divider};
   border-radius: 4px; padding: 0 8px; }
 QLineEdit#searchChooseEdit:focus { border: 2px solid %{primary}; }

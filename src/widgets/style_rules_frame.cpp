@@ -33,13 +33,15 @@ QLabel#railStatusText { font-size: 13px; color: %{version}; }
 QLabel#railStatusText[warning="low"] { color: %{diskLow}; }
 QLabel#railStatusText[warning="critical"] { color: %{diskCritical}; }
 QFrame#userMenu { background: %{card}; border: 1px solid %{divider}; }
-QFrame#uploadPopover { background: %{card}; border: 1px solid %{divider}; }
+QFrame#uploadPopover { background: %{card}; }
 QFrame#uploadPopover[retryable="true"]:hover { background: %{uploadHover}; }
 QLabel#uploadTitle { font-size: 16px; font-weight: 700; }
 QLabel#uploadCountLine { font-size: 14px; }
 QProgressBar#uploadBar { background: %{uploadTrack}; border: none; border-radius: 2px; }
 QProgressBar#uploadBar::chunk { background: %{primary}; border-radius: 2px; }
-QLabel#uploadRetryLine { font-size: 14px; color: %{uploadRetry}; margin-top: 16px; }
+QPushButton#uploadRetryLine { font-size: 14px; color: %{uploadRetry}; margin-top: 16px; background: transparent;
+  border: none; padding: 2px; }
+QPushButton#uploadRetryLine:focus { border: 2px solid %{focus}; border-radius: 4px; padding: 0px; }
 QFrame#menuDivider { background: %{separator}; }
 QCheckBox#lightModeSwitch::indicator { width: 16px; height: 16px; border: 2px solid %{separator}; border-radius: 4px;
   background: %{card}; }

@@ -23,9 +23,12 @@ QPushButton#taskFilterText { background: transparent; color: %{primary}; border:
 QPushButton#taskFilterText:disabled { color: %{disabled}; }
 QPushButton#taskFilterText:focus { border: 2px solid %{focus}; border-radius: 4px; }
 QFrame#skipTaskBox { border: 1px solid %{disabled}; border-radius: 4px; }
-QFrame#popoverPanel { background: %{canvas}; border: 1px solid %{divider}; }
 QToolButton#deleteLotButton:hover, QToolButton#deleteLotButton:pressed { background: %{dangerHover}; }
 QLabel#lotSaveError { color: %{danger}; }
+QPushButton#builderChip, QPushButton#communityChip { background: %{card}; color: %{bodyText};
+  border: 1px solid %{divider}; border-radius: 12px; padding: 4px 12px; }
+QPushButton#builderChip:hover, QPushButton#communityChip:hover { border-color: %{primary}; }
+QPushButton#builderChip:focus, QPushButton#communityChip:focus { border: 2px solid %{focus}; padding: 3px 11px; }
 QPushButton#saveChangesButton { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 14px; }
 QPushButton#saveChangesButton:disabled { background: %{primaryDisabled}; }

@@ -15,6 +15,7 @@ QLabel#reportTileTitle[downloading="true"] { color: %{disabled}; }
 QLabel#reportTileSubtitle { color: %{secondaryText}; }
 QLabel#snapshotMessage { color: %{disabled}; }
 QFrame#snapshotChip { border: 1px solid %{divider}; border-radius: 12px; }
+QListWidget#snapshotSuggestions::item { padding: 8px 4px; }
 QLabel#reportToastHint { color: %{hint}; }
 QPushButton#savedReportLink { color: %{reportLink}; text-decoration: underline; border: none; padding: 0;
   text-align: left; }

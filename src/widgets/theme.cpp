@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QWidget>
 
 #include "widgets/colors.h"
@@ -348,10 +349,23 @@ QColor disabled() { return GlobalTheme::theme().disabledColor; }
 QColor onPrimary() { return GlobalTheme::theme().colorScheme.onPrimary; }
 QColor searchIcon() { return GlobalTheme::searchIconColor; }
 QColor searchPlaceholder() { return GlobalTheme::searchPlaceholderColor; }
+QColor secondaryText() { return GlobalTheme::theme().secondaryTextColor; }
 QColor searchCloseIcon() {
   return GlobalTheme::searchCloseIconColor.isValid() ? GlobalTheme::searchCloseIconColor : icon();
 }
 }  // namespace lookColors
+
+void setPlaceholderColor(QLineEdit* field, LookColor color) {
+  const auto apply = [field, color] {
+    // Setting the palette reaches this watch again: stop once it holds.
+    if (field->palette().color(QPalette::PlaceholderText) == color()) return;
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::PlaceholderText, color());
+    field->setPalette(palette);
+  };
+  apply();
+  watchLook(field, apply);
+}
 
 QColor getHeaderColor() {
   const ColorScheme& scheme = GlobalTheme::theme().colorScheme;

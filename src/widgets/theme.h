@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QLineEdit;
 class QWidget;
 
 #include "controllers/theme_mode.h"
@@ -189,7 +190,8 @@ class GlobalTheme {
   // Fixed colours, the same in both looks.
   // Warnings, counts that need attention, a status under way, low disk space.
   static inline const QColor amberColor = QColor::fromRgba(0xFFF8A939);
-  // Critically low disk space.
+  // Critically low disk space, and an overdue lot (its identifier's bar and
+  // the lot page's warning).
   static inline const QColor criticalColor = QColor::fromRgba(0xFFF9534E);
   // A note being edited: its badge, its card's edge, its send button and its
   // length warning.
@@ -216,9 +218,14 @@ QColor disabled();
 QColor onPrimary();
 QColor searchIcon();
 QColor searchPlaceholder();
+QColor secondaryText();
 // The phone's close button by the search field (the icon colour when the look sets none).
 QColor searchCloseIcon();
 }  // namespace lookColors
+
+// Keeps the field's hint in `color` across switches of look: the style sheet
+// can only draw it as the text colour at half strength, too faint to read.
+void setPlaceholderColor(QLineEdit* field, LookColor color);
 
 // Background of page headers, section headers and dialog titles.
 QColor getHeaderColor();

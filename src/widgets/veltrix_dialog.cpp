@@ -25,6 +25,9 @@ namespace veltrix {
 
 namespace {
 
+// The least room between a dialog and its window's edges.
+constexpr int kWindowMargin = 16;
+
 // Survives the overlay, so the awaiting side always hears of the close.
 class DialogOutcome : public QObject {
   Q_OBJECT
@@ -211,7 +214,7 @@ class DialogOverlay : public QWidget {
     QSize size = panel_->sizeHint().expandedTo(panel_->minimumSize());
     // Wrapped text needs its height at the width the panel gets.
     if (panel_->hasHeightForWidth()) size.setHeight(std::max(size.height(), panel_->heightForWidth(size.width())));
-    size = size.boundedTo(this->size() - QSize(32, 32));
+    size = size.boundedTo(this->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin));
     panel_->resize(size);
     panel_->move((width() - size.width()) / 2, (height() - size.height()) / 2);
   }
@@ -294,6 +297,29 @@ class DialogBodyScroll : public QScrollArea {
   }
 };
 
+// Holds a dialog's body at its chosen width, or narrower in a window too
+// narrow for it: a fixed width would reach out of the dialog on a phone.
+class DialogBodyBox : public QWidget {
+ public:
+  DialogBodyBox(QWidget* body, int width, QWidget* parent) : QWidget(parent), width_(width) {
+    setObjectName(QStringLiteral("dialogBodyBox"));
+    auto* holder = new QHBoxLayout(this);
+    holder->setContentsMargins(0, 0, 0, 0);
+    holder->addWidget(body);
+    setMaximumWidth(width);
+    body->setMaximumWidth(width);
+  }
+
+  QSize sizeHint() const override { return {width_, QWidget::sizeHint().height()}; }
+  QSize minimumSizeHint() const override {
+    const QSize least = QWidget::minimumSizeHint();
+    return {std::min(least.width(), width_), least.height()};
+  }
+
+ private:
+  int width_;
+};
+
 QWidget* hostWindow(QWidget* context) {
   if (context) return context->window();
   if (QWidget* root = rootWindow()) return root->window();
@@ -326,9 +352,9 @@ QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidg
   column->addWidget(titleLabel);
 
   if (body) {
-    if (style.bodyWidth > 0) body->setFixedWidth(style.bodyWidth);
     if (style.minBodyHeight > 0) body->setMinimumHeight(style.minBodyHeight);
     if (style.scrollBody) {
+      if (style.bodyWidth > 0) body->setFixedWidth(style.bodyWidth);
       auto* scroll = new DialogBodyScroll(panel);
       scroll->setObjectName(QStringLiteral("dialogBodyScroll"));
       scroll->setFrameShape(QFrame::NoFrame);
@@ -343,7 +369,7 @@ QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidg
     } else {
       auto* holder = new QHBoxLayout;
       holder->setContentsMargins(16, 0, 16, 0);
-      holder->addWidget(body);
+      holder->addWidget(style.bodyWidth > 0 ? new DialogBodyBox(body, style.bodyWidth, panel) : body);
       column->addLayout(holder);
     }
   }
@@ -420,7 +446,10 @@ DynamicModal::DynamicModal(QWidget* context, QString title, QWidget* body, QWidg
 QCoro::Task<> DynamicModal::customModal() {
   DialogStyle style;
   style.canvasBackground = true;
-  style.bodyWidth = static_cast<int>(width_);
+  // A window narrower than the asked width (a phone) gets a dialog that fits it.
+  const QWidget* window = hostWindow(context_);
+  const int room = window ? window->width() - 2 * kWindowMargin : static_cast<int>(width_);
+  style.bodyWidth = std::min(static_cast<int>(width_), room);
   style.minBodyHeight = static_cast<int>(minHeight_);
   style.scrollBody = true;
   QWidget* panel = buildDialogPanel(title_, body_, {action_}, style);

@@ -17,6 +17,7 @@ namespace veltrix {
 struct DialogStyle {
   QColor background;      // invalid: the theme's dialog background
   bool canvasBackground = false;  // the theme's canvas colour instead, following the look
+  // A body that does not scroll narrows in a window too narrow for it.
   int bodyWidth = -1;     // -1: the body's own width
   int minBodyHeight = 0;  // 0: the body's own height
   bool scrollBody = false;
@@ -50,8 +51,9 @@ QCoro::Task<std::optional<T>> veltrixDialog(QList<QWidget*> actions, QWidget* bo
   co_return value->value<T>();
 }
 
-// The dialog of create, edit and delete forms: a body exactly 425 wide and
-// one action component; completes when the dialog has closed.
+// The dialog of create, edit and delete forms: a body 425 wide (narrower
+// only in a window too narrow for it) and one action component; completes
+// when the dialog has closed.
 QCoro::Task<> customModal(QWidget* action, QWidget* body, QString title);
 
 // A dialog of a chosen width and minimum height whose body scrolls.

@@ -1,5 +1,6 @@
 #include "widgets/watched_list_card.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "widgets/colors.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/row_widget_list.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
@@ -69,7 +71,10 @@ QWidget* listRow(char32_t icon, const QString& text, const QList<QWidget*>& trai
   font.setPixelSize(kRowTextPixels);
   label->setFont(font);
   label->setCursor(Qt::PointingHandCursor);
-  layout->addWidget(label, 1);
+  // No stretch of its own: a stretching text is the first to give up all its
+  // room in a narrow row; so the name and a trailing text give up alike.
+  layout->addWidget(label);
+  layout->addStretch(1);
   for (QWidget* widget : trailing) {
     widget->setParent(row);
     layout->addWidget(widget, 0, Qt::AlignVCenter);
@@ -128,7 +133,11 @@ WatchedListCard::WatchedListCard(const QString& title, QWidget* actions, char32_
           [this](const QModelIndex& index) { Q_EMIT rowDoubleClicked(index.row()); });
 }
 
-void WatchedListCard::clearRows() { model_->clear(); }
+void WatchedListCard::clearRows() {
+  // A row's button that held the focus goes with its row; the list keeps the focus.
+  if (list_->isAncestorOf(QApplication::focusWidget())) list_->setFocus(kProgramFocusReason);
+  model_->clear();
+}
 
 void WatchedListCard::addRow(QWidget* row, const QString& accessibleText, const QVariant& data) {
   auto* item = new QStandardItem;
@@ -142,7 +151,12 @@ void WatchedListCard::addRow(QWidget* row, const QString& accessibleText, const 
 
 void WatchedListCard::finishRows() {
   const int rows = model_->rowCount();
+  const bool listHadFocus = list_->hasFocus();
   stack_->setCurrentWidget(rows == 0 ? empty_ : list_);
+  // An emptied list hands the focus to the card's next control, not the window's first.
+  if (rows == 0 && listHadFocus) {
+    if (QWidget* next = firstFocusable(this, stack_)) next->setFocus(kProgramFocusReason);
+  }
   // The card grows with its rows; the page scrolls, not the card.
   int height = 0;
   for (int row = 0; row < rows; ++row) height += model_->item(row)->sizeHint().height();

@@ -64,10 +64,13 @@ void dismissDialogs(QWidget*) {
   EXPECT_TRUE(test::waitUntil([] { return openDialogPanels().isEmpty(); }));
 }
 
-// The lot page's notes drawer, once open.
+// The lot page's notes drawer, once open and slid all the way in: read while
+// it slides, it would lie partly outside the window.
 QWidget* notesDrawer(QWidget* page) {
   auto* drawer = page->findChild<LotGridDrawer*>();
-  return drawer && drawer->isOpen() && drawer->notes() ? drawer->panel() : nullptr;
+  if (!drawer || !drawer->isOpen() || !drawer->notes()) return nullptr;
+  QWidget* panel = drawer->panel();
+  return panel->x() + panel->width() == drawer->width() ? panel : nullptr;
 }
 
 void closeNotesDrawer(QWidget* panel) {

@@ -4,12 +4,14 @@
 
 #include "app/startup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -46,7 +48,8 @@
 #include "model/job_site_update.h"
 #include "model/sync_response.h"
 #include "model/sync_results.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "modules/community/lot_create_dialog.h"
 #include "modules/login/login_controller.h"
 #include "modules/login/login_view.h"
@@ -68,6 +71,7 @@
 #include "support/accessibility_check.h"
 #include "support/shell_test_support.h"
 #include "support/test_support.h"
+#include "support/user_input.h"
 #include "widgets/notice_bar.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
@@ -411,6 +415,29 @@ TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
   EXPECT_EQ(login->errorLabel()->text(), QStringLiteral("Login error, please try again later."));
 }
 
+// Signed in from the keyboard alone, the user finds the keyboard on the lot
+// grid's page, in the app bar's search, not nowhere.
+TEST_F(StartupTest, SigningInByKeysLeavesTheKeyboardOnTheFirstPage) {
+  sample::serveSample(service);
+  start();
+  ASSERT_TRUE(test::showActive(window));
+  auto* login = qobject_cast<LoginView*>(page());
+  ASSERT_NE(login, nullptr);
+  ASSERT_TRUE(test::waitForFocus(login->usernameField())) << test::describeFocus();
+  test::typeText(QStringLiteral("demo"));
+  test::pressKey(Qt::Key_Tab);
+  test::typeText(QStringLiteral("demo"));
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/lots") && frame(); }, 30s));
+  auto* search = frame()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_TRUE(test::waitForFocus(search)) << test::describeFocus();
+  // And it stays there once the lots are in.
+  ASSERT_TRUE(test::waitUntil([&] { return !locator().get<SyncService>().isSyncing(); }, 30s));
+  test::spinFor(100ms);
+  EXPECT_EQ(QApplication::focusWidget(), search) << test::describeFocus();
+}
+
 TEST(Configuration, NamesTheApplicationAndUsesEnglishOfTheUnitedStates) {
   const QString name = QCoreApplication::applicationName();
   const QString organisation = QCoreApplication::organizationName();
@@ -425,6 +452,22 @@ TEST(Configuration, NamesTheApplicationAndUsesEnglishOfTheUnitedStates) {
   QLocale::setDefault(locale);
 }
 
+// Enter presses the focused button of a page, as Space does.
+TEST_F(StartupTest, EnterPressesThePagesFocusedButton) {
+  storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
+  start();
+  ASSERT_TRUE(test::showActive(window));
+  QPushButton* chip = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    chip = page() ? page()->findChild<QPushButton*>(QStringLiteral("hideCompletedChip")) : nullptr;
+    return chip && chip->isVisible();
+  }));
+  const bool before = chip->isChecked();
+  chip->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(chip));
+  test::pressKey(Qt::Key_Return);
+  EXPECT_NE(chip->isChecked(), before);
+}
 
 // The sample world as a signed-in user first sees it: the lot grid lists
 // the demo user's communities with their lots, overdue ones marked. With

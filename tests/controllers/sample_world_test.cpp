@@ -73,6 +73,21 @@ class SampleWorldTest : public test::SyncServiceWorld {
   std::unique_ptr<OutgoingDispatcher> dispatcher;
 };
 
+// The pages list these by name: two of one name would read as a fault.
+TEST_F(SampleWorldTest, NamesThePagesListAreEachUsedOnce) {
+  struct Listed {
+    const char* table;
+    const char* name;
+  };
+  for (const Listed& listed : {Listed{"Market", "market_name"}, Listed{"Division", "division_name"},
+                               Listed{"Team", "team_name"}, Listed{"Community", "community_name"}}) {
+    EXPECT_EQ(texts(QStringLiteral("SELECT %2 FROM %1 GROUP BY %2 HAVING COUNT(*) > 1")
+                        .arg(QLatin1String(listed.table), QLatin1String(listed.name))),
+              QStringList())
+        << listed.table;
+  }
+}
+
 TEST_F(SampleWorldTest, ASecondEditOfALotKeepsTheFirst) {
   const QString lot = QStringLiteral("sample-lot-02");
   const JobSiteUpdate framing = JobSiteUpdateBuilder()

@@ -124,15 +124,15 @@ void addOrgSamples(SyncResultsBuilder& results) {
     b.accountMasterId(id).accountMasterName(QString::fromUtf8(name));
     results.accountMasters().add(stamped(b).build());
   }
-  for (const auto& [id, name, assigned] : {std::tuple<std::int64_t, const char*, bool>{23010, "Houston", true},
-                                           {23011, "San Antonio", false}}) {
+  for (const auto& [id, name, assigned] :
+       {std::tuple<std::int64_t, const char*, bool>{23010, "Galveston", true}, {23011, "El Paso", false}}) {
     MarketBuilder b;
     b.marketId(id).marketName(QString::fromUtf8(name)).isUserAssigned(assigned);
     results.markets().add(stamped(b).build());
   }
-  for (const auto& [id, name, method, assigned] :
-       {std::tuple<std::int64_t, const char*, IdentifierMethod, bool>{23001, "North Texas", IdentifierMethod::address, true},
-        {23002, "Gulf Coast", IdentifierMethod::manual, false}}) {
+  for (const auto& [id, name, method, assigned] : {std::tuple<std::int64_t, const char*, IdentifierMethod, bool>{
+                                                       23001, "North Texas", IdentifierMethod::address, true},
+                                                   {23002, "West Texas", IdentifierMethod::manual, false}}) {
     DivisionBuilder b;
     b.divisionId(id)
         .divisionName(QString::fromUtf8(name))

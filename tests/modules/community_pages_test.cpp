@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -27,6 +28,8 @@
 #include "modules/community/delete_community_controller.h"
 #include "modules/community/new_community_dialog.h"
 #include "support/accessibility_check.h"
+#include "support/layout_check.h"
+#include "support/user_input.h"
 #include "widgets/content_frame.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"
@@ -213,6 +216,29 @@ TEST_F(CommunityDetailTest, PageShowsTheCardsAndOffersDeletionOnlyForEmptyCommun
   auto* trash = qobject_cast<QToolButton*>(view.deleteButton());
   ASSERT_NE(trash, nullptr);
   EXPECT_EQ(trash->icon().pixmap(20).toImage(), glyphPixmap(glyphs::trash, lookColors::icon(), 20).toImage());
+}
+
+// A 1280 x 800 window leaves the page about 1070 wide beside the rail: the
+// information card in edit mode, with every field and product type, lays
+// out without scrolling sideways or cutting anything.
+TEST_F(CommunityDetailTest, TheInformationCardInEditModeNeedsNoSidewaysScrollingBesideTheRail) {
+  addOrganisation();
+  page();
+  state->isOnline.set(true);
+  window.resize(1280, 800);
+  ASSERT_TRUE(showActive(&window));
+  auto* view = new CommunityDetailView(locator().findShared<CommunityDetailController>(QStringLiteral("10")), &window);
+  view->setGeometry(213, 0, 1067, 800);
+  view->show();
+  ASSERT_TRUE(waitUntil([&] { return view->bodyShown(); }));
+  auto* edit = view->findChild<QToolButton*>(QStringLiteral("editIcon"));
+  ASSERT_NE(edit, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return edit->isVisible(); }));
+  clickOn(edit);
+  ASSERT_TRUE(waitUntil([&] { return page().isEditing.get(); }));
+  ASSERT_TRUE(settleLayouts());
+  EXPECT_THAT(layoutFaults(view, {.pageScrollsSideways = false, .contrast = false}), ::testing::IsEmpty());
+  delete view;
 }
 
 // The × of each row is a named action of a list item in the accessibility

@@ -26,11 +26,11 @@
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
-#include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
 #include "support/model_check.h"
 #include "support/outbox_fixture.h"
 #include "support/shell_test_support.h"
+#include "widgets/popover.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -125,6 +125,23 @@ TEST_F(LotGridPageTest, GroupsInNaturalOrderWithOverdueAndPendingMarks) {
   QStringList titles;
   for (int c = 0; c < model().columnCount(); ++c) titles << model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
   EXPECT_EQ(titles, (QStringList{"Identifier", "Foundation", "Framing", "Mechanical", "Drywall", "Lot Complete"}));
+}
+
+// A new lot moves the lines below it down: the rows that were a group's
+// title and column header now hold lots and take a lot's height.
+TEST_F(LotGridPageTest, RowsKeepTheHeightOfWhatTheyNowHoldAfterTheLinesMove) {
+  open();
+  const int oldTitleRow = 3;
+  ASSERT_EQ(model().line(oldTitleRow).kind, Kind::groupTitle);
+  addLot(lot(QStringLiteral("B2"), 11, 100, QStringLiteral("Lot 2")));
+  addLot(lot(QStringLiteral("B3"), 11, 100, QStringLiteral("Lot 3")));
+  ASSERT_TRUE(waitUntil([&] { return rowOf(QStringLiteral("B3")) >= 0; }));
+  QApplication::processEvents();
+  for (QTableView* table : {static_cast<QTableView*>(view->table()), view->table()->identifierView()}) {
+    for (int row = 0; row < model().rowCount(); ++row) {
+      EXPECT_EQ(table->rowHeight(row), int(lineHeight(model().line(row).kind))) << "row " << row;
+    }
+  }
 }
 
 // A lot whose creation was given up says so in its row: a "Not sent" chip,
@@ -381,6 +398,43 @@ TEST_F(LotGridPageTest, NotesButtonOpensTheDrawerAndTheShadeClosesIt) {
   QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_FALSE(drawer->isOpen());
   ASSERT_TRUE(waitUntil([&] { return !drawer->selectedLot(); }));
+}
+
+// The shade over the page while the notes are open: the page behind shows
+// tinted and softly blurred, so a hard edge on the page turns into a ramp.
+TEST(LotGridDrawerShade, TintsAndBlursThePageBehind) {
+  GlobalTheme::setThemeMode(ThemeMode::dark);
+  GlobalTheme::applyToApplication();
+  QWidget page;
+  page.setAutoFillBackground(true);
+  page.setPalette(QPalette(Qt::white));
+  auto* dark = new QWidget(&page);
+  dark->setAutoFillBackground(true);
+  dark->setPalette(QPalette(Qt::black));
+  constexpr int kEdge = 300;
+  dark->setGeometry(0, 0, kEdge, 600);
+  LotGridDrawer drawer(&page);
+  page.resize(1400, 600);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  drawer.open(QStringLiteral("L1"), QStringLiteral("Lot 1"));
+  // Fully shown: the fade's effect is gone.
+  ASSERT_TRUE(waitUntil([&] { return drawer.isVisible() && drawer.graphicsEffect() == nullptr; }));
+  const QImage shown = page.grab().toImage();
+  const auto grey = [&](int x) { return qGray(shown.pixel(x, 300)); };
+  const int darkSide = grey(kEdge - 20);
+  const int lightSide = grey(kEdge + 20);
+  // Tinted: neither side shows as it is.
+  EXPECT_GT(darkSide, 0);
+  EXPECT_LT(lightSide, 255);
+  ASSERT_LT(darkSide, lightSide);
+  // Blurred: the edge passes through shades between the two sides.
+  int between = 0;
+  for (int x = kEdge - 4; x < kEdge + 4; ++x) {
+    if (grey(x) > darkSide && grey(x) < lightSide) ++between;
+  }
+  EXPECT_GE(between, 2) << "dark " << darkSide << ", light " << lightSide << ", at the edge " << grey(kEdge - 1) << " "
+                        << grey(kEdge);
 }
 
 // Page Down and Page Up scroll the grid by 500 px and leave the cell cursor

@@ -26,13 +26,13 @@
 #include "modules/lotgrid/lot_grid_pages.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
-#include "modules/lotgrid/popover.h"
 #include "modules/settings/settings_controller.h"
 #include "modules/settings/settings_view.h"
 #include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
 #include "support/layout_check.h"
 #include "support/model_check.h"
+#include "widgets/popover.h"
 #include "widgets/style_sheet.h"
 
 namespace veltrix::test {

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "model/serializers.h"
-#include "modules/lotgrid/column_provider.h"
+#include "modules/common/column_provider.h"
 #include "modules/lotgrid/lot_grid_rows.h"
 
 namespace veltrix {
@@ -183,6 +183,14 @@ TEST(LotGridRules, GroupsHeightsAndOffsets) {
   double total = 0;
   for (const auto& line : lines) total += lineHeight(line.kind);
   EXPECT_EQ(total, grid.totalHeight);
+  // The lines come with the groups, each lot's line found from its index.
+  ASSERT_EQ(grid.lines.size(), lines.size());
+  ASSERT_EQ(grid.lineOfLot.size(), grid.rows->size());
+  for (std::uint32_t lot = 0; lot < grid.rows->size(); ++lot) {
+    const GridLine& line = grid.lines[std::size_t(grid.lineOfLot[lot])];
+    EXPECT_EQ(line.kind, GridLine::Kind::lot);
+    EXPECT_EQ(line.lot, lot);
+  }
 }
 
 TEST(LotGridRules, StickyHeaderFollowsTheGroupUnderTheTop) {

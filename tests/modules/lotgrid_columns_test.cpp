@@ -8,8 +8,8 @@
 
 #include "core/clock.h"
 #include "model/serializers.h"
-#include "modules/lotgrid/column_definitions.h"
-#include "modules/lotgrid/status_styles.h"
+#include "modules/common/column_definitions.h"
+#include "modules/common/status_styles.h"
 
 namespace veltrix {
 namespace {

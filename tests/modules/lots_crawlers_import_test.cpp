@@ -2,6 +2,7 @@
 // real database file and the stand-in service on loopback.
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -17,11 +18,14 @@
 #include "helpers/safe_file_name.h"
 #include "modules/community/lot_create_dialog.h"
 #include "modules/crawlers/crawler_controller.h"
+#include "modules/crawlers/crawler_row_delegate.h"
 #include "modules/crawlers/crawler_view.h"
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
 #include "support/accessibility_check.h"
+#include "support/user_input.h"
 #include "widgets/small_controls.h"
+#include "widgets/theme.h"
 
 namespace veltrix::test {
 namespace {
@@ -257,6 +261,94 @@ TEST_F(CrawlerTest, SeveralMarketsNeedAChoiceAndARefusalShowsTheFixedSentence) {
   EXPECT_EQ(c.message.get(), QStringLiteral("Failed to update crawler community"));
   EXPECT_TRUE(c.selectedCrawlerConfig.get().has_value());
   EXPECT_FALSE(c.isSubmitting.get());
+}
+
+// A pending row as the user sees it: the market chip and the builder on one
+// line (a long builder cut with "…"), the community below, a chevron at the
+// right end and a divider under it; the row under review is drawn selected,
+// chosen with the mouse or with the keyboard.
+TEST_F(CrawlerTest, RowsShowChipNamesChevronAndDividerAndTheReviewedOneSelected) {
+  const QString longBuilder = QStringLiteral("Northern Lights Custom Home Builders and Renovators of Greater Austin");
+  service.on(
+      "GET", QStringLiteral("/crawler/community/list"),
+      FakeResponse::json(
+          QStringLiteral(R"([{"crawler_community_id":1,"builder_name":"%1","community_name":"Pine Hollow",)"
+                         R"("market_choices":["Austin"],"status":0,"created_at":"2024-01-01T00:00:00Z",)"
+                         R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1},)"
+                         R"({"crawler_community_id":2,"builder_name":"Acme","community_name":"Oak Run",)"
+                         R"("market_choices":["Austin","Dallas"],"status":0,"created_at":"2024-01-01T00:00:00Z",)"
+                         R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])")
+              .arg(longBuilder)
+              .toUtf8()));
+  CrawlerView view;
+  view.resize(1100, 700);
+  ASSERT_TRUE(showActive(&view));
+  ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
+  QListView* list = view.pendingList();
+  ASSERT_EQ(list->model()->rowCount(), 2);
+  const ThemeData& theme = GlobalTheme::theme();
+
+  const auto rowImage = [&](int row) {
+    return list->viewport()->grab(list->visualRect(list->model()->index(row, 0))).toImage();
+  };
+  const auto holdsColour = [](const QImage& image, const QRect& area, const QColor& colour) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                std::abs(pixel.blue() - colour.blue()) <
+            60)
+          return true;
+      }
+    }
+    return false;
+  };
+  const QImage first = rowImage(0);
+  const QImage second = rowImage(1);
+  ASSERT_FALSE(first.isNull());
+  const QColor background = second.pixelColor(second.width() / 2, second.height() / 2);
+  const auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30;
+  };
+  // Two lines: the names never share one line.
+  EXPECT_GE(first.height(), 2 * QFontMetrics(list->font()).height());
+  // The divider under the first row, across its width, set off from the background.
+  ASSERT_FALSE(near(theme.dividerColor, background));
+  for (const int x : {4, first.width() / 2, first.width() - 4}) {
+    EXPECT_TRUE(near(first.pixelColor(x, first.height() - 1), theme.dividerColor)) << x;
+  }
+  // The chevron at the right end of a short row, far from its names.
+  EXPECT_TRUE(holdsColour(second, QRect(second.width() - 32, 4, 24, second.height() - 8), theme.bodyTextColor));
+  EXPECT_FALSE(holdsColour(second, QRect(second.width() / 2, 2, second.width() / 2 - 40, second.height() - 4),
+                           theme.bodyTextColor));
+  const auto parts = CrawlerRowDelegate::layOut(list->visualRect(list->model()->index(0, 0)),
+                                                list->model()->index(0, 0), list->font());
+  EXPECT_EQ(parts.chipText, QStringLiteral("Austin"));
+  EXPECT_TRUE(parts.builderText.endsWith(QStringLiteral("…"))) << parts.builderText.toStdString();
+  EXPECT_EQ(parts.communityText, QStringLiteral("Pine Hollow"));
+  EXPECT_LT(parts.chip.right(), parts.builder.left());
+  EXPECT_LT(parts.builder.bottom(), parts.community.top() + 1);
+  EXPECT_LT(parts.builder.right(), parts.chevron.left());
+  // The chip's outline is drawn.
+  EXPECT_TRUE(holdsColour(first, parts.chip.translated(-list->visualRect(list->model()->index(0, 0)).topLeft()),
+                          theme.dividerColor));
+
+  // Chosen with the mouse: the second row is drawn selected, the first not.
+  const QColor plain = rowImage(0).pixelColor(6, 6);
+  clickOnItem(list, list->model()->index(1, 0));
+  ASSERT_TRUE(waitUntil([&] { return view.controller().selectedCrawlerConfig.get().has_value(); }));
+  EXPECT_EQ(view.controller().selectedCrawlerConfig.get()->crawlerCommunity.crawlerCommunityId(), 2);
+  ASSERT_TRUE(waitUntil([&] { return rowImage(1).pixelColor(6, 6) != plain; }));
+  EXPECT_EQ(rowImage(0).pixelColor(6, 6), plain);
+  // And with the keyboard: Up and Enter take the first.
+  ASSERT_TRUE(waitForFocus(list));
+  pressKey(Qt::Key_Up);
+  pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil(
+      [&] { return view.controller().selectedCrawlerConfig.get()->crawlerCommunity.crawlerCommunityId() == 1; }));
+  ASSERT_TRUE(waitUntil([&] { return rowImage(0).pixelColor(6, 6) != plain; }));
+  view.controller().clear();
+  ASSERT_TRUE(waitUntil([&] { return rowImage(0).pixelColor(6, 6) == plain; }));
 }
 
 class ImportTest : public CommunityPageTest {

@@ -10,7 +10,6 @@
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
-#include "modules/lotgrid/popover.h"
 #include "modules/notes/attachment_gallery.h"
 #include "modules/notes/new_note_controls.h"
 #include "modules/notes/photo_grid.h"
@@ -22,6 +21,7 @@
 #include "support/photo_samples.h"
 #include "widgets/animations.h"
 #include "widgets/icons.h"
+#include "widgets/popover.h"
 #include "widgets/screen.h"
 #include "widgets/slide_right_route.h"
 #include "widgets/theme.h"
@@ -226,6 +226,57 @@ TEST_F(NotesUiTest, StagedAttachmentsCarryARoundRemoveButton) {
 
 // Pictures that cannot be used say why on their tile and in its name; a
 // cut-off JPEG is one of them rather than a grey picture.
+// The lot's photos tab: square tiles, 5 a row, 4 apart, the grid inset by 4.
+TEST_F(NotesUiTest, ThePhotosTabSetsItsTilesFourApartAndFourIn) {
+  GlobalTheme::setThemeMode(ThemeMode::dark);
+  GlobalTheme::applyToApplication();
+  for (int i = 0; i < 6; ++i) addDownloadedPhoto(QStringLiteral("P%1").arg(i), Qt::darkRed, Qt::darkBlue);
+  openDrawer();
+  auto* root = drawer->rootPage();
+  root->tabs()->setCurrentIndex(1);
+  PhotoGrid* grid = root->photoGrid();
+  ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->model()->rowCount() == 6; }));
+  ASSERT_TRUE(settleLayouts());
+  // Read as drawn: runs of photo and of background along a line through
+  // the first row, then down through the first column.
+  QWidget* tab = grid->parentWidget();
+  const QImage shot = tab->grab().toImage();
+  const QColor background = shot.pixelColor(1, 1);
+  const auto runs = [&](QPoint from, QPoint step, int length) {
+    std::vector<std::pair<bool, int>> found;
+    for (int i = 0; i < length; ++i) {
+      const QPoint at = from + step * i;
+      const bool photo = shot.pixelColor(at) != background;
+      if (found.empty() || found.back().first != photo) found.emplace_back(photo, 0);
+      ++found.back().second;
+    }
+    return found;
+  };
+  const QRect first = grid->visualRect(grid->model()->index(0, 0));
+  const QPoint middle = grid->viewport()->mapTo(tab, first.center());
+  const auto across = runs({0, middle.y()}, {1, 0}, tab->width());
+  const auto told = [](const std::vector<std::pair<bool, int>>& found) {
+    QStringList parts;
+    for (const auto& [photo, length] : found) parts << QStringLiteral("%1%2").arg(photo ? '+' : '-').arg(length);
+    return parts.join(QLatin1Char(' ')).toStdString();
+  };
+  ASSERT_GE(across.size(), 11u) << told(across);
+  EXPECT_EQ(across[0], std::make_pair(false, 4));
+  const int side = across[1].second;
+  for (std::size_t i = 1; i < 10; i += 2) {
+    EXPECT_EQ(across[i], std::make_pair(true, side)) << i;
+    EXPECT_EQ(across[i + 1].first, false);
+    if (i < 9) EXPECT_EQ(across[i + 1].second, 4) << i;
+  }
+  EXPECT_NEAR(across[10].second, 4, 4) << told(across);
+  const auto down = runs({middle.x(), 0}, {0, 1}, tab->height());
+  ASSERT_GE(down.size(), 4u) << told(down);
+  EXPECT_EQ(down[0], std::make_pair(false, 4));
+  EXPECT_EQ(down[1], std::make_pair(true, side));
+  EXPECT_EQ(down[2], std::make_pair(false, 4));
+  EXPECT_EQ(down[3], std::make_pair(true, side));
+}
+
 TEST_F(NotesUiTest, AFailedPhotoTileSaysWhy) {
   openDrawer();
   auto* page = openCabinets();
@@ -661,7 +712,7 @@ TEST_F(NotesUiTest, TheUploadIndicatorFadesAndTheRetryLineFolds) {
   UploadPopover* popover = indicator->openPopover();
   ASSERT_TRUE(popover);
   finishAnimations(popover);
-  auto* retry = popover->findChild<QLabel*>(QStringLiteral("uploadRetryLine"));
+  QPushButton* retry = popover->retryButton();
   ASSERT_TRUE(retry);
   ASSERT_EQ(retry->text(), popover->retryLine());
   EXPECT_TRUE(retry->isVisible());

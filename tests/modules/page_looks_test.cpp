@@ -11,7 +11,10 @@
 #include <memory>
 
 #include "controllers/attachment_service.h"
-#include "modules/community/community_common.h"
+#include "controllers/glyph_codes.h"
+#include "modules/common/admin_parts.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "modules/dashboard/dashboard_view.h"
 #include "modules/dashboard/report_downloads.h"
 #include "modules/dashboard/report_toasts.h"
@@ -25,6 +28,13 @@ namespace veltrix {
 namespace {
 
 using test::LookProbe;
+
+// A page names its own button, as the users page's "Add User".
+QWidget* namedIconButton() {
+  QPushButton* button = filledIconButton(QStringLiteral("Add User"), glyphs::plus);
+  button->setObjectName(QStringLiteral("addUserButton"));
+  return button;
+}
 
 ReportTile* reportTile(bool downloading) {
   auto* tile = new ReportTile(QStringLiteral("Lot Stage Report"), QStringLiteral("Stage counts"));
@@ -90,6 +100,7 @@ const std::vector<LookProbe>& probes() {
       {"filled button text", [] { return filledButton(QStringLiteral("Open file...")); }, "", R::ButtonText,
        "onPrimary"},
       {"header add button", [] { return addButton(QStringLiteral("New Market")); }, "", R::Button, "primary"},
+      {"named add button with an icon", namedIconButton, "", R::Button, "primary"},
       {"outlined button", [] { return outlinedButton(QStringLiteral("Cancel")); }, "", R::ButtonText, "primary"},
       {"upload popover",
        [] {

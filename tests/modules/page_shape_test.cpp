@@ -1,9 +1,8 @@
 // Pages keep the shape docs/page_shape.md gives them, checked on the source:
 // a view takes its data from its controller (it calls neither the service
-// locator nor the database), and a page controller holds no widgets (it
-// includes no header that brings in a widget). Pages written before these
-// rules were checked are listed below until they are moved; a listed page
-// that keeps the rules fails too, so the list only shrinks.
+// locator nor the database), a page controller holds no widgets (it
+// includes no header that brings in a widget), and the page folders use
+// each other without a circle (what two folders share is in common/).
 
 #include <QDir>
 #include <QDirIterator>
@@ -22,35 +21,6 @@ namespace {
 
 const QString kSourceDir = QStringLiteral(VELTRIX_SOURCE_DIR "/src");
 const QString kModulesDir = kSourceDir + QStringLiteral("/modules");
-
-// Views that still read the locator or the database themselves.
-const QSet<QString> kViewsNotYetMoved = {
-    QStringLiteral("builder/account_detail_view.cpp"), QStringLiteral("community/community_detail_view.cpp"),
-    QStringLiteral("crawlers/crawler_view.cpp"),       QStringLiteral("division/division_view.cpp"),
-    QStringLiteral("import/import_view.cpp"),          QStringLiteral("login/login_view.cpp"),
-    QStringLiteral("lot_detail/lot_detail_view.cpp"),  QStringLiteral("lotgrid/lot_grid_view.cpp"),
-    QStringLiteral("settings/settings_view.cpp"),
-};
-
-// Page controllers that still include a widget header.
-const QSet<QString> kControllersNotYetMoved = {
-    QStringLiteral("builder/account_detail_controller.cpp"),
-    QStringLiteral("builder/account_detail_controller.h"),
-    QStringLiteral("builder/accounts_controller.cpp"),
-    QStringLiteral("builder/accounts_controller.h"),
-    QStringLiteral("community/community_controller.cpp"),
-    QStringLiteral("community/community_controller.h"),
-    QStringLiteral("community/community_detail_controller.cpp"),
-    QStringLiteral("community/delete_community_controller.cpp"),
-    QStringLiteral("community/delete_community_controller.h"),
-    QStringLiteral("crawlers/crawler_controller.cpp"),
-    QStringLiteral("division/division_detail_controller.cpp"),
-    QStringLiteral("import/import_controller.cpp"),
-    QStringLiteral("lot_detail/lot_delete_controller.cpp"),
-    QStringLiteral("lot_detail/lot_delete_controller.h"),
-    QStringLiteral("lotgrid/lot_grid_controller.cpp"),
-    QStringLiteral("market/market_controller.cpp"),
-};
 
 QString textOf(const QString& path) {
   QFile file(path);
@@ -125,25 +95,58 @@ class WidgetHeaders {
   std::map<QString, bool> known_;
 };
 
-// Checks each file, and that the files still listed as not moved break the rule.
+// Checks each file against the rule.
 template <class Fault>
-void checkFiles(const QStringList& files, const QSet<QString>& notYetMoved, Fault&& faultOf, const char* rule) {
+void checkFiles(const QStringList& files, Fault&& faultOf, const char* rule) {
   ASSERT_FALSE(files.isEmpty()) << "no files found under " << kModulesDir.toStdString();
   for (const QString& file : files) {
     const auto fault = faultOf(textOf(kModulesDir + QLatin1Char('/') + file));
-    if (notYetMoved.contains(file)) {
-      EXPECT_TRUE(fault.has_value()) << file.toStdString() << " now keeps the rule; take it off the list";
-    } else {
-      EXPECT_FALSE(fault.has_value()) << file.toStdString() << " " << rule << ": " << fault->toStdString();
+    EXPECT_FALSE(fault.has_value()) << file.toStdString() << " " << rule << ": " << fault->toStdString();
+  }
+}
+
+// The folder of a file under src/modules ("" for the files at its top).
+QString folderOf(const QString& relative) {
+  const auto slash = relative.indexOf(QLatin1Char('/'));
+  return slash < 0 ? QString() : relative.left(slash);
+}
+
+// Which page folders each one includes from (itself left out), with one
+// include that shows it.
+using FolderUses = std::map<QString, std::map<QString, QString>>;
+
+FolderUses folderUses() {
+  static const QString prefix = QStringLiteral("modules/");
+  FolderUses uses;
+  for (const QString& file : moduleFiles({QStringLiteral(".h"), QStringLiteral(".cpp")})) {
+    for (const QString& include : includesOf(textOf(kModulesDir + QLatin1Char('/') + file))) {
+      if (!include.startsWith(prefix)) continue;
+      const QString from = folderOf(file);
+      const QString to = folderOf(include.mid(prefix.size()));
+      if (from != to) uses[from].emplace(to, file + QStringLiteral(" includes ") + include);
     }
   }
-  for (const QString& listed : notYetMoved) EXPECT_TRUE(files.contains(listed)) << listed.toStdString() << " is gone";
+  return uses;
+}
+
+// A path of folders from `from` back to `to` through `uses`, or nothing.
+std::optional<QStringList> pathBetween(const FolderUses& uses, const QString& from, const QString& to,
+                                       QSet<QString>& seen) {
+  if (from == to) return QStringList{to};
+  if (seen.contains(from)) return std::nullopt;
+  seen.insert(from);
+  const auto found = uses.find(from);
+  if (found == uses.end()) return std::nullopt;
+  for (const auto& [next, example] : found->second) {
+    if (auto rest = pathBetween(uses, next, to, seen)) return QStringList{from} + *rest;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 TEST(PageShapeTest, ViewsTakeTheirDataFromTheirControllers) {
-  checkFiles(moduleFiles({QStringLiteral("_view.cpp"), QStringLiteral("_view.h")}), kViewsNotYetMoved, dataReach,
+  checkFiles(moduleFiles({QStringLiteral("_view.cpp"), QStringLiteral("_view.h")}), dataReach,
              "reaches the locator or the database itself");
 }
 
@@ -151,6 +154,20 @@ TEST(PageShapeTest, PageControllersHoldNoWidgets) {
   WidgetHeaders widgets;
   ASSERT_TRUE(widgets.found()) << "no QtWidgets folder among " << VELTRIX_QT_INCLUDE_DIRS;
   checkFiles(
-      moduleFiles({QStringLiteral("_controller.cpp"), QStringLiteral("_controller.h")}), kControllersNotYetMoved,
+      moduleFiles({QStringLiteral("_controller.cpp"), QStringLiteral("_controller.h")}),
       [&](const QString& text) { return widgets.firstIn(text); }, "includes a widget header");
+}
+
+TEST(PageShapeTest, PageFoldersUseEachOtherWithoutACircle) {
+  const FolderUses uses = folderUses();
+  ASSERT_FALSE(uses.empty());
+  for (const auto& [folder, used] : uses) {
+    for (const auto& [next, example] : used) {
+      QSet<QString> seen;
+      const auto back = pathBetween(uses, next, folder, seen);
+      EXPECT_FALSE(back.has_value()) << "modules/" << folder.toStdString() << " uses " << next.toStdString() << " ("
+                                     << example.toStdString() << ") and is used back through "
+                                     << (back ? back->join(QStringLiteral(" -> ")).toStdString() : std::string());
+    }
+  }
 }

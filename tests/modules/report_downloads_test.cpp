@@ -22,6 +22,7 @@
 #include "platform/desktop_shell.h"
 #include "support/accessibility_check.h"
 #include "support/shell_test_support.h"
+#include "support/user_input.h"
 #include "widgets/save_file_chooser.h"
 #include "widgets/small_controls.h"
 #include "widgets/toast.h"
@@ -243,6 +244,39 @@ TEST_F(ReportDownloadsTest, SnapshotDialogDownloadsTheChosenDay) {
   ASSERT_EQ(requests.size(), 1);
   EXPECT_EQ(requests.first().queryValue(QStringLiteral("lss_header_id")), QStringLiteral("41"));
   EXPECT_TRUE(toastText(openToasts().first()).contains(QStringLiteral("snapshot.xlsx")));
+}
+
+TEST_F(ReportDownloadsTest, SnapshotDialogWorksFromTheKeyboardAlone) {
+  service.on(
+      "GET", QStringLiteral("/reports/lot_stage/snapshot/list"),
+      FakeResponse::json(R"([{"lss_header_id":41,"tag":"close","created_at":"2026-03-03T15:00:00Z","created_by":1},
+                                    {"lss_header_id":43,"tag":"april","created_at":"2026-04-10T15:00:00Z","created_by":1}])"));
+  service.on("GET", QStringLiteral("/reports/lot_stage"),
+             FakeResponse::bytes("snap").header("x-veltrix-filename", "snapshot.xlsx"));
+  chooser->answer = tempFile(QStringLiteral("snapshot.xlsx"));
+  ASSERT_TRUE(test::showActive(window.get()));
+  tile->snapshotButton()->setFocus();
+  test::pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+  auto* panel = openDialogPanels().first()->findChild<LotStageReportPanel*>();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return panel->suggestionList()->count() == 2; }));
+  // The list came after the dialog opened: the field it shows with takes the keys.
+  ASSERT_TRUE(test::waitForFocus(panel->searchField())) << test::describeFocus();
+
+  test::typeText(QStringLiteral("apr"));
+  ASSERT_TRUE(waitUntil([&] { return panel->suggestionList()->count() == 1; }));
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return panel->selectedHeader().has_value(); }));
+  EXPECT_EQ(panel->selectedHeader()->lssHeaderId(), 43);
+  ASSERT_TRUE(test::waitForFocus(panel->downloadButton())) << test::describeFocus();
+
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+  const auto requests = service.requestsTo(QStringLiteral("/reports/lot_stage"));
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_EQ(requests.first().queryValue(QStringLiteral("lss_header_id")), QStringLiteral("43"));
 }
 
 TEST_F(ReportDownloadsTest, FailedSnapshotDownloadKeepsTheDialogOpen) {

@@ -14,7 +14,7 @@
 #include "controllers/session_storage.h"
 #include "core/service_locator.h"
 #include "helpers/storage_extensions.h"
-#include "modules/lotgrid/column_config_editor.h"
+#include "modules/common/column_config_editor.h"
 #include "modules/settings/delete_account_dialog_controller.h"
 #include "modules/settings/settings_controller.h"
 #include "modules/settings/settings_view.h"

@@ -1,8 +1,9 @@
 // Pictures of the order-tasks page, its filter dialog, the trigger page and
 // its dialogs over the sample world, in the light and the dark look, for a
-// person to look at. Run by hand:
+// person to look at; in the suite it checks that each of them opens over the
+// sample world. For the pictures:
 //   VELTRIX_SHOTS_DIR=/tmp/shots xvfb-run -a build/tests/modules/veltrix_modules_tests \
-//     --gtest_also_run_disabled_tests --gtest_filter='*TaskPageShots*'
+//     --gtest_filter='*TaskPageShots*'
 
 #include <QPushButton>
 #include <QScrollBar>
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sample_shots_fixture.h"
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "modules/tasks/job_site_trigger_controller.h"
@@ -21,6 +21,8 @@
 #include "modules/tasks/order_tasks_table.h"
 #include "modules/tasks/order_tasks_view.h"
 #include "modules/tasks/task_filters_dialog.h"
+#include "sample_shots_fixture.h"
+#include "support/user_input.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
@@ -41,8 +43,8 @@ class TaskPageShots : public SampleShotsTest {
   }
 };
 
-TEST_F(TaskPageShots, DISABLED_TaskPagesInBothLooks) {
-  window.show();
+TEST_F(TaskPageShots, TaskPagesInBothLooks) {
+  ASSERT_TRUE(showActive(&window));
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
     useLook(mode);
 
@@ -66,13 +68,21 @@ TEST_F(TaskPageShots, DISABLED_TaskPagesInBothLooks) {
     shoot(QStringLiteral("filtered-sticky"));
     tasks->table()->scrollToOffset(0);
 
-    tasks->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"))->click();
+    // The filter dialog with the builders' list open, as a user opens it.
+    QToolButton* filter = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      filter = tasks->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
+      return filter && filter->isVisible();
+    }));
+    clickOn(filter);
     QWidget* body = waitForDialogBody(QStringLiteral("taskFiltersBody"));
     ASSERT_TRUE(body);
     auto* builders = body->findChild<TaskFilterSection*>(QStringLiteral("builderSection"));
-    builders->toggleButton()->click();
-    builders->field()->searchNow();
-    waitUntil([builders] { return builders->field()->suggestionsShown(); });
+    ASSERT_TRUE(waitUntil([builders] { return builders->toggleButton()->isEnabled(); }));
+    clickOn(builders->toggleButton());
+    ASSERT_TRUE(waitForFocus(builders->field()->lineEdit())) << describeFocus();
+    ASSERT_NE(waitForPopup(), nullptr) << "the builders' list opens as the field takes the keyboard";
+    EXPECT_TRUE(builders->field()->suggestionsShown());
     shoot(QStringLiteral("filter-dialog"));
     closeDialogs();
     controller->filters().clearAll();

@@ -381,6 +381,29 @@ TEST_F(TaskPagesTest, HeaderChipsChangeAndStoreTheFilter) {
   EXPECT_THAT(controlsWithoutAccessibleName(view), IsEmpty());
 }
 
+// A window 720 wide leaves the page about 500 beside the rail: every chip of
+// a full filter still shows its text whole or cut with "…".
+TEST_F(TaskPagesTest, HeaderChipsKeepTheirTextOnANarrowWindow) {
+  addTasks();
+  auto* view = openTasksPage();
+  auto controller = locator().findShared<JobSiteTasksController>();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  TaskFilterPrefs prefs = controller->filters().saved.get();
+  prefs.markets = {1, 3};
+  prefs.builders = {100, 102};
+  prefs.taskNames = {QStringLiteral("Walk"), QStringLiteral("Order Cabinets")};
+  prefs.hideCompleted = true;
+  controller->filters().save(prefs);
+  ASSERT_TRUE(waitUntil([&] { return view->chipsBar()->findChildren<DeletableChip*>().size() == 3; }));
+  for (const int width : {1200, 500}) {
+    SCOPED_TRACE(width);
+    view->setGeometry(0, 0, width, 800);
+    ASSERT_TRUE(settleLayouts());
+    EXPECT_THAT(layoutFaults(view->chipsBar()->window(), {.contrast = false}).filter(QStringLiteral("taskFilterChips")),
+                IsEmpty());
+  }
+}
+
 TEST_F(TaskPagesTest, CompletingATaskStoresTheServicesTaskAndAFailureRestoresTheBox) {
   addTasks();
   auto* view = openTasksPage();
@@ -928,6 +951,32 @@ TEST_F(TaskFiltersDialogTest, TheDialogGrowsWithItsSections) {
   ASSERT_NE(scroll, nullptr);
   EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
   EXPECT_LE(dialog.body->sizeHint().height(), scroll->viewport()->height());
+}
+
+// On a phone the dialog fits the window's width, and with every section
+// open and holding chips it shows all it holds without scrolling while the
+// window has the room.
+TEST_F(TaskFiltersDialogTest, OnAPhoneTheDialogFitsTheWindowAndShowsItsSectionsWhole) {
+  window.resize(460, 844);
+  ASSERT_TRUE(settleLayouts());
+  TaskFilterPrefs prefs = controller->filters().saved.get();
+  prefs.markets = {1, 3};
+  prefs.builders = {100};
+  prefs.taskNames = {QStringLiteral("Walk"), QStringLiteral("Order Cabinets")};
+  controller->filters().save(prefs);
+  FilterDialog dialog = openFilters();
+  ASSERT_NE(dialog.body, nullptr);
+  for (TaskFilterSection* section : {dialog.names(), dialog.markets(), dialog.builders()}) {
+    QTest::mouseClick(section->toggleButton(), Qt::LeftButton);
+  }
+  ASSERT_TRUE(settleLayouts());
+  QWidget* panel = openDialog();
+  EXPECT_LE(panel->width(), window.width() - 32);
+  EXPECT_LE(dialog.body->width(), panel->width());
+  auto* scroll = panel->findChild<QScrollArea*>(QStringLiteral("dialogBodyScroll"));
+  ASSERT_NE(scroll, nullptr);
+  if (panel->height() < window.height() - 32) EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+  EXPECT_THAT(layoutFaults(panel, {.contrast = false}), IsEmpty());
 }
 
 TEST_F(TaskFiltersDialogTest, ClearAllNeedsAChosenMarketBuilderOrTaskName) {

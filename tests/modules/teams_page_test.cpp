@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +297,35 @@ TEST_F(TeamsPageTest, RemovingAMemberKeepsTheirOtherTeams) {
   EXPECT_TRUE(run(failing.deleteTeamUser()));
   ASSERT_TRUE(waitUntil([&] { return view->memberList()->isEmptyShown(); }));
   EXPECT_EQ(run(db->getTeamUserList(1).get()).size(), 1u);
+}
+
+// A member removed by keys takes their row's button with them; the focus
+// stays in the members card: on the list while rows are left, then on the
+// card's "Add User".
+TEST_F(TeamsPageTest, RemovingAMemberByKeysKeepsTheFocusInTheirCard) {
+  addTeamUser(3, 3, 202);
+  selectTeam(QStringLiteral("Austin Crew"));
+  ASSERT_TRUE(waitUntil([&] { return view->memberList() && view->memberList()->rowCount() == 2; }));
+  ASSERT_TRUE(test::showActive(view.get()));
+  service.on("POST", QStringLiteral("/team/user/delete"), FakeResponse::json("{}"));
+  for (const int left : {1, 0}) {
+    WatchedListCard* card = view->memberList();
+    QToolButton* remove = nullptr;
+    for (auto* button : card->findChildren<QToolButton*>()) {
+      if (button->isVisible() && button->accessibleName().startsWith(QStringLiteral("Remove user"))) remove = button;
+    }
+    ASSERT_NE(remove, nullptr);
+    remove->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(remove));
+    test::pressKey(Qt::Key_Space);
+    ASSERT_NE(openDialog(), nullptr);
+    test::pressKey(Qt::Key_Tab);
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return openDialogPanels().isEmpty() && card->rowCount() == left; }));
+    QWidget* expected = left > 0 ? static_cast<QWidget*>(card->list()) : view->addMemberButton();
+    ASSERT_NE(expected, nullptr);
+    EXPECT_TRUE(test::waitForFocus(expected)) << left << " " << test::describeFocus();
+  }
 }
 
 TEST_F(TeamsPageTest, AddMemberSendsTheFieldRole) {

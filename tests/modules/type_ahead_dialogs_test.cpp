@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -20,6 +21,8 @@
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
 #include "modules/division/division_detail_controller.h"
+#include "modules/tasks/filter_chips.h"
+#include "modules/tasks/task_filters_dialog.h"
 #include "modules/tasks/tasks_pages.h"
 #include "modules/teams/teams_controller.h"
 #include "navigation/navigator_host.h"
@@ -27,6 +30,7 @@
 #include "support/test_rows.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
@@ -87,6 +91,21 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
     return found;
   }
 
+  // The directory finds Maya Reed; creating her and reading her settings succeed.
+  static FakeResponse directoryAnswer() {
+    return FakeResponse::json(R"({"results":[{"username":"mreed","first_name":"Maya","last_name":"Reed",
+        "email":"mreed@example.com"}],"success":true,"message":""})");
+  }
+  void answerAddUser(FakeResponse directory) {
+    service.on("GET", QStringLiteral("/user/search/ad"), std::move(directory));
+    service.on("POST", QStringLiteral("/user/new/ad"),
+               FakeResponse::json(R"({"success":true,"user":{"user_id":301,"user_type":1,"username":"mreed",
+                   "email":"mreed@example.com","first_name":"Maya","last_name":"Reed","is_enabled":true}})"));
+    service.on("GET", QStringLiteral("/user/config"),
+               FakeResponse::json(R"({"user":{"user_id":301,"user_type":1,"username":"mreed","email":"m@example.com",
+                   "first_name":"Maya","last_name":"Reed","is_enabled":true},"divisions":[],"markets":[],"roles":[3]})"));
+  }
+
   std::unique_ptr<NavigatorHost> host;
 };
 
@@ -107,7 +126,10 @@ bool tabTo(SearchChooseField* field) {
 
 // In the focused type-ahead: waits for its list, types the word key by key
 // and chooses the first suggestion with Down and Enter, which must be `first`.
-void chooseByKeys(SearchChooseField* field, const QString& word, const QString& first) {
+// The choice shows as the field's chip, or as `shown` says for a field that
+// shows its choices elsewhere.
+void chooseByKeys(SearchChooseField* field, const QString& word, const QString& first,
+                  const std::function<bool()>& shown = nullptr) {
   ASSERT_NE(test::waitForPopup(), nullptr) << "the list shows when the user reaches the field";
   test::typeText(word);
   EXPECT_EQ(field->lineEdit()->text(), word) << test::describeFocus();
@@ -115,10 +137,33 @@ void chooseByKeys(SearchChooseField* field, const QString& word, const QString& 
       << field->shownLines().join(u'|').toStdString();
   test::pressKey(Qt::Key_Down);
   test::pressKey(Qt::Key_Return);
+  if (shown) {
+    ASSERT_TRUE(waitUntil(shown)) << test::describeFocus();
+    return;
+  }
   // A line may add a detail after a dash; the chip shows the name alone.
   const QString name = first.section(QStringLiteral(" \u2014 "), 0, 0);
   ASSERT_TRUE(waitUntil([&] { return field->choice() == name; }))
       << field->choice().value_or(QString()).toStdString() << "; " << test::describeFocus();
+}
+
+// Tabs on until the control of that accessible name has the focus.
+bool tabToNamed(const QString& name) {
+  constexpr int kMostTabs = 12;
+  for (int i = 0; i < kMostTabs; ++i) {
+    if (QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == name) return true;
+    test::pressKey(Qt::Key_Tab);
+  }
+  return QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == name;
+}
+
+// The labels of the chips of that name the page or dialog shows.
+QStringList chipLabelsIn(QWidget* root, const char* name) {
+  QStringList labels;
+  for (auto* chip : root->findChildren<DeletableChip*>(QString::fromUtf8(name))) {
+    if (chip->isVisible()) labels << chip->label();
+  }
+  return labels;
 }
 
 // One dialog: how to reach it and its field, what to type and choose, the
@@ -146,8 +191,11 @@ struct TypeAheadCase {
   // Whether the stand-in's answer is a success that closes the dialog;
   // a refusal keeps it open, and Escape closes it then.
   bool closes = true;
-  // For work made offline, in place of a request: what the client kept.
+  // For work made offline, or kept by the page alone, in place of a
+  // request: what the client kept or the page shows.
   std::function<bool()> kept = nullptr;
+  // For a field that shows its choice outside itself: what shows once chosen.
+  std::function<bool(QWidget* panel)> chosenShows = nullptr;
 };
 
 // Tabs to the dialog's type-ahead of that name and chooses there.
@@ -178,18 +226,7 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
       {"add user",
        "/users",
        {},
-       [this] {
-         service.on("GET", QStringLiteral("/user/search/ad"),
-                    FakeResponse::json(R"({"results":[{"username":"mreed","first_name":"Maya","last_name":"Reed",
-                        "email":"mreed@example.com"}],"success":true,"message":""})"));
-         service.on("POST", QStringLiteral("/user/new/ad"),
-                    FakeResponse::json(R"({"success":true,"user":{"user_id":301,"user_type":1,"username":"mreed",
-                        "email":"mreed@example.com","first_name":"Maya","last_name":"Reed","is_enabled":true}})"));
-         service.on(
-             "GET", QStringLiteral("/user/config"),
-             FakeResponse::json(R"({"user":{"user_id":301,"user_type":1,"username":"mreed","email":"m@example.com",
-                        "first_name":"Maya","last_name":"Reed","is_enabled":true},"divisions":[],"markets":[],"roles":[3]})"));
-       },
+       [this] { answerAddUser(directoryAnswer()); },
        "addUserButton",
        [] {},
        "directoryUserField",
@@ -408,6 +445,39 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
          EXPECT_EQ(body.value("account_id", 0), 100);
          EXPECT_NE(body.value("stage_value", 0), 0);
        }},
+      {"task filters: a market and its builder, saved for the page alone",
+       "/order-tasks",
+       {},
+       [] {},
+       "taskFilterButton",
+       [] {
+         ASSERT_TRUE(tabToNamed(QStringLiteral("Add Markets"))) << test::describeFocus();
+         test::pressKey(Qt::Key_Space);
+       },
+       "marketFilterField",
+       QStringLiteral("Au"),
+       QStringLiteral("Austin"),
+       [](QWidget* panel) {
+         auto* builders = panel->findChild<TaskFilterSection*>(QStringLiteral("builderSection"));
+         ASSERT_TRUE(waitUntil([&] { return builders->toggleButton()->isEnabled(); }));
+         ASSERT_TRUE(tabToNamed(QStringLiteral("Add Builders"))) << test::describeFocus();
+         test::pressKey(Qt::Key_Space);
+         chooseByKeys(builders->field(), QStringLiteral("Ac"), QStringLiteral("Acme"),
+                      [builders] { return builders->chipLabels() == QStringList{QStringLiteral("Acme")}; });
+       },
+       {},
+       {},
+       true,
+       [this] {
+         // Saved with Enter: the page's chips show the filter.
+         QWidget* page = host->currentPage();
+         return chipLabelsIn(page, "marketFilterChip") == QStringList{QStringLiteral("Austin")} &&
+                chipLabelsIn(page, "builderFilterChip") == QStringList{QStringLiteral("Builders (1)")};
+       },
+       [](QWidget* panel) {
+         auto* markets = panel->findChild<TaskFilterSection*>(QStringLiteral("marketSection"));
+         return markets->chipLabels() == QStringList{QStringLiteral("Austin")};
+       }},
   };
   for (const TypeAheadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -428,7 +498,8 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
     ASSERT_TRUE(test::waitForFocusInside(panel)) << test::describeFocus();
     c.keysBefore();
     ASSERT_TRUE(tabTo(field)) << test::describeFocus();
-    chooseByKeys(field, c.word, c.first);
+    chooseByKeys(field, c.word, c.first,
+                 c.chosenShows ? std::function<bool()>([&] { return c.chosenShows(panel); }) : nullptr);
     if (HasFatalFailure()) return;
     EXPECT_EQ(openDialogPanels().size(), 1);
     c.keysAfter(panel);
@@ -451,6 +522,91 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
     EXPECT_TRUE(waitUntil([&] {
       return !openerLeft || !openerLeft->isVisible() || QApplication::focusWidget() == openerLeft;
     })) << test::describeFocus();
+  }
+}
+
+// A user who knows the directory types the name, Down and Enter without
+// waiting for the list, as happens whenever the directory answers slowly;
+// the keys choose as they would on the shown list, and Enter then saves.
+TEST_F(TypeAheadDialogsTest, KeysTypedAheadOfTheDirectoryAnswerChooseTheUser) {
+  bool keysTyped = false;
+  answerAddUser(directoryAnswer().when([&keysTyped] { return keysTyped; }));
+  navigation->go(QStringLiteral("/users"));
+  QWidget* opener = pageControl(QStringLiteral("addUserButton"));
+  ASSERT_NE(opener, nullptr);
+  test::clickOn(opener);
+  ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+  auto* field = openDialogPanels().last()->findChild<SearchChooseField*>(QStringLiteral("directoryUserField"));
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(test::waitForFocus(field->lineEdit())) << test::describeFocus();
+
+  test::typeText(QStringLiteral("Maya"));
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  keysTyped = true;
+  ASSERT_TRUE(waitUntil([&] { return field->choice() == QStringLiteral("mreed"); })) << test::describeFocus();
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/user/new/ad")).size() == 1; }));
+  EXPECT_EQ(queryOf(service.requestsTo(QStringLiteral("/user/new/ad")).first(), "username"), QStringLiteral("mreed"));
+  EXPECT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+}
+
+// A save that moves on to the new record's page leaves the keyboard on that
+// page, on its first input or, lacking one, the app bar's search; never
+// nowhere, never in the rail.
+TEST_F(TypeAheadDialogsTest, ASaveThatOpensTheNewRecordsPageLeavesTheKeyboardThere) {
+  struct Landing {
+    const char* name;
+    const char* path;
+    const char* opener;
+    QString typed;
+    const char* request;
+    QByteArray answer;
+    const char* field;
+    QString word;
+    QString first;
+    std::function<void(QWidget*)> alsoChoose;
+    const char* landsOn;
+  };
+  const Landing cases[] = {
+      {"new community", "/community", "newCommunityButton", QStringLiteral("Pine Ridge"), "/community/new",
+       stamped(R"({"success":true,"community":{"community_id":77,"market_id":1,"community_name":"Pine Ridge",
+           "community_city":"Austin","product_types":[],)"),
+       "marketField", QStringLiteral("Au"), QStringLiteral("Austin"),
+       alsoChoose("builderField", QStringLiteral("Br"), QStringLiteral("Brick")), "/community/detail"},
+      {"new builder", "/accounts", "newBuilderButton", QStringLiteral("Pine Homes"), "/account/new",
+       stamped(R"({"success":true,"account":{"account_id":300,"market_id":1,"account_name":"Pine Homes",
+           "note_email_recipients":[],)",
+               R"(},"division_account_config":{"division_account_config_id":301,"division_id":1,"account_id":300,
+           "division_account_name":"Pine Homes",)") +
+           kStamp + "}}",
+       "marketField", QStringLiteral("Au"), QStringLiteral("Austin"),
+       alsoChoose("divisionField", QStringLiteral("Div"), QStringLiteral("Division 1")), "/accounts/detail"},
+  };
+  for (const Landing& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.on("POST", QString::fromUtf8(c.request), FakeResponse::json(c.answer));
+    navigation->go(QString::fromUtf8(c.path));
+    QWidget* opener = pageControl(QString::fromUtf8(c.opener));
+    ASSERT_NE(opener, nullptr);
+    test::clickOn(opener);
+    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    QWidget* panel = openDialogPanels().last();
+    ASSERT_TRUE(test::waitForFocusInside(panel)) << test::describeFocus();
+    test::typeText(c.typed);
+    auto* field = panel->findChild<SearchChooseField*>(QString::fromUtf8(c.field));
+    ASSERT_TRUE(tabTo(field)) << test::describeFocus();
+    chooseByKeys(field, c.word, c.first);
+    c.alsoChoose(panel);
+    if (HasFatalFailure()) return;
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return currentPath() == QString::fromUtf8(c.landsOn); })) << test::describeFocus();
+    ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+    QWidget* page = host->currentPage();
+    QWidget* expected = firstInput(page);
+    if (!expected) expected = page->findChild<QLineEdit*>(QStringLiteral("searchField"));
+    ASSERT_NE(expected, nullptr);
+    EXPECT_TRUE(test::waitForFocus(expected)) << test::describeFocus();
   }
 }
 

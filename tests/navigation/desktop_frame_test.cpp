@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -23,9 +24,11 @@
 #include "navigation/navigator_host.h"
 #include "navigation/rail_status_line.h"
 #include "navigation/route_table.h"
+#include "navigation/upload_popover.h"
 #include "navigation/upload_status_indicator.h"
 #include "support/accessibility_check.h"
 #include "support/test_support.h"
+#include "support/user_input.h"
 #include "widgets/animations.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
@@ -428,6 +431,67 @@ TEST_F(DesktopFrameTest, TheUploadIndicatorShowsWhileUploadsArePending) {
   finishAnimations(indicator);
   EXPECT_FALSE(indicator->isVisible());
   EXPECT_EQ(searchField(), searchAt);
+}
+
+// The node of that name below `parent` in the accessibility tree, any role.
+QAccessibleInterface* namedNode(QAccessibleInterface* parent, const QString& name) {
+  for (int i = 0; parent && i < parent->childCount(); ++i) {
+    QAccessibleInterface* child = parent->child(i);
+    if (!child) continue;
+    if (child->text(QAccessible::Name) == name) return child;
+    if (QAccessibleInterface* found = namedNode(child, name)) return found;
+  }
+  return nullptr;
+}
+
+// The upload popover as a keyboard and screen reader user meets it: Tab
+// from the search field reaches the indicator, Enter opens the popover with
+// the keyboard in it, the application's accessibility tree holds it with
+// every line and its retry, Enter retries, and Esc closes it with the
+// keyboard back on the indicator.
+TEST_F(DesktopFrameTest, TheUploadPopoverWorksFromTheKeyboardAndIsReadInTheTree) {
+  auto& store = locator().emplace<AttachmentService>();
+  navigation->push(QStringLiteral("/community"));
+  auto* indicator = frame()->findChild<UploadStatusIndicator*>();
+  ASSERT_NE(indicator, nullptr);
+  store.uploadQueuedCount.set(2);
+  store.uploadRetryCount.set(2);
+  store.uploadsPending.set(true);
+  finishAnimations(indicator);
+  ASSERT_TRUE(test::showActive(host.get()));
+
+  test::clickOn(frame()->findChild<QLineEdit*>(QStringLiteral("searchField")));
+  for (int tabs = 0; tabs < 4 && QApplication::focusWidget() != indicator; ++tabs) test::pressKey(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), indicator) << test::describeFocus();
+  test::pressKey(Qt::Key_Return);
+  QPointer<UploadPopover> popover;
+  ASSERT_TRUE(test::waitUntil([&] {
+    popover = host->window()->findChild<UploadPopover*>();
+    if (!popover) popover = indicator->findChild<UploadPopover*>();
+    return popover && popover->isVisible();
+  }));
+  ASSERT_TRUE(test::waitForFocusInside(popover)) << test::describeFocus();
+
+  QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+  QAccessibleInterface* panel = namedNode(app, QStringLiteral("Uploads"));
+  ASSERT_NE(panel, nullptr) << "the popover is not in the application's accessibility tree";
+  for (const QString& line : {QStringLiteral("Uploading..."), QStringLiteral("Transferring 2 attachments"),
+                              QStringLiteral("Upload progress")}) {
+    EXPECT_NE(namedNode(panel, line), nullptr) << line.toStdString();
+  }
+  const QString retryLine = QStringLiteral("Waiting to retry 2 attachments. Tap to retry now.");
+  QAccessibleInterface* retry = test::accessibleChild(panel, QAccessible::Button, retryLine);
+  ASSERT_NE(retry, nullptr);
+  EXPECT_TRUE(retry->state().focused);
+  EXPECT_THAT(test::controlsWithoutAccessibleName(popover), ::testing::IsEmpty());
+
+  int retries = 0;
+  QObject::connect(popover, &UploadPopover::retryRequested, [&retries] { ++retries; });
+  test::pressKey(Qt::Key_Return);
+  EXPECT_EQ(retries, 1);
+  test::pressKey(Qt::Key_Escape);
+  EXPECT_TRUE(test::waitUntil([&] { return popover.isNull() || !popover->isVisible(); }));
+  EXPECT_TRUE(test::waitForFocus(indicator)) << test::describeFocus();
 }
 
 }  // namespace

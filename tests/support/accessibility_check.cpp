@@ -22,6 +22,7 @@
 
 #include "widgets/accessible_interfaces.h"
 #include "widgets/row_widget_list.h"
+#include "widgets/small_controls.h"
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix::test {
@@ -228,7 +229,8 @@ QStringList clippedLabelsOf(QAbstractButton* button, const QWidget* root) {
   }
   for (QLabel* label : button->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (!label->isVisibleTo(button) || label->text().isEmpty()) continue;
-    const bool cut = label->width() < label->sizeHint().width();
+    // An eliding label asks for its whole text and shows what fits, ending in "…".
+    const bool cut = !qobject_cast<ElidingLabel*>(label) && label->width() < label->sizeHint().width();
     const bool outside = !button->rect().contains(label->geometry());
     if (cut || outside) found << describe(button, root) + QStringLiteral(": ") + label->text();
   }

@@ -12,22 +12,29 @@ namespace veltrix::test {
 
 nlohmann::ordered_json everyMemberJson(const wire::TypeDesc& type) {
   switch (type.kind) {
-    case wire::Kind::Bool: return true;
-    case wire::Kind::Int: return 7;
-    case wire::Kind::Text: return "x";
-    case wire::Kind::Enum: return 0;
-    case wire::Kind::Timestamp: return "2024-05-01T10:00:00Z";
-    case wire::Kind::Date: return "2024-05-01";
-    case wire::Kind::List: return nlohmann::ordered_json::array();
+    case wire::Kind::Bool:
+      return true;
+    case wire::Kind::Int:
+      return 7;
+    case wire::Kind::Text:
+      return "x";
+    case wire::Kind::Enum:
+      return 0;
+    case wire::Kind::Timestamp:
+      return "2024-05-01T10:00:00Z";
+    case wire::Kind::Date:
+      return "2024-05-01";
+    case wire::Kind::List:
+      return nlohmann::ordered_json::array();
     case wire::Kind::Record: {
       nlohmann::ordered_json json = nlohmann::ordered_json::object();
       for (const wire::FieldDesc& f : type.record->fields) json[f.key] = everyMemberJson(*f.type);
       return json;
     }
-    default: return nullptr;
+    default:
+      return nullptr;
   }
 }
-
 
 QCoro::Task<> FakeSession::revokeTokenData() {
   ++revokes;
@@ -52,7 +59,9 @@ api::RequestOptions ApiTest::request(QByteArray method, QString path) {
   return options;
 }
 
-api::HttpResponse ApiTest::send(api::RequestOptions options) { return runTask(api->client().fetch(std::move(options))); }
+api::HttpResponse ApiTest::send(api::RequestOptions options) {
+  return runTask(api->client().fetch(std::move(options)));
+}
 
 api::HttpClientError ApiTest::sendFailing(api::RequestOptions options) {
   return expectFailure(api->client().fetch(std::move(options)));
@@ -69,10 +78,8 @@ void runExchanges(FakeService& service, api::VeltrixApi& api, const std::vector<
     EXPECT_EQ(r.method, e.method);
     EXPECT_EQ(r.route, e.route);
     EXPECT_EQ(r.query, e.query);
-    if (e.contentType.isEmpty())
-      EXPECT_FALSE(r.hasHeader("content-type")) << r.header("content-type").constData();
-    else
-      EXPECT_TRUE(r.header("content-type").startsWith(e.contentType)) << r.header("content-type").constData();
+    if (e.contentType.isEmpty()) EXPECT_FALSE(r.hasHeader("content-type")) << r.header("content-type").constData();
+    else EXPECT_TRUE(r.header("content-type").startsWith(e.contentType)) << r.header("content-type").constData();
     if (e.json) {
       const auto sent = nlohmann::ordered_json::parse(r.body.toStdString(), nullptr, false);
       EXPECT_EQ(sent, nlohmann::ordered_json::parse(*e.json)) << r.body.constData();

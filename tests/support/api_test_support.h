@@ -15,8 +15,8 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace veltrix::wire {
@@ -78,10 +78,10 @@ api::HttpClientError expectFailure(QCoro::Task<T> task) {
 struct Exchange {
   const char* name;
   QByteArray method;
-  QString route;                      // path after the service prefix
+  QString route;                         // path after the service prefix
   QList<QPair<QString, QString>> query;  // exactly these pairs, in order
-  QByteArray contentType;             // prefix of the request's content type; empty: none sent
-  std::optional<std::string> json;    // the JSON body, compared key order included
+  QByteArray contentType;                // prefix of the request's content type; empty: none sent
+  std::optional<std::string> json;       // the JSON body, compared key order included
   FakeResponse answer;
   std::function<void(api::VeltrixApi&)> call;
 };

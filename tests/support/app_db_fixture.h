@@ -11,9 +11,7 @@
 namespace veltrix::db::testing {
 
 inline Timestamp utcAt(std::int64_t unixSeconds) { return Timestamp::fromUnixSeconds(unixSeconds, true); }
-inline Timestamp nowUtc() {
-  return Timestamp::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), true);
-}
+inline Timestamp nowUtc() { return Timestamp::fromMillisecondsSinceEpoch(QDateTime::currentMSecsSinceEpoch(), true); }
 inline Timestamp daysAgo(double days) {
   return Timestamp::fromMicrosecondsSinceEpoch(nowUtc().microsecondsSinceEpoch() - std::int64_t(days * 86400e6), true);
 }
@@ -87,8 +85,7 @@ class AppDbTest : public test::TempDirTest {
   }
   void addLot(const JobSiteCompanion& c) { run(db->jobSite().insert(c)); }
 
-  static JobSiteNoteCompanion note(const QString& id, const QString& lotId,
-                                   NoteCategory category = NoteCategory::lot) {
+  static JobSiteNoteCompanion note(const QString& id, const QString& lotId, NoteCategory category = NoteCategory::lot) {
     JobSiteNoteCompanion c;
     c.jobSiteNoteIdExternal = id;
     c.jobSiteIdExternal = lotId;
@@ -131,7 +128,9 @@ struct Watcher {
       ++deliveries;
     });
   }
-  bool waitFor(int n) { return test::waitUntil([&] { return deliveries >= n; }); }
+  bool waitFor(int n) {
+    return test::waitUntil([&] { return deliveries >= n; });
+  }
 };
 
 }  // namespace veltrix::db::testing

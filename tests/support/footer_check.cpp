@@ -20,7 +20,9 @@ namespace veltrix::test {
 namespace {
 
 // The part of the footer its buttons may take: inside its insets.
-QRect barOf(ContentFooter* footer) { return footer->contentsRect().marginsRemoved(footer->layout()->contentsMargins()); }
+QRect barOf(ContentFooter* footer) {
+  return footer->contentsRect().marginsRemoved(footer->layout()->contentsMargins());
+}
 
 QRect placeIn(ContentFooter* footer, QWidget* button) { return {button->mapTo(footer, QPoint()), button->size()}; }
 
@@ -38,7 +40,8 @@ void expectPlacement(const FooterParts& parts, bool phone) {
   }
   // Spread by the room between them, not by stretching the buttons.
   for (QWidget* button : {parts.cancel, parts.save}) {
-    EXPECT_LE(button->width(), std::max(button->sizeHint().width(), button->minimumWidth())) << button->accessibleName().toStdString();
+    EXPECT_LE(button->width(), std::max(button->sizeHint().width(), button->minimumWidth()))
+        << button->accessibleName().toStdString();
   }
   EXPECT_THAT(buttonsWithClippedLabels(parts.footer), ::testing::IsEmpty());
 }
@@ -53,8 +56,8 @@ void expectFooterFollowsWindowSize(QWidget* window, const FooterParts& parts,
   };
   // Phones by their shorter side, upright and on their side, between wider windows.
   const std::vector<SizeCase> cases = {
-      {{1300, 800}, false}, {{400, 800}, true}, {{800, 900}, false}, {{900, 470}, true}, {{360, 640}, true},
-      {{1300, 800}, false},
+      {{1300, 800}, false}, {{400, 800}, true}, {{800, 900}, false},
+      {{900, 470}, true},   {{360, 640}, true}, {{1300, 800}, false},
   };
   setRootWindow(window);
   for (const SizeCase& c : cases) {

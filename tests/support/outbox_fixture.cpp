@@ -70,8 +70,7 @@ JobSiteUpdate OutboxTest::framingUpdate(const QString& lotId, FramingStatus stat
 
 std::int64_t OutboxTest::queueUpdate(const QString& lotId, std::int64_t priority, FramingStatus status) {
   run(dispatcher->insertOutgoingItem(framingUpdate(lotId, status), lotId, EntityType::jobSite,
-                                     db::OutgoingType::jobSiteUpdate,
-                                     {.priority = priority, .shouldExecute = false}));
+                                     db::OutgoingType::jobSiteUpdate, {.priority = priority, .shouldExecute = false}));
   return lastItemId();
 }
 
@@ -133,7 +132,9 @@ JobSite OutboxTest::serviceLot(const QString& lotId, FramingStatus framing, cons
 }
 
 namespace {
-FakeResponse objectAnswer(nlohmann::ordered_json body) { return FakeResponse::json(QByteArray::fromStdString(body.dump())); }
+FakeResponse objectAnswer(nlohmann::ordered_json body) {
+  return FakeResponse::json(QByteArray::fromStdString(body.dump()));
+}
 }  // namespace
 
 FakeResponse OutboxTest::lotResult(const std::optional<JobSite>& lot, bool success, const QString& message) {

@@ -54,8 +54,7 @@ class OutboxTest : public db::testing::AppDbTest {
   // The service's answers.
   static JobSite serviceLot(const QString& lotId, FramingStatus framing = FramingStatus::complete,
                             const QString& identifier = QStringLiteral("7"));
-  static FakeResponse lotResult(const std::optional<JobSite>& lot, bool success = true,
-                                const QString& message = {});
+  static FakeResponse lotResult(const std::optional<JobSite>& lot, bool success = true, const QString& message = {});
   static FakeResponse noteResult(const QString& noteId, const QString& lotId, const QString& content,
                                  bool success = true, const QString& message = {});
   static FakeResponse successResponse(bool success, const QString& message = {});

@@ -21,12 +21,12 @@ namespace {
 // APP1 "Exif" with a big-endian TIFF header and one IFD entry: Orientation.
 QByteArray exifSegment(int orientation) {
   QByteArray tiff("MM\x00\x2a\x00\x00\x00\x08", 8);
-  tiff += QByteArray("\x00\x01", 2);                                  // one entry
-  tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8);          // tag 0x0112, SHORT, count 1
+  tiff += QByteArray("\x00\x01", 2);                          // one entry
+  tiff += QByteArray("\x01\x12\x00\x03\x00\x00\x00\x01", 8);  // tag 0x0112, SHORT, count 1
   tiff += char(0);
   tiff += char(orientation);
   tiff += QByteArray("\x00\x00", 2);
-  tiff += QByteArray("\x00\x00\x00\x00", 4);                          // no next IFD
+  tiff += QByteArray("\x00\x00\x00\x00", 4);  // no next IFD
   QByteArray body = QByteArray("Exif\x00\x00", 6) + tiff;
   const int length = int(body.size()) + 2;
   QByteArray segment("\xff\xe1", 2);

@@ -45,8 +45,7 @@ std::vector<LeRoute> labelRoutes(const QStringList& paths) {
 }
 
 namespace {
-QCoro::Task<> countWipe(int* wipes, std::vector<std::optional<QString>>* seen,
-                        MemoryTokenStore* tokens) {
+QCoro::Task<> countWipe(int* wipes, std::vector<std::optional<QString>>* seen, MemoryTokenStore* tokens) {
   ++*wipes;
   auto reading = tokens->read();
   seen->push_back(co_await std::move(reading));

@@ -12,7 +12,6 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
-
 namespace veltrix::test {
 
 QCoro::Task<> TestSession::revokeTokenData() {

@@ -3,9 +3,9 @@
 #ifdef __cplusplus
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <qcoro/qcorotask.h>
 #include <QtCore>
 #include <QtGui>
-#include <QtWidgets>
 #include <QtTest>
-#include <qcoro/qcorotask.h>
+#include <QtWidgets>
 #endif

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -89,6 +90,28 @@ TEST_F(DialogTest, CustomModalHasA425WideBodyAndEndsOnEscape) {
   });
   test::runTask(customModal(new QPushButton(QStringLiteral("Delete")), body, QStringLiteral("Delete")));
   EXPECT_TRUE(openDialogPanels().isEmpty());
+}
+
+TEST_F(DialogTest, CustomModalNarrowsItsBodyToAWindowTooNarrowForItAndWidensBack) {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->addWidget(new QLineEdit);
+  auto* counter = new QLabel(QStringLiteral("0/50"));
+  counter->setAlignment(Qt::AlignRight);
+  column->addWidget(counter);
+  QTimer::singleShot(0, [&] {
+    const auto fits = [&] {
+      const QRect inPanel(body->mapTo(panel(), QPoint(0, 0)), body->size());
+      return panel()->rect().contains(inPanel) && window.rect().contains(panel()->geometry());
+    };
+    for (const int width : {400, 1000}) {
+      window.resize(width, 700);
+      EXPECT_TRUE(test::waitUntil([&] { return fits() && body->width() == std::min(425, width - 64); }))
+          << width << " px window: body " << body->width() << " px in a " << panel()->width() << " px dialog";
+    }
+    QTest::keyClick(panel(), Qt::Key_Escape);
+  });
+  test::runTask(customModal(new QPushButton(QStringLiteral("Save")), body, QStringLiteral("Name")));
 }
 
 TEST_F(DialogTest, KeysDoNotReachThePageBelow) {

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -103,6 +105,30 @@ TEST_F(FooterTest, ActionsThatDoNotNeedTheNetworkStayWhileOffline) {
   ContentFooter footer({}, action, false);
   EXPECT_FALSE(footer.showsOfflineNotice());
   EXPECT_FALSE(action->isHidden());
+}
+
+// The status stays on one line while the bar has room for it and breaks
+// over two, cutting nothing, on a narrow window.
+TEST(FooterStatusView, OneLineWhenThereIsRoomAndTwoWhenThereIsNot) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* footer = new ContentFooter(QStringLiteral("Last updated: 01-15-2024 09:00:00 AM"),
+                                   new QPushButton(QStringLiteral("Save Changes")), false);
+  column->addWidget(footer);
+  window.show();
+  auto* status = footer->findChild<QLabel*>(QStringLiteral("footerStatus"));
+  ASSERT_NE(status, nullptr);
+  const int line = status->fontMetrics().lineSpacing();
+  for (const auto& [windowWidth, lines] : {std::pair{1000, 1}, std::pair{300, 2}, std::pair{1000, 1}}) {
+    const int width = windowWidth;
+    window.resize(width, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return footer->width() == width; }));
+    QApplication::processEvents();
+    const int needs = status->heightForWidth(status->width());
+    EXPECT_LE(needs, status->height()) << width << " px window";
+    EXPECT_EQ(needs / line, lines) << width << " px window: " << status->width() << " px for the status";
+  }
 }
 
 // The reason a save failed sits before the buttons in the room the status

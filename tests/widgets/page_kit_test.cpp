@@ -2,6 +2,7 @@
 // grid and the watched list card on a database file, the search-and-choose
 // field, and the standard dialog frame in a real window.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +14,10 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
 #include <qcoro/qcorotimer.h>
+
+#include <memory>
 
 #include "controllers/glyph_codes.h"
 #include "model/community_alias_result.h"
@@ -21,6 +25,7 @@
 #include "support/organisation_fixture.h"
 #include "support/test_support.h"
 #include "support/user_input.h"
+#include "widgets/accessible_interfaces.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/screen.h"
@@ -249,6 +254,26 @@ TEST_F(KitDbTest, WatchedCardFollowsItsTableAndShowsEmptyOnFailure) {
   EXPECT_TRUE(broken.isEmptyShown());
 }
 
+// A row too narrow for its name and a trailing text cut with "…" shows a
+// part of each, and both whole once it is wide again.
+TEST(ListRowView, ANarrowRowKeepsAPartOfItsNameAndOfItsTrailingText) {
+  auto* email = new ElidingLabel(QStringLiteral("halvarez@example.com"));
+  std::unique_ptr<QWidget> row(listRow(glyphs::user, QStringLiteral("Hector Alvarez"), {email}));
+  auto* name = row->findChild<ElidingLabel*>(QStringLiteral("rowText"));
+  ASSERT_NE(name, nullptr);
+  const int wide = row->sizeHint().width() + 40;
+  row->show();
+  for (const int width : {wide, wide / 2, wide}) {
+    row->resize(width, 40);
+    row->layout()->activate();
+    const int least = name->fontMetrics().horizontalAdvance(QStringLiteral("He…"));
+    EXPECT_GE(name->width(), least) << width << " px row: " << name->text().toStdString();
+    EXPECT_GE(email->width(), least) << width << " px row: " << email->text().toStdString();
+    EXPECT_EQ(name->text() == name->wholeText() && email->text() == email->wholeText(), width == wide)
+        << width << " px row: " << name->text().toStdString() << ", " << email->text().toStdString();
+  }
+}
+
 class SearchFieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -355,6 +380,81 @@ TEST_F(SearchFieldTest, RemovingAChoiceByKeyKeepsTheFocusInItsField) {
   test::typeText(QStringLiteral("Ac"));
   EXPECT_EQ(first->lineEdit()->text(), QStringLiteral("Ac"));
   EXPECT_TRUE(next->lineEdit()->text().isEmpty());
+}
+
+// A user who knows the list types the word, Down and Enter in one go, before
+// the list has shown (the pause after typing and a slow answer); the keys
+// pick the line they would have picked had the list been there.
+TEST_F(SearchFieldTest, DownAndEnterTypedBeforeTheListShowsChooseWhenItComes) {
+  const auto slowAnswer = [](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+    co_await QCoro::sleepFor(150ms);
+    if (text == QStringLiteral("none")) co_return std::vector<Suggestion>{};
+    co_return std::vector<Suggestion>{{QStringLiteral("Acme"), 100}, {QStringLiteral("Brightline"), 101}};
+  };
+  // Each case in a field of its own: the keys, and what they choose.
+  const std::vector<std::pair<std::vector<int>, std::optional<QString>>> cases = {
+      {{Qt::Key_Down, Qt::Key_Return}, QStringLiteral("Acme")},
+      {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, QStringLiteral("Brightline")},
+      {{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}, QStringLiteral("Brightline")},
+      {{Qt::Key_Up, Qt::Key_Return}, QStringLiteral("Brightline")},
+      // Enter alone picks no line, and is not passed on while the answer is awaited.
+      {{Qt::Key_Return}, std::nullopt},
+  };
+  int top = 10;
+  for (const auto& [keys, expected] : cases) {
+    chosen.clear();
+    auto* field = makeField(slowAnswer, top);
+    top += 50;
+    test::clickOn(field->lineEdit());
+    test::typeText(QStringLiteral("ac"));
+    for (const int key : keys) test::pressKey(key);
+    ASSERT_TRUE(test::waitUntil([&] { return !chosen.empty() || field->suggestionsShown(); })) << test::describeFocus();
+    test::spinFor(50ms);
+    const std::optional<QString> name = chosen.empty() ? std::nullopt : std::optional(chosen[0]->name);
+    EXPECT_EQ(name, expected) << keys.size();
+    test::pressKey(Qt::Key_Escape);
+  }
+
+  // With nothing found, the keys choose nothing and the empty line shows.
+  chosen.clear();
+  auto* field = makeField(slowAnswer, top);
+  test::clickOn(field->lineEdit());
+  test::typeText(QStringLiteral("none"));
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return field->suggestionsShown(); }));
+  EXPECT_EQ(field->shownLines(), QStringList{QStringLiteral("No builders were found.")});
+  EXPECT_TRUE(chosen.empty());
+}
+
+// The node of that role and name below `parent`, nullptr when none.
+QAccessibleInterface* nodeBelow(QAccessibleInterface* parent, QAccessible::Role role, const QString& name) {
+  for (int i = 0; parent && i < parent->childCount(); ++i) {
+    QAccessibleInterface* child = parent->child(i);
+    if (!child) continue;
+    if (child->role() == role && child->text(QAccessible::Name) == name) return child;
+    if (QAccessibleInterface* found = nodeBelow(child, role, name)) return found;
+  }
+  return nullptr;
+}
+
+// A screen reader walks the window's tree, where a popup window of its own
+// is not: the shown list hangs under its field, with its lines.
+TEST_F(SearchFieldTest, TheShownListIsInTheWindowsAccessibilityTree) {
+  installAccessibleInterfaces();
+  auto* field = makeField([](QString) -> QCoro::Task<std::vector<Suggestion>> {
+    co_return std::vector<Suggestion>{{QStringLiteral("Acme"), 100}, {QStringLiteral("Brightline"), 101}};
+  });
+  test::clickOn(field->lineEdit());
+  test::typeText(QStringLiteral("a"));
+  ASSERT_TRUE(test::waitUntil([&] { return field->suggestionsShown(); }));
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&this->window);
+  QAccessibleInterface* list = nodeBelow(window, QAccessible::List, QStringLiteral("builders"));
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(nodeBelow(list, QAccessible::ListItem, QStringLiteral("Brightline")), nullptr);
+  test::pressKey(Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return !field->suggestionsShown(); }));
+  EXPECT_EQ(nodeBelow(window, QAccessible::List, QStringLiteral("builders")), nullptr);
 }
 
 TEST_F(SearchFieldTest, AnAnswerForATextTypedOverIsDropped) {

@@ -7,7 +7,7 @@
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/account_update_result.h"
-#include "modules/builder/org_common.h"
+#include "modules/common/org_common.h"
 #include "modules/community/community_detail_controller.h"
 
 namespace veltrix {

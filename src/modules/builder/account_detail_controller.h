@@ -16,9 +16,10 @@
 #include "core/observable.h"
 #include "database/organisation_rows.h"
 #include "database/query.h"
+#include "helpers/suggestion.h"
 #include "model/account_update.h"
-#include "modules/builder/email_text_field.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/email_text_editing_controller.h"
 #include "navigation/route_table.h"
 
 namespace veltrix {

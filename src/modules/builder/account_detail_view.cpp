@@ -10,15 +10,14 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "controllers/local_state.h"
 #include "core/async.h"
-#include "core/service_locator.h"
-#include "modules/admin_parts.h"
 #include "modules/builder/account_detail_controller.h"
 #include "modules/builder/account_division_dialogs.h"
-#include "modules/builder/email_text_field.h"
-#include "modules/builder/org_common.h"
-#include "modules/community/community_common.h"
+#include "modules/common/admin_parts.h"
+#include "modules/common/community_common.h"
+#include "modules/common/email_text_field.h"
+#include "modules/common/org_common.h"
+#include "modules/common/page_controls.h"
 #include "modules/community/new_community_dialog.h"
 #include "widgets/card_section.h"
 #include "widgets/colors.h"
@@ -332,9 +331,9 @@ void AccountDetailView::bindController() {
   c->emailList.watch(this, [this, rebuild](const QStringList&) {
     if (!controller_->editing.get()) rebuild();
   });
-  if (auto* state = locator().find<LocalState>()) {
-    state->isOnline.watch(this, [this](const bool& online) {
-      if (editIcon_) editIcon_->setVisible(online);
+  if (auto* online = onlineFlag()) {
+    online->watch(this, [this](const bool& isOnline) {
+      if (editIcon_) editIcon_->setVisible(isOnline);
     });
   }
   refreshFooter();

@@ -3,8 +3,8 @@
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
-#include "modules/builder/org_common.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/org_common.h"
 #include "widgets/theme.h"
 
 namespace veltrix {

@@ -3,7 +3,8 @@
 #include "core/async.h"
 #include "modules/builder/accounts_controller.h"
 #include "modules/builder/new_account_dialog.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "widgets/icons.h"
 
 namespace veltrix {

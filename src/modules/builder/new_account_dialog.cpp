@@ -11,7 +11,8 @@
 #include "database/app_db.h"
 #include "model/account_create.h"
 #include "model/account_create_result.h"
-#include "modules/builder/org_common.h"
+#include "modules/common/org_common.h"
+#include "modules/common/page_controls.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
 
@@ -19,7 +20,6 @@ namespace veltrix {
 
 namespace {
 constexpr int kNameLimit = 100;
-constexpr int kBodyWidth = 420;
 const QString kFailure = QStringLiteral("Failed to create builder");
 
 // The only choice when there is exactly one assigned row, else every assigned row.
@@ -175,7 +175,6 @@ SearchChooseField* selector(const std::shared_ptr<NewAccountDialogController>& c
 QWidget* buildNewAccountFields(const std::shared_ptr<NewAccountDialogController>& controller) {
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("newBuilderBody"));
-  body->setMinimumWidth(kBodyWidth);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(12);

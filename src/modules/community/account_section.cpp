@@ -12,7 +12,7 @@
 #include "core/async.h"
 #include "database/app_db.h"
 #include "model/community_account_result.h"
-#include "modules/admin_parts.h"
+#include "modules/common/admin_parts.h"
 #include "modules/community/community_detail_controller.h"
 #include "widgets/dialog_records.h"
 #include "widgets/icons.h"

@@ -12,7 +12,8 @@
 
 #include "core/observable.h"
 #include "database/organisation_rows.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
 

@@ -1,6 +1,6 @@
 #include "modules/community/assignment_section.h"
 
-#include "modules/admin_parts.h"
+#include "modules/common/admin_parts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -18,7 +18,8 @@
 #include "database/app_db.h"
 #include "model/assignment_type.h"
 #include "model/community_assignment_result.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "modules/community/community_detail_controller.h"
 #include "widgets/colors.h"
 #include "widgets/form_dropdowns.h"

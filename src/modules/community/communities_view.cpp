@@ -1,7 +1,8 @@
 #include "modules/community/communities_view.h"
 
 #include "core/async.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "modules/community/community_controller.h"
 #include "modules/community/new_community_dialog.h"
 #include "widgets/icons.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "modules/grid_list_page.h"
+#include "modules/common/grid_list_page.h"
 
 namespace veltrix {
 

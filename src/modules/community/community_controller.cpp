@@ -4,7 +4,7 @@
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
 #include "widgets/theme.h"
 
 namespace veltrix {

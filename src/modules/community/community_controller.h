@@ -8,10 +8,10 @@
 
 #include <vector>
 
+#include "controllers/data_grid_columns.h"
 #include "core/observable.h"
 #include "database/organisation_rows.h"
 #include "database/query.h"
-#include "widgets/data_grid.h"
 
 namespace veltrix {
 

@@ -15,7 +15,7 @@
 #include "database/app_db.h"
 #include "model/community_update_result.h"
 #include "model/product_type.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
 
 namespace veltrix {
 

@@ -12,20 +12,19 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "controllers/auth_service.h"
-#include "controllers/local_state.h"
 #include "core/async.h"
-#include "core/service_locator.h"
 #include "database/enum_converters.h"
 #include "helpers/helpers.h"
 #include "model/product_type.h"
-#include "modules/admin_parts.h"
+#include "modules/common/admin_parts.h"
+#include "modules/common/app_state.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "modules/community/account_section.h"
 #include "modules/community/alias_section.h"
 #include "modules/community/assignment_section.h"
-#include "modules/community/community_common.h"
 #include "modules/community/community_detail_controller.h"
-#include "modules/community/delete_community_controller.h"
+#include "modules/community/delete_community_dialog.h"
 #include "modules/community/lot_create_dialog.h"
 #include "widgets/card_section.h"
 #include "widgets/colors.h"
@@ -33,6 +32,7 @@
 #include "widgets/detail_body.h"
 #include "widgets/detail_row.h"
 #include "widgets/editable_text_field.h"
+#include "widgets/flow_layout.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
@@ -45,21 +45,6 @@ namespace veltrix {
 namespace {
 
 constexpr int kCounterRowWidth = 500;
-
-bool isAnyAdmin() {
-  const auto* auth = locator().find<AuthService>();
-  return auth && auth->isAnyAdmin();
-}
-
-bool isExternal() {
-  const auto* auth = locator().find<AuthService>();
-  return auth && auth->isUserExternal();
-}
-
-bool isOnline() {
-  const auto* state = locator().find<LocalState>();
-  return !state || state->isOnline.get();
-}
 
 }  // namespace
 
@@ -120,7 +105,7 @@ void CommunityDetailView::showBody(bool found) {
   infoColumn->addWidget(card);
 
   QList<QWidget*> sideCards{buildAccountSection(controller_, nullptr)};
-  if (!isExternal()) sideCards.append(buildAssignmentSection(controller_, nullptr));
+  if (!userIsExternal()) sideCards.append(buildAssignmentSection(controller_, nullptr));
   sideCards.append(buildAliasSection(controller_, nullptr));
   auto* smallDelete = new QPushButton(glyphIcon(glyphs::warning, Qt::white, 16), QStringLiteral("Delete Community"));
   smallDelete->setObjectName(QStringLiteral("deleteCommunityWideButton"));
@@ -140,7 +125,7 @@ void CommunityDetailView::showBody(bool found) {
 
 void CommunityDetailView::buildInfo() {
   if (!infoHolder_) return;
-  editIcon_->setVisible(isOnline());
+  editIcon_->setVisible(clientIsOnline());
   QWidget* container = infoBody_;
   if (!container) return;
   if (infoContent_) {
@@ -242,17 +227,19 @@ QWidget* CommunityDetailView::buildCounters(QWidget* parent) {
 QWidget* CommunityDetailView::buildChips(QWidget* parent) {
   auto* box = new QWidget(parent);
   box->setObjectName(QStringLiteral("productTypeChips"));
-  // Four chips a row, so the card never needs to scroll sideways.
-  constexpr int kChipsPerRow = 4;
-  auto* grid = new QGridLayout(box);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setSpacing(6);
-  int placed = 0;
-  const auto place = [grid, &placed](QWidget* chip) {
-    grid->addWidget(chip, placed / kChipsPerRow, placed % kChipsPerRow);
-    ++placed;
-  };
+  // As many chips a line as the card has room for, so it never scrolls sideways.
+  constexpr int kChipGap = 6;
   const auto& selected = controller_.selectedProductTypes.get();
+  if (!controller_.isEditing.get() && selected.empty()) {
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    QLabel* none = secondaryLabel(QStringLiteral("No product types are selected for this community."), box);
+    none->setWordWrap(true);
+    column->addWidget(none);
+    return box;
+  }
+  auto* flow = new FlowLayout(box, kChipGap);
+  const auto place = [flow](QWidget* chip) { flow->addWidget(chip); };
   const auto isSelected = [&selected](ProductType t) {
     return std::find(selected.begin(), selected.end(), t) != selected.end();
   };
@@ -267,17 +254,13 @@ QWidget* CommunityDetailView::buildChips(QWidget* parent) {
       connect(chip, &QPushButton::toggled, box, [c, type](bool on) { c->productTypeChanged(type, on); });
       place(chip);
     }
-  } else if (!selected.empty()) {
+  } else {
     for (ProductType type : allProductTypes()) {
       if (!isSelected(type)) continue;
       auto* chip = new QLabel(db::ProductTypeConverter::toLabel(type), box);
       chip->setObjectName(QStringLiteral("productTypeChip"));
       place(chip);
     }
-  } else {
-    QLabel* none = secondaryLabel(QStringLiteral("No product types are selected for this community."), box);
-    none->setWordWrap(true);
-    grid->addWidget(none, 0, 0, 1, kChipsPerRow);
   }
   return box;
 }
@@ -291,7 +274,7 @@ void CommunityDetailView::refreshFooter() {
 
 void CommunityDetailView::refreshDeleteControls() {
   const auto& data = controller_.communityData();
-  const bool deletable = data && data->lotCountTotal == 0 && isAnyAdmin();
+  const bool deletable = data && data->lotCountTotal == 0 && userIsAnyAdmin();
   delete_->setVisible(deletable && !Screen::isPhone());
   // The body shows it only in its narrow arrangement.
   if (smallDelete_) smallDelete_->setVisible(deletable && Screen::isPhone());
@@ -336,9 +319,9 @@ void CommunityDetailView::bindController() {
     refreshFooter();
     refreshDeleteControls();
   });
-  if (auto* state = locator().find<LocalState>()) {
-    state->isOnline.watch(this, [this](const bool& online) {
-      if (editIcon_) editIcon_->setVisible(online);
+  if (auto* online = onlineFlag()) {
+    online->watch(this, [this](const bool& isOnline) {
+      if (editIcon_) editIcon_->setVisible(isOnline);
     });
   }
   refreshFooter();

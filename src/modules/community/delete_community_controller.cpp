@@ -1,12 +1,10 @@
 #include "modules/community/delete_community_controller.h"
 
-#include <QLabel>
-
 #include "api/community_api.h"
 #include "api/veltrix_api.h"
 #include "controllers/navigation_service.h"
 #include "database/app_db.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
 
 namespace veltrix {
 
@@ -48,25 +46,9 @@ QCoro::Task<bool> CommunityDeleteDialogController::deleteCommunity() {
   co_return communityDeleted;
 }
 
-QCoro::Task<> openDeleteCommunityDialog(std::int64_t communityId) {
-  DialogControllerScope<CommunityDeleteDialogController> scope(
-      std::make_shared<CommunityDeleteDialogController>(communityId));
-  const auto controller = scope.shared();
-  auto* body = new QLabel(QStringLiteral("Are you sure you want to delete this community?\nThis action is permanent."));
-  body->setObjectName(QStringLiteral("deleteCommunityBody"));
-  body->setAlignment(Qt::AlignCenter);
-  body->setContentsMargins(16, 16, 16, 0);
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Confirm Community Delete");
-  dialog.body = body;
-  dialog.confirmLabel = QStringLiteral("Yes, delete");
-  dialog.style = ConfirmStyle::destructive;
-  dialog.confirm = [controller]() { return controller->deleteCommunity(); };
-  auto showing = showStandardDialog(std::move(dialog), controller->state);
-  co_await std::move(showing);
-  if (controller->communityDeleted) {
-    if (auto* navigation = locator().find<NavigationService>()) navigation->tryBack();
-  }
+void CommunityDeleteDialogController::stepBackIfDeleted() const {
+  if (!communityDeleted) return;
+  if (auto* navigation = locator().find<NavigationService>()) navigation->tryBack();
 }
 
 }  // namespace veltrix

@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "widgets/dialog_flow.h"
+#include "controllers/dialog_save.h"
 
 namespace veltrix {
 
@@ -17,9 +17,8 @@ class CommunityDeleteDialogController {
   bool communityDeleted = false;
   DialogState state;
   QCoro::Task<bool> deleteCommunity();
+  // After a deletion, steps back when there is a page to go back to.
+  void stepBackIfDeleted() const;
 };
-
-// Opens the dialog; after a deletion steps back when there is a page to go back to.
-QCoro::Task<> openDeleteCommunityDialog(std::int64_t communityId);
 
 }  // namespace veltrix

@@ -498,7 +498,6 @@ QWidget* buildLotCreateBody(const std::shared_ptr<LotCreateDialogController>& co
   showPreview(controller->preview.get());
   controller->preview.watch(preview, showPreview);
   column->addWidget(preview);
-  body->setMinimumWidth(400);
   return body;
 }
 

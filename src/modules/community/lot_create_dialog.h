@@ -18,7 +18,8 @@
 #include "core/observable.h"
 #include "model/identifier_method.h"
 #include "model/job_site_create.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
 

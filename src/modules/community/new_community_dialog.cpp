@@ -21,7 +21,6 @@ namespace veltrix {
 
 namespace {
 constexpr int kNameLimit = 100;
-constexpr int kBodyWidth = 400;
 const QString kFailure = QStringLiteral("Failed to create community");
 
 // Refuses white space at the start of a field's text.
@@ -123,7 +122,6 @@ namespace {
 QWidget* buildNewCommunityFields(const std::shared_ptr<NewCommunityDialogController>& controller) {
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("newCommunityBody"));
-  body->setMinimumWidth(kBodyWidth);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 16);
   column->setSpacing(12);

@@ -11,7 +11,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/observable.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
 

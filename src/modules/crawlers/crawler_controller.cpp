@@ -12,7 +12,7 @@
 #include "model/community_alias_result.h"
 #include "model/community_create_result.h"
 #include "model/success_response.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
 
 namespace veltrix {
 
@@ -197,6 +197,21 @@ QCoro::Task<> CrawlerController::submit() {
     qCDebug(logCommunityPages) << "Crawler decision failed:" << e.what();
     message.set(kFailure);
   }
+}
+
+Observable<int>* CrawlerController::pendingCount() const {
+  auto* rail = locator().find<NavigationController>();
+  return rail ? &rail->pendingCrawlerCount : nullptr;
+}
+
+Observable<int>* CrawlerController::ignoredCount() const {
+  auto* rail = locator().find<NavigationController>();
+  return rail ? &rail->ignoredCrawlerCount : nullptr;
+}
+
+QCoro::Task<std::vector<db::CommunityData>> CrawlerController::communitiesMatching(QString pattern, QString market) {
+  auto reading = appDb().getCommunitiesForMarketName(std::move(pattern), std::move(market)).get();
+  co_return co_await std::move(reading);
 }
 
 QCoro::Task<DecisionResult> submitCreate(CrawlerCommunityConfig config) {

@@ -12,6 +12,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/observable.h"
+#include "database/organisation_rows.h"
 #include "model/crawler_community.h"
 
 namespace veltrix {
@@ -54,6 +55,11 @@ class CrawlerController {
   Observable<QString> message{QString()};
 
   const CrawlerCommunityLists& lists() const { return lists_; }
+  // The rail's counts of pending and ignored findings, or none without a rail.
+  Observable<int>* pendingCount() const;
+  Observable<int>* ignoredCount() const;
+  // The communities of `market` whose names match the LIKE `pattern`, from the local database.
+  static QCoro::Task<std::vector<db::CommunityData>> communitiesMatching(QString pattern, QString market);
 
   // Reads the lists from the service and sets the rail's counts.
   QCoro::Task<> getCrawlerCommunities();

@@ -15,12 +15,11 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "controllers/navigation_controller.h"
 #include "core/async.h"
-#include "core/service_locator.h"
-#include "database/app_db.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "modules/crawlers/crawler_controller.h"
+#include "modules/crawlers/crawler_row_delegate.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
@@ -93,7 +92,9 @@ QWidget* CrawlerView::buildListCard() {
     model = new QStandardItemModel(list);
     list->setModel(model);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setSpacing(2);
+    // The finding under review is drawn selected, whatever the list's own selection.
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setItemDelegate(new CrawlerRowDelegate(list));
     connect(list, &QListView::clicked, this, [this](const QModelIndex& index) {
       const qlonglong id = index.data(kIdRole).toLongLong();
       for (const auto* entries : {&controller_->lists().pending, &controller_->lists().ignored}) {
@@ -164,18 +165,37 @@ void CrawlerView::fillLists() {
       return;
     }
     for (const auto& entry : entries) {
-      auto* item = new QStandardItem(QStringLiteral("[%1]  %2\n%3  ›")
-                                         .arg(marketChipText(entry), entry.builderName(), entry.communityName()));
+      auto* item = new QStandardItem(
+          QStringLiteral("%1, %2, %3").arg(entry.builderName(), entry.communityName(), marketChipText(entry)));
       item->setData(QVariant::fromValue<qlonglong>(entry.crawlerCommunityId()), kIdRole);
-      item->setIcon(glyphIcon(glyphs::communities, GlobalTheme::crawlerIconColor, 18));
+      item->setData(marketChipText(entry), CrawlerRowDelegate::chipRole);
+      item->setData(entry.builderName(), CrawlerRowDelegate::builderRole);
+      item->setData(entry.communityName(), CrawlerRowDelegate::communityRole);
       model->appendRow(item);
     }
   };
   fill(pendingModel_, controller_->lists().pending, false);
   fill(ignoredModel_, controller_->lists().ignored, true);
-  if (auto* rail = locator().find<NavigationController>()) {
-    tabs_->setTabText(0, tabTitle(QStringLiteral("Pending"), rail->pendingCrawlerCount.get()));
-    tabs_->setTabText(1, tabTitle(QStringLiteral("Ignored"), rail->ignoredCrawlerCount.get()));
+  markSelectedRows();
+  if (const auto* pending = controller_->pendingCount()) {
+    tabs_->setTabText(0, tabTitle(QStringLiteral("Pending"), pending->get()));
+  }
+  if (const auto* ignored = controller_->ignoredCount()) {
+    tabs_->setTabText(1, tabTitle(QStringLiteral("Ignored"), ignored->get()));
+  }
+}
+
+void CrawlerView::markSelectedRows() {
+  const auto& config = controller_->selectedCrawlerConfig.get();
+  const qlonglong selected = config ? config->crawlerCommunity.crawlerCommunityId() : -1;
+  for (QStandardItemModel* model : {pendingModel_, ignoredModel_}) {
+    for (int row = 0; row < model->rowCount(); ++row) {
+      QStandardItem* item = model->item(row);
+      const bool shown = item->data(kIdRole).isValid() && item->data(kIdRole).toLongLong() == selected;
+      if (item->data(CrawlerRowDelegate::selectedRole).toBool() != shown) {
+        item->setData(shown, CrawlerRowDelegate::selectedRole);
+      }
+    }
   }
 }
 
@@ -285,7 +305,7 @@ void CrawlerView::rebuildDetail() {
       [market](QString text) -> QCoro::Task<std::vector<Suggestion>> {
         std::vector<Suggestion> found;
         if (market.isEmpty()) co_return found;
-        auto reading = appDb().getCommunitiesForMarketName(likePattern(text), market).get();
+        auto reading = CrawlerController::communitiesMatching(likePattern(text), market);
         for (const auto& row : co_await std::move(reading)) {
           found.push_back({row.communityName, QVariant::fromValue<qlonglong>(row.communityId)});
         }
@@ -352,12 +372,17 @@ void CrawlerView::bindController() {
                              : state == ListState::failed ? failure_
                                                           : loading_);
   });
-  c->selectedCrawlerConfig.watch(this, [this](const std::optional<CrawlerCommunityConfig>&) { rebuildDetail(); });
+  c->selectedCrawlerConfig.watch(this, [this](const std::optional<CrawlerCommunityConfig>&) {
+    markSelectedRows();
+    rebuildDetail();
+  });
   c->isSubmitting.watch(this, [this](const bool&) { refreshFooter(); });
   c->message.watch(this, [this](const QString&) { refreshFooter(); });
-  if (auto* rail = locator().find<NavigationController>()) {
-    rail->pendingCrawlerCount.watch(this, [this](const int& n) { tabs_->setTabText(0, tabTitle(QStringLiteral("Pending"), n)); });
-    rail->ignoredCrawlerCount.watch(this, [this](const int& n) { tabs_->setTabText(1, tabTitle(QStringLiteral("Ignored"), n)); });
+  if (auto* pending = c->pendingCount()) {
+    pending->watch(this, [this](const int& n) { tabs_->setTabText(0, tabTitle(QStringLiteral("Pending"), n)); });
+  }
+  if (auto* ignored = c->ignoredCount()) {
+    ignored->watch(this, [this](const int& n) { tabs_->setTabText(1, tabTitle(QStringLiteral("Ignored"), n)); });
   }
   rebuildDetail();
   stack_->setCurrentWidget(loading_);

@@ -43,6 +43,7 @@ class CrawlerView : public QWidget {
   QWidget* buildDetailCard();
   void bindController();
   void fillLists();
+  void markSelectedRows();
   void rebuildDetail();
   void refreshFooter();
 

@@ -1,9 +1,10 @@
 #include "modules/dashboard/lot_stage_report_dialog.h"
 
-#include <QDateTime>
 #include <QAction>
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -20,6 +21,7 @@
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "model/wire.h"
+#include "modules/dashboard/report_downloads.h"
 #include "modules/dashboard/report_toasts.h"
 #include "modules/dashboard/reports_controller.h"
 #include "widgets/icons.h"
@@ -89,6 +91,7 @@ void LotStageReportPanel::buildBody() {
   QAction* searchIcon = search_->addAction(glyphIcon(glyphs::search, QColor(Qt::gray), 18), QLineEdit::TrailingPosition);
   searchIcon->setText(QStringLiteral("Search snapshots"));
   searchColumn->addWidget(search_);
+  search_->installEventFilter(this);
   suggestions_ = new QListWidget(searchBox_);
   suggestions_->setObjectName(QStringLiteral("snapshotSuggestions"));
   suggestions_->setAccessibleName(QStringLiteral("Snapshots"));
@@ -175,6 +178,20 @@ QCoro::Task<> LotStageReportPanel::loadSnapshots() {
   snapshots_ = std::move(loaded);
   loadError_ = failure;
   refreshSuggestions();
+  // The dialog opened while the field was hidden, so its focus went to Cancel;
+  // the field that now shows is what the user came to type in.
+  QWidget* focus = QApplication::focusWidget();
+  if (searchBox_->isVisible() && (!focus || focus == cancel_)) search_->setFocus(Qt::OtherFocusReason);
+}
+
+bool LotStageReportPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == search_ && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && suggestions_->isVisible() && suggestions_->count() > 0) {
+    suggestions_->setCurrentRow(0);
+    suggestions_->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void LotStageReportPanel::refreshSuggestions() {
@@ -188,7 +205,9 @@ void LotStageReportPanel::choose(const std::optional<LotStageSnapshotHeader>& he
   selected_ = header;
   if (header) search_->clear();
   refreshSuggestions();
-  if (!header) search_->setFocus();
+  // The field goes with a choice: the keys go on to what comes next.
+  if (header) download_->setFocus(Qt::OtherFocusReason);
+  else search_->setFocus();
 }
 
 void LotStageReportPanel::refreshState() {

@@ -63,6 +63,10 @@ class LotStageReportPanel : public QWidget {
   void choose(const std::optional<LotStageSnapshotHeader>& header);
   QCoro::Task<> download();
 
+ protected:
+  // Down in the field steps into the suggestions, as in every type-ahead.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void buildBody();
   void buildActions();

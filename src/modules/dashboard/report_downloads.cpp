@@ -12,11 +12,18 @@
 #include "modules/dashboard/lot_stage_report_dialog.h"
 #include "modules/dashboard/report_toasts.h"
 #include "widgets/icons.h"
+#include "widgets/save_file_chooser.h"
 #include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
+
+std::optional<QString> saveReport(QWidget* parent, const QString& fileName, const QByteArray& bytes) {
+  const auto path = saveFileChooser().choose(parent, {fileName, kWorkbookFilterLabel, kWorkbookExtension});
+  if (path) writeReport(*path, bytes);
+  return path;
+}
 
 namespace {
 

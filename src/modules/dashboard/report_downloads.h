@@ -18,6 +18,11 @@ class QLabel;
 
 namespace veltrix {
 
+// Asks where to save the workbook (a dialog over `parent`) and writes it
+// there whole; the path, or nothing when the user cancelled. ReportSaveError
+// when writing fails.
+std::optional<QString> saveReport(QWidget* parent, const QString& fileName, const QByteArray& bytes);
+
 class ProgressSpinner;
 
 // One 56 px report row: the workbook icon, title over subtitle, and a

@@ -58,16 +58,13 @@ QCoro::Task<std::optional<ReportResponse>> downloadLotDetailReport() {
   return asReport(reports.getLotDetailReport(), kLotDetailReportFallbackName);
 }
 
-std::optional<QString> saveReport(QWidget* parent, const QString& fileName, const QByteArray& bytes) {
-  const auto path = saveFileChooser().choose(parent, {fileName, kWorkbookFilterLabel, kWorkbookExtension});
-  if (!path) return std::nullopt;
+void writeReport(const QString& path, const QByteArray& bytes) {
   // Written aside and moved in place, so a failed write leaves no half file.
-  QSaveFile file(*path);
+  QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    qCWarning(logUi).noquote() << "Saving a report to" << *path << "failed:" << file.errorString();
+    qCWarning(logUi).noquote() << "Saving a report to" << path << "failed:" << file.errorString();
     throw ReportSaveError("the report could not be written");
   }
-  return path;
 }
 
 void openReportFile(const QString& path) {

@@ -12,7 +12,6 @@
 
 #include <qcoro/qcorotask.h>
 
-class QWidget;
 
 namespace veltrix {
 
@@ -49,9 +48,8 @@ QCoro::Task<std::optional<ReportResponse>> downloadLotStageReport(std::optional<
 // GET "/reports/lot_detail", as above.
 QCoro::Task<std::optional<ReportResponse>> downloadLotDetailReport();
 
-// Asks where to save the workbook and writes it there whole; the path, or
-// nothing when the user cancelled. ReportSaveError when writing fails.
-std::optional<QString> saveReport(QWidget* parent, const QString& fileName, const QByteArray& bytes);
+// Writes the workbook at `path` whole; ReportSaveError when writing fails.
+void writeReport(const QString& path, const QByteArray& bytes);
 
 // Opens a saved workbook with its default program.
 void openReportFile(const QString& path);

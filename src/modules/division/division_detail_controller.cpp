@@ -3,9 +3,11 @@
 #include "api/conversions.h"
 #include "api/division_api.h"
 #include "api/veltrix_api.h"
+#include "core/settings_store.h"
 #include "database/app_db.h"
 #include "model/division_result.h"
-#include "modules/builder/org_common.h"
+#include "modules/common/lot_grid_config_notifier.h"
+#include "modules/common/org_common.h"
 
 namespace veltrix {
 
@@ -123,6 +125,16 @@ QCoro::Task<> DivisionDetailController::saveDivison(std::optional<LotGridConfig>
     qCDebug(logOrgPages) << "Division update failed:" << e.what();
   }
   isSaving.set(false);
+}
+
+LotGridConfigNotifier* DivisionDetailController::editColumnConfig(QObject* parent) {
+  const auto& division = selectedDivision.get();
+  if (!division) return nullptr;
+  auto* config = new LotGridConfigNotifier(division->divisionId, appDb(), getStorageInstance(), parent);
+  config->onDivisionChanged = [weak = weak_from_this()] {
+    if (auto c = weak.lock()) c->markColumnConfigChanged();
+  };
+  return config;
 }
 
 }  // namespace veltrix

@@ -3,6 +3,8 @@
 // one, its two settings as edited with their change marks, the column
 // configuration's change mark, and the update that saves them together.
 
+#include <QObject>
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +21,8 @@
 #include "model/lot_grid_config.h"
 
 namespace veltrix {
+
+class LotGridConfigNotifier;
 
 class DivisionDetailController : public std::enable_shared_from_this<DivisionDetailController> {
  public:
@@ -51,6 +55,9 @@ class DivisionDetailController : public std::enable_shared_from_this<DivisionDet
   void onSelectedIdentifierMethodChange(std::optional<IdentifierMethod> method);
   // Marks the column configuration of the selected division as edited.
   void markColumnConfigChanged();
+  // The selected division's column configuration to edit, owned by `parent`;
+  // each change marks the page changed. None without a division.
+  LotGridConfigNotifier* editColumnConfig(QObject* parent);
   db::Query<db::DivisionMarketExpanded> getMarketStream(std::int64_t divisionId) const;
   DivisionUpdate buildDivisionUpdate(const std::optional<LotGridConfig>& config) const;
   QCoro::Task<> saveDivison(std::optional<LotGridConfig> config);

@@ -16,8 +16,9 @@
 
 #include "core/observable.h"
 #include "database/organisation_rows.h"
-#include "modules/community/community_common.h"
-#include "modules/link_dialog.h"
+#include "modules/common/community_common.h"
+#include "modules/common/link_dialog.h"
+#include "modules/common/page_controls.h"
 #include "widgets/dialog_flow.h"
 
 class QCheckBox;

@@ -11,15 +11,16 @@
 #include <QTabWidget>
 
 #include "core/async.h"
-#include "modules/builder/org_common.h"
-#include "modules/community/community_common.h"
+#include "core/settings_store.h"
+#include "database/app_db.h"
+#include "modules/common/column_config_editor.h"
+#include "modules/common/column_provider.h"
+#include "modules/common/community_common.h"
+#include "modules/common/org_common.h"
+#include "modules/common/page_controls.h"
 #include "modules/division/division_detail_controller.h"
 #include "modules/division/division_market_section.h"
 #include "modules/division/new_division_dialog.h"
-#include "modules/lotgrid/column_config_editor.h"
-#include "core/settings_store.h"
-#include "modules/lotgrid/column_provider.h"
-#include "database/app_db.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
 #include "widgets/detail_body.h"
@@ -191,13 +192,8 @@ void DivisionView::resetColumns() {
     columns_->deleteLater();
     columns_ = nullptr;
   }
-  const auto& division = controller_->selectedDivision.get();
-  if (!division) return;
-  columns_ = new LotGridConfigNotifier(division->divisionId, appDb(), getStorageInstance(), this);
-  const std::weak_ptr<DivisionDetailController> weak = controller_;
-  columns_->onDivisionChanged = [weak] {
-    if (auto c = weak.lock()) c->markColumnConfigChanged();
-  };
+  columns_ = controller_->editColumnConfig(this);
+  if (!columns_) return;
   columnEditor_ = new ColumnConfigurationWidget(*columns_, columnsTab_);
   columnsTab_->layout()->addWidget(columnEditor_);
 }

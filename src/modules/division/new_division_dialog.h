@@ -7,7 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "database/org_tables.h"
-#include "modules/builder/name_dialog.h"
+#include "modules/common/name_dialog.h"
 
 namespace veltrix {
 

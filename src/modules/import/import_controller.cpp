@@ -1,7 +1,6 @@
 #include "modules/import/import_controller.h"
 
 #include <QDebug>
-#include <QFileDialog>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -11,19 +10,20 @@
 #include "database/app_db.h"
 #include "helpers/safe_file_name.h"
 #include "model/csv_lot_import_results.h"
-#include "modules/community/community_common.h"
-#include "widgets/screen.h"
+#include "modules/common/community_common.h"
+#include "widgets/save_file_chooser.h"
 
 namespace veltrix {
 
 namespace {
 
-QString askOpen() {
-  return QFileDialog::getOpenFileName(rootWindow(), QString(), QString(), QStringLiteral("CSV (*.csv)"));
-}
+const QString kCsvLabel = QStringLiteral("CSV");
+const QString kCsvExtension = QStringLiteral("csv");
+
+QString askOpen() { return openFileChooser().choose(nullptr, {kCsvLabel, kCsvExtension}).value_or(QString()); }
 
 QString askSave(const QString& suggestion) {
-  return QFileDialog::getSaveFileName(rootWindow(), QString(), suggestion, QStringLiteral("CSV (*.csv)"));
+  return saveFileChooser().choose(nullptr, {suggestion, kCsvLabel, kCsvExtension}).value_or(QString());
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "controllers/local_state.h"
-#include "modules/community/community_common.h"
+#include "modules/common/app_state.h"
+#include "modules/common/page_controls.h"
 #include "modules/import/import_controller.h"
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
@@ -30,8 +30,7 @@ namespace {
 constexpr char32_t kFileGlyph = glyphs::lotImport;
 
 QColor fileIconColor() {
-  const auto* state = locator().find<LocalState>();
-  const bool light = state ? state->isLightMode.get() : GlobalTheme::theme().isLight();
+  const bool light = chosenLightMode().value_or(GlobalTheme::theme().isLight());
   return light ? GlobalTheme::theme().primaryColor : GlobalTheme::theme().iconColor;
 }
 

@@ -10,9 +10,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "controllers/local_state.h"
 #include "core/async.h"
-#include "core/service_locator.h"
+#include "modules/common/app_state.h"
 #include "modules/login/login_controller.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
@@ -29,10 +28,7 @@ namespace {
 constexpr int kButtonHeight = 50;
 constexpr int kLogoLetterSpacing = 6;
 
-bool isLight() {
-  const auto* state = locator().find<LocalState>();
-  return state ? state->isLightMode.get() : GlobalTheme::theme().isLight();
-}
+bool isLight() { return chosenLightMode().value_or(GlobalTheme::theme().isLight()); }
 
 // Blanks can be neither typed nor pasted into the user name: the text
 // without them, and where the cursor goes in it.
@@ -161,10 +157,9 @@ void LoginView::buildFooter() {
   footer_ = new QLabel(card_);
   footer_->setObjectName(QStringLiteral("signInFooter"));
   footer_->setAlignment(Qt::AlignCenter);
-  const auto* state = locator().find<LocalState>();
   // No version known (a build without one): no footer rather than a bare word.
-  if (state && !state->appInfo().version.isEmpty()) {
-    footer_->setText(QStringLiteral("Version ") + state->appInfo().version);
+  if (const QString version = appVersion(); !version.isEmpty()) {
+    footer_->setText(QStringLiteral("Version ") + version);
   } else {
     footer_->hide();
   }

@@ -13,9 +13,9 @@
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "modules/lot_detail/lot_detail_controller.h"
-#include "modules/lotgrid/popover.h"
 #include "widgets/colors.h"
 #include "widgets/detail_row.h"
+#include "widgets/popover.h"
 #include "widgets/theme.h"
 
 namespace veltrix {

@@ -159,6 +159,18 @@ struct LinkedRecord {
   void (LotDetailController::*choose)(std::optional<Row>);
 };
 
+// A chip keeps its own width at the start of the value column instead of
+// stretching across it like a bar.
+QWidget* alignedLeft(QWidget* chip, QWidget* parent) {
+  auto* holder = new QWidget(parent);
+  auto* row = new QHBoxLayout(holder);
+  row->setContentsMargins(0, 0, 0, 0);
+  chip->setParent(holder);
+  row->addWidget(chip);
+  row->addStretch(1);
+  return holder;
+}
+
 // `linkedId` is the lot's own link, which the chip opens; without a lot, the
 // chosen record's.
 template <typename Row>
@@ -175,7 +187,7 @@ QWidget* linkedRecordValue(const std::shared_ptr<LotDetailController>& controlle
         navigation->push(route, QVariant::fromValue(qint64(id)));
       }
     });
-    return chip;
+    return alignedLeft(chip, parent);
   }
   std::weak_ptr<LotDetailController> weak = controller;
   auto found = std::make_shared<std::map<std::int64_t, Row>>();

@@ -4,8 +4,10 @@
 
 #include "api/job_site_api.h"
 #include "api/veltrix_api.h"
+#include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "core/logging.h"
+#include "core/service_locator.h"
 #include "database/app_db.h"
 
 namespace veltrix {
@@ -40,6 +42,16 @@ QCoro::Task<bool> deleteLotLocally(db::AppDb& db, QString id, bool unlessSending
 
 LotDeleteDialogController::LotDeleteDialogController(QString id, db::AppDb& db, api::VeltrixApi& api)
     : jobSiteIdExternal(std::move(id)), db_(db), api_(api) {}
+
+std::shared_ptr<LotDeleteDialogController> LotDeleteDialogController::withRegisteredServices(QString id) {
+  return std::make_shared<LotDeleteDialogController>(std::move(id), locator().get<db::AppDb>(),
+                                                     locator().get<api::VeltrixApi>());
+}
+
+void LotDeleteDialogController::stepBackIfDeleted() const {
+  auto* navigation = locator().find<NavigationService>();
+  if (isDeleted && navigation && navigation->currentIndex() > 0) navigation->tryBack();
+}
 
 void LotDeleteDialogController::fail() { errorMessage.set(QString::fromUtf8(kDefaultErrorMessage)); }
 

@@ -12,8 +12,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "controllers/dialog_save.h"
 #include "core/observable.h"
-#include "widgets/dialog_flow.h"
 
 namespace veltrix {
 
@@ -27,6 +27,8 @@ class AppDb;
 class LotDeleteDialogController {
  public:
   LotDeleteDialogController(QString jobSiteIdExternal, db::AppDb& db, api::VeltrixApi& api);
+  // The deletion of a lot with the registered database and service.
+  static std::shared_ptr<LotDeleteDialogController> withRegisteredServices(QString jobSiteIdExternal);
   LotDeleteDialogController(const LotDeleteDialogController&) = delete;
   LotDeleteDialogController& operator=(const LotDeleteDialogController&) = delete;
 
@@ -44,6 +46,8 @@ class LotDeleteDialogController {
 
   // True when the dialog may close, false when it stays open with the error.
   QCoro::Task<bool> deleteLot();
+  // After a deletion, steps back when there is a page to go back to.
+  void stepBackIfDeleted() const;
 
  private:
   QCoro::Task<bool> attempt();

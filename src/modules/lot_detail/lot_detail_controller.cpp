@@ -131,6 +131,11 @@ void LotDetailController::onInit() {
 
 void LotDetailController::onClose() { subscription_.reset(); }
 
+LotPageState LotDetailController::pageState() const {
+  if (!isLoaded.get()) return LotPageState::loading;
+  return jobSite.get() ? LotPageState::shown : LotPageState::missing;
+}
+
 void LotDetailController::onRows(std::vector<db::JobSiteGridData> rows) {
   // Results are mapped one after another, in arrival order.
   if (mapping_) {

@@ -24,7 +24,7 @@
 #include "database/query_rows.h"
 #include "model/identifier_method.h"
 #include "model/job_site_update.h"
-#include "modules/lotgrid/column_definitions.h"
+#include "modules/common/column_definitions.h"
 #include "outgoing_dispatcher/lot_creation_error_target.h"
 
 namespace veltrix {
@@ -77,6 +77,10 @@ struct LotDetailServices {
   static LotDetailServices fromLocator();
 };
 
+// What the lot page shows: a busy bar until the first read is back, then the
+// lot, or that it is missing.
+enum class LotPageState { loading, shown, missing };
+
 class LotDetailController : public LotCreationErrorTarget,
                             public std::enable_shared_from_this<LotDetailController> {
  public:
@@ -89,6 +93,7 @@ class LotDetailController : public LotCreationErrorTarget,
   // False until the first read has come back, so a slow read is not taken
   // for a missing lot.
   Observable<bool> isLoaded{false};
+  LotPageState pageState() const;
   // Why the lot is missing (set by the outbox when the service refused the lot).
   Observable<QString> errorMessage{QString()};
   // Flipped by the stage section after each of its edits.

@@ -6,12 +6,8 @@
 #include <QResizeEvent>
 #include <QToolButton>
 
-#include "api/veltrix_api.h"
-#include "controllers/navigation_service.h"
 #include "core/async.h"
-#include "core/service_locator.h"
-#include "database/app_db.h"
-#include "modules/community/community_common.h"
+#include "modules/common/page_controls.h"
 #include "modules/lot_detail/info_section.h"
 #include "modules/lot_detail/lot_delete_controller.h"
 #include "modules/lot_detail/lot_detail_controller.h"
@@ -206,7 +202,8 @@ void LotDetailView::refreshHeader() {
   const auto& lot = controller_->jobSite.get();
   notSent_->setVisible(controller_->isNotSent());
   if (lot) header_->setTitle(lot->identifier);
-  else header_->setTitle(controller_->isLoaded.get() ? QStringLiteral("Lot not found") : QString());
+  else
+    header_->setTitle(controller_->pageState() == LotPageState::missing ? QStringLiteral("Lot not found") : QString());
   delete_->setVisible(deletable(lot) && !Screen::isPhone());
   if (phoneDelete_) phoneDelete_->setVisible(deletable(lot) && Screen::isPhone());
 }
@@ -236,7 +233,7 @@ void LotDetailView::bindController() {
   c.jobSite.watch(this, [this](const std::optional<db::JobSiteGridData>&) { showState(); });
   c.isLoaded.watch(this, [this](const bool&) { showState(); });
   c.errorMessage.watch(this, [this](const QString&) {
-    if (controller_->isLoaded.get() && !controller_->jobSite.get()) showNotFound();
+    if (controller_->pageState() == LotPageState::missing) showNotFound();
   });
   const auto footer = [this](const bool&) { refreshFooter(); };
   c.isEditing.watch(this, footer);
@@ -247,17 +244,23 @@ void LotDetailView::bindController() {
 
 void LotDetailView::showState() {
   // The cards wait for the first read to be mapped into the fields.
-  if (!controller_->isLoaded.get()) showLoading();
-  else if (controller_->jobSite.get()) showLot();
-  else showNotFound();
+  switch (controller_->pageState()) {
+    case LotPageState::loading:
+      showLoading();
+      break;
+    case LotPageState::shown:
+      showLot();
+      break;
+    case LotPageState::missing:
+      showNotFound();
+      break;
+  }
   refreshHeader();
   refreshFooter();
 }
 
 QCoro::Task<> openDeleteLotDialog(QString jobSiteIdExternal, bool neverSent) {
-  auto controller = std::make_shared<LotDeleteDialogController>(jobSiteIdExternal, locator().get<db::AppDb>(),
-                                                                locator().get<api::VeltrixApi>());
-  bool deleted = false;
+  auto controller = LotDeleteDialogController::withRegisteredServices(jobSiteIdExternal);
   {
     DialogControllerScope<LotDeleteDialogController> scope(controller);
     auto* body = new QLabel(neverSent ? kDeleteUnsentText : kDeleteText);
@@ -276,10 +279,8 @@ QCoro::Task<> openDeleteLotDialog(QString jobSiteIdExternal, bool neverSent) {
     dialog.confirm = [controller]() { return controller->deleteLot(); };
     auto showing = showStandardDialog(std::move(dialog), controller->state);
     co_await std::move(showing);
-    deleted = controller->isDeleted;
   }
-  auto* navigation = locator().find<NavigationService>();
-  if (deleted && navigation && navigation->currentIndex() > 0) navigation->tryBack();
+  controller->stepBackIfDeleted();
 }
 
 }  // namespace veltrix

@@ -1,5 +1,6 @@
 #include "modules/lot_detail/status_section.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,15 +12,16 @@
 #include "core/async.h"
 #include "core/logging.h"
 #include "helpers/helpers.h"
+#include "modules/common/column_provider.h"
 #include "modules/lot_detail/lot_detail_controller.h"
 #include "modules/lotgrid/cell_painter.h"
-#include "modules/lotgrid/column_provider.h"
-#include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
 #include "widgets/card_section.h"
 #include "widgets/colors.h"
 #include "widgets/detail_row.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
+#include "widgets/popover.h"
 #include "widgets/screen.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
@@ -111,9 +113,10 @@ Popover* StatusCell::openEditor() {
                                     const auto locked = weak.lock();
                                     // A lot that vanished meanwhile: nothing happens, the editor stays.
                                     if (!locked || !locked->jobSite.get()) return;
+                                    // Closed first, so the focus is back on the cell the edit rebuilds.
+                                    if (*holder) (*holder)->close();
                                     locked->submitStatusEdit(*column, ColumnValue(code));
                                     locked->statusRefresh.set(!locked->statusRefresh.get());
-                                    if (*holder) (*holder)->close();
                                   });
   const QRect anchor(mapTo(host, QPoint(0, 0)), size());
   auto* popover = new Popover(host, editor, anchor,
@@ -214,7 +217,7 @@ StatusSection::StatusSection(std::shared_ptr<LotDetailController> controller, QW
   auto* text = new QLabel(QStringLiteral("Status overdue"), warning_);
   text->setObjectName(QStringLiteral("overdueText"));
   warningRow->addWidget(text);
-  warningRow->addWidget(glyphLabel(glyphs::warning, kOverdueColor, 18, 0, warning_));
+  warningRow->addWidget(glyphLabel(glyphs::warning, GlobalTheme::criticalColor, 18, 0, warning_));
   warning_->setAccessibleName(QStringLiteral("Status overdue"));
   body_ = new QWidget;
   auto* bodyColumn = new QVBoxLayout(body_);
@@ -259,17 +262,46 @@ void StatusSection::reloadColumns() {
   spawn(load(this, alive_, generation, controller_->database(), controller_->settings()));
 }
 
+namespace {
+
+// The object name of the stage cell that holds the focus inside `rows`, or nothing.
+QString focusedCellName(const QWidget* rows) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!rows || !focus || !rows->isAncestorOf(focus)) return {};
+  for (QWidget* w = focus; w && w != rows; w = w->parentWidget()) {
+    if (qobject_cast<StatusCell*>(w) || qobject_cast<ToggleCell*>(w)) return w->objectName();
+  }
+  return {};
+}
+
+}  // namespace
+
 void StatusSection::showRows() {
-  auto* column = static_cast<QVBoxLayout*>(body_->layout());
-  for (QWidget* old : {rows_.data(), lotComplete_.data()}) {
+  // A choice or a tick rebuilds the rows; the row worked on keeps the focus.
+  QString focused = focusedCellName(rows_);
+  if (focused.isEmpty()) focused = focusedCellName(lotComplete_);
+  const QPointer<QWidget> oldRows = rows_;
+  const QPointer<QWidget> oldComplete = lotComplete_;
+  buildRows();
+  if (!focused.isEmpty()) {
+    for (QWidget* card : {rows_.data(), lotComplete_.data()}) {
+      QWidget* cell = card ? card->findChild<QWidget*>(focused) : nullptr;
+      if (QWidget* target = cell ? firstFocusable(cell) : nullptr) target->setFocus(kProgramFocusReason);
+    }
+  }
+  for (QWidget* old : {oldRows.data(), oldComplete.data()}) {
     if (!old) continue;
     old->hide();
     old->setObjectName(QString());
     old->deleteLater();
   }
+}
+
+void StatusSection::buildRows() {
   rows_ = nullptr;
   lotComplete_ = nullptr;
   if (!config_ || !controller_->jobSite.get()) return;
+  auto* column = static_cast<QVBoxLayout*>(body_->layout());
   auto* rows = innerCard(body_, QStringLiteral("stagesCard"));
   for (const auto& entry : config_->columns()) {
     if (!entry.isVisible().value_or(true) || entry.key() == kLotCompleteKey) continue;
@@ -292,6 +324,9 @@ void StatusSection::showRows() {
   }
   column->insertWidget(column->count() - 1, rows);
   column->insertWidget(column->count() - 1, complete);
+  // Shown now, so the focus can go to them before the old rows go.
+  rows->show();
+  complete->show();
   rows_ = rows;
   lotComplete_ = complete;
 }

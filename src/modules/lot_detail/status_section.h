@@ -86,6 +86,7 @@ class StatusSection : public QWidget {
  private:
   void reloadColumns();
   void showRows();
+  void buildRows();
 
   std::shared_ptr<LotDetailController> controller_;
   CardSection* card_;

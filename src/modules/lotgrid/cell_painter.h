@@ -7,7 +7,7 @@
 #include <QRect>
 
 #include "database/lot_grid_row.h"
-#include "modules/lotgrid/column_definitions.h"
+#include "modules/common/column_definitions.h"
 
 class QPainter;
 
@@ -16,8 +16,6 @@ namespace veltrix {
 // The red accent of a value that is queued but not sent.
 inline const QColor kPendingMarkColor = QColor(255, 82, 82);
 inline constexpr int kPendingMarkSize = 12;
-// The overdue bar at the left edge of an identifier cell.
-inline const QColor kOverdueColor = QColor::fromRgba(0xFFF9534E);
 
 // The right triangle in the top-right corner of `rect`.
 void paintPendingMark(QPainter& painter, const QRect& rect);

@@ -16,9 +16,8 @@
 #include "database/app_db.h"
 #include "database/taking_watch.h"
 #include "helpers/storage_extensions.h"
-#include "modules/lotgrid/column_provider.h"
+#include "modules/common/column_provider.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
-#include "widgets/screen.h"
 
 namespace veltrix {
 
@@ -64,7 +63,6 @@ LotGridServices LotGridServices::fromLocator() {
 
 LotGridController::LotGridController(LotGridServices services, double initialOffset, QObject* parent)
     : QObject(parent), initialVerticalOffset(initialOffset), lastVerticalOffset(initialOffset), services_(services) {
-  if (Screen::isPhone()) identifierWidth.set(kPhoneIdentifierWidth);
   if (std::holds_alternative<NullLotGridQuery>(services_.state.lotGridQuery.get())) {
     services_.state.resetLotGridQuery();
   }
@@ -75,6 +73,22 @@ LotGridController::LotGridController(LeRouteState& entry)
     : LotGridController(LotGridServices::fromLocator(), entry.state.value(kOffsetState, 0.0).toDouble()) {}
 
 LotGridController::~LotGridController() { *alive_ = false; }
+
+void LotGridController::openLot(const QString& lotId) const {
+  if (auto* navigation = locator().find<NavigationService>()) navigation->push(QStringLiteral("/lots/detail"), lotId);
+}
+
+void LotGridController::openCommunity(std::int64_t communityId) const {
+  if (auto* navigation = locator().find<NavigationService>()) {
+    navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue(qint64(communityId)));
+  }
+}
+
+void LotGridController::fitIdentifierWidth(bool phone) {
+  if (identifierWidthFitted_) return;
+  identifierWidthFitted_ = true;
+  if (phone) identifierWidth.set(kPhoneIdentifierWidth);
+}
 
 void LotGridController::leave(LeRouteState& entry) const { entry.state.insert(kOffsetState, lastVerticalOffset); }
 
@@ -144,12 +158,12 @@ QCoro::Task<> LotGridController::mapResults() {
     waiting_.reset();
     try {
       auto mapping = mapResult(std::move(result.rows), result.complete);
-      LotGridGroups mapped = co_await std::move(mapping);
+      SharedLotGridGroups mapped = co_await std::move(mapping);
       if (!*alive) co_return;
       // A result of an earlier query is dropped; the current one may be waiting.
       if (result.generation != generation_) continue;
       // The groups shown so far may hold the last reference to a whole result.
-      releaseInBackground(std::make_shared<LotGridGroups>(std::exchange(groups_, std::move(mapped))));
+      releaseInBackground(std::exchange(groups_, std::move(mapped)));
       status_ = LotGridStatus::data;
       complete_ = result.complete;
     } catch (...) {
@@ -164,7 +178,7 @@ QCoro::Task<> LotGridController::mapResults() {
   mapping_ = false;
 }
 
-QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::LotGridRow> rows, bool complete) {
+QCoro::Task<SharedLotGridGroups> LotGridController::mapResult(std::vector<db::LotGridRow> rows, bool complete) {
   const auto alive = alive_;
   // Both are kept for the controller's life, but only once lots were read:
   // a grid opened before the first sync would otherwise keep the empty
@@ -173,36 +187,37 @@ QCoro::Task<LotGridGroups> LotGridController::mapResult(std::vector<db::LotGridR
   if (!config) {
     auto reading = getMergedUserLotGridConfig(services_.db, services_.store);
     config = co_await std::move(reading);
-    if (!*alive) co_return LotGridGroups::empty();
+    if (!*alive) co_return std::make_shared<const LotGridGroups>();
     if (!rows.empty()) columnConfig_ = config;
   }
   std::optional<std::int64_t> overdueDays = statusOverdueDays_;
   if (!overdueDays) {
     auto reading = services_.db.getMinStatusOverdueDays().getSingleOrNull();
     const std::optional<std::optional<std::int64_t>> days = co_await std::move(reading);
-    if (!*alive) co_return LotGridGroups::empty();
+    if (!*alive) co_return std::make_shared<const LotGridGroups>();
     overdueDays = days && *days ? **days : 0;
     if (!rows.empty()) statusOverdueDays_ = overdueDays;
   }
   lastConfig_ = *config;
   auto readingPending = services_.db.getPendingOutgoingItems().get();
   std::vector<db::PendingOutgoingItem> pending = co_await std::move(readingPending);
-  if (!*alive) co_return LotGridGroups::empty();
+  if (!*alive) co_return std::make_shared<const LotGridGroups>();
   QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), std::nullopt);
   auto readingEmpties = choice.empties.get();
   std::vector<db::EmptyCommunity> empties = co_await std::move(readingEmpties);
-  if (!*alive) co_return LotGridGroups::empty();
-  // Ordering, marking and grouping a whole result takes long: it runs on the
-  // thread pool, over the rows moved there.
+  if (!*alive) co_return std::make_shared<const LotGridGroups>();
+  // Ordering, marking, grouping and laying out a whole result takes long: it
+  // runs on the thread pool, over the rows moved there.
   auto input = std::make_shared<MapInput>(MapInput{std::move(rows), std::move(pending), std::move(empties)});
-  std::function<LotGridGroups()> work = [input, days = *overdueDays, complete] {
+  std::function<SharedLotGridGroups()> work = [input, days = *overdueDays, complete] {
     auto& lots = input->rows;
     sortLots(lots);
     db::setJobSitesOverdueStatus(lots, days);
     applyPendingUpdates(lots, mergePendingItems(input->pending));
     // The first lots end at their last community: later empty ones come with the whole result.
     if (!complete && !lots.empty()) keepEmptiesUpTo(input->empties, lots.back().communityName);
-    return LotGridGroups::fromJobsAndCommunities(std::move(lots), input->empties);
+    return std::make_shared<const LotGridGroups>(
+        LotGridGroups::fromJobsAndCommunities(std::move(lots), input->empties));
   };
   auto mapping = computeInBackground(std::move(work));
   co_return co_await std::move(mapping);
@@ -255,8 +270,8 @@ QCoro::Task<> LotGridController::loadUserList() {
 
 std::optional<double> LotGridController::scrollTargetOffset() const {
   if (!scrollToJobSiteId) return std::nullopt;
-  const auto it = groups_.jobOffsets.constFind(*scrollToJobSiteId);
-  if (it == groups_.jobOffsets.constEnd()) return std::nullopt;
+  const auto it = groups_->jobOffsets.constFind(*scrollToJobSiteId);
+  if (it == groups_->jobOffsets.constEnd()) return std::nullopt;
   return std::max(0.0, *it - kScrollMargin);
 }
 
@@ -266,7 +281,7 @@ void LotGridController::requestScrollTo(const QString& jobSiteIdExternal) {
     return;
   }
   scrollToJobSiteId = jobSiteIdExternal;
-  if (status_ == LotGridStatus::data && groups_.jobOffsets.contains(jobSiteIdExternal)) Q_EMIT scrollRequested();
+  if (status_ == LotGridStatus::data && groups_->jobOffsets.contains(jobSiteIdExternal)) Q_EMIT scrollRequested();
 }
 
 void LotGridController::clearScrollRequestLater() {
@@ -274,7 +289,7 @@ void LotGridController::clearScrollRequestLater() {
 }
 
 bool LotGridController::submitEdit(std::uint32_t lotIndex, const ColumnDefinition& column, const ColumnValue& value) {
-  auto& rows = *groups_.rows;
+  auto& rows = *groups_->rows;
   if (lotIndex >= rows.size()) return false;
   db::LotGridRow& row = rows[lotIndex];
   const std::optional<JobSiteUpdate> update = column.editFor(row, value);
@@ -287,7 +302,7 @@ bool LotGridController::submitEdit(std::uint32_t lotIndex, const ColumnDefinitio
 
 QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t lotIndex) {
   const auto alive = alive_;
-  const auto rows = groups_.rows;
+  const auto rows = groups_->rows;
   const QString lotId = update.jobSiteIdExternal();
   std::exception_ptr failure;
   try {
@@ -302,7 +317,7 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
   }
   if (!*alive) co_return;
   // The row shows what the outbox holds again: the failed edit is dropped.
-  if (rows == groups_.rows && lotIndex < rows->size()) {
+  if (rows == groups_->rows && lotIndex < rows->size()) {
     auto reading = services_.db.getPendingOutgoingItemsForId(db::OutgoingType::jobSiteUpdate, lotId).get();
     std::vector<db::PendingOutgoingItem> pending;
     try {
@@ -311,7 +326,7 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
       qCWarning(logPages) << "Queued updates of" << lotId << "unreadable:" << describeError(std::current_exception());
     }
     if (!*alive) co_return;
-    if (rows == groups_.rows) {
+    if (rows == groups_->rows) {
       auto& row = (*rows)[lotIndex];
       const auto merged = mergePendingItems(pending);
       const auto it = merged.find(lotId);

@@ -21,7 +21,7 @@
 #include "core/observable.h"
 #include "database/organisation_rows.h"
 #include "model/lot_grid_config.h"
-#include "modules/lotgrid/column_definitions.h"
+#include "modules/common/column_definitions.h"
 #include "modules/lotgrid/lot_grid_rows.h"
 
 namespace veltrix {
@@ -71,13 +71,25 @@ class LotGridController : public QObject {
   // False while the groups hold only the lots of the communities that come
   // first (shown while the whole result is read).
   bool isComplete() const { return complete_; }
-  const LotGridGroups& groups() const { return groups_; }
+  const LotGridGroups& groups() const { return *groups_; }
+  // The same, for the table model to share.
+  const SharedLotGridGroups& sharedGroups() const { return groups_; }
   // The shown data columns, in configuration order (after the first result).
   std::vector<const ColumnDefinition*> getDataColumns() const;
   double getDataColumnsWidth() const;
   const std::optional<LotGridConfig>& columnConfig() const { return columnConfig_; }
 
   Observable<double> identifierWidth{kIdentifierWidth};
+  // The first view says whether the window is phone-sized, which narrows
+  // the identifier column; later views keep the width as it was dragged.
+  void fitIdentifierWidth(bool phone);
+
+  // What the grid shows (its query and show-completed flag), which the
+  // header's filters change.
+  LocalState& state() const { return services_.state; }
+  // Opens the lot's page, or the community's.
+  void openLot(const QString& lotId) const;
+  void openCommunity(std::int64_t communityId) const;
   const std::vector<db::UserDataForLotFilter>& userList() const { return userList_; }
   QCoro::Task<> loadUserList();
 
@@ -125,10 +137,11 @@ class LotGridController : public QObject {
     std::vector<db::PendingOutgoingItem> pending;
     std::vector<db::EmptyCommunity> empties;
   };
-  QCoro::Task<LotGridGroups> mapResult(std::vector<db::LotGridRow> rows, bool complete);
+  QCoro::Task<SharedLotGridGroups> mapResult(std::vector<db::LotGridRow> rows, bool complete);
   QCoro::Task<> queueEdit(JobSiteUpdate update, std::uint32_t lotIndex);
 
   LotGridServices services_;
+  bool identifierWidthFitted_ = false;
   Subscription subscription_;
   std::uint64_t generation_ = 0;
   bool mapping_ = false;
@@ -136,7 +149,7 @@ class LotGridController : public QObject {
   LotGridStatus status_ = LotGridStatus::loading;
   bool complete_ = false;
   std::optional<Timestamp> streamCutoff_;
-  LotGridGroups groups_;
+  SharedLotGridGroups groups_ = std::make_shared<const LotGridGroups>();
   std::optional<LotGridConfig> columnConfig_;
   // The configuration of the result shown.
   std::optional<LotGridConfig> lastConfig_;

@@ -2,13 +2,18 @@
 
 #include <QApplication>
 #include <QEvent>
-
-#include <utility>
+#include <QGraphicsBlurEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPropertyAnimation>
+#include <QStyleOption>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "controllers/attachment_service.h"
 #include "core/async.h"
@@ -32,11 +37,29 @@ std::optional<KeptDrawer>& keptDrawer() {
   static std::optional<KeptDrawer> kept;
   return kept;
 }
+
+// The shade's blur: a Gaussian of sigma 1, which the effect's radius of 2 draws.
+constexpr qreal kShadeBlurRadius = 2.0;
+
+QPixmap blurred(const QPixmap& picture) {
+  QGraphicsScene scene;
+  auto* item = scene.addPixmap(picture);
+  auto* blur = new QGraphicsBlurEffect;
+  blur->setBlurRadius(kShadeBlurRadius);
+  blur->setBlurHints(QGraphicsBlurEffect::QualityHint);
+  item->setGraphicsEffect(blur);
+  QPixmap result(picture.size());
+  result.setDevicePixelRatio(picture.devicePixelRatio());
+  result.fill(Qt::transparent);
+  QPainter painter(&result);
+  const QRectF area(QPointF(0, 0), picture.deviceIndependentSize());
+  scene.render(&painter, area, area);
+  return result;
+}
 }  // namespace
 
 LotGridDrawer::LotGridDrawer(QWidget* page) : QWidget(page), page_(page) {
   setObjectName(QStringLiteral("noteShade"));
-  setAttribute(Qt::WA_StyledBackground);
   panel_ = new QWidget(page);
   panel_->setObjectName(QStringLiteral("notesDrawer"));
   panel_->setAccessibleName(QStringLiteral("Notes"));
@@ -50,6 +73,7 @@ LotGridDrawer::LotGridDrawer(QWidget* page) : QWidget(page), page_(page) {
     if (open_) return;
     // Closed: the drawer empties and the page takes clicks again.
     selected_.reset();
+    behind_ = QPixmap();
     if (notes_) notes_->deleteLater();
     notes_ = nullptr;
     hide();
@@ -92,7 +116,9 @@ void LotGridDrawer::openOn(const QString& lotId, const QString& title, bool anim
       connect(notes_, &NotesDrawer::closeRequested, this, &LotGridDrawer::close);
     }
   }
-  // The shade fades in under the panel as it slides.
+  // The shade fades in under the panel as it slides, over a blurred copy of
+  // the page taken once as it opens: the page stays still behind it.
+  if (isHidden() && page_->isVisible()) behind_ = blurred(page_->grab());
   fadeTo(this, 1.0, animated ? kSlideMs : 0);
   // A closed panel starts its slide from outside the right edge.
   if (panel_->isHidden()) panel_->move(page_->width(), 0);
@@ -136,5 +162,14 @@ bool LotGridDrawer::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LotGridDrawer::mousePressEvent(QMouseEvent*) { close(); }
+
+void LotGridDrawer::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  if (!behind_.isNull()) painter.drawPixmap(rect(), behind_);
+  // The tint of the sheet's rule, over the blur.
+  QStyleOption option;
+  option.initFrom(this);
+  style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+}
 
 }  // namespace veltrix

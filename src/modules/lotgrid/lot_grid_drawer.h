@@ -1,9 +1,11 @@
 #pragma once
 // The host of a lot's notes drawer on the grid page: a panel that slides in
 // from the right edge over the page (600 wide, or the window's width when it
-// is narrower) above a shade that closes it on a click. Selecting a lot
+// is narrower) above a shade that closes it on a click: a blurred, tinted
+// copy of the page. Selecting a lot
 // queues its attachment downloads and shows the lot's notes drawer.
 
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -41,6 +43,7 @@ class LotGridDrawer : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void place(bool animated);
@@ -51,6 +54,7 @@ class LotGridDrawer : public QWidget {
   std::unique_ptr<NotesController> controller_;
   NotesDrawer* notes_ = nullptr;
   QPropertyAnimation* slide_;
+  QPixmap behind_;
   bool open_ = false;
   std::optional<QString> selected_;
   QString title_;

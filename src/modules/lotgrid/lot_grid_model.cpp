@@ -9,18 +9,14 @@ const QString kCreateLot = QStringLiteral("Create new lot...");
 const QString kNoLots = QStringLiteral("This community does not contain any lots.");
 }  // namespace
 
-LotGridModel::LotGridModel(QObject* parent) : QAbstractTableModel(parent) {}
+LotGridModel::LotGridModel(QObject* parent)
+    : QAbstractTableModel(parent), groups_(std::make_shared<const LotGridGroups>()) {}
 
-void LotGridModel::reset(const LotGridGroups& groups, std::vector<const ColumnDefinition*> dataColumns) {
+void LotGridModel::reset(SharedLotGridGroups groups, std::vector<const ColumnDefinition*> dataColumns) {
   beginResetModel();
   // The last holder of the rows shown so far lets them go off this thread.
-  releaseInBackground(std::make_shared<LotGridGroups>(std::exchange(groups_, groups)));
+  releaseInBackground(std::exchange(groups_, std::move(groups)));
   columns_ = std::move(dataColumns);
-  lines_ = flattenGroups(groups_);
-  rowOfLot_.assign(groups_.rows->size(), -1);
-  for (std::size_t row = 0; row < lines_.size(); ++row) {
-    if (lines_[row].kind == GridLine::Kind::lot) rowOfLot_[lines_[row].lot] = int(row);
-  }
   endResetModel();
 }
 
@@ -30,7 +26,9 @@ void LotGridModel::lotChanged(std::uint32_t lotIndex) {
   Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-int LotGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(lines_.size()); }
+int LotGridModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(groups_->lines.size());
+}
 
 int LotGridModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(columns_.size()) + 1;
@@ -42,31 +40,36 @@ const ColumnDefinition& LotGridModel::column(int column) const {
 }
 
 const db::LotGridRow* LotGridModel::lotAt(int row) const {
-  if (row < 0 || row >= int(lines_.size()) || lines_[std::size_t(row)].kind != GridLine::Kind::lot) return nullptr;
-  return &(*groups_.rows)[lines_[std::size_t(row)].lot];
+  const auto& lines = groups_->lines;
+  if (row < 0 || row >= int(lines.size()) || lines[std::size_t(row)].kind != GridLine::Kind::lot) return nullptr;
+  return &(*groups_->rows)[lines[std::size_t(row)].lot];
 }
 
 int LotGridModel::rowOfLot(std::uint32_t lotIndex) const {
-  return lotIndex < rowOfLot_.size() ? rowOfLot_[lotIndex] : -1;
+  const auto& rows = groups_->lineOfLot;
+  return lotIndex < rows.size() ? rows[lotIndex] : -1;
 }
 
 int LotGridModel::firstLotRow() const {
-  for (std::size_t row = 0; row < lines_.size(); ++row) {
-    if (lines_[row].kind == GridLine::Kind::lot || lines_[row].kind == GridLine::Kind::empty) return int(row);
+  const auto& lines = groups_->lines;
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    if (lines[row].kind == GridLine::Kind::lot || lines[row].kind == GridLine::Kind::empty) return int(row);
   }
   return -1;
 }
 
 int LotGridModel::lastLotRow() const {
-  for (std::size_t row = lines_.size(); row-- > 0;) {
-    if (lines_[row].kind == GridLine::Kind::lot || lines_[row].kind == GridLine::Kind::empty) return int(row);
+  const auto& lines = groups_->lines;
+  for (std::size_t row = lines.size(); row-- > 0;) {
+    if (lines[row].kind == GridLine::Kind::lot || lines[row].kind == GridLine::Kind::empty) return int(row);
   }
   return -1;
 }
 
 QVariant LotGridModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(lines_.size())) return {};
-  const GridLine& line = lines_[std::size_t(index.row())];
+  const auto& lines = groups_->lines;
+  if (!index.isValid() || index.row() >= int(lines.size())) return {};
+  const GridLine& line = lines[std::size_t(index.row())];
   switch (role) {
     case LineKindRole:
       return int(line.kind);
@@ -77,7 +80,7 @@ QVariant LotGridModel::data(const QModelIndex& index, int role) const {
     default:
       break;
   }
-  const LotGridGroup& group = groups_.groups.empty() ? LotGridGroup{} : groups_.groups[line.group];
+  const LotGridGroup& group = groups_->groups.empty() ? LotGridGroup{} : groups_->groups[line.group];
   const bool identifier = index.column() == 0;
   if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole || role == Qt::ToolTipRole) {
     switch (line.kind) {
@@ -92,7 +95,7 @@ QVariant LotGridModel::data(const QModelIndex& index, int role) const {
       case GridLine::Kind::spacer:
         return {};
       case GridLine::Kind::lot: {
-        const auto& row = (*groups_.rows)[line.lot];
+        const auto& row = (*groups_->rows)[line.lot];
         QString text = column(index.column()).cellText(row);
         if (identifier && role != Qt::DisplayRole) {
           if (row.syncStatus == SyncStatus::failed) text += QStringLiteral(", not sent");
@@ -104,7 +107,7 @@ QVariant LotGridModel::data(const QModelIndex& index, int role) const {
     }
   }
   if (line.kind != GridLine::Kind::lot) return {};
-  const auto& row = (*groups_.rows)[line.lot];
+  const auto& row = (*groups_->rows)[line.lot];
   if (role == PendingRole) return column(index.column()).isPending(row);
   if (role == OverdueRole) return row.isOverdue;
   return {};
@@ -117,7 +120,7 @@ QVariant LotGridModel::headerData(int section, Qt::Orientation orientation, int 
 
 Qt::ItemFlags LotGridModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  const GridLine& line = lines_[std::size_t(index.row())];
+  const GridLine& line = groups_->lines[std::size_t(index.row())];
   // Only lots and the "Create new lot..." cell take the cursor; arrows skip the rest.
   if (line.kind == GridLine::Kind::lot) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (line.kind == GridLine::Kind::empty && index.column() == 0) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;

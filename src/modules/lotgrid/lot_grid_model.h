@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "modules/lotgrid/column_definitions.h"
+#include "modules/common/column_definitions.h"
 #include "modules/lotgrid/lot_grid_rows.h"
 
 namespace veltrix {
@@ -26,8 +26,9 @@ class LotGridModel : public QAbstractTableModel {
 
   explicit LotGridModel(QObject* parent = nullptr);
 
-  // Replaces everything shown.
-  void reset(const LotGridGroups& groups, std::vector<const ColumnDefinition*> dataColumns);
+  // Replaces everything shown: the groups are taken over as they are, their
+  // lines already worked out.
+  void reset(SharedLotGridGroups groups, std::vector<const ColumnDefinition*> dataColumns);
   // One lot's cells changed in place.
   void lotChanged(std::uint32_t lotIndex);
 
@@ -37,9 +38,9 @@ class LotGridModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-  const LotGridGroups& groups() const { return groups_; }
-  const std::vector<GridLine>& lines() const { return lines_; }
-  const GridLine& line(int row) const { return lines_[std::size_t(row)]; }
+  const LotGridGroups& groups() const { return *groups_; }
+  const std::vector<GridLine>& lines() const { return groups_->lines; }
+  const GridLine& line(int row) const { return groups_->lines[std::size_t(row)]; }
   // The definition of a column: the identifier for 0.
   const ColumnDefinition& column(int column) const;
   int dataColumnCount() const { return int(columns_.size()); }
@@ -50,11 +51,8 @@ class LotGridModel : public QAbstractTableModel {
   int lastLotRow() const;
 
  private:
-  LotGridGroups groups_;
-  std::vector<GridLine> lines_;
+  SharedLotGridGroups groups_;
   std::vector<const ColumnDefinition*> columns_;
-  // Table row of every lot, by its index in the rows.
-  std::vector<int> rowOfLot_;
 };
 
 }  // namespace veltrix

@@ -140,28 +140,6 @@ std::optional<Timestamp> completedCutoff(bool showCompleted, const Timestamp& no
       nowUtc.microsecondsSinceEpoch() - lotgrid::kCompletedCutoffSeconds * 1'000'000, true);
 }
 
-std::map<QString, JobSiteUpdate> mergePendingItems(const std::vector<db::PendingOutgoingItem>& items) {
-  std::map<QString, JobSiteUpdate> merged;
-  for (const auto& item : items) {
-    if (!item.entityId || item.entityId->isEmpty()) {
-      qCWarning(logPages) << "Queued lot update without a lot id skipped, item" << item.itemId;
-      continue;
-    }
-    std::optional<JobSiteUpdate> update;
-    try {
-      update = serializers().fromTextNullable<JobSiteUpdate>(item.data.toStdString());
-    } catch (const std::exception& error) {
-      qCWarning(logPages) << "Unreadable queued lot update skipped, item" << item.itemId << error.what();
-      continue;
-    }
-    if (!update) continue;
-    auto it = merged.find(*item.entityId);
-    if (it == merged.end()) merged.emplace(*item.entityId, *update);
-    else it->second = copyWithSetFields(it->second, *update);
-  }
-  return merged;
-}
-
 void applyPendingUpdates(std::vector<db::LotGridRow>& rows, const std::map<QString, JobSiteUpdate>& updates) {
   if (updates.empty()) return;
   for (auto& row : rows) {
@@ -207,6 +185,11 @@ LotGridGroups LotGridGroups::fromJobsAndCommunities(std::vector<db::LotGridRow> 
     y += group.height;
   }
   grid.totalHeight = y + kTrailingSpace;
+  grid.lines = flattenGroups(grid);
+  grid.lineOfLot.assign(lots.size(), -1);
+  for (std::size_t line = 0; line < grid.lines.size(); ++line) {
+    if (grid.lines[line].kind == GridLine::Kind::lot) grid.lineOfLot[grid.lines[line].lot] = int(line);
+  }
   return grid;
 }
 

@@ -17,6 +17,7 @@
 #include "database/lot_grid_row.h"
 #include "database/organisation_rows.h"
 #include "database/query_rows.h"
+#include "modules/common/pending_lot_updates.h"
 
 namespace veltrix {
 
@@ -50,11 +51,18 @@ void keepEmptiesUpTo(std::vector<db::EmptyCommunity>& empties, const QString& la
 // The instant before which completed lots are left out; none when all are shown.
 std::optional<Timestamp> completedCutoff(bool showCompleted, const Timestamp& nowUtc);
 
-// The queued updates of the outbox merged per lot in item order. An item
-// whose data cannot be read, or without lot id, is skipped and logged.
-std::map<QString, JobSiteUpdate> mergePendingItems(const std::vector<db::PendingOutgoingItem>& items);
 // Sets each row's pending update from the merged map.
 void applyPendingUpdates(std::vector<db::LotGridRow>& rows, const std::map<QString, JobSiteUpdate>& updates);
+
+// One line of the grid's table: a group's name strip, its column header
+// row, a lot, the message of a community without lots, or the space after
+// the last group.
+struct GridLine {
+  enum class Kind : std::uint8_t { groupTitle, columnHeader, lot, empty, spacer };
+  Kind kind = Kind::spacer;
+  std::uint32_t group = 0;
+  std::uint32_t lot = 0;  // index into rows, for lots
+};
 
 struct LotGridGroup {
   // Indexes into LotGridGroups::rows, in display order; empty for a community without lots.
@@ -74,11 +82,15 @@ struct LotGridGroups {
   std::vector<double> groupOffsets;
   double totalHeight = 0;
   bool isEmpty = true;
+  // The table's lines (flattenGroups) and the line of each lot: worked out
+  // with the groups, off the UI thread, which only takes them over.
+  std::vector<GridLine> lines;
+  std::vector<int> lineOfLot;
 
   static LotGridGroups empty() { return {}; }
   // Groups the sorted rows by community and builder, adds the communities
   // without lots, orders the groups by community and builder name, and
-  // computes the offsets.
+  // computes the offsets and the lines.
   static LotGridGroups fromJobsAndCommunities(std::vector<db::LotGridRow> rows,
                                               const std::vector<db::EmptyCommunity>& empties);
 };
@@ -92,15 +104,10 @@ struct StickyHeader {
 };
 StickyHeader stickyHeaderAt(const LotGridGroups& grid, double offset);
 
-// One line of the grid's table: a group's name strip, its column header
-// row, a lot, the message of a community without lots, or the space after
-// the last group.
-struct GridLine {
-  enum class Kind : std::uint8_t { groupTitle, columnHeader, lot, empty, spacer };
-  Kind kind = Kind::spacer;
-  std::uint32_t group = 0;
-  std::uint32_t lot = 0;  // index into rows, for lots
-};
+// What the grid shows, shared by the controller and the table model: a new
+// result replaces it whole, an edit changes a row in place.
+using SharedLotGridGroups = std::shared_ptr<const LotGridGroups>;
+
 std::vector<GridLine> flattenGroups(const LotGridGroups& grid);
 double lineHeight(GridLine::Kind kind);
 

@@ -107,7 +107,7 @@ void paintIdentifierCell(QPainter& p, const QRect& cell, const db::LotGridRow& r
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(kOverdueColor);
+    p.setBrush(GlobalTheme::criticalColor);
     QPainterPath bar;
     bar.addRoundedRect(QRectF(cell.left() - 5, cell.top() + 2, 9, 36), 5, 5);
     p.setClipRect(QRect(cell.left(), cell.top(), 4, cell.height()));
@@ -371,12 +371,20 @@ LotGridTable::LotGridTable(LotGridModel& model, LotGridActions actions, QWidget*
 void LotGridTable::applyGeometry(double identifierWidth) {
   const auto& lines = model_.lines();
   const RowResizeBatch batch{this, frozen_};
-  for (std::size_t row = 0; row < lines.size(); ++row) {
-    const Kind kind = lines[row].kind;
+  const int rows = int(lines.size());
+  for (int row : sizedRows_) {
+    if (row >= rows) continue;
+    setRowHeight(row, int(lotgrid::kRowHeight));
+    frozen_->setRowHeight(row, int(lotgrid::kRowHeight));
+  }
+  sizedRows_.clear();
+  for (int row = 0; row < rows; ++row) {
+    const Kind kind = lines[std::size_t(row)].kind;
     if (kind == Kind::lot || kind == Kind::empty || kind == Kind::spacer) continue;
     const int height = int(lineHeight(kind));
-    setRowHeight(int(row), height);
-    frozen_->setRowHeight(int(row), height);
+    setRowHeight(row, height);
+    frozen_->setRowHeight(row, height);
+    sizedRows_.push_back(row);
   }
   for (int c = 1; c < model_.columnCount(); ++c) {
     setColumnWidth(c, int(model_.column(c).cellWidth));

@@ -10,6 +10,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <vector>
 
 #include "modules/lotgrid/lot_grid_model.h"
 
@@ -82,6 +83,9 @@ class LotGridTable : public QTableView {
   class StickyHeaderOverlay* overlay_ = nullptr;
   class IdentifierGrip* grip_ = nullptr;
   double identifierWidth_ = 275;
+  // Rows given a height other than a lot's; a reset keeps row heights, so
+  // they go back to a lot's before the next lines are sized.
+  std::vector<int> sizedRows_;
 
   friend class StickyHeaderOverlay;
   friend class IdentifierGrip;

@@ -15,20 +15,18 @@
 
 #include "controllers/glyph_codes.h"
 #include "controllers/local_state.h"
-#include "controllers/navigation_service.h"
 #include "core/async.h"
-#include "core/service_locator.h"
 #include "modules/community/lot_create_dialog.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/lotgrid/lot_grid_table.h"
-#include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
 #include "widgets/deferred_delete.h"
 #include "widgets/icons.h"
 #include "widgets/loading_more_sign.h"
+#include "widgets/popover.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/style_sheet.h"
@@ -54,7 +52,6 @@ constexpr const char* kCommunityMenuEntries[] = {"New lot", "New lots from range
 constexpr int kRangeEntry = 1;
 constexpr int kCommunityDetailEntry = 2;
 
-LocalState& localState() { return locator().get<LocalState>(); }
 
 QLabel* headerText(const QString& text, QWidget* parent) { return textLabel(text, kHeaderTextPixels, parent); }
 
@@ -63,6 +60,7 @@ QLabel* headerText(const QString& text, QWidget* parent) { return textLabel(text
 LotGridView::LotGridView(std::shared_ptr<LotGridController> controller, QWidget* parent)
     : QWidget(parent), keep_(std::move(controller)), controller_(*keep_), model_(this) {
   setObjectName(QStringLiteral("lotGridView"));
+  controller_.fitIdentifierWidth(Screen::isPhone());
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   header_ = buildHeader();
@@ -108,7 +106,7 @@ QWidget* LotGridView::buildHeader() {
   restyleOnToggle(hideCompleted_);
   row->addWidget(hideCompleted_);
   connect(hideCompleted_, &QPushButton::toggled, this,
-          [](bool hide) { localState().showCompleted.set(!hide); });
+          [this](bool hide) { controller_.state().showCompleted.set(!hide); });
   // On a phone-sized window the switch sits in a popover behind a filter button.
   phoneFilter_ = new QToolButton(bar);
   phoneFilter_->setObjectName(QStringLiteral("phoneFilterButton"));
@@ -123,7 +121,7 @@ QWidget* LotGridView::buildFilter() {
   auto* box = new QWidget(filter_);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
-  const LotGridQuery query = localState().lotGridQuery.get();
+  const LotGridQuery query = controller_.state().lotGridQuery.get();
   QString name;
   if (const auto* account = std::get_if<AccountLotGridQuery>(&query)) name = account->accountName;
   if (const auto* community = std::get_if<CommunityLotGridQuery>(&query)) name = community->communityName;
@@ -147,7 +145,7 @@ QWidget* LotGridView::buildFilter() {
     clear->setAutoRaise(true);
     clear->setToolTip(QStringLiteral("Show my lots"));
     clear->setAccessibleName(QStringLiteral("Show my lots"));
-    connect(clear, &QToolButton::clicked, this, [] { localState().resetLotGridQuery(); });
+    connect(clear, &QToolButton::clicked, this, [this] { controller_.state().resetLotGridQuery(); });
     inner->addWidget(label);
     inner->addWidget(clear);
     row->addWidget(underlined, 0, Qt::AlignVCenter);
@@ -168,7 +166,7 @@ QWidget* LotGridView::buildFilter() {
     }
     users->setCurrentIndex(selected);
     connect(users, &QComboBox::activated, this,
-            [users](int index) { localState().setUserQuery(users->itemData(index).toLongLong()); });
+            [this, users](int index) { controller_.state().setUserQuery(users->itemData(index).toLongLong()); });
     row->addWidget(users);
     return box;
   }
@@ -186,14 +184,14 @@ QWidget* LotGridView::buildDataArea() {
   LotGridActions actions;
   actions.openEditor = [this](const QModelIndex& index, QRect cell) { openEditor(index, cell); };
   actions.submit = [this](const QModelIndex& index, ColumnValue value) { submit(index, value); };
-  actions.openLot = [](const QString& lotId) {
-    if (auto* navigation = locator().find<NavigationService>()) navigation->push(QStringLiteral("/lots/detail"), lotId);
-  };
+  actions.openLot = [this](const QString& lotId) { controller_.openLot(lotId); };
   actions.openNotes = [this](std::uint32_t lot) {
     const auto& row = (*model_.groups().rows)[lot];
     drawer_->open(row.jobSiteIdExternal, row.identifier);
   };
-  actions.showCommunity = [](std::int64_t id, const QString& name) { localState().setCommunityQuery(id, name); };
+  actions.showCommunity = [this](std::int64_t id, const QString& name) {
+    controller_.state().setCommunityQuery(id, name);
+  };
   actions.communityMenu = [this](std::int64_t id, QPoint pos) { openCommunityMenu(id, pos); };
   actions.createLot = [this](std::int64_t communityId) { spawn(createLots(communityId, false)); };
   auto* gridBox = new QWidget(stack_);
@@ -234,7 +232,7 @@ void LotGridView::bindController() {
             // A replaced page, hidden until it is deleted, still gets results; its offset is not the page's.
             if (isVisible()) controller_.lastVerticalOffset = value;
           });
-  auto& state = localState();
+  auto& state = controller_.state();
   state.lotGridQuery.watch(this, [this](const LotGridQuery&) { rebuildData(); });
   state.showCompleted.watch(this, [this](const bool&) { rebuildData(); });
   rebuildData();
@@ -251,16 +249,16 @@ void LotGridView::rebuildData() {
 }
 
 void LotGridView::refreshHeader() {
-  const LotGridQuery query = localState().lotGridQuery.get();
+  const LotGridQuery query = controller_.state().lotGridQuery.get();
   headerLabel_->setText(headerLabel(query));
   const QSignalBlocker blocker(hideCompleted_);
-  hideCompleted_->setChecked(!localState().showCompleted.get());
+  hideCompleted_->setChecked(!controller_.state().showCompleted.get());
   const bool phone = Screen::isPhone();
   hideCompleted_->setVisible(!phone);
   phoneFilter_->setVisible(phone);
   phoneFilter_->setIcon(glyphIcon(kFilterSymbol,
-                                  localState().isAnyFilterEnabled() ? GlobalTheme::filterEnabledButtonColor
-                                                                    : GlobalTheme::filterDisabledButtonColor,
+                                  controller_.state().isAnyFilterEnabled() ? GlobalTheme::filterEnabledButtonColor
+                                                                           : GlobalTheme::filterDisabledButtonColor,
                                   18));
   // The user's choice in the filter got us here: the old one goes once its signal has returned.
   const bool focused = holdsFocus(filter_);
@@ -280,7 +278,7 @@ void LotGridView::showResult() {
   if (controller_.status() == LotGridStatus::loading) return;
   const LotGridGroups& groups = controller_.groups();
   if (groups.isEmpty) {
-    model_.reset(groups, {});
+    model_.reset(controller_.sharedGroups(), {});
     stack_->setCurrentWidget(empty_);
     return;
   }
@@ -294,7 +292,7 @@ void LotGridView::showResult() {
   const int currentColumn = current.isValid() ? current.column() : -1;
   const QString currentLot = current.isValid() && model_.lotAt(current.row()) ? model_.lotAt(current.row())->jobSiteIdExternal
                                                                               : QString();
-  model_.reset(groups, controller_.getDataColumns());
+  model_.reset(controller_.sharedGroups(), controller_.getDataColumns());
   table_->applyGeometry(controller_.identifierWidth.get());
   stack_->setCurrentWidget(stack_->widget(3));
   table_->scrollToOffset(offset);
@@ -359,12 +357,12 @@ void LotGridView::openPhoneFilter() {
   auto* check = new QCheckBox(box);
   check->setObjectName(QStringLiteral("showCompletedCheck"));
   check->setAccessibleName(QStringLiteral("Show all completed jobs"));
-  check->setChecked(localState().showCompleted.get());
-  localState().showCompleted.watch(check, [check](const bool& on) {
+  check->setChecked(controller_.state().showCompleted.get());
+  controller_.state().showCompleted.watch(check, [check](const bool& on) {
     const QSignalBlocker blocker(check);
     check->setChecked(on);
   });
-  connect(check, &QCheckBox::toggled, this, [](bool on) { localState().showCompleted.set(on); });
+  connect(check, &QCheckBox::toggled, this, [this](bool on) { controller_.state().showCompleted.set(on); });
   row->addWidget(text, 1);
   row->addWidget(check);
   const QRect anchor(phoneFilter_->mapTo(this, QPoint(0, 0)), phoneFilter_->size());
@@ -386,9 +384,7 @@ void LotGridView::openCommunityMenu(std::int64_t communityId, QPoint globalPos) 
     const int entry = list->row(item);
     if (auto* open = popover()) open->close();
     if (entry == kCommunityDetailEntry) {
-      if (auto* navigation = locator().find<NavigationService>()) {
-        navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue(qint64(communityId)));
-      }
+      controller_.openCommunity(communityId);
       return;
     }
     spawn(createLots(communityId, entry == kRangeEntry));

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "modules/lotgrid/column_definitions.h"
+#include "modules/common/column_definitions.h"
 
 namespace veltrix {
 

@@ -1,7 +1,7 @@
 #include "modules/market/market_controller.h"
 
 #include "database/app_db.h"
-#include "modules/builder/org_common.h"
+#include "modules/common/org_common.h"
 
 namespace veltrix {
 

@@ -5,8 +5,9 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
-#include "modules/admin_parts.h"
-#include "modules/community/community_common.h"
+#include "modules/common/admin_parts.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "modules/market/market_controller.h"
 #include "modules/market/new_market_dialog.h"
 #include "widgets/colors.h"

@@ -5,7 +5,8 @@
 #include "api/veltrix_api.h"
 #include "database/app_db.h"
 #include "model/market_result.h"
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 
 namespace veltrix {
 

@@ -4,7 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "modules/builder/name_dialog.h"
+#include "modules/common/name_dialog.h"
 
 namespace veltrix {
 

@@ -2,12 +2,12 @@
 
 #include "controllers/note_glyph_codes.h"
 #include "core/async.h"
-#include "modules/lotgrid/popover.h"
 #include "modules/notes/notes_controller.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/deferred_delete.h"
 #include "widgets/icons.h"
+#include "widgets/popover.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 

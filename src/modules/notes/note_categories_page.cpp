@@ -36,6 +36,7 @@ constexpr int kCardHeightEmpty = 56;
 constexpr int kCardHeightWithNote = 104;
 constexpr int kPhotoColumns = 5;
 constexpr int kPhotoSpacing = 4;
+constexpr int kPhotoInset = 4;
 
 char32_t categoryIcon(NoteCategory category) {
   return category == NoteCategory::lot ? glyphs::house : glyphs::comment;
@@ -284,8 +285,8 @@ void NoteCategoriesPage::buildTabs() {
   photosStack_ = new QStackedWidget(tabStack_);
   photosStack_->addWidget(buildSectionLoading(photosStack_));
   photosStack_->addWidget(buildSectionEmpty(photosStack_, glyphs::image, QStringLiteral("No photos attached.")));
-  photos_ = new PhotoGrid(kPhotoColumns, kPhotoSpacing, false, QStringLiteral("Photos of the lot"), photosStack_);
-  photos_->setContentsMargins(4, 4, 4, 4);
+  photos_ = new PhotoGrid(kPhotoColumns, kPhotoSpacing, false, QStringLiteral("Photos of the lot"), photosStack_,
+                          kPhotoInset);
   photosStack_->addWidget(photos_);
   connect(photos_, &PhotoGrid::photoActivated, this, &NoteCategoriesPage::photoOpened);
 

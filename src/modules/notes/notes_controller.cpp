@@ -6,7 +6,7 @@
 #include "database/app_db.h"
 #include "database/enum_converters.h"
 #include "model/user.h"
-#include "modules/lotgrid/lot_grid_rows.h"
+#include "modules/common/pending_lot_updates.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPixmapCache>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 
 namespace veltrix {
 
@@ -64,6 +66,37 @@ QPixmap PhotoGridModel::tile(const api::PreviewImageModel& photo) const {
   return pixmap;
 }
 
+namespace {
+
+// Draws each tile centred in its grid cell, half the spacing from the cell's
+// edges, so tiles sit exactly the spacing apart; the keyboard's tile gets a ring.
+class PhotoTileDelegate : public QStyledItemDelegate {
+ public:
+  explicit PhotoTileDelegate(QListView* view) : QStyledItemDelegate(view), view_(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return view_->gridSize(); }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
+    const QSize side = pixmap.deviceIndependentSize().toSize();
+    const QRect tile(option.rect.topLeft() +
+                         QPoint((option.rect.width() - side.width()) / 2, (option.rect.height() - side.height()) / 2),
+                     side);
+    painter->drawPixmap(tile, pixmap);
+    if (option.state & QStyle::State_HasFocus) {
+      painter->save();
+      painter->setPen(QPen(GlobalTheme::theme().focusRingColor, 2));
+      painter->drawRect(QRectF(tile).adjusted(1, 1, -1, -1));
+      painter->restore();
+    }
+  }
+
+ private:
+  QListView* view_;
+};
+
+}  // namespace
+
 QVariant PhotoGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= int(photos_.size())) return {};
   const auto& photo = photos_[std::size_t(index.row())];
@@ -81,13 +114,20 @@ QVariant PhotoGridModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-PhotoGrid::PhotoGrid(int columns, int spacing, bool fitContent, const QString& accessibleName, QWidget* parent)
-    : QListView(parent), columns_(columns), spacing_(spacing), fitContent_(fitContent) {
+PhotoGrid::PhotoGrid(int columns, int spacing, bool fitContent, const QString& accessibleName, QWidget* parent,
+                     int inset)
+    : QListView(parent),
+      columns_(columns),
+      spacing_(spacing),
+      margin_(std::max(0, inset - spacing / 2)),
+      fitContent_(fitContent) {
   setViewMode(QListView::IconMode);
   setMovement(QListView::Static);
   setResizeMode(QListView::Adjust);
   setWrapping(true);
-  setSpacing(spacing / 2);
+  // The grid's cells carry the spacing; the view's own spacing would add to it.
+  setSpacing(0);
+  setViewportMargins(margin_, margin_, margin_, margin_);
   setUniformItemSizes(true);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setFrameShape(QFrame::NoFrame);
@@ -100,6 +140,7 @@ PhotoGrid::PhotoGrid(int columns, int spacing, bool fitContent, const QString& a
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
   }
+  setItemDelegate(new PhotoTileDelegate(this));
   model_ = new PhotoGridModel(64, this);
   setModel(model_);
   connect(this, &QListView::activated, this,
@@ -109,11 +150,12 @@ PhotoGrid::PhotoGrid(int columns, int spacing, bool fitContent, const QString& a
 }
 
 int PhotoGrid::tileFor(int width) const {
-  return std::max(24, (width - 2 * frameWidth() - spacing_ * columns_) / columns_);
+  return std::max(24, (width - 2 * frameWidth() - 2 * margin_ - spacing_ * columns_) / columns_);
 }
 
 void PhotoGrid::setPhotos(std::vector<api::PreviewImageModel> photos) {
   model_->setPhotos(std::move(photos));
+  fitTiles(size());
   updateGeometry();
 }
 
@@ -124,22 +166,32 @@ QSize PhotoGrid::sizeHint() const {
 
 int PhotoGrid::heightForWidth(int width) const {
   const int rows = (model_->rowCount() + columns_ - 1) / columns_;
-  return rows * (tileFor(width) + spacing_) + 2 * frameWidth();
+  return rows * (tileFor(width) + spacing_) + 2 * frameWidth() + 2 * margin_;
 }
 
 void PhotoGrid::setColumns(int columns) {
   if (columns == columns_) return;
   columns_ = columns;
-  fitTiles(width());
+  fitTiles(size());
   updateGeometry();
 }
 
 void PhotoGrid::resizeEvent(QResizeEvent* event) {
-  fitTiles(event->size().width());
+  // The event tells the viewport's size; the tiles fit the whole grid.
+  fitTiles(size());
   QListView::resizeEvent(event);
 }
 
-void PhotoGrid::fitTiles(int width) {
+void PhotoGrid::fitTiles(QSize size) {
+  int width = size.width();
+  if (!fitContent_) {
+    // The view keeps room for a scroll bar it may show, and wraps a row that
+    // does not fit beside it: the bar shows only when the rows overflow, and
+    // then the tiles make room for it.
+    const bool scrolls = heightForWidth(width) > size.height();
+    setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (scrolls) width -= verticalScrollBar()->sizeHint().width();
+  }
   const int tile = tileFor(width);
   if (iconSize().width() != tile) {
     auto* replacement = new PhotoGridModel(tile, this);

@@ -36,7 +36,10 @@ class PhotoGrid : public QListView {
   Q_OBJECT
  public:
   // `fitContent`: as high as its rows need, never scrolling itself.
-  PhotoGrid(int columns, int spacing, bool fitContent, const QString& accessibleName, QWidget* parent = nullptr);
+  // `inset`: room between the outer tiles and the grid's edges (at least
+  // half the spacing; negative: half the spacing).
+  PhotoGrid(int columns, int spacing, bool fitContent, const QString& accessibleName, QWidget* parent = nullptr,
+            int inset = -1);
   PhotoGridModel* photoModel() const { return model_; }
   void setPhotos(std::vector<api::PreviewImageModel> photos);
   void setColumns(int columns);
@@ -55,10 +58,12 @@ class PhotoGrid : public QListView {
 
  private:
   int tileFor(int width) const;
-  void fitTiles(int width);
+  void fitTiles(QSize size);
 
   int columns_;
   int spacing_;
+  // The viewport's margin on each side: each cell holds half the spacing around its tile.
+  int margin_;
   bool fitContent_;
   PhotoGridModel* model_;
 };

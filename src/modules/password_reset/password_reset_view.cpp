@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "modules/common/session_page.h"
 #include "modules/password_reset/password_reset_controller.h"
-#include "modules/session_page.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
 #include "widgets/small_controls.h"

@@ -7,8 +7,8 @@
 
 #include "controllers/glyph_codes.h"
 #include "core/async.h"
+#include "modules/common/session_page.h"
 #include "modules/register/register_controller.h"
-#include "modules/session_page.h"
 #include "widgets/content_frame.h"
 #include "widgets/small_controls.h"
 

@@ -10,15 +10,13 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "controllers/auth_service.h"
 #include "controllers/glyph_codes.h"
-#include "controllers/local_state.h"
 #include "core/async.h"
-#include "core/service_locator.h"
-#include "modules/lotgrid/column_config_editor.h"
+#include "modules/common/column_config_editor.h"
 #include "modules/settings/delete_account_dialog_controller.h"
 #include "modules/settings/settings_controller.h"
 #include "widgets/content_frame.h"
+#include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
 #include "widgets/small_controls.h"
@@ -30,11 +28,6 @@ namespace veltrix {
 namespace {
 const QString& kColumnsRoute = SettingsController::kColumnsRoute;
 constexpr int kRailWidth = 220;
-
-bool isExternalUser() {
-  const auto* auth = locator().find<AuthService>();
-  return auth && auth->isUserExternal();
-}
 }  // namespace
 
 std::vector<SettingsNavigationItem> settingsNavigation(bool isExternal) {
@@ -42,18 +35,16 @@ std::vector<SettingsNavigationItem> settingsNavigation(bool isExternal) {
       {SettingsController::kMenuRoute, QStringLiteral("Settings"), glyphs::settings, false, {}, true},
       {kColumnsRoute, QStringLiteral("Lot Grid Columns"), glyphs::tableColumns, true, {}, true},
       {QStringLiteral("/signout"), QStringLiteral("Sign out"), glyphs::signOut, true,
-       [] {
-         if (auto* auth = locator().find<AuthService>()) spawn(auth->logout());
-       },
-       true},
+       [] { SettingsController::signOut(); }, true},
       {QStringLiteral("/delete-account"), QStringLiteral("Delete Account"), glyphs::ban, isExternal,
        [] { spawn(openDeleteDialog()); }, false},
   };
 }
 
 QCoro::Task<> openDeleteDialog() {
-  auto controller = std::make_shared<DeleteAccountDialogController>();
-  locator().add<DeleteAccountDialogController>(controller);
+  // Registered while the dialog is open.
+  DialogControllerScope<DeleteAccountDialogController> scope(std::make_shared<DeleteAccountDialogController>());
+  const auto controller = scope.shared();
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   auto* question = new QLabel(QStringLiteral("Are you sure you want to delete your account?\nThis action is permanent."), body);
@@ -92,18 +83,12 @@ QCoro::Task<> openDeleteDialog() {
     };
     spawn(confirmDeletion(controller, actions));
   });
-  try {
-    auto showing = customModal(actions, body, QStringLiteral("Delete Account"));
-    co_await std::move(showing);
-  } catch (...) {
-    locator().remove<DeleteAccountDialogController>();
-    throw;
-  }
-  locator().remove<DeleteAccountDialogController>();
+  auto showing = customModal(actions, body, QStringLiteral("Delete Account"));
+  co_await std::move(showing);
 }
 
 SettingsView::SettingsView(std::shared_ptr<SettingsController> controller, QWidget* parent)
-    : QWidget(parent), controller_(controller), items_(settingsNavigation(isExternalUser())) {
+    : QWidget(parent), controller_(controller), items_(settingsNavigation(SettingsController::userIsExternal())) {
   setObjectName(QStringLiteral("settingsView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -170,16 +155,16 @@ QWidget* SettingsView::buildMenu() {
   auto* light = new QCheckBox(QStringLiteral("Light Mode"), page);
   light->setObjectName(QStringLiteral("lightModeSwitch"));
   light->setIcon(glyphIcon(glyphs::lightMode, GlobalTheme::theme().cardIconColor, 18));
-  if (auto* state = locator().find<LocalState>()) {
-    light->setChecked(state->isLightMode.get());
-    state->isLightMode.watch(light, [light](const bool& on) {
+  if (auto* lightMode = SettingsController::lightMode()) {
+    light->setChecked(lightMode->get());
+    lightMode->watch(light, [light](const bool& on) {
       const QSignalBlocker blocker(light);
       light->setChecked(on);
     });
-    connect(light, &QCheckBox::toggled, this, [state](bool on) { state->toggleLightMode(on); });
+    connect(light, &QCheckBox::toggled, this, [](bool on) { SettingsController::setLightMode(on); });
   }
   column->addWidget(light);
-  if (isExternalUser()) {
+  if (SettingsController::userIsExternal()) {
     auto* line = new QFrame(page);
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);

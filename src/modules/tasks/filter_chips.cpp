@@ -10,6 +10,7 @@
 
 #include "controllers/glyph_codes.h"
 #include "widgets/icons.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -18,13 +19,14 @@ constexpr int kDeleteIcon = 12;
 }
 
 DeletableChip::DeletableChip(const QString& label, std::function<void()> onDeleted, QWidget* parent)
-    : QFrame(parent), label_(new QLabel(label, this)), delete_(new QToolButton(this)) {
+    : QFrame(parent), label_(new ElidingLabel(label, this)), delete_(new QToolButton(this)) {
   setObjectName(QStringLiteral("taskFilterChip"));
   // Compact: as high as its label, whatever the row it stands in.
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 2, 4, 2);
   row->setSpacing(4);
+  label_->setToolTip(label);
   row->addWidget(label_);
   delete_->setObjectName(QStringLiteral("taskFilterChipDelete"));
   delete_->setIcon(glyphIcon(glyphs::close, GlobalTheme::theme().disabledColor, kDeleteIcon));
@@ -35,7 +37,13 @@ DeletableChip::DeletableChip(const QString& label, std::function<void()> onDelet
   connect(delete_, &QToolButton::clicked, this, [onDeleted = std::move(onDeleted)] { onDeleted(); });
 }
 
-QString DeletableChip::label() const { return label_->text(); }
+QString DeletableChip::label() const { return label_->wholeText(); }
+
+QSize DeletableChip::sizeHint() const {
+  const QFontMetrics metrics = label_->fontMetrics();
+  return QFrame::sizeHint() +
+         QSize(metrics.horizontalAdvance(label_->wholeText()) - metrics.horizontalAdvance(label_->text()), 0);
+}
 
 namespace {
 // The controls of a row of chips that Tab stops at, in the row's order.
@@ -96,6 +104,7 @@ QPushButton* choiceChip(const QString& label, bool selected, std::function<void(
   chip->setAccessibleName(label);
   chip->setCheckable(true);
   chip->setChecked(selected);
+  chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   QObject::connect(chip, &QPushButton::toggled, chip, [onChanged = std::move(onChanged)](bool on) { onChanged(on); });
   return chip;
 }

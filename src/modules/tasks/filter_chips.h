@@ -1,17 +1,19 @@
 #pragma once
 // The compact chips of the task filters: a chip with a delete button (the
-// page's header and the filter dialog's sections) and a choice chip that
-// toggles ("Hide Completed").
+// page's header and the filter dialog's sections), whose label ends in "…"
+// where the row is too narrow for it, and a choice chip that toggles ("Hide
+// Completed") and always shows its whole label.
 
 #include <QFrame>
 #include <QPushButton>
 
 #include <functional>
 
-class QLabel;
 class QToolButton;
 
 namespace veltrix {
+
+class ElidingLabel;
 
 class DeletableChip : public QFrame {
   Q_OBJECT
@@ -19,9 +21,11 @@ class DeletableChip : public QFrame {
   DeletableChip(const QString& label, std::function<void()> onDeleted, QWidget* parent = nullptr);
   QString label() const;
   QToolButton* deleteButton() const { return delete_; }
+  // As wide as the whole label needs, however much of it shows now.
+  QSize sizeHint() const override;
 
  private:
-  QLabel* label_;
+  ElidingLabel* label_;
   QToolButton* delete_;
 };
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "modules/lotgrid/status_styles.h"
+#include "modules/common/status_styles.h"
 
 class QPainter;
 class QRect;

@@ -20,6 +20,7 @@
 #include "modules/tasks/task_providers.h"
 #include "widgets/deferred_delete.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/flow_layout.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"
@@ -36,52 +37,6 @@ constexpr double kSmallWindowHeightShare = 0.6;
 constexpr int kHeaderHeight = 50;
 constexpr int kChipSpacing = 8;
 constexpr int kToggleIcon = 20;
-
-// Chips left to right, wrapping onto further lines.
-class FlowLayout : public QLayout {
- public:
-  explicit FlowLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
-  ~FlowLayout() override {
-    while (QLayoutItem* item = takeAt(0)) delete item;
-  }
-  void addItem(QLayoutItem* item) override { items_.append(item); }
-  int count() const override { return int(items_.size()); }
-  QLayoutItem* itemAt(int index) const override { return items_.value(index); }
-  QLayoutItem* takeAt(int index) override {
-    return index >= 0 && index < items_.size() ? items_.takeAt(index) : nullptr;
-  }
-  Qt::Orientations expandingDirections() const override { return {}; }
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
-  void setGeometry(const QRect& rect) override {
-    QLayout::setGeometry(rect);
-    arrange(rect, true);
-  }
-  QSize sizeHint() const override { return minimumSize(); }
-  QSize minimumSize() const override {
-    QSize size;
-    for (QLayoutItem* item : items_) size = size.expandedTo(item->minimumSize());
-    return size;
-  }
-
- private:
-  int arrange(const QRect& rect, bool place) const {
-    int x = rect.x(), y = rect.y(), lineHeight = 0;
-    for (QLayoutItem* item : items_) {
-      const QSize hint = item->sizeHint();
-      if (x + hint.width() > rect.right() && lineHeight > 0) {
-        x = rect.x();
-        y += lineHeight + kChipSpacing;
-        lineHeight = 0;
-      }
-      if (place) item->setGeometry(QRect(QPoint(x, y), hint));
-      x += hint.width() + kChipSpacing;
-      lineHeight = std::max(lineHeight, hint.height());
-    }
-    return y + lineHeight - rect.y();
-  }
-  QList<QLayoutItem*> items_;
-};
 
 db::AppDb& database() { return locator().get<db::AppDb>(); }
 
@@ -130,7 +85,7 @@ TaskFilterSection::TaskFilterSection(const QString& title, SearchChooseField* fi
   row->addWidget(toggle_);
   toggle_->setAutoRaise(true);
   column->addWidget(header);
-  new FlowLayout(chips_);
+  new FlowLayout(chips_, kChipSpacing);
   column->addWidget(chips_);
   empty_->setObjectName(QStringLiteral("taskFilterEmptyText"));
   empty_->setAlignment(Qt::AlignCenter);
@@ -304,9 +259,10 @@ class FilterDialogBinding : public QObject {
   Subscription buildersWatch_;
 };
 
-SearchChooseField* typeAhead(const QString& things, const QString& hint, char32_t icon,
+SearchChooseField* typeAhead(const QString& name, const QString& things, const QString& hint, char32_t icon,
                              SearchChooseField::Search search, SearchChooseField::Chosen chosen) {
   auto* field = new SearchChooseField(things, hint, icon, std::move(search), std::move(chosen));
+  field->setObjectName(name);
   field->lineEdit()->setAccessibleName(hint);
   return field;
 }
@@ -341,11 +297,11 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
     binding->change(next);
     hide();
   };
-  binding->names = new TaskFilterSection(
-      QStringLiteral("Task Name"),
-      typeAhead(QStringLiteral("task names"), QStringLiteral("Search Task Names"), glyphs::tasks, searchNames,
-                chooseName),
-      body);
+  binding->names =
+      new TaskFilterSection(QStringLiteral("Task Name"),
+                            typeAhead(QStringLiteral("taskNameFilterField"), QStringLiteral("task names"),
+                                      QStringLiteral("Search Task Names"), glyphs::tasks, searchNames, chooseName),
+                            body);
   binding->names->setObjectName(QStringLiteral("taskNameSection"));
 
   // Markets: those not chosen yet; choosing puts the market first and widens the builders.
@@ -371,11 +327,11 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
     spawn(add(filters, id));
     hide();
   };
-  binding->markets = new TaskFilterSection(
-      QStringLiteral("Markets"),
-      typeAhead(QStringLiteral("markets"), QStringLiteral("Search Markets"), glyphs::markets, searchMarkets,
-                chooseMarket),
-      body);
+  binding->markets =
+      new TaskFilterSection(QStringLiteral("Markets"),
+                            typeAhead(QStringLiteral("marketFilterField"), QStringLiteral("markets"),
+                                      QStringLiteral("Search Markets"), glyphs::markets, searchMarkets, chooseMarket),
+                            body);
   binding->markets->setObjectName(QStringLiteral("marketSection"));
 
   // Builders of the chosen markets, one suggestion per name; choosing adds every id of the name.
@@ -401,8 +357,8 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
   };
   binding->builders = new TaskFilterSection(
       QStringLiteral("Builders"),
-      typeAhead(QStringLiteral("builders"), QStringLiteral("Search Builders"), glyphs::builders, searchBuilders,
-                chooseBuilder),
+      typeAhead(QStringLiteral("builderFilterField"), QStringLiteral("builders"), QStringLiteral("Search Builders"),
+                glyphs::builders, searchBuilders, chooseBuilder),
       body);
   binding->builders->setObjectName(QStringLiteral("builderSection"));
 

@@ -12,7 +12,7 @@
 
 #include "controllers/glyph_codes.h"
 #include "core/async.h"
-#include "modules/admin_parts.h"
+#include "modules/common/admin_parts.h"
 #include "modules/teams/team_dialogs.h"
 #include "modules/teams/teams_controller.h"
 #include "widgets/card_section.h"

@@ -18,7 +18,7 @@
 #include "core/async.h"
 #include "database/app_db.h"
 #include "model/user_type.h"
-#include "modules/admin_parts.h"
+#include "modules/common/admin_parts.h"
 #include "modules/users/user_add_dialog.h"
 #include "modules/users/users_controller.h"
 #include "widgets/card_section.h"
@@ -167,7 +167,9 @@ void UsersView::refreshRows() {
   int selectedRow = -1;
   for (int i = 0; i < static_cast<int>(users_.size()); ++i) {
     const db::UserData& user = users_[i];
-    QLabel* email = secondaryLabel(user.email);
+    // A narrow card cuts the address with "…" rather than past its end.
+    auto* email = new ElidingLabel(user.email);
+    email->setObjectName(QStringLiteral("secondaryText"));
     email->setMaximumWidth(kEmailWidth);
     QWidget* end = nullptr;
     if (controller_.isLoading.get() && controller_.selectedUserId.get() == user.userId) {

@@ -35,13 +35,13 @@
 #include "modules/lot_detail/status_section.h"
 #include "modules/lot_detail/task_section.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
-#include "modules/lotgrid/popover.h"
 #include "modules/lotgrid/status_editor.h"
 #include "modules/notes/notes_drawer.h"
 #include "navigation/navigator_host.h"
 #include "outgoing_dispatcher/outbox_payloads.h"
 #include "support/accessibility_check.h"
 #include "support/layout_check.h"
+#include "support/user_input.h"
 #include "support/zone_guard.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
@@ -50,6 +50,7 @@
 #include "widgets/dialog_flow.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/not_sent_bar.h"
+#include "widgets/popover.h"
 #include "widgets/screen.h"
 #include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
@@ -180,6 +181,9 @@ TEST_F(LotPageTest, ALotShowsItsCardsAndOnlyALotWithoutNotesCanBeDeleted) {
         QStringLiteral("detailLabel"));
   };
   EXPECT_EQ(leftOf(rowLabel("Notes")), leftOf(rowLabel("Market")));
+  // A chip as wide as its name, not a bar across the value column.
+  EXPECT_EQ(builderChip->width(), builderChip->sizeHint().width());
+  EXPECT_LT(builderChip->width(), rowLabel("Builder")->parentWidget()->width() / 2);
   auto* market = view->findChild<QLabel*>(QStringLiteral("marketName"));
   EXPECT_EQ(leftOf(view->findChild<QPushButton*>(QStringLiteral("viewNotesButton"))),
             leftOf(market) + market->contentsMargins().left());
@@ -272,6 +276,42 @@ TEST_F(LotPageTest, AStageEditIsQueuedAndMarkedAndTheSameChoiceQueuesNothing) {
   }));
   choose(QStringLiteral("Roof"));
   EXPECT_EQ(items().size(), 1u);
+}
+
+// A stage chosen or a box ticked by keys rebuilds the rows; the focus stays
+// on the row the user worked on, so the next key goes on from there.
+TEST_F(LotPageTest, AStageChosenByKeysOrABoxTickedKeepsTheFocusOnItsRow) {
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  StatusSection* status = view->statusSection();
+  ASSERT_TRUE(waitUntil([&] { return status->hasRows(); }));
+  ASSERT_TRUE(showActive(host.get()));
+  QWidget* framing = status->rowValue(QStringLiteral("Framing"));
+  ASSERT_NE(framing, nullptr);
+  framing->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitForFocus(framing));
+  pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([] { return qobject_cast<StatusEditor*>(QApplication::focusWidget()) != nullptr; }));
+  pressKey(Qt::Key_Down);
+  pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return items().size() == 1; }));
+  const auto onRow = [&](const QString& label) {
+    return waitUntil([&] {
+      QWidget* row = status->rowValue(label);
+      return row && (row == QApplication::focusWidget() || row->isAncestorOf(QApplication::focusWidget()));
+    });
+  };
+  EXPECT_TRUE(onRow(QStringLiteral("Framing"))) << describeFocus();
+
+  QWidget* complete = status->rowValue(QStringLiteral("Lot Complete"));
+  ASSERT_NE(complete, nullptr);
+  auto* box = complete->findChild<QCheckBox*>();
+  ASSERT_NE(box, nullptr);
+  box->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitForFocus(box));
+  pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return items().size() == 2; }));
+  EXPECT_TRUE(onRow(QStringLiteral("Lot Complete"))) << describeFocus();
 }
 
 TEST_F(LotPageTest, TasksShowWhetherAndWhenAndByWhomTheyWereCompleted) {

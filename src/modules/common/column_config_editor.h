@@ -1,69 +1,18 @@
 #pragma once
-// The column configuration being edited, for the signed-in user (key -1,
-// every change stored at once under "lotGridConfig") or for one division
-// (the division page stores it), and the table in which users order the
-// columns and choose which are available and visible.
+// The table in which users order the lot grid's columns and choose which
+// are available and visible, over the configuration being edited
+// (lot_grid_config_notifier.h), and the settings page of the user's own.
 
 #include <QAbstractTableModel>
 #include <QObject>
 #include <QWidget>
 
-#include <functional>
-#include <optional>
-
-#include "modules/lotgrid/column_provider.h"
+#include "modules/common/lot_grid_config_notifier.h"
 
 class QLabel;
 class QTableView;
 
 namespace veltrix {
-
-namespace db {
-class AppDb;
-}
-class SettingsStore;
-
-class LotGridConfigNotifier : public QObject {
-  Q_OBJECT
- public:
-  static constexpr std::int64_t kUserKey = -1;
-  // Loads the configuration of `key` at once (asynchronously).
-  LotGridConfigNotifier(std::int64_t key, db::AppDb& db, SettingsStore& store, QObject* parent = nullptr);
-
-  bool isUserMode() const { return key_ == kUserKey; }
-  bool isDivisionMode() const { return !isUserMode(); }
-  bool isLoading() const { return loading_; }
-  const std::optional<QString>& error() const { return error_; }
-  const std::optional<LotGridConfig>& config() const { return config_; }
-
-  void reorder(int from, int to);
-  void setVisible(const QString& key, bool visible);
-  void setEnabled(const QString& key, bool enabled);
-  void reset();
-  void setConfig(const LotGridConfig& config);
-  // Called after each change of a division's configuration (the division page marks itself changed).
-  std::function<void()> onDivisionChanged;
-
- Q_SIGNALS:
-  void changed();
-
- private:
-  QCoro::Task<> load();
-  QCoro::Task<> loadDivisionsMerge();
-  void apply(GridColumns columns);
-  void saveUserConfig();
-
-  std::int64_t key_;
-  db::AppDb& db_;
-  SettingsStore& store_;
-  bool loading_ = true;
-  std::optional<QString> error_;
-  std::optional<LotGridConfig> config_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-
- public:
-  ~LotGridConfigNotifier() override { *alive_ = false; }
-};
 
 // The rows of the table: the column's title, in division mode "Available", and "Visible".
 class ColumnConfigModel : public QAbstractTableModel {

@@ -1,31 +1,9 @@
-#include "modules/builder/org_common.h"
+#include "modules/common/org_common.h"
 
-#include "controllers/auth_service.h"
-#include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
 
 namespace veltrix {
-
-bool userIsGlobalAdmin() {
-  const auto* auth = locator().find<AuthService>();
-  return auth && auth->isGlobalAdmin();
-}
-
-bool userIsAnyAdmin() {
-  const auto* auth = locator().find<AuthService>();
-  return auth && auth->isAnyAdmin();
-}
-
-bool userIsExternal() {
-  const auto* auth = locator().find<AuthService>();
-  return auth && auth->isUserExternal();
-}
-
-bool clientIsOnline() {
-  const auto* state = locator().find<LocalState>();
-  return !state || state->isOnline.get();
-}
 
 void pushRoute(const QString& path, const QVariant& argument) {
   if (auto* navigation = locator().find<NavigationService>()) navigation->push(path, argument);

@@ -1,8 +1,11 @@
 #pragma once
 // A popover inside the window: a panel anchored below (or above) a
 // rectangle of the host, over a transparent layer that closes it on a click
-// outside the panel; Escape closes it too. It fades in over 100 ms and
-// deletes itself when closed.
+// outside the panel; Escape closes it too, and so does the content closing
+// itself. Lying in the window, it is in the window's accessibility tree,
+// which a popup window of its own is not. It fades in over 100 ms, gives
+// the keyboard to its content, gives it back to where it was when it
+// closes, and deletes itself.
 
 #include <QFrame>
 #include <QPointer>
@@ -19,7 +22,8 @@ class Popover : public QWidget {
   // (host coordinates), kept inside the host.
   Popover(QWidget* host, QWidget* content, QRect anchor, QSize size, Placement placement = Placement::below);
   QWidget* panel() const { return panel_; }
-  void close();
+  // The panel keeps the height its content asks for, as that changes.
+  void followContentHeight();
   static constexpr int kShadowBlurLight = 12;
   static constexpr int kShadowBlurDark = 20;
   static constexpr int kFadeInMs = 100;
@@ -30,13 +34,18 @@ class Popover : public QWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void fitPanelToContent();
   // A list that would scroll for want of a few pixels gets them, as far as the page allows.
   void growToShowEveryEntry(QWidget* content);
   QFrame* panel_;
+  QPointer<QWidget> content_;
   QPointer<QWidget> previousFocus_;
+  Placement placement_;
+  bool followsContent_ = false;
   bool closing_ = false;
 };
 

@@ -1,4 +1,4 @@
-#include "modules/lotgrid/popover.h"
+#include "widgets/popover.h"
 
 #include <QApplication>
 #include <QGraphicsDropShadowEffect>
@@ -8,12 +8,13 @@
 
 #include "widgets/animations.h"
 #include "widgets/colors.h"
+#include "widgets/keyboard.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
 
 Popover::Popover(QWidget* host, QWidget* content, QRect anchor, QSize size, Placement placement)
-    : QWidget(host), previousFocus_(QApplication::focusWidget()) {
+    : QWidget(host), content_(content), previousFocus_(QApplication::focusWidget()), placement_(placement) {
   setObjectName(QStringLiteral("popoverLayer"));
   setGeometry(host->rect());
   const ThemeData& theme = GlobalTheme::theme();
@@ -37,6 +38,7 @@ Popover::Popover(QWidget* host, QWidget* content, QRect anchor, QSize size, Plac
   panel_->setGeometry(place);
   growToShowEveryEntry(content);
   host->installEventFilter(this);
+  content->installEventFilter(this);
   fadeTo(this, 1.0, kFadeInMs);
   raise();
   content->setFocus();
@@ -58,11 +60,31 @@ void Popover::growToShowEveryEntry(QWidget* content) {
   panel_->setGeometry(place);
 }
 
-void Popover::close() {
+void Popover::followContentHeight() {
+  followsContent_ = true;
+  panel_->installEventFilter(this);
+  fitPanelToContent();
+}
+
+void Popover::fitPanelToContent() {
+  QRect place = panel_->geometry();
+  const int height = std::min(panel_->sizeHint().height(), this->height());
+  if (height == place.height()) return;
+  if (placement_ == Placement::above) {
+    place.setTop(place.bottom() - height + 1);
+  } else {
+    place.setHeight(height);
+  }
+  panel_->setGeometry(place);
+}
+
+void Popover::closeEvent(QCloseEvent* event) {
+  QWidget::closeEvent(event);
   if (closing_) return;
   closing_ = true;
-  hide();
-  if (previousFocus_) previousFocus_->setFocus();
+  // The keyboard goes back where it was, unless the user has taken it elsewhere.
+  QWidget* focus = QApplication::focusWidget();
+  if (previousFocus_ && (!focus || isAncestorOf(focus))) previousFocus_->setFocus(kProgramFocusReason);
   Q_EMIT closed();
   deleteLater();
 }
@@ -81,6 +103,11 @@ void Popover::keyPressEvent(QKeyEvent* event) {
 
 bool Popover::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  if (watched == content_ && event->type() == QEvent::Close) close();
+  if (watched == panel_ && followsContent_ && event->type() == QEvent::LayoutRequest) {
+    // After the panel's own layout has taken the request.
+    QMetaObject::invokeMethod(this, &Popover::fitPanelToContent, Qt::QueuedConnection);
+  }
   return QWidget::eventFilter(watched, event);
 }
 

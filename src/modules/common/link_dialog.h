@@ -23,7 +23,8 @@
 
 #include "core/observable.h"
 #include "database/query.h"
-#include "modules/builder/org_common.h"
+#include "modules/common/org_common.h"
+#include "modules/common/page_controls.h"
 #include "widgets/dialog_flow.h"
 
 class QWidget;

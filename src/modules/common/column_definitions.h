@@ -14,7 +14,7 @@
 
 #include "database/lot_grid_row.h"
 #include "model/job_site_update.h"
-#include "modules/lotgrid/status_styles.h"
+#include "modules/common/status_styles.h"
 
 namespace veltrix {
 

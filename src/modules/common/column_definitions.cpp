@@ -1,4 +1,4 @@
-#include "modules/lotgrid/column_definitions.h"
+#include "modules/common/column_definitions.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
-// What the builder, division and market pages share: their log category,
-// the signed-in user's rights as these pages ask for them, and the way they
-// open another page.
+// What the builder, division and market page controllers share: their log
+// category, the application's state (app_state.h), the way they open another
+// page and the search of a list of choices.
 
 #include <QLoggingCategory>
 #include <QString>
@@ -14,15 +14,11 @@
 #include <qcoro/qcorotask.h>
 
 #include "core/logging.h"
-#include "modules/community/community_common.h"
-#include "widgets/search_choose_field.h"
+#include "helpers/suggestion.h"
+#include "modules/common/app_state.h"
+#include "modules/common/community_common.h"
 
 namespace veltrix {
-
-bool userIsGlobalAdmin();
-bool userIsAnyAdmin();
-bool userIsExternal();
-bool clientIsOnline();
 
 // Pushes a route when navigation runs (tests without it see nothing happen).
 void pushRoute(const QString& path, const QVariant& argument = {});

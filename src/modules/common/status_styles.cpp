@@ -1,4 +1,4 @@
-#include "modules/lotgrid/status_styles.h"
+#include "modules/common/status_styles.h"
 
 #include "widgets/theme.h"
 

@@ -1,4 +1,4 @@
-#include "modules/lotgrid/column_provider.h"
+#include "modules/common/column_provider.h"
 
 #include <QSet>
 

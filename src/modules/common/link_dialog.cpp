@@ -1,18 +1,18 @@
-#include "modules/link_dialog.h"
+#include "modules/common/link_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "widgets/screen.h"
 #include "widgets/small_controls.h"
 
 namespace veltrix {
 
 namespace {
-constexpr int kBodyMinimumWidth = 380;
 constexpr int kBodyMargin = 16;
 constexpr int kSpinnerSize = 24;
 constexpr int kSpinnerStroke = 3;
@@ -28,7 +28,6 @@ void LinkChoices::onSelectedChanged(std::optional<IdName> chosen) {
 QWidget* buildLinkDialogBody(const std::shared_ptr<LinkChoices>& controller, const LinkDialogLook& look) {
   auto* body = new QWidget;
   body->setObjectName(look.bodyName);
-  body->setMinimumWidth(kBodyMinimumWidth);
   if (Screen::isPhone()) body->setFixedHeight(look.phoneHeight);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(kBodyMargin, kBodyMargin, kBodyMargin, 0);

@@ -1,4 +1,4 @@
-#include "modules/builder/name_dialog.h"
+#include "modules/common/name_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -7,14 +7,9 @@
 
 namespace veltrix {
 
-namespace {
-constexpr int kBodyWidth = 400;
-}
-
 QWidget* buildNameDialogBody(const NameFieldSpec& spec, std::function<void(const QString&)> changed) {
   auto* body = new QWidget;
   body->setObjectName(spec.objectName);
-  body->setMinimumWidth(kBodyWidth);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 0);
   column->addWidget(new QLabel(spec.label, body));

@@ -1,26 +1,22 @@
 #pragma once
-// The note e-mail recipient field of the builder page: every address as a
-// chip, then a small typing area. Typed text becomes chips when a separator
-// (a comma, a semicolon or a space) is typed or Enter is pressed; a piece
-// that is not a valid address stays in the typing area; backspace in the
-// empty typing area pulls the last chip back into it for editing.
+// What the builder page's note e-mail recipient field edits: the addresses
+// as an ordered set, and the typing area's text and cursor. Typed text
+// becomes addresses when a separator (a comma, a semicolon or a space) is
+// typed or Enter is pressed; a piece that is not a valid address stays in
+// the typing area. No widgets: the field itself is email_text_field.h.
 //
 // The typing area always holds one no-break space at its start, so that a
 // backspace there empties it and can be noticed; the no-break space is not
 // a separator and is trimmed off every piece.
 
 #include <QObject>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
-
-class QLineEdit;
-class QBoxLayout;
 
 namespace veltrix {
 
@@ -120,37 +116,6 @@ class EmailTextEditingController : public QObject {
   QString lastProcessed_;
   Validator validator_;
   SetValueNotifier<QString> addresses_;
-};
-
-// The field itself: chips (with a delete button while `editable`) in a
-// wrapping row, followed by the typing area, which accepts input only while
-// `editable`.
-class EmailTextField : public QWidget {
-  Q_OBJECT
-
- public:
-  EmailTextField(EmailTextEditingController& controller, EmailTextEditingController::Validator validator,
-                 bool editable, QWidget* parent = nullptr);
-  ~EmailTextField() override;
-
-  QLineEdit* typingArea() const { return edit_; }
-  QStringList chipTexts() const;
-  // The delete button of the chip of that address, or nullptr.
-  QWidget* chipDeleteButton(const QString& address) const;
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override;
-
- private:
-  void rebuildChips();
-  void showValue();
-
-  EmailTextEditingController& controller_;
-  bool editable_;
-  QLineEdit* edit_;
-  QWidget* chipBox_;
-  QList<QWidget*> chips_;
-  int listenerId_ = 0;
 };
 
 }  // namespace veltrix

@@ -1,4 +1,4 @@
-#include "modules/admin_parts.h"
+#include "modules/common/admin_parts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -7,6 +7,7 @@
 
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -50,6 +51,8 @@ QPushButton* filledIconButton(const QString& text, char32_t icon, QWidget* paren
   auto* button = new QPushButton(text, parent);
   setGlyphIcon(button, icon, lookColors::onPrimary, kButtonIconSize);
   button->setObjectName(QStringLiteral("filledButton"));
+  // Its look holds when a page gives the button a name of its own.
+  setStyleState(button, "look", QStringLiteral("filled"));
   button->setAccessibleName(text);
   return button;
 }

@@ -1,4 +1,4 @@
-#include "modules/session_page.h"
+#include "modules/common/session_page.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,11 +1,12 @@
-#include "modules/grid_list_page.h"
+#include "modules/common/grid_list_page.h"
 
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "modules/community/community_common.h"
+#include "modules/common/community_common.h"
+#include "modules/common/page_controls.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"

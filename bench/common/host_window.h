@@ -1,0 +1,38 @@
+#pragma once
+// The window a measured page opens in. The program shows its pages in its
+// one window, which is up and drawn before a page opens in it; a page
+// measured in a window of its own would also pay for making that window and
+// filling it the first time. A page and its plain baseline each open in one
+// of these, shown and drawn before the measuring starts.
+
+#include <QCoreApplication>
+#include <QSize>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace veltrix::bench {
+
+class HostWindow {
+ public:
+  explicit HostWindow(QSize size) {
+    auto* layout = new QVBoxLayout(&window_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window_.resize(size);
+    window_.show();
+    window_.repaint();
+    QCoreApplication::processEvents();
+  }
+  HostWindow(const HostWindow&) = delete;
+  HostWindow& operator=(const HostWindow&) = delete;
+
+  // `page` fills the window; it must go before the window does.
+  void show(QWidget& page) {
+    window_.layout()->addWidget(&page);
+    page.show();
+  }
+
+ private:
+  QWidget window_;
+};
+
+}  // namespace veltrix::bench

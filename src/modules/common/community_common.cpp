@@ -1,0 +1,30 @@
+#include "modules/common/community_common.h"
+
+#include "api/veltrix_api.h"
+#include "core/service_locator.h"
+#include "database/app_db.h"
+#include "model/assignment_role.h"
+
+namespace veltrix {
+
+db::AppDb& appDb() { return locator().get<db::AppDb>(); }
+api::VeltrixApi& appApi() { return locator().get<api::VeltrixApi>(); }
+
+QString roleLabel(AssignmentRole role) {
+  switch (role) {
+    case AssignmentRole::none:
+      return QStringLiteral("None");
+    case AssignmentRole::field:
+      return QStringLiteral("Field");
+    case AssignmentRole::preinspection:
+      return QStringLiteral("Preinspection");
+    case AssignmentRole::sales:
+      return QStringLiteral("Sales");
+    default:
+      return QStringLiteral("Undefined");
+  }
+}
+
+QString communityTag(std::int64_t communityId) { return QString::number(communityId); }
+
+}  // namespace veltrix

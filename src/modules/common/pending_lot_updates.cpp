@@ -1,0 +1,33 @@
+#include "modules/common/pending_lot_updates.h"
+
+#include <QLoggingCategory>
+
+#include "core/logging.h"
+#include "model/job_site_update_merge.h"
+#include "model/serializers.h"
+
+namespace veltrix {
+
+std::map<QString, JobSiteUpdate> mergePendingItems(const std::vector<db::PendingOutgoingItem>& items) {
+  std::map<QString, JobSiteUpdate> merged;
+  for (const auto& item : items) {
+    if (!item.entityId || item.entityId->isEmpty()) {
+      qCWarning(logPages) << "Queued lot update without a lot id skipped, item" << item.itemId;
+      continue;
+    }
+    std::optional<JobSiteUpdate> update;
+    try {
+      update = serializers().fromTextNullable<JobSiteUpdate>(item.data.toStdString());
+    } catch (const std::exception& error) {
+      qCWarning(logPages) << "Unreadable queued lot update skipped, item" << item.itemId << error.what();
+      continue;
+    }
+    if (!update) continue;
+    auto it = merged.find(*item.entityId);
+    if (it == merged.end()) merged.emplace(*item.entityId, *update);
+    else it->second = copyWithSetFields(it->second, *update);
+  }
+  return merged;
+}
+
+}  // namespace veltrix

@@ -1,0 +1,29 @@
+#include "modules/community/delete_community_dialog.h"
+
+#include <QLabel>
+
+#include "modules/community/delete_community_controller.h"
+#include "widgets/dialog_flow.h"
+
+namespace veltrix {
+
+QCoro::Task<> openDeleteCommunityDialog(std::int64_t communityId) {
+  DialogControllerScope<CommunityDeleteDialogController> scope(
+      std::make_shared<CommunityDeleteDialogController>(communityId));
+  const auto controller = scope.shared();
+  auto* body = new QLabel(QStringLiteral("Are you sure you want to delete this community?\nThis action is permanent."));
+  body->setObjectName(QStringLiteral("deleteCommunityBody"));
+  body->setAlignment(Qt::AlignCenter);
+  body->setContentsMargins(16, 16, 16, 0);
+  StandardDialog dialog;
+  dialog.title = QStringLiteral("Confirm Community Delete");
+  dialog.body = body;
+  dialog.confirmLabel = QStringLiteral("Yes, delete");
+  dialog.style = ConfirmStyle::destructive;
+  dialog.confirm = [controller]() { return controller->deleteCommunity(); };
+  auto showing = showStandardDialog(std::move(dialog), controller->state);
+  co_await std::move(showing);
+  controller->stepBackIfDeleted();
+}
+
+}  // namespace veltrix
