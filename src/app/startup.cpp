@@ -62,19 +62,16 @@ QCoro::Task<> storeSignedInUser(User user) {
 // Who looks at the rail and may open the administrative routes.
 RailAudience currentAudience() {
   RailAudience audience;
-  if (const auto* auth = locator().find<AuthService>()) {
-    audience.isGlobalAdmin = auth->isGlobalAdmin();
-    audience.isAnyAdmin = auth->isAnyAdmin();
-    audience.isExternal = auth->isUserExternal();
-  }
+  const auto& auth = locator().get<AuthService>();
+  audience.isGlobalAdmin = auth.isGlobalAdmin();
+  audience.isAnyAdmin = auth.isAnyAdmin();
+  audience.isExternal = auth.isUserExternal();
   audience.isPhone = Screen::isPhone();
   return audience;
 }
 
 // Every navigation from the rail also starts a sync attempt.
-void syncFromRail() {
-  if (auto* sync = locator().find<SyncRunner>()) spawn(sync->trySync());
-}
+void syncFromRail() { spawn(locator().get<SyncRunner>().trySync()); }
 
 // The crash reports name the signed-in user and follow every change of it.
 void connectSentryAuthListener(AuthService& auth, CrashReporter& reporter) {
@@ -199,6 +196,7 @@ QCoro::Task<> startAttachments(Startup&) {
   co_return;
 }
 void stopAttachments() {
+  // A start-up that failed before this step leaves nothing to close.
   if (auto* attachments = locator().find<AttachmentService>()) attachments->onClose();
   locator().remove<AttachmentService>();
 }

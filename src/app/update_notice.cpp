@@ -56,9 +56,7 @@ void UpdateNotice::buildButtons(const UpdateEvent& event) {
   link_->setAccessibleName(link_->text());
   link_->setVisible(event.link.isValid());
   const QUrl link = event.link;
-  connect(link_, &QPushButton::clicked, this, [link] {
-    if (auto* shell = locator().find<DesktopShell>()) shell->openUrl(link);
-  });
+  connect(link_, &QPushButton::clicked, this, [link] { locator().get<DesktopShell>().openUrl(link); });
   row->addWidget(link_);
   auto* close = new QPushButton(QStringLiteral("Close"), this);
   close->setObjectName(QStringLiteral("updateClose"));
@@ -71,8 +69,7 @@ void UpdateNotice::buildButtons(const UpdateEvent& event) {
 
 UpdateNotice* showUpdateNotice(const UpdateEvent& event) {
   if (openNotice) openNotice->close();
-  const auto* state = locator().find<LocalState>();
-  openNotice = new UpdateNotice(event, state ? state->appInfo().version : QString(), rootWindow());
+  openNotice = new UpdateNotice(event, locator().get<LocalState>().appInfo().version, rootWindow());
   openNotice->show();
   return openNotice;
 }

@@ -42,6 +42,9 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
 }
 
 VeltrixApp::~VeltrixApp() {
+  // Shut-down drops the window before the route stack, but dropping every
+  // registration at once (locator().clear()) follows no order, and a
+  // destructor must not throw.
   if (auto* navigation = locator().find<NavigationService>()) navigation->onRefused = nullptr;
   if (rootWindow() == this) setRootWindow(nullptr);
 }

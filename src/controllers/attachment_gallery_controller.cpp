@@ -155,7 +155,7 @@ void AttachmentGalleryController::requestDownloadOfCurrent() {
   if (mode_ == Mode::attaching) return;
   const auto image = currentImage();
   if (!image || image->isLocalFile) return;
-  if (auto* attachments = locator().find<AttachmentService>()) spawn(attachments->maybeDownloadNow(*image));
+  spawn(locator().get<AttachmentService>().maybeDownloadNow(*image));
 }
 
 QString suggestedSaveName(const QString& communityName, const QString& identifier, const QString& categoryLabel,

@@ -57,10 +57,7 @@ bool isDownloadable(AttachmentStatus status) {
   return std::find(kDownloadable.begin(), kDownloadable.end(), status) != kDownloadable.end();
 }
 
-bool isOnline() {
-  const auto* state = locator().find<LocalState>();
-  return state && state->isOnline.get();
-}
+bool isOnline() { return locator().get<LocalState>().isOnline.get(); }
 
 QCoro::Task<> runCommand(db::Command command) {
   auto running = command.run();

@@ -139,12 +139,14 @@ QCoro::Task<> AuthService::onChangedUser() {
 }
 
 void AuthService::onTokenChange(const std::optional<QString>& value) {
-  auto* navigation = locator().find<NavigationService>();
+  // Watched only after the stored session is restored, so the route stack and
+  // the state, made after the session at start-up, are there.
+  auto& navigation = locator().get<NavigationService>();
   if (!value) {
-    if (navigation) navigation->go(QStringLiteral("/login"));
-    if (auto* state = locator().find<LocalState>()) state->resetLotGridQuery();
-  } else if (navigation) {
-    navigation->go(QStringLiteral("/loading"));
+    navigation.go(QStringLiteral("/login"));
+    locator().get<LocalState>().resetLotGridQuery();
+  } else {
+    navigation.go(QStringLiteral("/loading"));
   }
 }
 

@@ -83,10 +83,9 @@ void LocalState::toggleLightMode(bool light) {
   isLightMode.set(light);
   store_.writeInt(SettingsKeys::kThemeMode, light ? 1 : 2);
   appKey.set(appKey.get() + 1);
-  if (auto* navigation = locator().find<NavigationService>()) {
-    navigation->forgetPageCache();
-    navigation->updatePages();
-  }
+  auto& navigation = locator().get<NavigationService>();
+  navigation.forgetPageCache();
+  navigation.updatePages();
 }
 
 }  // namespace veltrix

@@ -36,6 +36,8 @@ QList<NavItem> NavigationController::getDestinations() const {
 }
 
 std::optional<int> NavigationController::selectedIndex() const {
+  // The route stack builds its first page, rail and all, before it is
+  // registered: until then no destination is selected.
   auto* navigation = locator().find<NavigationService>();
   if (!navigation) return std::nullopt;
   return selectedDestination(getDestinations(), navigation->currentPath());

@@ -3,6 +3,7 @@
 #include "core/logging.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <algorithm>
 

@@ -9,7 +9,6 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
-#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -18,6 +17,10 @@
 
 #include "core/observable.h"
 #include "core/service_locator.h"
+
+// Pages are widgets, which only the layers above build and show; this
+// layer hands them on by pointer.
+class QWidget;
 
 namespace veltrix {
 
@@ -125,6 +128,7 @@ class NavigationService {
 // already; the registered one is then kept and the new one never made.
 template <typename Controller, typename... Args>
 Controller& registerController(const QString& tag, Args&&... args) {
+  // Absent the first time; present again when the look switch rebuilds.
   if (Controller* existing = locator().find<Controller>(tag)) return *existing;
   return locator().emplaceTagged<Controller>(tag, std::forward<Args>(args)...);
 }

@@ -20,9 +20,7 @@ namespace veltrix {
 
 namespace {
 
-void reportToCrashReporter(std::exception_ptr error) {
-  if (auto* reporter = locator().find<CrashReporter>()) reporter->capture(error);
-}
+void reportToCrashReporter(std::exception_ptr error) { locator().get<CrashReporter>().capture(error); }
 
 // ".jpg" of "a/b.c.jpg": the extension with its point.
 QString dottedSuffix(const QString& path) {

@@ -56,8 +56,9 @@ QCoro::Task<> writeThenSend(QCoro::Task<> writing, OutgoingDispatcher& outbox) {
 }  // namespace
 
 NoteServices NoteServices::fromLocator() {
+  // Nobody signed in: the services still answer, and requireUser() refuses.
   std::optional<std::int64_t> userId;
-  if (auto* auth = locator().find<AuthService>(); auth && auth->user.get()) userId = auth->user.get()->userId();
+  if (const auto& user = locator().get<AuthService>().user.get()) userId = user->userId();
   return {locator().get<db::AppDb>(), locator().get<OutgoingDispatcher>(), userId};
 }
 

@@ -59,7 +59,7 @@ QCoro::Task<> writeStreamedResult(db::AppDb& db, std::shared_ptr<SyncStream> str
 
 SyncService::SyncService()
     : SyncService(locator().get<db::AppDb>(), locator().get<api::VeltrixApi>(), locator().get<AttachmentService>(),
-                  getStorageInstance(), locator().find<NavigationController>()) {}
+                  getStorageInstance(), &locator().get<NavigationController>()) {}
 
 SyncService::SyncService(db::AppDb& db, api::VeltrixApi& api, AttachmentService& attachments,
                          SettingsStore& settings, NavigationController* rail)

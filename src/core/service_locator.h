@@ -1,6 +1,12 @@
 #pragma once
 // One process-wide registry of shared instances, keyed by type and an optional tag.
 // Nothing is removed except by an explicit remove().
+//
+// A service the program always registers at start-up is taken with get(),
+// which throws ServiceNotRegistered when it is missing, so a missing
+// registration is a fault that shows. find() is for what may normally be
+// absent (a page's controller while its page is closed, an optional target);
+// its call site says why absence is normal.
 
 #include <QString>
 
@@ -11,6 +17,12 @@
 #include <utility>
 
 namespace veltrix {
+
+// get() found nothing under the type and tag: a fault of the registrations.
+class ServiceNotRegistered : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
 
 class ServiceLocator {
  public:
@@ -47,12 +59,12 @@ class ServiceLocator {
     return it == entries_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
 
-  // The instance; throws std::logic_error when it is missing.
+  // The instance; throws ServiceNotRegistered when it is missing.
   template <typename T>
   T& get(const QString& tag = {}) const {
     if (T* found = find<T>(tag)) return *found;
-    throw std::logic_error(std::string("ServiceLocator: not registered: ") + typeid(T).name() +
-                           (tag.isEmpty() ? "" : " tag " + tag.toStdString()));
+    throw ServiceNotRegistered(std::string("ServiceLocator: not registered: ") + typeid(T).name() +
+                               (tag.isEmpty() ? "" : " tag " + tag.toStdString()));
   }
 
   template <typename T>

@@ -160,6 +160,8 @@ QWidget* ActionButtons::openMenu() {
 }
 
 void ActionButtons::buildUserLine(QFrame* menu, QVBoxLayout* list) {
+  // Tests of the frame open the menu without a session on purpose: the line
+  // is then blank.
   const auto* auth = locator().find<AuthService>();
   const std::optional<User> user = auth ? auth->user.get() : std::nullopt;
   auto* userLine = new QWidget(menu);
@@ -192,15 +194,14 @@ void ActionButtons::buildLightModeRow(QFrame* menu, QVBoxLayout* list) {
   lightSwitch->setObjectName(QStringLiteral("lightModeSwitch"));
   lightSwitch->setAccessibleName(QStringLiteral("Light Mode"));
   label->setBuddy(lightSwitch);
+  // Off in tests of the frame, which leave the application's state out.
   auto* state = locator().find<LocalState>();
   lightSwitch->setChecked(state && state->isLightMode.get());
   // Switched after the click has been handled: the switch rebuilds the page
   // this menu belongs to.
   connect(lightSwitch, &QCheckBox::toggled, menu, [menu](bool on) {
     menu->close();
-    QTimer::singleShot(0, qApp, [on] {
-      if (auto* state = locator().find<LocalState>()) state->toggleLightMode(on);
-    });
+    QTimer::singleShot(0, qApp, [on] { locator().get<LocalState>().toggleLightMode(on); });
   });
   light->addWidget(lightSwitch);
   list->addWidget(lightRow);
@@ -210,14 +211,14 @@ void ActionButtons::buildEntries(QFrame* menu, QVBoxLayout* list) {
   auto* settings = menuEntry(glyphs::settings, QStringLiteral("Settings"), QStringLiteral("settingsEntry"), menu);
   connect(settings, &QPushButton::clicked, menu, [menu] {
     menu->close();
-    if (auto* navigation = locator().find<NavigationService>()) navigation->push(QStringLiteral("/settings"));
+    locator().get<NavigationService>().push(QStringLiteral("/settings"));
   });
   list->addWidget(settings);
   list->addWidget(menuDivider(menu));
 
   auto* signOut = menuEntry(glyphs::signOut, QStringLiteral("Sign out"), QStringLiteral("signOutEntry"), menu);
   connect(signOut, &QPushButton::clicked, menu, [menu] {
-    if (auto* auth = locator().find<AuthService>()) spawn(auth->logout());
+    spawn(locator().get<AuthService>().logout());
     menu->close();
   });
   list->addWidget(signOut);

@@ -46,6 +46,8 @@ QToolButton* arrowButton(char32_t glyph, const QString& name, const QString& tex
   return button;
 }
 
+// None while the route stack builds its first page, this frame with it: it
+// is registered once built.
 NavigationService* navigation() { return locator().find<NavigationService>(); }
 
 }  // namespace
@@ -125,6 +127,8 @@ void BuildDesktop::buildActions(QHBoxLayout* bar, QWidget* appBar) {
 }
 
 QWidget* BuildDesktop::buildRailColumn(QWidget* body) {
+  // Tests of one page frame it without the rail's controller on purpose: the
+  // frame then has no rail.
   auto* controller = locator().find<NavigationController>();
   railColumn_ = new QWidget(body);
   // A page's first control is its own, never a rail destination.
@@ -147,6 +151,7 @@ QWidget* BuildDesktop::buildRailColumn(QWidget* body) {
 
   version_ = new QLabel(railColumn_);
   version_->setObjectName(QStringLiteral("versionText"));
+  // Blank in tests of one page, which leave the application's state out.
   if (auto* state = locator().find<LocalState>()) version_->setText(QStringLiteral("v") + state->appInfo().version);
   auto* bottom = new QHBoxLayout;
   // The menu button sits centred in a strip as wide as the narrow rail.
@@ -222,6 +227,7 @@ void BuildDesktop::updateArrows() {
 }
 
 void BuildDesktop::updateRailChrome() {
+  // Without the rail's controller (above) the rail stays extended.
   auto* controller = locator().find<NavigationController>();
   const bool extended = controller && controller->isExtended.get();
   const ThemeData& theme = GlobalTheme::theme();

@@ -38,6 +38,7 @@ RoutePage pageWith() {
   RoutePage page;
   page.content = [](LeRouteState& entry) -> QWidget* {
     const QString tag = controllerTag(entry);
+    // Still registered when the look switch rebuilds the page it stays on.
     std::shared_ptr<Controller> controller = locator().findShared<Controller>(tag);
     if (!controller) {
       if constexpr (std::is_constructible_v<Controller, LeRouteState&>) {
@@ -52,6 +53,8 @@ RoutePage pageWith() {
   page.dispose = [](LeRouteState& entry) {
     const QString tag = controllerTag(entry);
     if constexpr (requires(Controller& controller) { controller.leave(entry); }) {
+      // Entries with the same argument share one controller: the first to
+      // go removes it.
       if (auto* controller = locator().find<Controller>(tag)) controller->leave(entry);
     }
     locator().remove<Controller>(tag);

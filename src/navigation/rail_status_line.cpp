@@ -31,6 +31,8 @@ RailStatusLine::RailStatusLine(QWidget* parent) : QWidget(parent) {
   label_ = new QLabel(this);
   label_->setObjectName(QStringLiteral("railStatusText"));
   row->addWidget(label_, 1);
+  // Tests of one page frame it without the attachment service on purpose:
+  // the line then shows no download and no warning.
   if (auto* attachments = locator().find<AttachmentService>()) {
     attachments->downloadPhase.watch(this, [this](const QString&) { refresh(); });
     attachments->downloadTotal.watch(this, [this](const int&) { refresh(); });

@@ -155,15 +155,14 @@ QString suggestionText(const db::SearchResult& result) {
 }
 
 void openSearchResult(const db::SearchResult& result) {
-  if (auto* controller = locator().find<NavigationController>()) controller->isSearchOpen.set(false);
-  auto* navigation = locator().find<NavigationService>();
-  if (!navigation) return;
+  locator().get<NavigationController>().isSearchOpen.set(false);
+  auto& navigation = locator().get<NavigationService>();
   if (result.resultType == 1 && result.entityIdExternal) {
-    navigation->push(QStringLiteral("/lots/detail"), *result.entityIdExternal);
+    navigation.push(QStringLiteral("/lots/detail"), *result.entityIdExternal);
   } else if (result.resultType == 2 && result.entityId) {
-    navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue<qlonglong>(*result.entityId));
+    navigation.push(QStringLiteral("/community/detail"), QVariant::fromValue<qlonglong>(*result.entityId));
   } else if (result.resultType == 3 && result.entityId) {
-    navigation->push(QStringLiteral("/accounts/detail"), QVariant::fromValue<qlonglong>(*result.entityId));
+    navigation.push(QStringLiteral("/accounts/detail"), QVariant::fromValue<qlonglong>(*result.entityId));
   }
 }
 
@@ -400,9 +399,8 @@ SearchBar::SearchBar(SearchSource source, QWidget* parent) : QWidget(parent) {
     close->setToolTip(QStringLiteral("Close search"));
     setGlyphIcon(close, glyphs::letterX, lookColors::searchCloseIcon, 12);
     connect(close, &QToolButton::clicked, this, [] {
-      if (auto* controller = locator().find<NavigationController>()) {
-        controller->isSearchOpen.set(!controller->isSearchOpen.get());
-      }
+      auto& controller = locator().get<NavigationController>();
+      controller.isSearchOpen.set(!controller.isSearchOpen.get());
     });
     auto* end = new QHBoxLayout(field);
     end->setContentsMargins(0, 0, kCloseMargin, 0);

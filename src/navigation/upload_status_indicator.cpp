@@ -52,6 +52,8 @@ UploadStatusIndicator::UploadStatusIndicator(QWidget* parent) : QToolButton(pare
     openPopover();
     Q_EMIT popoverRequested();
   });
+  // Tests of one page frame it without the attachment service on purpose:
+  // the indicator then stays hidden.
   if (auto* store = locator().find<AttachmentService>()) {
     store->uploadsPending.watch(this, [this](const bool&) { refresh(); });
     store->uploadQueuedCount.watch(this, [this](const int&) { refresh(); });

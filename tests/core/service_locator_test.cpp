@@ -35,6 +35,25 @@ TEST_F(ServiceLocatorTest, TypesAndTagsAreIndependentKeys) {
   EXPECT_FALSE(locator.contains<Other>(QStringLiteral("a")));
 }
 
+TEST_F(ServiceLocatorTest, GetOfAMissingServiceThrowsWhatFindAnswersWithNothing) {
+  locator.emplaceTagged<Service>(QStringLiteral("lot-1"), 1);
+  const struct {
+    QString tag;
+    bool registered;
+  } cases[] = {{QStringLiteral("lot-1"), true}, {QString(), false}, {QStringLiteral("lot-2"), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag.toStdString());
+    EXPECT_EQ(locator.find<Service>(c.tag) != nullptr, c.registered);
+    EXPECT_EQ(locator.findShared<Service>(c.tag) != nullptr, c.registered);
+    if (c.registered) {
+      EXPECT_NO_THROW(locator.get<Service>(c.tag));
+    } else {
+      EXPECT_THROW(locator.get<Service>(c.tag), ServiceNotRegistered);
+    }
+  }
+  EXPECT_THROW(locator.get<Other>(), ServiceNotRegistered);
+}
+
 TEST_F(ServiceLocatorTest, DuplicateRegistrationIsRefusedAndKeepsFirst) {
   locator.emplace<Service>(1);
   EXPECT_THROW(locator.emplace<Service>(2), std::logic_error);

@@ -42,6 +42,7 @@ void SyncWorld::SetUp() {
   locator().add<db::AppDb>(db);
   navigation = std::make_shared<NavigationController>();
   locator().add<NavigationController>(navigation);
+  setOnline(false);
   attachments = std::make_shared<AttachmentService>(freeSpace);
   locator().add<AttachmentService>(attachments);
   attachments->onInit();
@@ -67,10 +68,10 @@ void SyncWorld::TearDown() {
 void SyncWorld::setOnline(bool online) {
   locator().remove<LocalState>();
   localState.reset();
-  if (!online) return;
-  localState = std::make_shared<LocalState>(
-      AppInfo{}, std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{ConnectionKind::ethernet}),
-      getStorageInstance());
+  const QList<ConnectionKind> kinds =
+      online ? QList<ConnectionKind>{ConnectionKind::ethernet} : QList<ConnectionKind>{};
+  localState =
+      std::make_shared<LocalState>(AppInfo{}, std::make_shared<ManualConnectivitySource>(kinds), getStorageInstance());
   locator().add<LocalState>(localState);
 }
 

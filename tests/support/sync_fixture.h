@@ -51,7 +51,8 @@ class SyncWorld : public TempDirTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Goes online (a LocalState on ethernet) or offline.
+  // Goes online (a LocalState on ethernet) or offline (one without a
+  // connection); the world starts offline.
   void setOnline(bool online);
   // Reads with SQL on the test's own connection to the database file.
   std::int64_t count(const QString& sql);

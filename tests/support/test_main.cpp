@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 
+#include "core/async.h"
+#include "core/service_locator.h"
+
 namespace {
 
 // A test that gives the application its look (a style sheet, a palette)
@@ -18,6 +21,26 @@ class BareLookBetweenTests : public ::testing::EmptyTestEventListener {
     if (!qApp->styleSheet().isEmpty()) qApp->setStyleSheet(QString());
     QApplication::setPalette(QApplication::style()->standardPalette());
   }
+};
+
+// A task nobody awaits that takes a service with get() and finds it missing
+// fails the test that runs it, as the throw would if the test awaited it:
+// either the program forgot to register the service or the test did.
+class MissingServicesFailTheTest : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    previous_ = veltrix::setUncaughtErrorHandler([this](std::exception_ptr error) {
+      try {
+        std::rethrow_exception(error);
+      } catch (const veltrix::ServiceNotRegistered& missing) {
+        ADD_FAILURE() << "a task nobody awaits found a service missing: " << missing.what();
+      } catch (...) {
+        if (previous_) previous_(error);
+      }
+    });
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override { veltrix::setUncaughtErrorHandler(std::move(previous_)); }
+
+  veltrix::UncaughtErrorHandler previous_;
 };
 
 }  // namespace
@@ -35,5 +58,6 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Orvell"));
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new BareLookBetweenTests);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new MissingServicesFailTheTest);
   return RUN_ALL_TESTS();
 }

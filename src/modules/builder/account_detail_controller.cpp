@@ -161,10 +161,9 @@ db::Query<db::GetCommunitiesForAccountResult> AccountDetailController::watchComm
 
 void AccountDetailController::navigateToLotGridForAccount(bool showCompleted) {
   if (!account_) return;
-  if (auto* state = locator().find<LocalState>()) {
-    state->setAccountQuery(account_->accountId, account_->accountName);
-    state->showCompleted.set(showCompleted);
-  }
+  auto& state = locator().get<LocalState>();
+  state.setAccountQuery(account_->accountId, account_->accountName);
+  state.showCompleted.set(showCompleted);
   pushRoute(QStringLiteral("/lots"));
 }
 

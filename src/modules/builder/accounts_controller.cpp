@@ -72,7 +72,7 @@ void AccountsController::goAccountDetail(const QVariant& ref, const QString& fie
   if (field == kName) {
     pushRoute(QStringLiteral("/accounts/detail"), QVariant::fromValue<qlonglong>(account.accountId));
   } else if (field == kLots) {
-    if (auto* state = locator().find<LocalState>()) state->setAccountQuery(account.accountId, account.accountName);
+    locator().get<LocalState>().setAccountQuery(account.accountId, account.accountName);
     pushRoute(QStringLiteral("/lots"));
   }
 }

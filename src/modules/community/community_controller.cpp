@@ -69,13 +69,12 @@ std::vector<DataGridRow> CommunityController::getRows(const std::vector<db::Comm
 void CommunityController::navigateForColumnClick(const QVariant& ref, const QString& field) {
   if (!ref.canConvert<db::CommunityListData>()) return;
   const auto community = ref.value<db::CommunityListData>();
-  auto* navigation = locator().find<NavigationService>();
-  if (!navigation) return;
+  auto& navigation = locator().get<NavigationService>();
   if (field == kName) {
-    navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue<qlonglong>(community.communityId));
+    navigation.push(QStringLiteral("/community/detail"), QVariant::fromValue<qlonglong>(community.communityId));
   } else if (field == kLots) {
-    if (auto* state = locator().find<LocalState>()) state->setCommunityQuery(community.communityId, community.communityName);
-    navigation->push(QStringLiteral("/lots"));
+    locator().get<LocalState>().setCommunityQuery(community.communityId, community.communityName);
+    navigation.push(QStringLiteral("/lots"));
   }
 }
 

@@ -176,11 +176,10 @@ QString CommunityDetailController::displayDateUpdated() const {
 
 void CommunityDetailController::navigateLotGridForCommunity(bool showCompleted) {
   if (!communityData_) return;
-  if (auto* state = locator().find<LocalState>()) {
-    state->setCommunityQuery(communityId, communityData_->communityName);
-    state->showCompleted.set(showCompleted);
-  }
-  if (auto* navigation = locator().find<NavigationService>()) navigation->push(QStringLiteral("/lots"));
+  auto& state = locator().get<LocalState>();
+  state.setCommunityQuery(communityId, communityData_->communityName);
+  state.showCompleted.set(showCompleted);
+  locator().get<NavigationService>().push(QStringLiteral("/lots"));
 }
 
 db::Query<db::CommunityAccountExpanded> CommunityDetailController::getCommunityAccountStream() const {

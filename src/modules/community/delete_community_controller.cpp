@@ -48,7 +48,7 @@ QCoro::Task<bool> CommunityDeleteDialogController::deleteCommunity() {
 
 void CommunityDeleteDialogController::stepBackIfDeleted() const {
   if (!communityDeleted) return;
-  if (auto* navigation = locator().find<NavigationService>()) navigation->tryBack();
+  locator().get<NavigationService>().tryBack();
 }
 
 }  // namespace veltrix

@@ -20,9 +20,8 @@ namespace {
 const QString kFailure = QStringLiteral("Failed to update crawler community");
 
 void openCommunity(std::int64_t communityId) {
-  if (auto* navigation = locator().find<NavigationService>()) {
-    navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue<qlonglong>(communityId));
-  }
+  locator().get<NavigationService>().push(QStringLiteral("/community/detail"),
+                                          QVariant::fromValue<qlonglong>(communityId));
 }
 
 DecisionResult fromAnswer(const std::optional<SuccessResponse>& answer) {
@@ -68,10 +67,9 @@ QCoro::Task<> CrawlerController::getCrawlerCommunities() {
         (entry.status() == CrawlerCommunityStatus::ignored ? lists.ignored : lists.pending).push_back(entry);
       }
     }
-    if (auto* rail = locator().find<NavigationController>()) {
-      rail->pendingCrawlerCount.set(static_cast<int>(lists.pending.size()));
-      if (answer.data) rail->ignoredCrawlerCount.set(static_cast<int>(lists.ignored.size()));
-    }
+    auto& rail = locator().get<NavigationController>();
+    rail.pendingCrawlerCount.set(static_cast<int>(lists.pending.size()));
+    if (answer.data) rail.ignoredCrawlerCount.set(static_cast<int>(lists.ignored.size()));
     lists_ = std::move(lists);
     listState.forceSet(ListState::ready);
   } catch (const std::exception& e) {
@@ -200,13 +198,11 @@ QCoro::Task<> CrawlerController::submit() {
 }
 
 Observable<int>* CrawlerController::pendingCount() const {
-  auto* rail = locator().find<NavigationController>();
-  return rail ? &rail->pendingCrawlerCount : nullptr;
+  return &locator().get<NavigationController>().pendingCrawlerCount;
 }
 
 Observable<int>* CrawlerController::ignoredCount() const {
-  auto* rail = locator().find<NavigationController>();
-  return rail ? &rail->ignoredCrawlerCount : nullptr;
+  return &locator().get<NavigationController>().ignoredCrawlerCount;
 }
 
 QCoro::Task<std::vector<db::CommunityData>> CrawlerController::communitiesMatching(QString pattern, QString market) {

@@ -55,7 +55,7 @@ class CrawlerController {
   Observable<QString> message{QString()};
 
   const CrawlerCommunityLists& lists() const { return lists_; }
-  // The rail's counts of pending and ignored findings, or none without a rail.
+  // The rail's counts of pending and ignored findings.
   Observable<int>* pendingCount() const;
   Observable<int>* ignoredCount() const;
   // The communities of `market` whose names match the LIKE `pattern`, from the local database.

@@ -17,9 +17,7 @@ namespace {
 
 // Calls `onChange` after each switch of the look, while the subscription lives.
 Subscription watchLightMode(std::function<void()> onChange) {
-  auto* state = locator().find<LocalState>();
-  if (!state) return {};
-  return state->isLightMode.watch([onChange = std::move(onChange)](const bool&) { onChange(); });
+  return locator().get<LocalState>().isLightMode.watch([onChange = std::move(onChange)](const bool&) { onChange(); });
 }
 
 QString period(const Timestamp& start, const Timestamp& end) {
@@ -86,13 +84,11 @@ void ActivityController::applyActivity(const ActivitySummary& summary) {
 
 BuilderStageCountController::BuilderStageCountController() {
   lightMode_ = watchLightMode([this] { gridKey.set(gridKey.get() + 1); });
-  if (auto* db = locator().find<db::AppDb>()) {
-    totalsSub_ = db->getLotStageBuilderTotals().watch(
-        [this](const std::vector<db::GetLotStageBuilderTotalsResult>& rows) { applyTotals(rows); },
-        [](std::exception_ptr error) {
-          qCWarning(logUi).noquote() << "Counting the lot stages failed:" << describeError(error);
-        });
-  }
+  totalsSub_ = locator().get<db::AppDb>().getLotStageBuilderTotals().watch(
+      [this](const std::vector<db::GetLotStageBuilderTotalsResult>& rows) { applyTotals(rows); },
+      [](std::exception_ptr error) {
+        qCWarning(logUi).noquote() << "Counting the lot stages failed:" << describeError(error);
+      });
 }
 
 BuilderStageCountController::~BuilderStageCountController() = default;

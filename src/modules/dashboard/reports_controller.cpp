@@ -67,12 +67,8 @@ void writeReport(const QString& path, const QByteArray& bytes) {
   }
 }
 
-void openReportFile(const QString& path) {
-  if (auto* shell = locator().find<DesktopShell>()) shell->open(path);
-}
+void openReportFile(const QString& path) { locator().get<DesktopShell>().open(path); }
 
-void openFileInFileManager(const QString& path) {
-  if (auto* shell = locator().find<DesktopShell>()) shell->reveal(path);
-}
+void openFileInFileManager(const QString& path) { locator().get<DesktopShell>().reveal(path); }
 
 }  // namespace veltrix

@@ -18,17 +18,16 @@ LoadingController::LoadingController() {
 
 QCoro::Task<> LoadingController::navigateAfterSync() {
   std::exception_ptr failure;
-  if (auto* sync = locator().find<SyncRunner>()) {
-    try {
-      sync->resetLastSyncAttempt();
-      auto syncing = sync->trySync();
-      co_await std::move(syncing);
-    } catch (...) {
-      failure = std::current_exception();
-    }
+  try {
+    auto& sync = locator().get<SyncRunner>();
+    sync.resetLastSyncAttempt();
+    auto syncing = sync.trySync();
+    co_await std::move(syncing);
+  } catch (...) {
+    failure = std::current_exception();
   }
-  auto* navigation = locator().find<NavigationService>();
-  if (navigation && navigation->currentPath() == QStringLiteral("/loading")) navigation->go(QStringLiteral("/lots"));
+  auto& navigation = locator().get<NavigationService>();
+  if (navigation.currentPath() == QStringLiteral("/loading")) navigation.go(QStringLiteral("/lots"));
   if (failure) std::rethrow_exception(failure);
 }
 

@@ -28,7 +28,13 @@ bool shouldCheckUsername(const QString& text) {
   return address.match(text).hasMatch() && suffix.match(text).hasMatch();
 }
 
-LoginController::LoginController() : auth_(locator().get<AuthService>()) {}
+LoginServices LoginServices::fromLocator() {
+  return {locator().get<AuthService>(), locator().get<api::VeltrixApi>(), locator().get<DirectorySignIn>()};
+}
+
+LoginController::LoginController() : LoginController(LoginServices::fromLocator()) {}
+
+LoginController::LoginController(LoginServices services) : services_(services) {}
 
 LoginController::~LoginController() {
   // The password leaves no copy behind in this object.
@@ -77,11 +83,10 @@ QCoro::Task<> LoginController::checkUsernameMfa(QString username) {
   const auto self = shared_from_this();
   bool directory = false;
   try {
-    auto api = locator().get<api::VeltrixApi>().getSessionApi();
+    auto api = services_.api.getSessionApi();
     auto asking = api.loginUserCheck(username);
     const auto answer = co_await std::move(asking);
-    const auto* signIn = locator().find<DirectorySignIn>();
-    directory = answer.data && answer.data->needsMfa() && signIn && signIn->isConfigured();
+    directory = answer.data && answer.data->needsMfa() && services_.directory.isConfigured();
   } catch (const std::exception& e) {
     qCDebug(logUi).noquote() << "User check failed: " + QString::fromUtf8(e.what());
   }
@@ -99,7 +104,7 @@ QCoro::Task<> LoginController::login() {
   buttonText.set(QStringLiteral("Logging in"));
   errorText.set(QString());
   try {
-    auto signingIn = auth_.login(username_, password_);
+    auto signingIn = services_.auth.login(username_, password_);
     co_await std::move(signingIn);
   } catch (const std::exception& e) {
     qCDebug(logUi).noquote() << "Login failed: " + QString::fromUtf8(e.what());
@@ -110,17 +115,16 @@ QCoro::Task<> LoginController::login() {
 QCoro::Task<> LoginController::loginMfa() {
   if (busy.get()) co_return;
   const auto self = shared_from_this();
-  auto* directory = locator().find<DirectorySignIn>();
+  DirectorySignIn& directory = services_.directory;
   BusyScope scope(*this);
   errorText.set(QString());
   try {
-    if (!directory) throw std::runtime_error("no directory sign-in");
     try {
-      auto signingOut = directory->signOut();
+      auto signingOut = directory.signOut();
       co_await std::move(signingOut);
     } catch (...) {
     }
-    auto signingIn = directory->signIn(checkedUsername_);
+    auto signingIn = directory.signIn(checkedUsername_);
     const DirectorySignInResult result = co_await std::move(signingIn);
     if (result.outcome == DirectorySignInResult::Outcome::cancelled) {
       // A refusal in the browser is the user's own answer; a browser that
@@ -134,7 +138,7 @@ QCoro::Task<> LoginController::loginMfa() {
     }
     buttonText.set(QStringLiteral("Logging in"));
     errorText.set(QString());
-    auto exchanging = auth_.loginWithToken(result.accessToken);
+    auto exchanging = services_.auth.loginWithToken(result.accessToken);
     co_await std::move(exchanging);
   } catch (const std::exception& e) {
     qCDebug(logUi).noquote() << "Directory login failed: " + QString::fromUtf8(e.what());

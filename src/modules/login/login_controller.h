@@ -12,8 +12,21 @@
 
 namespace veltrix {
 
+namespace api {
+class VeltrixApi;
+}
 class AuthService;
 class DirectorySignIn;
+
+// The services the sign-in page works with.
+struct LoginServices {
+  AuthService& auth;
+  api::VeltrixApi& api;
+  // Whether it is configured decides whether any user signs in through it.
+  DirectorySignIn& directory;
+  // The registered ones.
+  static LoginServices fromLocator();
+};
 
 inline const QString kLoginErrorText = QStringLiteral("Login error, please try again later.");
 inline const QString kDirectoryUnansweredText =
@@ -21,7 +34,9 @@ inline const QString kDirectoryUnansweredText =
 
 class LoginController : public std::enable_shared_from_this<LoginController> {
  public:
+  // The registered services.
   LoginController();
+  explicit LoginController(LoginServices services);
   ~LoginController();
 
   Observable<bool> busy{false};
@@ -56,7 +71,7 @@ class LoginController : public std::enable_shared_from_this<LoginController> {
   QCoro::Task<> checkUsernameMfa(QString username);
 
  private:
-  AuthService& auth_;
+  LoginServices services_;
   QString username_;
   QString password_;
   QString checkedUsername_;

@@ -49,8 +49,9 @@ std::shared_ptr<LotDeleteDialogController> LotDeleteDialogController::withRegist
 }
 
 void LotDeleteDialogController::stepBackIfDeleted() const {
-  auto* navigation = locator().find<NavigationService>();
-  if (isDeleted && navigation && navigation->currentIndex() > 0) navigation->tryBack();
+  if (!isDeleted) return;
+  auto& navigation = locator().get<NavigationService>();
+  if (navigation.currentIndex() > 0) navigation.tryBack();
 }
 
 void LotDeleteDialogController::fail() { errorMessage.set(QString::fromUtf8(kDefaultErrorMessage)); }

@@ -110,7 +110,7 @@ IdentifierMethod shownIdentifierMethod(const db::JobSiteGridData& row) {
 }
 
 LotDetailServices LotDetailServices::fromLocator() {
-  return {locator().get<db::AppDb>(), getStorageInstance(), locator().find<OutgoingDispatcher>()};
+  return {locator().get<db::AppDb>(), getStorageInstance(), &locator().get<OutgoingDispatcher>()};
 }
 
 LotDetailController::LotDetailController(QString id, LotDetailServices services)

@@ -73,6 +73,7 @@ IdentifierMethod shownIdentifierMethod(const db::JobSiteGridData& row);
 struct LotDetailServices {
   db::AppDb& db;
   SettingsStore& settings;
+  // None only in tests that leave the outbox out on purpose.
   OutgoingDispatcher* dispatcher = nullptr;
   static LotDetailServices fromLocator();
 };

@@ -57,8 +57,8 @@ QueryChoice chooseQuery(const db::AppDb& db, const LotGridQuery& query, std::opt
 }  // namespace
 
 LotGridServices LotGridServices::fromLocator() {
-  return {locator().get<db::AppDb>(), getStorageInstance(), locator().get<LocalState>(),
-          locator().find<AuthService>(), locator().find<OutgoingDispatcher>()};
+  return {locator().get<db::AppDb>(), getStorageInstance(), locator().get<LocalState>(), &locator().get<AuthService>(),
+          &locator().get<OutgoingDispatcher>()};
 }
 
 LotGridController::LotGridController(LotGridServices services, double initialOffset, QObject* parent)
@@ -75,13 +75,12 @@ LotGridController::LotGridController(LeRouteState& entry)
 LotGridController::~LotGridController() { *alive_ = false; }
 
 void LotGridController::openLot(const QString& lotId) const {
-  if (auto* navigation = locator().find<NavigationService>()) navigation->push(QStringLiteral("/lots/detail"), lotId);
+  locator().get<NavigationService>().push(QStringLiteral("/lots/detail"), lotId);
 }
 
 void LotGridController::openCommunity(std::int64_t communityId) const {
-  if (auto* navigation = locator().find<NavigationService>()) {
-    navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue(qint64(communityId)));
-  }
+  locator().get<NavigationService>().push(QStringLiteral("/community/detail"),
+                                          QVariant::fromValue(qint64(communityId)));
 }
 
 void LotGridController::fitIdentifierWidth(bool phone) {

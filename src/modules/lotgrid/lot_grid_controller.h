@@ -40,6 +40,8 @@ struct LotGridServices {
   db::AppDb& db;
   SettingsStore& store;
   LocalState& state;
+  // None only in tests that leave the user filter or the outbox out on
+  // purpose; the registered ones are always there.
   AuthService* auth = nullptr;
   OutgoingDispatcher* dispatcher = nullptr;
   // The registered ones (the program's settings store).

@@ -40,14 +40,12 @@ QString firstName(const std::optional<QString>& fullName) {
 
 NotesController::Services NotesController::Services::fromLocator() {
   Services services{locator().get<db::AppDb>(), &NoteServices::fromLocator, {}, {}};
+  // Nobody is signed in between a sign-out and the sign-in page.
   services.currentUserId = []() -> std::optional<std::int64_t> {
-    if (auto* auth = locator().find<AuthService>(); auth && auth->user.get()) return auth->user.get()->userId();
+    if (const auto& user = locator().get<AuthService>().user.get()) return user->userId();
     return std::nullopt;
   };
-  services.isUserExternal = [] {
-    auto* auth = locator().find<AuthService>();
-    return auth && auth->isUserExternal();
-  };
+  services.isUserExternal = [] { return locator().get<AuthService>().isUserExternal(); };
   return services;
 }
 

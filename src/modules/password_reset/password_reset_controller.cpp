@@ -37,8 +37,6 @@ QCoro::Task<> PasswordResetController::resetPassword() {
   busy.set(false);
 }
 
-void PasswordResetController::returnToLogin() {
-  if (auto* navigation = locator().find<NavigationService>()) navigation->go(QStringLiteral("/login"));
-}
+void PasswordResetController::returnToLogin() { locator().get<NavigationService>().go(QStringLiteral("/login")); }
 
 }  // namespace veltrix

@@ -40,7 +40,13 @@ std::chrono::seconds registrationPollWait(std::chrono::milliseconds elapsed) {
   return std::chrono::seconds(5 + minutes / 10);
 }
 
-RegisterController::RegisterController() : wait(&sleepFor) {}
+RegisterServices RegisterServices::fromLocator() {
+  return {locator().get<api::VeltrixApi>(), locator().get<AuthService>()};
+}
+
+RegisterController::RegisterController() : RegisterController(RegisterServices::fromLocator()) {}
+
+RegisterController::RegisterController(RegisterServices services) : wait(&sleepFor), services_(services) {}
 
 RegisterController::~RegisterController() {
   statusKey_.reset();
@@ -83,7 +89,7 @@ QCoro::Task<> RegisterController::startNewRegistration() {
   try {
     const RegistrationRequest request =
         RegistrationRequestBuilder().email(email_).firstName(firstName_).lastName(lastName_).password(password_).build();
-    auto api = locator().get<api::VeltrixApi>().getRegisterApi();
+    auto api = services_.api.getRegisterApi();
     auto sending = api.newRegistration(request);
     const auto answer = co_await std::move(sending);
     if (!answer.data || !answer.data->success()) {
@@ -114,11 +120,11 @@ QCoro::Task<> RegisterController::pollRegistrationStatus() {
     const auto elapsed = std::chrono::milliseconds(Clock::current().monotonicMillis() - start);
     if (elapsed >= kRegistrationPollLimit) {
       *polling = false;
-      if (auto* navigation = locator().find<NavigationService>()) navigation->go(QStringLiteral("/login"));
+      locator().get<NavigationService>().go(QStringLiteral("/login"));
       co_return;
     }
     try {
-      auto api = locator().get<api::VeltrixApi>().getRegisterApi();
+      auto api = self->services_.api.getRegisterApi();
       auto checking = api.checkRegistrationComplete(*self->statusKey_);
       const auto answer = co_await std::move(checking);
       // A sign-in may have ended the poll while this check was out.
@@ -142,7 +148,7 @@ QCoro::Task<> RegisterController::pollRegistrationStatus() {
 }
 
 QCoro::Task<> RegisterController::login() {
-  auto& auth = locator().get<AuthService>();
+  auto& auth = services_.auth;
   if (signingIn_ || auth.isSigningIn()) co_return;
   const auto self = shared_from_this();
   signingIn_ = true;
@@ -159,8 +165,6 @@ QCoro::Task<> RegisterController::login() {
   signingIn_ = false;
 }
 
-void RegisterController::goBack() {
-  if (auto* navigation = locator().find<NavigationService>()) navigation->handlePop(true);
-}
+void RegisterController::goBack() { locator().get<NavigationService>().handlePop(true); }
 
 }  // namespace veltrix

@@ -15,6 +15,19 @@
 
 namespace veltrix {
 
+namespace api {
+class VeltrixApi;
+}
+class AuthService;
+
+// The services the registration page works with.
+struct RegisterServices {
+  api::VeltrixApi& api;
+  AuthService& auth;
+  // The registered ones.
+  static RegisterServices fromLocator();
+};
+
 inline const QString kRegisterDefaultError = QStringLiteral("Failed to register a new account. Please try again later.");
 
 // The poll's wait after a round: 5 s plus a tenth of the whole minutes since
@@ -24,7 +37,9 @@ inline constexpr std::chrono::hours kRegistrationPollLimit{2};
 
 class RegisterController : public std::enable_shared_from_this<RegisterController> {
  public:
+  // The registered services.
   RegisterController();
+  explicit RegisterController(RegisterServices services);
   // Stops the poll before its next round; the password is wiped.
   ~RegisterController();
 
@@ -59,6 +74,7 @@ class RegisterController : public std::enable_shared_from_this<RegisterControlle
   std::function<QCoro::Task<>(std::chrono::milliseconds)> wait;
 
  private:
+  RegisterServices services_;
   QString email_;
   QString firstName_;
   QString lastName_;

@@ -23,7 +23,7 @@ QCoro::Task<bool> DeleteAccountDialogController::deleteAccount() {
       auto& auth = locator().get<AuthService>();
       auto revoking = auth.revokeTokenData();
       co_await std::move(revoking);
-      if (auto* db = locator().find<db::AppDb>()) spawn(db->deleteAllData());
+      spawn(locator().get<db::AppDb>().deleteAllData());
       isDeleting.set(false);
       co_return true;
     }

@@ -14,22 +14,12 @@ SettingsController::SettingsController() : SettingsController(locator().get<db::
 
 SettingsController::SettingsController(db::AppDb& db, SettingsStore& store) : db(db), store(store) {}
 
-bool SettingsController::userIsExternal() {
-  const auto* auth = locator().find<AuthService>();
-  return auth && auth->isUserExternal();
-}
+bool SettingsController::userIsExternal() { return locator().get<AuthService>().isUserExternal(); }
 
-void SettingsController::signOut() {
-  if (auto* auth = locator().find<AuthService>()) spawn(auth->logout());
-}
+void SettingsController::signOut() { spawn(locator().get<AuthService>().logout()); }
 
-Observable<bool>* SettingsController::lightMode() {
-  auto* state = locator().find<LocalState>();
-  return state ? &state->isLightMode : nullptr;
-}
+Observable<bool>* SettingsController::lightMode() { return &locator().get<LocalState>().isLightMode; }
 
-void SettingsController::setLightMode(bool light) {
-  if (auto* state = locator().find<LocalState>()) state->toggleLightMode(light);
-}
+void SettingsController::setLightMode(bool light) { locator().get<LocalState>().toggleLightMode(light); }
 
 }  // namespace veltrix

@@ -32,8 +32,7 @@ class SettingsController {
   // Whether the signed-in user is external (who may delete the account).
   static bool userIsExternal();
   static void signOut();
-  // The light-mode flag to show and watch, or none without the application's
-  // state; setting it switches the look.
+  // The light-mode flag to show and watch; setting it switches the look.
   static Observable<bool>* lightMode();
   static void setLightMode(bool light);
 };

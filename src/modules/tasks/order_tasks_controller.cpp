@@ -224,7 +224,7 @@ int JobSiteTasksController::distinctBuilderNames() const {
 }
 
 void JobSiteTasksController::openLot(const QString& lotId) {
-  if (auto* navigation = locator().find<NavigationService>()) navigation->push(QStringLiteral("/lots/detail"), lotId);
+  locator().get<NavigationService>().push(QStringLiteral("/lots/detail"), lotId);
 }
 
 }  // namespace veltrix

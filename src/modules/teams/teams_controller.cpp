@@ -14,6 +14,12 @@
 
 namespace veltrix {
 
+TeamsServices TeamsServices::fromLocator() { return {locator().get<db::AppDb>(), locator().get<api::VeltrixApi>()}; }
+
+TeamsController::TeamsController() : TeamsController(TeamsServices::fromLocator()) {}
+
+TeamsController::TeamsController(TeamsServices services) : services_(services) {}
+
 void TeamsController::selectTeam(const db::TeamListData& team) {
   // The name first: the views rebuild on the selection and read it.
   initTeamFields(team);
@@ -62,11 +68,11 @@ QCoro::Task<> TeamsController::saveTeam() {
   const QString name = editedName_;
   isSaving.set(true);
   try {
-    api::TeamApi teams = locator().get<api::VeltrixApi>().getTeamApi();
+    api::TeamApi teams = services_.api.getTeamApi();
     auto sending = teams.updateTeam(teamId, name);
     const auto answer = co_await std::move(sending);
     if (answer.data && answer.data->success() && answer.data->team()) {
-      db::AppDb& db = locator().get<db::AppDb>();
+      db::AppDb& db = services_.db;
       auto storing = db.team().insertOnConflictUpdate(api::toCompanion(*answer.data->team()));
       co_await std::move(storing);
       auto reading = db.getTeamListData(answer.data->team()->teamId()).getSingleOrNull();
@@ -80,13 +86,11 @@ QCoro::Task<> TeamsController::saveTeam() {
   isSaving.set(false);
 }
 
-db::Query<db::TeamListData> TeamsController::getAvailableTeams() const {
-  return locator().get<db::AppDb>().getAvailableTeams();
-}
+db::Query<db::TeamListData> TeamsController::getAvailableTeams() const { return services_.db.getAvailableTeams(); }
 
 db::Query<db::TeamUserListData> TeamsController::getTeamUserList() const {
   const std::int64_t teamId = selectedTeam.get() ? selectedTeam.get()->teamId : -1;
-  return locator().get<db::AppDb>().getTeamUserList(teamId);
+  return services_.db.getTeamUserList(teamId);
 }
 
 QString TeamsController::formatDate(const std::optional<Timestamp>& date) {

@@ -15,10 +15,29 @@
 
 namespace veltrix {
 
+namespace api {
+class VeltrixApi;
+}
+namespace db {
+class AppDb;
+}
+
+// The services the teams page works with.
+struct TeamsServices {
+  db::AppDb& db;
+  api::VeltrixApi& api;
+  // The registered ones.
+  static TeamsServices fromLocator();
+};
+
 // Held by shared pointer: a running request keeps it alive when the page
 // is left meanwhile.
 class TeamsController : public std::enable_shared_from_this<TeamsController> {
  public:
+  // The registered services.
+  TeamsController();
+  explicit TeamsController(TeamsServices services);
+
   Observable<std::optional<db::TeamListData>> selectedTeam;
   Observable<bool> isEditing{false};
   Observable<bool> nameChanged{false};
@@ -50,6 +69,7 @@ class TeamsController : public std::enable_shared_from_this<TeamsController> {
   QString displayDateUpdated() const;
 
  private:
+  TeamsServices services_;
   QString editedName_;
 };
 

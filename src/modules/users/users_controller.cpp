@@ -16,17 +16,19 @@ namespace veltrix {
 
 namespace {
 
-bool signedInIsGlobalAdmin() {
-  auto* auth = locator().find<AuthService>();
-  return auth && auth->roles.get().count(UserRole::globalAdmin) > 0;
-}
+bool signedInIsGlobalAdmin() { return locator().get<AuthService>().isGlobalAdmin(); }
 
-bool signedInIsDivisionAdmin() {
-  auto* auth = locator().find<AuthService>();
-  return auth && auth->isDivisionAdmin();
-}
+bool signedInIsDivisionAdmin() { return locator().get<AuthService>().isDivisionAdmin(); }
 
 }  // namespace
+
+UsersServices UsersServices::fromLocator() {
+  return {locator().get<db::AppDb>(), locator().get<api::VeltrixApi>(), locator().get<AuthService>()};
+}
+
+UsersController::UsersController() : UsersController(UsersServices::fromLocator()) {}
+
+UsersController::UsersController(UsersServices services) : services_(services) {}
 
 RoleDescription RoleDescription::forUserRole(UserRole role) {
   switch (role) {
@@ -64,7 +66,7 @@ QCoro::Task<> UsersController::selectUser(db::UserData row) {
   isLoading.set(true);
   selectedUserId.set(row.userId);
   try {
-    auto reading = locator().get<api::VeltrixApi>().getUserApi().getUserConfiguration(row.userId);
+    auto reading = services_.api.getUserApi().getUserConfiguration(row.userId);
     const auto answer = co_await std::move(reading);
     selectedConfig.set(answer.data);
     if (answer.data) initUserFields(*answer.data);
@@ -202,11 +204,11 @@ QCoro::Task<> UsersController::saveUser() {
     co_return;
   }
   try {
-    auto sending = locator().get<api::VeltrixApi>().getUserApi().updateUserConfiguration(buildUserConfigUpdate());
+    auto sending = services_.api.getUserApi().updateUserConfiguration(buildUserConfigUpdate());
     const auto answer = co_await std::move(sending);
     if (answer.data && answer.data->success() && answer.data->userConfig()) {
       const UserConfig config = *answer.data->userConfig();
-      auto storing = locator().get<db::AppDb>().user().insertOnConflictUpdate(api::toUserCompanion(config));
+      auto storing = services_.db.user().insertOnConflictUpdate(api::toUserCompanion(config));
       co_await std::move(storing);
       selectedConfig.set(config);
       initUserFields(config);
@@ -220,9 +222,8 @@ QCoro::Task<> UsersController::saveUser() {
 
 std::optional<db::Query<db::UserData>> UsersController::getUsers() const {
   const QString pattern = QStringLiteral("%") + userFilter.get() + QStringLiteral("%");
-  db::AppDb& db = locator().get<db::AppDb>();
-  if (signedInIsGlobalAdmin()) return db.getAllUsers(pattern);
-  if (signedInIsDivisionAdmin()) return db.getUserForAssignedDivision(pattern);
+  if (services_.auth.isGlobalAdmin()) return services_.db.getAllUsers(pattern);
+  if (services_.auth.isDivisionAdmin()) return services_.db.getUserForAssignedDivision(pattern);
   return std::nullopt;
 }
 

@@ -22,6 +22,24 @@
 
 namespace veltrix {
 
+namespace api {
+class VeltrixApi;
+}
+namespace db {
+class AppDb;
+}
+class AuthService;
+
+// The services the users page works with.
+struct UsersServices {
+  db::AppDb& db;
+  api::VeltrixApi& api;
+  // Whose roles decide which users the list holds.
+  AuthService& auth;
+  // The registered ones.
+  static UsersServices fromLocator();
+};
+
 // A set that remembers the order in which its values entered it.
 template <typename T>
 class InsertionOrderedSet {
@@ -68,6 +86,10 @@ std::vector<T> effectiveSet(const std::vector<T>& assigned, const InsertionOrder
 // is left meanwhile.
 class UsersController : public std::enable_shared_from_this<UsersController> {
  public:
+  // The registered services.
+  UsersController();
+  explicit UsersController(UsersServices services);
+
   Observable<std::optional<UserConfig>> selectedConfig;
   Observable<std::int64_t> selectedUserId{-1};
   Observable<bool> isLoading{false};
@@ -126,6 +148,8 @@ class UsersController : public std::enable_shared_from_this<UsersController> {
   static bool isUserEditable(const std::optional<UserConfig>& config);
 
  private:
+  UsersServices services_;
+
   template <typename T>
   void toggle(const std::vector<T>& assigned, InsertionOrderedSet<T>& add, InsertionOrderedSet<T>& remove,
               const T& value, bool checked, Observable<bool>& changed);
