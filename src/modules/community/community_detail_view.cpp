@@ -34,6 +34,7 @@
 #include "widgets/editable_text_field.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
@@ -114,8 +115,12 @@ void CommunityDetailView::showBody(bool found) {
   smallDelete->hide();
   smallDelete_ = smallDelete;
   // Narrow windows list the same cards in reading order, then the delete button of small screens.
-  body->setCards({{{infoHolder_}, 1}, {sideCards, 1}}, QList<QWidget*>{infoHolder_} + sideCards + QList<QWidget*>{smallDelete});
-  connect(body, &DetailBody::arranged, this, [this](ResponsiveLayout) { applyWidth(); });
+  readingOrder_ = QList<QWidget*>{infoHolder_} + sideCards + QList<QWidget*>{smallDelete};
+  body->setCards({{{infoHolder_}, 1}, {sideCards, 1}}, readingOrder_);
+  connect(body, &DetailBody::arranged, this, [this](ResponsiveLayout) {
+    applyWidth();
+    orderTabStops();
+  });
   showInBody(body);
 
   infoContent_ = nullptr;
@@ -180,6 +185,14 @@ void CommunityDetailView::buildInfo() {
   controller_.productTypesDirty.watch(types, [types](const bool& d) { types->setDirty(d); });
   rows->addWidget(types);
   rows->addStretch(1);
+  orderTabStops();
+}
+
+void CommunityDetailView::orderTabStops() {
+  // The information is rebuilt after the cards beside it, which Tab would
+  // otherwise reach first; the body itself is made after the footer.
+  if (!body_) return;
+  chainTabStops(QList<QWidget*>{header(), body_} + readingOrder_ + QList<QWidget*>{footer()});
 }
 
 QWidget* CommunityDetailView::buildCounters(QWidget* parent) {

@@ -38,6 +38,8 @@ class CommunityDetailView : public DetailPage {
   void bindController();
   void showBody(bool found);
   void buildInfo();
+  // Tab in the drawn order: header, body, the cards in reading order, footer.
+  void orderTabStops();
   QWidget* buildCounters(QWidget* parent);
   QWidget* buildChips(QWidget* parent);
   void refreshFooter() override;
@@ -56,6 +58,7 @@ class CommunityDetailView : public DetailPage {
   QPointer<QWidget> infoContent_;
   QWidget* editIcon_ = nullptr;
   QWidget* smallDelete_ = nullptr;
+  QList<QWidget*> readingOrder_;
   bool bodyShown_ = false;
   bool counterRow_ = true;
 };
