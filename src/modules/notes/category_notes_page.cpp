@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace veltrix {
@@ -249,6 +250,13 @@ void CategoryNotesPage::orderTabs() {
 
 void CategoryNotesPage::followFocus() {
   QWidget* focus = QApplication::focusWidget();
+  // A dialog a card's menu opened keeps that menu shown, so its button is
+  // there to take the focus back when the dialog closes.
+  const QList<QWidget*> dialogs = openDialogPanels();
+  if (focus &&
+      std::any_of(dialogs.begin(), dialogs.end(), [focus](QWidget* panel) { return panel->isAncestorOf(focus); })) {
+    return;
+  }
   const int current = list_->currentIndex().row();
   const auto all = cards();
   for (qsizetype row = 0; row < all.size(); ++row) {
@@ -273,6 +281,8 @@ QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId) {
   connect(remove, &QPushButton::clicked, remove, [remove] { closeDialog(remove, true); });
   remove->setDefault(true);
   auto asking = veltrixDialog<bool>({cancel, remove}, text, QStringLiteral("Delete Confirmation"));
+  // The dialog is open: Enter deletes, as the default button says; Tab reaches Cancel.
+  remove->setFocus(Qt::OtherFocusReason);
   const std::optional<bool> confirmed = co_await std::move(asking);
   if (!self || !confirmed.value_or(false)) co_return;
   std::exception_ptr failure;
