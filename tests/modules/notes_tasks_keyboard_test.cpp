@@ -109,14 +109,19 @@ TEST_F(NotesKeyboardTest, TypingOnTheInvitationKeepsEveryKeyAndEnterSends) {
 
 // From the list, End reaches Ann's own note, Tab its menu's Delete, Enter
 // opens the question. Escape keeps the note and gives the focus back to
-// Delete; Enter deletes it.
+// Delete, also to a card built again while the question was open (a note
+// came in); Enter deletes it.
 TEST_F(NotesKeyboardTest, ANoteIsDeletedOrKeptFromItsCardsMenuWithTheKeyboard) {
   struct Case {
     const char* name;
     int answer;
     bool deleted;
+    // A note of another user comes in while the question is open.
+    const char* arriving = nullptr;
   };
-  const Case cases[] = {{"Escape keeps it", Qt::Key_Escape, false}, {"Enter deletes it", Qt::Key_Return, true}};
+  const Case cases[] = {{"Escape keeps it", Qt::Key_Escape, false},
+                        {"Escape keeps it, the cards built again meanwhile", Qt::Key_Escape, false, "N5"},
+                        {"Enter deletes it", Qt::Key_Return, true}};
   CategoryNotesPage* page = openCabinetsByKeys();
   ASSERT_NE(page, nullptr) << test::describeFocus();
   for (const Case& c : cases) {
@@ -128,7 +133,6 @@ TEST_F(NotesKeyboardTest, ANoteIsDeletedOrKeptFromItsCardsMenuWithTheKeyboard) {
     ASSERT_NE(own, nullptr);
     ASSERT_TRUE(own->isMenuShown());
     ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Delete note")); })) << test::describeFocus();
-    QWidget* opener = QApplication::focusWidget();
     test::pressKey(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
     QWidget* panel = openDialogPanels().last();
@@ -136,6 +140,11 @@ TEST_F(NotesKeyboardTest, ANoteIsDeletedOrKeptFromItsCardsMenuWithTheKeyboard) {
     EXPECT_EQ(focusedName(), QStringLiteral("Delete")) << "Enter answers yes";
     EXPECT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Cancel")); })) << "Tab reaches Cancel";
     EXPECT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Delete")); })) << "and comes round, inside";
+    if (c.arriving) {
+      const qsizetype before = page->cards().size();
+      note(QString::fromUtf8(c.arriving), test::kBob, NoteCategory::cabinet, QStringLiteral("Arrived"), 500);
+      ASSERT_TRUE(waitUntil([&] { return page->cards().size() == before + 1; }));
+    }
     test::pressKey(c.answer);
     ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
     if (c.deleted) {
@@ -144,8 +153,9 @@ TEST_F(NotesKeyboardTest, ANoteIsDeletedOrKeptFromItsCardsMenuWithTheKeyboard) {
         return QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget());
       })) << test::describeFocus();
     } else {
-      EXPECT_NE(cardOf(page, QStringLiteral("N2")), nullptr);
-      EXPECT_TRUE(test::waitForFocus(opener)) << "back on the Delete that opened it; " << test::describeFocus();
+      ASSERT_NE(cardOf(page, QStringLiteral("N2")), nullptr);
+      EXPECT_TRUE(test::waitForFocus(cardOf(page, QStringLiteral("N2"))->deleteButton()))
+          << "back on the Delete of that note; " << test::describeFocus();
     }
   }
 }
