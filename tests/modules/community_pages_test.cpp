@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include "community_fixture.h"
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
@@ -394,6 +396,55 @@ TEST_F(CommunityDetailTest, TabWalksThePageInTheOrderItIsDrawn) {
     ASSERT_FALSE(drawn.isEmpty());
     const QList<QWidget*> walked = tabWalk(&view, drawn.first());
     EXPECT_EQ(names(walked), names(drawn));
+  }
+}
+
+// "Edit community information" takes the keyboard into the form it opens,
+// and Save or Cancel give it back to the edit button.
+TEST_F(CommunityDetailTest, TheEditButtonTakesTheKeyboardIntoTheFormAndBack) {
+  struct Case {
+    const char* name;
+    // Keys in the form that end the edit.
+    std::function<void()> endKeys;
+  };
+  const Case cases[] = {
+      {"Cancel",
+       [] {
+         for (int i = 0; i < 40 && QApplication::focusWidget()->accessibleName() != QStringLiteral("Cancel Changes");
+              ++i) {
+           pressKey(Qt::Key_Tab);
+         }
+         pressKey(Qt::Key_Space);
+       }},
+      {"Save with Enter",
+       [] {
+         typeText(QStringLiteral("s"));
+         pressKey(Qt::Key_Return);
+       }},
+  };
+  addOrganisation();
+  service.on("POST", QStringLiteral("/community/update"),
+             FakeResponse::json(QByteArray(R"({"success":true,"community":)") +
+                                communityJson(10, QStringLiteral("Oak Hills"), QStringLiteral("Austin")) + "}"));
+  page();
+  state->isOnline.set(true);
+  CommunityDetailView view(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
+  view.resize(1200, 900);
+  ASSERT_TRUE(showActive(&view));
+  ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
+  auto* edit = view.findChild<QToolButton*>(QStringLiteral("editIcon"));
+  ASSERT_TRUE(waitUntil([&] { return edit->isVisible(); }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] {
+      auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      return field && field->accessibleName() == QStringLiteral("Community Name") && view.isAncestorOf(field);
+    })) << describeFocus();
+    c.endKeys();
+    ASSERT_TRUE(waitUntil([&] { return !page().isEditing.get(); })) << describeFocus();
+    EXPECT_TRUE(waitForFocus(edit)) << describeFocus();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "modules/community/community_detail_view.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGridLayout>
 
@@ -185,7 +186,18 @@ void CommunityDetailView::buildInfo() {
   controller_.productTypesDirty.watch(types, [types](const bool& d) { types->setDirty(d); });
   rows->addWidget(types);
   rows->addStretch(1);
+  // Shown now rather than on the layout's next turn, so the focus can go in.
+  content->show();
   orderTabStops();
+  placeFocusAfterBuild();
+}
+
+void CommunityDetailView::placeFocusAfterBuild() {
+  const FocusAfterBuild where = std::exchange(focusAfterBuild_, FocusAfterBuild::none);
+  QWidget* target = nullptr;
+  if (where == FocusAfterBuild::firstField) target = firstInput(infoContent_);
+  if (where == FocusAfterBuild::editButton) target = editIcon_;
+  if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
 }
 
 void CommunityDetailView::orderTabStops() {
@@ -322,7 +334,16 @@ void CommunityDetailView::bindController() {
   const auto rebuild = [this] {
     if (bodyShown_) QTimer::singleShot(0, this, [this] { buildInfo(); });
   };
-  c->isEditing.watch(this, [rebuild](const bool&) { rebuild(); });
+  c->isEditing.watch(this, [this, rebuild](const bool& editing) {
+    // The keyboard follows the edit: into the form it opens, and back to the
+    // edit button when a save or cancel closes it; never where the user
+    // had gone elsewhere.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused == this || isAncestorOf(focused)) {
+      focusAfterBuild_ = editing ? FocusAfterBuild::firstField : FocusAfterBuild::editButton;
+    }
+    rebuild();
+  });
   c->fieldsKey.watch(this, [rebuild](const int&) { rebuild(); });
   c->selectedProductTypes.watch(this, [this](const std::vector<ProductType>&) {
     // Selecting a chip keeps the card; only the read-only chips follow the set.
