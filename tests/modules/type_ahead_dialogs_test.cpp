@@ -112,6 +112,9 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
 // Tabs on until the focus is in the field, as a keyboard user gets there;
 // a choice the dialog made already is removed with its chip's button.
 bool tabTo(SearchChooseField* field) {
+  // A user tabs there once the dialog shows the field: some show a spinner
+  // in its place until their choices are read.
+  if (!waitUntil([field] { return field->isVisible(); })) return false;
   constexpr int kMostTabs = 12;
   for (int i = 0; i < kMostTabs; ++i) {
     if (QApplication::focusWidget() == field->lineEdit()) return true;
@@ -130,7 +133,8 @@ bool tabTo(SearchChooseField* field) {
 // shows its choices elsewhere.
 void chooseByKeys(SearchChooseField* field, const QString& word, const QString& first,
                   const std::function<bool()>& shown = nullptr) {
-  ASSERT_NE(test::waitForPopup(), nullptr) << "the list shows when the user reaches the field";
+  ASSERT_NE(test::waitForPopup(), nullptr)
+      << "the list shows when the user reaches the field; " << test::describeFocus();
   test::typeText(word);
   EXPECT_EQ(field->lineEdit()->text(), word) << test::describeFocus();
   ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown() && field->shownLines().value(0) == first; }))
