@@ -149,6 +149,8 @@ void chooseByKeys(SearchChooseField* field, const QString& word, const QString& 
   const QString name = first.section(QStringLiteral(" \u2014 "), 0, 0);
   ASSERT_TRUE(waitUntil([&] { return field->choice() == name; }))
       << field->choice().value_or(QString()).toStdString() << "; " << test::describeFocus();
+  // Its × is named after what it removes.
+  EXPECT_EQ(field->chipDelete()->accessibleName(), QStringLiteral("Remove ") + name);
 }
 
 // Tabs on until the control of that accessible name has the focus.
