@@ -321,6 +321,21 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
          EXPECT_EQ(queryOf(r, "assigned_entity_id"), QStringLiteral("4"));
          EXPECT_EQ(queryOf(r, "assignment_type"), QStringLiteral("1"));
        }},
+      {"assign team, the first of two that match", "/community/detail", QVariant::fromValue<qlonglong>(10),
+       [this] {
+         service.on("GET", QStringLiteral("/community/assignment/search/team"),
+                    FakeResponse::json(R"([{"assigned_entity_id":4,"assignment_type":1,"name":"Austin Crew"},
+                        {"assigned_entity_id":5,"assignment_type":1,"name":"Austin Framing"}])"));
+         service.on("POST", QStringLiteral("/community/assignment/new"),
+                    FakeResponse::json(stamped(R"({"success":true,"community_assignment":{"community_assignment_id":7,
+                        "community_id":10,"assigned_entity_id":4,"assignment_type":1,"assignment_role":0,)")));
+       },
+       "assignTeamButton", [] {}, "assignmentSearch", QStringLiteral("Aus"), QStringLiteral("Austin Crew"),
+       [](QWidget*) {}, QStringLiteral("/community/assignment/new"),
+       [](const test::RecordedRequest& r) {
+         EXPECT_EQ(queryOf(r, "assigned_entity_id"), QStringLiteral("4"));
+         EXPECT_EQ(queryOf(r, "assignment_type"), QStringLiteral("1"));
+       }},
       {"new community",
        "/community",
        {},
