@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +199,44 @@ TEST(EmailRecipientsKeyboardTest, EnterAndCommaMakeChipsAndBackspaceTakesTheLast
   EXPECT_TRUE(waitUntil([&] { return field->chipTexts() == QStringList{QStringLiteral("ann@example.com")}; }))
       << field->chipTexts().join(u',').toStdString();
   EXPECT_EQ(controller.text().remove(kTypingLead), QStringLiteral("bob@example.com"));
+}
+
+// The chips' remove buttons stand in Tab order before the typing area, as
+// they stand on screen; one removed with Space leaves the keys in the
+// typing area.
+TEST(EmailRecipientsKeyboardTest, TabReachesEachChipsRemoveInPlaceAndSpaceRemovesIt) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* before = new QLineEdit(&window);
+  before->setAccessibleName(QStringLiteral("Before"));
+  EmailTextEditingController controller;
+  auto* field = new EmailTextField(controller, &validateEmailAddress, true, &window);
+  auto* after = new QLineEdit(&window);
+  after->setAccessibleName(QStringLiteral("After"));
+  for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(field), static_cast<QWidget*>(after)}) {
+    column->addWidget(widget);
+  }
+  window.resize(500, 160);
+  ASSERT_TRUE(test::showActive(&window));
+  field->typingArea()->setFocus();
+  ASSERT_TRUE(test::waitForFocus(field->typingArea()));
+  test::typeText(QStringLiteral("ann@example.com,bob@example.com,"));
+  ASSERT_TRUE(waitUntil([&] { return field->chipTexts().size() == 2; }));
+
+  ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Before")); }));
+  QStringList order;
+  for (int i = 0; i < 4; ++i) {
+    test::pressKey(Qt::Key_Tab);
+    order << focusedName();
+  }
+  EXPECT_EQ(order, (QStringList{QStringLiteral("Remove ann@example.com"), QStringLiteral("Remove bob@example.com"),
+                                QStringLiteral("Note Email Recipients"), QStringLiteral("After")}));
+  ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Remove ann@example.com")); }, true));
+  test::pressKey(Qt::Key_Space);
+  EXPECT_TRUE(waitUntil([&] { return field->chipTexts() == QStringList{QStringLiteral("bob@example.com")}; }));
+  EXPECT_TRUE(test::waitForFocus(field->typingArea())) << test::describeFocus();
+  test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(focusedName(), QStringLiteral("Remove bob@example.com")) << "the chip built again stands in place";
 }
 
 // The photo editor: it opens on Done, so Enter confirms; Tab goes along its
