@@ -14,6 +14,7 @@
 
 #include "bench_support.h"
 #include "common/bench_answer.h"
+#include "common/log_copy.h"
 #include "common/run_figures.h"
 #include "common/stall_probe.h"
 #include "process_memory.h"
@@ -221,17 +222,6 @@ BareFigures bareInsertsOf(const QString& from, const QString& to, Journal journa
   return figures;
 }
 
-// The program copies its log back into the file on a thread of its own
-// after the commit; that copy is waited for here, so that it does not weigh
-// on the bare inserts that follow. A copy under way makes another one busy.
-void waitForLogCopied(const QString& file) {
-  db::Connection connection = db::Connection::open(file);
-  while (sqlite3_wal_checkpoint_v2(connection.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
-         SQLITE_BUSY) {
-    QThread::msleep(10);
-  }
-}
-
 struct RunFigures {
   double seconds = 0;
   double rowsPerSecond = 0;
@@ -374,7 +364,8 @@ void BM_InitialSync(benchmark::State& state) {
     // The same rows by bare inserts, in this run, so a busy moment of the
     // machine weighs on both alike.
     state.PauseTiming();
-    waitForLogCopied(file);
+    // The program's copy of its log goes on after the sync: not under the bare inserts.
+    bench::waitForLogCopied(file);
     const BareFigures bare =
         bareInsertsOf(file, dir.filePath(QStringLiteral("bare-%1.db").arg(run)), Journal::writeAheadLog);
     const BareFigures bareDefault =
