@@ -426,5 +426,47 @@ TEST_F(TriggerKeyboardTest, ATriggerIsEditedAndDeletedFromTheTableWithTheKeyboar
   }
 }
 
+// Escape on the edit or the delete dialog sends nothing and gives the keys
+// back to the table, on the cell that opened it.
+TEST_F(TriggerKeyboardTest, EscapeOnATriggersDialogLeavesItAndGivesTheTableItsCellBack) {
+  struct Case {
+    const char* name;
+    int leftOfEnd;  // 0: the Edit cell, 1: the Delete cell
+  };
+  const Case cases[] = {{"edit", 0}, {"delete", 1}};
+  service.on("GET", QStringLiteral("/division/triggers/jobsite/names"),
+             FakeResponse::json(R"([{"job_site_task_name_id":51,"task_name":"Walk"}])"));
+  service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json(QByteArray("[") + kTrigger + "]"));
+  navigation->push(QStringLiteral("/job-site-trigger"), QVariant::fromValue<qlonglong>(1));
+  QTableView* table = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    table = host->currentPage() ? host->currentPage()->findChild<QTableView*>(QStringLiteral("triggerTable")) : nullptr;
+    return table && table->isVisible() && table->model()->rowCount() == 3;
+  }));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(tabUntil([table] { return QApplication::focusWidget() == table; })) << test::describeFocus();
+  constexpr int kTriggerRow = 2;
+  for (int i = 0; i < 4 && table->currentIndex().row() != kTriggerRow; ++i) test::pressKey(Qt::Key_Down);
+  ASSERT_EQ(table->currentIndex().row(), kTriggerRow);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.clearRecords();
+    test::pressKey(Qt::Key_End);
+    for (int i = 0; i < c.leftOfEnd; ++i) test::pressKey(Qt::Key_Left);
+    const QModelIndex place = table->currentIndex();
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    ASSERT_TRUE(test::waitForFocusInside(openDialogPanels().last())) << test::describeFocus();
+    test::pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
+    EXPECT_TRUE(test::waitForFocus(table)) << test::describeFocus();
+    EXPECT_TRUE(waitUntil([&] { return table->currentIndex() == place; }))
+        << table->currentIndex().row() << "," << table->currentIndex().column();
+    for (const char* sent : {"/division/triggers/jobsite/update", "/division/triggers/jobsite/delete"}) {
+      EXPECT_TRUE(service.requestsTo(QString::fromUtf8(sent)).isEmpty()) << sent;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace veltrix
