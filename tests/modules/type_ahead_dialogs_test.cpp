@@ -112,6 +112,9 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
 // Tabs on until the focus is in the field, as a keyboard user gets there;
 // a choice the dialog made already is removed with its chip's button.
 bool tabTo(SearchChooseField* field) {
+  // A user tabs there once the dialog shows the field: some show a spinner
+  // in its place until their choices are read.
+  if (!waitUntil([field] { return field->isVisible(); })) return false;
   constexpr int kMostTabs = 12;
   for (int i = 0; i < kMostTabs; ++i) {
     if (QApplication::focusWidget() == field->lineEdit()) return true;
@@ -130,7 +133,8 @@ bool tabTo(SearchChooseField* field) {
 // shows its choices elsewhere.
 void chooseByKeys(SearchChooseField* field, const QString& word, const QString& first,
                   const std::function<bool()>& shown = nullptr) {
-  ASSERT_NE(test::waitForPopup(), nullptr) << "the list shows when the user reaches the field";
+  ASSERT_NE(test::waitForPopup(), nullptr)
+      << "the list shows when the user reaches the field; " << test::describeFocus();
   test::typeText(word);
   EXPECT_EQ(field->lineEdit()->text(), word) << test::describeFocus();
   ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown() && field->shownLines().value(0) == first; }))
@@ -145,6 +149,8 @@ void chooseByKeys(SearchChooseField* field, const QString& word, const QString& 
   const QString name = first.section(QStringLiteral(" \u2014 "), 0, 0);
   ASSERT_TRUE(waitUntil([&] { return field->choice() == name; }))
       << field->choice().value_or(QString()).toStdString() << "; " << test::describeFocus();
+  // Its × is named after what it removes.
+  EXPECT_EQ(field->chipDelete()->accessibleName(), QStringLiteral("Remove ") + name);
 }
 
 // Tabs on until the control of that accessible name has the focus.
@@ -311,6 +317,21 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
        },
        "assignTeamButton", [] {}, "assignmentSearch", QStringLiteral("Fr"), QStringLiteral("Framing"), [](QWidget*) {},
        QStringLiteral("/community/assignment/new"),
+       [](const test::RecordedRequest& r) {
+         EXPECT_EQ(queryOf(r, "assigned_entity_id"), QStringLiteral("4"));
+         EXPECT_EQ(queryOf(r, "assignment_type"), QStringLiteral("1"));
+       }},
+      {"assign team, the first of two that match", "/community/detail", QVariant::fromValue<qlonglong>(10),
+       [this] {
+         service.on("GET", QStringLiteral("/community/assignment/search/team"),
+                    FakeResponse::json(R"([{"assigned_entity_id":4,"assignment_type":1,"name":"Austin Crew"},
+                        {"assigned_entity_id":5,"assignment_type":1,"name":"Austin Framing"}])"));
+         service.on("POST", QStringLiteral("/community/assignment/new"),
+                    FakeResponse::json(stamped(R"({"success":true,"community_assignment":{"community_assignment_id":7,
+                        "community_id":10,"assigned_entity_id":4,"assignment_type":1,"assignment_role":0,)")));
+       },
+       "assignTeamButton", [] {}, "assignmentSearch", QStringLiteral("Aus"), QStringLiteral("Austin Crew"),
+       [](QWidget*) {}, QStringLiteral("/community/assignment/new"),
        [](const test::RecordedRequest& r) {
          EXPECT_EQ(queryOf(r, "assigned_entity_id"), QStringLiteral("4"));
          EXPECT_EQ(queryOf(r, "assignment_type"), QStringLiteral("1"));

@@ -142,8 +142,9 @@ QWidget* LotGridView::buildFilter() {
     setGlyphIcon(clear, glyphs::letterX, lookColors::icon, kClearGlyphSize);
     clear->setFixedSize(30, 30);
     clear->setAutoRaise(true);
-    clear->setToolTip(QStringLiteral("Show my lots"));
-    clear->setAccessibleName(QStringLiteral("Show my lots"));
+    clear->setToolTip(QStringLiteral("Remove %1: show my lots").arg(name));
+    clear->setAccessibleName(QStringLiteral("Remove %1").arg(name));
+    clear->setAccessibleDescription(QStringLiteral("Show my lots"));
     connect(clear, &QToolButton::clicked, this, [this] { controller_.state().resetLotGridQuery(); });
     inner->addWidget(label);
     inner->addWidget(clear);
