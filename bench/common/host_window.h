@@ -1,11 +1,13 @@
 #pragma once
 // The window a measured page opens in. The program shows its pages in its
-// one window, which is up and drawn before a page opens in it; a page
-// measured in a window of its own would also pay for making that window and
-// filling it the first time. A page and its plain baseline each open in one
-// of these, shown and drawn before the measuring starts.
+// one window, which is up and drawn, text and all, before a page opens in
+// it; a page measured in a window of its own would also pay for making that
+// window and filling it the first time, and for the first text drawn in the
+// process (the font database is read then). A page and its plain baseline
+// each open in one of these, shown and drawn before the measuring starts.
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QSize>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -17,6 +19,8 @@ class HostWindow {
   explicit HostWindow(QSize size) {
     auto* layout = new QVBoxLayout(&window_);
     layout->setContentsMargins(0, 0, 0, 0);
+    // What the program's window shows around a page: here a line of text.
+    layout->addWidget(new QLabel(QStringLiteral("Veltrix"), &window_));
     window_.resize(size);
     window_.show();
     window_.repaint();

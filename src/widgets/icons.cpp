@@ -4,12 +4,14 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
 #include <QSvgRenderer>
 
 #include <map>
+#include <tuple>
 
 namespace veltrix {
 
@@ -102,22 +104,53 @@ QByteArray iconSvg(const char* shape, const QColor& color) {
          R"(" stroke-width="2" stroke-linecap="round" stroke-linejoin="round">)" + shape + "</svg>";
 }
 
+QPixmap renderGlyph(char32_t glyph, const QColor& color, int size, qreal ratio) {
+  QPixmap pixmap(QSize(size, size) * ratio);
+  pixmap.setDevicePixelRatio(ratio);
+  pixmap.fill(Qt::transparent);
+  const auto it = iconShapes().find(glyph);
+  if (it == iconShapes().end()) return pixmap;
+  QSvgRenderer renderer(iconSvg(it->second, color));
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  renderer.render(&painter, QRectF(0, 0, size, size));
+  return pixmap;
+}
+
+// Pages draw the same few icons each time they are built, and rendering a
+// drawing is slow: each rendering is kept, by glyph, colour, size and pixel
+// ratio. The set of those in use is small; past the bound it starts afresh.
+constexpr std::size_t kMostKeptIcons = 512;
+using IconKey = std::tuple<char32_t, QRgb, int, qreal>;
+
+std::map<IconKey, QPixmap>& renderedIcons() {
+  static std::map<IconKey, QPixmap> rendered;
+  return rendered;
+}
+
+// Pixmaps go with the application that made them, not at the program's exit.
+bool gForgetRegistered = false;
+void forgetRenderedIcons() {
+  renderedIcons().clear();
+  gForgetRegistered = false;
+}
+
 }  // namespace
 
 bool hasIcon(char32_t glyph) { return iconShapes().count(glyph) != 0; }
 
 QPixmap glyphPixmap(char32_t glyph, const QColor& color, int size) {
   const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  const auto it = iconShapes().find(glyph);
-  if (it == iconShapes().end()) return pixmap;
-  QSvgRenderer renderer(iconSvg(it->second, color.isValid() ? color : QColor(Qt::black)));
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  renderer.render(&painter, QRectF(0, 0, size, size));
-  return pixmap;
+  const QColor drawn = color.isValid() ? color : QColor(Qt::black);
+  auto& rendered = renderedIcons();
+  const IconKey key{glyph, drawn.rgba(), size, ratio};
+  if (const auto it = rendered.find(key); it != rendered.end()) return it->second;
+  if (rendered.size() >= kMostKeptIcons) rendered.clear();
+  if (!gForgetRegistered) {
+    qAddPostRoutine(forgetRenderedIcons);
+    gForgetRegistered = true;
+  }
+  return rendered.emplace(key, renderGlyph(glyph, drawn, size, ratio)).first->second;
 }
 
 QIcon glyphIcon(char32_t glyph, const QColor& color, int size) { return QIcon(glyphPixmap(glyph, color, size)); }

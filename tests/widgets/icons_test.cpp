@@ -41,5 +41,32 @@ TEST(IconSet, DrawsEveryNamedGlyphInTheAskedColour) {
   EXPECT_FALSE(hasIcon(0x41));
 }
 
+// Pages ask for the same icons each time they are built: a drawing asked for
+// again is the one already rendered, and a different colour or size is drawn anew.
+TEST(IconSet, KeepsEachRenderingForTheSameGlyphColourAndSize) {
+  const QColor green = QColor::fromRgb(0x12, 0x9A, 0x34);
+  const QPixmap first = glyphPixmap(glyphs::filter, green, 24);
+  struct Case {
+    const char* what;
+    char32_t glyph;
+    QColor colour;
+    int size;
+    bool same;
+  };
+  const Case cases[] = {
+      {"the same again", glyphs::filter, green, 24, true},
+      {"the same colour made anew", glyphs::filter, QColor(0x12, 0x9A, 0x34), 24, true},
+      {"another colour", glyphs::filter, QColor::fromRgb(0x9A, 0x12, 0x34), 24, false},
+      {"the colour half transparent", glyphs::filter, QColor::fromRgb(0x12, 0x9A, 0x34, 0x80), 24, false},
+      {"another size", glyphs::filter, green, 18, false},
+      {"another glyph", glyphs::search, green, 24, false},
+  };
+  for (const Case& c : cases) {
+    const QPixmap again = glyphPixmap(c.glyph, c.colour, c.size);
+    EXPECT_EQ(again.cacheKey() == first.cacheKey(), c.same) << c.what;
+    if (!c.same) EXPECT_NE(again.toImage(), first.toImage()) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace veltrix

@@ -449,8 +449,9 @@ ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QDialog(pa
   auto* left = new QPushButton(QStringLiteral("Rotate left"), this);
   auto* right = new QPushButton(QStringLiteral("Rotate right"), this);
   auto* crop = new QPushButton(QStringLiteral("Crop to selection"), this);
-  auto* done = new QPushButton(QStringLiteral("Done"), this);
+  // Made in the order they stand, which Tab follows: Cancel, then Done.
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  auto* done = new QPushButton(QStringLiteral("Done"), this);
   done->setDefault(true);
   for (auto* button : {left, right, crop}) tools->addWidget(button);
   tools->addStretch(1);

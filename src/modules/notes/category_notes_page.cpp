@@ -11,6 +11,7 @@
 #include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace veltrix {
@@ -249,6 +251,13 @@ void CategoryNotesPage::orderTabs() {
 
 void CategoryNotesPage::followFocus() {
   QWidget* focus = QApplication::focusWidget();
+  // A dialog a card's menu opened keeps that menu shown, so its button is
+  // there to take the focus back when the dialog closes.
+  const QList<QWidget*> dialogs = openDialogPanels();
+  if (focus &&
+      std::any_of(dialogs.begin(), dialogs.end(), [focus](QWidget* panel) { return panel->isAncestorOf(focus); })) {
+    return;
+  }
   const int current = list_->currentIndex().row();
   const auto all = cards();
   for (qsizetype row = 0; row < all.size(); ++row) {
@@ -273,8 +282,14 @@ QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId) {
   connect(remove, &QPushButton::clicked, remove, [remove] { closeDialog(remove, true); });
   remove->setDefault(true);
   auto asking = veltrixDialog<bool>({cancel, remove}, text, QStringLiteral("Delete Confirmation"));
+  // The dialog is open: Enter deletes, as the default button says; Tab reaches Cancel.
+  remove->setFocus(Qt::OtherFocusReason);
   const std::optional<bool> confirmed = co_await std::move(asking);
-  if (!self || !confirmed.value_or(false)) co_return;
+  if (!self) co_return;
+  if (!confirmed.value_or(false)) {
+    returnFocusToDelete(noteId);
+    co_return;
+  }
   std::exception_ptr failure;
   try {
     auto deleting = notes_.deleteNote(noteId);
@@ -287,6 +302,21 @@ QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId) {
   qCWarning(logPages).noquote() << "Note " + noteId + " not deleted: " + describeError(failure);
   QMessageBox::warning(this, QStringLiteral("Note not deleted"),
                        refusalMessage(failure, QStringLiteral("The note could not be deleted. Please try again.")));
+}
+
+void CategoryNotesPage::returnFocusToDelete(const QString& noteId) {
+  // The cards are built again whenever the notes change (one was sent
+  // meanwhile): the Delete that opened the question may be gone, so the
+  // focus goes to the Delete of that note's card as it is now.
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && !isAncestorOf(focus)) return;
+  for (NoteCard* card : cards()) {
+    if (card->details().note.jobSiteNoteIdExternal != noteId) continue;
+    if (focus == card->deleteButton()) return;
+    card->setSelected(true);
+    if (card->isMenuShown()) card->deleteButton()->setFocus(kProgramFocusReason);
+    return;
+  }
 }
 
 QCoro::Task<> CategoryNotesPage::closePage() {

@@ -72,6 +72,7 @@ class CategoryNotesPage : public QWidget {
   void orderTabs();
   void followFocus();
   QCoro::Task<> confirmDelete(QString noteId);
+  void returnFocusToDelete(const QString& noteId);
 
   NotesController& notes_;
   db::JobSiteGridData lot_;

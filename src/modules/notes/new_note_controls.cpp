@@ -549,10 +549,20 @@ void NewNoteControls::pickPhotos() {
 }
 
 bool NewNoteControls::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == invitation_ && (event->type() == QEvent::MouseButtonRelease ||
-                                 (event->type() == QEvent::KeyPress &&
-                                  (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
-                                   static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space)))) {
+  if (watched == invitation_ && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool opens = key->key() == Qt::Key_Return || key->key() == Qt::Key_Space;
+    // A letter typed on the invitation is the note's first: it opens the
+    // field and lands in it, so no key of a quick typist is lost.
+    const bool typed = !opens && !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                       !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (!opens && !typed) return QWidget::eventFilter(watched, event);
+    editor_.hasUserOpenedEdit.set(true);
+    text_->setFocus();
+    if (typed) text_->insertPlainText(key->text());
+    return true;
+  }
+  if (watched == invitation_ && event->type() == QEvent::MouseButtonRelease) {
     editor_.hasUserOpenedEdit.set(true);
     text_->setFocus();
     return true;

@@ -9,6 +9,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "controllers/glyph_codes.h"
 #include "core/async.h"
 #include "model/product_type.h"
@@ -359,7 +361,12 @@ void JobSiteTriggerView::refresh() {
     stack_->setCurrentWidget(emptyHolder_);
     return;
   }
+  // A reload after a dialog keeps the keyboard's place in the table.
+  const QModelIndex place = table_->currentIndex();
   model_->setTriggers(triggers, name);
+  if (place.isValid()) {
+    table_->setCurrentIndex(model_->index(std::min(place.row(), model_->rowCount() - 1), place.column()));
+  }
   const auto& lines = model_->lines();
   table_->clearSpans();
   for (int row = 0; row < int(lines.size()); ++row) {

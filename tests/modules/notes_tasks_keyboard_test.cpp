@@ -1,0 +1,345 @@
+// The notes drawer's and the tasks pages' dialogs used from the keyboard
+// alone: the composer written from its invitation, a note deleted or kept
+// from its card's menu, the e-mail recipients field, the photo editor, and a
+// trigger edited and deleted from the triggers table. Every key goes to the
+// focused widget through the application, as a user's keys do.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "community_fixture.h"
+#include "modules/common/email_text_field.h"
+#include "modules/notes/attachment_gallery.h"
+#include "modules/notes/new_note_controls.h"
+#include "modules/tasks/tasks_pages.h"
+#include "navigation/navigator_host.h"
+#include "navigation/route_table.h"
+#include "notes_fixture.h"
+#include "support/user_input.h"
+#include "widgets/dialog_flow.h"
+#include "widgets/keyboard.h"
+#include "widgets/screen.h"
+#include "widgets/small_controls.h"
+#include "widgets/veltrix_dialog.h"
+
+namespace veltrix {
+namespace {
+
+using test::FakeResponse;
+using test::waitUntil;
+
+// Presses Tab (or Shift+Tab) until `reached` holds, as a keyboard user gets
+// somewhere; false when it never does.
+bool tabUntil(const std::function<bool()>& reached, bool backwards = false) {
+  constexpr int kMostTabs = 16;
+  for (int i = 0; i < kMostTabs && !reached(); ++i) {
+    test::pressKey(backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+  }
+  return reached();
+}
+
+// What a screen reader says for the focused control: its accessible name,
+// or a button's text.
+QString focusedName() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) return {};
+  if (!focus->accessibleName().isEmpty()) return focus->accessibleName();
+  auto* button = qobject_cast<QAbstractButton*>(focus);
+  return button ? button->text() : QString();
+}
+
+bool focusNamed(const QString& name) { return focusedName() == name; }
+
+// --- notes
+
+class NotesKeyboardTest : public test::NotesDrawerTest {
+ protected:
+  void SetUp() override {
+    NotesDrawerTest::SetUp();
+    // As the application does: Enter presses the focused button.
+    installEnterPressesButtons();
+  }
+  // The drawer shown and active, and the Cabinets category (Bob's older
+  // note, then Ann's) opened with Down and Enter on the category cards.
+  CategoryNotesPage* openCabinetsByKeys() {
+    openDrawer();
+    if (!test::showActive(drawer.get())) return nullptr;
+    auto* cards = drawer->rootPage()->cardList();
+    if (!tabUntil([cards] { return QApplication::focusWidget() == cards; })) return nullptr;
+    while (cards->currentIndex().row() < 1) test::pressKey(Qt::Key_Down);
+    test::pressKey(Qt::Key_Return);
+    if (!waitUntil([&] { return drawer->categoryPage() != nullptr; })) return nullptr;
+    CategoryNotesPage* page = drawer->categoryPage();
+    if (!waitUntil([&] { return page->cards().size() == 2; })) return nullptr;
+    return page;
+  }
+};
+
+// A note typed at once on the invitation keeps every key: the first one
+// opens the field and is its first letter.
+TEST_F(NotesKeyboardTest, TypingOnTheInvitationKeepsEveryKeyAndEnterSends) {
+  CategoryNotesPage* page = openCabinetsByKeys();
+  ASSERT_NE(page, nullptr) << test::describeFocus();
+  NewNoteControls* composer = page->composer();
+  ASSERT_TRUE(test::waitForFocus(composer->invitation())) << test::describeFocus();
+  test::typeText(QStringLiteral("Hinge loose"));
+  ASSERT_TRUE(composer->isOpen());
+  EXPECT_EQ(composer->textField()->toPlainText(), QStringLiteral("Hinge loose"));
+  EXPECT_EQ(QApplication::focusWidget(), composer->textField());
+  test::pressKey(Qt::Key_Return);
+  EXPECT_TRUE(waitUntil([&] {
+    const auto all = page->cards();
+    return std::any_of(all.begin(), all.end(), [](NoteCard* card) {
+      return card->details().note.content == std::optional<QString>(QStringLiteral("Hinge loose"));
+    });
+  }));
+}
+
+// From the list, End reaches Ann's own note, Tab its menu's Delete, Enter
+// opens the question. Escape keeps the note and gives the focus back to
+// Delete, also to a card built again while the question was open (a note
+// came in); Enter deletes it.
+TEST_F(NotesKeyboardTest, ANoteIsDeletedOrKeptFromItsCardsMenuWithTheKeyboard) {
+  struct Case {
+    const char* name;
+    int answer;
+    bool deleted;
+    // A note of another user comes in while the question is open.
+    const char* arriving = nullptr;
+  };
+  const Case cases[] = {{"Escape keeps it", Qt::Key_Escape, false},
+                        {"Escape keeps it, the cards built again meanwhile", Qt::Key_Escape, false, "N5"},
+                        {"Enter deletes it", Qt::Key_Return, true}};
+  CategoryNotesPage* page = openCabinetsByKeys();
+  ASSERT_NE(page, nullptr) << test::describeFocus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QListView* list = page->noteList();
+    ASSERT_TRUE(tabUntil([list] { return QApplication::focusWidget() == list; }, true)) << test::describeFocus();
+    test::pressKey(Qt::Key_End);
+    NoteCard* own = cardOf(page, QStringLiteral("N2"));
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(own->isMenuShown());
+    ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Delete note")); })) << test::describeFocus();
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    QWidget* panel = openDialogPanels().last();
+    ASSERT_TRUE(test::waitForFocusInside(panel)) << test::describeFocus();
+    EXPECT_EQ(focusedName(), QStringLiteral("Delete")) << "Enter answers yes";
+    EXPECT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Cancel")); })) << "Tab reaches Cancel";
+    EXPECT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Delete")); })) << "and comes round, inside";
+    if (c.arriving) {
+      const qsizetype before = page->cards().size();
+      note(QString::fromUtf8(c.arriving), test::kBob, NoteCategory::cabinet, QStringLiteral("Arrived"), 500);
+      ASSERT_TRUE(waitUntil([&] { return page->cards().size() == before + 1; }));
+    }
+    test::pressKey(c.answer);
+    ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
+    if (c.deleted) {
+      EXPECT_TRUE(waitUntil([&] { return cardOf(page, QStringLiteral("N2")) == nullptr; }));
+      EXPECT_TRUE(waitUntil([&] {
+        return QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget());
+      })) << test::describeFocus();
+    } else {
+      ASSERT_NE(cardOf(page, QStringLiteral("N2")), nullptr);
+      EXPECT_TRUE(test::waitForFocus(cardOf(page, QStringLiteral("N2"))->deleteButton()))
+          << "back on the Delete of that note; " << test::describeFocus();
+    }
+  }
+}
+
+// The recipients field: Enter and a comma make chips, Backspace in the
+// empty typing area takes the last chip back to edit it.
+TEST(EmailRecipientsKeyboardTest, EnterAndCommaMakeChipsAndBackspaceTakesTheLastBack) {
+  struct Step {
+    const char* typed;
+    int key;
+    QStringList chips;
+    QString typingArea;
+  };
+  const Step steps[] = {
+      {"ann@example.com", Qt::Key_Return, {QStringLiteral("ann@example.com")}, {}},
+      {"bob@example.com,", 0, {QStringLiteral("ann@example.com"), QStringLiteral("bob@example.com")}, {}},
+      {"not-an-address",
+       Qt::Key_Return,
+       {QStringLiteral("ann@example.com"), QStringLiteral("bob@example.com")},
+       QStringLiteral("not-an-address")},
+  };
+  QWidget window;
+  EmailTextEditingController controller;
+  auto* field = new EmailTextField(controller, &validateEmailAddress, true, &window);
+  field->resize(500, 40);
+  ASSERT_TRUE(test::showActive(&window));
+  field->typingArea()->setFocus();
+  ASSERT_TRUE(test::waitForFocus(field->typingArea()));
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.typed);
+    test::typeText(QString::fromUtf8(s.typed));
+    if (s.key) test::pressKey(s.key);
+    EXPECT_TRUE(waitUntil([&] { return field->chipTexts() == s.chips; }))
+        << field->chipTexts().join(u',').toStdString();
+    EXPECT_EQ(controller.text().remove(kTypingLead).trimmed(), s.typingArea);
+    EXPECT_EQ(QApplication::focusWidget(), field->typingArea());
+  }
+  // What stayed typed is cleared key by key; one more Backspace takes bob back.
+  for (qsizetype i = 0; i <= QStringLiteral("not-an-address").size(); ++i) test::pressKey(Qt::Key_Backspace);
+  EXPECT_TRUE(waitUntil([&] { return field->chipTexts() == QStringList{QStringLiteral("ann@example.com")}; }))
+      << field->chipTexts().join(u',').toStdString();
+  EXPECT_EQ(controller.text().remove(kTypingLead), QStringLiteral("bob@example.com"));
+}
+
+// The photo editor: it opens on Done, so Enter confirms; Tab goes along its
+// buttons as they stand, Cancel before Done, and comes round; Escape closes
+// it without an edit.
+TEST(PhotoEditorKeyboardTest, TabFollowsTheButtonsAsTheyStandAndEscapeCancels) {
+  QImage image(120, 80, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  ImageEditorDialog editor(image);
+  ASSERT_TRUE(test::showActive(&editor));
+  // Done, the default, has the focus: Enter confirms.
+  ASSERT_TRUE(waitUntil([&] { return editor.isAncestorOf(QApplication::focusWidget()); })) << test::describeFocus();
+  QStringList order{focusedName()};
+  for (int i = 0; i < 5; ++i) {
+    test::pressKey(Qt::Key_Tab);
+    order << focusedName();
+  }
+  EXPECT_EQ(order,
+            (QStringList{QStringLiteral("Done"), QStringLiteral("Rotate left"), QStringLiteral("Rotate right"),
+                         QStringLiteral("Crop to selection"), QStringLiteral("Cancel"), QStringLiteral("Done")}));
+  test::pressKey(Qt::Key_Escape);
+  EXPECT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
+  EXPECT_EQ(editor.result(), QDialog::Rejected);
+}
+
+// --- triggers
+
+class TriggerKeyboardTest : public test::CommunityPageTest {
+ protected:
+  std::vector<LeRoute> routes() override {
+    return makeRouteTable([] { return RailAudience{true, true, false, false}; }, taskRoutePages());
+  }
+  void SetUp() override {
+    CommunityPageTest::SetUp();
+    window.hide();
+    auth->roles.set({UserRole::globalAdmin});
+    addOrganisation();
+    addDivision(1, 3, 100);
+    host = std::make_unique<NavigatorHost>(*navigation);
+    host->resize(1300, 850);
+    setRootWindow(host.get());
+    ASSERT_TRUE(test::showActive(host.get()));
+  }
+  void TearDown() override {
+    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    waitUntil([] { return openDialogPanels().isEmpty(); });
+    setRootWindow(nullptr);
+    host.reset();
+    CommunityPageTest::TearDown();
+  }
+  std::unique_ptr<NavigatorHost> host;
+};
+
+// One trigger of the division: "Walk" when Framing reaches its second status.
+constexpr const char* kTrigger =
+    R"({"job_site_task_trigger_id":9,"division_id":1,"product_type":0,"should_skip_task":false,"stage_type":1,
+    "stage_value":2,"job_site_task_name_id":51,"task_name":"Walk","created_at":"2024-01-01T00:00:00Z",
+    "created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1})";
+
+// The trigger's row reached with the arrows, its Edit or Delete cell with
+// End (and Left), the dialog answered with keys and confirmed with Enter:
+// the service hears it, and the table keeps the keyboard's place.
+TEST_F(TriggerKeyboardTest, ATriggerIsEditedAndDeletedFromTheTableWithTheKeyboard) {
+  struct Case {
+    const char* name;
+    int leftOfEnd;  // 0: the Edit cell, 1: the Delete cell
+    std::function<void()> keysInDialog;
+    const char* request;
+  };
+  const Case cases[] = {
+      {"edit: the next status, saved with Enter", 0,
+       [this] {
+         // The list comes again after the save, with the trigger as saved.
+         QByteArray saved = kTrigger;
+         saved.replace("\"stage_value\":2", "\"stage_value\":3");
+         service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json("[" + saved + "]"));
+         // Task name, target, stage, status: the status takes Down.
+         ASSERT_TRUE(waitUntil([] {
+           auto* names = qobject_cast<QComboBox*>(QApplication::focusWidget());
+           return names && names->currentText() == QStringLiteral("Walk");
+         })) << test::describeFocus();
+         ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Status")); })) << test::describeFocus();
+         test::pressKey(Qt::Key_Down);
+       },
+       "/division/triggers/jobsite/update"},
+      {"delete: confirmed with Enter", 1,
+       [] { EXPECT_TRUE(focusNamed(QStringLiteral("Confirm"))) << "Enter answers yes; " << test::describeFocus(); },
+       "/division/triggers/jobsite/delete"},
+  };
+  service.on("GET", QStringLiteral("/division/triggers/jobsite/names"),
+             FakeResponse::json(R"([{"job_site_task_name_id":50,"task_name":"Order Cabinets"},
+                 {"job_site_task_name_id":51,"task_name":"Walk"}])"));
+  service.on(
+      "POST", QStringLiteral("/division/triggers/jobsite/update"),
+      FakeResponse::json(QByteArray(R"({"success":true,"message":"","job_site_task_trigger":)") + kTrigger + "}"));
+  service.on("POST", QStringLiteral("/division/triggers/jobsite/delete"),
+             FakeResponse::json(R"({"success":true,"message":""})"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.clearRecords();
+    service.on("GET", QStringLiteral("/division/triggers/jobsite"),
+               FakeResponse::json(QByteArray("[") + kTrigger + "]"));
+    navigation->push(QStringLiteral("/job-site-trigger"), QVariant::fromValue<qlonglong>(1));
+    QTableView* table = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      table =
+          host->currentPage() ? host->currentPage()->findChild<QTableView*>(QStringLiteral("triggerTable")) : nullptr;
+      return table && table->isVisible() && table->model()->rowCount() == 3;
+    }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tabUntil([table] { return QApplication::focusWidget() == table; })) << test::describeFocus();
+    // The group's title, the column titles, then the trigger.
+    constexpr int kTriggerRow = 2;
+    for (int i = 0; i < 4 && table->currentIndex().row() != kTriggerRow; ++i) test::pressKey(Qt::Key_Down);
+    ASSERT_EQ(table->currentIndex().row(), kTriggerRow);
+    test::pressKey(Qt::Key_End);
+    for (int i = 0; i < c.leftOfEnd; ++i) test::pressKey(Qt::Key_Left);
+    const QModelIndex place = table->currentIndex();
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    ASSERT_TRUE(test::waitForFocusInside(openDialogPanels().last())) << test::describeFocus();
+    c.keysInDialog();
+    if (HasFatalFailure()) return;
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QString::fromUtf8(c.request)).size() == 1; }))
+        << test::describeFocus();
+    ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
+    if (c.leftOfEnd == 0) {
+      // The focus is back on the table, on the cell that opened the dialog,
+      // once the list has come again.
+      EXPECT_TRUE(test::waitForFocus(table)) << test::describeFocus();
+      EXPECT_TRUE(waitUntil([&] { return table->model()->rowCount() == 3 && table->currentIndex() == place; }))
+          << table->currentIndex().row() << "," << table->currentIndex().column();
+    } else {
+      // The table went with its last trigger: the focus stays on the page.
+      EXPECT_TRUE(waitUntil([&] {
+        return QApplication::focusWidget() && host->isAncestorOf(QApplication::focusWidget());
+      })) << test::describeFocus();
+    }
+    navigation->back();
+  }
+}
+
+}  // namespace
+}  // namespace veltrix
