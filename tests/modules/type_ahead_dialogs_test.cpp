@@ -558,9 +558,9 @@ struct RemovalCase {
 };
 
 // Each removal from the keyboard alone: its button reached by Tab and
-// pressed with Space, the dialog's focus inside on Cancel (the removal is
-// permanent), Tab going round Cancel and Confirm, Escape closing it with the
-// focus back on its button and nothing sent, then Tab and Return confirming.
+// pressed with Space, the dialog opened on its confirm button, Tab going
+// round Cancel and confirm, Escape closing it with the focus back on its
+// button and nothing sent, then Return answering it.
 TEST_F(TypeAheadDialogsTest, EveryRemovalDialogWorksFromTheKeyboardAlone) {
   const std::vector<RemovalCase> cases = {
       {"remove a division from a builder", "/accounts/detail", QVariant::fromValue<qlonglong>(100), [] {},
@@ -612,9 +612,9 @@ TEST_F(TypeAheadDialogsTest, EveryRemovalDialogWorksFromTheKeyboardAlone) {
     ASSERT_NE(panel, nullptr) << test::describeFocus();
     QWidget* cancel = cancelButtonOf(panel);
     QWidget* confirm = confirmButtonOf(panel);
-    EXPECT_EQ(QApplication::focusWidget(), cancel) << test::describeFocus();
+    EXPECT_EQ(QApplication::focusWidget(), confirm) << test::describeFocus();
     EXPECT_THAT(test::controlsWithoutAccessibleName(panel), ::testing::IsEmpty());
-    for (QWidget* expected : {confirm, cancel, confirm, cancel}) {
+    for (QWidget* expected : {cancel, confirm, cancel, confirm}) {
       test::pressKey(Qt::Key_Tab);
       EXPECT_EQ(QApplication::focusWidget(), expected) << test::describeFocus();
     }
@@ -625,8 +625,6 @@ TEST_F(TypeAheadDialogsTest, EveryRemovalDialogWorksFromTheKeyboardAlone) {
 
     panel = openByKeys();
     ASSERT_NE(panel, nullptr) << test::describeFocus();
-    test::pressKey(Qt::Key_Tab);
-    ASSERT_EQ(QApplication::focusWidget(), confirmButtonOf(panel)) << test::describeFocus();
     test::pressKey(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo(c.request).size() == 1; })) << test::describeFocus();
     EXPECT_EQ(queryOf(service.requestsTo(c.request).first(), c.key), c.id);

@@ -319,8 +319,8 @@ TEST_F(LotPageTest, TheIdentifierChooserWorksFromTheKeyboardAlone) {
 }
 
 // The delete dialog from the keyboard alone: the header's button by Tab,
-// the dialog opened with Space and its focus inside, Tab going round its
-// two buttons, Escape giving the focus back, Return on "Yes, delete".
+// the dialog opened with Space on "Yes, delete", Tab going round its two
+// buttons, Escape giving the focus back, and Return answering it.
 TEST_F(LotPageTest, DeletingALotWorksFromTheKeyboardAlone) {
   OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending);
   LotDetailView* view = openPage(QStringLiteral("L2"));
@@ -339,8 +339,8 @@ TEST_F(LotPageTest, DeletingALotWorksFromTheKeyboardAlone) {
   ASSERT_NE(panel, nullptr) << describeFocus();
   QWidget* cancel = cancelButtonOf(panel);
   QWidget* confirm = confirmButtonOf(panel);
-  EXPECT_EQ(QApplication::focusWidget(), cancel) << "a permanent deletion starts on Cancel";
-  for (QWidget* expected : {confirm, cancel, confirm}) {
+  EXPECT_EQ(QApplication::focusWidget(), confirm) << "the question opens on its answer, for Enter";
+  for (QWidget* expected : {cancel, confirm, cancel}) {
     pressKey(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), expected) << describeFocus();
   }
@@ -351,8 +351,6 @@ TEST_F(LotPageTest, DeletingALotWorksFromTheKeyboardAlone) {
 
   panel = openDialog();
   ASSERT_NE(panel, nullptr) << describeFocus();
-  pressKey(Qt::Key_Tab);
-  ASSERT_EQ(QApplication::focusWidget(), confirmButtonOf(panel)) << describeFocus();
   pressKey(Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return navigation->currentPath() == QStringLiteral("/lots"); }));
   EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'L2'")), 0);
