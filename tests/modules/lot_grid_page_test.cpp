@@ -521,5 +521,31 @@ TEST_F(LotGridPageTest, PageKeysScrollAndShiftEnterOpensTheNotesThatEscCloses) {
   ASSERT_TRUE(waitUntil([&] { return !drawer->selectedLot(); }));
 }
 
+// The status editor from the keyboard alone: Return on a cell opens it on
+// the cell's status, Tab and Shift+Tab keep the keyboard in it (never on
+// the page behind the open editor), Escape closes it and gives the keyboard
+// back to the grid.
+TEST_F(LotGridPageTest, TheStatusEditorKeepsTheKeyboardUntilEscapeGivesItBack) {
+  open();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  auto* table = view->table();
+  table->setFocus(Qt::TabFocusReason);
+  table->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), columnOf("foundation")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_NE(view->popover(), nullptr);
+  auto* editor = view->popover()->findChild<StatusEditor*>();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
+  for (const int key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    EXPECT_EQ(QApplication::focusWidget(), editor) << key;
+    ASSERT_NE(view->popover(), nullptr) << key;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
+  EXPECT_EQ(QApplication::focusWidget(), table);
+  EXPECT_TRUE(items().empty());
+}
+
 }  // namespace
 }  // namespace veltrix
