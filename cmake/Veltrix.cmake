@@ -17,18 +17,56 @@ function(veltrix_library name)
   target_precompile_headers(veltrix_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/core/${pch})
 endfunction()
 
+# Test code is compiled after every change and run a few times, so it builds
+# without optimisation; the libraries it tests keep their build type. Qt Test
+# defines each folder's paths for QFINDTESTDATA, which no test uses; dropping
+# them lets every test target share one precompiled header.
+set(VELTRIX_TEST_CODE_OPTIONS -O0 -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+
+# veltrix_test_code(<target>...): the targets' own sources build as test code.
+function(veltrix_test_code)
+  foreach(target IN LISTS ARGN)
+    target_compile_options(${target} PRIVATE ${VELTRIX_TEST_CODE_OPTIONS})
+  endforeach()
+endfunction()
+
+# veltrix_test_library(<name> SOURCES ... DEPS ...): test code that several test
+# binaries of one folder share, compiled once, with the shared test header.
+function(veltrix_test_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC veltrix_test_support ${ARG_DEPS})
+  veltrix_test_code(${name})
+  target_precompile_headers(${name} REUSE_FROM veltrix_test_support)
+endfunction()
+
 # veltrix_test(<name> SOURCES ... DEPS ...): one GoogleTest binary, run by ctest,
 # with the shared test support and main (offscreen QApplication). Each of its tests runs
 # in a process of its own, and the whole binary runs once more as one process
 # (<name>.whole_process, label "whole_process"), its tests in order, so a fault
-# that depends on what an earlier test left behind fails too.
+# that depends on what an earlier test left behind fails too. The precompiled
+# test header is built once, with the test support, for every binary.
 function(veltrix_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE veltrix_test_support ${ARG_DEPS})
-  target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support/test_pch.h)
+  veltrix_test_code(${name})
+  target_precompile_headers(${name} REUSE_FROM veltrix_test_support)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
   add_test(NAME ${name}.whole_process COMMAND ${name})
   set_tests_properties(${name}.whole_process PROPERTIES TIMEOUT 900 LABELS whole_process)
+  veltrix_expected_seconds(${name}.whole_process)
+endfunction()
+
+# veltrix_expected_seconds(<test>): gives the test its COST from
+# VELTRIX_TEST_SECONDS (tests/CMakeLists.txt), so that a first `ctest -j`,
+# which has no timings of its own yet, starts the longest tests first.
+function(veltrix_expected_seconds test)
+  list(FIND VELTRIX_TEST_SECONDS ${test} at)
+  if(at GREATER_EQUAL 0)
+    math(EXPR at "${at} + 1")
+    list(GET VELTRIX_TEST_SECONDS ${at} seconds)
+    set_tests_properties(${test} PROPERTIES COST ${seconds})
+  endif()
 endfunction()

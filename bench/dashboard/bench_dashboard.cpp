@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/log_copy.h"
 #include "common/plain_table.h"
 #include "common/run_figures.h"
 
@@ -147,6 +148,8 @@ struct World {
     database = std::make_shared<db::AppDb>([file = path] { return file; });
     locator().add<db::AppDb>(database);
     fillDatabase(*database);
+    // The copy of the filling's log goes on after it: not under the first draw.
+    bench::waitForLogCopied(path);
   }
 };
 

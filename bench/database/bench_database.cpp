@@ -8,6 +8,7 @@
 #include "database/schema.h"
 
 #include "bench_support.h"
+#include "common/run_figures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,7 +138,12 @@ double typedSeconds(const QString& file) {
 // every commit), so the comparison is like with like, or SQLite's default.
 enum class Journal { writeAheadLog, defaultJournal };
 
-double bareSeconds(const QString& file, Journal journal) {
+struct BareRun {
+  double seconds = 0;
+  double commitSeconds = 0;  // the COMMIT alone, within `seconds`
+};
+
+BareRun bareSeconds(const QString& file, Journal journal) {
   Connection connection = Connection::open(file);
   if (journal == Journal::writeAheadLog) connection.useDurableJournal();
   StatementCache cache;
@@ -167,8 +173,10 @@ double bareSeconds(const QString& file, Journal journal) {
     tasks.run();
     tasks.reset();
   }
+  const auto committing = std::chrono::steady_clock::now();
   connection.exec(QStringLiteral("COMMIT"));
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const auto end = std::chrono::steady_clock::now();
+  return {std::chrono::duration<double>(end - start).count(), std::chrono::duration<double>(end - committing).count()};
 }
 
 double median(std::vector<double> values) {
@@ -190,12 +198,12 @@ void BM_UpsertLotsAndTasks(benchmark::State& state) {
     QTemporaryDir dir;
     const bool typedFirst = typedRuns.size() % 2 == 0;
     double typed = 0;
-    double wal = 0;
-    double plain = 0;
+    BareRun walRun;
+    BareRun plainRun;
     const auto runTyped = [&] { typed = typedSeconds(dir.filePath(QStringLiteral("typed.db"))); };
     const auto runBare = [&] {
-      wal = bareSeconds(dir.filePath(QStringLiteral("bare-wal.db")), Journal::writeAheadLog);
-      plain = bareSeconds(dir.filePath(QStringLiteral("bare-default.db")), Journal::defaultJournal);
+      walRun = bareSeconds(dir.filePath(QStringLiteral("bare-wal.db")), Journal::writeAheadLog);
+      plainRun = bareSeconds(dir.filePath(QStringLiteral("bare-default.db")), Journal::defaultJournal);
     };
     if (typedFirst) {
       runTyped();
@@ -204,13 +212,16 @@ void BM_UpsertLotsAndTasks(benchmark::State& state) {
       runBare();
       runTyped();
     }
+    const double wal = walRun.seconds;
+    const double plain = plainRun.seconds;
     typedRuns.push_back(typed);
     walRuns.push_back(wal);
     defaultRuns.push_back(plain);
     std::printf(
-        "run %zu: typed %.0f ms, bare write-ahead log %.0f ms (ratio %.2f), bare default journal %.0f ms "
-        "(ratio %.2f)\n",
-        typedRuns.size(), typed * 1e3, wal * 1e3, wal / typed, plain * 1e3, plain / typed);
+        "run %zu: typed %.0f ms, bare write-ahead log %.0f ms (ratio %.2f, its commit %.0f ms), bare default "
+        "journal %.0f ms (ratio %.2f, its commit %.0f ms) | load %s\n",
+        typedRuns.size(), typed * 1e3, wal * 1e3, wal / typed, walRun.commitSeconds * 1e3, plain * 1e3, plain / typed,
+        plainRun.commitSeconds * 1e3, qPrintable(bench::loadAverage()));
     state.SetIterationTime(typed);
   }
   const double rows = double(kLots + kTasks);

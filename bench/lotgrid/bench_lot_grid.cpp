@@ -128,10 +128,14 @@ bench::PageRun runGrid(const QString& file, const QTemporaryDir& dir, QString* s
   waitUntil([&] { return controller->status() == LotGridStatus::data; });
   view->repaint();
   run.firstRowsMs = millis(Clock::now() - start);
-  waitUntil([&] { return controller->isComplete() && controller->status() == LotGridStatus::data; });
+  auto* table = view->table();
+  // The whole list is on screen once the table holds every line.
+  waitUntil([&] {
+    return controller->isComplete() && controller->status() == LotGridStatus::data &&
+           table->model()->rowCount() == int(controller->groups().lines.size());
+  });
   QCoreApplication::processEvents();
   view->repaint();
-  auto* table = view->table();
   table->viewport()->repaint();
   run.wholeListMs = millis(Clock::now() - start);
   probe.stop();

@@ -14,6 +14,8 @@
 
 #include "bench_support.h"
 #include "common/bench_answer.h"
+#include "common/log_copy.h"
+#include "common/run_figures.h"
 #include "common/stall_probe.h"
 #include "process_memory.h"
 
@@ -48,6 +50,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <malloc.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <ctime>
@@ -151,6 +154,7 @@ std::string initialAnswer() {
 // inserts and the commit are timed: the rows are read ahead, a slice at a time.
 struct BareFigures {
   double seconds = 0;
+  double commitSeconds = 0;  // the COMMIT alone, within `seconds`
   std::int64_t rows = 0;
 };
 
@@ -212,7 +216,9 @@ BareFigures bareInsertsOf(const QString& from, const QString& to, Journal journa
       figures.rows += std::int64_t(slice.size());
     }
   }
+  const double beforeCommit = figures.seconds;
   timeIt([&] { target.exec(QStringLiteral("COMMIT")); });
+  figures.commitSeconds = figures.seconds - beforeCommit;
   return figures;
 }
 
@@ -221,6 +227,8 @@ struct RunFigures {
   double rowsPerSecond = 0;
   double bareRowsPerSecond = 0;         // bare inserts into a write-ahead log, as the program's file
   double bareDefaultRowsPerSecond = 0;  // bare inserts under SQLite's default journal
+  double bareCommitMs = 0;              // the COMMIT of the bare write-ahead log
+  double bareDefaultCommitMs = 0;       // the COMMIT of the bare default journal
   double peakAddedMb = 0;
   double longestStallMs = 0;
   double longestBusyStallMs = 0;
@@ -233,10 +241,10 @@ constexpr double kMemoryAim = 1.5;     // times the answer's text
 constexpr double kThroughputAim = 0.8; // times bare inserts
 
 void printSummary(const std::vector<RunFigures>& runs, double answerMb) {
-  std::printf("\nInitial sync, %d runs in one process, each into a new database file; answer %.1f MB\n",
-              int(runs.size()), answerMb);
-  std::printf("%4s %8s %10s %10s %7s %10s %7s %9s %7s %11s %11s %6s\n", "run", "time_s", "rows/s", "wal_r/s", "ratio",
-              "dflt_r/s", "ratio", "peak_MB", "xtext", "stall_ms", "busy_ms", ">50ms");
+  std::printf("\nInitial sync, %d runs in one process, each into a new database file; answer %.1f MB | load %s\n",
+              int(runs.size()), answerMb, qPrintable(bench::loadAverage()));
+  std::printf("%4s %8s %10s %10s %7s %10s %7s %9s %7s %11s %11s %6s %10s %10s\n", "run", "time_s", "rows/s", "wal_r/s",
+              "ratio", "dflt_r/s", "ratio", "peak_MB", "xtext", "stall_ms", "busy_ms", ">50ms", "wal_cmt", "dflt_cmt");
   int stallOk = 0, memoryOk = 0, throughputOk = 0, throughputDefaultOk = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     const RunFigures& r = runs[i];
@@ -247,10 +255,12 @@ void printSummary(const std::vector<RunFigures>& runs, double answerMb) {
     memoryOk += memory <= kMemoryAim;
     throughputOk += ratio >= kThroughputAim;
     throughputDefaultOk += ratioDefault >= kThroughputAim;
-    std::printf("%4zu %8.2f %10.0f %10.0f %7.2f %10.0f %7.2f %9.1f %7.2f %11.0f %11.1f %6d\n", i + 1, r.seconds,
-                r.rowsPerSecond, r.bareRowsPerSecond, ratio, r.bareDefaultRowsPerSecond, ratioDefault, r.peakAddedMb,
-                memory, r.longestStallMs, r.longestBusyStallMs, r.stallsOver50);
+    std::printf("%4zu %8.2f %10.0f %10.0f %7.2f %10.0f %7.2f %9.1f %7.2f %11.0f %11.1f %6d %10.0f %10.0f\n", i + 1,
+                r.seconds, r.rowsPerSecond, r.bareRowsPerSecond, ratio, r.bareDefaultRowsPerSecond, ratioDefault,
+                r.peakAddedMb, memory, r.longestStallMs, r.longestBusyStallMs, r.stallsOver50, r.bareCommitMs,
+                r.bareDefaultCommitMs);
   }
+  std::printf("(wal_cmt, dflt_cmt: the COMMIT of the bare inserts in ms, write-ahead log and default journal)\n");
   std::printf("aim: no UI-thread stall over %.0f ms (wall clock): met in %d of %zu runs\n", kStallAimMs, stallOk,
               runs.size());
   std::printf("aim: peak added memory at most %.1fx the answer's text: met in %d of %zu runs\n", kMemoryAim,
@@ -354,12 +364,16 @@ void BM_InitialSync(benchmark::State& state) {
     // The same rows by bare inserts, in this run, so a busy moment of the
     // machine weighs on both alike.
     state.PauseTiming();
+    // The program's copy of its log goes on after the sync: not under the bare inserts.
+    bench::waitForLogCopied(file);
     const BareFigures bare =
         bareInsertsOf(file, dir.filePath(QStringLiteral("bare-%1.db").arg(run)), Journal::writeAheadLog);
     const BareFigures bareDefault =
         bareInsertsOf(file, dir.filePath(QStringLiteral("bare-default-%1.db").arg(run)), Journal::defaultJournal);
     figures.bareRowsPerSecond = double(bare.rows) / bare.seconds;
     figures.bareDefaultRowsPerSecond = double(bareDefault.rows) / bareDefault.seconds;
+    figures.bareCommitMs = bare.commitSeconds * 1e3;
+    figures.bareDefaultCommitMs = bareDefault.commitSeconds * 1e3;
     state.counters["bare_rows_per_s"] = figures.bareRowsPerSecond;
     state.counters["bare_default_rows_per_s"] = figures.bareDefaultRowsPerSecond;
     if (bare.rows != rows || bareDefault.rows != rows) state.SkipWithError("the sync stored another number of rows");

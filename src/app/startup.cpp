@@ -138,6 +138,7 @@ struct Startup {
 // order; shut-down undoes all of them in reverse (undoing a step that never
 // ran changes nothing), so a service is torn down before anything it uses.
 struct Step {
+  const char* name;  // for the start-up trace
   QCoro::Task<> (*start)(Startup& s);
   void (*stop)();
 };
@@ -294,23 +295,23 @@ void stopCrashReportsAndWindow() {
 }
 
 const Step kSteps[] = {
-    {&prepareFolders, &noUndo},
-    {&loadSettings, &noUndo},
-    {&startSession, &removeService<AuthService>},
-    {&startLocalState, &removeService<LocalState>},
-    {&startApiSession, &removeService<api::ApiSession>},
-    {&startApi, &removeService<api::VeltrixApi>},
-    {&openDatabase, &removeService<db::AppDb>},
-    {&startAttachments, &stopAttachments},
-    {&startRail, &removeService<NavigationController>},
-    {&startSync, &stopSync},
-    {&startOutbox, &removeService<OutgoingDispatcher>},
-    {&startDesktopShell, &removeService<DesktopShell>},
-    {&startDirectorySignIn, &removeService<DirectorySignIn>},
-    {&startNavigation, &removeService<NavigationService>},
-    {&startUpdates, &removeService<Updater>},
-    {&cleanStaging, &noUndo},
-    {&startCrashReportsAndWindow, &stopCrashReportsAndWindow},
+    {"prepareFolders", &prepareFolders, &noUndo},
+    {"loadSettings", &loadSettings, &noUndo},
+    {"startSession", &startSession, &removeService<AuthService>},
+    {"startLocalState", &startLocalState, &removeService<LocalState>},
+    {"startApiSession", &startApiSession, &removeService<api::ApiSession>},
+    {"startApi", &startApi, &removeService<api::VeltrixApi>},
+    {"openDatabase", &openDatabase, &removeService<db::AppDb>},
+    {"startAttachments", &startAttachments, &stopAttachments},
+    {"startRail", &startRail, &removeService<NavigationController>},
+    {"startSync", &startSync, &stopSync},
+    {"startOutbox", &startOutbox, &removeService<OutgoingDispatcher>},
+    {"startDesktopShell", &startDesktopShell, &removeService<DesktopShell>},
+    {"startDirectorySignIn", &startDirectorySignIn, &removeService<DirectorySignIn>},
+    {"startNavigation", &startNavigation, &removeService<NavigationService>},
+    {"startUpdates", &startUpdates, &removeService<Updater>},
+    {"cleanStaging", &cleanStaging, &noUndo},
+    {"startCrashReportsAndWindow", &startCrashReportsAndWindow, &stopCrashReportsAndWindow},
 };
 
 }  // namespace
@@ -321,6 +322,7 @@ QCoro::Task<> startApplication(PlatformServices platform) {
   for (const Step& step : kSteps) {
     auto starting = step.start(s);
     co_await std::move(starting);
+    if (startupTraceOn()) markStartup(QStringLiteral("step done: ") + QLatin1String(step.name));
   }
 }
 

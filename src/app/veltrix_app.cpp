@@ -13,6 +13,7 @@
 #include "widgets/screen.h"
 #include "widgets/theme.h"
 
+#include <QApplication>
 #include <QTimer>
 
 namespace veltrix {
@@ -60,6 +61,10 @@ void VeltrixApp::paintEvent(QPaintEvent* event) {
 
 void applyStoredLook(LocalState& state) {
   GlobalTheme::setThemeMode(state.getThemeMode());
+  // The look the application already has (its palette is the look's),
+  // applied again, would polish every widget built so far once more: at
+  // start-up, the whole first page.
+  if (GlobalTheme::isApplied() && QApplication::palette() == GlobalTheme::theme().palette()) return;
   GlobalTheme::applyToApplication();
 }
 

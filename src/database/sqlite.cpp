@@ -2,6 +2,7 @@
 
 #include "core/disk_full.h"
 #include "core/logging.h"
+#include "database/log_checkpointer.h"
 
 #include <sqlite3.h>
 
@@ -167,12 +168,16 @@ SqlValue Statement::columnValue(int i) const {
 
 // --- Connection
 
-Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Connection::Connection() = default;
+
+Connection::Connection(Connection&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), checkpointer_(std::move(other.checkpointer_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     close();
     db_ = std::exchange(other.db_, nullptr);
+    checkpointer_ = std::move(other.checkpointer_);
   }
   return *this;
 }
@@ -180,6 +185,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
 Connection::~Connection() { close(); }
 
 void Connection::close() {
+  checkpointer_.reset();
   if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
 }
 
@@ -231,9 +237,11 @@ int Connection::userVersion() const {
   return st.step() ? int(st.columnInt(0)) : 0;
 }
 
-void Connection::useDurableJournal() const {
+void Connection::useDurableJournal() {
   exec(QStringLiteral("PRAGMA journal_mode = WAL"));
   exec(QStringLiteral("PRAGMA synchronous = FULL"));
+  if (!checkpointer_) checkpointer_ = std::make_unique<LogCheckpointer>();
+  checkpointer_->takeOver(db_);
 }
 
 namespace {

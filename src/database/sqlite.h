@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -16,6 +17,8 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace veltrix::db {
+
+class LogCheckpointer;
 
 // Raised for every failure reported by SQLite but a full disk (SQLITE_FULL),
 // which is a DiskFullError (core/disk_full.h).
@@ -87,7 +90,7 @@ constexpr int kBusyTimeoutMs = 5000;
 
 class Connection {
  public:
-  Connection() = default;
+  Connection();
   Connection(Connection&& other) noexcept;
   Connection& operator=(Connection&& other) noexcept;
   Connection(const Connection&) = delete;
@@ -106,8 +109,10 @@ class Connection {
   std::int64_t changes() const;
   std::int64_t lastInsertRowid() const;
   // Write-ahead logging, so readers and the writer do not block each other,
-  // synced at every commit, so a committed change survives a power cut.
-  void useDurableJournal() const;
+  // synced at every commit, so a committed change survives a power cut. The
+  // log is copied back into the file on a thread of its own, not inside the
+  // commit that grew it (log_checkpointer.h).
+  void useDurableJournal();
   int userVersion() const;
   void setUserVersion(int version) const;
   bool inTransaction() const;
@@ -116,6 +121,8 @@ class Connection {
 
  private:
   sqlite3* db_ = nullptr;
+  // Closed before the connection it serves.
+  std::unique_ptr<LogCheckpointer> checkpointer_;
 };
 
 // For writes whose loss in a power cut does no harm: while it lives, commits

@@ -18,6 +18,7 @@
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -104,10 +105,18 @@ class MenuLayer : public QWidget {
     if (menu_) menu_->close();
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == menu_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-      menu_->close();
-      return true;
+    if (watched == menu_ && event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Escape) {
+        menu_->close();
+        return true;
+      }
+      // Return presses the focused entry as Space does, the switch too.
+      auto* focused = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && focused && menu_->isAncestorOf(focused)) {
+        focused->click();
+        return true;
+      }
     }
     if (watched == menu_ && event->type() == QEvent::Hide) {
       // Back to the button, unless the keyboard has gone elsewhere.
@@ -118,6 +127,23 @@ class MenuLayer : public QWidget {
     }
     if (watched == parentWidget() && event->type() == QEvent::Resize && menu_) menu_->close();
     return QWidget::eventFilter(watched, event);
+  }
+  // Tab and the arrows go round the menu's entries; the keyboard never
+  // leaves the open menu for the page behind it.
+  bool focusNextPrevChild(bool next) override {
+    if (!menu_) return QWidget::focusNextPrevChild(next);
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !menu_->isAncestorOf(from)) from = menu_;
+    const auto step = [next](QWidget* widget) {
+      return next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+    };
+    for (QWidget* widget = step(from); widget && widget != from; widget = step(widget)) {
+      if (menu_->isAncestorOf(widget) && firstFocusable(widget) == widget) {
+        widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+      }
+    }
+    return true;
   }
 
  private:

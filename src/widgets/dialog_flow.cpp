@@ -139,6 +139,8 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
   watchEnterIn(body, enter);
 
   auto showing = customModal(actions, body, dialog.title);
+  // The dialog is open now; its first control has the focus.
+  if (dialog.opensOnConfirm && confirm->isEnabled()) confirm->setFocus(Qt::OtherFocusReason);
   co_await std::move(showing);
 }
 
@@ -157,13 +159,14 @@ QWidget* cancelButtonOf(QWidget* inside) {
 }
 
 QCoro::Task<> showRemovalDialog(QString title, QWidget* body, DialogState& state,
-                                std::function<QCoro::Task<bool>()> confirm) {
+                                std::function<QCoro::Task<bool>()> confirm, bool opensOnConfirm) {
   StandardDialog dialog;
   dialog.title = std::move(title);
   dialog.body = body;
   dialog.confirmLabel = QStringLiteral("Confirm");
   dialog.style = ConfirmStyle::removal;
   dialog.confirm = std::move(confirm);
+  dialog.opensOnConfirm = opensOnConfirm;
   auto showing = showStandardDialog(std::move(dialog), state);
   co_await std::move(showing);
 }

@@ -51,6 +51,9 @@ struct StandardDialog {
   std::function<QCoro::Task<bool>()> confirm;
   // Cancel at the bar's start and confirm at its end, instead of both at the end.
   bool actionsAtBothEnds = false;
+  // A question without inputs opens on its confirm button, so Enter answers
+  // it; Tab reaches Cancel.
+  bool opensOnConfirm = false;
 };
 
 // The body with the error line under it, the action bar, and the dialog
@@ -59,7 +62,7 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state);
 
 // A removal's standard dialog: "Cancel" and the red outlined "Confirm".
 QCoro::Task<> showRemovalDialog(QString title, QWidget* body, DialogState& state,
-                                std::function<QCoro::Task<bool>()> confirm);
+                                std::function<QCoro::Task<bool>()> confirm, bool opensOnConfirm = false);
 
 // The parts of an open standard dialog, found from inside it (for tests
 // and for bodies that press confirm themselves).

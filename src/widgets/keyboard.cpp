@@ -100,6 +100,47 @@ QWidget* firstFocusable(QWidget* root, const QWidget* skip) {
   return nullptr;
 }
 
+QList<QWidget*> tabStopsIn(const QWidget* part) {
+  QList<QWidget*> stops;
+  QWidget* start = part->window();
+  QWidget* widget = start;
+  do {
+    if ((widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() &&
+        (widget == part || part->isAncestorOf(widget))) {
+      stops << widget;
+    }
+    widget = widget->nextInFocusChain();
+  } while (widget && widget != start);
+  return stops;
+}
+
+void chainTabStops(const QList<QWidget*>& parts) {
+  QList<QList<QWidget*>> stopsOfPart(parts.size());
+  QList<QWidget*> seen;
+  for (qsizetype i = parts.size() - 1; i >= 0; --i) {
+    if (!parts[i]) continue;
+    for (QWidget* stop : tabStopsIn(parts[i])) {
+      // The innermost part: listed parts inside this one took theirs already.
+      bool inner = false;
+      for (qsizetype j = 0; j < parts.size() && !inner; ++j) {
+        inner = j != i && parts[j] && parts[i]->isAncestorOf(parts[j]) &&
+                (stop == parts[j] || parts[j]->isAncestorOf(stop));
+      }
+      if (!inner && !seen.contains(stop)) {
+        stopsOfPart[i] << stop;
+        seen << stop;
+      }
+    }
+  }
+  QWidget* previous = nullptr;
+  for (const QList<QWidget*>& stops : stopsOfPart) {
+    for (QWidget* stop : stops) {
+      if (previous) QWidget::setTabOrder(previous, stop);
+      previous = stop;
+    }
+  }
+}
+
 bool focusFirstInput(QWidget* root) {
   QWidget* input = firstInput(root);
   if (!input) return false;

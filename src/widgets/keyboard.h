@@ -5,6 +5,7 @@
 // Enter presses the focused button.
 
 #include <QAbstractItemView>
+#include <QList>
 #include <Qt>
 
 class QTableView;
@@ -29,6 +30,16 @@ bool focusOpenedPage(QWidget* root);
 // control below it in Tab order (chrome and anything inside `skip` aside);
 // nullptr when none.
 QWidget* firstFocusable(QWidget* root, const QWidget* skip = nullptr);
+
+// The controls below `part` that Tab stops at, shown or not, in Tab order.
+QList<QWidget*> tabStopsIn(const QWidget* part);
+// Puts the Tab stops of `parts` one after another in the order the parts
+// are listed (nullptr entries skipped); a stop goes with the innermost
+// listed part that holds it and keeps its place among that part's stops.
+// A page whose parts are made at different times (a card rebuilt after
+// its neighbours, a body shown after the footer) calls it so that Tab
+// follows the drawn order.
+void chainTabStops(const QList<QWidget*>& parts);
 
 // The reason given when the program moves the focus on its own (a dialog
 // closing, a chosen field handing on): nothing that opens on focus, such

@@ -41,7 +41,22 @@ Popover::Popover(QWidget* host, QWidget* content, QRect anchor, QSize size, Plac
   content->installEventFilter(this);
   fadeTo(this, 1.0, kFadeInMs);
   raise();
-  content->setFocus();
+  // Content that takes no keys itself hands them to its first control.
+  QWidget* first = content->focusPolicy() == Qt::NoFocus && !content->focusProxy() ? firstFocusable(content) : nullptr;
+  (first ? first : content)->setFocus();
+}
+
+bool Popover::focusNextPrevChild(bool next) {
+  QWidget* from = QApplication::focusWidget();
+  if (!from || !panel_->isAncestorOf(from)) from = panel_;
+  for (QWidget* widget = next ? from->nextInFocusChain() : from->previousInFocusChain(); widget && widget != from;
+       widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
+    if (panel_->isAncestorOf(widget) && firstFocusable(widget) == widget) {
+      widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return true;
 }
 
 void Popover::growToShowEveryEntry(QWidget* content) {

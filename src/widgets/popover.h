@@ -5,7 +5,8 @@
 // itself. Lying in the window, it is in the window's accessibility tree,
 // which a popup window of its own is not. It fades in over 100 ms, gives
 // the keyboard to its content, gives it back to where it was when it
-// closes, and deletes itself.
+// closes, and deletes itself. Tab and Shift+Tab go round the panel's
+// controls and never leave it open behind the keyboard.
 
 #include <QFrame>
 #include <QPointer>
@@ -36,6 +37,7 @@ class Popover : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
 
  private:
   void fitPanelToContent();

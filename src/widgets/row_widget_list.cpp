@@ -95,11 +95,12 @@ QAccessibleInterface* rowListFactory(const QString&, QObject* object) {
   return nullptr;
 }
 
-// The controls of `row` that Tab stops at, in their order.
+// The controls of `row` that Tab stops at, in the order they were put in the
+// row: once chained, they no longer follow the row in the focus chain.
 QList<QWidget*> tabStopsOf(QWidget* row) {
   QList<QWidget*> stops;
-  for (QWidget* w = row->nextInFocusChain(); w != row && row->isAncestorOf(w); w = w->nextInFocusChain()) {
-    if (w->focusPolicy() & Qt::TabFocus) stops << w;
+  for (QWidget* w : row->findChildren<QWidget*>()) {
+    if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy()) stops << w;
   }
   return stops;
 }

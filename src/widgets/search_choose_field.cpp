@@ -78,8 +78,6 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
   chipDelete_ = new QToolButton(chip_);
   chipDelete_->setObjectName(QStringLiteral("choiceChipDelete"));
   setGlyphIcon(chipDelete_, glyphs::close, lookColors::bodyText, 14);
-  chipDelete_->setToolTip(QStringLiteral("Remove"));
-  chipDelete_->setAccessibleName(QStringLiteral("Remove"));
   chipRow->addWidget(chipDelete_);
   chip_->hide();
 
@@ -141,6 +139,10 @@ void SearchChooseField::applyState() {
   edit_->setPlaceholderText(choice_ ? QString() : hint_);
   chipLabel_->setText(choice_.value_or(QString()));
   chip_->setAccessibleName(choice_.value_or(QString()));
+  // Named after what it removes: a screen reader tells one chip's × from another's.
+  const QString remove = QStringLiteral("Remove %1").arg(choice_.value_or(QString()));
+  chipDelete_->setToolTip(remove);
+  chipDelete_->setAccessibleName(remove);
   if (!open) {
     wait_->stop();
     running_ = 0;

@@ -39,8 +39,8 @@ QPushButton#dialogConfirm[confirmStyle="destructive"] QLabel { color: %{white}; 
 QPushButton#dialogConfirm[confirmStyle="destructive"]:disabled { background: %{dangerDisabled}; }
 QPushButton#dialogConfirm[confirmStyle="filled"] QLabel:disabled,
 QPushButton#dialogConfirm[confirmStyle="destructive"] QLabel:disabled { color: %{disabled}; }
-QPushButton#dialogConfirm[confirmStyle="filled"]:focus, QPushButton#dialogConfirm[confirmStyle="destructive"]:focus {
-  border: 2px solid %{buttonFocus}; padding: 4px 14px; }
+QPushButton#dialogConfirm[confirmStyle="filled"]:focus { border: 2px solid %{filledFocus}; padding: 4px 14px; }
+QPushButton#dialogConfirm[confirmStyle="destructive"]:focus { border: 2px solid %{white}; padding: 4px 14px; }
 QLabel#friendlyDateDay { color: %{friendlyDay}; }
 QLabel#friendlyDateTime { color: %{friendlyTime}; }
 QLabel#compactChip { font-size: 12px; padding: 2px 8px; border-radius: 10px; border: 1px solid %{divider};
@@ -73,7 +73,7 @@ QTableView[gridLook="dashboard"] QHeaderView::section { padding: 0 6px; border-r
 QPushButton#filledButton { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 16px; }
 QPushButton#filledButton:disabled { background: %{primaryDisabled}; }
-QPushButton#filledButton:focus { border: 2px solid %{focus}; padding: 4px 14px; }
+QPushButton#filledButton:focus { border: 2px solid %{filledFocus}; padding: 4px 14px; }
 QPushButton#filledButton QLabel { color: %{onPrimary}; }
 QPushButton#outlinedButton, QPushButton#dangerButton { background: transparent; color: %{primary};
   border: 1px solid %{primary}; border-radius: 4px; padding: 6px 16px; }

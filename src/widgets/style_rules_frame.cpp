@@ -12,7 +12,7 @@ QLineEdit#usernameField, QLineEdit#passwordField {
 QLineEdit#usernameField:focus, QLineEdit#passwordField:focus { border: 2px solid %{focus}; }
 QPushButton#loginButton { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 6px; }
 QPushButton#loginButton:disabled { background: %{primaryDisabled}; }
-QPushButton#loginButton:focus { border: 2px solid %{onPrimary}; }
+QPushButton#loginButton:focus { border: 2px solid %{filledFocus}; }
 QPushButton#loginButton QLabel { color: %{onPrimary}; }
 QPushButton#mfaButton QLabel { color: %{mfa}; }
 QLabel#loginError, QLabel#errorLine, QLabel#lotGridMessage, QLabel#deleteAccountError { color: %{error}; }

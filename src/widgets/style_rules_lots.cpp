@@ -17,7 +17,7 @@ QLabel#taskFilterSectionTitle[available="false"] { color: %{secondaryText}; }
 QLabel#taskFilterEmptyText { color: %{secondaryText}; }
 QPushButton#taskFilterSave, QPushButton#newTriggerButton { background: %{primary}; color: %{onPrimary}; border: none;
   border-radius: 4px; padding: 6px 16px; }
-QPushButton#taskFilterSave:focus, QPushButton#newTriggerButton:focus { border: 2px solid %{onPrimary};
+QPushButton#taskFilterSave:focus, QPushButton#newTriggerButton:focus { border: 2px solid %{filledFocus};
   padding: 4px 14px; }
 QPushButton#taskFilterText { background: transparent; color: %{primary}; border: none; padding: 6px 12px; }
 QPushButton#taskFilterText:disabled { color: %{disabled}; }
@@ -32,14 +32,15 @@ QPushButton#builderChip:focus, QPushButton#communityChip:focus { border: 2px sol
 QPushButton#saveChangesButton { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 14px; }
 QPushButton#saveChangesButton:disabled { background: %{primaryDisabled}; }
-QPushButton#saveChangesButton:focus { border: 2px solid %{buttonFocus}; padding: 4px 12px; }
+QPushButton#saveChangesButton:focus { border: 2px solid %{filledFocus}; padding: 4px 12px; }
 QPushButton#cancelChangesButton { background: transparent; color: %{primary}; border: 1px solid %{divider};
   border-radius: 4px; padding: 6px 14px; }
 QPushButton#cancelChangesButton:disabled { color: %{disabled}; }
-QPushButton#cancelChangesButton:focus { border: 2px solid %{buttonFocus}; padding: 5px 13px; }
+QPushButton#cancelChangesButton:focus { border: 2px solid %{focus}; padding: 5px 13px; }
 QPushButton#deleteLotWideButton { background: %{deleteFill}; color: %{white}; border: none; border-radius: 4px;
   padding: 8px; }
 QPushButton#deleteLotWideButton:hover, QPushButton#deleteLotWideButton:pressed { background: %{deleteLotHover}; }
+QPushButton#deleteLotWideButton:focus { border: 2px solid %{white}; padding: 6px; }
 QLabel#marketName { color: %{editableReadOnly}; }
 QTableView#lotTaskTable { border: 1px solid %{divider}; border-radius: 6px; background: %{taskBox}; }
 QTableView#lotTaskTable::item { border-bottom: 1px solid %{softDivider}; padding: 0 16px; }

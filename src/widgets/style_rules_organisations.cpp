@@ -15,12 +15,12 @@ QLabel#userTypeChip { border: 1px solid %{divider}; border-radius: 10px; padding
 QPushButton[look="filled"] { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 14px; }
 QPushButton[look="filled"]:disabled { background: %{primaryDisabled}; }
-QPushButton[look="filled"]:focus { border: 2px solid %{buttonFocus}; padding: 4px 12px; }
+QPushButton[look="filled"]:focus { border: 2px solid %{filledFocus}; padding: 4px 12px; }
 QPushButton[look="filled"] QLabel { color: %{onPrimary}; }
 QPushButton[look="outlined"] { background: transparent; color: %{primary}; border: 1px solid %{divider};
   border-radius: 4px; padding: 6px 14px; }
 QPushButton[look="outlined"]:disabled { color: %{disabled}; }
-QPushButton[look="outlined"]:focus { border: 2px solid %{buttonFocus}; padding: 5px 13px; }
+QPushButton[look="outlined"]:focus { border: 2px solid %{focus}; padding: 5px 13px; }
 QLabel[tone="disabled"] { color: %{disabled}; }
 QLabel[tone="amber"], QLabel#footerError { color: %{countAmber}; }
 QLabel[tone="body"] { color: %{bodyText}; }

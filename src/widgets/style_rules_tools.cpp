@@ -9,7 +9,7 @@ QScrollArea#dashboardScroll { background: transparent; }
 #marketChart, #marketChart * { background: transparent; }
 QPushButton#reportTile, QPushButton#snapshotButton { background: %{reportTile}; border: none; border-radius: 6px; }
 QPushButton#reportTile { text-align: left; }
-QPushButton#reportTile:focus, QPushButton#snapshotButton:focus { border: 2px solid %{buttonFocus}; }
+QPushButton#reportTile:focus, QPushButton#snapshotButton:focus { border: 2px solid %{focus}; }
 QLabel#reportTileTitle { color: %{primary}; }
 QLabel#reportTileTitle[downloading="true"] { color: %{disabled}; }
 QLabel#reportTileSubtitle { color: %{secondaryText}; }
@@ -25,7 +25,7 @@ QLabel#crawlerChoiceTitle[available="false"] { color: %{disabled}; }
 QPushButton#crawlerSubmit { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 14px; }
 QPushButton#crawlerSubmit:disabled { background: %{primaryDisabled}; }
-QPushButton#crawlerSubmit:focus { border: 2px solid %{buttonFocus}; }
+QPushButton#crawlerSubmit:focus { border: 2px solid %{filledFocus}; }
 QPushButton#crawlerSubmit QLabel { color: %{onPrimary}; }
 QPushButton[importTextButton="true"] { color: %{primary}; border: none; padding: 6px 10px; font-weight: 600; }
 QPushButton[importTextButton="true"]:disabled { color: %{disabled}; }

@@ -122,7 +122,9 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("deleteLotHover"), kDeleteLotHover},
       {QStringLiteral("taskBox"), withAlpha(t.canvasColor, 100)},
       {QStringLiteral("dangerDisabled"), withAlpha(material::red(), 90)},
-      {QStringLiteral("buttonFocus"), t.focusColor},
+      // A filled button's ring is drawn inside its edge, over its fill: it
+      // takes the fill's text colour, so the ring's pixels change plainly.
+      {QStringLiteral("filledFocus"), t.colorScheme.onPrimary},
       {QStringLiteral("friendlyDay"), withOpacity(t.hintColor, 0.5)},
       {QStringLiteral("friendlyTime"), orTheme(GlobalTheme::friendlyDateTimeColor, t.bodyTextColor)},
       {QStringLiteral("toast"), light ? t.cardColor : kDarkToast},

@@ -129,7 +129,7 @@ TEST_F(ApiTest, ALargeAnswerArrivesWhole) {
 class SlowReader {
  public:
   SlowReader(std::shared_ptr<api::BodyPipe> body, std::chrono::milliseconds holdOff)
-      : thread_([this, body, holdOff] {
+      : body_(body), thread_([this, body, holdOff] {
           const auto deadline = std::chrono::steady_clock::now() + 30s;
           while (body->waitingBytes() < api::BodyPipe::kMaxWaitingBytes && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
@@ -137,13 +137,26 @@ class SlowReader {
           std::istream& in = body->stream();
           text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         }) {}
+  // A failed call must end the test as a failure, not end the process (nor
+  // leave the reader waiting for a body that never ends).
+  ~SlowReader() {
+    body_->finish();
+    join();
+  }
+  SlowReader(const SlowReader&) = delete;
+  SlowReader& operator=(const SlowReader&) = delete;
   // Waits for the reader's end.
   std::string text() {
-    if (thread_.joinable()) thread_.join();
+    join();
     return text_;
   }
 
  private:
+  void join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::shared_ptr<api::BodyPipe> body_;
   std::string text_;
   std::thread thread_;
 };
@@ -155,11 +168,12 @@ TEST_F(ApiTest, AnAnswerGoesToItsSinkWholeWhileItsReaderFallsBehind) {
   service.on("GET", "/large", FakeResponse::bytes(QByteArray::fromStdString(large)));
   auto body = std::make_shared<api::BodyPipe>();
   // Holding off longer than the receive time-out fails nothing: the client
-  // waits for its reader, not for the service.
-  SlowReader reader(body, 600ms);
+  // waits for its reader, not for the service. The time-out leaves a loaded
+  // machine's service thread room to answer; the hold-off is well beyond it.
+  SlowReader reader(body, 3s);
   auto options = request("GET", "/large");
   options.responseType = api::ResponseType::Bytes;
-  options.receiveTimeout = 300ms;
+  options.receiveTimeout = 1200ms;
   options.bodySink = body;
   const auto response = send(options);
   body->finish();

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -549,6 +550,36 @@ TEST_F(StartupTest, AnAvailableUpdateOpensTheNoticeWindow) {
   notice->close();
   Q_EMIT updater->updateEvent(UpdateEvent{UpdateEvent::Kind::updateNotAvailable, {}, {}});
   EXPECT_TRUE(test::waitUntil([&] { return window->findChild<UpdateNotice*>() == nullptr; }));
+}
+
+// The notice from the keyboard alone: it opens with the keyboard in it,
+// Tab goes round its release notes, link and Close, and Return (Close is
+// its default) or Escape closes it.
+TEST_F(StartupTest, TheUpdateNoticeWorksFromTheKeyboardAlone) {
+  start();
+  UpdateEvent event;
+  event.kind = UpdateEvent::Kind::updateAvailable;
+  event.version = QStringLiteral("9.1.0");
+  event.notes = QStringLiteral("Faster sync.");
+  event.link = QUrl(QStringLiteral("https://updates.example/veltrix/9.1.0"));
+  for (const int closingKey : {Qt::Key_Return, Qt::Key_Escape}) {
+    SCOPED_TRACE(closingKey);
+    Q_EMIT updater->updateEvent(event);
+    UpdateNotice* notice = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (notice = window->findChild<UpdateNotice*>()) != nullptr; }));
+    const QPointer<UpdateNotice> open(notice);
+    ASSERT_TRUE(test::showActive(notice));
+    ASSERT_TRUE(test::waitForFocus(notice->notes())) << test::describeFocus();
+    auto* close = notice->findChild<QPushButton*>(QStringLiteral("updateClose"));
+    for (QWidget* expected : {static_cast<QWidget*>(notice->linkButton()), static_cast<QWidget*>(close),
+                              static_cast<QWidget*>(notice->notes())}) {
+      test::pressKey(Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), expected) << test::describeFocus();
+    }
+    test::pressKey(closingKey);
+    EXPECT_TRUE(test::waitUntil([&] { return open.isNull() || !open->isVisible(); })) << test::describeFocus();
+    EXPECT_TRUE(test::waitUntil([&] { return open.isNull(); }));
+  }
 }
 
 // Opens every path of the route table as a global administrator, with an

@@ -5,13 +5,17 @@
 
 #include "core/disk_full.h"
 #include "database/database.h"
+#include "database/log_checkpointer.h"
 #include "database/query.h"
 
 #include "support/test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gmock/gmock.h>
+
+#include <cstring>
 
 #include <sqlite3.h>
 
@@ -162,6 +166,64 @@ TEST_F(DatabaseFaultTest, TheFileRunsAWriteAheadLogSyncedAtEveryCommitAndWaitsFo
   EXPECT_EQ(pragma("journal_mode"), QStringLiteral("wal"));
   EXPECT_EQ(pragma("synchronous"), QStringLiteral("2"));  // FULL
   EXPECT_EQ(pragma("busy_timeout"), QString::number(kBusyTimeoutMs));
+}
+
+// A commit that grows the log past SQLite's limit for copying it back
+// leaves the copy to a thread of its own: the commit does not copy, the
+// copy comes all the same, and a log copied whole is started over by the
+// next commit instead of growing.
+TEST_F(DatabaseFaultTest, ALargeCommitLeavesTheCopyOfItsLogToAThreadOfItsOwn) {
+  const QString page(4096, QLatin1Char('x'));
+  const auto insertLarge = [&](int round) {
+    runTask(db->transaction<void>([&page, round](DbContext& c) {
+      for (int i = 0; i < 2 * kCheckpointAfterPages; ++i) {
+        c.execute(QStringLiteral("INSERT INTO Item (id, data) VALUES (?, ?)"),
+                  {std::int64_t(round * 100'000 + i), page});
+      }
+    }));
+  };
+  const auto pragma = [this](const char* name) {
+    return runTask(db->run<std::int64_t>([name](DbContext& c) {
+      Statement st = c.connection().prepare(QStringLiteral("PRAGMA %1").arg(QLatin1String(name)));
+      return st.step() ? st.columnInt(0) : -1;
+    }));
+  };
+  // Copied whole once the log's shared index counts every frame of the log
+  // as copied back (its header's last frame at byte 16, the count of frames
+  // copied at byte 96: SQLite's documented layout of the "-shm" file).
+  const auto copied = [this] {
+    return test::waitUntil([this] {
+      QFile index(path + QStringLiteral("-shm"));
+      if (!index.open(QIODevice::ReadOnly)) return false;
+      const QByteArray head = index.read(100);
+      if (head.size() < 100) return false;
+      quint32 lastFrame = 0;
+      quint32 framesCopied = 0;
+      std::memcpy(&lastFrame, head.constData() + 16, sizeof lastFrame);
+      std::memcpy(&framesCopied, head.constData() + 96, sizeof framesCopied);
+      return lastFrame > 0 && framesCopied == lastFrame;
+    });
+  };
+  const QString log = path + QStringLiteral("-wal");
+
+  insertLarge(0);
+  EXPECT_EQ(pragma("wal_autocheckpoint"), 0) << "SQLite still copies the log inside the commit";
+  ASSERT_TRUE(copied()) << "the log was never copied into the file";
+  const qint64 logAfterOneCommit = QFileInfo(log).size();
+
+  for (int round = 1; round <= 3; ++round) {
+    insertLarge(round);
+    ASSERT_TRUE(copied()) << "round " << round;
+  }
+  // Started over, it stays about one commit long; never started over, it would be four.
+  EXPECT_LT(QFileInfo(log).size(), 2 * logAfterOneCommit) << "the log grew instead of starting over";
+
+  // Closing right after a large commit, while its copy may be under way.
+  insertLarge(4);
+  db.reset();
+  EXPECT_FALSE(QFile::exists(log)) << "the last connection to close copies the log and removes it";
+  Connection fresh = Connection::open(path);
+  EXPECT_EQ(countRows(fresh, QStringLiteral("Item")), 5 * 2 * kCheckpointAfterPages);
 }
 
 TEST_F(DatabaseFaultTest, TheFileAndItsLogAreReadableByTheUserAlone) {

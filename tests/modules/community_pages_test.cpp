@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
+
 #include "community_fixture.h"
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
@@ -288,6 +290,162 @@ TEST_F(CommunityDetailTest, RowActionsAreInTheAccessibilityTreeAndTheKeyboardRea
   aliases->list()->setFocus(Qt::TabFocusReason);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_NE(waitForDialogBody(QStringLiteral("editAliasBody")), nullptr);
+}
+
+// Where a control is drawn on the page: its part (the header and what holds
+// the cards, each card in reading order: down the left column, then down
+// the right; then the footer) and its box within that part.
+struct DrawnPlace {
+  QWidget* widget = nullptr;
+  int part = 0;
+  QRect box;
+};
+
+// Whether `a` is drawn before `b`: an earlier part, or what holds `b`, or
+// higher in the same part, or beside it on the same line and further left.
+bool drawnBefore(const DrawnPlace& a, const DrawnPlace& b) {
+  if (a.part != b.part) return a.part < b.part;
+  if (a.widget->isAncestorOf(b.widget)) return true;
+  if (b.widget->isAncestorOf(a.widget)) return false;
+  if (a.box.bottom() < b.box.top()) return true;
+  if (b.box.bottom() < a.box.top()) return false;
+  return a.box.left() < b.box.left();
+}
+
+// The order Tab walks the page from its first control, once round.
+QList<QWidget*> tabWalk(QWidget* page, QWidget* first) {
+  QList<QWidget*> walked;
+  first->setFocus(Qt::TabFocusReason);
+  constexpr int kMostStops = 80;
+  for (int i = 0; i < kMostStops; ++i) {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !page->isAncestorOf(focused) || walked.contains(focused)) break;
+    walked << focused;
+    pressKey(Qt::Key_Tab);
+  }
+  return walked;
+}
+
+// A keyboard user walks the community page with Tab in the order it is
+// drawn: the header, the information card (its edit button, the fields,
+// the counters and "+ Lot" and "+ Range" on their line), then the cards
+// beside it top down, each row's × after its row's text, and the footer.
+TEST_F(CommunityDetailTest, TabWalksThePageInTheOrderItIsDrawn) {
+  struct Case {
+    const char* name;
+    QSize size;
+    bool editing;
+  };
+  const Case cases[] = {
+      {"wide, reading", {1200, 900}, false},
+      {"wide, editing", {1200, 900}, true},
+      {"narrow, editing", {640, 900}, true},
+  };
+  addOrganisation();
+  addAlias(1, 10, QStringLiteral("North"));
+  addAlias(2, 10, QStringLiteral("South"));
+  addUser(201, QStringLiteral("Ann"), QStringLiteral("Lee"));
+  assign(1, 10, 201, AssignmentType::user, AssignmentRole::field);
+  state->isOnline.set(true);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page().isEditing.set(false);
+    CommunityDetailView view(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
+    view.resize(c.size);
+    ASSERT_TRUE(showActive(&view));
+    ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
+    auto* builders = view.findChild<WatchedListCard*>(QStringLiteral("buildersCard"));
+    auto* assignments = view.findChild<WatchedListCard*>(QStringLiteral("assignmentsCard"));
+    auto* aliases = view.findChild<WatchedListCard*>(QStringLiteral("aliasesCard"));
+    ASSERT_TRUE(waitUntil(
+        [&] { return builders->rowCount() == 1 && assignments->rowCount() == 1 && aliases->rowCount() == 2; }));
+    if (c.editing) {
+      page().toggleEditing();
+      ASSERT_TRUE(waitUntil([&] { return view.findChild<QLineEdit*>() && view.footer()->isVisible(); }));
+    }
+    ASSERT_TRUE(settleLayouts());
+    auto* info = view.findChild<QWidget*>(QStringLiteral("infoCard"));
+    QList<QWidget*> cards{info, builders, assignments, aliases};
+    std::sort(cards.begin(), cards.end(), [](QWidget* a, QWidget* b) {
+      const QPoint pa = a->mapToGlobal(QPoint()), pb = b->mapToGlobal(QPoint());
+      return std::pair(pa.x(), pa.y()) < std::pair(pb.x(), pb.y());
+    });
+    const auto placeOf = [&](QWidget* w) {
+      DrawnPlace place{w, static_cast<int>(cards.size()) + 1, QRect(w->mapToGlobal(QPoint()), w->size())};
+      if (view.header()->isAncestorOf(w) || w->isAncestorOf(info)) place.part = 0;
+      for (int i = 0; i < cards.size(); ++i) {
+        if (cards[i]->isAncestorOf(w)) {
+          place.part = i + 1;
+          place.box.translate(-cards[i]->mapToGlobal(QPoint()));
+        }
+      }
+      return place;
+    };
+    // Every control a key can reach, in the order it is drawn.
+    QList<QWidget*> drawn;
+    for (QWidget* w : view.findChildren<QWidget*>()) {
+      if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() && w->isEnabled()) drawn << w;
+    }
+    std::stable_sort(drawn.begin(), drawn.end(),
+                     [&](QWidget* a, QWidget* b) { return drawnBefore(placeOf(a), placeOf(b)); });
+    const auto names = [](const QList<QWidget*>& widgets) {
+      QStringList list;
+      for (QWidget* w : widgets) list << (w->accessibleName().isEmpty() ? w->objectName() : w->accessibleName());
+      return list.join(QStringLiteral(" | ")).toStdString();
+    };
+    ASSERT_FALSE(drawn.isEmpty());
+    const QList<QWidget*> walked = tabWalk(&view, drawn.first());
+    EXPECT_EQ(names(walked), names(drawn));
+  }
+}
+
+// "Edit community information" takes the keyboard into the form it opens,
+// and Save or Cancel give it back to the edit button.
+TEST_F(CommunityDetailTest, TheEditButtonTakesTheKeyboardIntoTheFormAndBack) {
+  struct Case {
+    const char* name;
+    // Keys in the form that end the edit.
+    std::function<void()> endKeys;
+  };
+  const Case cases[] = {
+      {"Cancel",
+       [] {
+         for (int i = 0; i < 40 && QApplication::focusWidget()->accessibleName() != QStringLiteral("Cancel Changes");
+              ++i) {
+           pressKey(Qt::Key_Tab);
+         }
+         pressKey(Qt::Key_Space);
+       }},
+      {"Save with Enter",
+       [] {
+         typeText(QStringLiteral("s"));
+         pressKey(Qt::Key_Return);
+       }},
+  };
+  addOrganisation();
+  service.on("POST", QStringLiteral("/community/update"),
+             FakeResponse::json(QByteArray(R"({"success":true,"community":)") +
+                                communityJson(10, QStringLiteral("Oak Hills"), QStringLiteral("Austin")) + "}"));
+  page();
+  state->isOnline.set(true);
+  CommunityDetailView view(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
+  view.resize(1200, 900);
+  ASSERT_TRUE(showActive(&view));
+  ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
+  auto* edit = view.findChild<QToolButton*>(QStringLiteral("editIcon"));
+  ASSERT_TRUE(waitUntil([&] { return edit->isVisible(); }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edit->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] {
+      auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+      return field && field->accessibleName() == QStringLiteral("Community Name") && view.isAncestorOf(field);
+    })) << describeFocus();
+    c.endKeys();
+    ASSERT_TRUE(waitUntil([&] { return !page().isEditing.get(); })) << describeFocus();
+    EXPECT_TRUE(waitForFocus(edit)) << describeFocus();
+  }
 }
 
 TEST_F(CommunityDetailTest, AMissingCommunityShowsTheEmptyMessage) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -350,6 +351,55 @@ TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {
   EXPECT_EQ(shown.back().offset, 120);
 }
 
+// A whole result longer than the table takes in one turn goes in over
+// several: the sign that more is coming stays until the last line is in, and
+// every line, the late ones too, has the height of what it holds.
+TEST_F(LotGridPageTest, ALongResultGoesInOverSeveralTurnsWithTheSignUntilTheLastLine) {
+  constexpr int kCommunities = 250;
+  constexpr int kLotsEach = 41;
+  static_assert(kCommunities * kLotsEach > LotGridModel::kLinesPerStep);
+  run(db->transaction<int>([this](db::DbContext& c) {
+    for (int n = 1; n <= kCommunities; ++n) {
+      db->community().insertIn(c,
+                               stamped(db::testing::rows::community(20 + n, 1, QStringLiteral("Community %1").arg(n))));
+      for (int i = 1; i <= kLotsEach; ++i) {
+        db->jobSite().insertIn(
+            c, lot(QStringLiteral("C%1-%2").arg(n).arg(i), 20 + n, 100, QStringLiteral("Lot %1").arg(i)));
+      }
+    }
+    return 0;
+  }));
+  controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
+  view = std::make_unique<LotGridView>(controller);
+  test::checkModelsBelow(view.get());
+  view->resize(1400, 900);
+  // Seen as the whole result is handed to the page.
+  std::optional<std::pair<int, bool>> atWhole;
+  QObject::connect(controller.get(), &LotGridController::groupsChanged, view.get(), [&] {
+    if (controller->isComplete() && !atWhole) atWhole = {model().rowCount(), view->loadingMoreSign()->isVisible()};
+  });
+  view->show();
+  ASSERT_TRUE(waitUntil([&] { return atWhole && model().isWhole(); }));
+
+  const LotGridGroups& groups = controller->groups();
+  EXPECT_LT(atWhole->first, int(groups.lines.size()));
+  EXPECT_TRUE(atWhole->second);
+  EXPECT_FALSE(view->loadingMoreSign()->isVisible());
+  ASSERT_EQ(model().rowCount(), int(groups.lines.size()));
+  for (QTableView* table : {static_cast<QTableView*>(view->table()), view->table()->identifierView()}) {
+    int wrong = 0;
+    for (int row = 0; row < model().rowCount(); ++row)
+      wrong += table->rowHeight(row) != int(lineHeight(model().line(row).kind));
+    EXPECT_EQ(wrong, 0) << table->objectName().toStdString();
+    EXPECT_EQ(table->verticalHeader()->length(), int(groups.totalHeight)) << table->objectName().toStdString();
+  }
+  // End reaches the very last lot, the fixture's own last community's.
+  view->table()->setFocus();
+  key(Qt::Key_End);
+  EXPECT_GT(view->table()->currentIndex().row(), LotGridModel::kLinesPerStep);
+  EXPECT_EQ(view->table()->currentIndex().row(), rowOf(QStringLiteral("L10")));
+}
+
 TEST_F(LotGridPageTest, EmptyAndCommunityQueries) {
   open();
   // A tap on a community's name shows that community alone.
@@ -469,6 +519,32 @@ TEST_F(LotGridPageTest, PageKeysScrollAndShiftEnterOpensTheNotesThatEscCloses) {
   EXPECT_FALSE(drawer->isOpen());
   EXPECT_EQ(QApplication::focusWidget(), table);
   ASSERT_TRUE(waitUntil([&] { return !drawer->selectedLot(); }));
+}
+
+// The status editor from the keyboard alone: Return on a cell opens it on
+// the cell's status, Tab and Shift+Tab keep the keyboard in it (never on
+// the page behind the open editor), Escape closes it and gives the keyboard
+// back to the grid.
+TEST_F(LotGridPageTest, TheStatusEditorKeepsTheKeyboardUntilEscapeGivesItBack) {
+  open();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  auto* table = view->table();
+  table->setFocus(Qt::TabFocusReason);
+  table->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), columnOf("foundation")));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_NE(view->popover(), nullptr);
+  auto* editor = view->popover()->findChild<StatusEditor*>();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
+  for (const int key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab}) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    EXPECT_EQ(QApplication::focusWidget(), editor) << key;
+    ASSERT_NE(view->popover(), nullptr) << key;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
+  EXPECT_EQ(QApplication::focusWidget(), table);
+  EXPECT_TRUE(items().empty());
 }
 
 }  // namespace

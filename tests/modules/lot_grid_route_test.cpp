@@ -140,6 +140,9 @@ TEST_F(LotGridWorldTest, TheHeaderShowsTheCommunityBesideItsLabel) {
   EXPECT_LE(leftOf(clear) - (leftOf(name) + name->width()), 4) << "the × beside the name";
   EXPECT_TRUE(clear->text().isEmpty());
   EXPECT_FALSE(clear->icon().isNull());
+  // A screen reader names the × after what it removes.
+  EXPECT_EQ(clear->accessibleName(), QStringLiteral("Remove Oak Hill"));
+  EXPECT_EQ(clear->accessibleDescription(), QStringLiteral("Show my lots"));
   // The underline: the box's bottom rows are drawn in the primary colour.
   const QImage drawn = underlined->grab().toImage();
   EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, drawn.height() - 1), sheetColors().value(QStringLiteral("primary")));

@@ -1,12 +1,16 @@
 // Offline lot creation, the crawler review and the CSV lot import, on a
 // real database file and the stand-in service on loopback.
 
+#include <QAccessible>
+#include <QApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -469,6 +473,54 @@ TEST_F(ImportTest, TemplatesAreSavedUnderASafeNameAndAFailureClearsTheBusyFlag) 
   service.once("GET", QStringLiteral("/import/lots/csv/template"), FakeResponse::json("{}", 500));
   run(c.downloadTemplate(IdentifierMethod::manual));
   EXPECT_FALSE(c.isDownloading.get());
+}
+
+// The template list from the keyboard alone: Space on the button opens it
+// inside the window (in its accessibility tree, unlike a menu window), on
+// its first entry; Tab stays in it, Escape closes it and gives the keyboard
+// back; Down and Enter download the second template.
+TEST_F(ImportTest, TheTemplateListWorksFromTheKeyboardAlone) {
+  auto share = std::make_shared<ImportController>();
+  QString suggested;
+  share->saveFileDialog = [&](const QString& name) {
+    suggested = name;
+    return QString();
+  };
+  service.on("GET", QStringLiteral("/import/lots/csv/template"), FakeResponse::bytes("x", "text/csv"));
+  ImportView view(share);
+  view.resize(900, 600);
+  ASSERT_TRUE(showActive(&view));
+  QPushButton* opener = view.templateButton();
+  opener->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitForFocus(opener));
+  const auto openList = [&]() -> QListWidget* {
+    pressKey(Qt::Key_Space);
+    QListWidget* list = nullptr;
+    waitUntil([&] {
+      list = view.findChild<QListWidget*>(QStringLiteral("templateMenu"));
+      return list && list->isVisible() && QApplication::focusWidget() == list;
+    });
+    return list;
+  };
+  QListWidget* list = openList();
+  ASSERT_NE(list, nullptr) << describeFocus();
+  EXPECT_EQ(list->currentRow(), 0);
+  QAccessibleInterface* app = QAccessible::queryAccessibleInterface(qApp);
+  EXPECT_NE(accessibleChild(app, QAccessible::List, QStringLiteral("Templates")), nullptr);
+  pressKey(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), list) << describeFocus();
+  pressKey(Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return view.findChild<QListWidget*>(QStringLiteral("templateMenu")) == nullptr; }));
+  EXPECT_TRUE(waitForFocus(opener)) << describeFocus();
+
+  list = openList();
+  ASSERT_NE(list, nullptr) << describeFocus();
+  pressKey(Qt::Key_Down);
+  pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return !suggested.isEmpty(); }));
+  EXPECT_EQ(service.last().queryValue(QStringLiteral("identifier_method")), QStringLiteral("2"));
+  EXPECT_TRUE(waitUntil([&] { return view.findChild<QListWidget*>(QStringLiteral("templateMenu")) == nullptr; }));
+  EXPECT_TRUE(waitForFocus(opener)) << describeFocus();
 }
 
 struct NameCase {

@@ -7,6 +7,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -14,6 +17,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -23,10 +27,12 @@
 #include "modules/common/email_text_field.h"
 #include "modules/notes/attachment_gallery.h"
 #include "modules/notes/new_note_controls.h"
+#include "modules/notes/photo_grid.h"
 #include "modules/tasks/tasks_pages.h"
 #include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
 #include "notes_fixture.h"
+#include "support/photo_samples.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/keyboard.h"
@@ -160,6 +166,47 @@ TEST_F(NotesKeyboardTest, ANoteIsDeletedOrKeptFromItsCardsMenuWithTheKeyboard) {
   }
 }
 
+// The lot's photos from the keyboard: Tab to the tabs, Right to Photos, Tab
+// to the photos, Enter opens the gallery on the current one, the arrows
+// move, Escape closes it and the keys are back on the photos.
+TEST_F(NotesKeyboardTest, TheGalleryOpensFromThePhotosTabAndGivesTheKeysBack) {
+  QDir().mkpath(tempFile(QStringLiteral("attach/L1")));
+  QDir().mkpath(tempFile(QStringLiteral("thumbs/L1")));
+  for (const QString& id : {QStringLiteral("A1"), QStringLiteral("A2")}) {
+    const QString photo = tempFile(id + QStringLiteral(".src.jpg"));
+    test::writeTestJpeg(photo, {160, 120});
+    auto a = attachment(id, QStringLiteral("N2"), QStringLiteral("L1"));
+    a.attachmentStatus = db::AttachmentStatus::downloadComplete;
+    a.uploadStatus = SyncStatus::synced;
+    addAttachment(a);
+    QFile::copy(photo, tempFile(QStringLiteral("attach/L1/N2.%1.jpg").arg(id)));
+    QFile::copy(photo, tempFile(QStringLiteral("thumbs/L1/N2.%1.webp").arg(id)));
+  }
+  openDrawer();
+  ASSERT_TRUE(test::showActive(drawer.get()));
+  auto* root = drawer->rootPage();
+  ASSERT_TRUE(tabUntil([root] { return QApplication::focusWidget() == root->tabs(); })) << test::describeFocus();
+  test::pressKey(Qt::Key_Right);
+  PhotoGrid* photos = root->photoGrid();
+  ASSERT_TRUE(waitUntil([photos] { return photos->isVisible() && photos->model()->rowCount() == 2; }));
+  ASSERT_TRUE(tabUntil([photos] { return QApplication::focusWidget() == photos; })) << test::describeFocus();
+  if (!photos->currentIndex().isValid()) test::pressKey(Qt::Key_Right);
+  test::pressKey(Qt::Key_Return);
+  AttachmentGallery* gallery = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    gallery = qobject_cast<AttachmentGallery*>(QApplication::activeModalWidget());
+    return gallery && gallery->isVisible();
+  }));
+  QPointer<AttachmentGallery> open(gallery);
+  ASSERT_TRUE(test::waitForFocus(gallery->pages())) << test::describeFocus();
+  const QString first = gallery->counter()->text();
+  test::pressKey(first == QStringLiteral("1 / 2") ? Qt::Key_Right : Qt::Key_Left);
+  EXPECT_NE(gallery->counter()->text(), first) << "the arrows move between the photos";
+  test::pressKey(Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return open.isNull(); }));
+  EXPECT_TRUE(test::waitForFocus(photos)) << test::describeFocus();
+}
+
 // The recipients field: Enter and a comma make chips, Backspace in the
 // empty typing area takes the last chip back to edit it.
 TEST(EmailRecipientsKeyboardTest, EnterAndCommaMakeChipsAndBackspaceTakesTheLastBack) {
@@ -198,6 +245,44 @@ TEST(EmailRecipientsKeyboardTest, EnterAndCommaMakeChipsAndBackspaceTakesTheLast
   EXPECT_TRUE(waitUntil([&] { return field->chipTexts() == QStringList{QStringLiteral("ann@example.com")}; }))
       << field->chipTexts().join(u',').toStdString();
   EXPECT_EQ(controller.text().remove(kTypingLead), QStringLiteral("bob@example.com"));
+}
+
+// The chips' remove buttons stand in Tab order before the typing area, as
+// they stand on screen; one removed with Space leaves the keys in the
+// typing area.
+TEST(EmailRecipientsKeyboardTest, TabReachesEachChipsRemoveInPlaceAndSpaceRemovesIt) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* before = new QLineEdit(&window);
+  before->setAccessibleName(QStringLiteral("Before"));
+  EmailTextEditingController controller;
+  auto* field = new EmailTextField(controller, &validateEmailAddress, true, &window);
+  auto* after = new QLineEdit(&window);
+  after->setAccessibleName(QStringLiteral("After"));
+  for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(field), static_cast<QWidget*>(after)}) {
+    column->addWidget(widget);
+  }
+  window.resize(500, 160);
+  ASSERT_TRUE(test::showActive(&window));
+  field->typingArea()->setFocus();
+  ASSERT_TRUE(test::waitForFocus(field->typingArea()));
+  test::typeText(QStringLiteral("ann@example.com,bob@example.com,"));
+  ASSERT_TRUE(waitUntil([&] { return field->chipTexts().size() == 2; }));
+
+  ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Before")); }));
+  QStringList order;
+  for (int i = 0; i < 4; ++i) {
+    test::pressKey(Qt::Key_Tab);
+    order << focusedName();
+  }
+  EXPECT_EQ(order, (QStringList{QStringLiteral("Remove ann@example.com"), QStringLiteral("Remove bob@example.com"),
+                                QStringLiteral("Note Email Recipients"), QStringLiteral("After")}));
+  ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Remove ann@example.com")); }, true));
+  test::pressKey(Qt::Key_Space);
+  EXPECT_TRUE(waitUntil([&] { return field->chipTexts() == QStringList{QStringLiteral("bob@example.com")}; }));
+  EXPECT_TRUE(test::waitForFocus(field->typingArea())) << test::describeFocus();
+  test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(focusedName(), QStringLiteral("Remove bob@example.com")) << "the chip built again stands in place";
 }
 
 // The photo editor: it opens on Done, so Enter confirms; Tab goes along its
@@ -338,6 +423,48 @@ TEST_F(TriggerKeyboardTest, ATriggerIsEditedAndDeletedFromTheTableWithTheKeyboar
       })) << test::describeFocus();
     }
     navigation->back();
+  }
+}
+
+// Escape on the edit or the delete dialog sends nothing and gives the keys
+// back to the table, on the cell that opened it.
+TEST_F(TriggerKeyboardTest, EscapeOnATriggersDialogLeavesItAndGivesTheTableItsCellBack) {
+  struct Case {
+    const char* name;
+    int leftOfEnd;  // 0: the Edit cell, 1: the Delete cell
+  };
+  const Case cases[] = {{"edit", 0}, {"delete", 1}};
+  service.on("GET", QStringLiteral("/division/triggers/jobsite/names"),
+             FakeResponse::json(R"([{"job_site_task_name_id":51,"task_name":"Walk"}])"));
+  service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json(QByteArray("[") + kTrigger + "]"));
+  navigation->push(QStringLiteral("/job-site-trigger"), QVariant::fromValue<qlonglong>(1));
+  QTableView* table = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    table = host->currentPage() ? host->currentPage()->findChild<QTableView*>(QStringLiteral("triggerTable")) : nullptr;
+    return table && table->isVisible() && table->model()->rowCount() == 3;
+  }));
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(tabUntil([table] { return QApplication::focusWidget() == table; })) << test::describeFocus();
+  constexpr int kTriggerRow = 2;
+  for (int i = 0; i < 4 && table->currentIndex().row() != kTriggerRow; ++i) test::pressKey(Qt::Key_Down);
+  ASSERT_EQ(table->currentIndex().row(), kTriggerRow);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.clearRecords();
+    test::pressKey(Qt::Key_End);
+    for (int i = 0; i < c.leftOfEnd; ++i) test::pressKey(Qt::Key_Left);
+    const QModelIndex place = table->currentIndex();
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    ASSERT_TRUE(test::waitForFocusInside(openDialogPanels().last())) << test::describeFocus();
+    test::pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
+    EXPECT_TRUE(test::waitForFocus(table)) << test::describeFocus();
+    EXPECT_TRUE(waitUntil([&] { return table->currentIndex() == place; }))
+        << table->currentIndex().row() << "," << table->currentIndex().column();
+    for (const char* sent : {"/division/triggers/jobsite/update", "/division/triggers/jobsite/delete"}) {
+      EXPECT_TRUE(service.requestsTo(QString::fromUtf8(sent)).isEmpty()) << sent;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <chrono>
 #include <memory>
@@ -20,9 +21,11 @@
 #include "modules/dashboard/report_toasts.h"
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
+#include "modules/tasks/filter_chips.h"
 #include "navigation/upload_popover.h"
 #include "support/look_probes.h"
 #include "support/test_support.h"
+#include "widgets/style_sheet.h"
 
 namespace veltrix {
 namespace {
@@ -126,6 +129,41 @@ TEST_F(PageLooks, PagePartsBuiltInOneLookFollowTheNext) { test::expectProbesFoll
 TEST_F(PageLooks, TheSlotsThePagePartsUseDifferBetweenTheLooks) {
   // The retry line's grey is the same in both looks by design.
   test::expectSlotsDifferBetweenLooks(probes(), {"uploadRetry"});
+}
+
+// The tasks page's "Hide Completed" chip is drawn on the card's colour when
+// off and filled with the primary colour when on, in both looks, its label
+// standing out from either.
+TEST_F(PageLooks, TheHideCompletedChipIsDrawnCheckedAndUncheckedInBothLooks) {
+  struct Case {
+    ThemeMode look;
+    bool checked;
+    const char* fill;
+  };
+  const Case cases[] = {
+      {ThemeMode::light, false, "card"},
+      {ThemeMode::light, true, "primary"},
+      {ThemeMode::dark, false, "card"},
+      {ThemeMode::dark, true, "primary"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.look == ThemeMode::light ? "light" : "dark") +
+                 (c.checked ? ", checked" : ", unchecked"));
+    test::applyLook(c.look);
+    std::unique_ptr<QPushButton> chip(choiceChip(QStringLiteral("Hide Completed"), c.checked, [](bool) {}));
+    chip->resize(chip->sizeHint());
+    const QImage drawn = chip->grab().toImage();
+    const QColor fill = sheetColors().value(QString::fromUtf8(c.fill));
+    // Inside the border, left of the label.
+    EXPECT_EQ(drawn.pixelColor(6, drawn.height() / 2).rgb(), fill.rgb());
+    // The label: some pixel across its middle line is far from the fill.
+    int farthest = 0;
+    for (int x = 0; x < drawn.width(); ++x) {
+      const QColor pixel = drawn.pixelColor(x, drawn.height() / 2);
+      farthest = std::max(farthest, std::abs(qGray(pixel.rgb()) - qGray(fill.rgb())));
+    }
+    EXPECT_GT(farthest, 100) << "the label is hard to tell from the fill";
+  }
 }
 
 // Not a check: pictures of the upload popover in its states and both looks,

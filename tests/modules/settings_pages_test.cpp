@@ -3,6 +3,7 @@
 // (hide, reorder, reset, the divisions' merge) kept across a restart, and
 // account deletion with its failure texts.
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -24,6 +25,7 @@
 #include "support/look_probes.h"
 #include "support/model_check.h"
 #include "support/shell_test_support.h"
+#include "support/user_input.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/style_sheet.h"
@@ -155,6 +157,35 @@ TEST_F(SettingsPagesTest, ColumnChangesAreStoredAndSurviveARestart) {
   page.notifier().reset();
   ASSERT_TRUE(waitUntil([&] { return !storedKeys(); }));
   EXPECT_EQ(page.notifier().config()->columns()[0].key(), QStringLiteral("foundation"));
+}
+
+// The column list from the keyboard alone: Tab enters the table and leaves
+// it again, the arrows reach a "Visible" box, and Space toggles it, again
+// and again, on the same row (a change rebuilds the rows).
+TEST_F(SettingsPagesTest, TheColumnListWorksFromTheKeyboardAlone) {
+  signedInAs(UserType::internal);
+  LotGridColumnConfigView page(*db, *store);
+  ASSERT_TRUE(waitUntil([&] { return page.notifier().config().has_value(); }));
+  page.resize(900, 700);
+  ASSERT_TRUE(test::showActive(&page));
+  auto* restore = page.findChild<QWidget*>(QStringLiteral("restoreDefaultColumns"));
+  QTableView* table = page.editor()->table();
+  restore->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(restore));
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), table) << test::describeFocus();
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Right);
+  ASSERT_EQ(table->currentIndex(), table->model()->index(1, 1));
+  const auto framingVisible = [&] { return page.notifier().config()->columns()[1].isVisible().value_or(true); };
+  ASSERT_EQ(page.notifier().config()->columns()[1].key(), QStringLiteral("framing"));
+  for (const bool visible : {false, true, false}) {
+    test::pressKey(Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return framingVisible() == visible; })) << "after Space, visible " << visible;
+    EXPECT_EQ(table->currentIndex(), table->model()->index(1, 1));
+  }
+  test::pressKey(Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), table) << "Tab leaves the table";
 }
 
 // The table's rows sit on the card colour a step lighter; a hidden column's

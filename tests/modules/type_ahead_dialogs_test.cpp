@@ -2,15 +2,20 @@
 // opened through its page on the real route stack, its list waited for,
 // a word typed key by key, a suggestion chosen with Down and Enter, the
 // dialog confirmed with Enter, and what reached the stand-in service read
-// (or, for work made offline, what the client kept).
+// (or, for work made offline, what the client kept). The removal dialogs
+// of the same pages are walked by keys alike.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -27,6 +32,7 @@
 #include "modules/teams/teams_controller.h"
 #include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
+#include "support/accessibility_check.h"
 #include "support/test_rows.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
@@ -112,6 +118,9 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
 // Tabs on until the focus is in the field, as a keyboard user gets there;
 // a choice the dialog made already is removed with its chip's button.
 bool tabTo(SearchChooseField* field) {
+  // A user tabs there once the dialog shows the field: some show a spinner
+  // in its place until their choices are read.
+  if (!waitUntil([field] { return field->isVisible(); })) return false;
   constexpr int kMostTabs = 12;
   for (int i = 0; i < kMostTabs; ++i) {
     if (QApplication::focusWidget() == field->lineEdit()) return true;
@@ -130,7 +139,8 @@ bool tabTo(SearchChooseField* field) {
 // shows its choices elsewhere.
 void chooseByKeys(SearchChooseField* field, const QString& word, const QString& first,
                   const std::function<bool()>& shown = nullptr) {
-  ASSERT_NE(test::waitForPopup(), nullptr) << "the list shows when the user reaches the field";
+  ASSERT_NE(test::waitForPopup(), nullptr)
+      << "the list shows when the user reaches the field; " << test::describeFocus();
   test::typeText(word);
   EXPECT_EQ(field->lineEdit()->text(), word) << test::describeFocus();
   ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown() && field->shownLines().value(0) == first; }))
@@ -145,6 +155,8 @@ void chooseByKeys(SearchChooseField* field, const QString& word, const QString& 
   const QString name = first.section(QStringLiteral(" \u2014 "), 0, 0);
   ASSERT_TRUE(waitUntil([&] { return field->choice() == name; }))
       << field->choice().value_or(QString()).toStdString() << "; " << test::describeFocus();
+  // Its × is named after what it removes.
+  EXPECT_EQ(field->chipDelete()->accessibleName(), QStringLiteral("Remove ") + name);
 }
 
 // Tabs on until the control of that accessible name has the focus.
@@ -311,6 +323,21 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
        },
        "assignTeamButton", [] {}, "assignmentSearch", QStringLiteral("Fr"), QStringLiteral("Framing"), [](QWidget*) {},
        QStringLiteral("/community/assignment/new"),
+       [](const test::RecordedRequest& r) {
+         EXPECT_EQ(queryOf(r, "assigned_entity_id"), QStringLiteral("4"));
+         EXPECT_EQ(queryOf(r, "assignment_type"), QStringLiteral("1"));
+       }},
+      {"assign team, the first of two that match", "/community/detail", QVariant::fromValue<qlonglong>(10),
+       [this] {
+         service.on("GET", QStringLiteral("/community/assignment/search/team"),
+                    FakeResponse::json(R"([{"assigned_entity_id":4,"assignment_type":1,"name":"Austin Crew"},
+                        {"assigned_entity_id":5,"assignment_type":1,"name":"Austin Framing"}])"));
+         service.on("POST", QStringLiteral("/community/assignment/new"),
+                    FakeResponse::json(stamped(R"({"success":true,"community_assignment":{"community_assignment_id":7,
+                        "community_id":10,"assigned_entity_id":4,"assignment_type":1,"assignment_role":0,)")));
+       },
+       "assignTeamButton", [] {}, "assignmentSearch", QStringLiteral("Aus"), QStringLiteral("Austin Crew"),
+       [](QWidget*) {}, QStringLiteral("/community/assignment/new"),
        [](const test::RecordedRequest& r) {
          EXPECT_EQ(queryOf(r, "assigned_entity_id"), QStringLiteral("4"));
          EXPECT_EQ(queryOf(r, "assignment_type"), QStringLiteral("1"));
@@ -522,6 +549,107 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
     EXPECT_TRUE(waitUntil([&] {
       return !openerLeft || !openerLeft->isVisible() || QApplication::focusWidget() == openerLeft;
     })) << test::describeFocus();
+  }
+}
+
+// Tabs on from where the focus is until the control of that accessible name
+// has it; false after more Tabs than the window has controls.
+QWidget* tabToControl(const QString& name) {
+  constexpr int kMostTabs = 80;
+  for (int i = 0; i < kMostTabs; ++i) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->accessibleName() == name) return focus;
+    test::pressKey(Qt::Key_Tab);
+  }
+  return nullptr;
+}
+
+// A removal of the builder, division and community pages: how to reach it,
+// the control that opens it, and the request its confirm sends.
+struct RemovalCase {
+  const char* name;
+  const char* path;
+  QVariant argument;
+  std::function<void()> arrange;
+  QString opener;
+  QString request;
+  QByteArray answer;
+  const char* key;
+  QString id;
+};
+
+// Each removal from the keyboard alone: its button reached by Tab and
+// pressed with Space, the dialog opened on its confirm button, Tab going
+// round Cancel and confirm, Escape closing it with the focus back on its
+// button and nothing sent, then Return answering it.
+TEST_F(TypeAheadDialogsTest, EveryRemovalDialogWorksFromTheKeyboardAlone) {
+  const std::vector<RemovalCase> cases = {
+      {"remove a division from a builder", "/accounts/detail", QVariant::fromValue<qlonglong>(100), [] {},
+       QStringLiteral("Remove division Division 1"), QStringLiteral("/account/division/delete"), R"({"success":true})",
+       "division_account_config_id", QStringLiteral("1")},
+      {"remove a market from a division",
+       "/division",
+       {},
+       [this] {
+         auto& divisions = locator().get<DivisionDetailController>();
+         divisions.selectDivision(run(db->division().select(QStringLiteral("division_id = 1"), {}).getSingle()));
+       },
+       QStringLiteral("Remove market Austin"),
+       QStringLiteral("/division/market/delete"),
+       R"({"success":true})",
+       "division_market_id",
+       QStringLiteral("1")},
+      {"delete a community", "/community/detail", QVariant::fromValue<qlonglong>(10), [] {},
+       QStringLiteral("Delete Community"), QStringLiteral("/community/delete"), "{}", "community_id",
+       QStringLiteral("10")},
+  };
+  for (const RemovalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.clearRecords();
+    service.on("POST", c.request, FakeResponse::json(c.answer));
+    if (c.argument.isValid()) {
+      navigation->push(QString::fromUtf8(c.path), c.argument);
+    } else {
+      navigation->go(QString::fromUtf8(c.path));
+    }
+    c.arrange();
+    ASSERT_TRUE(waitUntil([&] {
+      auto* page = host->currentPage();
+      if (!page) return false;
+      const auto buttons = page->findChildren<QAbstractButton*>();
+      return std::any_of(buttons.begin(), buttons.end(),
+                         [&](QAbstractButton* b) { return b->accessibleName() == c.opener && b->isVisible(); });
+    }));
+    QCoreApplication::processEvents();
+    const QPointer<QWidget> opener = tabToControl(c.opener);
+    ASSERT_NE(opener, nullptr) << test::describeFocus();
+    const auto openByKeys = [&]() -> QWidget* {
+      test::pressKey(Qt::Key_Space);
+      if (!waitUntil([] { return !openDialogPanels().isEmpty(); })) return nullptr;
+      QWidget* panel = openDialogPanels().last();
+      return test::waitForFocusInside(panel) ? panel : nullptr;
+    };
+    QWidget* panel = openByKeys();
+    ASSERT_NE(panel, nullptr) << test::describeFocus();
+    QWidget* cancel = cancelButtonOf(panel);
+    QWidget* confirm = confirmButtonOf(panel);
+    EXPECT_EQ(QApplication::focusWidget(), confirm) << test::describeFocus();
+    EXPECT_THAT(test::controlsWithoutAccessibleName(panel), ::testing::IsEmpty());
+    for (QWidget* expected : {cancel, confirm, cancel, confirm}) {
+      test::pressKey(Qt::Key_Tab);
+      EXPECT_EQ(QApplication::focusWidget(), expected) << test::describeFocus();
+    }
+    test::pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+    EXPECT_TRUE(test::waitForFocus(opener)) << test::describeFocus();
+    EXPECT_TRUE(service.requestsTo(c.request).isEmpty());
+
+    panel = openByKeys();
+    ASSERT_NE(panel, nullptr) << test::describeFocus();
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(c.request).size() == 1; })) << test::describeFocus();
+    EXPECT_EQ(queryOf(service.requestsTo(c.request).first(), c.key), c.id);
+    ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
   }
 }
 

@@ -398,6 +398,40 @@ TEST_F(DesktopFrameTest, TheUserMenuIsInTheAccessibilityTreeAndTakesEscAndReturn
   EXPECT_EQ(navigation->currentPath(), QStringLiteral("/settings"));
 }
 
+// The user menu walked from the keyboard alone: opened with Space from its
+// button, the arrows and Tab go round its entries and never leave it open
+// behind the keyboard, and Return presses the focused entry, the look's
+// switch too, which closes the menu and gives the keyboard back.
+TEST_F(DesktopFrameTest, TheUserMenuKeepsTheKeyboardInsideAndReturnPressesTheFocusedEntry) {
+  auto* button = frame()->findChild<ActionButtons*>();
+  ASSERT_TRUE(test::showActive(host->window()));
+  button->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(button)) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  const auto menu = [&] { return host->window()->findChild<QWidget*>(QStringLiteral("userMenu")); };
+  ASSERT_TRUE(test::waitUntil([&] { return menu() && menu()->isVisible(); }));
+  const auto focusedName = [] {
+    return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString();
+  };
+  ASSERT_EQ(focusedName(), QStringLiteral("Light Mode"));
+  struct Step {
+    int key;
+    const char* focused;
+  };
+  const Step steps[] = {{Qt::Key_Down, "Settings"},    {Qt::Key_Down, "Sign out"},  {Qt::Key_Down, "Light Mode"},
+                        {Qt::Key_Up, "Sign out"},      {Qt::Key_Tab, "Light Mode"}, {Qt::Key_Backtab, "Sign out"},
+                        {Qt::Key_Right, "Light Mode"}, {Qt::Key_Left, "Sign out"},  {Qt::Key_Up, "Settings"},
+                        {Qt::Key_Up, "Light Mode"}};
+  for (const Step& step : steps) {
+    test::pressKey(step.key);
+    EXPECT_EQ(focusedName(), QString::fromUtf8(step.focused)) << step.key << "; " << test::describeFocus();
+    ASSERT_TRUE(menu() && menu()->isVisible()) << "the keyboard stays in the open menu";
+  }
+  test::pressKey(Qt::Key_Return);
+  EXPECT_TRUE(test::waitUntil([&] { return menu() == nullptr; })) << "the switch was pressed";
+  EXPECT_TRUE(test::waitForFocus(button)) << test::describeFocus();
+}
+
 TEST(UploadStatus, CountsSayWhatIsSentAndWhatWaits) {
   EXPECT_EQ(uploadStatusText(0, 0), QStringLiteral("All attachments uploaded"));
   EXPECT_EQ(uploadStatusText(1, 0), QStringLiteral("Uploading 1 attachment"));

@@ -96,8 +96,9 @@ QCoro::Task<> openDeleteAssignmentDialog(db::DivisionAccountConfigExpanded link)
     body->ensurePolished();
     body->setMinimumHeight(body->heightForWidth(kRemoveWidth));
   }
-  auto showing = showRemovalDialog(QStringLiteral("Remove Division"), body, controller->state,
-                                   [controller] { return controller->removeDivision(); });
+  auto showing = showRemovalDialog(
+      QStringLiteral("Remove Division"), body, controller->state, [controller] { return controller->removeDivision(); },
+      true);
   co_await std::move(showing);
 }
 

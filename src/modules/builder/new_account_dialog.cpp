@@ -226,7 +226,10 @@ QWidget* buildNewAccountFields(const std::shared_ptr<NewAccountDialogController>
 QCoro::Task<> openNewAccountDialog() {
   DialogControllerScope<NewAccountDialogController> scope(std::make_shared<NewAccountDialogController>());
   const auto controller = scope.shared();
-  spawnKept(controller, [](NewAccountDialogController& c) { return c.onInit(); });
+  // Its choices are in before it shows: a lone market or division chosen for
+  // the user once they had reached its field would take the field from them.
+  auto loading = controller->onInit();
+  co_await std::move(loading);
   StandardDialog dialog;
   dialog.title = QStringLiteral("Create new builder");
   dialog.body = buildNewAccountFields(controller);

@@ -11,6 +11,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "core/async.h"
 #include "core/logging.h"
 #include "core/settings_store.h"
@@ -181,10 +183,27 @@ ColumnConfigurationWidget::ColumnConfigurationWidget(LotGridConfigNotifier& noti
   table_->setDragDropOverwriteMode(false);
   table_->setToolTip(QStringLiteral("Drag a row, or press Ctrl+Up or Ctrl+Down, to move a column"));
   table_->installEventFilter(this);
+  // Tab leaves the table; the arrows move between its cells.
+  table_->setTabKeyNavigation(false);
+  keepCurrentCell();
   column->addWidget(table_, 1);
   connect(restore, &QPushButton::clicked, &notifier_, &LotGridConfigNotifier::reset);
   connect(&notifier_, &LotGridConfigNotifier::changed, this, &ColumnConfigurationWidget::refresh);
   refresh();
+}
+
+void ColumnConfigurationWidget::keepCurrentCell() {
+  // A change resets the model; the keyboard stays on the cell it was on, so
+  // Space toggles the same box again.
+  auto kept = std::make_shared<QPoint>(-1, -1);
+  connect(model_, &QAbstractItemModel::modelAboutToBeReset, this, [this, kept] {
+    const QModelIndex current = table_->currentIndex();
+    *kept = current.isValid() ? QPoint(current.column(), current.row()) : QPoint(-1, -1);
+  });
+  connect(model_, &QAbstractItemModel::modelReset, this, [this, kept] {
+    const QModelIndex cell = model_->index(kept->y(), kept->x());
+    if (cell.isValid()) table_->setCurrentIndex(cell);
+  });
 }
 
 void ColumnConfigurationWidget::refresh() {

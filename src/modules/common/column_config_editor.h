@@ -49,6 +49,7 @@ class ColumnConfigurationWidget : public QWidget {
 
  private:
   void refresh();
+  void keepCurrentCell();
   LotGridConfigNotifier& notifier_;
   ColumnConfigModel* model_;
   QTableView* table_;

@@ -1,5 +1,6 @@
 #include "modules/common/email_text_field.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +12,7 @@
 
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
@@ -91,7 +93,6 @@ class WrapLayout : public QLayout {
 
 }  // namespace
 
-
 EmailTextField::EmailTextField(EmailTextEditingController& controller, EmailTextEditingController::Validator validator,
                                bool editable, QWidget* parent)
     : QWidget(parent), controller_(controller), editable_(editable) {
@@ -129,6 +130,9 @@ void EmailTextField::showValue() {
 }
 
 void EmailTextField::rebuildChips() {
+  QWidget* focus = QApplication::focusWidget();
+  const bool chipHadFocus =
+      focus && std::any_of(chips_.begin(), chips_.end(), [focus](QWidget* chip) { return chip->isAncestorOf(focus); });
   for (QWidget* chip : std::as_const(chips_)) {
     chip->hide();
     chip->deleteLater();
@@ -164,6 +168,26 @@ void EmailTextField::rebuildChips() {
   flow->addWidget(edit_);
   flow->invalidate();
   updateGeometry();
+  orderTabs();
+  // A chip removed from the keyboard leaves the keys in the typing area.
+  if (chipHadFocus) edit_->setFocus(kProgramFocusReason);
+}
+
+void EmailTextField::orderTabs() {
+  // New chips would join the window's Tab chain at its end: their remove
+  // buttons go just before the field, in the order the chips stand, so Tab
+  // reaches them and then the typing area.
+  const auto isRemove = [](const QWidget* widget) { return widget->objectName() == QLatin1String("emailChipDelete"); };
+  // Past the remove buttons already there (the old chips', going away).
+  QWidget* previous = previousInFocusChain();
+  while (previous != this && isRemove(previous)) previous = previous->previousInFocusChain();
+  if (previous == this) return;
+  for (QWidget* chip : std::as_const(chips_)) {
+    for (auto* remove : chip->findChildren<QToolButton*>()) {
+      setTabOrder(previous, remove);
+      previous = remove;
+    }
+  }
 }
 
 QStringList EmailTextField::chipTexts() const {

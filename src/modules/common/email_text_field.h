@@ -37,6 +37,7 @@ class EmailTextField : public QWidget {
 
  private:
   void rebuildChips();
+  void orderTabs();
   void showValue();
 
   EmailTextEditingController& controller_;

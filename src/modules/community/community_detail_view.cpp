@@ -1,5 +1,6 @@
 #include "modules/community/community_detail_view.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGridLayout>
 
@@ -34,6 +35,7 @@
 #include "widgets/editable_text_field.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
@@ -114,8 +116,12 @@ void CommunityDetailView::showBody(bool found) {
   smallDelete->hide();
   smallDelete_ = smallDelete;
   // Narrow windows list the same cards in reading order, then the delete button of small screens.
-  body->setCards({{{infoHolder_}, 1}, {sideCards, 1}}, QList<QWidget*>{infoHolder_} + sideCards + QList<QWidget*>{smallDelete});
-  connect(body, &DetailBody::arranged, this, [this](ResponsiveLayout) { applyWidth(); });
+  readingOrder_ = QList<QWidget*>{infoHolder_} + sideCards + QList<QWidget*>{smallDelete};
+  body->setCards({{{infoHolder_}, 1}, {sideCards, 1}}, readingOrder_);
+  connect(body, &DetailBody::arranged, this, [this](ResponsiveLayout) {
+    applyWidth();
+    orderTabStops();
+  });
   showInBody(body);
 
   infoContent_ = nullptr;
@@ -180,6 +186,25 @@ void CommunityDetailView::buildInfo() {
   controller_.productTypesDirty.watch(types, [types](const bool& d) { types->setDirty(d); });
   rows->addWidget(types);
   rows->addStretch(1);
+  // Shown now rather than on the layout's next turn, so the focus can go in.
+  content->show();
+  orderTabStops();
+  placeFocusAfterBuild();
+}
+
+void CommunityDetailView::placeFocusAfterBuild() {
+  const FocusAfterBuild where = std::exchange(focusAfterBuild_, FocusAfterBuild::none);
+  QWidget* target = nullptr;
+  if (where == FocusAfterBuild::firstField) target = firstInput(infoContent_);
+  if (where == FocusAfterBuild::editButton) target = editIcon_;
+  if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+}
+
+void CommunityDetailView::orderTabStops() {
+  // The information is rebuilt after the cards beside it, which Tab would
+  // otherwise reach first; the body itself is made after the footer.
+  if (!body_) return;
+  chainTabStops(QList<QWidget*>{header(), body_} + readingOrder_ + QList<QWidget*>{footer()});
 }
 
 QWidget* CommunityDetailView::buildCounters(QWidget* parent) {
@@ -309,7 +334,16 @@ void CommunityDetailView::bindController() {
   const auto rebuild = [this] {
     if (bodyShown_) QTimer::singleShot(0, this, [this] { buildInfo(); });
   };
-  c->isEditing.watch(this, [rebuild](const bool&) { rebuild(); });
+  c->isEditing.watch(this, [this, rebuild](const bool& editing) {
+    // The keyboard follows the edit: into the form it opens, and back to the
+    // edit button when a save or cancel closes it; never where the user
+    // had gone elsewhere.
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || focused == this || isAncestorOf(focused)) {
+      focusAfterBuild_ = editing ? FocusAfterBuild::firstField : FocusAfterBuild::editButton;
+    }
+    rebuild();
+  });
   c->fieldsKey.watch(this, [rebuild](const int&) { rebuild(); });
   c->selectedProductTypes.watch(this, [this](const std::vector<ProductType>&) {
     // Selecting a chip keeps the card; only the read-only chips follow the set.

@@ -38,6 +38,11 @@ class CommunityDetailView : public DetailPage {
   void bindController();
   void showBody(bool found);
   void buildInfo();
+  // Tab in the drawn order: header, body, the cards in reading order, footer.
+  void orderTabStops();
+  // Where the keyboard goes once the information card is built again.
+  enum class FocusAfterBuild { none, firstField, editButton };
+  void placeFocusAfterBuild();
   QWidget* buildCounters(QWidget* parent);
   QWidget* buildChips(QWidget* parent);
   void refreshFooter() override;
@@ -56,6 +61,8 @@ class CommunityDetailView : public DetailPage {
   QPointer<QWidget> infoContent_;
   QWidget* editIcon_ = nullptr;
   QWidget* smallDelete_ = nullptr;
+  QList<QWidget*> readingOrder_;
+  FocusAfterBuild focusAfterBuild_ = FocusAfterBuild::none;
   bool bodyShown_ = false;
   bool counterRow_ = true;
 };

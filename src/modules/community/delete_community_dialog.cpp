@@ -20,6 +20,7 @@ QCoro::Task<> openDeleteCommunityDialog(std::int64_t communityId) {
   dialog.body = body;
   dialog.confirmLabel = QStringLiteral("Yes, delete");
   dialog.style = ConfirmStyle::destructive;
+  dialog.opensOnConfirm = true;
   dialog.confirm = [controller]() { return controller->deleteCommunity(); };
   auto showing = showStandardDialog(std::move(dialog), controller->state);
   co_await std::move(showing);

@@ -214,7 +214,12 @@ void LotStageReportPanel::refreshState() {
   spinner_->setVisible(loading_);
   const bool chosen = selected_.has_value();
   chipRow_->setVisible(chosen);
-  if (chosen) chipText_->setText(formatDateTime(selected_->createdAt()));
+  if (chosen) {
+    chipText_->setText(formatDateTime(selected_->createdAt()));
+    const QString remove = QStringLiteral("Remove snapshot %1").arg(chipText_->text());
+    chipDelete_->setToolTip(remove);
+    chipDelete_->setAccessibleName(remove);
+  }
   searchBox_->setVisible(!loading_ && loadError_.isEmpty() && !chosen);
   suggestions_->setVisible(!shown_.empty());
   QString message;

@@ -103,8 +103,9 @@ QCoro::Task<> openDeleteDivisionMarketDialog(db::DivisionMarketExpanded division
   } else {
     body->setFixedWidth(kRemoveWidth);
   }
-  auto showing = showRemovalDialog(QStringLiteral("Remove Market"), body, controller->state,
-                                   [controller] { return controller->deleteDivisionMarket(); });
+  auto showing = showRemovalDialog(
+      QStringLiteral("Remove Market"), body, controller->state,
+      [controller] { return controller->deleteDivisionMarket(); }, true);
   co_await std::move(showing);
 }
 

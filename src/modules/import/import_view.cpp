@@ -1,11 +1,12 @@
 #include "modules/import/import_view.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -19,6 +20,8 @@
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
+#include "widgets/popover.h"
 #include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
@@ -28,6 +31,16 @@ namespace veltrix {
 namespace {
 
 constexpr char32_t kFileGlyph = glyphs::lotImport;
+constexpr int kTemplateMenuWidth = 260;
+constexpr int kTemplateEntryHeight = 40;
+
+struct TemplateEntry {
+  const char* text;
+  IdentifierMethod method;
+};
+constexpr TemplateEntry kTemplateEntries[] = {{"Address Template", IdentifierMethod::address},
+                                              {"Lot/block Template", IdentifierMethod::lotBlock},
+                                              {"Custom Identifier Template", IdentifierMethod::manual}};
 
 QColor fileIconColor() {
   const bool light = chosenLightMode().value_or(GlobalTheme::theme().isLight());
@@ -139,22 +152,34 @@ QWidget* ImportView::buildFooter() {
   row->addWidget(templateSpinner_);
   template_ = filledButton(QStringLiteral("Download Template"), box);
   template_->setObjectName(QStringLiteral("downloadTemplateButton"));
-  auto* menu = new QMenu(template_);
-  const std::pair<const char*, IdentifierMethod> entries[] = {{"Address Template", IdentifierMethod::address},
-                                                             {"Lot/block Template", IdentifierMethod::lotBlock},
-                                                             {"Custom Identifier Template", IdentifierMethod::manual}};
-  for (const auto& entry : entries) {
-    const IdentifierMethod method = entry.second;
-    QAction* action = menu->addAction(QString::fromUtf8(entry.first));
-    connect(action, &QAction::triggered, this, [this, method] {
-      spawnKept(keptController(controller_), [method](ImportController& c) { return c.downloadTemplate(method); });
-    });
-  }
-  connect(template_, &QPushButton::clicked, this, [this, menu] {
-    menu->popup(template_->mapToGlobal(QPoint(16, template_->height())));
-  });
+  connect(template_, &QPushButton::clicked, this, &ImportView::openTemplateMenu);
   row->addWidget(template_);
   return new ContentFooter(QString(), box, false);
+}
+
+void ImportView::openTemplateMenu() {
+  // A list in a popover inside the window, not a menu window of its own: a
+  // popup window is missing from the window's accessibility tree.
+  auto* list = new QListWidget;
+  list->setObjectName(QStringLiteral("templateMenu"));
+  list->setAccessibleName(QStringLiteral("Templates"));
+  list->setFrameShape(QFrame::NoFrame);
+  for (const TemplateEntry& entry : kTemplateEntries) {
+    auto* item = new QListWidgetItem(QString::fromUtf8(entry.text), list);
+    item->setData(Qt::UserRole, int(entry.method));
+    item->setSizeHint(QSize(0, kTemplateEntryHeight));
+  }
+  list->setCurrentRow(0);
+  auto choose = [this](QListWidgetItem* item) {
+    const auto method = IdentifierMethod(item->data(Qt::UserRole).toInt());
+    if (auto* open = findChild<Popover*>(QString(), Qt::FindDirectChildrenOnly)) open->close();
+    spawnKept(keptController(controller_), [method](ImportController& c) { return c.downloadTemplate(method); });
+  };
+  connect(list, &QListWidget::itemClicked, this, choose);
+  connect(list, &QListWidget::itemActivated, this, choose);
+  const QRect anchor(template_->mapTo(this, QPoint(0, 0)), template_->size());
+  const int height = kTemplateEntryHeight * int(std::size(kTemplateEntries)) + 2;
+  new Popover(this, list, anchor, QSize(kTemplateMenuWidth, height), Popover::Placement::above);
 }
 
 void ImportView::refresh() {
@@ -194,8 +219,24 @@ void ImportView::refresh() {
 
   const bool downloading = controller_.isDownloading.get();
   templateSpinner_->setVisible(downloading);
-  template_->setEnabled(!downloading);
+  setTemplateEnabled(!downloading);
   setStyleState(dropArea_, "dragging", controller_.isDragging.get());
+}
+
+void ImportView::setTemplateEnabled(bool enabled) {
+  if (enabled == template_->isEnabled()) return;
+  if (!enabled) {
+    // Disabled, the button hands the keyboard to the next control; it takes
+    // it back when the download ends, unless the user has moved on.
+    const bool focused = template_->hasFocus();
+    template_->setEnabled(false);
+    focusLent_ = focused ? QApplication::focusWidget() : nullptr;
+    templateLentFocus_ = focused;
+    return;
+  }
+  template_->setEnabled(true);
+  if (templateLentFocus_ && QApplication::focusWidget() == focusLent_) template_->setFocus(kProgramFocusReason);
+  templateLentFocus_ = false;
 }
 
 void ImportView::bindController() {

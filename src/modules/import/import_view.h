@@ -3,6 +3,7 @@
 // "VALIDATE", "IMPORT" (or "DONE") and remove, the invalid rows of the last
 // answer or the centre message, and "Download Template" in the footer.
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -29,6 +30,8 @@ class ImportView : public QWidget {
   QPushButton* importButton() const { return import_; }
   QPushButton* doneButton() const { return done_; }
   QPushButton* templateButton() const { return template_; }
+  // The list of templates, in a popover above the button.
+  void openTemplateMenu();
 
  protected:
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -41,6 +44,7 @@ class ImportView : public QWidget {
   QWidget* buildFooter();
   void bindController();
   void refresh();
+  void setTemplateEnabled(bool enabled);
 
   // Shared: queued answers can reach the view after its route let go.
   std::shared_ptr<ImportController> controllerShare_;
@@ -61,6 +65,9 @@ class ImportView : public QWidget {
   QPushButton* open_ = nullptr;
   QPushButton* template_ = nullptr;
   QWidget* templateSpinner_ = nullptr;
+  // Where the keyboard went while the template button was disabled.
+  QPointer<QWidget> focusLent_;
+  bool templateLentFocus_ = false;
 };
 
 }  // namespace veltrix

@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -45,6 +46,36 @@ constexpr MethodChoice kChoices[] = {
     {IdentifierMethod::address, "Address"},
     {IdentifierMethod::lotBlock, "Lot/Block"},
     {IdentifierMethod::manual, "Manual"},
+};
+
+// The chooser's keys: the arrows move between the methods without choosing
+// (a choice closes the chooser), Return and Enter choose as Space does.
+class ChoiceKeys : public QObject {
+ public:
+  explicit ChoiceKeys(QButtonGroup* group) : QObject(group), group_(group) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const QList<QAbstractButton*> buttons = group_->buttons();
+    const auto at = buttons.indexOf(static_cast<QAbstractButton*>(watched));
+    if (at < 0) return false;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      buttons[at]->click();
+      return true;
+    }
+    const int step = key == Qt::Key_Down || key == Qt::Key_Right ? 1
+                     : key == Qt::Key_Up || key == Qt::Key_Left  ? -1
+                                                                 : 0;
+    if (step == 0) return false;
+    const auto count = buttons.size();
+    buttons[(at + step + count) % count]->setFocus(Qt::TabFocusReason);
+    return true;
+  }
+
+ private:
+  QButtonGroup* group_;
 };
 
 }  // namespace
@@ -126,11 +157,13 @@ QWidget* IdentifierButton::buildPopoverBody(Popover*& popover) {
   const auto controller = controller_.lock();
   const std::optional<IdentifierMethod> current = controller ? controller->identifierMethod.get() : std::nullopt;
   auto* group = new QButtonGroup(body);
+  auto* keys = new ChoiceKeys(group);
   for (const MethodChoice& choice : kChoices) {
     auto* radio = new QRadioButton(QString::fromLatin1(choice.text), body);
     radio->setAccessibleName(QString::fromLatin1(choice.text));
     radio->setContentsMargins(8, 4, 8, 4);
     radio->setChecked(current == choice.method);
+    radio->installEventFilter(keys);
     group->addButton(radio);
     column->addWidget(radio);
     const IdentifierMethod method = choice.method;
@@ -156,6 +189,10 @@ Popover* IdentifierButton::doPopover() {
   const QRect anchor(mapTo(host, QPoint(0, 0)), size());
   auto* popover = new Popover(host, body, anchor, QSize(width, body->sizeHint().height() + 2));
   *holder = popover;
+  // The keyboard starts on the method in use.
+  for (auto* radio : body->findChildren<QRadioButton*>()) {
+    if (radio->isChecked()) radio->setFocus(Qt::PopupFocusReason);
+  }
   // The body's handlers refer to the holder; it lives as long as the popover.
   connect(popover, &QObject::destroyed, [holder] {});
   return popover;

@@ -274,6 +274,7 @@ QCoro::Task<> openDeleteLotDialog(QString jobSiteIdExternal, bool neverSent) {
     dialog.confirmLabel = QStringLiteral("Yes, delete");
     dialog.style = ConfirmStyle::destructive;
     dialog.actionsAtBothEnds = true;
+    dialog.opensOnConfirm = true;
     // The deletion keeps its controller even when "Cancel" closed the dialog
     // meanwhile; a late close finds its own dialog gone and closes nothing.
     dialog.confirm = [controller]() { return controller->deleteLot(); };

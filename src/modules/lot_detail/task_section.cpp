@@ -44,6 +44,8 @@ TaskSection::TaskSection(const LotDetailController& controller, QWidget* parent)
   table_->setSelectionMode(QAbstractItemView::NoSelection);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setFocusPolicy(Qt::TabFocus);
+  // Tab leaves the list for the page's next control.
+  table_->setTabKeyNavigation(false);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->verticalHeader()->setDefaultSectionSize(kRowHeight);

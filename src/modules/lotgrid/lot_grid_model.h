@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 
+#include <cstdint>
 #include <vector>
 
 #include "modules/common/column_definitions.h"
@@ -27,8 +28,14 @@ class LotGridModel : public QAbstractTableModel {
   explicit LotGridModel(QObject* parent = nullptr);
 
   // Replaces everything shown: the groups are taken over as they are, their
-  // lines already worked out.
-  void reset(SharedLotGridGroups groups, std::vector<const ColumnDefinition*> dataColumns);
+  // lines already worked out. Setting up a row costs the table a little, and
+  // a whole result is a hundred thousand of them: the lines go into the table
+  // a step per turn of the event loop. At once go the lines shown before
+  // (when the columns stay, the rows shown stay and take the new values),
+  // `linesAtOnce` and the first step, whichever are more; then the rest.
+  void reset(SharedLotGridGroups groups, std::vector<const ColumnDefinition*> dataColumns, int linesAtOnce = 0);
+  // Whether every line of the groups is in the table.
+  bool isWhole() const { return shown_ == int(groups_->lines.size()); }
   // One lot's cells changed in place.
   void lotChanged(std::uint32_t lotIndex);
 
@@ -50,9 +57,24 @@ class LotGridModel : public QAbstractTableModel {
   int firstLotRow() const;
   int lastLotRow() const;
 
+  // The lines put into the table in one turn of the event loop.
+  static constexpr int kLinesPerStep = 10'000;
+
+ Q_SIGNALS:
+  // The last lines of the groups went into the table.
+  void becameWhole();
+
  private:
+  // Puts lines into the table up to `count` of them.
+  void showLines(int count);
+  void showNextStep(std::uint64_t generation);
+
   SharedLotGridGroups groups_;
   std::vector<const ColumnDefinition*> columns_;
+  // The lines in the table so far: the first ones of groups_->lines.
+  int shown_ = 0;
+  // Counts resets: a step meant for earlier groups is dropped.
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace veltrix

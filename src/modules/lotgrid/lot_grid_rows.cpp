@@ -237,6 +237,13 @@ double lineHeight(GridLine::Kind kind) {
   return lotgrid::kRowHeight;
 }
 
+int linesAbove(const std::vector<GridLine>& lines, double offset) {
+  int count = 0;
+  for (double top = 0; count < int(lines.size()) && top < offset; ++count)
+    top += lineHeight(lines[std::size_t(count)].kind);
+  return count;
+}
+
 IdentifierDrag dragIdentifierColumn(double width, double offset, double dx) {
   const double target = std::clamp(width + dx, kMinIdentifierWidth, kMaxIdentifierWidth);
   if (target != width) {

@@ -110,6 +110,8 @@ using SharedLotGridGroups = std::shared_ptr<const LotGridGroups>;
 
 std::vector<GridLine> flattenGroups(const LotGridGroups& grid);
 double lineHeight(GridLine::Kind kind);
+// How many of the lines begin above `offset`, in pixels from the top.
+int linesAbove(const std::vector<GridLine>& lines, double offset);
 
 // Resizing the identifier column by a horizontal drag of dx with the data
 // columns scrolled to `offset`: the new width (150..300) and offset (never below 0).

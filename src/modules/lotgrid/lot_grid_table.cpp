@@ -366,19 +366,34 @@ LotGridTable::LotGridTable(LotGridModel& model, LotGridActions actions, QWidget*
   connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
     for (int c = 1; c < model_.columnCount(); ++c) frozen_->setColumnHidden(c, true);
   });
+  // Lines coming in after a reset take their heights as they come.
+  connect(&model_, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { sizeRows(first, last); });
 }
 
 void LotGridTable::applyGeometry(double identifierWidth) {
+  const int rows = model_.rowCount();
+  {
+    const RowResizeBatch batch{this, frozen_};
+    for (int row : sizedRows_) {
+      if (row >= rows) continue;
+      setRowHeight(row, int(lotgrid::kRowHeight));
+      frozen_->setRowHeight(row, int(lotgrid::kRowHeight));
+    }
+    sizedRows_.clear();
+  }
+  sizeRows(0, rows - 1);
+  for (int c = 1; c < model_.columnCount(); ++c) {
+    setColumnWidth(c, int(model_.column(c).cellWidth));
+    frozen_->setColumnHidden(c, true);
+  }
+  setIdentifierWidth(identifierWidth);
+}
+
+void LotGridTable::sizeRows(int first, int last) {
   const auto& lines = model_.lines();
   const RowResizeBatch batch{this, frozen_};
-  const int rows = int(lines.size());
-  for (int row : sizedRows_) {
-    if (row >= rows) continue;
-    setRowHeight(row, int(lotgrid::kRowHeight));
-    frozen_->setRowHeight(row, int(lotgrid::kRowHeight));
-  }
-  sizedRows_.clear();
-  for (int row = 0; row < rows; ++row) {
+  for (int row = first; row <= last; ++row) {
     const Kind kind = lines[std::size_t(row)].kind;
     if (kind == Kind::lot || kind == Kind::empty || kind == Kind::spacer) continue;
     const int height = int(lineHeight(kind));
@@ -386,11 +401,6 @@ void LotGridTable::applyGeometry(double identifierWidth) {
     frozen_->setRowHeight(row, height);
     sizedRows_.push_back(row);
   }
-  for (int c = 1; c < model_.columnCount(); ++c) {
-    setColumnWidth(c, int(model_.column(c).cellWidth));
-    frozen_->setColumnHidden(c, true);
-  }
-  setIdentifierWidth(identifierWidth);
 }
 
 void LotGridTable::setIdentifierWidth(double width) {

@@ -73,6 +73,8 @@ class LotGridTable : public QTableView {
 
  private:
   void updateFrozenGeometry();
+  // Gives the rows from `first` to `last` their lines' heights.
+  void sizeRows(int first, int last);
   void activate(const QModelIndex& index, QPoint viewportPos, bool fromMouse);
   void handleIdentifierClick(const QModelIndex& index, QPoint posInCell, bool fromMouse);
   bool eventFilter(QObject* watched, QEvent* event) override;

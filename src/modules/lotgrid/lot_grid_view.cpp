@@ -52,7 +52,6 @@ constexpr const char* kCommunityMenuEntries[] = {"New lot", "New lots from range
 constexpr int kRangeEntry = 1;
 constexpr int kCommunityDetailEntry = 2;
 
-
 QLabel* headerText(const QString& text, QWidget* parent) { return textLabel(text, kHeaderTextPixels, parent); }
 
 }  // namespace
@@ -143,8 +142,9 @@ QWidget* LotGridView::buildFilter() {
     setGlyphIcon(clear, glyphs::letterX, lookColors::icon, kClearGlyphSize);
     clear->setFixedSize(30, 30);
     clear->setAutoRaise(true);
-    clear->setToolTip(QStringLiteral("Show my lots"));
-    clear->setAccessibleName(QStringLiteral("Show my lots"));
+    clear->setToolTip(QStringLiteral("Remove %1: show my lots").arg(name));
+    clear->setAccessibleName(QStringLiteral("Remove %1").arg(name));
+    clear->setAccessibleDescription(QStringLiteral("Show my lots"));
     connect(clear, &QToolButton::clicked, this, [this] { controller_.state().resetLotGridQuery(); });
     inner->addWidget(label);
     inner->addWidget(clear);
@@ -213,6 +213,7 @@ void LotGridView::bindController() {
   // the view this one replaces (the look switch builds the page again).
   openingOffset_ = controller_.lastVerticalOffset;
   connect(&controller_, &LotGridController::groupsChanged, this, &LotGridView::showResult);
+  connect(&model_, &LotGridModel::becameWhole, this, &LotGridView::showLoadingMore);
   connect(&controller_, &LotGridController::lotChanged, this, [this](std::uint32_t lot) { model_.lotChanged(lot); });
   connect(&controller_, &LotGridController::userListChanged, this, &LotGridView::refreshHeader);
   connect(&controller_, &LotGridController::scrollRequested, this, &LotGridView::scrollToJobSite);
@@ -269,8 +270,13 @@ void LotGridView::refreshHeader() {
   if (focused) focusFirstControl(filter);
 }
 
+void LotGridView::showLoadingMore() {
+  loadingMore_->setVisible(controller_.status() == LotGridStatus::data &&
+                           (!controller_.isComplete() || !model_.isWhole()));
+}
+
 void LotGridView::showResult() {
-  loadingMore_->setVisible(controller_.status() == LotGridStatus::data && !controller_.isComplete());
+  showLoadingMore();
   if (controller_.status() == LotGridStatus::error) {
     stack_->setCurrentWidget(error_);
     return;
@@ -292,7 +298,10 @@ void LotGridView::showResult() {
   const int currentColumn = current.isValid() ? current.column() : -1;
   const QString currentLot = current.isValid() && model_.lotAt(current.row()) ? model_.lotAt(current.row())->jobSiteIdExternal
                                                                               : QString();
-  model_.reset(controller_.sharedGroups(), controller_.getDataColumns());
+  // The lines down to the bottom of where the grid opens are there at once.
+  const int needed = linesAbove(groups.lines, offset + table_->viewport()->height());
+  model_.reset(controller_.sharedGroups(), controller_.getDataColumns(), needed);
+  showLoadingMore();
   table_->applyGeometry(controller_.identifierWidth.get());
   stack_->setCurrentWidget(stack_->widget(3));
   table_->scrollToOffset(offset);

@@ -52,6 +52,8 @@ class LotGridView : public QWidget {
 
   void rebuildData();
   void showResult();
+  // "Loading more lots..." while the grid holds part of the list.
+  void showLoadingMore();
   void refreshHeader();
   void openEditor(const QModelIndex& index, QRect cell);
   void openCommunityMenu(std::int64_t communityId, QPoint globalPos);

@@ -2,21 +2,20 @@
 
 #include "controllers/attachment_service.h"
 #include "controllers/note_edit_controller.h"
+#include "controllers/note_glyph_codes.h"
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "database/enum_converters.h"
-#include "controllers/note_glyph_codes.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/theme.h"
 
 #include <QDateTime>
 #include <QTextDocument>
 
-#include <cmath>
-#include <iterator>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -29,6 +28,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -37,6 +37,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <cmath>
+#include <iterator>
 
 namespace veltrix {
 
@@ -128,6 +130,14 @@ AttachmentGallery* AttachmentGallery::open(std::unique_ptr<AttachmentGalleryCont
                                            QWidget* window) {
   auto* gallery = new AttachmentGallery(std::move(controller), std::move(lot), editor, window);
   gallery->setAttribute(Qt::WA_DeleteOnClose);
+  // Closed, it gives the keys back to the control that opened it: its own
+  // window is made active again, which no window manager does for certain.
+  QPointer<QWidget> opener(QApplication::focusWidget());
+  connect(gallery, &QDialog::finished, gallery, [opener] {
+    if (!opener) return;
+    opener->window()->activateWindow();
+    opener->setFocus(kProgramFocusReason);
+  });
   if (window) gallery->resize(window->size());
   gallery->show();
   gallery->pages()->setFocus();

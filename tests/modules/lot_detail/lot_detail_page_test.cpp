@@ -2,7 +2,8 @@
 // database file and the outbox talking to the stand-in service: "Lot not
 // found", the cards of a lot, editing and saving from the card, the
 // identifier-type chooser, a stage edit through its popover, the tasks,
-// deletion from the header, and a refused lot creation.
+// deletion from the header (both also from the keyboard alone), and a
+// refused lot creation.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
@@ -247,6 +250,110 @@ TEST_F(LotPageTest, TheIdentifierChooserSwitchesTheMethodAndStartsEditing) {
     return address && address->isChangedShown();
   }));
   EXPECT_TRUE(view->saveButton()->isEnabled());
+}
+
+// Tabs on from where the focus is until `reached` holds; false after
+// more Tabs than the page has controls.
+bool tabUntil(const std::function<bool()>& reached) {
+  constexpr int kMostTabs = 60;
+  for (int i = 0; i < kMostTabs && !reached(); ++i) pressKey(Qt::Key_Tab);
+  return reached();
+}
+
+bool focusedInside(const QWidget* root) {
+  QWidget* focus = QApplication::focusWidget();
+  return focus && (focus == root || root->isAncestorOf(focus));
+}
+
+// The chooser walked from the keyboard alone: Tab reaches its button past
+// the task list, Space opens it on the method in use, the arrows move
+// between the methods without choosing, Tab keeps the keyboard inside it,
+// and Return chooses the focused method.
+TEST_F(LotPageTest, TheIdentifierChooserWorksFromTheKeyboardAlone) {
+  addTask(1, QStringLiteral("L1"), QStringLiteral("Frame walk"));
+  addTask(2, QStringLiteral("L1"), QStringLiteral("Final walk"));
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(showActive(host.get()));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* tasks = view->findChild<QTableView*>(QStringLiteral("lotTaskTable"));
+    return tasks && tasks->isVisible() && tasks->model()->rowCount() == 2;
+  }));
+  auto* item = view->infoSection()->content()->findChild<IdentifierItem*>(QStringLiteral("Identifier"));
+  ASSERT_NE(item, nullptr);
+  IdentifierButton* opener = item->button();
+  ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == opener; })) << describeFocus();
+
+  pressKey(Qt::Key_Space);
+  Popover* chooser = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (chooser = host->window()->findChild<Popover*>()) != nullptr; }));
+  const QPointer<Popover> open(chooser);
+  const auto focusedMethod = [] {
+    auto* radio = qobject_cast<QRadioButton*>(QApplication::focusWidget());
+    return radio ? radio->text() : QString();
+  };
+  ASSERT_TRUE(waitUntil([&] { return focusedMethod() == QStringLiteral("Manual"); })) << describeFocus();
+  EXPECT_THAT(controlsWithoutAccessibleName(chooser), IsEmpty());
+  struct Step {
+    int key;
+    const char* focused;
+  };
+  // The arrows go round; the methods are one Tab stop, so Tab and
+  // Shift+Tab keep the keyboard on the focused one, inside the chooser.
+  const Step steps[] = {{Qt::Key_Down, "Address"}, {Qt::Key_Down, "Lot/Block"}, {Qt::Key_Up, "Address"},
+                        {Qt::Key_Up, "Manual"},    {Qt::Key_Tab, "Manual"},     {Qt::Key_Backtab, "Manual"}};
+  for (const Step& step : steps) {
+    pressKey(step.key);
+    EXPECT_EQ(focusedMethod(), QString::fromUtf8(step.focused)) << describeFocus();
+    EXPECT_TRUE(open && open->isVisible()) << "moving is not choosing";
+    EXPECT_EQ(pageController().identifierMethod.get(), IdentifierMethod::manual);
+  }
+  pressKey(Qt::Key_Up);
+  ASSERT_EQ(focusedMethod(), QStringLiteral("Lot/Block"));
+  pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return open.isNull() || !open->isVisible(); }));
+  EXPECT_EQ(pageController().identifierMethod.get(), IdentifierMethod::lotBlock);
+  EXPECT_TRUE(pageController().isEditing.get());
+  // The keyboard stays on the page, never nowhere.
+  EXPECT_TRUE(waitUntil([&] { return focusedInside(view); })) << describeFocus();
+}
+
+// The delete dialog from the keyboard alone: the header's button by Tab,
+// the dialog opened with Space on "Yes, delete", Tab going round its two
+// buttons, Escape giving the focus back, and Return answering it.
+TEST_F(LotPageTest, DeletingALotWorksFromTheKeyboardAlone) {
+  OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending);
+  LotDetailView* view = openPage(QStringLiteral("L2"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(showActive(host.get()));
+  QWidget* opener = view->deleteButton();
+  ASSERT_TRUE(waitUntil([&] { return opener->isVisible(); }));
+  ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == opener; })) << describeFocus();
+  const auto openDialog = [&]() -> QWidget* {
+    pressKey(Qt::Key_Space);
+    if (!waitUntil([] { return !openDialogPanels().isEmpty(); })) return nullptr;
+    QWidget* panel = openDialogPanels().last();
+    return waitForFocusInside(panel) ? panel : nullptr;
+  };
+  QWidget* panel = openDialog();
+  ASSERT_NE(panel, nullptr) << describeFocus();
+  QWidget* cancel = cancelButtonOf(panel);
+  QWidget* confirm = confirmButtonOf(panel);
+  EXPECT_EQ(QApplication::focusWidget(), confirm) << "the question opens on its answer, for Enter";
+  for (QWidget* expected : {cancel, confirm, cancel}) {
+    pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), expected) << describeFocus();
+  }
+  pressKey(Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+  EXPECT_TRUE(waitForFocus(opener)) << describeFocus();
+  EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'L2'")), 1);
+
+  panel = openDialog();
+  ASSERT_NE(panel, nullptr) << describeFocus();
+  pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return navigation->currentPath() == QStringLiteral("/lots"); }));
+  EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'L2'")), 0);
 }
 
 TEST_F(LotPageTest, AStageEditIsQueuedAndMarkedAndTheSameChoiceQueuesNothing) {
