@@ -155,7 +155,8 @@ void AttachmentGalleryController::requestDownloadOfCurrent() {
   if (mode_ == Mode::attaching) return;
   const auto image = currentImage();
   if (!image || image->isLocalFile) return;
-  spawn(locator().get<AttachmentService>().maybeDownloadNow(*image));
+  // A gallery shown without the photo store (over local files) has nothing to fetch.
+  if (auto* attachments = locator().find<AttachmentService>()) spawn(attachments->maybeDownloadNow(*image));
 }
 
 QString suggestedSaveName(const QString& communityName, const QString& identifier, const QString& categoryLabel,

@@ -83,9 +83,11 @@ void LocalState::toggleLightMode(bool light) {
   isLightMode.set(light);
   store_.writeInt(SettingsKeys::kThemeMode, light ? 1 : 2);
   appKey.set(appKey.get() + 1);
-  auto& navigation = locator().get<NavigationService>();
-  navigation.forgetPageCache();
-  navigation.updatePages();
+  // Before the route stack exists there is no page to build again.
+  if (auto* navigation = locator().find<NavigationService>()) {
+    navigation->forgetPageCache();
+    navigation->updatePages();
+  }
 }
 
 }  // namespace veltrix

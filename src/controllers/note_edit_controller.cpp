@@ -20,7 +20,11 @@ namespace veltrix {
 
 namespace {
 
-void reportToCrashReporter(std::exception_ptr error) { locator().get<CrashReporter>().capture(error); }
+// Reporting a fault must not raise one of its own: without a reporter
+// (before start-up has made one) the fault is only logged.
+void reportToCrashReporter(std::exception_ptr error) {
+  if (auto* reporter = locator().find<CrashReporter>()) reporter->capture(error);
+}
 
 // ".jpg" of "a/b.c.jpg": the extension with its point.
 QString dottedSuffix(const QString& path) {

@@ -227,7 +227,9 @@ void ActionButtons::buildLightModeRow(QFrame* menu, QVBoxLayout* list) {
   // this menu belongs to.
   connect(lightSwitch, &QCheckBox::toggled, menu, [menu](bool on) {
     menu->close();
-    QTimer::singleShot(0, qApp, [on] { locator().get<LocalState>().toggleLightMode(on); });
+    QTimer::singleShot(0, qApp, [on] {
+      if (auto* state = locator().find<LocalState>()) state->toggleLightMode(on);
+    });
   });
   light->addWidget(lightSwitch);
   list->addWidget(lightRow);

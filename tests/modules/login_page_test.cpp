@@ -262,6 +262,7 @@ class ScriptedSync final : public SyncRunner {
 TEST_F(LoginPageTest, TheLoadingPageSyncsOnceAndOpensTheLotGridEvenAfterAFailure) {
   auto sync = std::make_shared<ScriptedSync>();
   sync->fail = true;
+  locator().remove<SyncRunner>();
   locator().add<SyncRunner>(sync);
   std::vector<QString> uncaught;
   auto previous = setUncaughtErrorHandler([&](std::exception_ptr error) { uncaught.push_back(describeError(error)); });

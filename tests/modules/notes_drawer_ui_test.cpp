@@ -605,8 +605,7 @@ TEST_F(NotesUiTest, TheHostSlidesTheDrawerAndFadesTheShadeAlsoWhenClosedMidway) 
 }
 
 TEST_F(NotesUiTest, AnOpenDrawerStaysOpenWhenANewLookRebuildsThePage) {
-  SettingsStore store(QStringLiteral("veltrix"), tempPath());
-  auto& state = locator().emplace<LocalState>(AppInfo{QStringLiteral("Veltrix"), QStringLiteral("1.0")}, nullptr, store);
+  auto& state = locator().get<LocalState>();
   auto page = std::make_unique<QWidget>();
   page->resize(1400, 900);
   auto* host = new LotGridDrawer(page.get());
@@ -631,7 +630,6 @@ TEST_F(NotesUiTest, AnOpenDrawerStaysOpenWhenANewLookRebuildsThePage) {
   host = new LotGridDrawer(page.get());
   EXPECT_FALSE(host->isOpen());
   page.reset();
-  locator().remove<LocalState>();
 }
 
 TEST_F(NotesUiTest, PageMotionsReachTheirEndState) {

@@ -3,7 +3,9 @@
 // their notes, the outbox talking to the stand-in service on loopback, and
 // the drawer shown offscreen.
 
+#include "controllers/local_state.h"
 #include "controllers/note_edit_controller.h"
+#include "core/settings_store.h"
 #include "modules/notes/category_notes_page.h"
 #include "modules/notes/note_card.h"
 #include "modules/notes/note_categories_page.h"
@@ -28,9 +30,13 @@ constexpr std::int64_t kBob = 8;
 
 class NotesDrawerTest : public OutboxTest {
  protected:
+  std::unique_ptr<SettingsStore> stateStore;
   void SetUp() override {
     OutboxTest::SetUp();
     online.set(false);
+    // The program always has its state; here it is offline, as the outbox is.
+    stateStore = std::make_unique<SettingsStore>(QStringLiteral("veltrix"), tempPath());
+    locator().emplace<LocalState>(AppInfo{QStringLiteral("Veltrix"), QStringLiteral("1.0")}, nullptr, *stateStore);
     addOrganisation();
     addUser(kAnn, QStringLiteral("Ann"), QStringLiteral("Lee"));
     addUser(kBob, QStringLiteral("Bob"), QStringLiteral("Ray"));
@@ -49,6 +55,7 @@ class NotesDrawerTest : public OutboxTest {
     drawer.reset();
     window.reset();
     controller.reset();
+    locator().remove<LocalState>();
     OutboxTest::TearDown();
   }
 

@@ -6,10 +6,12 @@
 
 #include "api/veltrix_api.h"
 #include "controllers/app_api_session.h"
+#include "controllers/sync_runner.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "model/login_response.h"
 #include "model/serializers.h"
+#include "platform/directory_sign_in.h"
 #include "platform/token_store.h"
 
 namespace veltrix::test {
@@ -63,6 +65,29 @@ void SessionTest::SetUp() {
   tokens = std::make_shared<MemoryTokenStore>();
 }
 
+namespace {
+
+// The program always has a directory sign-in; a client built without its
+// settings has one that is not configured, and so offers none.
+class UnconfiguredDirectory final : public DirectorySignIn {
+ public:
+  QCoro::Task<DirectorySignInResult> signIn(QString) override {
+    co_return DirectorySignInResult::failed(QStringLiteral("not configured"));
+  }
+  QCoro::Task<> signOut() override { co_return; }
+  bool isConfigured() const override { return false; }
+};
+
+// The program always has a sync; these pages' tests need one that has
+// nothing to fetch.
+class IdleSync final : public SyncRunner {
+ public:
+  void resetLastSyncAttempt() override {}
+  QCoro::Task<> trySync() override { co_return; }
+};
+
+}  // namespace
+
 void SessionTest::startClient(std::vector<LeRoute> routes) {
   SessionDatabase database;
   database.deleteAllData = [this] { return countWipe(&wipes, &tokenAtWipe, tokens.get()); };
@@ -80,6 +105,8 @@ void SessionTest::startClient(std::vector<LeRoute> routes) {
     routes = labelRoutes({QStringLiteral("/login"), QStringLiteral("/loading"), QStringLiteral("/lots"),
                           QStringLiteral("/register"), QStringLiteral("/password-reset")});
   }
+  if (!locator().contains<DirectorySignIn>()) locator().add<DirectorySignIn>(std::make_shared<UnconfiguredDirectory>());
+  if (!locator().contains<SyncRunner>()) locator().add<SyncRunner>(std::make_shared<IdleSync>());
   navigation = &locator().emplace<NavigationService>(
       auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"), std::move(routes));
 }
