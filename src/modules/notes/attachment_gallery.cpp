@@ -140,8 +140,13 @@ AttachmentGallery* AttachmentGallery::open(std::unique_ptr<AttachmentGalleryCont
   });
   if (window) gallery->resize(window->size());
   gallery->show();
-  gallery->pages()->setFocus();
+  gallery->focusPages();
   return gallery;
+}
+
+void AttachmentGallery::focusPages() {
+  focusPagesWhenShown_ = !scroll_->isVisible();
+  if (!focusPagesWhenShown_) scroll_->setFocus(kProgramFocusReason);
 }
 
 void AttachmentGallery::buildTopBar() {
@@ -232,6 +237,7 @@ void AttachmentGallery::refresh() {
   const bool controls = controller_->isControlsVisible.get();
   empty_->setVisible(ready && !hasPhotos);
   scroll_->setVisible(ready && hasPhotos);
+  if (focusPagesWhenShown_ && scroll_->isVisible()) focusPages();
   counter_->setText(hasPhotos ? QStringLiteral("%1 / %2").arg(controller_->currentPage()).arg(controller_->pageCount())
                               : QString());
   for (auto* button : {copy_, save_}) button->setEnabled(hasPhotos);

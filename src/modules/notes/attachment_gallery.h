@@ -76,6 +76,9 @@ class AttachmentGallery : public QDialog {
   void slidePage(int direction);
   // Left and right move, plus and minus zoom, Delete removes (attaching).
   bool handleKey(QKeyEvent* event);
+  // Gives the pages the keyboard, or once they show when their photos are
+  // still being read (a hidden widget cannot hold it).
+  void focusPages();
 
   std::unique_ptr<AttachmentGalleryController> controller_;
   std::optional<db::JobSiteGridData> lot_;
@@ -96,6 +99,7 @@ class AttachmentGallery : public QDialog {
   double zoom_ = 1.0;
   bool topShown_ = true;
   bool noteShown_ = false;
+  bool focusPagesWhenShown_ = false;
 };
 
 // The least image editor: rotate by quarter turns and crop to a dragged
