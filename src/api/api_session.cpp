@@ -4,9 +4,6 @@
 
 namespace veltrix::api {
 
-bool isSignedIn() {
-  const auto* session = locator().find<ApiSession>();
-  return session && session->sessionToken().has_value();
-}
+bool isSignedIn() { return locator().get<ApiSession>().sessionToken().has_value(); }
 
 }  // namespace veltrix::api

@@ -8,8 +8,6 @@
 #include "core/service_locator.h"
 #include "model/user_role.h"
 
-#include <QCoreApplication>
-
 #include <nlohmann/json.hpp>
 
 namespace veltrix::api {
@@ -42,20 +40,16 @@ bool sentWithCurrentSession(const RequestOptions& request, const std::optional<Q
 }
 
 QCoro::Task<> VeltrixInterceptor::onRequest(RequestOptions& options) {
-  ApiSession* session = locator().find<ApiSession>();
-  if (session) {
-    if (const auto token = session->sessionToken())
-      options.headers->set("Authorization", "Bearer " + token->toUtf8());
-  }
-  const QString version = session ? session->appVersion() : QCoreApplication::applicationVersion();
-  options.headers->set("x-veltrix-version", versionHeader(version, session && session->isLightMode()));
+  const ApiSession& session = locator().get<ApiSession>();
+  if (const auto token = session.sessionToken()) options.headers->set("Authorization", "Bearer " + token->toUtf8());
+  options.headers->set("x-veltrix-version", versionHeader(session.appVersion(), session.isLightMode()));
   co_return;
 }
 
 QCoro::Task<> VeltrixInterceptor::onResponse(HttpResponse& response) {
   if (const auto roles = response.header("x-veltrix-roles")) {
     if (const auto parsed = parseRolesHeader(*roles)) {
-      if (ApiSession* session = locator().find<ApiSession>()) session->setRoles(*parsed);
+      locator().get<ApiSession>().setRoles(*parsed);
     } else {
       qCDebug(logApi) << "Ignoring an unreadable x-veltrix-roles header";
     }
@@ -66,9 +60,9 @@ QCoro::Task<> VeltrixInterceptor::onResponse(HttpResponse& response) {
 
 QCoro::Task<std::optional<HttpResponse>> VeltrixInterceptor::onError(const HttpClientError& error) {
   if (error.response() && error.response()->statusCode == 401) {
-    ApiSession* session = locator().find<ApiSession>();
-    if (session && sentWithCurrentSession(error.request(), session->sessionToken())) {
-      auto ending = session->revokeTokenData();
+    ApiSession& session = locator().get<ApiSession>();
+    if (sentWithCurrentSession(error.request(), session.sessionToken())) {
+      auto ending = session.revokeTokenData();
       co_await std::move(ending);
     }
     co_return std::nullopt;

@@ -147,7 +147,8 @@ QCoro::Task<> JobSiteCreateHandler::execute() {
     }
     co_return;
   }
-  // Refused: not retried. The lot's page learns why, and the local lot goes.
+  // Refused: not retried. The lot's page, when it is open, learns why, and
+  // the local lot goes.
   if (auto* page = locator().find<LotCreationErrorTarget>(lotId)) {
     try {
       const auto message = response.data ? response.data->message() : std::nullopt;

@@ -3,8 +3,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "controllers/local_state.h"
-#include "core/service_locator.h"
 #include "model/identifier_method.h"
 #include "widgets/theme.h"
 
@@ -53,9 +51,8 @@ CommonIdentifier::CommonIdentifier(bool active, IdentifierMethod method, const Q
                                    const std::optional<QString>& jobAddress, const std::optional<QString>& buyerName,
                                    std::optional<int> textSize, QWidget* parent)
     : QWidget(parent), spans_(commonIdentifierSpans(method, identifier, jobAddress, buyerName)) {
-  const LocalState* state = locator().find<LocalState>();
-  const bool light = state ? state->isLightMode.get() : GlobalTheme::lightSlotsSelected();
-  colors_ = commonIdentifierColors(light, active);
+  // The look shown, which the program sets from the user's choice.
+  colors_ = commonIdentifierColors(GlobalTheme::lightSlotsSelected(), active);
   QFont f = font();
   if (textSize) f.setPixelSize(*textSize);
   if (colors_.weight > 0) f.setWeight(static_cast<QFont::Weight>(colors_.weight));

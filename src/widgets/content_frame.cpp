@@ -188,9 +188,9 @@ ContentFooter::ContentFooter(const QString& status, QWidget* action, bool online
   row->addWidget(notice_);
   if (action) row->addWidget(action);
 
-  LocalState* state = locator().find<LocalState>();
-  if (onlineOnly_ && state) state->isOnline.watch(this, [this](const bool& online) { refresh(online); });
-  refresh(state ? state->isOnline.get() : true);
+  LocalState& state = locator().get<LocalState>();
+  if (onlineOnly_) state.isOnline.watch(this, [this](const bool& online) { refresh(online); });
+  refresh(state.isOnline.get());
 }
 
 void ContentFooter::setStatus(const QString& status) {

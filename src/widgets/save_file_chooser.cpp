@@ -25,6 +25,7 @@ std::optional<QString> SystemSaveFileChooser::choose(QWidget* parent, const Save
 }
 
 SaveFileChooser& saveFileChooser() {
+  // Only a test registers its own chooser; the program asks the system's.
   if (auto* chooser = locator().find<SaveFileChooser>()) return *chooser;
   static SystemSaveFileChooser system;
   return system;
@@ -39,6 +40,7 @@ std::optional<QString> SystemOpenFileChooser::choose(QWidget* parent, const Open
 }
 
 OpenFileChooser& openFileChooser() {
+  // Only a test registers its own chooser; the program asks the system's.
   if (auto* chooser = locator().find<OpenFileChooser>()) return *chooser;
   static SystemOpenFileChooser system;
   return system;

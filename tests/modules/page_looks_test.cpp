@@ -23,6 +23,7 @@
 #include "modules/import/import_view.h"
 #include "modules/tasks/filter_chips.h"
 #include "navigation/upload_popover.h"
+#include "support/app_state_scope.h"
 #include "support/look_probes.h"
 #include "support/test_support.h"
 #include "widgets/style_sheet.h"
@@ -122,6 +123,9 @@ const std::vector<LookProbe>& probes() {
 class PageLooks : public ::testing::Test {
  protected:
   void TearDown() override { test::applyLook(ThemeMode::dark); }
+
+  // Footers show whether the client is online.
+  test::AppStateScope appState;
 };
 
 TEST_F(PageLooks, PagePartsBuiltInOneLookFollowTheNext) { test::expectProbesFollowLooks(probes()); }

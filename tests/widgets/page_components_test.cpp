@@ -18,6 +18,7 @@
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "support/app_state_scope.h"
 #include "support/test_support.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
@@ -110,6 +111,7 @@ TEST_F(FooterTest, ActionsThatDoNotNeedTheNetworkStayWhileOffline) {
 // The status stays on one line while the bar has room for it and breaks
 // over two, cutting nothing, on a narrow window.
 TEST(FooterStatusView, OneLineWhenThereIsRoomAndTwoWhenThereIsNot) {
+  test::AppStateScope appState;
   QWidget window;
   auto* column = new QVBoxLayout(&window);
   column->setContentsMargins(0, 0, 0, 0);
@@ -140,6 +142,7 @@ TEST(EditFooterView, AFailedSavesReasonTakesTheFreeRoomAndAPhoneLeavesItOut) {
     bool phone;
   };
   const SizeCase cases[] = {{{1000, 700}, false}, {{400, 800}, true}, {{700, 600}, false}};
+  test::AppStateScope appState;
   QWidget window;
   auto* column = new QVBoxLayout(&window);
   const EditFooter edit = buildEditFooter({.status = QStringLiteral("Last updated: N/A"), .errorLine = true});

@@ -31,6 +31,7 @@
 #include "widgets/veltrix_dialog.h"
 #include "widgets/watched_list_card.h"
 
+#include "support/app_state_scope.h"
 #include "support/look_probes.h"
 
 namespace veltrix {
@@ -116,6 +117,9 @@ const std::vector<LookProbe>& probes() {
 class ThemeFollow : public ::testing::Test {
  protected:
   void TearDown() override { test::applyLook(ThemeMode::dark); }
+
+  // Footers show whether the client is online.
+  test::AppStateScope appState;
 };
 
 TEST_F(ThemeFollow, WidgetsBuiltInOneLookFollowTheNext) { test::expectProbesFollowLooks(probes()); }

@@ -331,11 +331,9 @@ void AccountDetailView::bindController() {
   c->emailList.watch(this, [this, rebuild](const QStringList&) {
     if (!controller_->editing.get()) rebuild();
   });
-  if (auto* online = onlineFlag()) {
-    online->watch(this, [this](const bool& isOnline) {
-      if (editIcon_) editIcon_->setVisible(isOnline);
-    });
-  }
+  onlineFlag().watch(this, [this](const bool& isOnline) {
+    if (editIcon_) editIcon_->setVisible(isOnline);
+  });
   refreshFooter();
   // The record is read each time the page is built.
   const auto load = [](std::shared_ptr<AccountDetailController> kept, QPointer<AccountDetailView> view) -> QCoro::Task<> {

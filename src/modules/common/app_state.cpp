@@ -6,39 +6,18 @@
 
 namespace veltrix {
 
-bool userIsGlobalAdmin() {
-  const auto* auth = locator().find<AuthService>();
-  return auth && auth->isGlobalAdmin();
-}
+bool userIsGlobalAdmin() { return locator().get<AuthService>().isGlobalAdmin(); }
 
-bool userIsAnyAdmin() {
-  const auto* auth = locator().find<AuthService>();
-  return auth && auth->isAnyAdmin();
-}
+bool userIsAnyAdmin() { return locator().get<AuthService>().isAnyAdmin(); }
 
-bool userIsExternal() {
-  const auto* auth = locator().find<AuthService>();
-  return auth && auth->isUserExternal();
-}
+bool userIsExternal() { return locator().get<AuthService>().isUserExternal(); }
 
-bool clientIsOnline() {
-  const auto* state = locator().find<LocalState>();
-  return !state || state->isOnline.get();
-}
+bool clientIsOnline() { return onlineFlag().get(); }
 
-Observable<bool>* onlineFlag() {
-  auto* state = locator().find<LocalState>();
-  return state ? &state->isOnline : nullptr;
-}
+Observable<bool>& onlineFlag() { return locator().get<LocalState>().isOnline; }
 
-std::optional<bool> chosenLightMode() {
-  const auto* state = locator().find<LocalState>();
-  return state ? std::optional<bool>(state->isLightMode.get()) : std::nullopt;
-}
+bool chosenLightMode() { return locator().get<LocalState>().isLightMode.get(); }
 
-QString appVersion() {
-  const auto* state = locator().find<LocalState>();
-  return state ? state->appInfo().version : QString();
-}
+QString appVersion() { return locator().get<LocalState>().appInfo().version; }
 
 }  // namespace veltrix

@@ -1,12 +1,10 @@
 #pragma once
 // What pages show of the application's state: the signed-in user's rights,
 // the online flag, the chosen look and the version. Every page reads them
-// the same way, here, rather than from the service locator; a page tested
-// alone runs without them: no rights, online, the theme's look, no version.
+// the same way, here, rather than from the service locator. The program
+// always has them, so a page's test registers them as well.
 
 #include <QString>
-
-#include <optional>
 
 #include "core/observable.h"
 
@@ -16,11 +14,11 @@ bool userIsGlobalAdmin();
 bool userIsAnyAdmin();
 bool userIsExternal();
 bool clientIsOnline();
-// The online flag to watch, or none.
-Observable<bool>* onlineFlag();
-// The user's light-mode choice, or none.
-std::optional<bool> chosenLightMode();
-// The program's version, or "" when unknown.
+// The online flag to watch.
+Observable<bool>& onlineFlag();
+// The user's light-mode choice.
+bool chosenLightMode();
+// The program's version.
 QString appVersion();
 
 }  // namespace veltrix

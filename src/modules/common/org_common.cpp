@@ -6,7 +6,7 @@
 namespace veltrix {
 
 void pushRoute(const QString& path, const QVariant& argument) {
-  if (auto* navigation = locator().find<NavigationService>()) navigation->push(path, argument);
+  locator().get<NavigationService>().push(path, argument);
 }
 
 std::vector<Suggestion> filterChoices(const std::vector<IdName>& choices, const QString& text) {

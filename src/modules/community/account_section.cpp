@@ -8,11 +8,11 @@
 
 #include "api/community_api.h"
 #include "api/veltrix_api.h"
-#include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "database/app_db.h"
 #include "model/community_account_result.h"
 #include "modules/common/admin_parts.h"
+#include "modules/common/org_common.h"
 #include "modules/community/community_detail_controller.h"
 #include "widgets/dialog_records.h"
 #include "widgets/icons.h"
@@ -131,10 +131,8 @@ WatchedListCard* buildAccountSection(CommunityDetailController& controller, QWid
       });
   QObject::connect(card, &WatchedListCard::rowActivated, card, [rows](int index) {
     if (index < 0 || index >= static_cast<int>(rows->size())) return;
-    if (auto* navigation = locator().find<NavigationService>()) {
-      navigation->push(QStringLiteral("/accounts/detail"),
-                       QVariant::fromValue<qlonglong>((*rows)[static_cast<std::size_t>(index)].accountId));
-    }
+    pushRoute(QStringLiteral("/accounts/detail"),
+              QVariant::fromValue<qlonglong>((*rows)[static_cast<std::size_t>(index)].accountId));
   });
   return card;
 }

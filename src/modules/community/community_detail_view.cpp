@@ -353,11 +353,9 @@ void CommunityDetailView::bindController() {
     refreshFooter();
     refreshDeleteControls();
   });
-  if (auto* online = onlineFlag()) {
-    online->watch(this, [this](const bool& isOnline) {
-      if (editIcon_) editIcon_->setVisible(isOnline);
-    });
-  }
+  onlineFlag().watch(this, [this](const bool& isOnline) {
+    if (editIcon_) editIcon_->setVisible(isOnline);
+  });
   refreshFooter();
   auto load = [](QPointer<CommunityDetailView> self, std::shared_ptr<CommunityDetailController> c) -> QCoro::Task<> {
     bool found = false;

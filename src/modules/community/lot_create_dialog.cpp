@@ -14,7 +14,6 @@
 
 #include <algorithm>
 
-#include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "core/disk_full.h"
 #include "database/app_db.h"
@@ -22,6 +21,7 @@
 #include "helpers/helpers.h"
 #include "model/entity_type.h"
 #include "model/sync_status.h"
+#include "modules/common/org_common.h"
 #include "modules/community/community_detail_controller.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "widgets/colors.h"
@@ -533,13 +533,12 @@ QCoro::Task<QString> openCreateLotDialog(std::int64_t communityId, bool navigate
 
   if (navigateAfterCreate) {
     if (controller->rangeCreated) {
+      // Opened from the lot grid, the dialog has no community page behind it.
       if (auto* page = locator().find<CommunityDetailController>(communityTag(communityId))) {
         page->navigateLotGridForCommunity();
       }
     } else if (!controller->createdLotId.isEmpty()) {
-      if (auto* navigation = locator().find<NavigationService>()) {
-        navigation->push(QStringLiteral("/lots/detail"), controller->createdLotId);
-      }
+      pushRoute(QStringLiteral("/lots/detail"), controller->createdLotId);
     }
   }
   co_return controller->createdLotId;

@@ -10,11 +10,11 @@
 #include "api/community_api.h"
 #include "api/conversions.h"
 #include "api/veltrix_api.h"
-#include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "database/app_db.h"
 #include "model/community_create.h"
 #include "model/community_create_result.h"
+#include "modules/common/org_common.h"
 #include "widgets/icons.h"
 
 namespace veltrix {
@@ -107,11 +107,8 @@ QCoro::Task<bool> NewCommunityDialogController::saveCommunity() {
     auto writing = db.batch(std::move(batch));
     co_await std::move(writing);
     qCDebug(logCommunityPages) << "NAVIGATE" << navigate;
-    if (navigate) {
-      if (auto* navigation = locator().find<NavigationService>()) {
-        navigation->push(QStringLiteral("/community/detail"), QVariant::fromValue<qlonglong>(r.community()->communityId()));
-      }
-    }
+    if (navigate)
+      pushRoute(QStringLiteral("/community/detail"), QVariant::fromValue<qlonglong>(r.community()->communityId()));
   };
   auto saving = runSave<CommunityCreateResult>(state, kFailure, call, has, store, RefusalText::messageAsSent);
   co_return co_await std::move(saving);

@@ -43,7 +43,7 @@ constexpr TemplateEntry kTemplateEntries[] = {{"Address Template", IdentifierMet
                                               {"Custom Identifier Template", IdentifierMethod::manual}};
 
 QColor fileIconColor() {
-  const bool light = chosenLightMode().value_or(GlobalTheme::theme().isLight());
+  const bool light = chosenLightMode();
   return light ? GlobalTheme::theme().primaryColor : GlobalTheme::theme().iconColor;
 }
 

@@ -28,7 +28,7 @@ namespace {
 constexpr int kButtonHeight = 50;
 constexpr int kLogoLetterSpacing = 6;
 
-bool isLight() { return chosenLightMode().value_or(GlobalTheme::theme().isLight()); }
+bool isLight() { return chosenLightMode(); }
 
 // Blanks can be neither typed nor pasted into the user name: the text
 // without them, and where the cursor goes in it.

@@ -11,8 +11,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "controllers/local_state.h"
-#include "core/service_locator.h"
 #include "modules/lot_detail/lot_detail_controller.h"
 #include "widgets/colors.h"
 #include "widgets/detail_row.h"
@@ -30,10 +28,8 @@ constexpr int kLabelTop = 6;
 constexpr int kMarkGap = 4;
 constexpr int kDarkAlpha = 100;
 
-bool lightMode() {
-  const auto* state = locator().find<LocalState>();
-  return state ? state->isLightMode.get() : GlobalTheme::lightSlotsSelected();
-}
+// The look the application shows, which the program sets from the user's choice.
+bool lightMode() { return GlobalTheme::lightSlotsSelected(); }
 
 const QString kIdText = QStringLiteral("ID");
 

@@ -12,9 +12,8 @@
 
 #include <map>
 
-#include "controllers/navigation_service.h"
 #include "core/async.h"
-#include "core/service_locator.h"
+#include "modules/common/org_common.h"
 #include "modules/lot_detail/identifier_item.h"
 #include "modules/lot_detail/lot_detail_controller.h"
 #include "modules/lot_detail/task_section.h"
@@ -182,11 +181,8 @@ QWidget* linkedRecordValue(const std::shared_ptr<LotDetailController>& controlle
     chip->setObjectName(record.objectStem + QStringLiteral("Chip"));
     chip->setAccessibleName(record.label + QLatin1Char(' ') + (*selected).*record.name);
     const std::int64_t id = linkedId.value_or((*selected).*record.id);
-    QObject::connect(chip, &QPushButton::clicked, chip, [id, route = record.route] {
-      if (auto* navigation = locator().find<NavigationService>()) {
-        navigation->push(route, QVariant::fromValue(qint64(id)));
-      }
-    });
+    QObject::connect(chip, &QPushButton::clicked, chip,
+                     [id, route = record.route] { pushRoute(route, QVariant::fromValue(qint64(id))); });
     return alignedLeft(chip, parent);
   }
   std::weak_ptr<LotDetailController> weak = controller;

@@ -8,8 +8,6 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
-#include "controllers/local_state.h"
-#include "core/service_locator.h"
 #include "modules/lotgrid/cell_painter.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
@@ -34,10 +32,7 @@ constexpr int kTextInset = 8;
 constexpr int kPageScroll = 500;
 constexpr int kKeyScrollMs = 60;
 
-bool isLightLook() {
-  const auto* state = locator().find<LocalState>();
-  return state ? state->isLightMode.get() : GlobalTheme::lightSlotsSelected();
-}
+bool isLightLook() { return GlobalTheme::lightSlotsSelected(); }
 
 bool isWideWindow(const QWidget* widget) {
   return !widget || widget->window()->width() > ColumnDefinition::kNarrowWindow;

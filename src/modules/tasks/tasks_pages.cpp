@@ -28,6 +28,7 @@ RoutePage orderTasksPage() {
     return new JobSiteTasksView(std::move(controller));
   };
   page.dispose = [](LeRouteState& entry) {
+    // Entries of this page share one controller: the first to go removes it.
     if (auto* controller = locator().find<JobSiteTasksController>()) {
       entry.state.insert(QString::fromLatin1(kInitialVerticalOffset), controller->currentVerticalOffset());
     }

@@ -165,6 +165,7 @@ QCoro::Task<bool> TeamDeleteDialogController::deleteTeam() {
   auto deleteLocal = [teamId]() -> QCoro::Task<> {
     auto deleting = locator().get<db::AppDb>().team().deleteWhere(QStringLiteral("team_id = ?1"), {teamId});
     co_await std::move(deleting);
+    // The teams page may have been left while the removal ran.
     if (auto* page = locator().find<TeamsController>()) page->clearSelection();
   };
   auto removing = runRemoval(state, kDeleteTeamFailed, call, deleteLocal);
@@ -227,11 +228,13 @@ QCoro::Task<> openAddTeamDialog() {
   auto showing = showStandardDialog(std::move(dialog), controller.state);
   co_await std::move(showing);
   if (controller.createdTeam) {
+    // The teams page may have been left while the dialog was open.
     if (auto* page = locator().find<TeamsController>()) page->selectTeam(*controller.createdTeam);
   }
 }
 
 QCoro::Task<> openDeleteTeamDialog() {
+  // Only the teams page, while it is open, has a team to remove.
   auto* page = locator().find<TeamsController>();
   if (!page || !page->selectedTeam.get()) co_return;
   DialogControllerScope<TeamDeleteDialogController> scope(
@@ -318,6 +321,7 @@ QCoro::Task<> openDeleteMemberDialog(db::TeamUserListData member) {
   QVBoxLayout* column = new QVBoxLayout(body);
   if (Screen::isPhone()) body->setFixedHeight(kSmallDeleteHeight);
   else body->setFixedWidth(kMemberBodyWidth);
+  // Without the teams page open the question names no team.
   const auto* page = locator().find<TeamsController>();
   const QString teamName = page && page->selectedTeam.get() ? page->selectedTeam.get()->teamName : QString();
   auto* question = new QLabel(body);

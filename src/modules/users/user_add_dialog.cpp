@@ -109,6 +109,7 @@ QCoro::Task<> openAddUserDialog() {
   auto showing = showStandardDialog(std::move(dialog), controller.state);
   co_await std::move(showing);
   if (controller.createdUser) {
+    // The users page may have been left while the dialog was open.
     if (auto* page = locator().find<UsersController>()) {
       auto selecting = page->selectUser(*controller.createdUser);
       co_await std::move(selecting);

@@ -43,6 +43,7 @@
 #include "navigation/navigator_host.h"
 #include "outgoing_dispatcher/outbox_payloads.h"
 #include "support/accessibility_check.h"
+#include "support/app_state_scope.h"
 #include "support/layout_check.h"
 #include "support/user_input.h"
 #include "support/zone_guard.h"
@@ -89,6 +90,9 @@ class LotPageTest : public LotDetailTest {
     locator().remove<OutgoingDispatcher>();
     LotDetailTest::TearDown();
   }
+
+  // The page's footer shows whether the client is online.
+  AppStateScope appState;
 
   LotDetailView* openPage(const QString& lotId, bool expectLot = true) {
     navigation->push(QStringLiteral("/lots/detail"), lotId);
