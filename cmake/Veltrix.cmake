@@ -15,6 +15,18 @@ function(veltrix_library name)
     set(pch pch_network.h)
   endif()
   target_precompile_headers(veltrix_${name} PRIVATE ${PROJECT_SOURCE_DIR}/src/core/${pch})
+  veltrix_unity_build(veltrix_${name})
+endfunction()
+
+# veltrix_unity_build(<target>...): the targets' sources compile in batches,
+# each batch one unit, so the headers and templates they share are parsed
+# and instantiated once per batch instead of once per file. Names a file
+# keeps to itself (anonymous namespace, static) must then differ within its
+# target.
+function(veltrix_unity_build)
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endforeach()
 endfunction()
 
 # Test code is compiled after every change and run a few times, so it builds

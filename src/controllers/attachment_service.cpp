@@ -38,7 +38,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using db::AttachmentStatus;
-using db::JobSiteNoteAttachmentData;
 
 constexpr std::int64_t kRetryWindowMillis = 600'000;
 constexpr std::int64_t kThumbnailBatch = 50;
@@ -76,7 +75,7 @@ std::optional<QString> imagePathOf(const QString& lot, const QString& note, cons
   }
 }
 
-std::optional<QString> imagePathOf(const JobSiteNoteAttachmentData& row) {
+std::optional<QString> imagePathOf(const db::JobSiteNoteAttachmentData& row) {
   return imagePathOf(row.jobSiteIdExternal, row.jobSiteNoteIdExternal, row.jobSiteNoteAttachmentIdExternal,
                      row.fileExtension);
 }
@@ -90,7 +89,7 @@ std::optional<QString> thumbnailPathOf(const QString& lot, const QString& note, 
   }
 }
 
-std::optional<QString> thumbnailPathOf(const JobSiteNoteAttachmentData& row) {
+std::optional<QString> thumbnailPathOf(const db::JobSiteNoteAttachmentData& row) {
   return thumbnailPathOf(row.jobSiteIdExternal, row.jobSiteNoteIdExternal, row.jobSiteNoteAttachmentIdExternal);
 }
 
@@ -109,10 +108,10 @@ bool removeFileOrMissing(const QString& path) {
 // The ids of the rows whose file, as `pathOf` names it, exists with content.
 // Paths are made and files looked at on the thread pool, and the rows are let
 // go there: after a first sync they number hundreds of thousands.
-using PathOf = std::optional<QString> (*)(const JobSiteNoteAttachmentData&);
+using PathOf = std::optional<QString> (*)(const db::JobSiteNoteAttachmentData&);
 
-QCoro::Task<std::vector<QString>> idsWithFiles(std::vector<JobSiteNoteAttachmentData> rows, PathOf pathOf) {
-  auto owned = std::make_shared<std::vector<JobSiteNoteAttachmentData>>(std::move(rows));
+QCoro::Task<std::vector<QString>> idsWithFiles(std::vector<db::JobSiteNoteAttachmentData> rows, PathOf pathOf) {
+  auto owned = std::make_shared<std::vector<db::JobSiteNoteAttachmentData>>(std::move(rows));
   return computeInBackground<std::vector<QString>>([owned, pathOf]() mutable {
     std::vector<QString> found;
     for (const auto& row : *owned)
@@ -127,7 +126,7 @@ QCoro::Task<std::vector<QString>> idsWithFiles(std::vector<JobSiteNoteAttachment
 
 // Full images waiting for download, in insertion order; served last first.
 struct AttachmentService::Queue {
-  using Rows = std::list<JobSiteNoteAttachmentData>;
+  using Rows = std::list<db::JobSiteNoteAttachmentData>;
   Rows rows;
   QHash<QString, Rows::iterator> byId;
 
@@ -138,7 +137,7 @@ struct AttachmentService::Queue {
     byId.clear();
   }
   // A new id goes to the end; a queued id keeps its place and takes the row.
-  void put(const JobSiteNoteAttachmentData& row) {
+  void put(const db::JobSiteNoteAttachmentData& row) {
     if (auto it = byId.find(row.jobSiteNoteAttachmentIdExternal); it != byId.end()) {
       **it = row;
       return;
@@ -146,7 +145,7 @@ struct AttachmentService::Queue {
     append(row);
   }
   // The id goes to the end whether or not it was queued.
-  void moveToEnd(const JobSiteNoteAttachmentData& row) {
+  void moveToEnd(const db::JobSiteNoteAttachmentData& row) {
     remove(row.jobSiteNoteAttachmentIdExternal);
     append(row);
   }
@@ -156,15 +155,15 @@ struct AttachmentService::Queue {
       byId.erase(it);
     }
   }
-  JobSiteNoteAttachmentData takeLast() {
-    JobSiteNoteAttachmentData row = std::move(rows.back());
+  db::JobSiteNoteAttachmentData takeLast() {
+    db::JobSiteNoteAttachmentData row = std::move(rows.back());
     rows.pop_back();
     byId.remove(row.jobSiteNoteAttachmentIdExternal);
     return row;
   }
 
  private:
-  void append(const JobSiteNoteAttachmentData& row) {
+  void append(const db::JobSiteNoteAttachmentData& row) {
     rows.push_back(row);
     byId.insert(row.jobSiteNoteAttachmentIdExternal, std::prev(rows.end()));
   }
@@ -302,7 +301,7 @@ QCoro::Task<> AttachmentService::downloadQueuedAttachments() {
       co_return;
     }
     throttler_.throttle(QStringLiteral("checkDiskSpace"), 5s, [this] { spawn(checkDiskSpace()); });
-    JobSiteNoteAttachmentData row = queue_->takeLast();
+    db::JobSiteNoteAttachmentData row = queue_->takeLast();
     auto reconnecting = updateIfExistingAttachmentFile(row);
     const bool reconnected = co_await std::move(reconnecting);
     if (!alive) co_return;
@@ -318,7 +317,7 @@ QCoro::Task<> AttachmentService::downloadQueuedAttachments() {
   }
 }
 
-QCoro::Task<> AttachmentService::downloadAttachment(JobSiteNoteAttachmentData row) {
+QCoro::Task<> AttachmentService::downloadAttachment(db::JobSiteNoteAttachmentData row) {
   const LivenessToken alive = liveness_.token();
   auto& db = database();
   const QString id = row.jobSiteNoteAttachmentIdExternal;
@@ -362,7 +361,7 @@ QCoro::Task<> AttachmentService::downloadAttachment(JobSiteNoteAttachmentData ro
   if (diskFull) std::rethrow_exception(diskFull);
 }
 
-QCoro::Task<bool> AttachmentService::updateIfExistingAttachmentFile(JobSiteNoteAttachmentData row) {
+QCoro::Task<bool> AttachmentService::updateIfExistingAttachmentFile(db::JobSiteNoteAttachmentData row) {
   try {
     const std::optional<QString> path = imagePathOf(row);
     if (!path || !isNonZeroFileExisting(*path)) co_return false;
@@ -446,7 +445,7 @@ QCoro::Task<> AttachmentService::downloadThumbnails() {
     auto rows = co_await std::move(reading);
     if (!alive || rows.empty()) co_return;
     after = rows.back().jobSiteNoteAttachmentIdExternal;
-    std::vector<JobSiteNoteAttachmentData> batch;
+    std::vector<db::JobSiteNoteAttachmentData> batch;
     for (auto& row : rows) {
       if (!skipped.contains(row.jobSiteNoteAttachmentIdExternal)) batch.push_back(std::move(row));
     }
@@ -475,7 +474,7 @@ QSet<QString> AttachmentService::recentlyUnavailableThumbnails() {
   return ids;
 }
 
-QCoro::Task<int> AttachmentService::getAndWriteThumbnails(std::vector<JobSiteNoteAttachmentData> rows) {
+QCoro::Task<int> AttachmentService::getAndWriteThumbnails(std::vector<db::JobSiteNoteAttachmentData> rows) {
   const LivenessToken alive = liveness_.token();
   QStringList ids;
   QHash<QString, QString> pathById;
@@ -515,7 +514,7 @@ QCoro::Task<int> AttachmentService::getAndWriteThumbnails(std::vector<JobSiteNot
   co_return int(written.size());
 }
 
-QCoro::Task<> AttachmentService::fetchThumbnailsUnawaited(std::vector<JobSiteNoteAttachmentData> rows) {
+QCoro::Task<> AttachmentService::fetchThumbnailsUnawaited(std::vector<db::JobSiteNoteAttachmentData> rows) {
   try {
     auto fetching = getAndWriteThumbnails(std::move(rows));
     co_await std::move(fetching);
@@ -547,7 +546,7 @@ QCoro::Task<> AttachmentService::enqueueJobSiteAttachments(QString jobSiteIdExte
   auto reading = database().getPendingAttachmentsForJobSite(jobSiteIdExternal, kDownloadable).get();
   const auto rows = co_await std::move(reading);
   if (!alive || rows.empty()) co_return;
-  std::vector<JobSiteNoteAttachmentData> thumbnails;
+  std::vector<db::JobSiteNoteAttachmentData> thumbnails;
   for (const auto& row : rows) {
     if (isDownloadable(row.attachmentStatus)) queue_->moveToEnd(row);
     if (isDownloadable(row.thumbnailStatus)) thumbnails.push_back(row);
@@ -662,7 +661,7 @@ QCoro::Task<> AttachmentService::handleFreeSpaceExpireDelete() { return expireAn
 QCoro::Task<> AttachmentService::handleExpired() {
   const LivenessToken alive = liveness_.token();
   auto reading = database().getExpiredCacheAttachments().get();
-  auto rows = std::make_shared<std::vector<JobSiteNoteAttachmentData>>(co_await std::move(reading));
+  auto rows = std::make_shared<std::vector<db::JobSiteNoteAttachmentData>>(co_await std::move(reading));
   if (!alive) co_return;
   // A file that cannot be deleted keeps its attachment expired, to be tried
   // again by the next cleanup. A row without a usable path never had a file.

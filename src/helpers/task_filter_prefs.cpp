@@ -82,6 +82,8 @@ QString setText(const OrderedSet<T>& set) {
 // Order-independent, as equality is.
 template <typename T>
 std::size_t setHash(const OrderedSet<T>& set) {
+  // Qt's own overloads too: a qHash of ours seen first would hide them.
+  using ::qHash;
   std::size_t sum = 0;
   for (const T& item : set) sum += qHash(item);
   return sum;

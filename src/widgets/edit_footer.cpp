@@ -13,7 +13,7 @@
 namespace veltrix {
 
 namespace {
-constexpr int kSpinnerSize = 20;
+constexpr int kSaveSpinnerSize = 20;
 constexpr int kButtonPadding = 2 * 16 + 8;
 constexpr int kDetailButtonWidth = 140;
 
@@ -48,7 +48,7 @@ void styleAdmin(QPushButton* cancel, BusyButton* save) {
   save->setObjectName(QStringLiteral("filledButton"));
   // Room for the label, the spinner before it and the sheet's padding: the
   // button's own size hint does not count the label it lays out itself.
-  save->setMinimumWidth(save->layout()->sizeHint().width() + kSpinnerSize + kButtonPadding);
+  save->setMinimumWidth(save->layout()->sizeHint().width() + kSaveSpinnerSize + kButtonPadding);
   save->setSizePolicy(QSizePolicy::Maximum, save->sizePolicy().verticalPolicy());
 }
 
@@ -79,7 +79,7 @@ EditFooter buildEditFooter(const EditFooterSpec& spec) {
   const bool detail = spec.look == EditFooterLook::detail;
   parts.cancel = new CancelButton(detail ? kDetailButtonWidth : 0, actions);
   parts.cancel->setAccessibleName(kCancel);
-  parts.save = new BusyButton(kSave, {}, kSpinnerSize, actions);
+  parts.save = new BusyButton(kSave, {}, kSaveSpinnerSize, actions);
   parts.save->setAccessibleName(kSave);
   if (detail) {
     styleDetail(parts.cancel, parts.save);
