@@ -186,10 +186,11 @@ QWidget* ActionButtons::openMenu() {
 }
 
 void ActionButtons::buildUserLine(QFrame* menu, QVBoxLayout* list) {
-  // Tests of the frame open the menu without a session on purpose: the line
-  // is then blank.
   const auto* auth = locator().find<AuthService>();
   const std::optional<User> user = auth ? auth->user.get() : std::nullopt;
+  // Tests of the frame open the menu without a session on purpose: the line
+  // is then left out, not read as blanks.
+  if (!user) return;
   auto* userLine = new QWidget(menu);
   auto* userRow = new QHBoxLayout(userLine);
   userRow->setContentsMargins(16, 8, 16, 8);

@@ -140,6 +140,7 @@ QWidget* BuildDesktop::buildRailColumn(QWidget* body) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  passTabToContent(scroll);
   rail_ = controller ? new NavRail(*controller, scroll) : nullptr;
   if (rail_) scroll->setWidget(rail_);
   railLayout->addWidget(scroll, 1);
@@ -236,7 +237,8 @@ void BuildDesktop::updateRailChrome() {
   menu_->setIcon(glyphIcon(extended ? glyphs::menuOpen : glyphs::menu, color, 22));
   menu_->setAccessibleName(text);
   menu_->setToolTip(text);
-  version_->setVisible(extended);
+  // Blank in tests of one page: no blank line for screen readers.
+  version_->setVisible(extended && !version_->text().isEmpty());
   status_->setTextShown(extended);
   railColumn_->setFixedWidth(extended ? kExtendedRail : kNarrowRail);
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/colors.h"
+#include "widgets/keyboard.h"
 #include "widgets/scroll_behavior.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
@@ -21,7 +22,10 @@ namespace {
 // that grows after loading would stay squeezed behind a scroll bar.
 class BodyScroll : public QScrollArea {
  public:
-  explicit BodyScroll(QWidget* parent) : QScrollArea(parent) { viewport()->installEventFilter(this); }
+  explicit BodyScroll(QWidget* parent) : QScrollArea(parent) {
+    viewport()->installEventFilter(this);
+    passTabToContent(this);
+  }
 
   QSize sizeHint() const override {
     const QWidget* body = widget();

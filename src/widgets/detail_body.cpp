@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include "widgets/keyboard.h"
 #include "widgets/scroll_behavior.h"
 
 namespace veltrix {
@@ -45,6 +46,7 @@ DetailBody::DetailBody(QWidget* parent) : ResponsiveView(parent) {
   narrowScroll_->setWidgetResizable(true);
   narrowScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   CustomScrollBehavior::apply(narrowScroll_);
+  passTabToContent(narrowScroll_);
   auto* narrowContent = new QWidget;
   narrowContent->setObjectName(QStringLiteral("detailBodyList"));
   narrowColumn_ = new QVBoxLayout(narrowContent);

@@ -157,6 +157,8 @@ bool focusOpenedPage(QWidget* root) {
   return true;
 }
 
+void passTabToContent(QAbstractScrollArea* area) { area->setFocusPolicy(Qt::NoFocus); }
+
 void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection) {
   table->setSelectionMode(selection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -161,15 +161,34 @@ bool isReached(const QWidget* widget, const QSet<QWidget*>& reached) {
   return false;
 }
 
+// A shown label that says nothing: a screen reader meets a blank line.
+// A message line with nothing to say is hidden until it has.
+bool isBlankLabel(QAccessibleInterface* face) {
+  const auto* label = qobject_cast<const QLabel*>(face->object());
+  return label && face->role() == QAccessible::StaticText && face->text(QAccessible::Name).trimmed().isEmpty();
+}
+
+bool hasName(QWidget* widget) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+  return face && !face->text(QAccessible::Name).trimmed().isEmpty();
+}
+
 QStringList faultsIn(QWidget* root) {
   QStringList faults;
   QList<QAccessibleInterface*> nodes;
   collectNodes(QAccessible::queryAccessibleInterface(root), root, nodes, 0);
   for (QAccessibleInterface* face : nodes) {
     if (needsName(face) && face->text(QAccessible::Name).trimmed().isEmpty()) faults << describeNode(face, root);
+    if (isBlankLabel(face)) faults << QStringLiteral("blank label: ") + describeNode(face, root);
   }
   if (!root->isVisible()) return faults;
   const QSet<QWidget*> reached = reachedByTab(root);
+  // Whatever Tab stops at is read out, a control or not.
+  for (QWidget* stop : reached) {
+    if ((stop == root || root->isAncestorOf(stop)) && !isInteractiveControl(stop) && !hasName(stop)) {
+      faults << QStringLiteral("Tab stop without a name: ") + describe(stop, root);
+    }
+  }
   // Under an open dialog only the dialog takes the keyboard.
   const QWidget* dialog = openDialogIn(root->window());
   for (QAccessibleInterface* face : nodes) {

@@ -7,6 +7,7 @@
 
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
@@ -62,6 +63,7 @@ QScrollArea* plainScrollArea(QWidget* content, QWidget* parent) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setProperty("transparent", true);
+  passTabToContent(scroll);
   scroll->setWidget(content);
   return scroll;
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
@@ -19,6 +20,7 @@ QWidget* centredColumn(QWidget* content, double widthShare, QWidget* parent) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  passTabToContent(scroll);
   auto* row = new QWidget(scroll);
   auto* layout = new QHBoxLayout(row);
   const int side = static_cast<int>((1.0 - widthShare) * 50 + 0.5);

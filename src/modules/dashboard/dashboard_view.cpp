@@ -364,6 +364,7 @@ void DashboardView::buildTiles() {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  passTabToContent(scroll_);
   scroll_->setWidget(grid_);
 }
 
