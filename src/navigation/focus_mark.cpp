@@ -111,9 +111,8 @@ class RowReturn : public QObject {
     const QModelIndex index = markedIndex(view_, mark_);
     if (!index.isValid() || !view_->selectionModel()) return false;
     placing_ = true;
-    const auto command = view_->selectionMode() == QAbstractItemView::NoSelection
-                             ? QItemSelectionModel::NoUpdate
-                             : QItemSelectionModel::ClearAndSelect;
+    const auto command = view_->selectionMode() == QAbstractItemView::NoSelection ? QItemSelectionModel::NoUpdate
+                                                                                  : QItemSelectionModel::ClearAndSelect;
     view_->selectionModel()->setCurrentIndex(index, command);
     view_->scrollTo(index);
     placing_ = false;

@@ -103,7 +103,9 @@ QWidget* firstFocusable(QWidget* root, const QWidget* skip) {
 void focusNextStopWithin(QWidget* part, bool next) {
   QWidget* from = QApplication::focusWidget();
   if (!from || !part->isAncestorOf(from)) from = part;
-  const auto step = [next](QWidget* widget) { return next ? widget->nextInFocusChain() : widget->previousInFocusChain(); };
+  const auto step = [next](QWidget* widget) {
+    return next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+  };
   for (QWidget* widget = step(from); widget && widget != from; widget = step(widget)) {
     if (part->isAncestorOf(widget) && firstFocusable(widget) == widget) {
       widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

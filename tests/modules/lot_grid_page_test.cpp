@@ -542,8 +542,8 @@ TEST_F(LotGridPageTest, TabAndShiftTabGoRoundTheOpenNotesUntilEscGivesTheKeyboar
     for (int press = 0; press < 12; ++press) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
       QWidget* focus = QApplication::focusWidget();
-      ASSERT_TRUE(focus && drawer->panel()->isAncestorOf(focus)) << key << " press " << press << ": on "
-                                                                   << (focus ? focus->metaObject()->className() : "nothing");
+      ASSERT_TRUE(focus && drawer->panel()->isAncestorOf(focus))
+          << key << " press " << press << ": on " << (focus ? focus->metaObject()->className() : "nothing");
       reached.insert(focus);
     }
     EXPECT_GE(reached.size(), 3) << key << ": the drawer's close button, tabs and cards";
