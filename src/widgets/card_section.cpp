@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "widgets/colors.h"
-#include "widgets/keyboard.h"
 #include "widgets/scroll_behavior.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
@@ -22,10 +21,7 @@ namespace {
 // that grows after loading would stay squeezed behind a scroll bar.
 class BodyScroll : public QScrollArea {
  public:
-  explicit BodyScroll(QWidget* parent) : QScrollArea(parent) {
-    viewport()->installEventFilter(this);
-    passTabToContent(this);
-  }
+  explicit BodyScroll(QWidget* parent) : QScrollArea(parent) { viewport()->installEventFilter(this); }
 
   QSize sizeHint() const override {
     const QWidget* body = widget();
@@ -83,8 +79,7 @@ CardSection::CardSection(QWidget* body, const QString& title, QWidget* actions, 
   header_ = new SectionHeader(title, labelWidget, actions, card_);
   cardColumn_->addWidget(header_);
   scroll_ = new BodyScroll(card_);
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
+  setUpContentScroll(scroll_);
   CustomScrollBehavior::apply(scroll_);
   cardColumn_->addWidget(scroll_, 1);
   if (body_) body_->setParent(card_);

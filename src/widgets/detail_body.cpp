@@ -6,7 +6,6 @@
 #include <QScrollArea>
 #include <QTimer>
 
-#include "widgets/keyboard.h"
 #include "widgets/scroll_behavior.h"
 
 namespace veltrix {
@@ -42,11 +41,9 @@ DetailBody::DetailBody(QWidget* parent) : ResponsiveView(parent) {
   narrowScroll_ = new QScrollArea(this);
   narrowScroll_->setObjectName(QStringLiteral("detailBodyScroll"));
   narrowScroll_->setProperty("transparent", true);
-  narrowScroll_->setFrameShape(QFrame::NoFrame);
-  narrowScroll_->setWidgetResizable(true);
+  setUpContentScroll(narrowScroll_);
   narrowScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   CustomScrollBehavior::apply(narrowScroll_);
-  passTabToContent(narrowScroll_);
   auto* narrowContent = new QWidget;
   narrowContent->setObjectName(QStringLiteral("detailBodyList"));
   narrowColumn_ = new QVBoxLayout(narrowContent);

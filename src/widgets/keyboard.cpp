@@ -171,8 +171,6 @@ bool focusOpenedPage(QWidget* root) {
   return true;
 }
 
-void passTabToContent(QAbstractScrollArea* area) { area->setFocusPolicy(Qt::NoFocus); }
-
 void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection) {
   table->setSelectionMode(selection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -8,7 +8,6 @@
 #include <QList>
 #include <Qt>
 
-class QAbstractScrollArea;
 class QTableView;
 class QWidget;
 
@@ -52,12 +51,6 @@ void chainTabStops(const QList<QWidget*>& parts);
 // as a suggestion list, opens for it. Qt gives the same reason when a
 // window comes back to the front.
 inline constexpr Qt::FocusReason kProgramFocusReason = Qt::ActiveWindowFocusReason;
-
-// A scroll area that holds controls is no Tab stop of its own (Qt makes
-// every one a nameless stop): Tab goes straight to its controls, the area
-// scrolls to show the focused one, and the page keys pressed inside it
-// still scroll it.
-void passTabToContent(QAbstractScrollArea* area);
 
 // How the program's tables take the keyboard: arrows move between cells,
 // Tab leaves the table for the next control instead of walking every cell,

@@ -168,11 +168,6 @@ bool isBlankLabel(QAccessibleInterface* face) {
   return label && face->role() == QAccessible::StaticText && face->text(QAccessible::Name).trimmed().isEmpty();
 }
 
-bool hasName(QWidget* widget) {
-  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
-  return face && !face->text(QAccessible::Name).trimmed().isEmpty();
-}
-
 QStringList faultsIn(QWidget* root) {
   QStringList faults;
   QList<QAccessibleInterface*> nodes;
@@ -183,12 +178,6 @@ QStringList faultsIn(QWidget* root) {
   }
   if (!root->isVisible()) return faults;
   const QSet<QWidget*> reached = reachedByTab(root);
-  // Whatever Tab stops at is read out, a control or not.
-  for (QWidget* stop : reached) {
-    if ((stop == root || root->isAncestorOf(stop)) && !isInteractiveControl(stop) && !hasName(stop)) {
-      faults << QStringLiteral("Tab stop without a name: ") + describe(stop, root);
-    }
-  }
   // Under an open dialog only the dialog takes the keyboard.
   const QWidget* dialog = openDialogIn(root->window());
   for (QAccessibleInterface* face : nodes) {
@@ -196,6 +185,15 @@ QStringList faultsIn(QWidget* root) {
     if (!widget || !isInteractiveControl(widget) || !takesTab(widget)) continue;
     if (dialog && !dialog->isAncestorOf(widget)) continue;
     if (!isReached(widget, reached)) faults << QStringLiteral("not reached by Tab: ") + describe(widget, root);
+  }
+  // Whatever Tab stops at is announced: a pane without a name is a stop the
+  // user hears nothing of.
+  for (QWidget* stop : reached) {
+    if (stop != root && !root->isAncestorOf(stop)) continue;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
+    if (face && face->text(QAccessible::Name).trimmed().isEmpty()) {
+      faults << QStringLiteral("Tab stop without a name: ") + describe(stop, root);
+    }
   }
   return faults;
 }

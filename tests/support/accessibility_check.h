@@ -11,8 +11,8 @@
 // control is any shown button, input, list, list item, grid, slider or tab
 // bar; its name is what its interface reports (set with setAccessibleName,
 // or the button's own text). A shown text label that says nothing is a
-// fault too, as is any other widget Tab stops at without a name. On a shown root, Tab is then pressed from the
-// root's first control round the window, key by key to the focused widget.
+// fault too. On a shown root, Tab is then pressed from the root's first
+// control round the window, key by key to the focused widget.
 
 #include <QAccessible>
 #include <QStringList>
@@ -29,11 +29,10 @@ namespace veltrix::test {
 // Whether a screen reader can act on the widget.
 bool isInteractiveControl(const QWidget* widget);
 // One line per shown control without a name, one ("blank label: ...") per
-// shown label that says nothing, one ("Tab stop without a name: ...") per
-// other widget Tab stops at without a name, and one ("not reached by
-// Tab: ...") per enabled control that takes Tab focus but that Tab never
-// reaches: its class and its parents' object names, so the failure says
-// where to look.
+// shown label that says nothing, one ("not reached by Tab: ...") per
+// enabled control that takes Tab focus but that Tab never reaches, and one ("Tab stop without a name: ...") per widget Tab stops
+// at that a screen reader would announce without a name: its class and its
+// parents' object names, so the failure says where to look.
 QStringList controlsWithoutAccessibleName(QWidget* root);
 
 // The child of `parent` (or of its descendants) with the role and name, nullptr when none.

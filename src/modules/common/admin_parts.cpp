@@ -3,11 +3,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 
 #include "widgets/colors.h"
 #include "widgets/icons.h"
-#include "widgets/keyboard.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
@@ -56,16 +54,6 @@ QPushButton* filledIconButton(const QString& text, char32_t icon, QWidget* paren
   setStyleState(button, "look", QStringLiteral("filled"));
   button->setAccessibleName(text);
   return button;
-}
-
-QScrollArea* plainScrollArea(QWidget* content, QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setProperty("transparent", true);
-  passTabToContent(scroll);
-  scroll->setWidget(content);
-  return scroll;
 }
 
 QString highlighted(const QString& text) {

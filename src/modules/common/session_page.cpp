@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/icons.h"
-#include "widgets/keyboard.h"
+#include "widgets/scroll_behavior.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
@@ -17,10 +17,8 @@ namespace veltrix {
 
 QWidget* centredColumn(QWidget* content, double widthShare, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  setUpContentScroll(scroll);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  passTabToContent(scroll);
   auto* row = new QWidget(scroll);
   auto* layout = new QHBoxLayout(row);
   const int side = static_cast<int>((1.0 - widthShare) * 50 + 0.5);
