@@ -1,5 +1,6 @@
 #include "widgets/dialog_flow.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -58,9 +59,40 @@ class EnterPresses : public QObject {
   QPointer<QPushButton> button_;
 };
 
+// Gives the confirm button the focus when it becomes enabled, if the focus
+// has stayed on the control the dialog opened with; once.
+class AnswerTakesFocus : public QObject {
+ public:
+  AnswerTakesFocus(QPushButton* confirm, QWidget* openedOn) : QObject(confirm), openedOn_(openedOn) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* confirm = qobject_cast<QPushButton*>(watched);
+    if (confirm && event->type() == QEvent::EnabledChange && confirm->isEnabled()) {
+      if (openedOn_ && QApplication::focusWidget() == openedOn_) confirm->setFocus(Qt::OtherFocusReason);
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QWidget> openedOn_;
+};
+
 void watchEnterIn(QWidget* root, EnterPresses* filter) {
   root->installEventFilter(filter);
   for (QWidget* child : root->findChildren<QWidget*>()) child->installEventFilter(filter);
+}
+
+// A question's answer takes the focus: now when it is enabled, else once
+// it is, while the focus is still where the dialog opened it.
+void focusTheAnswer(QPushButton* confirm) {
+  if (confirm->isEnabled()) {
+    confirm->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  auto* waiting = new AnswerTakesFocus(confirm, QApplication::focusWidget());
+  confirm->installEventFilter(waiting);
 }
 
 }  // namespace
@@ -140,7 +172,7 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
 
   auto showing = customModal(actions, body, dialog.title);
   // The dialog is open now; its first control has the focus.
-  if (dialog.opensOnConfirm && confirm->isEnabled()) confirm->setFocus(Qt::OtherFocusReason);
+  if (dialog.style != ConfirmStyle::filled) focusTheAnswer(confirm);
   co_await std::move(showing);
 }
 
@@ -158,16 +190,19 @@ QWidget* cancelButtonOf(QWidget* inside) {
   return nullptr;
 }
 
-QCoro::Task<> showRemovalDialog(QString title, QWidget* body, DialogState& state,
-                                std::function<QCoro::Task<bool>()> confirm, bool opensOnConfirm) {
+StandardDialog removalDialog(QString title, QWidget* body, std::function<QCoro::Task<bool>()> confirm) {
   StandardDialog dialog;
   dialog.title = std::move(title);
   dialog.body = body;
   dialog.confirmLabel = QStringLiteral("Confirm");
   dialog.style = ConfirmStyle::removal;
   dialog.confirm = std::move(confirm);
-  dialog.opensOnConfirm = opensOnConfirm;
-  auto showing = showStandardDialog(std::move(dialog), state);
+  return dialog;
+}
+
+QCoro::Task<> showRemovalDialog(QString title, QWidget* body, DialogState& state,
+                                std::function<QCoro::Task<bool>()> confirm) {
+  auto showing = showStandardDialog(removalDialog(std::move(title), body, std::move(confirm)), state);
   co_await std::move(showing);
 }
 

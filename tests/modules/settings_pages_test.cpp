@@ -112,13 +112,13 @@ TEST_F(SettingsPagesTest, ExternalUsersCanDeleteTheirAccount) {
   service.on("POST", QStringLiteral("/register/delete"),
              FakeResponse::json(R"({"success":false,"message":"Account has open lots"})"));
   EXPECT_FALSE(runTask(controller.deleteAccount()));
-  EXPECT_EQ(controller.errorMessage.get(), QStringLiteral("Ann Lee: Account has open lots"));
-  EXPECT_FALSE(controller.isDeleting.get());
+  EXPECT_EQ(controller.state.errorText.get(), QStringLiteral("Ann Lee: Account has open lots"));
+  EXPECT_FALSE(controller.state.saving.get());
   EXPECT_TRUE(auth->hasToken());
   // An error answer without an outcome: the fixed text, no name.
   service.on("POST", QStringLiteral("/register/delete"), FakeResponse::json(R"({"detail":"boom"})", 500));
   EXPECT_FALSE(runTask(controller.deleteAccount()));
-  EXPECT_EQ(controller.errorMessage.get(), QString::fromUtf8(DeleteAccountDialogController::kDefaultErrorMessage));
+  EXPECT_EQ(controller.state.errorText.get(), QString::fromUtf8(DeleteAccountDialogController::kDefaultErrorMessage));
   // Accepted: the session is forgotten and the client goes to sign-in.
   service.on("POST", QStringLiteral("/register/delete"), FakeResponse::json(R"({"success":true})"));
   EXPECT_TRUE(runTask(controller.deleteAccount()));
