@@ -59,24 +59,26 @@ class EnterPresses : public QObject {
   QPointer<QPushButton> button_;
 };
 
-// Gives the confirm button the focus when it becomes enabled, if the focus
-// has stayed on the control the dialog opened with; once.
-class AnswerTakesFocus : public QObject {
+// Gives a button the focus when it is next enabled, if the focus has
+// stayed where it was when this began; once.
+class FocusOnceEnabled : public QObject {
  public:
-  AnswerTakesFocus(QPushButton* confirm, QWidget* openedOn) : QObject(confirm), openedOn_(openedOn) {}
+  explicit FocusOnceEnabled(QPushButton* button) : QObject(button), stayedOn_(QApplication::focusWidget()) {
+    button->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    auto* confirm = qobject_cast<QPushButton*>(watched);
-    if (confirm && event->type() == QEvent::EnabledChange && confirm->isEnabled()) {
-      if (openedOn_ && QApplication::focusWidget() == openedOn_) confirm->setFocus(Qt::OtherFocusReason);
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button && event->type() == QEvent::EnabledChange && button->isEnabled()) {
+      if (stayedOn_ && QApplication::focusWidget() == stayedOn_) button->setFocus(Qt::OtherFocusReason);
       deleteLater();
     }
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  QPointer<QWidget> openedOn_;
+  QPointer<QWidget> stayedOn_;
 };
 
 void watchEnterIn(QWidget* root, EnterPresses* filter) {
@@ -89,10 +91,9 @@ void watchEnterIn(QWidget* root, EnterPresses* filter) {
 void focusTheAnswer(QPushButton* confirm) {
   if (confirm->isEnabled()) {
     confirm->setFocus(Qt::OtherFocusReason);
-    return;
+  } else {
+    new FocusOnceEnabled(confirm);
   }
-  auto* waiting = new AnswerTakesFocus(confirm, QApplication::focusWidget());
-  confirm->installEventFilter(waiting);
 }
 
 }  // namespace
@@ -149,7 +150,11 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
     const bool saving = state.saving.get();
     confirm->setBusy(saving);
     const bool allowed = removal || state.enable.get();
+    const bool focused = confirm->hasFocus();
     confirm->setEnabled(allowed && (enabledWhileSaving || !saving));
+    // Disabled, it passed the focus on; a refusal gives it back, so Enter
+    // answers again.
+    if (focused && !confirm->isEnabled()) new FocusOnceEnabled(confirm);
   };
   refresh();
   state.enable.watch(confirm, [refresh](const bool&) { refresh(); });
