@@ -7,8 +7,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "core/async.h"
 #include "core/logging.h"
 #include "modules/dashboard/lot_stage_report_dialog.h"
@@ -43,9 +41,6 @@ ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* p
   setAccessibleName(title);
   setAccessibleDescription(subtitle);
 
-  // At least one row high; a narrow tile wraps its texts and grows.
-  setMinimumHeight(kTileHeight);
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 4, 12, 4);
   row->setSpacing(12);
@@ -54,18 +49,15 @@ ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* p
   row->addWidget(icon);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
-  title_ = new QLabel(title, this);
+  title_ = new ElidingLabel(title, this);
   title_->setObjectName(QStringLiteral("reportTileTitle"));
-  title_->setWordWrap(true);
   QFont bold = title_->font();
   bold.setBold(true);
   title_->setFont(bold);
-  subtitle_ = new QLabel(subtitle, this);
+  subtitle_ = new ElidingLabel(subtitle, this);
   subtitle_->setObjectName(QStringLiteral("reportTileSubtitle"));
-  subtitle_->setWordWrap(true);
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
-  texts->addStretch(0);
   row->addLayout(texts, 1);
   downloadIcon_ = glyphLabel(glyphs::download, GlobalTheme::theme().primaryColor, 20, 0, this);
   spinner_ = new ProgressSpinner(16, 2, this);
@@ -77,17 +69,6 @@ ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* p
                          static_cast<QWidget*>(spinner_)}) {
     child->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
-}
-
-QSize ReportTile::sizeHint() const { return QSize(layout()->sizeHint().width(), minimumHeight()); }
-
-QSize ReportTile::minimumSizeHint() const { return QSize(layout()->minimumSize().width(), minimumHeight()); }
-
-void ReportTile::resizeEvent(QResizeEvent* event) {
-  QPushButton::resizeEvent(event);
-  // The wrapped texts' height at this width: the row asks its column for it.
-  const int needed = std::max(kTileHeight, layout()->totalHeightForWidth(width()));
-  if (needed != minimumHeight()) setMinimumHeight(needed);
 }
 
 void ReportTile::setDownloading(bool downloading) {

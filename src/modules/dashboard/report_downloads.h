@@ -25,9 +25,8 @@ std::optional<QString> saveReport(QWidget* parent, const QString& fileName, cons
 
 class ProgressSpinner;
 
-// One report row, 56 px or, where its texts wrap, as high as they need:
-// the workbook icon, title over subtitle, and a download icon, or a spinner
-// while its download runs.
+// One 56 px report row: the workbook icon, title over subtitle, and a
+// download icon, or a spinner while its download runs.
 class ReportTile : public QPushButton {
   Q_OBJECT
 
@@ -35,12 +34,6 @@ class ReportTile : public QPushButton {
   ReportTile(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
   void setDownloading(bool downloading);
   bool isDownloading() const { return downloading_; }
-  // The row's layout, not a button's text, says how big it is.
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   bool downloading_ = false;
