@@ -20,6 +20,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/screen.h"
+#include "widgets/scroll_behavior.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -137,8 +138,7 @@ QWidget* BuildDesktop::buildRailColumn(QWidget* body) {
   railLayout->setContentsMargins(0, 0, 0, 8);
   auto* scroll = new QScrollArea(railColumn_);
   scroll->setProperty("transparent", true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  setUpContentScroll(scroll);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rail_ = controller ? new NavRail(*controller, scroll) : nullptr;
   if (rail_) scroll->setWidget(rail_);

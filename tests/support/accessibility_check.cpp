@@ -178,6 +178,15 @@ QStringList faultsIn(QWidget* root) {
     if (dialog && !dialog->isAncestorOf(widget)) continue;
     if (!isReached(widget, reached)) faults << QStringLiteral("not reached by Tab: ") + describe(widget, root);
   }
+  // Whatever Tab stops at is announced: a pane without a name is a stop the
+  // user hears nothing of.
+  for (QWidget* stop : reached) {
+    if (stop != root && !root->isAncestorOf(stop)) continue;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
+    if (face && face->text(QAccessible::Name).trimmed().isEmpty()) {
+      faults << QStringLiteral("Tab stop without a name: ") + describe(stop, root);
+    }
+  }
   return faults;
 }
 

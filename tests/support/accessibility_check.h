@@ -29,8 +29,9 @@ namespace veltrix::test {
 bool isInteractiveControl(const QWidget* widget);
 // One line per shown control without a name, and one ("not reached by
 // Tab: ...") per enabled control that takes Tab focus but that Tab never
-// reaches: its class and its parents' object names, so the failure says
-// where to look.
+// reaches, and one ("Tab stop without a name: ...") per widget Tab stops
+// at that a screen reader would announce without a name: its class and its
+// parents' object names, so the failure says where to look.
 QStringList controlsWithoutAccessibleName(QWidget* root);
 
 // The child of `parent` (or of its descendants) with the role and name, nullptr when none.

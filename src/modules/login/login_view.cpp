@@ -16,6 +16,7 @@
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
+#include "widgets/scroll_behavior.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
@@ -82,8 +83,7 @@ QVBoxLayout* LoginView::buildCard() {
   cardLayout->setContentsMargins(0, 40, 0, 12);
   auto* scroll = new QScrollArea(card_);
   scroll->setProperty("transparent", true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  setUpContentScroll(scroll);
   content_ = new QWidget(scroll);
   auto* fields = new QVBoxLayout(content_);
   fields->setContentsMargins(0, 0, 0, 0);
