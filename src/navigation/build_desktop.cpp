@@ -236,7 +236,8 @@ void BuildDesktop::updateRailChrome() {
   menu_->setIcon(glyphIcon(extended ? glyphs::menuOpen : glyphs::menu, color, 22));
   menu_->setAccessibleName(text);
   menu_->setToolTip(text);
-  version_->setVisible(extended);
+  // Blank in tests of one page: no blank line for screen readers.
+  version_->setVisible(extended && !version_->text().isEmpty());
   status_->setTextShown(extended);
   railColumn_->setFixedWidth(extended ? kExtendedRail : kNarrowRail);
 }

@@ -31,6 +31,11 @@ bool focusOpenedPage(QWidget* root);
 // nullptr when none.
 QWidget* firstFocusable(QWidget* root, const QWidget* skip = nullptr);
 
+// Moves the focus to the next (or previous) Tab stop inside `part`, going
+// round it: a part over the page (a menu, a drawer) keeps the keyboard
+// from the page under it. Called from the part's focusNextPrevChild.
+void focusNextStopWithin(QWidget* part, bool next);
+
 // The controls below `part` that Tab stops at, shown or not, in Tab order.
 QList<QWidget*> tabStopsIn(const QWidget* part);
 // Puts the Tab stops of `parts` one after another in the order the parts
@@ -49,7 +54,8 @@ inline constexpr Qt::FocusReason kProgramFocusReason = Qt::ActiveWindowFocusReas
 
 // How the program's tables take the keyboard: arrows move between cells,
 // Tab leaves the table for the next control instead of walking every cell,
-// and no cell is edited in place.
+// and no cell is edited in place. A screen reader hears a cell as focused
+// only while its table has the focus; the cell cursor comes back with it.
 void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection);
 
 // Makes Enter press the focused push or tool button anywhere in the

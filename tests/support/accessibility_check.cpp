@@ -161,12 +161,20 @@ bool isReached(const QWidget* widget, const QSet<QWidget*>& reached) {
   return false;
 }
 
+// A shown label that says nothing: a screen reader meets a blank line.
+// A message line with nothing to say is hidden until it has.
+bool isBlankLabel(QAccessibleInterface* face) {
+  const auto* label = qobject_cast<const QLabel*>(face->object());
+  return label && face->role() == QAccessible::StaticText && face->text(QAccessible::Name).trimmed().isEmpty();
+}
+
 QStringList faultsIn(QWidget* root) {
   QStringList faults;
   QList<QAccessibleInterface*> nodes;
   collectNodes(QAccessible::queryAccessibleInterface(root), root, nodes, 0);
   for (QAccessibleInterface* face : nodes) {
     if (needsName(face) && face->text(QAccessible::Name).trimmed().isEmpty()) faults << describeNode(face, root);
+    if (isBlankLabel(face)) faults << QStringLiteral("blank label: ") + describeNode(face, root);
   }
   if (!root->isVisible()) return faults;
   const QSet<QWidget*> reached = reachedByTab(root);
@@ -238,8 +246,11 @@ QStringList clippedLabelsOf(QAbstractButton* button, const QWidget* root) {
   }
   for (QLabel* label : button->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (!label->isVisibleTo(button) || label->text().isEmpty()) continue;
-    // An eliding label asks for its whole text and shows what fits, ending in "…".
-    const bool cut = !qobject_cast<ElidingLabel*>(label) && label->width() < label->sizeHint().width();
+    // An eliding label asks for its whole text and shows what fits, ending in
+    // "…"; a wrapping one needs its lines' height at its width.
+    const bool cut = label->wordWrap()
+                         ? label->height() < label->heightForWidth(label->width())
+                         : !qobject_cast<ElidingLabel*>(label) && label->width() < label->sizeHint().width();
     const bool outside = !button->rect().contains(label->geometry());
     if (cut || outside) found << describe(button, root) + QStringLiteral(": ") + label->text();
   }
