@@ -31,6 +31,7 @@
 #include "support/model_check.h"
 #include "support/outbox_fixture.h"
 #include "support/shell_test_support.h"
+#include "support/user_input.h"
 #include "widgets/popover.h"
 #include "widgets/theme.h"
 
@@ -213,6 +214,36 @@ TEST_F(LotGridPageTest, KeyboardMovesBetweenLotCellsAndEndReachesTheLastRow) {
   key(Qt::Key_Home);
   EXPECT_EQ(table->currentIndex().row(), rowOf(QStringLiteral("B1")));
   EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+}
+
+// The identifier column stands over the grid's first column and never takes
+// the keyboard itself: the cursor on an identifier shows its ring there, in
+// the ring's colour, while the grid has the keyboard, and no longer once Tab
+// has left the grid.
+TEST_F(LotGridPageTest, TheCursorOnAnIdentifierShowsItsRingWhileTheGridHasTheKeyboard) {
+  open();
+  ASSERT_TRUE(test::showActive(view.get()));
+  auto* table = view->table();
+  table->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(table)) << test::describeFocus();
+  if (!table->currentIndex().isValid()) test::pressKey(Qt::Key_Down);
+  const QModelIndex cursor = table->currentIndex();
+  ASSERT_EQ(cursor.column(), 0);
+  const QRgb ring = GlobalTheme::theme().focusRingColor.rgb();
+  const auto ringPixels = [&] {
+    QTableView* identifiers = table->identifierView();
+    const QImage drawn = identifiers->viewport()->grab(identifiers->visualRect(cursor)).toImage();
+    int count = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      // Left of the gap stands the panel's strip, in the same colour.
+      for (int x = LotGridTable::kIdentifierGap; x < drawn.width(); ++x) count += drawn.pixel(x, y) == ring ? 1 : 0;
+    }
+    return count;
+  };
+  EXPECT_GT(ringPixels(), 0) << "the cursor's ring shows on the identifier";
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return !table->hasFocus(); })) << test::describeFocus();
+  EXPECT_EQ(ringPixels(), 0) << "no ring once the grid has lost the keyboard";
 }
 
 TEST_F(LotGridPageTest, EditThroughTheOutboxReachesTheServiceAndTheMarkGoesWhenStored) {
