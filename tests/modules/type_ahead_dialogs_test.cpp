@@ -115,14 +115,18 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
   std::unique_ptr<NavigatorHost> host;
 };
 
+// How far a Tab walk goes: through a dialog's fields, and through a whole
+// page with the window's frame.
+constexpr int kMostTabsInDialog = 12;
+constexpr int kMostTabsOnPage = 80;
+
 // Tabs on until the focus is in the field, as a keyboard user gets there;
 // a choice the dialog made already is removed with its chip's button.
 bool tabTo(SearchChooseField* field) {
   // A user tabs there once the dialog shows the field: some show a spinner
   // in its place until their choices are read.
   if (!waitUntil([field] { return field->isVisible(); })) return false;
-  constexpr int kMostTabs = 12;
-  for (int i = 0; i < kMostTabs; ++i) {
+  for (int i = 0; i < kMostTabsInDialog; ++i) {
     if (QApplication::focusWidget() == field->lineEdit()) return true;
     if (QApplication::focusWidget() == field->chipDelete()) {
       test::pressKey(Qt::Key_Space);
@@ -157,16 +161,6 @@ void chooseByKeys(SearchChooseField* field, const QString& word, const QString& 
       << field->choice().value_or(QString()).toStdString() << "; " << test::describeFocus();
   // Its × is named after what it removes.
   EXPECT_EQ(field->chipDelete()->accessibleName(), QStringLiteral("Remove ") + name);
-}
-
-// Tabs on until the control of that accessible name has the focus.
-bool tabToNamed(const QString& name) {
-  constexpr int kMostTabs = 12;
-  for (int i = 0; i < kMostTabs; ++i) {
-    if (QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == name) return true;
-    test::pressKey(Qt::Key_Tab);
-  }
-  return QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == name;
 }
 
 // The labels of the chips of that name the page or dialog shows.
@@ -478,7 +472,8 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
        [] {},
        "taskFilterButton",
        [] {
-         ASSERT_TRUE(tabToNamed(QStringLiteral("Add Markets"))) << test::describeFocus();
+         ASSERT_NE(test::tabToNamed(QStringLiteral("Add Markets"), kMostTabsInDialog), nullptr)
+             << test::describeFocus();
          test::pressKey(Qt::Key_Space);
        },
        "marketFilterField",
@@ -487,7 +482,8 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
        [](QWidget* panel) {
          auto* builders = panel->findChild<TaskFilterSection*>(QStringLiteral("builderSection"));
          ASSERT_TRUE(waitUntil([&] { return builders->toggleButton()->isEnabled(); }));
-         ASSERT_TRUE(tabToNamed(QStringLiteral("Add Builders"))) << test::describeFocus();
+         ASSERT_NE(test::tabToNamed(QStringLiteral("Add Builders"), kMostTabsInDialog), nullptr)
+             << test::describeFocus();
          test::pressKey(Qt::Key_Space);
          chooseByKeys(builders->field(), QStringLiteral("Ac"), QStringLiteral("Acme"),
                       [builders] { return builders->chipLabels() == QStringList{QStringLiteral("Acme")}; });
@@ -552,18 +548,6 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
   }
 }
 
-// Tabs on from where the focus is until the control of that accessible name
-// has it; false after more Tabs than the window has controls.
-QWidget* tabToControl(const QString& name) {
-  constexpr int kMostTabs = 80;
-  for (int i = 0; i < kMostTabs; ++i) {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus->accessibleName() == name) return focus;
-    test::pressKey(Qt::Key_Tab);
-  }
-  return nullptr;
-}
-
 // A removal of the builder, division and community pages: how to reach it,
 // the control that opens it, and the request its confirm sends.
 struct RemovalCase {
@@ -621,7 +605,7 @@ TEST_F(TypeAheadDialogsTest, EveryRemovalDialogWorksFromTheKeyboardAlone) {
                          [&](QAbstractButton* b) { return b->accessibleName() == c.opener && b->isVisible(); });
     }));
     QCoreApplication::processEvents();
-    const QPointer<QWidget> opener = tabToControl(c.opener);
+    const QPointer<QWidget> opener = test::tabToNamed(c.opener, kMostTabsOnPage);
     ASSERT_NE(opener, nullptr) << test::describeFocus();
     const auto openByKeys = [&]() -> QWidget* {
       test::pressKey(Qt::Key_Space);
