@@ -276,11 +276,11 @@ TEST_F(CommunityDetailTest, RowActionsAreInTheAccessibilityTreeAndTheKeyboardRea
             aliases->rowWidget(0)->findChild<QWidget*>(QStringLiteral("removeRowButton")));
 
   builders->list()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  pressKey(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Remove builder Acme"));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  pressKey(Qt::Key_Backtab);
   ASSERT_EQ(QApplication::focusWidget(), builders->list());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  pressKey(Qt::Key_Delete);
   ASSERT_NE(waitForDialogBody(QStringLiteral("removeBuilderBody")), nullptr);
   dismissDialog(openDialog());
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
@@ -288,7 +288,7 @@ TEST_F(CommunityDetailTest, RowActionsAreInTheAccessibilityTreeAndTheKeyboardRea
   view.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
   aliases->list()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  pressKey(Qt::Key_Return);
   ASSERT_NE(waitForDialogBody(QStringLiteral("editAliasBody")), nullptr);
 }
 

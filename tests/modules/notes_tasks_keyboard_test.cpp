@@ -250,13 +250,9 @@ TEST(EmailRecipientsKeyboardTest, TabReachesEachChipsRemoveInPlaceAndSpaceRemove
   ASSERT_TRUE(waitUntil([&] { return field->chipTexts().size() == 2; }));
 
   ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Before")); }));
-  QStringList order;
-  for (int i = 0; i < 4; ++i) {
-    test::pressKey(Qt::Key_Tab);
-    order << focusedName();
-  }
-  EXPECT_EQ(order, (QStringList{QStringLiteral("Remove ann@example.com"), QStringLiteral("Remove bob@example.com"),
-                                QStringLiteral("Note Email Recipients"), QStringLiteral("After")}));
+  EXPECT_EQ(test::tabWalk(4),
+            (QStringList{QStringLiteral("Remove ann@example.com"), QStringLiteral("Remove bob@example.com"),
+                         QStringLiteral("Note Email Recipients"), QStringLiteral("After")}));
   ASSERT_TRUE(test::backtabUntil([] { return focusNamed(QStringLiteral("Remove ann@example.com")); }));
   test::pressKey(Qt::Key_Space);
   EXPECT_TRUE(waitUntil([&] { return field->chipTexts() == QStringList{QStringLiteral("bob@example.com")}; }));
@@ -275,11 +271,7 @@ TEST(PhotoEditorKeyboardTest, TabFollowsTheButtonsAsTheyStandAndEscapeCancels) {
   ASSERT_TRUE(test::showActive(&editor));
   // Done, the default, has the focus: Enter confirms.
   ASSERT_TRUE(waitUntil([&] { return editor.isAncestorOf(QApplication::focusWidget()); })) << test::describeFocus();
-  QStringList order{focusedName()};
-  for (int i = 0; i < 5; ++i) {
-    test::pressKey(Qt::Key_Tab);
-    order << focusedName();
-  }
+  const QStringList order = QStringList{focusedName()} + test::tabWalk(5);
   EXPECT_EQ(order,
             (QStringList{QStringLiteral("Done"), QStringLiteral("Rotate left"), QStringLiteral("Rotate right"),
                          QStringLiteral("Crop to selection"), QStringLiteral("Cancel"), QStringLiteral("Done")}));

@@ -172,6 +172,15 @@ QWidget* tabToNamed(const QString& name, int mostTabs) {
   return tabUntil([&name] { return focusNamed(name); }, mostTabs) ? QApplication::focusWidget() : nullptr;
 }
 
+QStringList tabWalk(int steps) {
+  QStringList names;
+  for (int i = 0; i < steps; ++i) {
+    pressKey(Qt::Key_Tab);
+    names << focusedName();
+  }
+  return names;
+}
+
 std::string describeFocus() {
   std::string text = "focus on " + describe(QApplication::focusWidget());
   if (const QWidget* focused = QApplication::focusWidget(); focused && focused->window()) {

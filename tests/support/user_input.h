@@ -8,6 +8,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 #include <chrono>
@@ -65,6 +66,8 @@ bool focusNamed(const QString& name);
 // Tabs on until the control of that name has the focus and returns it, or
 // nullptr past `mostTabs` keys.
 QWidget* tabToNamed(const QString& name, int mostTabs = kMostTabs);
+// Presses Tab `steps` times and returns the name of each control reached.
+QStringList tabWalk(int steps);
 
 // What has the focus and which popup is open, for failure messages.
 std::string describeFocus();

@@ -818,7 +818,7 @@ TEST_F(LotPageTest, AGivenUpCreationShowsNotSentWithRetryAndDeleteAndKeepsTheNot
   // has it, the page shows it as any other.
   service.on("POST", QStringLiteral("/jobsite/new"), lotResult(serviceLot(QStringLiteral("L2"))));
   view->notSentBar()->retryButton()->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return item(create).status == db::OutgoingItemStatus::success; }));
   EXPECT_TRUE(waitUntil([&] { return !view->notSentBar()->isVisibleTo(view); }));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/new")).size(), 2);
@@ -837,7 +837,7 @@ TEST_F(LotPageTest, DeletingAnUnsentLotTakesItsNotesAndWhatIsQueuedForThem) {
   giveUp(QStringLiteral("L2"));
   ASSERT_TRUE(waitUntil([&] { return view->notSentBar()->isVisibleTo(view); }));
   view->notSentBar()->deleteButton()->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  pressKey(Qt::Key_Space);
   QWidget* confirm = dialogConfirm();
   ASSERT_NE(confirm, nullptr);
   EXPECT_THAT(labelTexts(openDialogPanels().last()).join(u' ').toStdString(),
