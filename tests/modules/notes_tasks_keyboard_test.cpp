@@ -282,28 +282,10 @@ TEST(PhotoEditorKeyboardTest, TabFollowsTheButtonsAsTheyStandAndEscapeCancels) {
 
 // --- triggers
 
-class TriggerKeyboardTest : public test::CommunityPageTest {
+class TriggerKeyboardTest : public test::HostedPagesTest {
  protected:
   std::vector<LeRoute> routes() override {
     return makeRouteTable([] { return RailAudience{true, true, false, false}; }, taskRoutePages());
-  }
-  void SetUp() override {
-    CommunityPageTest::SetUp();
-    window.hide();
-    auth->roles.set({UserRole::globalAdmin});
-    addOrganisation();
-    addDivision(1, 3, 100);
-    host = std::make_unique<NavigatorHost>(*navigation);
-    host->resize(1300, 850);
-    setRootWindow(host.get());
-    ASSERT_TRUE(test::showActive(host.get()));
-  }
-  void TearDown() override {
-    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
-    waitUntil([] { return openDialogPanels().isEmpty(); });
-    setRootWindow(nullptr);
-    host.reset();
-    CommunityPageTest::TearDown();
   }
   // The division's triggers opened on the route stack, Tab to their table
   // and Down to the trigger's row.
@@ -331,7 +313,6 @@ class TriggerKeyboardTest : public test::CommunityPageTest {
     ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
     ASSERT_TRUE(test::waitForFocusInside(openDialogPanels().last())) << test::describeFocus();
   }
-  std::unique_ptr<NavigatorHost> host;
 };
 
 // One trigger of the division: "Walk" when Framing reaches its second status.

@@ -48,7 +48,7 @@ namespace {
 using test::FakeResponse;
 using test::waitUntil;
 
-class TypeAheadDialogsTest : public test::CommunityPageTest {
+class TypeAheadDialogsTest : public test::HostedPagesTest {
  protected:
   std::vector<LeRoute> routes() override {
     RoutePages pages = communityRoutePages();
@@ -57,12 +57,7 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
     pages.merge(taskRoutePages());
     return makeRouteTable([] { return RailAudience{true, true, false, false}; }, std::move(pages));
   }
-  void SetUp() override {
-    CommunityPageTest::SetUp();
-    window.hide();
-    auth->roles.set({UserRole::globalAdmin});
-    addOrganisation();
-    addDivision(1, 3, 100);
+  void addRowsBeforeTheWindow() override {
     db::DivisionMarketCompanion link = db::testing::rows::divisionMarket(1, 1, 1);
     link.createdAt = Timestamp::fromUnixSeconds(0, true);
     link.createdBy = 1;
@@ -71,17 +66,6 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
     run(db->divisionMarket().insertOnConflictUpdate(link));
     addUser(201, QStringLiteral("Grace"), QStringLiteral("Kim"));
     addTeam(4, QStringLiteral("Framing"), {{201, AssignmentRole::field}});
-    host = std::make_unique<NavigatorHost>(*navigation);
-    host->resize(1300, 850);
-    setRootWindow(host.get());
-    ASSERT_TRUE(test::showActive(host.get()));
-  }
-  void TearDown() override {
-    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
-    waitUntil([] { return openDialogPanels().isEmpty(); });
-    setRootWindow(nullptr);
-    host.reset();
-    CommunityPageTest::TearDown();
   }
 
   // The page's control of that name, once the page shows it.
@@ -111,8 +95,6 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
                FakeResponse::json(R"({"user":{"user_id":301,"user_type":1,"username":"mreed","email":"m@example.com",
                    "first_name":"Maya","last_name":"Reed","is_enabled":true},"divisions":[],"markets":[],"roles":[3]})"));
   }
-
-  std::unique_ptr<NavigatorHost> host;
 };
 
 // How far a Tab walk goes: through a dialog's fields, and through a whole
