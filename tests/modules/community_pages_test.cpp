@@ -77,7 +77,6 @@ TEST_F(CommunityListTest, GridShowsManagersLotsAndLeadsToTheCommunityAndItsLots)
   addLot(QStringLiteral("lot-1"), 10, QStringLiteral("1"));
 
   auto share = std::make_shared<CommunityController>();
-  CommunityController& controller = *share;
   CommunitiesView view(share);
   view.resize(1200, 700);
   EXPECT_EQ(view.footer()->status(), QStringLiteral("0 communities"));
@@ -196,7 +195,7 @@ TEST_F(CommunityDetailTest, PageShowsTheCardsAndOffersDeletionOnlyForEmptyCommun
   addOrganisation();
   addAlias(1, 10, QStringLiteral("b-alias"));
   addAlias(2, 10, QStringLiteral("B-alias"));
-  auto& c = page();
+  page();  // registers the controller the view finds
   CommunityDetailView view(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
   view.resize(1200, 800);
   view.show();
@@ -449,7 +448,7 @@ TEST_F(CommunityDetailTest, TheEditButtonTakesTheKeyboardIntoTheFormAndBack) {
 }
 
 TEST_F(CommunityDetailTest, AMissingCommunityShowsTheEmptyMessage) {
-  auto& c = page();
+  page();  // registers the controller the view finds
   CommunityDetailView view(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
   view.show();
   ASSERT_TRUE(waitUntil([&] { return view.findChild<QLabel*>(QStringLiteral("sectionEmptyMessage")) != nullptr; }));

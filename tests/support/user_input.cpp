@@ -33,7 +33,9 @@ void settle() {
     userWindow() = active;
   } else if (!active && !QApplication::activePopupWidget() && userWindow() && userWindow()->isVisible()) {
     userWindow()->activateWindow();
-    QTest::qWaitForWindowActive(userWindow());
+    // A window that stays inactive leaves the next key without a target,
+    // and that key reports it.
+    static_cast<void>(QTest::qWaitForWindowActive(userWindow()));
   }
 }
 
