@@ -95,6 +95,9 @@ PlainRun PlainTable::open(HostWindow& host) {
   model_ = std::make_unique<PlainTableModel>();
   view_ = std::make_unique<QTableView>();
   view_->setModel(model_.get());
+  // Scrolled by pixels as the pages are: a page step is a screen in both, so
+  // both walks take about as many frames and their longest frames compare.
+  view_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   host.show(*view_);
   std::atomic<bool> read{false};
   std::exception_ptr failure;

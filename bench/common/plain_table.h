@@ -3,7 +3,8 @@
 // QAbstractTableModel whose cells are the QVariants of one select, read with
 // the SQLite C API from the same file on a thread of its own and handed to
 // the UI thread whole. Nothing is grouped, sorted or drawn by hand: what the
-// page costs beyond this is the page's own work.
+// page costs beyond this is the page's own work. It scrolls by pixels, as
+// the pages do.
 
 #include <QAbstractTableModel>
 #include <QString>

@@ -175,7 +175,9 @@ std::optional<QString> prepareDataFolder() {
       AppInfo{}, std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{}), store));
   locator().add<AttachmentService>(std::make_shared<AttachmentService>(std::make_shared<AmpleSpace>()));
   {
-    SyncService sync;
+    // No rail here to show the pending crawler count.
+    SyncService sync(locator().get<db::AppDb>(), locator().get<api::VeltrixApi>(), locator().get<AttachmentService>(),
+                     store, nullptr);
     runToEnd(sync.trySync());
   }
   locator().clear();

@@ -57,9 +57,10 @@ constexpr double kStallAimMs = 50;
 constexpr double kWholeListAimRatio = 2;
 constexpr double kFrameAimRatio = 1.5;
 
-// Until the whole list of that many rows is there.
-void waitForRows(JobSiteTasksController& controller, std::size_t expected) {
-  while (!controller.tasks.get() || !controller.tasksComplete() || controller.tasks.get()->size() != expected) {
+// Until the whole list of that many rows is in the page's table.
+void waitForRows(JobSiteTasksController& controller, const JobSiteTasksView& view, std::size_t expected) {
+  while (!controller.tasks.get() || !controller.tasksComplete() || controller.tasks.get()->size() != expected ||
+         !view.model()->isWhole()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
 }
@@ -97,7 +98,7 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
   const std::size_t firstLines = std::size_t(view->model()->rowCount());
   repaint(*view);
   run.firstRowsMs = millis(Clock::now() - start);
-  waitForRows(*controller, std::size_t(kLots) * kTasksPerLot);
+  waitForRows(*controller, *view, std::size_t(kLots) * kTasksPerLot);
   repaint(*view);
   run.wholeListMs = millis(Clock::now() - start);
   probe.stop();
@@ -116,11 +117,11 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
   waitForNewList(*controller, before);
   repaint(*view);
   const auto filtered = Clock::now();
-  waitForRows(*controller, std::size_t(kLots));
+  waitForRows(*controller, *view, std::size_t(kLots));
   repaint(*view);
   const auto filteredWhole = Clock::now();
   controller->filters().clearAll();
-  waitForRows(*controller, std::size_t(kLots) * kTasksPerLot);
+  waitForRows(*controller, *view, std::size_t(kLots) * kTasksPerLot);
   QCoreApplication::processEvents();
 
   // Rows are short here: a "page" is fifty screens, so the walk stays short.

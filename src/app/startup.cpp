@@ -1,8 +1,14 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "api/api_session.h"
 #include "api/conversions.h"
@@ -86,11 +92,52 @@ void connectSentryAuthListener(AuthService& auth, CrashReporter& reporter) {
   apply(auth.user.get());
 }
 
+// The latest a background start waits for the first frame: a window shown
+// minimised may draw none.
+constexpr auto kLatestBackgroundStart = std::chrono::seconds(3);
+
+// Background work that the first page does not need (syncing, sending the
+// outbox, the attachments' upkeep) starts once the window has drawn its
+// first frame, so the first page is built, read and drawn without it
+// competing for the UI thread and the database's worker. Without a window
+// it starts when start-up ends.
+class BackgroundStarts {
+ public:
+  void add(std::function<void()> start) {
+    if (released_) {
+      start();
+    } else {
+      pending_.push_back(std::move(start));
+    }
+  }
+  void release() {
+    if (released_) return;
+    released_ = true;
+    for (auto& start : std::exchange(pending_, {})) start();
+  }
+  // Shut-down: what has not started never will.
+  void reset() {
+    pending_.clear();
+    released_ = false;
+  }
+
+ private:
+  std::vector<std::function<void()>> pending_;
+  bool released_ = false;
+};
+
+BackgroundStarts& backgroundStarts() {
+  static BackgroundStarts starts;
+  return starts;
+}
+
 // The window, shown by the crash reporter's start.
 void showApplication() {
   markStartup(QStringLiteral("services started"));
   auto window = std::make_shared<VeltrixApp>();
   locator().add<VeltrixApp>(window);
+  QObject::connect(window.get(), &VeltrixApp::firstFrameDrawn, [] { backgroundStarts().release(); });
+  QTimer::singleShot(kLatestBackgroundStart, window.get(), [] { backgroundStarts().release(); });
   window->show();
   markStartup(QStringLiteral("window built"));
 }
@@ -131,6 +178,8 @@ struct Startup {
   AppInfo info;
   SettingsStore* store = nullptr;
   AuthService* auth = nullptr;
+  // The keyring's answer, under way while the steps that do not need it run.
+  std::optional<QCoro::Task<>> sessionRead;
   LocalState* state = nullptr;
 };
 
@@ -160,13 +209,27 @@ QCoro::Task<> loadSettings(Startup& s) {
   co_await std::move(loading);
 }
 
+QCoro::Task<> readSession(AuthService& auth) {
+  auto loading = auth.initialize();
+  co_await std::move(loading);
+  markStartup(QStringLiteral("session read"));
+}
+
+// Starts reading the session; the keyring answers over D-Bus while the steps
+// up to awaitSession run.
 QCoro::Task<> startSession(Startup& s) {
   if (!s.platform.tokens) s.platform.tokens = makeSessionTokenStore(s.info.name);
   SessionDatabase database{&deleteAllLocalData, &storeSignedInUser};
   s.auth = &locator().add<AuthService>(std::make_shared<AuthService>(*s.store, s.platform.tokens, database));
-  auto loading = s.auth->initialize();
-  co_await std::move(loading);
-  markStartup(QStringLiteral("session read"));
+  s.sessionRead = readSession(*s.auth);
+  co_return;
+}
+
+// The first route and everything that reads the session wait for it.
+QCoro::Task<> awaitSession(Startup& s) {
+  auto reading = std::move(*s.sessionRead);
+  s.sessionRead.reset();
+  co_await std::move(reading);
 }
 
 QCoro::Task<> startLocalState(Startup& s) {
@@ -193,7 +256,8 @@ QCoro::Task<> openDatabase(Startup&) {
 }
 
 QCoro::Task<> startAttachments(Startup&) {
-  locator().emplace<AttachmentService>().onInit();
+  auto& attachments = locator().emplace<AttachmentService>();
+  backgroundStarts().add([&attachments] { attachments.onInit(); });
   co_return;
 }
 void stopAttachments() {
@@ -217,7 +281,7 @@ QCoro::Task<> startSync(Startup&) {
   auto sync = std::make_shared<SyncService>();
   locator().add<SyncService>(sync);
   locator().add<SyncRunner>(sync);
-  sync->onInit();
+  backgroundStarts().add([sync = sync.get()] { sync->onInit(); });
   co_return;
 }
 void stopSync() {
@@ -226,7 +290,8 @@ void stopSync() {
 }
 
 QCoro::Task<> startOutbox(Startup& s) {
-  locator().emplace<OutgoingDispatcher>(locator().get<db::AppDb>(), s.state->isOnline).start();
+  auto& outbox = locator().emplace<OutgoingDispatcher>(locator().get<db::AppDb>(), s.state->isOnline);
+  backgroundStarts().add([&outbox] { outbox.start(); });
   co_return;
 }
 
@@ -245,9 +310,18 @@ QCoro::Task<> startDirectorySignIn(Startup& s) {
   co_return;
 }
 
-QCoro::Task<> startNavigation(Startup& s) {
+// What every first page needs, whoever is signed in, made while the keyring
+// answers: the stored look with its style sheet parsed, and the fonts.
+QCoro::Task<> prepareLook(Startup& s) {
   // The first page is built in the stored look.
   applyStoredLook(*s.state);
+  QWidget sample;
+  sample.ensurePolished();
+  QFontMetrics(sample.font()).horizontalAdvance(QStringLiteral("Lots"));
+  co_return;
+}
+
+QCoro::Task<> startNavigation(Startup& s) {
   RoutePages pages = sessionRoutePages();
   pages.merge(lotGridRoutePages());
   pages.merge(lotDetailRoutePages());
@@ -285,7 +359,11 @@ QCoro::Task<> startCrashReportsAndWindow(Startup& s) {
   const bool show = s.platform.showWindow;
   reporter->start(options, [reporter, show] {
     connectSentryAuthListener(locator().get<AuthService>(), *reporter);
-    if (show) showApplication();
+    if (show) {
+      showApplication();
+    } else {
+      backgroundStarts().release();
+    }
   });
   co_return;
 }
@@ -308,6 +386,8 @@ const Step kSteps[] = {
     {"startOutbox", &startOutbox, &removeService<OutgoingDispatcher>},
     {"startDesktopShell", &startDesktopShell, &removeService<DesktopShell>},
     {"startDirectorySignIn", &startDirectorySignIn, &removeService<DirectorySignIn>},
+    {"prepareLook", &prepareLook, &noUndo},
+    {"awaitSession", &awaitSession, &noUndo},
     {"startNavigation", &startNavigation, &removeService<NavigationService>},
     {"startUpdates", &startUpdates, &removeService<Updater>},
     {"cleanStaging", &cleanStaging, &noUndo},
@@ -327,6 +407,7 @@ QCoro::Task<> startApplication(PlatformServices platform) {
 }
 
 void shutDownApplication() {
+  backgroundStarts().reset();
   for (auto step = std::rbegin(kSteps); step != std::rend(kSteps); ++step) step->stop();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Bringing the client up: folders and stores, the long-lived services in
 // their fixed order, the first route, the updater, the staging clean-up and
-// the crash reporter, whose start shows the application window.
+// the crash reporter, whose start shows the application window. The session
+// is read while the steps that do not need it run, and background work
+// starts after the window's first frame.
 
 #include <memory>
 

@@ -56,7 +56,10 @@ void VeltrixApp::paintEvent(QPaintEvent* event) {
   painted_ = true;
   // The pages paint after the window within the same frame; the frame is
   // done when the event loop turns again.
-  if (startupTraceOn()) QTimer::singleShot(0, this, [] { markStartup(QStringLiteral("first page shown")); });
+  QTimer::singleShot(0, this, [this] {
+    markStartup(QStringLiteral("first page shown"));
+    Q_EMIT firstFrameDrawn();
+  });
 }
 
 void applyStoredLook(LocalState& state) {

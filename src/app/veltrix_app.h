@@ -25,6 +25,10 @@ class VeltrixApp : public QMainWindow {
   // The short message at the bottom of the window.
   NoticeBar* noticeBar() const { return notice_; }
 
+ Q_SIGNALS:
+  // Once, when the window and its page have drawn their first frame.
+  void firstFrameDrawn();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
 

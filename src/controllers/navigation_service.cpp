@@ -72,6 +72,7 @@ void NavigationService::go(const QString& path) {
 void NavigationService::push(const QString& path, const QVariant& arguments) {
   auto entry = entryFor(path, arguments);
   if (!entry) return;
+  tellLeaving();
   currentIndex_ = history_.empty() ? 0 : currentIndex_ + 1;
   history_.erase(history_.begin() + std::min<std::size_t>(currentIndex_, history_.size()), history_.end());
   history_.push_back(std::move(entry));
@@ -82,6 +83,7 @@ void NavigationService::back() { tryBack(); }
 
 bool NavigationService::tryBack() {
   if (history_.empty() || currentIndex_ == 0) return false;
+  tellLeaving();
   --currentIndex_;
   updatePages();
   return true;
@@ -89,8 +91,13 @@ bool NavigationService::tryBack() {
 
 void NavigationService::forward() {
   if (history_.empty() || currentIndex_ >= historyLength() - 1) return;
+  tellLeaving();
   ++currentIndex_;
   updatePages();
+}
+
+void NavigationService::tellLeaving() {
+  if (onLeaving && currentIndex_ >= 0 && currentIndex_ < historyLength()) onLeaving(*history_[currentIndex_]);
 }
 
 bool NavigationService::handlePop(bool routeCompleted) { return routeCompleted && tryBack(); }

@@ -99,6 +99,10 @@ class NavigationService {
   // Told the path of every move refused by its route's guard, so the shell
   // can tell the user.
   std::function<void(const QString& path)> onRefused;
+  // Told the entry a move is about to leave (not a fresh history's), while
+  // its page still shows, so the page host can note in the entry's state
+  // where the keyboard was for the user's way back.
+  std::function<void(LeRouteState& leaving)> onLeaving;
 
   int currentIndex() const { return currentIndex_; }
   int historyLength() const { return static_cast<int>(history_.size()); }
@@ -114,6 +118,7 @@ class NavigationService {
   // path and argument as the current entry, or a route the user may not open).
   std::shared_ptr<LeRouteState> entryFor(const QString& path, const QVariant& arguments) const;
   void dropPage(int index, bool runDispose);
+  void tellLeaving();
 
   QString initialPath_;
   std::map<QString, std::shared_ptr<const LeRoute>> routes_;

@@ -132,17 +132,7 @@ class MenuLayer : public QWidget {
   // leaves the open menu for the page behind it.
   bool focusNextPrevChild(bool next) override {
     if (!menu_) return QWidget::focusNextPrevChild(next);
-    QWidget* from = QApplication::focusWidget();
-    if (!from || !menu_->isAncestorOf(from)) from = menu_;
-    const auto step = [next](QWidget* widget) {
-      return next ? widget->nextInFocusChain() : widget->previousInFocusChain();
-    };
-    for (QWidget* widget = step(from); widget && widget != from; widget = step(widget)) {
-      if (menu_->isAncestorOf(widget) && firstFocusable(widget) == widget) {
-        widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-      }
-    }
+    focusNextStopWithin(menu_, next);
     return true;
   }
 
@@ -186,10 +176,11 @@ QWidget* ActionButtons::openMenu() {
 }
 
 void ActionButtons::buildUserLine(QFrame* menu, QVBoxLayout* list) {
-  // Tests of the frame open the menu without a session on purpose: the line
-  // is then blank.
   const auto* auth = locator().find<AuthService>();
   const std::optional<User> user = auth ? auth->user.get() : std::nullopt;
+  // Tests of the frame open the menu without a session on purpose: the line
+  // is then left out, not read as blanks.
+  if (!user) return;
   auto* userLine = new QWidget(menu);
   auto* userRow = new QHBoxLayout(userLine);
   userRow->setContentsMargins(16, 8, 16, 8);

@@ -20,6 +20,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/screen.h"
+#include "widgets/scroll_behavior.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -137,8 +138,7 @@ QWidget* BuildDesktop::buildRailColumn(QWidget* body) {
   railLayout->setContentsMargins(0, 0, 0, 8);
   auto* scroll = new QScrollArea(railColumn_);
   scroll->setProperty("transparent", true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  setUpContentScroll(scroll);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rail_ = controller ? new NavRail(*controller, scroll) : nullptr;
   if (rail_) scroll->setWidget(rail_);
@@ -236,7 +236,8 @@ void BuildDesktop::updateRailChrome() {
   menu_->setIcon(glyphIcon(extended ? glyphs::menuOpen : glyphs::menu, color, 22));
   menu_->setAccessibleName(text);
   menu_->setToolTip(text);
-  version_->setVisible(extended);
+  // Blank in tests of one page: no blank line for screen readers.
+  version_->setVisible(extended && !version_->text().isEmpty());
   status_->setTextShown(extended);
   railColumn_->setFixedWidth(extended ? kExtendedRail : kNarrowRail);
 }

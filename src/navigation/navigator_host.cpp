@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "controllers/navigation_service.h"
+#include "navigation/focus_mark.h"
 #include "widgets/keyboard.h"
 #include "widgets/veltrix_dialog.h"
 
@@ -18,8 +19,30 @@ NavigatorHost::NavigatorHost(NavigationService& navigation, QWidget* parent)
     : QWidget(parent), navigation_(navigation), stack_(new QStackedLayout(this)) {
   stack_->setContentsMargins(0, 0, 0, 0);
   navigation_.pagesChanged.watch(this, [this](const bool&) { showPages(); });
+  navigation_.onLeaving = [this](LeRouteState& leaving) { markFocus(leaving); };
   qApp->installEventFilter(this);
   showPages();
+}
+
+NavigatorHost::~NavigatorHost() { navigation_.onLeaving = nullptr; }
+
+namespace {
+// The entry state's key of where the keyboard was when the page was left.
+const QString kFocusMarkKey = QStringLiteral("focusMark");
+}  // namespace
+
+void NavigatorHost::markFocus(LeRouteState& leaving) {
+  const QVariantMap mark = focusMarkOf(shown_, QApplication::focusWidget());
+  if (mark.isEmpty()) {
+    leaving.state.remove(kFocusMarkKey);
+  } else {
+    leaving.state[kFocusMarkKey] = mark;
+  }
+}
+
+bool NavigatorHost::returnToMark() {
+  const LeRouteState* entry = navigation_.currentEntry();
+  return entry && returnFocusTo(shown_, entry->state.value(kFocusMarkKey).toMap());
 }
 
 QWidget* NavigatorHost::currentPage() const { return shown_; }
@@ -48,8 +71,9 @@ void NavigatorHost::focusShownPage() {
   // Keyboard first: a page opens with the keyboard where its user starts,
   // never nowhere (the page before took the focus with it): its first
   // input at once; lacking one, looked at a turn later, so that what the
-  // page or a dialog opened on it placed as it showed keeps the focus.
-  if (focusFirstInput(shown_)) return;
+  // page or a dialog opened on it placed as it showed keeps the focus. A
+  // page come back to has it where the user left it, first of all.
+  if (returnToMark() || focusFirstInput(shown_)) return;
   QTimer::singleShot(0, this, [this, page = shown_] {
     if (!page || page != shown_ || !page->isVisible()) return;
     if (QWidget* focus = QApplication::focusWidget(); focus && focus->isVisible()) return;

@@ -4,7 +4,10 @@
 // (never closing the window), Alt+Right and the forward ones step forward;
 // Ctrl+F puts the focus in the search field. A page that opens has the
 // keyboard: where it put it as it showed, else on its first input, else on
-// the frame's search field, else on its first control.
+// the frame's search field, else on its first control. A page the user
+// comes back to (Back, Forward) has it on the control it was left from
+// (the one that opened the next page), else on the list that control was
+// in, before all that.
 
 #include <QPointer>
 #include <QWidget>
@@ -15,12 +18,14 @@ class QStackedLayout;
 namespace veltrix {
 
 class NavigationService;
+struct LeRouteState;
 
 class NavigatorHost : public QWidget {
   Q_OBJECT
 
  public:
   explicit NavigatorHost(NavigationService& navigation, QWidget* parent = nullptr);
+  ~NavigatorHost() override;
   QWidget* currentPage() const;
 
  protected:
@@ -32,6 +37,9 @@ class NavigatorHost : public QWidget {
  private:
   void showPages();
   void focusShownPage();
+  // Notes where the keyboard is on the page being left, in its entry.
+  void markFocus(LeRouteState& leaving);
+  bool returnToMark();
   // True when the key was one of the history or search keys.
   bool handleKey(const QKeyEvent* key);
 

@@ -4,9 +4,19 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QCoreApplication>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
+#include <QThread>
 
+#include <functional>
+#include <type_traits>
+
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorosignal.h>
+
+#include "core/async.h"
 
 namespace veltrix {
 
@@ -60,39 +70,114 @@ QCoro::Task<QKeychain::Error> runOwnedJob(std::unique_ptr<QKeychain::Job>& owner
   throw TokenStoreUnavailable("keychain failed: " + job.errorString().toStdString());
 }
 
-}  // namespace
+// The keychain's jobs run on a thread of their own: QtKeychain's Linux
+// backend loads libsecret and holds its D-Bus conversation on the thread
+// that starts a job, and at start-up the UI thread builds the window
+// meanwhile. One thread, so the jobs keep their order. An object living
+// there receives the jobs; both go when the application does.
+QObject* keychainThreadContext() {
+  static QObject* context = [] {
+    auto* thread = new QThread;
+    thread->setObjectName(QStringLiteral("keychain"));
+    thread->start();
+    auto* receiver = new QObject;
+    receiver->moveToThread(thread);
+    qAddPostRoutine([] {
+      QThread* ending = context->thread();
+      ending->quit();
+      ending->wait();
+      delete context;
+      delete ending;
+    });
+    return receiver;
+  }();
+  return context;
+}
 
-KeychainTokenStore::KeychainTokenStore(QString service, QString key, std::chrono::milliseconds timeout)
-    : service_(std::move(service)), key_(std::move(key)), timeout_(timeout) {}
+template <typename T>
+QCoro::Task<> settle(std::shared_ptr<QPromise<T>> promise, std::function<QCoro::Task<T>()> work) {
+  try {
+    auto running = work();
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(running);
+    } else {
+      promise->addResult(co_await std::move(running));
+    }
+  } catch (...) {
+    promise->setException(std::current_exception());
+  }
+  promise->finish();
+}
 
-QCoro::Task<std::optional<QString>> KeychainTokenStore::read() {
-  auto* job = new QKeychain::ReadPasswordJob(service_);
+// Runs a job's coroutine on the keychain thread and awaits its outcome (a
+// value or the error it raised) on the calling thread.
+template <typename T>
+QCoro::Task<T> onKeychainThread(std::function<QCoro::Task<T>()> work) {
+  auto promise = std::make_shared<QPromise<T>>();
+  QFuture<T> outcome = promise->future();
+  promise->start();
+  QMetaObject::invokeMethod(keychainThreadContext(),
+                            [promise, work = std::move(work)] { spawn(settle(promise, work)); });
+  co_return co_await qCoro(outcome).waitForFinished();
+}
+
+QCoro::Task<std::optional<QString>> readEntry(QString service, QString key, std::chrono::milliseconds timeout) {
+  auto* job = new QKeychain::ReadPasswordJob(service);
   std::unique_ptr<QKeychain::Job> owner(job);
-  job->setKey(key_);
-  auto running = runOwnedJob(owner, timeout_);
+  job->setKey(key);
+  auto running = runOwnedJob(owner, timeout);
   const QKeychain::Error error = co_await std::move(running);
   if (error == QKeychain::EntryNotFound) co_return std::nullopt;
   if (error != QKeychain::NoError) raiseUnavailable(*job);
   co_return job->textData();
 }
 
-QCoro::Task<> KeychainTokenStore::write(QString token) {
-  auto* job = new QKeychain::WritePasswordJob(service_);
+QCoro::Task<> writeEntry(QString service, QString key, std::chrono::milliseconds timeout, QString token) {
+  auto* job = new QKeychain::WritePasswordJob(service);
   std::unique_ptr<QKeychain::Job> owner(job);
-  job->setKey(key_);
+  job->setKey(key);
   job->setTextData(token);
-  auto running = runOwnedJob(owner, timeout_);
+  auto running = runOwnedJob(owner, timeout);
   const QKeychain::Error error = co_await std::move(running);
   if (error != QKeychain::NoError) raiseUnavailable(*job);
 }
 
-QCoro::Task<> KeychainTokenStore::remove() {
-  auto* job = new QKeychain::DeletePasswordJob(service_);
+QCoro::Task<> removeEntry(QString service, QString key, std::chrono::milliseconds timeout) {
+  auto* job = new QKeychain::DeletePasswordJob(service);
   std::unique_ptr<QKeychain::Job> owner(job);
-  job->setKey(key_);
-  auto running = runOwnedJob(owner, timeout_);
+  job->setKey(key);
+  auto running = runOwnedJob(owner, timeout);
   const QKeychain::Error error = co_await std::move(running);
   if (error != QKeychain::NoError && error != QKeychain::EntryNotFound) raiseUnavailable(*job);
+}
+
+}  // namespace
+
+KeychainTokenStore::KeychainTokenStore(QString service, QString key, std::chrono::milliseconds timeout)
+    : service_(std::move(service)), key_(std::move(key)), timeout_(timeout) {}
+
+QCoro::Task<std::optional<QString>> KeychainTokenStore::read() {
+  std::function<QCoro::Task<std::optional<QString>>()> work = [service = service_, key = key_, timeout = timeout_] {
+    return readEntry(service, key, timeout);
+  };
+  auto reading = onKeychainThread(std::move(work));
+  co_return co_await std::move(reading);
+}
+
+QCoro::Task<> KeychainTokenStore::write(QString token) {
+  std::function<QCoro::Task<>()> work = [service = service_, key = key_, timeout = timeout_, token] {
+    return writeEntry(service, key, timeout, token);
+  };
+  auto writing = onKeychainThread(std::move(work));
+  co_await std::move(writing);
+}
+
+QCoro::Task<> KeychainTokenStore::remove() {
+  std::function<QCoro::Task<>()> work = [service = service_, key = key_, timeout = timeout_] {
+    return removeEntry(service, key, timeout);
+  };
+  auto removing = onKeychainThread(std::move(work));
+  co_await std::move(removing);
 }
 
 ProtectedTokenStore::ProtectedTokenStore(std::unique_ptr<TokenStore> protectedStore)

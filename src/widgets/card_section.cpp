@@ -79,8 +79,7 @@ CardSection::CardSection(QWidget* body, const QString& title, QWidget* actions, 
   header_ = new SectionHeader(title, labelWidget, actions, card_);
   cardColumn_->addWidget(header_);
   scroll_ = new BodyScroll(card_);
-  scroll_->setWidgetResizable(true);
-  scroll_->setFrameShape(QFrame::NoFrame);
+  setUpContentScroll(scroll_);
   CustomScrollBehavior::apply(scroll_);
   cardColumn_->addWidget(scroll_, 1);
   if (body_) body_->setParent(card_);

@@ -100,6 +100,7 @@ ContentHeader::ContentHeader(const QIcon& icon, const QString& title, QWidget* a
   row->addSpacing(16);
   title_ = textLabel(title, 20, this);
   title_->setObjectName(QStringLiteral("contentHeaderTitle"));
+  title_->setVisible(!title.isEmpty());
   row->addWidget(title_);
   row->addStretch(1);
   if (action) {
@@ -121,7 +122,11 @@ void ContentHeader::applyLayout(ResponsiveLayout layout) {
   title_->setFont(font);
 }
 
-void ContentHeader::setTitle(const QString& title) { title_->setText(title); }
+void ContentHeader::setTitle(const QString& title) {
+  title_->setText(title);
+  // A detail page's title comes once its record is read: no blank heading before.
+  title_->setVisible(!title.isEmpty());
+}
 
 ContentAppBar::ContentAppBar(const QString& title, bool automaticBack, QWidget* parent, bool centeredTitle)
     : QWidget(parent) {

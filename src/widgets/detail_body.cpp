@@ -41,8 +41,7 @@ DetailBody::DetailBody(QWidget* parent) : ResponsiveView(parent) {
   narrowScroll_ = new QScrollArea(this);
   narrowScroll_->setObjectName(QStringLiteral("detailBodyScroll"));
   narrowScroll_->setProperty("transparent", true);
-  narrowScroll_->setFrameShape(QFrame::NoFrame);
-  narrowScroll_->setWidgetResizable(true);
+  setUpContentScroll(narrowScroll_);
   narrowScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   CustomScrollBehavior::apply(narrowScroll_);
   auto* narrowContent = new QWidget;

@@ -100,6 +100,20 @@ QWidget* firstFocusable(QWidget* root, const QWidget* skip) {
   return nullptr;
 }
 
+void focusNextStopWithin(QWidget* part, bool next) {
+  QWidget* from = QApplication::focusWidget();
+  if (!from || !part->isAncestorOf(from)) from = part;
+  const auto step = [next](QWidget* widget) {
+    return next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+  };
+  for (QWidget* widget = step(from); widget && widget != from; widget = step(widget)) {
+    if (part->isAncestorOf(widget) && firstFocusable(widget) == widget) {
+      widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return;
+    }
+  }
+}
+
 QList<QWidget*> tabStopsIn(const QWidget* part) {
   QList<QWidget*> stops;
   QWidget* start = part->window();

@@ -31,6 +31,11 @@ bool focusOpenedPage(QWidget* root);
 // nullptr when none.
 QWidget* firstFocusable(QWidget* root, const QWidget* skip = nullptr);
 
+// Moves the focus to the next (or previous) Tab stop inside `part`, going
+// round it: a part over the page (a menu, a drawer) keeps the keyboard
+// from the page under it. Called from the part's focusNextPrevChild.
+void focusNextStopWithin(QWidget* part, bool next);
+
 // The controls below `part` that Tab stops at, shown or not, in Tab order.
 QList<QWidget*> tabStopsIn(const QWidget* part);
 // Puts the Tab stops of `parts` one after another in the order the parts

@@ -1,6 +1,7 @@
 #include "widgets/scroll_behavior.h"
 
 #include <QAbstractScrollArea>
+#include <QScrollArea>
 #include <QScroller>
 #include <QScrollerProperties>
 
@@ -16,6 +17,12 @@ void CustomScrollBehavior::apply(QAbstractScrollArea* area) {
     properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy, off);
     scroller->setScrollerProperties(properties);
   }
+}
+
+void setUpContentScroll(QScrollArea* area) {
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setFocusPolicy(Qt::NoFocus);
 }
 
 }  // namespace veltrix

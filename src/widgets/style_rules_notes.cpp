@@ -40,6 +40,8 @@ QLabel#galleryNoteCategory { font-size: 16px; font-weight: 700; }
 QTextBrowser#galleryNoteText { background: transparent; }
 QToolButton#deletePhoto { background: %{galleryDelete}; border: 1px solid %{galleryDeleteLine}; border-radius: 22px; }
 QToolButton#deletePhoto:hover, QToolButton#deletePhoto:focus { background: %{galleryDeleteLine}; }
+QLabel#photoEditArea { border: 2px solid transparent; }
+QLabel#photoEditArea:focus { border-color: %{focus}; }
 )";
 
 }  // namespace veltrix::style_rules

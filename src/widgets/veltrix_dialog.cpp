@@ -1,4 +1,5 @@
 #include "widgets/veltrix_dialog.h"
+#include "widgets/scroll_behavior.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -357,10 +358,7 @@ QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidg
       if (style.bodyWidth > 0) body->setFixedWidth(style.bodyWidth);
       auto* scroll = new DialogBodyScroll(panel);
       scroll->setObjectName(QStringLiteral("dialogBodyScroll"));
-      scroll->setFrameShape(QFrame::NoFrame);
-      // The body's controls take the focus, not the area around them.
-      scroll->setFocusPolicy(Qt::NoFocus);
-      scroll->setWidgetResizable(true);
+      setUpContentScroll(scroll);
       scroll->watchBody(body);
       scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       if (style.bodyWidth > 0) scroll->setFixedWidth(style.bodyWidth);

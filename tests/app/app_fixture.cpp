@@ -49,14 +49,22 @@ void AppTest::TearDown() {
   qunsetenv("VELTRIX_API_URL");
 }
 
-void AppTest::start() {
+PlatformServices AppTest::platform() const {
   PlatformServices platform;
   platform.updater = updater;
   platform.tokens = tokens;
   platform.connectivity = connectivity;
   platform.shell = std::make_shared<RecordingDesktopShell>();
   platform.crashReporter = reporter;
-  runTask(startApplication(platform));
+  return platform;
+}
+
+void AppTest::start() {
+  runTask(startApplication(platform()));
+  keepWindow();
+}
+
+void AppTest::keepWindow() {
   window = locator().find<VeltrixApp>();
   ASSERT_NE(window, nullptr);
   window->resize(1280, 800);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 
+#include "app/startup.h"
 #include "fake_service/fake_service.h"
 #include "model/user.h"
 #include "model/user_role.h"
@@ -30,8 +31,12 @@ class AppTest : public TempDirTest {
   void SetUp() override;
   void TearDown() override;
 
+  // The platform pieces start() hands the start-up: the test's own.
+  PlatformServices platform() const;
   // Runs the start-up and keeps the window, 1280x800.
   void start();
+  // Keeps the window of a start-up the test ran itself.
+  void keepWindow();
   // Stores a session as an earlier run left it.
   void storeSession(const User& user, std::set<UserRole> roles);
   std::int64_t count(const QString& table, const QString& where = QStringLiteral("1"));

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -20,6 +21,9 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
+
+#include <qcoro/qcorosignal.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -37,6 +41,7 @@
 #include "controllers/route_rules.h"
 #include "controllers/session_storage.h"
 #include "controllers/sync_service.h"
+#include "core/async.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
@@ -220,6 +225,101 @@ TEST_F(StartupTest, AStoredSessionSyncsAtStartAndSendsQueuedLotChanges) {
   const auto sent = service.requestsTo(QStringLiteral("/jobsite/update"));
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent[0].header("authorization"), QByteArray("Bearer stored-token"));
+}
+
+// Notes, at the window's first paint, whether a sync had started.
+class FirstPaintProbe : public QObject {
+ public:
+  std::optional<bool> syncingAtFirstPaint;
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !syncingAtFirstPaint && qobject_cast<VeltrixApp*>(watched)) {
+      auto* sync = locator().find<SyncService>();
+      syncingAtFirstPaint = sync && sync->isSyncing();
+    }
+    return false;
+  }
+};
+
+// Syncing (like the outbox and the attachments' upkeep) waits for the
+// window's first frame, so the first page is built and drawn without it,
+// and starts once that frame is drawn.
+TEST_F(StartupTest, BackgroundWorkStartsOnceTheWindowHasDrawnItsFirstFrame) {
+  const auto demo = sample::sampleUsers()[0];
+  sample::serveSample(service);
+  sample::openSession(QStringLiteral("stored-token"), demo);
+  storeSession(demo.user, {UserRole::globalAdmin});
+  FirstPaintProbe probe;
+  qApp->installEventFilter(&probe);
+  start();
+  QSignalSpy drawn(window, &VeltrixApp::firstFrameDrawn);
+  ASSERT_TRUE(test::waitUntil([&] { return probe.syncingAtFirstPaint.has_value(); }));
+  qApp->removeEventFilter(&probe);
+  EXPECT_FALSE(*probe.syncingAtFirstPaint);
+  EXPECT_TRUE(test::waitUntil([&] { return !service.requestsTo(QStringLiteral("/sync/fetch")).isEmpty(); }));
+  EXPECT_EQ(drawn.count(), 1);
+}
+
+// A keyring that answers only when the test lets it.
+class HeldTokenStore final : public TokenStore {
+ public:
+  explicit HeldTokenStore(QString token) : token_(std::move(token)) {}
+  QCoro::Task<std::optional<QString>> read() override {
+    if (!answered_) {
+      // Its name changing is the signal to answer.
+      auto answering = qCoro(&gate_, &QObject::objectNameChanged);
+      co_await std::move(answering);
+    }
+    std::optional<QString> token = token_;
+    co_return token;
+  }
+  QCoro::Task<> write(QString token) override {
+    token_ = std::move(token);
+    co_return;
+  }
+  QCoro::Task<> remove() override {
+    token_.reset();
+    co_return;
+  }
+  void answer() {
+    answered_ = true;
+    gate_.setObjectName(QStringLiteral("answered"));
+  }
+
+ private:
+  std::optional<QString> token_;
+  bool answered_ = false;
+  QObject gate_;
+};
+
+QCoro::Task<> startAndNote(PlatformServices platform, bool* started) {
+  auto starting = startApplication(std::move(platform));
+  co_await std::move(starting);
+  *started = true;
+}
+
+// The keyring is read while the database opens and the look is prepared;
+// only the first page waits for its answer, which still chooses it.
+TEST_F(StartupTest, TheRestOfTheStartGoesOnWhileTheKeyringAnswers) {
+  storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
+  auto keyring = std::make_shared<HeldTokenStore>(QStringLiteral("stored-token"));
+  PlatformServices services = platform();
+  services.tokens = keyring;
+  bool started = false;
+  spawn(startAndNote(services, &started));
+  ASSERT_TRUE(test::waitUntil([] {
+    return locator().find<db::AppDb>() && locator().find<OutgoingDispatcher>() && !qApp->styleSheet().isEmpty();
+  }));
+  // Held at the keyring's answer: nothing but the answer moves it on.
+  EXPECT_EQ(locator().find<NavigationService>(), nullptr);
+  EXPECT_EQ(locator().find<VeltrixApp>(), nullptr);
+  EXPECT_FALSE(started);
+  keyring->answer();
+  ASSERT_TRUE(test::waitUntil([&] { return started; }));
+  keepWindow();
+  EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
+  ASSERT_NE(frame(), nullptr);
+  EXPECT_EQ(railLabels().size(), 11);
 }
 
 // What the pages show of the work made offline: the new lot and the edit of
@@ -528,13 +628,19 @@ TEST_F(StartupTest, TheFirstPageIsBuiltInTheStoredLook) {
   EXPECT_FALSE(qApp->styleSheet().isEmpty());
 }
 
-TEST_F(StartupTest, AnAvailableUpdateOpensTheNoticeWindow) {
-  start();
+// The update the notice tests announce.
+UpdateEvent availableUpdate() {
   UpdateEvent event;
   event.kind = UpdateEvent::Kind::updateAvailable;
   event.version = QStringLiteral("9.1.0");
   event.notes = QStringLiteral("Faster sync.");
   event.link = QUrl(QStringLiteral("https://updates.example/veltrix/9.1.0"));
+  return event;
+}
+
+TEST_F(StartupTest, AnAvailableUpdateOpensTheNoticeWindow) {
+  start();
+  const UpdateEvent event = availableUpdate();
   Q_EMIT updater->updateEvent(event);
   auto* notice = window->findChild<UpdateNotice*>();
   ASSERT_NE(notice, nullptr);
@@ -557,11 +663,7 @@ TEST_F(StartupTest, AnAvailableUpdateOpensTheNoticeWindow) {
 // its default) or Escape closes it.
 TEST_F(StartupTest, TheUpdateNoticeWorksFromTheKeyboardAlone) {
   start();
-  UpdateEvent event;
-  event.kind = UpdateEvent::Kind::updateAvailable;
-  event.version = QStringLiteral("9.1.0");
-  event.notes = QStringLiteral("Faster sync.");
-  event.link = QUrl(QStringLiteral("https://updates.example/veltrix/9.1.0"));
+  const UpdateEvent event = availableUpdate();
   for (const int closingKey : {Qt::Key_Return, Qt::Key_Escape}) {
     SCOPED_TRACE(closingKey);
     Q_EMIT updater->updateEvent(event);

@@ -522,6 +522,39 @@ TEST_F(LotGridPageTest, PageKeysScrollAndShiftEnterOpensTheNotesThatEscCloses) {
   ASSERT_TRUE(waitUntil([&] { return !drawer->selectedLot(); }));
 }
 
+// The notes open over the page from the keyboard: Tab and Shift+Tab go
+// round the drawer, never to the page under its shade, and Esc closes it
+// and gives the keyboard back to the grid's cell it was opened from.
+TEST_F(LotGridPageTest, TabAndShiftTabGoRoundTheOpenNotesUntilEscGivesTheKeyboardBack) {
+  open();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  auto* table = view->table();
+  table->setFocus(Qt::TabFocusReason);
+  if (!table->currentIndex().isValid()) test::pressKey(Qt::Key_Down);
+  const QModelIndex current = table->currentIndex();
+  ASSERT_TRUE(current.isValid());
+  test::pressKey(Qt::Key_Return, Qt::ShiftModifier);
+  auto* drawer = view->drawer();
+  ASSERT_TRUE(drawer->isOpen());
+  ASSERT_TRUE(waitUntil([&] { return drawer->panel()->isAncestorOf(QApplication::focusWidget()); }));
+  for (const int key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+    QSet<QWidget*> reached;
+    for (int press = 0; press < 12; ++press) {
+      test::pressKey(key);
+      QWidget* focus = QApplication::focusWidget();
+      ASSERT_TRUE(focus && drawer->panel()->isAncestorOf(focus))
+          << key << " press " << press << ": on " << (focus ? focus->metaObject()->className() : "nothing");
+      reached.insert(focus);
+    }
+    EXPECT_GE(reached.size(), 3) << key << ": the drawer's close button, tabs and cards";
+  }
+  test::pressKey(Qt::Key_Escape);
+  EXPECT_FALSE(drawer->isOpen());
+  EXPECT_EQ(QApplication::focusWidget(), table);
+  EXPECT_EQ(table->currentIndex(), current);
+}
+
 // The status editor from the keyboard alone: Return on a cell opens it on
 // the cell's status, Tab and Shift+Tab keep the keyboard in it (never on
 // the page behind the open editor), Escape closes it and gives the keyboard

@@ -262,8 +262,8 @@ TEST(EmailRecipientsKeyboardTest, TabReachesEachChipsRemoveInPlaceAndSpaceRemove
 }
 
 // The photo editor: it opens on Done, so Enter confirms; Tab goes along its
-// buttons as they stand, Cancel before Done, and comes round; Escape closes
-// it without an edit.
+// buttons as they stand, Cancel before Done, then the photo under them, and
+// comes round; Escape closes it without an edit.
 TEST(PhotoEditorKeyboardTest, TabFollowsTheButtonsAsTheyStandAndEscapeCancels) {
   QImage image(120, 80, QImage::Format_RGB32);
   image.fill(Qt::darkGreen);
@@ -271,13 +271,55 @@ TEST(PhotoEditorKeyboardTest, TabFollowsTheButtonsAsTheyStandAndEscapeCancels) {
   ASSERT_TRUE(test::showActive(&editor));
   // Done, the default, has the focus: Enter confirms.
   ASSERT_TRUE(waitUntil([&] { return editor.isAncestorOf(QApplication::focusWidget()); })) << test::describeFocus();
-  const QStringList order = QStringList{focusedName()} + test::tabWalk(5);
+  const QStringList order = QStringList{focusedName()} + test::tabWalk(6);
   EXPECT_EQ(order,
-            (QStringList{QStringLiteral("Done"), QStringLiteral("Rotate left"), QStringLiteral("Rotate right"),
-                         QStringLiteral("Crop to selection"), QStringLiteral("Cancel"), QStringLiteral("Done")}));
+            (QStringList{QStringLiteral("Done"), QStringLiteral("Photo being edited"), QStringLiteral("Rotate left"),
+                         QStringLiteral("Rotate right"), QStringLiteral("Crop to selection"), QStringLiteral("Cancel"),
+                         QStringLiteral("Done")}));
   test::pressKey(Qt::Key_Escape);
   EXPECT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
   EXPECT_EQ(editor.result(), QDialog::Rejected);
+}
+
+// A photo is cropped without a mouse: the first arrow on the photo selects
+// most of it, arrows move the selection, Shift with an arrow sizes it, and a
+// screen reader hears what is selected; "Crop to selection" keeps that part.
+TEST(PhotoEditorKeyboardTest, ArrowsSelectThePartToKeepAndCropKeepsIt) {
+  // Each pixel tells where it stood, so the kept part can be checked.
+  QImage image(120, 80, QImage::Format_RGB32);
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x, y, 0));
+  }
+  ImageEditorDialog editor(image);
+  ASSERT_TRUE(test::showActive(&editor));
+  ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Photo being edited")); })) << test::describeFocus();
+  QWidget* photo = QApplication::focusWidget();
+  const QString before = photo->accessibleDescription();
+
+  auto* shown = qobject_cast<QLabel*>(photo);
+  ASSERT_NE(shown, nullptr);
+  test::pressKey(Qt::Key_Right);  // selects 96 by 64 at 12, 8
+  const QImage firstDrawn = shown->pixmap().toImage();
+  test::pressKey(Qt::Key_Right);  // moves it to 22
+  EXPECT_NE(shown->pixmap().toImage(), firstDrawn) << "the moved selection is drawn where it now stands";
+  test::pressKey(Qt::Key_Left, Qt::ShiftModifier);
+  test::pressKey(Qt::Key_Left, Qt::ShiftModifier);  // 76 wide
+  test::pressKey(Qt::Key_Up);
+  test::pressKey(Qt::Key_Up);  // stops at the photo's top edge
+  EXPECT_EQ(photo->accessibleDescription(),
+            QStringLiteral("Selected 76 by 64 pixels, 22 from the left and 0 from the top of 120 by 80"));
+  EXPECT_NE(photo->accessibleDescription(), before);
+
+  ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Crop to selection")); })) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  EXPECT_EQ(editor.edited().size(), QSize(76, 64));
+  EXPECT_EQ(editor.edited().pixel(0, 0), qRgb(22, 0, 0));
+  EXPECT_EQ(photo->accessibleDescription(), before) << "nothing is selected once cropped";
+
+  ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Done")); })) << test::describeFocus();
+  test::pressKey(Qt::Key_Return);
+  EXPECT_TRUE(waitUntil([&] { return !editor.isVisible(); }));
+  EXPECT_EQ(editor.result(), QDialog::Accepted);
 }
 
 // --- triggers

@@ -3,10 +3,12 @@
 // (hide, reorder, reset, the divisions' merge) kept across a restart, and
 // account deletion with its failure texts.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
 
@@ -91,6 +93,25 @@ TEST_F(SettingsPagesTest, TheChosenRailEntryIsReadableInBothLooks) {
         << (mode == ThemeMode::dark ? "dark" : "light");
   }
   test::applyLook(ThemeMode::dark);
+}
+
+// The menu's entries that open a page show an arrow after their words, but
+// a screen reader reads the words alone.
+TEST_F(SettingsPagesTest, MenuEntriesAreReadByTheirWordsWithoutTheArrow) {
+  signedInAs(UserType::external);
+  SettingsView view(settings());
+  view.showRoute(SettingsController::kMenuRoute);
+  const std::pair<const char*, const char*> entries[] = {{"menuLotGridColumns", "Lot Grid Columns"},
+                                                         {"menuDeleteAccount", "Delete Account"}};
+  for (const auto& [object, words] : entries) {
+    auto* button = view.findChild<QPushButton*>(QString::fromUtf8(object));
+    ASSERT_NE(button, nullptr) << object;
+    EXPECT_TRUE(button->text().startsWith(QString::fromUtf8(words))) << object;
+    EXPECT_NE(button->text(), QString::fromUtf8(words)) << object << ": the arrow is drawn";
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(face, nullptr) << object;
+    EXPECT_EQ(face->text(QAccessible::Name), QString::fromUtf8(words)) << object;
+  }
 }
 
 TEST_F(SettingsPagesTest, ExternalUsersCanDeleteTheirAccount) {

@@ -8,17 +8,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 
-#include <set>
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "community_fixture.h"
 #include "controllers/local_state.h"
@@ -50,6 +54,7 @@
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
+#include "widgets/stepped_rows_model.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 
@@ -552,6 +557,202 @@ TEST_F(TaskPagesTest, FirstRowsShowFirstAndTheWholeListFollows) {
       ASSERT_TRUE(waitUntil([&] { return view.table()->scrollOffset() == opening; }));
     }
   }
+}
+
+namespace {
+
+// `count` tasks in list order: four to a lot, builders taking turns by the thousand.
+std::vector<db::JobSiteTaskExpanded> manyTasks(int count) {
+  std::vector<db::JobSiteTaskExpanded> rows(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    auto& row = rows[std::size_t(i)];
+    row.jobSiteTaskId = i + 1;
+    row.accountId = 100 + i / 1000;
+    row.accountName = QStringLiteral("Builder %1").arg(row.accountId);
+    row.marketName = QStringLiteral("Austin");
+    row.jobSiteIdExternal = QStringLiteral("L%1").arg(i / 4);
+    row.identifier = QStringLiteral("Lot %1").arg(i / 4);
+    row.communityName = QStringLiteral("Community %1").arg(i / 400);
+    row.taskName = i % 2 == 0 ? QStringLiteral("Order Cabinets") : QStringLiteral("Walk");
+    row.createdAt = Timestamp::fromUnixSeconds(86'400 * (i % 30));
+    if (i % 3 == 0) row.taskCompletedAt = Timestamp::fromUnixSeconds(86'400 * (i % 30 + 1));
+  }
+  return rows;
+}
+
+// The cells two models show differently (text, check state or flags), and
+// the rows one has more.
+int differingCells(const QAbstractItemModel& a, const QAbstractItemModel& b) {
+  int differing = std::abs(a.rowCount() - b.rowCount()) + std::abs(a.columnCount() - b.columnCount());
+  for (int row = 0; row < std::min(a.rowCount(), b.rowCount()); ++row) {
+    for (int column = 0; column < std::min(a.columnCount(), b.columnCount()); ++column) {
+      const QModelIndex x = a.index(row, column);
+      const QModelIndex y = b.index(row, column);
+      differing += x.data(Qt::DisplayRole) != y.data(Qt::DisplayRole) ||
+                   x.data(Qt::CheckStateRole) != y.data(Qt::CheckStateRole) || x.flags() != y.flags();
+    }
+  }
+  return differing;
+}
+
+// The rows whose height or span differ between two task tables.
+int differingRows(const TaskTable& a, const TaskTable& b) {
+  int differing = std::abs(a.model()->rowCount() - b.model()->rowCount());
+  for (int row = 0; row < std::min(a.model()->rowCount(), b.model()->rowCount()); ++row) {
+    differing += a.rowHeight(row) != b.rowHeight(row) || a.columnSpan(row, 0) != b.columnSpan(row, 0);
+  }
+  return differing;
+}
+
+}  // namespace
+
+// A list longer than a step goes into the model over several turns, keeping
+// the rows shown before with their selection and current cell, and ends as
+// one reset of the same rows would leave it.
+TEST_F(TaskPagesTest, TheModelTakesALongListInStepsKeepingTheSelectionAndEndsAsOneReset) {
+  constexpr int kTasks = 25'000;
+  static_assert(kTasks > 2 * SteppedRowsModel::kRowsPerStep);
+  auto controller = std::make_shared<JobSiteTasksController>();
+  const auto all = std::make_shared<const std::vector<db::JobSiteTaskExpanded>>(manyTasks(kTasks));
+  const auto first = std::make_shared<const std::vector<db::JobSiteTaskExpanded>>(
+      all->begin(), all->begin() + std::ptrdiff_t(JobSiteTasksController::kFirstRows));
+
+  TaskListModel stepped(*controller);
+  checkModel(&stepped);
+  QTableView table;
+  table.setModel(&stepped);
+  table.setSelectionMode(QAbstractItemView::ExtendedSelection);
+  stepped.setRows(first);
+  ASSERT_TRUE(stepped.isWhole());
+  table.selectionModel()->select(QItemSelection(stepped.index(10, 1), stepped.index(12, 3)),
+                                 QItemSelectionModel::ClearAndSelect);
+  table.selectionModel()->setCurrentIndex(stepped.index(11, 2), QItemSelectionModel::NoUpdate);
+  const QModelIndexList selected = table.selectionModel()->selectedIndexes();
+  const QString currentText = table.currentIndex().data().toString();
+
+  struct Step {
+    int rows;
+    bool kept;
+  };
+  std::vector<Step> steps;
+  QObject::connect(&stepped, &QAbstractItemModel::rowsInserted, &table, [&] {
+    steps.push_back({stepped.rowCount(), table.selectionModel()->selectedIndexes() == selected &&
+                                             table.currentIndex() == stepped.index(11, 2) &&
+                                             table.currentIndex().data().toString() == currentText});
+  });
+  stepped.setRows(all);
+  EXPECT_FALSE(stepped.isWhole());
+  EXPECT_LT(stepped.rowCount(), int(stepped.lines().size()));
+  ASSERT_TRUE(waitUntil([&] { return stepped.isWhole(); }));
+
+  ASSERT_GE(steps.size(), 3u);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_TRUE(steps[i].kept) << "step " << i;
+    if (i > 0) EXPECT_GT(steps[i].rows, steps[i - 1].rows) << "step " << i;
+  }
+  TaskListModel once(*controller);
+  checkModel(&once);
+  once.setRows(all, nullptr, std::numeric_limits<int>::max());
+  ASSERT_TRUE(once.isWhole());
+  EXPECT_EQ(stepped.rowCount(), int(once.lines().size()));
+  EXPECT_EQ(differingCells(stepped, once), 0);
+}
+
+// Through the page: the sign says more is coming until the last line is in,
+// the task the user moved to on the first rows stays current and the list
+// where it was while the rest comes in, and the table ends with the cells,
+// heights and spans one reset of the whole list gives.
+TEST_F(TaskPagesTest, ALongListComesInOverSeveralTurnsWithTheSignAndTheCursorKept) {
+  constexpr int kLots = 6'000;
+  constexpr int kTasksEach = 4;
+  static_assert(kLots * kTasksEach > 2 * SteppedRowsModel::kRowsPerStep);
+  run(db->transaction<int>([this](db::DbContext& c) {
+    for (int i = 0; i < kLots; ++i) {
+      db::JobSiteCompanion l;
+      l.jobSiteIdExternal = QStringLiteral("L%1").arg(i);
+      l.communityId = 10;
+      l.accountId = i % 3 == 0 ? 102 : 100;
+      l.identifier = QStringLiteral("Lot %1").arg(i, 5, 10, QLatin1Char('0'));
+      l.identifierMethod = IdentifierMethod::manual;
+      l.createdAt = Timestamp::fromUnixSeconds(0);
+      l.updatedAt = Timestamp::fromUnixSeconds(0);
+      db->jobSite().insertIn(c, l);
+      for (int t = 0; t < kTasksEach; ++t) {
+        db::JobSiteTaskCompanion task;
+        task.jobSiteTaskId = i * kTasksEach + t + 1;
+        task.divisionId = 1;
+        task.jobSiteIdExternal = l.jobSiteIdExternal;
+        task.stageType = StageType::framing;
+        task.taskName = t % 2 == 0 ? QStringLiteral("Walk") : QStringLiteral("Order Cabinets");
+        db->jobSiteTask().insertOnConflictUpdateIn(c, stamp(task));
+      }
+    }
+    return 0;
+  }));
+  auto controller = std::make_shared<JobSiteTasksController>();
+  JobSiteTasksView view(controller);
+  checkModel(view.model());
+  view.resize(1200, 800);
+  ASSERT_TRUE(showActive(&view));
+  TaskTable* table = view.table();
+  const auto currentTask = [&]() -> std::int64_t {
+    const auto* task = view.model()->taskAt(table->currentIndex().row());
+    return task ? task->jobSiteTaskId : 0;
+  };
+
+  // On the first rows the user goes down the list with the keys.
+  std::int64_t chosen = 0;
+  double offset = -1;
+  auto watch = controller->tasks.watch([&](const TaskRows& rows) {
+    if (!rows || rows->empty() || controller->tasksComplete() || chosen != 0) return;
+    table->setFocus();
+    for (int i = 0; i < 8; ++i) pressKey(Qt::Key_Down);
+    chosen = currentTask();
+    offset = table->scrollOffset();
+  });
+  struct Seen {
+    int lines;
+    bool sign;
+    std::int64_t current;
+    double offset;
+  };
+  std::vector<Seen> seen;
+  const auto see = [&] {
+    if (controller->tasksComplete()) {
+      seen.push_back(
+          {view.model()->rowCount(), view.loadingMoreSign()->isVisible(), currentTask(), table->scrollOffset()});
+    }
+  };
+  QObject::connect(view.model(), &QAbstractItemModel::rowsInserted, &view, see);
+  QObject::connect(view.model(), &SteppedRowsModel::becameWhole, &view, see);
+  ASSERT_TRUE(waitUntil([&] {
+    return controller->tasksComplete() && view.model()->isWhole() &&
+           view.model()->taskCount() == std::size_t(kLots * kTasksEach);
+  }));
+
+  ASSERT_NE(chosen, 0) << describeFocus();
+  const int lines = int(view.model()->lines().size());
+  const auto partial = std::count_if(seen.begin(), seen.end(), [&](const Seen& s) { return s.lines < lines; });
+  EXPECT_GE(partial, 2) << "the whole list went in at once";
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    SCOPED_TRACE(i);
+    // The last is the list becoming whole.
+    EXPECT_EQ(seen[i].sign, i + 1 < seen.size());
+    EXPECT_EQ(seen[i].current, chosen);
+    EXPECT_EQ(seen[i].offset, offset);
+  }
+  EXPECT_FALSE(view.loadingMoreSign()->isVisible());
+  EXPECT_EQ(QApplication::focusWidget(), table) << describeFocus();
+  EXPECT_EQ(currentTask(), chosen);
+
+  TaskListModel once(*controller);
+  once.setRows(controller->tasks.get(), controller->tasksLayout(), std::numeric_limits<int>::max());
+  TaskTable onceTable(once, {});
+  onceTable.applyGeometry();
+  EXPECT_EQ(differingCells(*view.model(), once), 0);
+  EXPECT_EQ(differingRows(*table, onceTable), 0);
+  EXPECT_EQ(table->verticalHeader()->length(),
+            int(taskContentHeight(view.model()->groups(), view.model()->taskCount())));
 }
 
 TEST_F(TaskPagesTest, GoingBackRestoresTheVerticalOffset) {

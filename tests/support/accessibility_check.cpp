@@ -161,12 +161,20 @@ bool isReached(const QWidget* widget, const QSet<QWidget*>& reached) {
   return false;
 }
 
+// A shown label that says nothing: a screen reader meets a blank line.
+// A message line with nothing to say is hidden until it has.
+bool isBlankLabel(QAccessibleInterface* face) {
+  const auto* label = qobject_cast<const QLabel*>(face->object());
+  return label && face->role() == QAccessible::StaticText && face->text(QAccessible::Name).trimmed().isEmpty();
+}
+
 QStringList faultsIn(QWidget* root) {
   QStringList faults;
   QList<QAccessibleInterface*> nodes;
   collectNodes(QAccessible::queryAccessibleInterface(root), root, nodes, 0);
   for (QAccessibleInterface* face : nodes) {
     if (needsName(face) && face->text(QAccessible::Name).trimmed().isEmpty()) faults << describeNode(face, root);
+    if (isBlankLabel(face)) faults << QStringLiteral("blank label: ") + describeNode(face, root);
   }
   if (!root->isVisible()) return faults;
   const QSet<QWidget*> reached = reachedByTab(root);
@@ -177,6 +185,15 @@ QStringList faultsIn(QWidget* root) {
     if (!widget || !isInteractiveControl(widget) || !takesTab(widget)) continue;
     if (dialog && !dialog->isAncestorOf(widget)) continue;
     if (!isReached(widget, reached)) faults << QStringLiteral("not reached by Tab: ") + describe(widget, root);
+  }
+  // Whatever Tab stops at is announced: a pane without a name is a stop the
+  // user hears nothing of.
+  for (QWidget* stop : reached) {
+    if (stop != root && !root->isAncestorOf(stop)) continue;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
+    if (face && face->text(QAccessible::Name).trimmed().isEmpty()) {
+      faults << QStringLiteral("Tab stop without a name: ") + describe(stop, root);
+    }
   }
   return faults;
 }

@@ -10,8 +10,9 @@
 // included) and from each shown popup window that belongs to the root. A
 // control is any shown button, input, list, list item, grid, slider or tab
 // bar; its name is what its interface reports (set with setAccessibleName,
-// or the button's own text). On a shown root, Tab is then pressed from the
-// root's first control round the window, key by key to the focused widget.
+// or the button's own text). A shown text label that says nothing is a
+// fault too. On a shown root, Tab is then pressed from the root's first
+// control round the window, key by key to the focused widget.
 
 #include <QAccessible>
 #include <QStringList>
@@ -27,10 +28,12 @@ namespace veltrix::test {
 
 // Whether a screen reader can act on the widget.
 bool isInteractiveControl(const QWidget* widget);
-// One line per shown control without a name, and one ("not reached by
-// Tab: ...") per enabled control that takes Tab focus but that Tab never
-// reaches: its class and its parents' object names, so the failure says
-// where to look.
+// One line per shown control without a name, one ("blank label: ...") per
+// shown label that says nothing, one ("not reached by Tab: ...") per
+// enabled control that takes Tab focus but that Tab never reaches, and one
+// ("Tab stop without a name: ...") per widget Tab stops at that a screen
+// reader would announce without a name: its class and its parents' object
+// names, so the failure says where to look.
 QStringList controlsWithoutAccessibleName(QWidget* root);
 
 // The child of `parent` (or of its descendants) with the role and name, nullptr when none.

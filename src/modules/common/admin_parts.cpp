@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 
 #include "widgets/colors.h"
 #include "widgets/icons.h"
@@ -55,15 +54,6 @@ QPushButton* filledIconButton(const QString& text, char32_t icon, QWidget* paren
   setStyleState(button, "look", QStringLiteral("filled"));
   button->setAccessibleName(text);
   return button;
-}
-
-QScrollArea* plainScrollArea(QWidget* content, QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setProperty("transparent", true);
-  scroll->setWidget(content);
-  return scroll;
 }
 
 QString highlighted(const QString& text) {

@@ -7,7 +7,6 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QWidget;
 
 namespace veltrix {
@@ -22,8 +21,6 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent = nullptr);
 QLabel* fieldLabel(const QString& text, QWidget* parent = nullptr);
 // A filled button with a leading icon and its accessible name.
 QPushButton* filledIconButton(const QString& text, char32_t icon, QWidget* parent = nullptr);
-// A scroll area without frame or background of its own.
-QScrollArea* plainScrollArea(QWidget* content, QWidget* parent = nullptr);
 // A name set off in a dialog's question: bold, in the primary colour.
 QString highlighted(const QString& text);
 // A name set off in a dialog's question in the primary colour alone.

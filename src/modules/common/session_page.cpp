@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/icons.h"
+#include "widgets/scroll_behavior.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
@@ -16,8 +17,7 @@ namespace veltrix {
 
 QWidget* centredColumn(QWidget* content, double widthShare, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  setUpContentScroll(scroll);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* row = new QWidget(scroll);
   auto* layout = new QHBoxLayout(row);

@@ -25,6 +25,7 @@
 #include "widgets/data_grid_style.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
+#include "widgets/scroll_behavior.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/theme.h"
 
@@ -361,8 +362,7 @@ void DashboardView::buildTiles() {
   for (QWidget* tile : {fieldTile_, marketTile_, stageTile_, reportTile_}) grid_->addTile(tile);
   scroll_ = new QScrollArea;
   scroll_->setObjectName(QStringLiteral("dashboardScroll"));
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
+  setUpContentScroll(scroll_);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidget(grid_);
 }

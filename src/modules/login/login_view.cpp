@@ -16,6 +16,7 @@
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
+#include "widgets/scroll_behavior.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
@@ -82,8 +83,7 @@ QVBoxLayout* LoginView::buildCard() {
   cardLayout->setContentsMargins(0, 40, 0, 12);
   auto* scroll = new QScrollArea(card_);
   scroll->setProperty("transparent", true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
+  setUpContentScroll(scroll);
   content_ = new QWidget(scroll);
   auto* fields = new QVBoxLayout(content_);
   fields->setContentsMargins(0, 0, 0, 0);
@@ -205,9 +205,10 @@ void LoginView::bindController() {
   controller->busy.watch(this, [this, controller](const bool&) { refreshLoginButton(*controller); });
   controller->loginEnabled.watch(this, [this, controller](const bool&) { refreshLoginButton(*controller); });
   controller->buttonText.watch(this, [this](const QString& text) { login_->setLabel(text); });
-  controller->errorText.watch(this, [this](const QString& text) { error_->setText(text); });
+  controller->errorText.watch(this, [this](const QString& text) { showError(text); });
   controller->passwordOpacity.watch(this, [this](const double& opacity) { applyPasswordOpacity(opacity); });
   username_->setText(controller->username());
+  showError(controller->errorText.get());
   refreshLoginButton(*controller);
   applyPasswordOpacity(controller->passwordOpacity.get());
 }
@@ -217,6 +218,12 @@ void LoginView::refreshLoginButton(const LoginController& controller) {
   login_->setBusy(busy);
   mfa_->setBusy(busy);
   login_->setEnabled(!busy && controller.loginEnabled.get());
+}
+
+void LoginView::showError(const QString& text) {
+  // Hidden while there is nothing to say: a screen reader would meet a blank line.
+  error_->setText(text);
+  error_->setVisible(!text.isEmpty());
 }
 
 void LoginView::applyPasswordOpacity(double opacity) {

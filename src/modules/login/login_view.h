@@ -46,6 +46,7 @@ class LoginView : public QWidget {
   void buildButtons(QVBoxLayout* fields);
   void buildFooter();
   void bindController();
+  void showError(const QString& text);
   void applyPasswordOpacity(double opacity);
   void refreshLoginButton(const LoginController& controller);
 

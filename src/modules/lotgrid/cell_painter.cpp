@@ -1,7 +1,16 @@
 #include "modules/lotgrid/cell_painter.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QStaticText>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <optional>
 
 #include "helpers/helpers.h"
 #include "widgets/colors.h"
@@ -17,7 +26,7 @@ constexpr int kCheckBoxSize = 18;
 constexpr int kLabelPixels = 11;
 constexpr int kDatePixels = 13;
 
-void paintIcon(QPainter& p, StatusIcon icon, const QRectF& r, const QColor& color, bool outlined) {
+void drawIcon(QPainter& p, StatusIcon icon, const QRectF& r, const QColor& color, bool outlined) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const QPointF c = r.center();
@@ -83,6 +92,173 @@ void paintIcon(QPainter& p, StatusIcon icon, const QRectF& r, const QColor& colo
   p.restore();
 }
 
+// Every cell of a frame draws the same few icons, texts and dates again: each
+// is worked out once (the icons drawn into pixmaps, the texts laid out, the
+// dates formatted) and kept. The caches belong to the UI thread; a cache
+// that grows past its bound starts again.
+template <typename Key, typename Value>
+class BoundedCache {
+ public:
+  explicit BoundedCache(qsizetype bound) : bound_(bound) {}
+  template <typename Make>
+  const Value& get(const Key& key, Make make) {
+    auto it = values_.constFind(key);
+    if (it != values_.constEnd()) return *it;
+    if (values_.size() >= bound_) values_.clear();
+    return *values_.insert(key, make());
+  }
+
+ private:
+  qsizetype bound_;
+  QHash<Key, Value> values_;
+};
+
+constexpr qsizetype kIconCacheBound = 512;
+constexpr qsizetype kTextCacheBound = 4096;
+// Pixmap offsets below a pixel, in steps of a quarter: icons are centred on half pixels.
+constexpr int kSubPixelSteps = 4;
+
+// What a cached shape looks like: which shape, its colours and variant, its
+// size, where it falls within a pixel, and the device's pixel ratio.
+struct ShapeKey {
+  int shape = 0;
+  QRgb colors[3] = {};
+  bool variant = false;
+  int width = 0;
+  int height = 0;
+  int offsetX = 0;
+  int offsetY = 0;
+  int ratio = 1;
+  bool operator==(const ShapeKey& other) const {
+    return shape == other.shape && std::equal(std::begin(colors), std::end(colors), std::begin(other.colors)) &&
+           variant == other.variant && width == other.width && height == other.height && offsetX == other.offsetX &&
+           offsetY == other.offsetY && ratio == other.ratio;
+  }
+};
+
+size_t qHash(const ShapeKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.shape, key.colors[0], key.colors[1], key.colors[2], key.variant, key.width, key.height,
+                    key.offsetX, key.offsetY, key.ratio);
+}
+
+// A small antialiased shape, drawn once into a pixmap and then copied: `key`
+// names the shape and its colours, `draw` draws it into the rectangle given.
+// A painter that scales, or a size or ratio not whole, draws it directly.
+void paintCachedShape(QPainter& p, const QRectF& r, ShapeKey key,
+                      const std::function<void(QPainter&, const QRectF&)>& draw) {
+  const QTransform& transform = p.transform();
+  const bool plain = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx()) &&
+                     transform.dy() == std::floor(transform.dy());
+  const qreal ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+  if (!plain || ratio != std::floor(ratio) || r.width() != std::floor(r.width()) ||
+      r.height() != std::floor(r.height())) {
+    draw(p, r);
+    return;
+  }
+  const QPoint origin(int(std::floor(r.left())), int(std::floor(r.top())));
+  const QPointF offset = r.topLeft() - QPointF(origin);
+  key.width = int(r.width());
+  key.height = int(r.height());
+  key.offsetX = int(std::lround(offset.x() * kSubPixelSteps));
+  key.offsetY = int(std::lround(offset.y() * kSubPixelSteps));
+  key.ratio = int(ratio);
+  static BoundedCache<ShapeKey, QPixmap> shapes(kIconCacheBound);
+  const QPixmap& pixmap = shapes.get(key, [&] {
+    // A pixel of room around the shape for its antialiased edge and pen.
+    QPixmap drawn(QSize(key.width + 2, key.height + 2) * key.ratio);
+    drawn.setDevicePixelRatio(key.ratio);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    const QPointF at(1 + double(key.offsetX) / kSubPixelSteps, 1 + double(key.offsetY) / kSubPixelSteps);
+    draw(painter, QRectF(at, r.size()));
+    return drawn;
+  });
+  p.drawPixmap(origin - QPoint(1, 1), pixmap);
+}
+
+// The shapes of the cache; the status icons come first, by their own numbers.
+constexpr int kCheckBoxShape = 100;
+constexpr int kNotesBubbleShape = 101;
+
+void paintIcon(QPainter& p, StatusIcon icon, const QRectF& r, const QColor& color, bool outlined) {
+  ShapeKey key;
+  key.shape = int(icon);
+  key.colors[0] = color.rgba();
+  key.variant = outlined;
+  paintCachedShape(p, r, key,
+                   [&](QPainter& painter, const QRectF& at) { drawIcon(painter, icon, at, color, outlined); });
+}
+
+// A text laid out once in a font, with its width.
+struct LaidOutText {
+  QStaticText text;
+  int width = 0;
+};
+
+// The fonts of a cell's label and date, derived from the view's font.
+struct CellFonts {
+  QFont label;
+  QFont date;
+  QFontMetrics labelMetrics{label};
+  QFontMetrics dateMetrics{date};
+  // Laid-out texts in each, by text.
+  BoundedCache<QString, LaidOutText> labelTexts{kTextCacheBound};
+  BoundedCache<QString, LaidOutText> dateTexts{kTextCacheBound};
+};
+
+CellFonts makeCellFonts(const QFont& base, bool italic) {
+  QFont label = base;
+  label.setPixelSize(kLabelPixels);
+  label.setBold(true);
+  label.setItalic(italic);
+  QFont date = base;
+  date.setPixelSize(kDatePixels);
+  date.setItalic(italic);
+  return CellFonts{label, date};
+}
+
+CellFonts& cellFonts(const QFont& base, bool italic) {
+  static QFont shownBase;
+  static std::optional<CellFonts> fonts[2];
+  if (!(base == shownBase)) {
+    shownBase = base;
+    fonts[0].reset();
+    fonts[1].reset();
+  }
+  auto& slot = fonts[italic ? 1 : 0];
+  if (!slot) slot.emplace(makeCellFonts(base, italic));
+  return *slot;
+}
+
+const LaidOutText& laidOut(BoundedCache<QString, LaidOutText>& cache, const QString& text, const QFont& font,
+                           const QFontMetrics& metrics) {
+  return cache.get(text, [&] {
+    LaidOutText laid{QStaticText(text), metrics.horizontalAdvance(text)};
+    laid.text.setTextFormat(Qt::PlainText);
+    laid.text.prepare(QTransform(), font);
+    return laid;
+  });
+}
+
+// The shown form of a date, formatted once.
+const QString& localDateText(const Timestamp& date) {
+  static BoundedCache<std::int64_t, QString> texts(kTextCacheBound);
+  return texts.get(date.microsecondsSinceEpoch(), [&] { return getLocalDateString(date); });
+}
+
+// Today's, shown where a status has no date yet, formatted again once a minute.
+const QString& todayText() {
+  constexpr std::int64_t kMinute = 60'000'000;
+  static std::int64_t minute = -1;
+  static QString text;
+  const Timestamp now = utcNow();
+  if (now.microsecondsSinceEpoch() / kMinute != minute) {
+    minute = now.microsecondsSinceEpoch() / kMinute;
+    text = getLocalDateString(now);
+  }
+  return text;
+}
+
 bool isLotComplete(const db::LotGridRow& row) { return row.jobSiteCompletedAt.has_value(); }
 
 // The label and date text colour: disabled for "..." or a completed lot.
@@ -96,32 +272,29 @@ void paintAttributes(QPainter& p, const QRect& rect, const db::LotGridRow& row, 
                      const QColor& dateColor, int iconSize, bool wide) {
   const ThemeData& theme = GlobalTheme::theme();
   const int gap = wide ? 8 : 6;
-  QFont labelFont = p.font();
-  labelFont.setPixelSize(kLabelPixels);
-  labelFont.setBold(true);
-  labelFont.setItalic(isLotComplete(row));
-  QFont dateFont = p.font();
-  dateFont.setPixelSize(kDatePixels);
-  dateFont.setItalic(isLotComplete(row));
-  const QString dateText = getLocalDateString(date.value_or(utcNow()));
-  const int textWidth = std::max(QFontMetrics(labelFont).horizontalAdvance(style.label),
-                                 QFontMetrics(dateFont).horizontalAdvance(dateText));
+  CellFonts& fonts = cellFonts(p.font(), isLotComplete(row));
+  const QString& dateText = date ? localDateText(*date) : todayText();
+  const LaidOutText& label = laidOut(fonts.labelTexts, style.label, fonts.label, fonts.labelMetrics);
+  const LaidOutText& shownDate = laidOut(fonts.dateTexts, dateText, fonts.date, fonts.dateMetrics);
+  const int textWidth = std::max(label.width, shownDate.width);
   const int total = iconSize + gap + textWidth;
   const int left = rect.left() + std::max(0, (rect.width() - total) / 2);
   const QRectF iconRect(left, rect.center().y() - iconSize / 2.0 + 0.5, iconSize, iconSize);
   paintIcon(p, icon, iconRect, isLotComplete(row) ? theme.disabledColor : color, outlined);
   const int textLeft = left + iconSize + gap;
   const int lineGap = 5;
-  const int labelHeight = QFontMetrics(labelFont).ascent();
-  const int dateHeight = QFontMetrics(dateFont).ascent();
+  const int labelHeight = fonts.labelMetrics.ascent();
+  const int dateHeight = fonts.dateMetrics.ascent();
   const int top = rect.center().y() - (labelHeight + lineGap + dateHeight) / 2;
   p.save();
-  p.setFont(labelFont);
+  // Laid-out texts are placed by their top: the baseline is an ascent below it.
+  p.setFont(fonts.label);
   p.setPen(textColor(row, style, color));
-  p.drawText(QPoint(textLeft, top + labelHeight), style.label);
-  p.setFont(dateFont);
+  p.drawStaticText(QPointF(textLeft, top + labelHeight - fonts.labelMetrics.ascent()), label.text);
+  p.setFont(fonts.date);
   p.setPen(textColor(row, style, dateColor));
-  p.drawText(QPoint(textLeft, top + labelHeight + lineGap + dateHeight), dateText);
+  p.drawStaticText(QPointF(textLeft, top + labelHeight + lineGap + dateHeight - fonts.dateMetrics.ascent()),
+                   shownDate.text);
   p.restore();
 }
 
@@ -136,17 +309,15 @@ void paintCentredText(QPainter& p, const QRect& rect, const QString& text, const
   p.restore();
 }
 
-void paintCheckBox(QPainter& p, const QRect& rect, bool checked) {
-  const ThemeData& theme = GlobalTheme::theme();
-  const QRectF box(rect.center().x() - kCheckBoxSize / 2.0 + 0.5, rect.center().y() - kCheckBoxSize / 2.0 + 0.5,
-                   kCheckBoxSize, kCheckBoxSize);
+void drawCheckBox(QPainter& p, const QRectF& box, bool checked, const QColor& fill, const QColor& tickColor,
+                  const QColor& border) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   if (checked) {
     p.setPen(Qt::NoPen);
-    p.setBrush(theme.primaryColor);
+    p.setBrush(fill);
     p.drawRoundedRect(box, 2, 2);
-    p.setPen(QPen(theme.colorScheme.onPrimary.isValid() ? theme.colorScheme.onPrimary : QColor(Qt::white), 2));
+    p.setPen(QPen(tickColor, 2));
     QPainterPath tick;
     tick.moveTo(box.left() + 4, box.center().y());
     tick.lineTo(box.left() + 7.5, box.bottom() - 4.5);
@@ -154,11 +325,29 @@ void paintCheckBox(QPainter& p, const QRect& rect, bool checked) {
     p.setBrush(Qt::NoBrush);
     p.drawPath(tick);
   } else {
-    p.setPen(QPen(theme.bodyTextColor.isValid() ? theme.bodyTextColor : theme.iconColor, 2));
+    p.setPen(QPen(border, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(1, 1, -1, -1), 2, 2);
   }
   p.restore();
+}
+
+void paintCheckBox(QPainter& p, const QRect& rect, bool checked) {
+  const ThemeData& theme = GlobalTheme::theme();
+  const QRectF box(rect.center().x() - kCheckBoxSize / 2.0 + 0.5, rect.center().y() - kCheckBoxSize / 2.0 + 0.5,
+                   kCheckBoxSize, kCheckBoxSize);
+  const QColor fill = theme.primaryColor;
+  const QColor tick = theme.colorScheme.onPrimary.isValid() ? theme.colorScheme.onPrimary : QColor(Qt::white);
+  const QColor border = theme.bodyTextColor.isValid() ? theme.bodyTextColor : theme.iconColor;
+  ShapeKey key;
+  key.shape = kCheckBoxShape;
+  key.colors[0] = fill.rgba();
+  key.colors[1] = tick.rgba();
+  key.colors[2] = border.rgba();
+  key.variant = checked;
+  paintCachedShape(p, box, key, [&](QPainter& painter, const QRectF& at) {
+    drawCheckBox(painter, at, checked, fill, tick, border);
+  });
 }
 
 void paintStage(QPainter& p, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row, bool wide) {
@@ -241,6 +430,26 @@ QRect paintNotSentChip(QPainter& painter, const QRect& area) {
   painter.drawText(chip, Qt::AlignCenter, text);
   painter.restore();
   return area.adjusted(0, 0, -(width + kChipGap), 0);
+}
+
+void paintNotesBubble(QPainter& painter, const QRect& button, const QColor& color) {
+  const QRectF bubble(button.center().x() - 9, button.center().y() - 8, 18, 14);
+  // The tail hangs below the bubble.
+  const QRectF shape = bubble.adjusted(0, 0, 0, 5);
+  ShapeKey key;
+  key.shape = kNotesBubbleShape;
+  key.colors[0] = color.rgba();
+  paintCachedShape(painter, shape, key, [&](QPainter& p, const QRectF& at) {
+    const QRectF body(at.topLeft(), bubble.size());
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRect(body);
+    p.drawPolygon(
+        QPolygonF{body.bottomLeft(), QPointF(body.left() + 6, body.bottom()), QPointF(body.left(), body.bottom() + 5)});
+    p.restore();
+  });
 }
 
 QRect lotCompleteClearRect(const QRect& cell) {

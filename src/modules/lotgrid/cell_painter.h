@@ -32,6 +32,9 @@ QRect paintNotSentChip(QPainter& painter, const QRect& area);
 void paintColumnCell(QPainter& painter, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row,
                      bool wideWindow);
 
+// The speech bubble of a lot's notes button, centred in `button`.
+void paintNotesBubble(QPainter& painter, const QRect& button, const QColor& color);
+
 // Where the clear button of a Lot Complete cell that shows a date stands.
 QRect lotCompleteClearRect(const QRect& cell);
 

@@ -179,30 +179,34 @@ QCoro::Task<> LotGridController::mapResults() {
 
 QCoro::Task<SharedLotGridGroups> LotGridController::mapResult(std::vector<db::LotGridRow> rows, bool complete) {
   const auto alive = alive_;
+  // The reads go to the database together: one after another, each would
+  // wait for the UI thread, busy drawing the first page, to send the next.
+  std::optional<QCoro::Task<LotGridConfig>> readingConfig;
+  if (!columnConfig_) readingConfig = getMergedUserLotGridConfig(services_.db, services_.store);
+  std::optional<QCoro::Task<std::optional<std::optional<std::int64_t>>>> readingDays;
+  if (!statusOverdueDays_) readingDays = services_.db.getMinStatusOverdueDays().getSingleOrNull();
+  auto readingPending = services_.db.getPendingOutgoingItems().get();
+  QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), std::nullopt);
+  auto readingEmpties = choice.empties.get();
   // Both are kept for the controller's life, but only once lots were read:
   // a grid opened before the first sync would otherwise keep the empty
   // database's answers.
   std::optional<LotGridConfig> config = columnConfig_;
-  if (!config) {
-    auto reading = getMergedUserLotGridConfig(services_.db, services_.store);
-    config = co_await std::move(reading);
+  if (readingConfig) {
+    config = co_await std::move(*readingConfig);
     if (!*alive) co_return std::make_shared<const LotGridGroups>();
     if (!rows.empty()) columnConfig_ = config;
   }
   std::optional<std::int64_t> overdueDays = statusOverdueDays_;
-  if (!overdueDays) {
-    auto reading = services_.db.getMinStatusOverdueDays().getSingleOrNull();
-    const std::optional<std::optional<std::int64_t>> days = co_await std::move(reading);
+  if (readingDays) {
+    const std::optional<std::optional<std::int64_t>> days = co_await std::move(*readingDays);
     if (!*alive) co_return std::make_shared<const LotGridGroups>();
     overdueDays = days && *days ? **days : 0;
     if (!rows.empty()) statusOverdueDays_ = overdueDays;
   }
   lastConfig_ = *config;
-  auto readingPending = services_.db.getPendingOutgoingItems().get();
   std::vector<db::PendingOutgoingItem> pending = co_await std::move(readingPending);
   if (!*alive) co_return std::make_shared<const LotGridGroups>();
-  QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), std::nullopt);
-  auto readingEmpties = choice.empties.get();
   std::vector<db::EmptyCommunity> empties = co_await std::move(readingEmpties);
   if (!*alive) co_return std::make_shared<const LotGridGroups>();
   // Ordering, marking, grouping and laying out a whole result takes long: it

@@ -1,7 +1,5 @@
 #include "modules/lotgrid/lot_grid_model.h"
 
-#include <QTimer>
-
 #include <algorithm>
 
 #include "controllers/background.h"
@@ -14,53 +12,20 @@ const QString kNoLots = QStringLiteral("This community does not contain any lots
 }  // namespace
 
 LotGridModel::LotGridModel(QObject* parent)
-    : QAbstractTableModel(parent), groups_(std::make_shared<const LotGridGroups>()) {}
+    : SteppedRowsModel(parent), groups_(std::make_shared<const LotGridGroups>()) {}
 
 void LotGridModel::reset(SharedLotGridGroups groups, std::vector<const ColumnDefinition*> dataColumns,
                          int linesAtOnce) {
-  ++generation_;
-  const int wanted = int(groups->lines.size());
-  const int atOnce = std::min(wanted, std::max({shown_, linesAtOnce, kLinesPerStep}));
-  if (shown_ == 0 || dataColumns != columns_) {
-    beginResetModel();
-    // The last holder of the rows shown so far lets them go off this thread.
-    releaseInBackground(std::exchange(groups_, std::move(groups)));
-    columns_ = std::move(dataColumns);
-    shown_ = atOnce;
-    endResetModel();
-  } else {
-    // The rows shown stay, so the table keeps their set-up, its selection and its place.
-    if (wanted < shown_) {
-      beginRemoveRows({}, wanted, shown_ - 1);
-      shown_ = wanted;
-      endRemoveRows();
-    }
-    releaseInBackground(std::exchange(groups_, std::move(groups)));
-    if (shown_ > 0) Q_EMIT dataChanged(index(0, 0), index(shown_ - 1, columnCount() - 1));
-    showLines(atOnce);
-  }
-  if (isWhole()) {
-    Q_EMIT becameWhole();
-    return;
-  }
-  QTimer::singleShot(0, this, [this, generation = generation_] { showNextStep(generation); });
-}
-
-void LotGridModel::showLines(int count) {
-  if (count <= shown_) return;
-  beginInsertRows({}, shown_, count - 1);
-  shown_ = count;
-  endInsertRows();
-}
-
-void LotGridModel::showNextStep(std::uint64_t generation) {
-  if (generation != generation_) return;
-  showLines(std::min(int(groups_->lines.size()), shown_ + kLinesPerStep));
-  if (isWhole()) {
-    Q_EMIT becameWhole();
-    return;
-  }
-  QTimer::singleShot(0, this, [this, generation] { showNextStep(generation); });
+  const int total = int(groups->lines.size());
+  const bool sameColumns = dataColumns == columns_;
+  replaceRows(
+      total,
+      [&] {
+        // The last holder of the rows shown so far lets them go off this thread.
+        releaseInBackground(std::exchange(groups_, std::move(groups)));
+        columns_ = std::move(dataColumns);
+      },
+      sameColumns, linesAtOnce);
 }
 
 void LotGridModel::lotChanged(std::uint32_t lotIndex) {
@@ -68,8 +33,6 @@ void LotGridModel::lotChanged(std::uint32_t lotIndex) {
   if (row < 0) return;
   Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
-
-int LotGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
 
 int LotGridModel::columnCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : int(columns_.size()) + 1;
@@ -82,19 +45,19 @@ const ColumnDefinition& LotGridModel::column(int column) const {
 
 const db::LotGridRow* LotGridModel::lotAt(int row) const {
   const auto& lines = groups_->lines;
-  if (row < 0 || row >= shown_ || lines[std::size_t(row)].kind != GridLine::Kind::lot) return nullptr;
+  if (row < 0 || row >= shownRows() || lines[std::size_t(row)].kind != GridLine::Kind::lot) return nullptr;
   return &(*groups_->rows)[lines[std::size_t(row)].lot];
 }
 
 int LotGridModel::rowOfLot(std::uint32_t lotIndex) const {
   const auto& rows = groups_->lineOfLot;
   const int row = lotIndex < rows.size() ? rows[lotIndex] : -1;
-  return row < shown_ ? row : -1;
+  return row < shownRows() ? row : -1;
 }
 
 int LotGridModel::firstLotRow() const {
   const auto& lines = groups_->lines;
-  for (std::size_t row = 0; row < std::size_t(shown_); ++row) {
+  for (std::size_t row = 0; row < std::size_t(shownRows()); ++row) {
     if (lines[row].kind == GridLine::Kind::lot || lines[row].kind == GridLine::Kind::empty) return int(row);
   }
   return -1;
@@ -102,7 +65,7 @@ int LotGridModel::firstLotRow() const {
 
 int LotGridModel::lastLotRow() const {
   const auto& lines = groups_->lines;
-  for (std::size_t row = std::size_t(shown_); row-- > 0;) {
+  for (std::size_t row = std::size_t(shownRows()); row-- > 0;) {
     if (lines[row].kind == GridLine::Kind::lot || lines[row].kind == GridLine::Kind::empty) return int(row);
   }
   return -1;
@@ -110,7 +73,7 @@ int LotGridModel::lastLotRow() const {
 
 QVariant LotGridModel::data(const QModelIndex& index, int role) const {
   const auto& lines = groups_->lines;
-  if (!index.isValid() || index.row() >= shown_) return {};
+  if (!index.isValid() || index.row() >= shownRows()) return {};
   const GridLine& line = lines[std::size_t(index.row())];
   switch (role) {
     case LineKindRole:
@@ -161,7 +124,7 @@ QVariant LotGridModel::headerData(int section, Qt::Orientation orientation, int 
 }
 
 Qt::ItemFlags LotGridModel::flags(const QModelIndex& index) const {
-  if (!index.isValid() || index.row() >= shown_) return Qt::NoItemFlags;
+  if (!index.isValid() || index.row() >= shownRows()) return Qt::NoItemFlags;
   const GridLine& line = groups_->lines[std::size_t(index.row())];
   // Only lots and the "Create new lot..." cell take the cursor; arrows skip the rest.
   if (line.kind == GridLine::Kind::lot) return Qt::ItemIsEnabled | Qt::ItemIsSelectable;

@@ -4,17 +4,16 @@
 // identifier, the data columns follow in configuration order. The frozen
 // identifier view and the scrolling data view share it.
 
-#include <QAbstractTableModel>
-
 #include <cstdint>
 #include <vector>
 
 #include "modules/common/column_definitions.h"
 #include "modules/lotgrid/lot_grid_rows.h"
+#include "widgets/stepped_rows_model.h"
 
 namespace veltrix {
 
-class LotGridModel : public QAbstractTableModel {
+class LotGridModel : public SteppedRowsModel {
   Q_OBJECT
  public:
   enum Role {
@@ -28,18 +27,13 @@ class LotGridModel : public QAbstractTableModel {
   explicit LotGridModel(QObject* parent = nullptr);
 
   // Replaces everything shown: the groups are taken over as they are, their
-  // lines already worked out. Setting up a row costs the table a little, and
-  // a whole result is a hundred thousand of them: the lines go into the table
-  // a step per turn of the event loop. At once go the lines shown before
-  // (when the columns stay, the rows shown stay and take the new values),
-  // `linesAtOnce` and the first step, whichever are more; then the rest.
+  // lines already worked out, and go into the table in steps. At once go the
+  // lines shown before (when the columns stay, the rows shown stay and take
+  // the new values), `linesAtOnce` and the first step, whichever are more.
   void reset(SharedLotGridGroups groups, std::vector<const ColumnDefinition*> dataColumns, int linesAtOnce = 0);
-  // Whether every line of the groups is in the table.
-  bool isWhole() const { return shown_ == int(groups_->lines.size()); }
   // One lot's cells changed in place.
   void lotChanged(std::uint32_t lotIndex);
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
@@ -58,23 +52,11 @@ class LotGridModel : public QAbstractTableModel {
   int lastLotRow() const;
 
   // The lines put into the table in one turn of the event loop.
-  static constexpr int kLinesPerStep = 10'000;
-
- Q_SIGNALS:
-  // The last lines of the groups went into the table.
-  void becameWhole();
+  static constexpr int kLinesPerStep = kRowsPerStep;
 
  private:
-  // Puts lines into the table up to `count` of them.
-  void showLines(int count);
-  void showNextStep(std::uint64_t generation);
-
   SharedLotGridGroups groups_;
   std::vector<const ColumnDefinition*> columns_;
-  // The lines in the table so far: the first ones of groups_->lines.
-  int shown_ = 0;
-  // Counts resets: a step meant for earlier groups is dropped.
-  std::uint64_t generation_ = 0;
 };
 
 }  // namespace veltrix

@@ -2,6 +2,7 @@
 
 #include "core/startup_trace.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -63,6 +64,28 @@ void paintFadingText(QPainter& p, const QRect& rect, const QString& text) {
   p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
+// The identifier's font in a weight, derived from the view's font once and
+// kept while the view's font stays: every lot of a frame asks for it.
+struct IdentifierFont {
+  QFont font;
+  QFontMetrics metrics{font};
+};
+
+const IdentifierFont& identifierFont(const QFont& base, int weight) {
+  static QFont shownBase;
+  static QHash<int, IdentifierFont> fonts;
+  if (!(base == shownBase)) {
+    shownBase = base;
+    fonts.clear();
+  }
+  auto it = fonts.constFind(weight);
+  if (it != fonts.constEnd()) return *it;
+  QFont font = base;
+  font.setPixelSize(kIdentifierPixels);
+  if (weight > 0) font.setWeight(QFont::Weight(weight));
+  return *fonts.insert(weight, IdentifierFont{font});
+}
+
 void paintIdentifierCell(QPainter& p, const QRect& cell, const db::LotGridRow& row) {
   const ThemeData& theme = GlobalTheme::theme();
   QRect text = cell.adjusted(kTextInset, 0, -kNotesButtonWidth - 4, 0);
@@ -71,13 +94,11 @@ void paintIdentifierCell(QPainter& p, const QRect& cell, const db::LotGridRow& r
   const bool pending = columnDefinitions().front().isPending(row);
   const db::ShownLotName name = db::shownLotName(row);
   const IdentifierColors colors = commonIdentifierColors(isLightLook(), !row.jobSiteCompletedAt);
-  QFont font = p.font();
-  font.setPixelSize(kIdentifierPixels);
-  if (colors.weight > 0) font.setWeight(QFont::Weight(colors.weight));
+  const IdentifierFont& font = identifierFont(p.font(), colors.weight);
+  const QFontMetrics& metrics = font.metrics;
   p.save();
   p.setClipRect(text);
-  p.setFont(font);
-  const QFontMetrics metrics(font);
+  p.setFont(font.font);
   int x = text.left();
   const int baseline = text.center().y() + (metrics.ascent() - metrics.descent()) / 2;
   for (const auto& span :
@@ -94,15 +115,7 @@ void paintIdentifierCell(QPainter& p, const QRect& cell, const db::LotGridRow& r
   const QRect button = notesButtonRect(cell);
   p.fillRect(button, GlobalTheme::lotGridCellAltColor);
   p.fillRect(QRect(button.left(), button.top(), 1, button.height()), GlobalTheme::lotGridBorderAltColor);
-  p.save();
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(row.noteCount < 1 ? theme.disabledColor : theme.primaryColor);
-  const QRectF bubble(button.center().x() - 9, button.center().y() - 8, 18, 14);
-  p.drawRect(bubble);
-  p.drawPolygon(QPolygonF{bubble.bottomLeft(), QPointF(bubble.left() + 6, bubble.bottom()),
-                          QPointF(bubble.left(), bubble.bottom() + 5)});
-  p.restore();
+  paintNotesBubble(p, button, row.noteCount < 1 ? theme.disabledColor : theme.primaryColor);
   if (row.isOverdue) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);

@@ -38,6 +38,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -456,6 +457,17 @@ void AttachmentGallery::resizeEvent(QResizeEvent* event) {
 
 // --- image editor
 
+namespace {
+// The photo's own place in the editor: named for screen readers, told how
+// to select by mouse or by keys.
+const QString kEditAreaName = QStringLiteral("Photo being edited");
+const QString kHowToSelect = QStringLiteral(
+    "Drag, or press an arrow key, to select the part to keep; arrows move the selection, Shift with an arrow sizes it");
+constexpr int kKeyStep = 10;              // on-screen pixels per arrow press
+constexpr int kSmallestSelection = 16;    // on-screen pixels, so a selection stays visible
+constexpr int kFirstSelectionInset = 10;  // percent of each side left out of the first selection
+}  // namespace
+
 ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QDialog(parent), image_(std::move(image)) {
   setWindowTitle(QStringLiteral("Edit photo"));
   auto* column = new QVBoxLayout(this);
@@ -463,7 +475,8 @@ ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QDialog(pa
   auto* left = new QPushButton(QStringLiteral("Rotate left"), this);
   auto* right = new QPushButton(QStringLiteral("Rotate right"), this);
   auto* crop = new QPushButton(QStringLiteral("Crop to selection"), this);
-  // Made in the order they stand, which Tab follows: Cancel, then Done.
+  // Made in the order they stand, which Tab follows: Cancel, then Done, then
+  // the photo under them.
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
   auto* done = new QPushButton(QStringLiteral("Done"), this);
   done->setDefault(true);
@@ -472,8 +485,11 @@ ImageEditorDialog::ImageEditorDialog(QImage image, QWidget* parent) : QDialog(pa
   tools->addWidget(cancel);
   tools->addWidget(done);
   view_ = new QLabel(this);
+  view_->setObjectName(QStringLiteral("photoEditArea"));
   view_->setAlignment(Qt::AlignCenter);
-  view_->setAccessibleName(QStringLiteral("Photo being edited: drag to select the part to keep"));
+  view_->setAccessibleName(kEditAreaName);
+  view_->setAccessibleDescription(kHowToSelect);
+  view_->setFocusPolicy(Qt::StrongFocus);
   view_->installEventFilter(this);
   view_->setMinimumSize(400, 300);
   column->addLayout(tools);
@@ -501,6 +517,7 @@ void ImageEditorDialog::rotate(int quarterTurns) {
   image_ = image_.transformed(turn);
   selection_ = {};
   refresh();
+  describeSelection();
 }
 
 void ImageEditorDialog::crop(const QRect& area) {
@@ -509,38 +526,107 @@ void ImageEditorDialog::crop(const QRect& area) {
   image_ = image_.copy(inside);
   selection_ = {};
   refresh();
+  describeSelection();
+}
+
+// Where the scaled photo stands inside the view, centred in its contents.
+QRect ImageEditorDialog::shownImage() const {
+  const QRect contents = view_->contentsRect();
+  const QSize shown = image_.size() * scale_;
+  return {QPoint(contents.x() + (contents.width() - shown.width()) / 2,
+                 contents.y() + (contents.height() - shown.height()) / 2),
+          shown};
 }
 
 QRect ImageEditorDialog::toImage(const QRect& onScreen) const {
   if (onScreen.isEmpty() || scale_ <= 0) return {};
-  const QSize shown = image_.size() * scale_;
-  const QPoint origin((view_->width() - shown.width()) / 2, (view_->height() - shown.height()) / 2);
-  const QRect relative = onScreen.translated(-origin);
+  const QRect relative = onScreen.translated(-shownImage().topLeft());
   return QRect(int(relative.x() / scale_), int(relative.y() / scale_), int(relative.width() / scale_),
                int(relative.height() / scale_));
 }
 
 void ImageEditorDialog::refresh() {
-  const QSize area = view_->size().expandedTo(QSize(400, 300));
+  const QSize area = view_->contentsRect().size().expandedTo(QSize(400, 300));
   scale_ = std::min(1.0, std::min(double(area.width()) / image_.width(), double(area.height()) / image_.height()));
-  QPixmap shown = QPixmap::fromImage(image_.scaled(image_.size() * scale_, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  // Drawn on an image of its own: a pixmap made from the same image keeps
+  // its key, and the label would skip it as unchanged.
+  QImage shown = image_.scaled(image_.size() * scale_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   if (!selection_.isEmpty()) {
     QPainter painter(&shown);
-    const QPoint origin((view_->width() - shown.width()) / 2, (view_->height() - shown.height()) / 2);
     painter.setPen(QPen(Qt::white, 2, Qt::DashLine));
-    painter.drawRect(selection_.translated(-origin));
+    painter.drawRect(selection_.translated(-shownImage().topLeft()));
   }
-  view_->setPixmap(shown);
+  view_->setPixmap(QPixmap::fromImage(shown));
+}
+
+// Arrows make a selection (most of the photo) when there is none, then move
+// it inside the photo; with Shift they move its right or bottom edge.
+bool ImageEditorDialog::selectByKey(const QKeyEvent& key) {
+  QPoint step;
+  switch (key.key()) {
+    case Qt::Key_Left:
+      step = {-kKeyStep, 0};
+      break;
+    case Qt::Key_Right:
+      step = {kKeyStep, 0};
+      break;
+    case Qt::Key_Up:
+      step = {0, -kKeyStep};
+      break;
+    case Qt::Key_Down:
+      step = {0, kKeyStep};
+      break;
+    default:
+      return false;
+  }
+  const QRect bounds = shownImage();
+  const QRect current = selection_.intersected(bounds);
+  if (current.isEmpty()) {
+    const int dx = bounds.width() * kFirstSelectionInset / 100;
+    const int dy = bounds.height() * kFirstSelectionInset / 100;
+    selection_ = bounds.adjusted(dx, dy, -dx, -dy);
+  } else if (key.modifiers() & Qt::ShiftModifier) {
+    QRect sized = current;
+    sized.setBottomRight(sized.bottomRight() + step);
+    sized = sized.intersected(bounds);
+    if (sized.width() >= kSmallestSelection && sized.height() >= kSmallestSelection) selection_ = sized;
+  } else {
+    QRect moved = current.translated(step);
+    moved.moveLeft(std::clamp(moved.left(), bounds.left(), bounds.right() - moved.width() + 1));
+    moved.moveTop(std::clamp(moved.top(), bounds.top(), bounds.bottom() - moved.height() + 1));
+    selection_ = moved;
+  }
+  refresh();
+  describeSelection();
+  return true;
+}
+
+// What a screen reader hears of the selection, in the photo's own pixels.
+void ImageEditorDialog::describeSelection() {
+  const QRect area = toImage(selection_).intersected(image_.rect());
+  view_->setAccessibleDescription(area.isEmpty() ? kHowToSelect
+                                                 : QStringLiteral("Selected %1 by %2 pixels, %3 from the left and %4 "
+                                                                  "from the top of %5 by %6")
+                                                       .arg(area.width())
+                                                       .arg(area.height())
+                                                       .arg(area.x())
+                                                       .arg(area.y())
+                                                       .arg(image_.width())
+                                                       .arg(image_.height()));
 }
 
 bool ImageEditorDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched != view_) return QDialog::eventFilter(watched, event);
-  if (event->type() == QEvent::MouseButtonPress) {
+  if (event->type() == QEvent::KeyPress && selectByKey(*static_cast<QKeyEvent*>(event))) {
+    return true;
+  } else if (event->type() == QEvent::MouseButtonPress) {
     dragStart_ = static_cast<QMouseEvent*>(event)->position().toPoint();
     selection_ = {};
   } else if (event->type() == QEvent::MouseMove) {
     selection_ = QRect(dragStart_, static_cast<QMouseEvent*>(event)->position().toPoint()).normalized();
     refresh();
+  } else if (event->type() == QEvent::MouseButtonRelease) {
+    describeSelection();
   } else if (event->type() == QEvent::Resize) {
     refresh();
   }

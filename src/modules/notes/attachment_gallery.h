@@ -102,8 +102,9 @@ class AttachmentGallery : public QDialog {
   bool focusPagesWhenShown_ = false;
 };
 
-// The least image editor: rotate by quarter turns and crop to a dragged
-// rectangle; gives the edited picture as JPEG bytes.
+// The least image editor: rotate by quarter turns and crop to a selected
+// rectangle, dragged with the mouse or moved and sized with the arrow keys;
+// gives the edited picture as JPEG bytes.
 class ImageEditorDialog : public QDialog {
   Q_OBJECT
  public:
@@ -120,6 +121,9 @@ class ImageEditorDialog : public QDialog {
  private:
   void refresh();
   QRect toImage(const QRect& onScreen) const;
+  QRect shownImage() const;
+  bool selectByKey(const QKeyEvent& key);
+  void describeSelection();
 
   QImage image_;
   QLabel* view_;

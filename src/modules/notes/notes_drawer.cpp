@@ -7,6 +7,7 @@
 #include "modules/notes/category_notes_page.h"
 #include "modules/notes/new_note_controls.h"
 #include "modules/notes/note_categories_page.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
 #include "widgets/slide_right_route.h"
 
@@ -105,6 +106,11 @@ void NotesDrawer::backAction() {
   } else if (phone_) {
     Q_EMIT closeRequested();
   }
+}
+
+bool NotesDrawer::focusNextPrevChild(bool next) {
+  focusNextStopWithin(this, next);
+  return true;
 }
 
 void NotesDrawer::keyPressEvent(QKeyEvent* event) {

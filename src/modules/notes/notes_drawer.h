@@ -48,6 +48,9 @@ class NotesDrawer : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Tab and Shift+Tab go round the drawer: the page under its shade is out
+  // of the keyboard's reach while it is open.
+  bool focusNextPrevChild(bool next) override;
 
  private:
   NotesController& controller_;

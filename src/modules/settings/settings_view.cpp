@@ -28,6 +28,14 @@ namespace veltrix {
 namespace {
 const QString& kColumnsRoute = SettingsController::kColumnsRoute;
 constexpr int kRailWidth = 220;
+
+// An entry that opens a page of its own: the arrow after its words is drawn,
+// not read out.
+QPushButton* menuEntry(const QString& words, QWidget* parent) {
+  auto* entry = new QPushButton(words + QStringLiteral("  \u203A"), parent);
+  entry->setAccessibleName(words);
+  return entry;
+}
 }  // namespace
 
 std::vector<SettingsNavigationItem> settingsNavigation(bool isExternal) {
@@ -147,7 +155,7 @@ QWidget* SettingsView::buildMenu() {
   auto* column = new QVBoxLayout(page);
   auto* bar = new ContentAppBar(QStringLiteral("Settings"), false, page);
   column->addWidget(bar);
-  auto* columnsEntry = new QPushButton(QStringLiteral("Lot Grid Columns  ›"), page);
+  auto* columnsEntry = menuEntry(QStringLiteral("Lot Grid Columns"), page);
   columnsEntry->setObjectName(QStringLiteral("menuLotGridColumns"));
   columnsEntry->setIcon(glyphIcon(glyphs::tableColumns, GlobalTheme::theme().cardIconColor, 18));
   connect(columnsEntry, &QPushButton::clicked, this, [this] { showRoute(kColumnsRoute); });
@@ -168,7 +176,7 @@ QWidget* SettingsView::buildMenu() {
     auto* line = new QFrame(page);
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);
-    auto* remove = new QPushButton(QStringLiteral("Delete Account  ›"), page);
+    auto* remove = menuEntry(QStringLiteral("Delete Account"), page);
     remove->setObjectName(QStringLiteral("menuDeleteAccount"));
     remove->setIcon(glyphIcon(glyphs::ban, GlobalTheme::theme().cardIconColor, 18));
     connect(remove, &QPushButton::clicked, this, [] { spawn(openDeleteDialog()); });

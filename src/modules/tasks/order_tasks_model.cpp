@@ -1,5 +1,6 @@
 #include "modules/tasks/order_tasks_model.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "controllers/background.h"
@@ -20,6 +21,17 @@ std::vector<TaskGroup> groupTasks(const std::vector<db::JobSiteTaskExpanded>& ro
   const auto offsets = getTaskSectionOffsets(groups);
   for (std::size_t g = 0; g < groups.size(); ++g) groups[g].offset = offsets[g];
   return groups;
+}
+
+int taskLinesAbove(const TaskListLayout& layout, double offset) {
+  const auto& groups = layout.groups;
+  auto after = std::upper_bound(groups.begin(), groups.end(), offset,
+                                [](double y, const TaskGroup& group) { return y < group.offset; });
+  if (after == groups.begin()) return std::min(1, int(layout.lines.size()));
+  const TaskGroup& group = *std::prev(after);
+  const double intoRows = offset - group.offset - kGroupHeaderHeight;
+  const int rows = intoRows < 0 ? 0 : std::min(group.rowCount, int(intoRows / kRowHeight) + 1);
+  return std::min(int(layout.lines.size()), group.firstLine + 2 + rows);
 }
 
 std::vector<double> getTaskSectionOffsets(const std::vector<TaskGroup>& groups) {
@@ -64,26 +76,32 @@ TaskListLayout layoutTasks(const std::vector<db::JobSiteTaskExpanded>& rows) {
 }
 
 TaskListModel::TaskListModel(JobSiteTasksController& controller, QObject* parent)
-    : QAbstractTableModel(parent), controller_(controller) {}
+    : SteppedRowsModel(parent), controller_(controller) {}
 
-void TaskListModel::setRows(TaskRows rows, std::shared_ptr<const TaskListLayout> layout) {
+void TaskListModel::setRows(TaskRows rows, std::shared_ptr<const TaskListLayout> layout, int linesAtOnce) {
   if (!layout) layout = std::make_shared<const TaskListLayout>(rows ? layoutTasks(*rows) : TaskListLayout{});
-  beginResetModel();
-  // What was shown may be the last hold on a whole list: it goes off this thread.
-  releaseInBackground(std::exchange(rows_, std::move(rows)));
-  releaseInBackground(std::exchange(layout_, std::move(layout)));
-  endResetModel();
+  const int total = int(layout->lines.size());
+  // The columns never change: the lines shown stay.
+  replaceRows(
+      total,
+      [&] {
+        // What was shown may be the last hold on a whole list: it goes off this thread.
+        releaseInBackground(std::exchange(rows_, std::move(rows)));
+        releaseInBackground(std::exchange(layout_, std::move(layout)));
+      },
+      true, linesAtOnce);
 }
 
 const db::JobSiteTaskExpanded* TaskListModel::taskAt(int line) const {
   const auto& lines = layout_->lines;
-  if (line < 0 || line >= int(lines.size()) || lines[std::size_t(line)].kind != TaskLine::Kind::task) return nullptr;
+  if (line < 0 || line >= rowCount() || lines[std::size_t(line)].kind != TaskLine::Kind::task) return nullptr;
   return &(*rows_)[std::size_t(lines[std::size_t(line)].row)];
 }
 
 int TaskListModel::lineOfTask(std::int64_t taskId) const {
   const auto it = layout_->rowOfTask.find(taskId);
-  return it == layout_->rowOfTask.end() ? -1 : layout_->taskLines[std::size_t(it->second)];
+  const int line = it == layout_->rowOfTask.end() ? -1 : layout_->taskLines[std::size_t(it->second)];
+  return line < rowCount() ? line : -1;
 }
 
 void TaskListModel::taskChanged(std::int64_t taskId) {
@@ -104,10 +122,6 @@ QString TaskListModel::columnTitle(int column) {
                                      QStringLiteral("Task"),         QStringLiteral("Status"),
                                      QStringLiteral("Task Created"), QStringLiteral("Task Completed")};
   return titles.value(column);
-}
-
-int TaskListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(layout_->lines.size());
 }
 
 int TaskListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
@@ -147,7 +161,7 @@ QString TaskListModel::cellText(const TaskLine& line, int column) const {
 }
 
 QVariant TaskListModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= int(layout_->lines.size())) return {};
+  if (!index.isValid() || index.row() >= rowCount()) return {};
   const TaskLine& line = layout_->lines[std::size_t(index.row())];
   switch (role) {
     case Qt::DisplayRole:
@@ -170,7 +184,7 @@ QVariant TaskListModel::headerData(int section, Qt::Orientation orientation, int
 }
 
 Qt::ItemFlags TaskListModel::flags(const QModelIndex& index) const {
-  if (!index.isValid()) return Qt::NoItemFlags;
+  if (!index.isValid() || index.row() >= rowCount()) return Qt::NoItemFlags;
   const TaskLine& line = layout_->lines[std::size_t(index.row())];
   if (line.kind == TaskLine::Kind::bottomPadding) return Qt::NoItemFlags;
   return Qt::ItemIsEnabled | Qt::ItemIsSelectable;

@@ -4,14 +4,13 @@
 // group. Group offsets come from fixed heights, so the sticky header and the
 // scroll positions need no measuring.
 
-#include <QAbstractTableModel>
-
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "modules/tasks/order_tasks_controller.h"
+#include "widgets/stepped_rows_model.h"
 
 namespace veltrix {
 
@@ -60,23 +59,31 @@ struct TaskListLayout {
   std::unordered_map<std::int64_t, int> rowOfTask;  // task id -> row index
 };
 TaskListLayout layoutTasks(const std::vector<db::JobSiteTaskExpanded>& rows);
+// How many lines of a list start above `offset` from its top, the line
+// there included.
+int taskLinesAbove(const TaskListLayout& layout, double offset);
 // Every group's vertical offset.
 std::vector<double> getTaskSectionOffsets(const std::vector<TaskGroup>& groups);
 // The height of everything: 112 per group, 40 per row and the bottom space.
 double taskContentHeight(const std::vector<TaskGroup>& groups, std::size_t rowCount);
 
-class TaskListModel : public QAbstractTableModel {
+class TaskListModel : public SteppedRowsModel {
   Q_OBJECT
  public:
   explicit TaskListModel(JobSiteTasksController& controller, QObject* parent = nullptr);
 
-  // Shows the rows in the given lines, or in lines worked out here when none are given.
-  void setRows(TaskRows rows, std::shared_ptr<const TaskListLayout> layout = nullptr);
+  // Shows the rows in the given lines, or in lines worked out here when none
+  // are given. The lines go into the table in steps; at once go those shown
+  // before (they stay, taking the new values), `linesAtOnce` and the first step.
+  void setRows(TaskRows rows, std::shared_ptr<const TaskListLayout> layout = nullptr, int linesAtOnce = 0);
   const std::vector<TaskGroup>& groups() const { return layout_->groups; }
+  // Every line of the list, those not yet in the table too.
   const std::vector<TaskLine>& lines() const { return layout_->lines; }
+  const TaskListLayout& layout() const { return *layout_; }
+  // The task of a line in the table, or null.
   const db::JobSiteTaskExpanded* taskAt(int line) const;
   std::size_t taskCount() const { return rows_ ? rows_->size() : 0; }
-  // The line of a task, or -1.
+  // The line of a task in the table, or -1.
   int lineOfTask(std::int64_t taskId) const;
   // Repaints a task's row after its controller changed.
   void taskChanged(std::int64_t taskId);
@@ -88,7 +95,6 @@ class TaskListModel : public QAbstractTableModel {
 
   static QString columnTitle(int column);
 
-  int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;

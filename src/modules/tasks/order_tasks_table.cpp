@@ -357,22 +357,21 @@ TaskTable::TaskTable(TaskListModel& model, TaskTableActions actions, QWidget* pa
   sticky_ = new StickyTaskHeader(*this);
   sticky_->hide();
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { refreshSticky(); });
+  connect(&model_, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) { sizeHeaderRows(first, last); });
 }
 
 void TaskTable::applyGeometry() {
   clearSpans();
-  const RowResizeBatch batch{this};
-  const int rows = int(model_.lines().size());
-  for (int row : headerRows_) {
-    if (row < rows) setRowHeight(row, kRowHeight);
+  {
+    const RowResizeBatch batch{this};
+    const int rows = model_.rowCount();
+    for (int row : headerRows_) {
+      if (row < rows) setRowHeight(row, kRowHeight);
+    }
+    headerRows_.clear();
   }
-  headerRows_.clear();
-  for (const TaskGroup& group : model_.groups()) {
-    setRowHeight(group.firstLine, kBuilderHeaderHeight);
-    setRowHeight(group.firstLine + 1, kColumnHeaderHeight);
-    setSpan(group.firstLine, 0, 1, kColumnCount);
-    headerRows_.insert(headerRows_.end(), {group.firstLine, group.firstLine + 1});
-  }
+  sizeHeaderRows(0, model_.rowCount() - 1);
   const double available = JobSiteTasksController::tableWidth - kLeftPadding - JobSiteTasksController::sidebarWidth;
   int flexTotal = 0;
   for (int flex : kFlex) flexTotal += flex;
@@ -382,6 +381,26 @@ void TaskTable::applyGeometry() {
     setColumnWidth(c, width);
   }
   refreshSticky();
+}
+
+void TaskTable::sizeHeaderRows(int first, int last) {
+  const auto& groups = model_.groups();
+  // A group whose builder line came before `first` may have its column header line here.
+  auto group = std::lower_bound(groups.begin(), groups.end(), first - 1,
+                                [](const TaskGroup& g, int line) { return g.firstLine < line; });
+  const RowResizeBatch batch{this};
+  for (; group != groups.end() && group->firstLine <= last; ++group) {
+    const int builder = group->firstLine;
+    if (builder >= first) {
+      setRowHeight(builder, kBuilderHeaderHeight);
+      setSpan(builder, 0, 1, kColumnCount);
+      headerRows_.push_back(builder);
+    }
+    if (builder + 1 >= first && builder + 1 <= last) {
+      setRowHeight(builder + 1, kColumnHeaderHeight);
+      headerRows_.push_back(builder + 1);
+    }
+  }
 }
 
 double TaskTable::scrollOffset() const { return verticalScrollBar()->value(); }

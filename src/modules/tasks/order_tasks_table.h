@@ -49,7 +49,8 @@ class TaskTable : public QTableView {
  public:
   TaskTable(TaskListModel& model, TaskTableActions actions, QWidget* parent = nullptr);
 
-  // Row heights, spans and column widths after the model was reset.
+  // Row heights, spans and column widths after the model took a new list;
+  // lines coming in later take theirs as they come.
   void applyGeometry();
   double scrollOffset() const;
   void scrollToOffset(double offset);
@@ -67,6 +68,8 @@ class TaskTable : public QTableView {
 
  private:
   void activateAt(const QModelIndex& index, std::optional<QPoint> viewportPos);
+  // Gives the header lines among `first`..`last` their heights and spans.
+  void sizeHeaderRows(int first, int last);
   void refreshSticky();
 
   TaskListModel& model_;

@@ -102,6 +102,11 @@ void JobSiteTasksView::bindController() {
   });
   connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { applyPendingOffset(); });
   controller_->changedRow.watch(this, [this](std::int64_t taskId) { model_->taskChanged(taskId); });
+  connect(model_, &QAbstractItemModel::rowsInserted, this, [this] { applyPendingCurrent(); });
+  connect(model_, &TaskListModel::becameWhole, this, [this] {
+    pendingCurrent_.reset();
+    showLoadingMore();
+  });
   rebuildChips();
   showTasks();
 }
@@ -119,15 +124,21 @@ void JobSiteTasksView::applyPendingOffset() {
   controller_->setCurrentVerticalOffset(table_->scrollOffset());
 }
 
+void JobSiteTasksView::showLoadingMore() {
+  loadingMore_->setVisible(controller_->tasks.get() && (!controller_->tasksComplete() || !model_->isWhole()));
+}
+
 void JobSiteTasksView::showTasks() {
   const TaskRows& rows = controller_->tasks.get();
-  loadingMore_->setVisible(rows && !controller_->tasksComplete());
   if (!rows) {
+    showLoadingMore();
     stack_->setCurrentWidget(loading_);
     return;
   }
   if (rows->empty()) {
+    pendingCurrent_.reset();
     model_->setRows(rows);
+    showLoadingMore();
     stack_->setCurrentWidget(empty_);
     return;
   }
@@ -137,22 +148,29 @@ void JobSiteTasksView::showTasks() {
   }
   firstList_ = false;
   const db::JobSiteTaskExpanded* current = model_->taskAt(table_->currentIndex().row());
-  const std::optional<std::int64_t> currentTask = current ? std::optional(current->jobSiteTaskId) : std::nullopt;
-  const int currentColumn = table_->currentIndex().column();
-  model_->setRows(rows, controller_->tasksLayout());
+  if (current) pendingCurrent_ = CurrentCell{current->jobSiteTaskId, table_->currentIndex().column()};
+  // The lines down to the bottom of where the list opens go into the table at once.
+  const auto& layout = controller_->tasksLayout();
+  const int atOnce = layout ? taskLinesAbove(*layout, *pendingOffset_ + table_->viewport()->height()) : 0;
+  model_->setRows(rows, layout, atOnce);
+  showLoadingMore();
   table_->applyGeometry();
   stack_->setCurrentWidget(table_);
   table_->doItemsLayout();
   applyPendingOffset();
-  // The focused task stays focused when a new answer replaces the list.
-  if (currentTask) {
-    const int line = model_->lineOfTask(*currentTask);
-    if (line >= 0) {
-      const double offset = table_->scrollOffset();
-      table_->selectionModel()->setCurrentIndex(model_->index(line, currentColumn), QItemSelectionModel::ClearAndSelect);
-      table_->scrollToOffset(offset);
-    }
-  }
+  applyPendingCurrent();
+}
+
+void JobSiteTasksView::applyPendingCurrent() {
+  if (!pendingCurrent_) return;
+  const int line = model_->lineOfTask(pendingCurrent_->taskId);
+  if (line < 0) return;  // not in the table yet
+  const int column = pendingCurrent_->column;
+  pendingCurrent_.reset();
+  // The focused task stays focused when a new answer replaces the list, and the list stays where it is.
+  const double offset = table_->scrollOffset();
+  table_->selectionModel()->setCurrentIndex(model_->index(line, column), QItemSelectionModel::ClearAndSelect);
+  table_->scrollToOffset(offset);
 }
 
 bool JobSiteTasksView::isLoadingShown() const { return stack_->currentWidget() == loading_; }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -25,7 +26,7 @@ class JobSiteTasksView : public QWidget {
   TaskTable* table() const { return table_; }
   TaskListModel* model() const { return model_; }
   QWidget* chipsBar() const { return chips_; }
-  // Shown while the list holds only its first rows.
+  // Shown until the whole list is in the table.
   QLabel* loadingMoreSign() const { return loadingMore_; }
   bool isLoadingShown() const;
   bool isEmptyShown() const;
@@ -36,7 +37,10 @@ class JobSiteTasksView : public QWidget {
   void bindController();
   void rebuildChips();
   void showTasks();
+  void showLoadingMore();
   void applyPendingOffset();
+  // Puts the cursor back on the task it was on, once the task's line is in the table.
+  void applyPendingCurrent();
 
   std::shared_ptr<JobSiteTasksController> controller_;
   QWidget* chips_ = nullptr;
@@ -49,6 +53,12 @@ class JobSiteTasksView : public QWidget {
   bool firstList_ = true;
   // An offset to restore once the list is tall enough to take it.
   std::optional<double> pendingOffset_;
+  // The task the cursor was on when a new list came, and its column.
+  struct CurrentCell {
+    std::int64_t taskId = 0;
+    int column = 0;
+  };
+  std::optional<CurrentCell> pendingCurrent_;
 };
 
 }  // namespace veltrix

@@ -1,0 +1,158 @@
+// Coming back to a page puts the keyboard where the user left it: on the
+// control that opened the next page, on the list row it stood on once the
+// rows have come, or, when that control is gone, on the page's first input.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "controllers/navigation_service.h"
+#include "core/service_locator.h"
+#include "navigation/navigator_host.h"
+#include "navigation/route_table.h"
+#include "support/test_support.h"
+#include "support/user_input.h"
+#include "widgets/screen.h"
+
+namespace veltrix {
+namespace {
+
+const QString kListPath = QStringLiteral("/lots");
+const QString kNextPath = QStringLiteral("/community");
+
+// A page with a search field, a button that opens the next page (left out
+// when told) and a list whose rows come a turn after the page is built, as
+// a watched query's do; Enter on a row opens the next page too.
+QWidget* listPage(bool withOpener) {
+  auto* page = new QWidget;
+  auto* column = new QVBoxLayout(page);
+  auto* search = new QLineEdit(page);
+  search->setObjectName(QStringLiteral("pageSearch"));
+  search->setAccessibleName(QStringLiteral("Search"));
+  column->addWidget(search);
+  if (withOpener) {
+    auto* open = new QPushButton(QStringLiteral("Open details"), page);
+    open->setObjectName(QStringLiteral("openDetails"));
+    QObject::connect(open, &QPushButton::clicked, [] { locator().get<NavigationService>().push(kNextPath); });
+    column->addWidget(open);
+  }
+  auto* list = new QListView(page);
+  list->setObjectName(QStringLiteral("pageList"));
+  list->setAccessibleName(QStringLiteral("Lots"));
+  auto* model = new QStringListModel(list);
+  list->setModel(model);
+  QObject::connect(list, &QListView::activated, [] { locator().get<NavigationService>().push(kNextPath); });
+  QTimer::singleShot(0, model, [model] { model->setStringList({"1-A", "2-A", "3-A", "4-A"}); });
+  column->addWidget(list);
+  return page;
+}
+
+class FocusReturnTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RoutePages pages;
+    pages[kListPath].content = [this](LeRouteState&) { return listPage(++builds == 1 || openerStays); };
+    navigation = &locator().emplace<NavigationService>(kListPath, makeRouteTable({}, std::move(pages)));
+    host = std::make_unique<NavigatorHost>(*navigation);
+    host->resize(1280, 800);
+    ASSERT_TRUE(test::showActive(host.get()));
+    ASSERT_TRUE(test::waitForFocus(named(QStringLiteral("pageSearch")))) << test::describeFocus();
+  }
+  void TearDown() override {
+    setRootWindow(nullptr);
+    host.reset();
+    locator().clear();
+  }
+  QWidget* named(const QString& name) const { return host->currentPage()->findChild<QWidget*>(name); }
+  QString focusedName() const {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && host->currentPage()->isAncestorOf(focus) ? focus->objectName() : QString();
+  }
+  int currentRow() const {
+    auto* list = qobject_cast<QListView*>(named(QStringLiteral("pageList")));
+    return list ? list->currentIndex().row() : -1;
+  }
+
+  NavigationService* navigation = nullptr;
+  std::unique_ptr<NavigatorHost> host;
+  int builds = 0;
+  bool openerStays = true;
+};
+
+// The keys that step back: Alt+Left, or Tab round to the app bar's Back and Space.
+void stepBack(bool byAppBarButton) {
+  if (!byAppBarButton) {
+    test::pressKey(Qt::Key_Left, Qt::AltModifier);
+    return;
+  }
+  for (int i = 0; i < 50 && QApplication::focusWidget()->objectName() != QStringLiteral("backArrow"); ++i) {
+    test::pressKey(Qt::Key_Tab);
+  }
+  ASSERT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("backArrow")) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+}
+
+TEST_F(FocusReturnTest, BackGivesTheKeyboardToTheControlThatOpenedTheNextPage) {
+  struct Case {
+    const char* name;
+    bool byAppBarButton;
+  };
+  for (const Case& c : {Case{"Alt+Left", false}, Case{"the app bar's Back", true}}) {
+    ASSERT_EQ(navigation->currentPath(), kListPath) << c.name;
+    named(QStringLiteral("pageSearch"))->setFocus(Qt::TabFocusReason);
+    test::pressKey(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), QStringLiteral("openDetails")) << c.name << "; " << test::describeFocus();
+    test::pressKey(Qt::Key_Space);
+    ASSERT_EQ(navigation->currentPath(), kNextPath) << c.name;
+    stepBack(c.byAppBarButton);
+    ASSERT_EQ(navigation->currentPath(), kListPath) << c.name;
+    EXPECT_TRUE(test::waitUntil([&] { return focusedName() == QStringLiteral("openDetails"); }))
+        << c.name << "; " << test::describeFocus();
+  }
+}
+
+TEST_F(FocusReturnTest, BackPutsTheListsCursorOnTheRowItLeftFromOnceTheRowsCome) {
+  named(QStringLiteral("pageSearch"))->setFocus(Qt::TabFocusReason);
+  test::pressKey(Qt::Key_Tab);
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_EQ(focusedName(), QStringLiteral("pageList")) << test::describeFocus();
+  ASSERT_TRUE(test::waitUntil([&] { return currentRow() == 0; }));
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Down);
+  ASSERT_EQ(currentRow(), 2);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_EQ(navigation->currentPath(), kNextPath);
+  stepBack(true);
+  ASSERT_EQ(navigation->currentPath(), kListPath);
+  EXPECT_TRUE(test::waitUntil([&] { return focusedName() == QStringLiteral("pageList") && currentRow() == 2; }))
+      << test::describeFocus() << "; row " << currentRow();
+  // Forward and back again: the same place.
+  test::pressKey(Qt::Key_Right, Qt::AltModifier);
+  ASSERT_EQ(navigation->currentPath(), kNextPath);
+  test::pressKey(Qt::Key_Left, Qt::AltModifier);
+  EXPECT_TRUE(test::waitUntil([&] { return focusedName() == QStringLiteral("pageList") && currentRow() == 2; }))
+      << test::describeFocus() << "; row " << currentRow();
+}
+
+TEST_F(FocusReturnTest, AnOpenerThatIsGoneLeavesTheKeyboardOnThePagesFirstInput) {
+  openerStays = false;
+  named(QStringLiteral("pageSearch"))->setFocus(Qt::TabFocusReason);
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_EQ(focusedName(), QStringLiteral("openDetails")) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  ASSERT_EQ(navigation->currentPath(), kNextPath);
+  test::pressKey(Qt::Key_Left, Qt::AltModifier);
+  ASSERT_EQ(navigation->currentPath(), kListPath);
+  EXPECT_EQ(named(QStringLiteral("openDetails")), nullptr);
+  EXPECT_TRUE(test::waitUntil([&] { return focusedName() == QStringLiteral("pageSearch"); })) << test::describeFocus();
+}
+
+}  // namespace
+}  // namespace veltrix
