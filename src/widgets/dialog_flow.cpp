@@ -1,5 +1,6 @@
 #include "widgets/dialog_flow.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -58,9 +59,41 @@ class EnterPresses : public QObject {
   QPointer<QPushButton> button_;
 };
 
+// Gives a button the focus when it is next enabled, if the focus has
+// stayed where it was when this began; once.
+class FocusOnceEnabled : public QObject {
+ public:
+  explicit FocusOnceEnabled(QPushButton* button) : QObject(button), stayedOn_(QApplication::focusWidget()) {
+    button->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* button = qobject_cast<QPushButton*>(watched);
+    if (button && event->type() == QEvent::EnabledChange && button->isEnabled()) {
+      if (stayedOn_ && QApplication::focusWidget() == stayedOn_) button->setFocus(Qt::OtherFocusReason);
+      deleteLater();
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QPointer<QWidget> stayedOn_;
+};
+
 void watchEnterIn(QWidget* root, EnterPresses* filter) {
   root->installEventFilter(filter);
   for (QWidget* child : root->findChildren<QWidget*>()) child->installEventFilter(filter);
+}
+
+// A question's answer takes the focus: now when it is enabled, else once
+// it is, while the focus is still where the dialog opened it.
+void focusTheAnswer(QPushButton* confirm) {
+  if (confirm->isEnabled()) {
+    confirm->setFocus(Qt::OtherFocusReason);
+  } else {
+    new FocusOnceEnabled(confirm);
+  }
 }
 
 }  // namespace
@@ -117,7 +150,11 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
     const bool saving = state.saving.get();
     confirm->setBusy(saving);
     const bool allowed = removal || state.enable.get();
+    const bool focused = confirm->hasFocus();
     confirm->setEnabled(allowed && (enabledWhileSaving || !saving));
+    // Disabled, it passed the focus on; a refusal gives it back, so Enter
+    // answers again.
+    if (focused && !confirm->isEnabled()) new FocusOnceEnabled(confirm);
   };
   refresh();
   state.enable.watch(confirm, [refresh](const bool&) { refresh(); });
@@ -140,7 +177,7 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
 
   auto showing = customModal(actions, body, dialog.title);
   // The dialog is open now; its first control has the focus.
-  if (dialog.opensOnConfirm && confirm->isEnabled()) confirm->setFocus(Qt::OtherFocusReason);
+  if (dialog.style != ConfirmStyle::filled) focusTheAnswer(confirm);
   co_await std::move(showing);
 }
 
@@ -158,16 +195,19 @@ QWidget* cancelButtonOf(QWidget* inside) {
   return nullptr;
 }
 
-QCoro::Task<> showRemovalDialog(QString title, QWidget* body, DialogState& state,
-                                std::function<QCoro::Task<bool>()> confirm, bool opensOnConfirm) {
+StandardDialog removalDialog(QString title, QWidget* body, std::function<QCoro::Task<bool>()> confirm) {
   StandardDialog dialog;
   dialog.title = std::move(title);
   dialog.body = body;
   dialog.confirmLabel = QStringLiteral("Confirm");
   dialog.style = ConfirmStyle::removal;
   dialog.confirm = std::move(confirm);
-  dialog.opensOnConfirm = opensOnConfirm;
-  auto showing = showStandardDialog(std::move(dialog), state);
+  return dialog;
+}
+
+QCoro::Task<> showRemovalDialog(QString title, QWidget* body, DialogState& state,
+                                std::function<QCoro::Task<bool>()> confirm) {
+  auto showing = showStandardDialog(removalDialog(std::move(title), body, std::move(confirm)), state);
   co_await std::move(showing);
 }
 

@@ -10,6 +10,11 @@
 // of removals) that follows enable and saving and shows a spinner while
 // saving, and the red error line under the body. Enter presses the confirm
 // button, Escape cancels; a confirm that returns true closes the dialog.
+// A create or edit dialog opens on its first input. A question (a removal
+// or destructive confirm) opens on its confirm button, so Enter answers it
+// and Tab reaches Cancel; while that button waits for its enable flag the
+// first control has the focus, and the button takes it once enabled, unless
+// the user has moved on.
 //
 // Saving twice at once is refused by the flow itself, whatever the button
 // shows, so a second Enter or click never sends a second request.
@@ -51,18 +56,18 @@ struct StandardDialog {
   std::function<QCoro::Task<bool>()> confirm;
   // Cancel at the bar's start and confirm at its end, instead of both at the end.
   bool actionsAtBothEnds = false;
-  // A question without inputs opens on its confirm button, so Enter answers
-  // it; Tab reaches Cancel.
-  bool opensOnConfirm = false;
 };
 
 // The body with the error line under it, the action bar, and the dialog
 // shown over the main window; completes when the dialog has closed.
 QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state);
 
-// A removal's standard dialog: "Cancel" and the red outlined "Confirm".
+// A removal question: "Cancel" and the red outlined "Confirm". A question
+// that says more ("Yes, delete", the filled red button) changes these
+// fields and shows it with `showStandardDialog`.
+StandardDialog removalDialog(QString title, QWidget* body, std::function<QCoro::Task<bool>()> confirm);
 QCoro::Task<> showRemovalDialog(QString title, QWidget* body, DialogState& state,
-                                std::function<QCoro::Task<bool>()> confirm, bool opensOnConfirm = false);
+                                std::function<QCoro::Task<bool>()> confirm);
 
 // The parts of an open standard dialog, found from inside it (for tests
 // and for bodies that press confirm themselves).

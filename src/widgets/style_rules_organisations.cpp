@@ -11,7 +11,6 @@ QWidget#usersView QCheckBox::indicator:disabled { border-color: %{disabled}; }
 QWidget#usersView QCheckBox::indicator:checked:disabled { background: %{disabled}; }
 QWidget#usersView QCheckBox::indicator:focus { border-color: %{focus}; }
 QLabel#userTypeChip { border: 1px solid %{divider}; border-radius: 10px; padding: 2px 8px; }
-#confirmDeleteAccount, #confirmDeleteAccount * { color: %{danger}; }
 QPushButton[look="filled"] { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 14px; }
 QPushButton[look="filled"]:disabled { background: %{primaryDisabled}; }

@@ -18,7 +18,9 @@
 #include "modules/dashboard/dashboard_controller.h"
 #include "modules/dashboard/dashboard_grid_model.h"
 #include "modules/dashboard/dashboard_view.h"
+#include "modules/dashboard/report_downloads.h"
 #include "support/accessibility_check.h"
+#include "support/layout_check.h"
 #include "support/model_check.h"
 
 namespace veltrix {
@@ -103,6 +105,37 @@ TEST(DashboardLayout, TilesSideBySideOnlyAbove1000) {
     const DashboardTileLayout layout = dashboardTileLayout(c.width);
     EXPECT_EQ(layout.spans, c.spans) << c.width;
     EXPECT_EQ(layout.tileHeight, c.height) << c.width;
+  }
+}
+
+// The report rows show their titles and subtitles whole at every window
+// width, the window's own 1280 among them: a narrow row wraps its texts and
+// grows, and the rows stay inside their card.
+TEST_F(DashboardPageTest, ReportRowsShowTheirTextsWholeAtEveryWidth) {
+  open();
+  for (const int width : {1440, 1280, 1100, 1001, 1000, 900, 600, 390, 230}) {
+    SCOPED_TRACE(width);
+    view->resize(width, 800);
+    ASSERT_TRUE(test::settleLayouts());
+    ReportDownloads* reports = view->reports();
+    QWidget* card = reports->parentWidget();
+    for (ReportTile* tile : {reports->stageTile(), reports->detailTile()}) {
+      const QRect inCard(tile->mapTo(card, QPoint(0, 0)), tile->size());
+      EXPECT_TRUE(card->rect().contains(inCard)) << tile->accessibleName().toStdString();
+      auto* title = tile->findChild<QLabel*>(QStringLiteral("reportTileTitle"));
+      auto* subtitle = tile->findChild<QLabel*>(QStringLiteral("reportTileSubtitle"));
+      ASSERT_NE(title, nullptr);
+      ASSERT_NE(subtitle, nullptr);
+      for (const auto& [label, whole] :
+           {std::pair{title, tile->accessibleName()}, std::pair{subtitle, tile->accessibleDescription()}}) {
+        EXPECT_EQ(label->text(), whole);
+        const int needed =
+            label->hasHeightForWidth() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        EXPECT_GE(label->height(), needed) << whole.toStdString();
+        EXPECT_TRUE(tile->rect().contains(QRect(label->mapTo(tile, QPoint(0, 0)), label->size())))
+            << whole.toStdString();
+      }
+    }
   }
 }
 

@@ -44,6 +44,8 @@
 #include "widgets/content_frame.h"
 #include "widgets/data_grid.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/keyboard.h"
+#include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
 #include "widgets/veltrix_dialog.h"
 #include "widgets/watched_list_card.h"
@@ -373,6 +375,59 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
     QWidget* focus = QApplication::focusWidget();
     return focus && focus->accessibleName() == QStringLiteral("Edit builder information");
   }));
+}
+
+// The national builder's type-ahead in the builder's edit mode, by keys:
+// its list opens when Tab brings the user there, not while the program
+// places the focus; Tab leaves the field for the next control with the list
+// closed and nothing chosen.
+TEST_F(OrgPagesTest, TabLeavesTheNationalBuilderFieldWithItsListClosed) {
+  addMaster(7, QStringLiteral("National A"));
+  addMaster(8, QStringLiteral("National B"));
+  setRoles({UserRole::globalAdmin});
+  state->isOnline.set(true);
+  auto c = builderPage();
+  AccountDetailView view(c);
+  view.resize(1200, 800);
+  ASSERT_TRUE(test::showActive(&view));
+  ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
+  QWidget* edit = nullptr;
+  for (auto* button : view.findChildren<QAbstractButton*>()) {
+    if (button->accessibleName() == QStringLiteral("Edit builder information")) edit = button;
+  }
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(edit));
+  test::pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return c->editing.get(); }));
+  SearchChooseField* field = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    field = view.findChild<SearchChooseField*>(QStringLiteral("nationalBuilderField"));
+    return field && field->isVisible();
+  }));
+  // The program placing the focus there opens nothing.
+  field->lineEdit()->setFocus(kProgramFocusReason);
+  ASSERT_TRUE(test::waitForFocus(field->lineEdit()));
+  EXPECT_EQ(test::waitForPopup(std::chrono::milliseconds(600)), nullptr) << test::describeFocus();
+  // Back out and in again by Tab: the user's move opens the list.
+  test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_FALSE(field->lineEdit()->hasFocus()) << test::describeFocus();
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_TRUE(test::waitForFocus(field->lineEdit())) << test::describeFocus();
+  ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown(); })) << test::describeFocus();
+  EXPECT_EQ(field->shownLines(), (QStringList{QStringLiteral("National A"), QStringLiteral("National B")}));
+  test::pressKey(Qt::Key_Tab);
+  EXPECT_TRUE(test::waitForNoPopup()) << test::describeFocus();
+  EXPECT_TRUE(waitUntil([&] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus != field->lineEdit() && view.isAncestorOf(focus);
+  })) << "Tab moves on; "
+      << test::describeFocus();
+  EXPECT_FALSE(c->selectedAccountMaster.get().has_value());
+  EXPECT_EQ(field->lineEdit()->text(), QString());
+  // Shift+Tab comes back, and the list opens again for the user.
+  test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_TRUE(test::waitForFocus(field->lineEdit())) << test::describeFocus();
 }
 
 TEST_F(OrgPagesTest, BuilderPageShowsItsCardsAndCountersLeadToTheLotGrid) {

@@ -12,6 +12,7 @@
 #include <QStackedWidget>
 #include <QTableView>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "controllers/session_storage.h"
@@ -22,6 +23,7 @@
 #include "modules/settings/settings_controller.h"
 #include "modules/settings/settings_view.h"
 #include "platform/token_store.h"
+#include "support/accessibility_check.h"
 #include "support/app_db_fixture.h"
 #include "support/layout_check.h"
 #include "support/look_probes.h"
@@ -29,8 +31,12 @@
 #include "support/shell_test_support.h"
 #include "support/user_input.h"
 #include "widgets/colors.h"
+#include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
+#include "widgets/screen.h"
+#include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
+#include "widgets/veltrix_dialog.h"
 
 namespace veltrix {
 namespace {
@@ -133,18 +139,81 @@ TEST_F(SettingsPagesTest, ExternalUsersCanDeleteTheirAccount) {
   service.on("POST", QStringLiteral("/register/delete"),
              FakeResponse::json(R"({"success":false,"message":"Account has open lots"})"));
   EXPECT_FALSE(runTask(controller.deleteAccount()));
-  EXPECT_EQ(controller.errorMessage.get(), QStringLiteral("Ann Lee: Account has open lots"));
-  EXPECT_FALSE(controller.isDeleting.get());
+  EXPECT_EQ(controller.state.errorText.get(), QStringLiteral("Ann Lee: Account has open lots"));
+  EXPECT_FALSE(controller.state.saving.get());
   EXPECT_TRUE(auth->hasToken());
   // An error answer without an outcome: the fixed text, no name.
   service.on("POST", QStringLiteral("/register/delete"), FakeResponse::json(R"({"detail":"boom"})", 500));
   EXPECT_FALSE(runTask(controller.deleteAccount()));
-  EXPECT_EQ(controller.errorMessage.get(), QString::fromUtf8(DeleteAccountDialogController::kDefaultErrorMessage));
+  EXPECT_EQ(controller.state.errorText.get(), QString::fromUtf8(DeleteAccountDialogController::kDefaultErrorMessage));
   // Accepted: the session is forgotten and the client goes to sign-in.
   service.on("POST", QStringLiteral("/register/delete"), FakeResponse::json(R"({"success":true})"));
   EXPECT_TRUE(runTask(controller.deleteAccount()));
   EXPECT_FALSE(auth->hasToken());
   EXPECT_TRUE(waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
+}
+
+// Deleting the account from the keyboard alone, from the rail's entry
+// (Down, Enter): the question opens on "Yes, Delete.", Tab goes round its
+// two buttons, Escape keeps the account and gives the rail the focus back;
+// a refusal stays in the question with its reason, and Enter sends the
+// deletion again, which signs out.
+TEST_F(SettingsPagesTest, DeletingTheAccountWorksFromTheKeyboardAlone) {
+  signedInAs(UserType::external);
+  SettingsView view(settings());
+  view.resize(1000, 700);
+  setRootWindow(&view);
+  ASSERT_TRUE(test::showActive(&view));
+  const QString deletion = QStringLiteral("/register/delete");
+  QListWidget* rail = view.rail();
+  rail->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(rail));
+  while (rail->currentRow() < rail->count() - 1) test::pressKey(Qt::Key_Down);
+  ASSERT_EQ(rail->currentItem()->text(), QStringLiteral("Delete Account"));
+  const auto openQuestion = []() -> QWidget* {
+    test::pressKey(Qt::Key_Return);
+    if (!waitUntil([] { return !openDialogPanels().isEmpty(); })) return nullptr;
+    QWidget* panel = openDialogPanels().last();
+    return test::waitForFocusInside(panel) ? panel : nullptr;
+  };
+  QWidget* panel = openQuestion();
+  ASSERT_NE(panel, nullptr) << test::describeFocus();
+  QWidget* confirm = confirmButtonOf(panel);
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->accessibleName(), QStringLiteral("Yes, Delete."));
+  EXPECT_TRUE(test::waitForFocus(confirm)) << "Enter answers the question; " << test::describeFocus();
+  EXPECT_THAT(test::controlsWithoutAccessibleName(panel), ::testing::IsEmpty());
+  for (QWidget* expected : {cancelButtonOf(panel), confirm}) {
+    test::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), expected) << test::describeFocus();
+  }
+  test::pressKey(Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+  EXPECT_TRUE(test::waitForFocus(rail)) << test::describeFocus();
+  EXPECT_TRUE(service.requestsTo(deletion).isEmpty());
+  EXPECT_TRUE(auth->hasToken());
+
+  service.on("POST", deletion, FakeResponse::json(R"({"success":false,"message":"Account has open lots"})"));
+  panel = openQuestion();
+  ASSERT_NE(panel, nullptr) << test::describeFocus();
+  ASSERT_TRUE(test::waitForFocus(confirmButtonOf(panel))) << test::describeFocus();
+  test::pressKey(Qt::Key_Return);
+  auto* reason = panel->findChild<QLabel*>(QStringLiteral("dialogErrorLine"));
+  ASSERT_NE(reason, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return reason->isVisible(); })) << test::describeFocus();
+  EXPECT_EQ(reason->text(), QStringLiteral("Ann Lee: Account has open lots"));
+  EXPECT_EQ(openDialogPanels().size(), 1);
+  EXPECT_TRUE(auth->hasToken());
+
+  service.on("POST", deletion, FakeResponse::json(R"({"success":true})"));
+  ASSERT_TRUE(waitUntil([&] { return confirmButtonOf(panel)->isEnabled(); }));
+  EXPECT_TRUE(test::waitForFocus(confirmButtonOf(panel))) << test::describeFocus();
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
+  EXPECT_EQ(service.requestsTo(deletion).size(), 2);
+  EXPECT_FALSE(auth->hasToken());
+  EXPECT_TRUE(waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
+  setRootWindow(nullptr);
 }
 
 TEST_F(SettingsPagesTest, ColumnChangesAreStoredAndSurviveARestart) {

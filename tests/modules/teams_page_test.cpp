@@ -318,8 +318,10 @@ TEST_F(TeamsPageTest, RemovingAMemberByKeysKeepsTheFocusInTheirCard) {
     remove->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(test::waitForFocus(remove));
     test::pressKey(Qt::Key_Space);
-    ASSERT_NE(openDialog(), nullptr);
-    test::pressKey(Qt::Key_Tab);
+    QWidget* panel = openDialog();
+    ASSERT_NE(panel, nullptr);
+    // The question opens on its answer: Enter confirms it.
+    ASSERT_TRUE(test::waitForFocus(confirmButtonOf(panel))) << test::describeFocus();
     test::pressKey(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return openDialogPanels().isEmpty() && card->rowCount() == left; }));
     QWidget* expected = left > 0 ? static_cast<QWidget*>(card->list()) : view->addMemberButton();

@@ -530,8 +530,9 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
   }
 }
 
-// A removal of the builder, division and community pages: how to reach it,
-// the control that opens it, and the request its confirm sends.
+// A removal question of the organisation pages: how to reach it, the
+// control that opens it, the request its confirm sends, and the stored row
+// it takes away.
 struct RemovalCase {
   const char* name;
   const char* path;
@@ -542,17 +543,68 @@ struct RemovalCase {
   QByteArray answer;
   const char* key;
   QString id;
+  QString table;
+  QString where;
 };
 
 // Each removal from the keyboard alone: its button reached by Tab and
-// pressed with Space, the dialog opened on its confirm button, Tab going
-// round Cancel and confirm, Escape closing it with the focus back on its
-// button and nothing sent, then Return answering it.
+// pressed with Space, the dialog opened on its confirm button (a question
+// that first reads what depends on it gets there once it may be answered),
+// Tab going round Cancel and confirm, Escape closing it with the focus back
+// on its button and nothing sent, then Return answering it.
 TEST_F(TypeAheadDialogsTest, EveryRemovalDialogWorksFromTheKeyboardAlone) {
+  const auto selectTeam = [this] {
+    auto& teams = locator().get<TeamsController>();
+    waitUntil([&] { return !run(db->getTeamListData(4).get()).empty(); });
+    teams.selectTeam(*run(db->getTeamListData(4).getSingleOrNull()));
+  };
   const std::vector<RemovalCase> cases = {
+      {"remove a builder from a community", "/community/detail", QVariant::fromValue<qlonglong>(10), [] {},
+       QStringLiteral("Remove builder Acme"), QStringLiteral("/community/account/delete"), "{}", "community_account_id",
+       QStringLiteral("1"), QStringLiteral("CommunityAccount"), QStringLiteral("community_account_id = 1")},
+      {"delete an alias of a community", "/community/detail", QVariant::fromValue<qlonglong>(10),
+       [this] { addAlias(5, 10, QStringLiteral("Oaks")); }, QStringLiteral("Delete alias Oaks"),
+       QStringLiteral("/community/alias/delete"), "{}", "community_alias_id", QStringLiteral("5"),
+       QStringLiteral("CommunityAlias"), QStringLiteral("community_alias_id = 5")},
+      {"remove a user assigned to a community", "/community/detail", QVariant::fromValue<qlonglong>(10),
+       [this] { assign(3, 10, 201, AssignmentType::user, AssignmentRole::field); },
+       QStringLiteral("Remove user Grace Kim"), QStringLiteral("/community/assignment/delete"), "{}",
+       "community_assignment_id", QStringLiteral("3"), QStringLiteral("CommunityAssignment"),
+       QStringLiteral("community_assignment_id = 3")},
+      {"remove a team assigned to a community", "/community/detail", QVariant::fromValue<qlonglong>(10),
+       [this] { assign(4, 10, 4, AssignmentType::team, AssignmentRole::none); }, QStringLiteral("Remove team Framing"),
+       QStringLiteral("/community/assignment/delete"), "{}", "community_assignment_id", QStringLiteral("4"),
+       QStringLiteral("CommunityAssignment"), QStringLiteral("community_assignment_id = 4")},
+      {"remove a member from a team",
+       "/teams",
+       {},
+       selectTeam,
+       QStringLiteral("Remove user Grace Kim"),
+       QStringLiteral("/team/user/delete"),
+       "{}",
+       "team_user_id",
+       QStringLiteral("601"),
+       QStringLiteral("TeamUser"),
+       QStringLiteral("team_user_id = 601")},
+      {"delete a team, once what depends on it is read",
+       "/teams",
+       {},
+       [this, selectTeam] {
+         service.on("GET", QStringLiteral("/team/stats"),
+                    FakeResponse::json(R"({"team_id":4,"user_count":0,"community_assignment_count":0})"));
+         selectTeam();
+       },
+       QStringLiteral("Delete Team"),
+       QStringLiteral("/team/delete"),
+       "{}",
+       "team_id",
+       QStringLiteral("4"),
+       QStringLiteral("Team"),
+       QStringLiteral("team_id = 4")},
       {"remove a division from a builder", "/accounts/detail", QVariant::fromValue<qlonglong>(100), [] {},
        QStringLiteral("Remove division Division 1"), QStringLiteral("/account/division/delete"), R"({"success":true})",
-       "division_account_config_id", QStringLiteral("1")},
+       "division_account_config_id", QStringLiteral("1"), QStringLiteral("DivisionAccountConfig"),
+       QStringLiteral("division_account_config_id = 1")},
       {"remove a market from a division",
        "/division",
        {},
@@ -564,10 +616,12 @@ TEST_F(TypeAheadDialogsTest, EveryRemovalDialogWorksFromTheKeyboardAlone) {
        QStringLiteral("/division/market/delete"),
        R"({"success":true})",
        "division_market_id",
-       QStringLiteral("1")},
+       QStringLiteral("1"),
+       QStringLiteral("DivisionMarket"),
+       QStringLiteral("division_market_id = 1")},
       {"delete a community", "/community/detail", QVariant::fromValue<qlonglong>(10), [] {},
        QStringLiteral("Delete Community"), QStringLiteral("/community/delete"), "{}", "community_id",
-       QStringLiteral("10")},
+       QStringLiteral("10"), QStringLiteral("Community"), QStringLiteral("community_id = 10")},
   };
   for (const RemovalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -599,7 +653,7 @@ TEST_F(TypeAheadDialogsTest, EveryRemovalDialogWorksFromTheKeyboardAlone) {
     ASSERT_NE(panel, nullptr) << test::describeFocus();
     QWidget* cancel = cancelButtonOf(panel);
     QWidget* confirm = confirmButtonOf(panel);
-    EXPECT_EQ(QApplication::focusWidget(), confirm) << test::describeFocus();
+    EXPECT_TRUE(test::waitForFocus(confirm)) << "Enter answers the question; " << test::describeFocus();
     EXPECT_THAT(test::controlsWithoutAccessibleName(panel), ::testing::IsEmpty());
     for (QWidget* expected : {cancel, confirm, cancel, confirm}) {
       test::pressKey(Qt::Key_Tab);
@@ -610,12 +664,16 @@ TEST_F(TypeAheadDialogsTest, EveryRemovalDialogWorksFromTheKeyboardAlone) {
     EXPECT_TRUE(test::waitForFocus(opener)) << test::describeFocus();
     EXPECT_TRUE(service.requestsTo(c.request).isEmpty());
 
+    EXPECT_EQ(count(c.table, c.where), 1);
+
     panel = openByKeys();
     ASSERT_NE(panel, nullptr) << test::describeFocus();
+    ASSERT_TRUE(test::waitForFocus(confirmButtonOf(panel))) << test::describeFocus();
     test::pressKey(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return service.requestsTo(c.request).size() == 1; })) << test::describeFocus();
     EXPECT_EQ(queryOf(service.requestsTo(c.request).first(), c.key), c.id);
     ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
+    EXPECT_TRUE(waitUntil([&] { return count(c.table, c.where) == 0; })) << c.table.toStdString();
   }
 }
 

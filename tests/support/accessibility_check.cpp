@@ -246,8 +246,11 @@ QStringList clippedLabelsOf(QAbstractButton* button, const QWidget* root) {
   }
   for (QLabel* label : button->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (!label->isVisibleTo(button) || label->text().isEmpty()) continue;
-    // An eliding label asks for its whole text and shows what fits, ending in "…".
-    const bool cut = !qobject_cast<ElidingLabel*>(label) && label->width() < label->sizeHint().width();
+    // An eliding label asks for its whole text and shows what fits, ending in
+    // "…"; a wrapping one needs its lines' height at its width.
+    const bool cut = label->wordWrap()
+                         ? label->height() < label->heightForWidth(label->width())
+                         : !qobject_cast<ElidingLabel*>(label) && label->width() < label->sizeHint().width();
     const bool outside = !button->rect().contains(label->geometry());
     if (cut || outside) found << describe(button, root) + QStringLiteral(": ") + label->text();
   }

@@ -96,9 +96,8 @@ QCoro::Task<> openDeleteAssignmentDialog(db::DivisionAccountConfigExpanded link)
     body->ensurePolished();
     body->setMinimumHeight(body->heightForWidth(kRemoveWidth));
   }
-  auto showing = showRemovalDialog(
-      QStringLiteral("Remove Division"), body, controller->state, [controller] { return controller->removeDivision(); },
-      true);
+  auto showing = showRemovalDialog(QStringLiteral("Remove Division"), body, controller->state,
+                                   [controller] { return controller->removeDivision(); });
   co_await std::move(showing);
 }
 

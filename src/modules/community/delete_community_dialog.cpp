@@ -15,13 +15,10 @@ QCoro::Task<> openDeleteCommunityDialog(std::int64_t communityId) {
   body->setObjectName(QStringLiteral("deleteCommunityBody"));
   body->setAlignment(Qt::AlignCenter);
   body->setContentsMargins(16, 16, 16, 0);
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Confirm Community Delete");
-  dialog.body = body;
+  StandardDialog dialog = removalDialog(QStringLiteral("Confirm Community Delete"), body,
+                                        [controller]() { return controller->deleteCommunity(); });
   dialog.confirmLabel = QStringLiteral("Yes, delete");
   dialog.style = ConfirmStyle::destructive;
-  dialog.opensOnConfirm = true;
-  dialog.confirm = [controller]() { return controller->deleteCommunity(); };
   auto showing = showStandardDialog(std::move(dialog), controller->state);
   co_await std::move(showing);
   controller->stepBackIfDeleted();

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 
 #include "controllers/glyph_codes.h"
 #include "modules/dashboard/dashboard_controller.h"
@@ -41,6 +42,8 @@ constexpr int kShortTilesFrom = 1280;  // wider than this: 2.5 units high
 constexpr int kLowestTile = 240;
 constexpr int kPageMargin = 8;
 constexpr int kTilePadding = 16;
+// Half the space between two cards.
+constexpr int kTileGutter = 4;
 constexpr int kTitleSize = 18;
 constexpr int kNameMinWidth = 180;
 const std::vector<int> kWideSpans = {6, 4, 6, 4};
@@ -124,23 +127,41 @@ StaggeredTileGrid::StaggeredTileGrid(QWidget* parent) : QWidget(parent) {
 
 void StaggeredTileGrid::addTile(QWidget* tile) {
   tile->setParent(this);
+  // A tile whose content needs more room asks for it: its row grows.
+  tile->installEventFilter(this);
   tiles_.push_back(tile);
   relayout();
 }
 
-int StaggeredTileGrid::heightFor(int width) const {
-  const DashboardTileLayout layout = dashboardTileLayout(width);
-  int rows = 0;
+std::vector<int> StaggeredTileGrid::rowsOf(const DashboardTileLayout& layout) const {
+  std::vector<int> rows;
+  int row = -1;
   int used = kGridColumns;
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     const int span = layout.spans[std::min(i, layout.spans.size() - 1)];
     if (used + span > kGridColumns) {
-      ++rows;
+      ++row;
       used = 0;
     }
+    rows.push_back(row);
     used += span;
   }
-  return rows * layout.tileHeight;
+  return rows;
+}
+
+std::vector<int> StaggeredTileGrid::rowHeights(const DashboardTileLayout& layout) const {
+  const std::vector<int> rows = rowsOf(layout);
+  std::vector<int> heights(rows.empty() ? 0 : static_cast<std::size_t>(rows.back() + 1), layout.tileHeight);
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    int& height = heights[static_cast<std::size_t>(rows[i])];
+    height = std::max(height, tiles_[i]->minimumSizeHint().height() + 2 * kTileGutter);
+  }
+  return heights;
+}
+
+int StaggeredTileGrid::heightFor(int width) const {
+  const std::vector<int> heights = rowHeights(dashboardTileLayout(width));
+  return std::accumulate(heights.begin(), heights.end(), 0);
 }
 
 QSize StaggeredTileGrid::sizeHint() const { return {width(), heightFor(width())}; }
@@ -149,22 +170,30 @@ QSize StaggeredTileGrid::minimumSizeHint() const { return {0, heightFor(width())
 void StaggeredTileGrid::relayout() {
   const int width = this->width();
   const DashboardTileLayout layout = dashboardTileLayout(width);
+  const std::vector<int> rows = rowsOf(layout);
+  const std::vector<int> heights = rowHeights(layout);
   const double unit = width / double(kGridColumns);
-  int used = kGridColumns;
-  int top = -layout.tileHeight;
+  int used = 0;
+  int top = 0;
   for (std::size_t i = 0; i < tiles_.size(); ++i) {
     const int span = layout.spans[std::min(i, layout.spans.size() - 1)];
-    if (used + span > kGridColumns) {
-      top += layout.tileHeight;
+    if (i > 0 && rows[i] != rows[i - 1]) {
+      top += heights[static_cast<std::size_t>(rows[i - 1])];
       used = 0;
     }
     const int left = static_cast<int>(used * unit);
     const int right = static_cast<int>((used + span) * unit);
-    // A 4 px gutter keeps neighbouring cards apart.
-    tiles_[i]->setGeometry(left + 4, top + 4, right - left - 8, layout.tileHeight - 8);
+    // The gutter keeps neighbouring cards apart.
+    tiles_[i]->setGeometry(left + kTileGutter, top + kTileGutter, right - left - 2 * kTileGutter,
+                           heights[static_cast<std::size_t>(rows[i])] - 2 * kTileGutter);
     used += span;
   }
-  setFixedHeight(heightFor(width));
+  setFixedHeight(std::accumulate(heights.begin(), heights.end(), 0));
+}
+
+bool StaggeredTileGrid::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) relayout();
+  return QWidget::eventFilter(watched, event);
 }
 
 void StaggeredTileGrid::resizeEvent(QResizeEvent* event) {

@@ -45,8 +45,8 @@ class DashboardWidget : public QWidget {
   QLabel* title_;
 };
 
-// Tiles laid out in rows of 10 column units, each tile a fixed number of
-// units high.
+// Tiles laid out in rows of 10 column units, each row a fixed number of
+// units high, or higher where a tile's content needs more.
 class StaggeredTileGrid : public QWidget {
   Q_OBJECT
 
@@ -59,8 +59,12 @@ class StaggeredTileGrid : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The row each tile takes, and each row's height.
+  std::vector<int> rowsOf(const DashboardTileLayout& layout) const;
+  std::vector<int> rowHeights(const DashboardTileLayout& layout) const;
   int heightFor(int width) const;
   std::vector<QWidget*> tiles_;
 };

@@ -7,6 +7,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/async.h"
 #include "core/logging.h"
 #include "modules/dashboard/lot_stage_report_dialog.h"
@@ -36,7 +38,6 @@ constexpr int kSnapshotCardWidth = 50;
 
 ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* parent) : QPushButton(parent) {
   setObjectName(QStringLiteral("reportTile"));
-  setFixedHeight(kTileHeight);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(title);
   setAccessibleDescription(subtitle);
@@ -49,15 +50,18 @@ ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* p
   row->addWidget(icon);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);
-  title_ = new ElidingLabel(title, this);
+  title_ = new QLabel(title, this);
   title_->setObjectName(QStringLiteral("reportTileTitle"));
+  title_->setWordWrap(true);
   QFont bold = title_->font();
   bold.setBold(true);
   title_->setFont(bold);
-  subtitle_ = new ElidingLabel(subtitle, this);
+  subtitle_ = new QLabel(subtitle, this);
   subtitle_->setObjectName(QStringLiteral("reportTileSubtitle"));
+  subtitle_->setWordWrap(true);
   texts->addWidget(title_);
   texts->addWidget(subtitle_);
+  texts->addStretch(0);
   row->addLayout(texts, 1);
   downloadIcon_ = glyphLabel(glyphs::download, GlobalTheme::theme().primaryColor, 20, 0, this);
   spinner_ = new ProgressSpinner(16, 2, this);
@@ -71,6 +75,8 @@ ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* p
   }
 }
 
+int ReportTile::heightFor(int width) const { return std::max(kTileHeight, layout()->totalHeightForWidth(width)); }
+
 void ReportTile::setDownloading(bool downloading) {
   downloading_ = downloading;
   setEnabled(!downloading);
@@ -81,15 +87,8 @@ void ReportTile::setDownloading(bool downloading) {
 
 ReportDownloads::ReportDownloads(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("reportDownloads"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(kItemGap);
-
-  auto* stageRow = new QHBoxLayout;
-  stageRow->setSpacing(kItemGap);
   stageTile_ = new ReportTile(QStringLiteral("Lot Stage Report"),
                               QStringLiteral("Export current stage counts by market and division"), this);
-  stageRow->addWidget(stageTile_, 1);
   snapshotButton_ = new QPushButton(this);
   snapshotButton_->setObjectName(QStringLiteral("snapshotButton"));
   snapshotButton_->setIcon(glyphIcon(glyphs::calendar, GlobalTheme::theme().primaryColor, 22));
@@ -97,17 +96,44 @@ ReportDownloads::ReportDownloads(QWidget* parent) : QWidget(parent) {
   snapshotButton_->setFixedSize(kSnapshotCardWidth, kTileHeight);
   snapshotButton_->setToolTip(QStringLiteral("Lot stage report of a snapshot"));
   snapshotButton_->setAccessibleName(QStringLiteral("Lot stage report of a snapshot"));
-  stageRow->addWidget(snapshotButton_);
-  column->addLayout(stageRow);
-
   detailTile_ = new ReportTile(QStringLiteral("Lot Detail Report"), QStringLiteral("Export lot details for active jobs"),
                                this);
-  column->addWidget(detailTile_);
-  column->addStretch(1);
+  setMinimumHeight(2 * kTileHeight + kItemGap);
+  // A tile whose texts change what they need (the look's fonts) is placed again.
+  stageTile_->installEventFilter(this);
+  detailTile_->installEventFilter(this);
 
   connect(stageTile_, &QPushButton::clicked, this, [this] { spawn(downloadStage()); });
   connect(detailTile_, &QPushButton::clicked, this, [this] { spawn(downloadDetail()); });
   connect(snapshotButton_, &QPushButton::clicked, this, [this] { spawn(showLotStageReportDialog(this)); });
+}
+
+QSize ReportDownloads::sizeHint() const { return QSize(0, minimumHeight()); }
+
+void ReportDownloads::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeTiles();
+}
+
+bool ReportDownloads::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) placeTiles();
+  return QWidget::eventFilter(watched, event);
+}
+
+void ReportDownloads::placeTiles() {
+  // The stage row: its tile beside the snapshot button; the detail row under it.
+  const int stageWidth = std::max(0, width() - kSnapshotCardWidth - kItemGap);
+  const int stageHeight = stageTile_->heightFor(stageWidth);
+  stageTile_->setGeometry(0, 0, stageWidth, stageHeight);
+  snapshotButton_->move(stageWidth + kItemGap, 0);
+  const int detailTop = stageHeight + kItemGap;
+  const int detailHeight = detailTile_->heightFor(width());
+  detailTile_->setGeometry(0, detailTop, width(), detailHeight);
+  // Wrapped texts make the rows higher: the card grows, after this pass.
+  const int needed = detailTop + detailHeight;
+  if (needed == minimumHeight()) return;
+  QMetaObject::invokeMethod(
+      this, [this, needed] { setMinimumHeight(needed); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<> ReportDownloads::downloadStage() {

@@ -25,8 +25,9 @@ std::optional<QString> saveReport(QWidget* parent, const QString& fileName, cons
 
 class ProgressSpinner;
 
-// One 56 px report row: the workbook icon, title over subtitle, and a
-// download icon, or a spinner while its download runs.
+// One report row, 56 px or, where its texts wrap, as high as they need:
+// the workbook icon, title over subtitle, and a download icon, or a spinner
+// while its download runs.
 class ReportTile : public QPushButton {
   Q_OBJECT
 
@@ -34,6 +35,8 @@ class ReportTile : public QPushButton {
   ReportTile(const QString& title, const QString& subtitle, QWidget* parent = nullptr);
   void setDownloading(bool downloading);
   bool isDownloading() const { return downloading_; }
+  // The tile's height at a width: one row, or what its wrapped texts need.
+  int heightFor(int width) const;
 
  private:
   bool downloading_ = false;
@@ -57,7 +60,16 @@ class ReportDownloads : public QWidget {
   QCoro::Task<> downloadStage();
   QCoro::Task<> downloadDetail();
 
+  QSize sizeHint() const override;
+
+ protected:
+  // The rows are placed by hand: each row is as high as its tile's texts
+  // need at the width it gets, and the whole asks its card for that height.
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void placeTiles();
   using Download = std::function<QCoro::Task<std::optional<ReportResponse>>()>;
   QCoro::Task<> runDownload(ReportTile* tile, Download download);
 

@@ -103,9 +103,8 @@ QCoro::Task<> openDeleteDivisionMarketDialog(db::DivisionMarketExpanded division
   } else {
     body->setFixedWidth(kRemoveWidth);
   }
-  auto showing = showRemovalDialog(
-      QStringLiteral("Remove Market"), body, controller->state,
-      [controller] { return controller->deleteDivisionMarket(); }, true);
+  auto showing = showRemovalDialog(QStringLiteral("Remove Market"), body, controller->state,
+                                   [controller] { return controller->deleteDivisionMarket(); });
   co_await std::move(showing);
 }
 

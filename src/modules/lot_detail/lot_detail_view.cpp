@@ -268,16 +268,13 @@ QCoro::Task<> openDeleteLotDialog(QString jobSiteIdExternal, bool neverSent) {
     body->setAlignment(Qt::AlignCenter);
     body->setWordWrap(true);
     body->setContentsMargins(0, 0, 0, 24);
-    StandardDialog dialog;
-    dialog.title = QStringLiteral("Confirm Lot Delete");
-    dialog.body = body;
+    // The deletion keeps its controller even when "Cancel" closed the dialog
+    // meanwhile; a late close finds its own dialog gone and closes nothing.
+    StandardDialog dialog =
+        removalDialog(QStringLiteral("Confirm Lot Delete"), body, [controller]() { return controller->deleteLot(); });
     dialog.confirmLabel = QStringLiteral("Yes, delete");
     dialog.style = ConfirmStyle::destructive;
     dialog.actionsAtBothEnds = true;
-    dialog.opensOnConfirm = true;
-    // The deletion keeps its controller even when "Cancel" closed the dialog
-    // meanwhile; a late close finds its own dialog gone and closes nothing.
-    dialog.confirm = [controller]() { return controller->deleteLot(); };
     auto showing = showStandardDialog(std::move(dialog), controller->state);
     co_await std::move(showing);
   }

@@ -10,6 +10,7 @@
 #include "modules/notes/note_card.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
+#include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
@@ -27,7 +28,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -272,34 +272,33 @@ void CategoryNotesPage::resizeEvent(QResizeEvent* event) {
 
 QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId) {
   QPointer<CategoryNotesPage> self(this);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-  auto* remove = new QPushButton(QStringLiteral("Delete"));
+  // Shared with a deletion still on its way when the question is dismissed.
+  const auto state = std::make_shared<DialogState>();
+  const auto deleted = std::make_shared<bool>(false);
   auto* text = new QLabel(QStringLiteral("Are you sure you want to delete this note?"));
   text->setWordWrap(true);
-  connect(cancel, &QPushButton::clicked, cancel, [cancel] { closeDialog(cancel, false); });
-  connect(remove, &QPushButton::clicked, remove, [remove] { closeDialog(remove, true); });
-  remove->setDefault(true);
-  auto asking = veltrixDialog<bool>({cancel, remove}, text, QStringLiteral("Delete Confirmation"));
-  // The dialog is open: Enter deletes, as the default button says; Tab reaches Cancel.
-  remove->setFocus(Qt::OtherFocusReason);
-  const std::optional<bool> confirmed = co_await std::move(asking);
-  if (!self) co_return;
-  if (!confirmed.value_or(false)) {
-    returnFocusToDelete(noteId);
-    co_return;
-  }
-  std::exception_ptr failure;
-  try {
-    auto deleting = notes_.deleteNote(noteId);
-    co_await std::move(deleting);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (!failure || !self) co_return;
-  // Nothing was written: the note stays, and the user is told why.
-  qCWarning(logPages).noquote() << "Note " + noteId + " not deleted: " + describeError(failure);
-  QMessageBox::warning(this, QStringLiteral("Note not deleted"),
-                       refusalMessage(failure, QStringLiteral("The note could not be deleted. Please try again.")));
+  StandardDialog dialog =
+      removalDialog(QStringLiteral("Delete Confirmation"), text, [self, noteId, state, deleted]() -> QCoro::Task<bool> {
+        if (!self || state->saving.get()) co_return false;
+        SavingScope saving(state->saving);
+        try {
+          auto deleting = self->notes_.deleteNote(noteId);
+          co_await std::move(deleting);
+          *deleted = true;
+          co_return true;
+        } catch (...) {
+          // Nothing was written: the note stays, and the user is told why.
+          qCWarning(logPages).noquote() << "Note " + noteId +
+                                               " not deleted: " + describeError(std::current_exception());
+          state->errorText.set(refusalMessage(std::current_exception(),
+                                              QStringLiteral("The note could not be deleted. Please try again.")));
+        }
+        co_return false;
+      });
+  dialog.confirmLabel = QStringLiteral("Delete");
+  auto asking = showStandardDialog(std::move(dialog), *state);
+  co_await std::move(asking);
+  if (self && !*deleted) self->returnFocusToDelete(noteId);
 }
 
 void CategoryNotesPage::returnFocusToDelete(const QString& noteId) {

@@ -13,7 +13,8 @@
 namespace veltrix {
 
 QCoro::Task<bool> DeleteAccountDialogController::deleteAccount() {
-  isDeleting.set(true);
+  if (state.saving.get()) co_return false;
+  SavingScope saving(state.saving);
   QString error;
   try {
     auto api = locator().get<api::VeltrixApi>().getRegisterApi();
@@ -24,7 +25,6 @@ QCoro::Task<bool> DeleteAccountDialogController::deleteAccount() {
       auto revoking = auth.revokeTokenData();
       co_await std::move(revoking);
       spawn(locator().get<db::AppDb>().deleteAllData());
-      isDeleting.set(false);
       co_return true;
     }
     error = answer.data ? answer.data->message().value_or(QString()) : QString::fromUtf8(kDefaultErrorMessage);
@@ -35,8 +35,7 @@ QCoro::Task<bool> DeleteAccountDialogController::deleteAccount() {
     qCWarning(logPages) << "Account deletion failed:" << describeError(std::current_exception());
     error = QString::fromUtf8(kDefaultErrorMessage);
   }
-  errorMessage.set(error);
-  isDeleting.set(false);
+  state.errorText.set(error);
   co_return false;
 }
 

@@ -6,7 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
-#include "core/observable.h"
+#include "controllers/dialog_save.h"
 
 namespace veltrix {
 
@@ -14,8 +14,8 @@ class DeleteAccountDialogController {
  public:
   static constexpr char kDefaultErrorMessage[] = "Failed to delete your account. Try again later.";
 
-  Observable<bool> isDeleting{false};
-  Observable<QString> errorMessage{QString()};
+  // Saving while the request is on its way; the error line the dialog shows.
+  DialogState state;
 
   // True when the account was deleted.
   QCoro::Task<bool> deleteAccount();

@@ -53,45 +53,16 @@ QCoro::Task<> openDeleteDialog() {
   // Registered while the dialog is open.
   DialogControllerScope<DeleteAccountDialogController> scope(std::make_shared<DeleteAccountDialogController>());
   const auto controller = scope.shared();
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  auto* question = new QLabel(QStringLiteral("Are you sure you want to delete your account?\nThis action is permanent."), body);
+  auto* question =
+      new QLabel(QStringLiteral("Are you sure you want to delete your account?\nThis action is permanent."));
+  question->setObjectName(QStringLiteral("deleteAccountQuestion"));
   question->setAlignment(Qt::AlignCenter);
-  column->addWidget(question);
-  auto* error = new QLabel(body);
-  error->setObjectName(QStringLiteral("deleteAccountError"));
-  error->setAlignment(Qt::AlignCenter);
-  error->setWordWrap(true);
-  error->hide();
-  column->addWidget(error);
-  auto* actions = new QWidget;
-  auto* row = new QHBoxLayout(actions);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->addStretch(1);
-  auto* cancel = new QPushButton(QStringLiteral("Cancel"), actions);
-  cancel->setObjectName(QStringLiteral("cancelDeleteAccount"));
-  auto* confirm = new BusyButton(QStringLiteral("Yes, Delete."), {}, 20, actions);
-  confirm->setObjectName(QStringLiteral("confirmDeleteAccount"));
-  row->addWidget(cancel);
-  row->addWidget(confirm);
-  controller->errorMessage.watch(error, [error](const QString& text) {
-    error->setText(text);
-    error->setVisible(!text.isEmpty());
-  });
-  controller->isDeleting.watch(confirm, [confirm](const bool& busy) {
-    confirm->setBusy(busy);
-    confirm->setEnabled(!busy);
-  });
-  QObject::connect(cancel, &QPushButton::clicked, actions, [actions] { closeDialog(actions); });
-  QObject::connect(confirm, &QPushButton::clicked, actions, [controller, actions = QPointer<QWidget>(actions)] {
-    auto confirmDeletion = [](std::shared_ptr<DeleteAccountDialogController> c, QPointer<QWidget> inside) -> QCoro::Task<> {
-      auto deleting = c->deleteAccount();
-      const bool deleted = co_await std::move(deleting);
-      if (deleted && inside) closeDialog(inside);
-    };
-    spawn(confirmDeletion(controller, actions));
-  });
-  auto showing = customModal(actions, body, QStringLiteral("Delete Account"));
+  question->setWordWrap(true);
+  StandardDialog dialog =
+      removalDialog(QStringLiteral("Delete Account"), question, [controller] { return controller->deleteAccount(); });
+  dialog.confirmLabel = QStringLiteral("Yes, Delete.");
+  dialog.style = ConfirmStyle::destructive;
+  auto showing = showStandardDialog(std::move(dialog), controller->state);
   co_await std::move(showing);
 }
 

@@ -467,8 +467,6 @@ QCoro::Task<bool> openDeleteTriggerDialog(db::DivisionData division, JobSiteTask
   column->addWidget(target);
   auto showing = showRemovalDialog(QStringLiteral("Delete Trigger"), body, controller->state,
                                    [controller] { return controller->removeTrigger(); });
-  // The dialog is open and asks one thing: Enter confirms it, Tab reaches Cancel.
-  if (QWidget* confirm = confirmButtonOf(body)) confirm->setFocus(Qt::OtherFocusReason);
   co_await std::move(showing);
   co_return controller->removed;
 }

@@ -267,13 +267,11 @@ QCoro::Task<> openDeleteTeamDialog() {
   refresh();
   spawn(loadStatsKeeping(scope.shared()));
 
-  StandardDialog dialog;
-  dialog.title = QStringLiteral("Delete team");
-  dialog.body = body;
+  StandardDialog dialog =
+      removalDialog(QStringLiteral("Delete team"), body, [&controller] { return controller.deleteTeam(); });
   dialog.confirmLabel = QStringLiteral("Yes, delete");
   dialog.style = ConfirmStyle::destructive;
   dialog.removalWaitsForEnable = true;
-  dialog.confirm = [&controller] { return controller.deleteTeam(); };
   auto showing = showStandardDialog(std::move(dialog), controller.state);
   co_await std::move(showing);
 }
