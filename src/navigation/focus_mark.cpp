@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "widgets/keyboard.h"
@@ -125,6 +126,34 @@ class RowReturn : public QObject {
   bool placing_ = false;
 };
 
+// A marked control still hidden while its page loads (a grid behind its
+// loading sign) takes the focus once it shows, unless the user has moved
+// the keyboard from where the page first put it.
+class FocusOnShow : public QObject {
+ public:
+  explicit FocusOnShow(QWidget* target) : QObject(target), target_(target) {
+    target->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget*) {
+      if (++moves_ > 1) deleteLater();
+    });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == target_ && event->type() == QEvent::Show) {
+      QTimer::singleShot(0, this, [this] {
+        if (canTakeFocus(target_)) target_->setFocus(kProgramFocusReason);
+        deleteLater();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> target_;
+  int moves_ = 0;
+};
+
 }  // namespace
 
 QVariantMap focusMarkOf(const QWidget* page, const QWidget* focus) {
@@ -148,7 +177,12 @@ bool returnFocusTo(QWidget* page, const QVariantMap& mark) {
   auto* list = qobject_cast<QAbstractItemView*>(findByKey(page, mark.value(kListKey).toMap()));
   if (list && mark.contains(kRowKey) && (!control || control == list)) new RowReturn(list, mark);
   QWidget* target = canTakeFocus(control) ? control : (canTakeFocus(list) ? list : nullptr);
-  if (!target) return false;
+  if (!target) {
+    if (QWidget* waiting = control ? control : list; waiting && waiting->isEnabled() && !waiting->isVisible()) {
+      new FocusOnShow(waiting);
+    }
+    return false;
+  }
   target->setFocus(kProgramFocusReason);
   return true;
 }

@@ -1,8 +1,10 @@
 #include "widgets/keyboard.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -171,7 +173,64 @@ bool focusOpenedPage(QWidget* root) {
   return true;
 }
 
+namespace {
+
+// Qt tells screen readers that a table's current cell has the focus even
+// once the table has lost it, so the cell stays "focused" after Tab has
+// moved on. The table drops its cursor while it is left and takes the same
+// cell back when the keyboard returns, before Qt announces the cell (the
+// cell at the same place when new rows came meanwhile).
+class CellFocusFollowsTable : public QObject {
+ public:
+  explicit CellFocusFollowsTable(QTableView* table) : QObject(table), table_(table) { table->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    QItemSelectionModel* cursor = table_->selectionModel();
+    if (!cursor) return false;
+    if (event->type() == QEvent::FocusOut && cursor->currentIndex().isValid()) {
+      const QModelIndex current = cursor->currentIndex();
+      left_ = current;
+      leftPlace_ = {current.row(), current.column()};
+      cursor->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+      tellCellLeft(current);
+    } else if (event->type() == QEvent::FocusIn && !cursor->currentIndex().isValid()) {
+      const QModelIndex back = cellLeft();
+      if (back.isValid()) cursor->setCurrentIndex(back, QItemSelectionModel::NoUpdate);
+    }
+    return false;
+  }
+
+ private:
+  QModelIndex cellLeft() const {
+    if (left_.isValid()) return left_;
+    const QAbstractItemModel* model = table_->model();
+    if (!model || leftPlace_.first < 0) return {};
+    const QModelIndex place = model->index(leftPlace_.first, leftPlace_.second, table_->rootIndex());
+    return place.flags() & Qt::ItemIsEnabled ? place : QModelIndex();
+  }
+
+  void tellCellLeft(const QModelIndex& index) {
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(table_);
+    QAccessibleTableInterface* cells = face ? face->tableInterface() : nullptr;
+    QAccessibleInterface* cell = cells ? cells->cellAt(index.row(), index.column()) : nullptr;
+    if (!cell) return;
+    QAccessible::State changed;
+    changed.focused = true;
+    QAccessibleStateChangeEvent event(cell, changed);
+    QAccessible::updateAccessibility(&event);
+  }
+
+  QTableView* table_;
+  QPersistentModelIndex left_;
+  std::pair<int, int> leftPlace_{-1, -1};
+};
+
+}  // namespace
+
 void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection) {
+  new CellFocusFollowsTable(table);
   table->setSelectionMode(selection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setTabKeyNavigation(false);

@@ -54,7 +54,8 @@ inline constexpr Qt::FocusReason kProgramFocusReason = Qt::ActiveWindowFocusReas
 
 // How the program's tables take the keyboard: arrows move between cells,
 // Tab leaves the table for the next control instead of walking every cell,
-// and no cell is edited in place.
+// and no cell is edited in place. A screen reader hears a cell as focused
+// only while its table has the focus; the cell cursor comes back with it.
 void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection);
 
 // Makes Enter press the focused push or tool button anywhere in the

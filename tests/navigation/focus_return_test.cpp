@@ -29,8 +29,9 @@ const QString kNextPath = QStringLiteral("/community");
 
 // A page with a search field, a button that opens the next page (left out
 // when told) and a list whose rows come a turn after the page is built, as
-// a watched query's do; Enter on a row opens the next page too.
-QWidget* listPage(bool withOpener) {
+// a watched query's do (the list hidden until then when told, as behind a
+// loading sign); Enter on a row opens the next page too.
+QWidget* listPage(bool withOpener, bool listWaitsForRows) {
   auto* page = new QWidget;
   auto* column = new QVBoxLayout(page);
   auto* search = new QLineEdit(page);
@@ -49,7 +50,11 @@ QWidget* listPage(bool withOpener) {
   auto* model = new QStringListModel(list);
   list->setModel(model);
   QObject::connect(list, &QListView::activated, [] { locator().get<NavigationService>().push(kNextPath); });
-  QTimer::singleShot(0, model, [model] { model->setStringList({"1-A", "2-A", "3-A", "4-A"}); });
+  list->setVisible(!listWaitsForRows);
+  QTimer::singleShot(0, model, [model, list] {
+    model->setStringList({"1-A", "2-A", "3-A", "4-A"});
+    list->show();
+  });
   column->addWidget(list);
   return page;
 }
@@ -58,7 +63,7 @@ class FocusReturnTest : public ::testing::Test {
  protected:
   void SetUp() override {
     RoutePages pages;
-    pages[kListPath].content = [this](LeRouteState&) { return listPage(++builds == 1 || openerStays); };
+    pages[kListPath].content = [this](LeRouteState&) { return listPage(++builds == 1 || openerStays, listWaits); };
     navigation = &locator().emplace<NavigationService>(kListPath, makeRouteTable({}, std::move(pages)));
     host = std::make_unique<NavigatorHost>(*navigation);
     host->resize(1280, 800);
@@ -84,6 +89,7 @@ class FocusReturnTest : public ::testing::Test {
   std::unique_ptr<NavigatorHost> host;
   int builds = 0;
   bool openerStays = true;
+  bool listWaits = false;
 };
 
 // The keys that step back: Alt+Left, or Tab round to the app bar's Back and Space.
@@ -138,6 +144,24 @@ TEST_F(FocusReturnTest, BackPutsTheListsCursorOnTheRowItLeftFromOnceTheRowsCome)
   ASSERT_EQ(navigation->currentPath(), kNextPath);
   test::pressKey(Qt::Key_Left, Qt::AltModifier);
   EXPECT_TRUE(test::waitUntil([&] { return focusedName() == QStringLiteral("pageList") && currentRow() == 2; }))
+      << test::describeFocus() << "; row " << currentRow();
+}
+
+TEST_F(FocusReturnTest, BackFindsTheRowOfAListThatShowsOnlyOnceItsRowsCome) {
+  listWaits = true;
+  ASSERT_TRUE(test::waitUntil([&] { return named(QStringLiteral("pageList"))->isVisible(); }));
+  named(QStringLiteral("pageSearch"))->setFocus(Qt::TabFocusReason);
+  test::pressKey(Qt::Key_Tab);
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_EQ(focusedName(), QStringLiteral("pageList")) << test::describeFocus();
+  ASSERT_TRUE(test::waitUntil([&] { return currentRow() == 0; }));
+  test::pressKey(Qt::Key_Down);
+  ASSERT_EQ(currentRow(), 1);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_EQ(navigation->currentPath(), kNextPath);
+  test::pressKey(Qt::Key_Left, Qt::AltModifier);
+  ASSERT_EQ(navigation->currentPath(), kListPath);
+  EXPECT_TRUE(test::waitUntil([&] { return focusedName() == QStringLiteral("pageList") && currentRow() == 1; }))
       << test::describeFocus() << "; row " << currentRow();
 }
 

@@ -1,11 +1,16 @@
 // Enter presses the focused button, as Space does, wherever the button sits:
 // a page's push and tool buttons, and a default button of a dialog no more
 // than once; other keys and other controls are left alone, and in one of
-// the client's dialogs Enter on a small tool button still confirms.
+// the client's dialogs Enter on a small tool button still confirms. A
+// table's cell is focused for screen readers only while the table is.
 
+#include <QAccessible>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -153,6 +158,55 @@ TEST(EnterPresses, InADialogEnterOnAToolButtonConfirmsAndOnAPushButtonPressesIt)
   test::pressKey(Qt::Key_Escape);
   test::runTask(std::move(showing));
   setRootWindow(nullptr);
+}
+
+// A screen reader hears a table's cell as focused while the table has the
+// keyboard, not after Tab has left it; Shift+Tab back finds the same cell.
+TEST(KeyboardTable, ACellIsFocusedForScreenReadersOnlyWhileItsTableIs) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* before = new QPushButton(QStringLiteral("Before"), &window);
+  auto* table = new QTableView(&window);
+  QStandardItemModel model(3, 3);
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col)
+      model.setItem(row, col, new QStandardItem(QStringLiteral("%1,%2").arg(row).arg(col)));
+  }
+  table->setModel(&model);
+  setUpKeyboardTable(table, QAbstractItemView::SingleSelection);
+  auto* after = new QPushButton(QStringLiteral("After"), &window);
+  for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(table), static_cast<QWidget*>(after)}) {
+    column->addWidget(widget);
+  }
+  ASSERT_TRUE(test::showActive(&window));
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(table);
+  ASSERT_NE(face, nullptr);
+  ASSERT_NE(face->tableInterface(), nullptr);
+  const auto focusedCells = [&] {
+    QStringList cells;
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        QAccessibleInterface* cell = face->tableInterface()->cellAt(row, col);
+        if (cell && cell->state().focused) cells << cell->text(QAccessible::Name);
+      }
+    }
+    return cells;
+  };
+
+  before->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(before));
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_TRUE(test::waitForFocus(table)) << test::describeFocus();
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Right);
+  EXPECT_EQ(focusedCells(), QStringList{QStringLiteral("1,1")});
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_TRUE(test::waitForFocus(after)) << test::describeFocus();
+  EXPECT_EQ(focusedCells(), QStringList()) << "Tab has left the table";
+  test::pressKey(Qt::Key_Backtab);
+  ASSERT_TRUE(test::waitForFocus(table)) << test::describeFocus();
+  EXPECT_EQ(focusedCells(), QStringList{QStringLiteral("1,1")});
+  EXPECT_EQ(table->currentIndex(), model.index(1, 1));
 }
 
 }  // namespace

@@ -172,6 +172,9 @@ void LotGridDelegate::paintHeaderCell(QPainter& p, const QRect& rect, const Colu
 }
 
 void LotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  // The identifier view stands over the scrolling view's first column at every scroll position: the
+  // identifiers, the costliest cells, are drawn there alone.
+  if (index.column() == 0 && option.widget == parent()) return;
   QPainter& p = *painter;
   const ThemeData& theme = GlobalTheme::theme();
   const QRect r = option.rect;
