@@ -380,7 +380,8 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
 // The national builder's type-ahead in the builder's edit mode, by keys:
 // its list opens when Tab brings the user there, not while the program
 // places the focus; Tab leaves the field for the next control with the list
-// closed and nothing chosen.
+// closed and nothing chosen, also when a row of the list is marked (by the
+// arrows, or by the pointer resting where the list opened).
 TEST_F(OrgPagesTest, TabLeavesTheNationalBuilderFieldWithItsListClosed) {
   addMaster(7, QStringLiteral("National A"));
   addMaster(8, QStringLiteral("National B"));
@@ -416,6 +417,7 @@ TEST_F(OrgPagesTest, TabLeavesTheNationalBuilderFieldWithItsListClosed) {
   ASSERT_TRUE(test::waitForFocus(field->lineEdit())) << test::describeFocus();
   ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown(); })) << test::describeFocus();
   EXPECT_EQ(field->shownLines(), (QStringList{QStringLiteral("National A"), QStringLiteral("National B")}));
+  test::pressKey(Qt::Key_Down);
   test::pressKey(Qt::Key_Tab);
   EXPECT_TRUE(test::waitForNoPopup()) << test::describeFocus();
   EXPECT_TRUE(waitUntil([&] {
@@ -425,9 +427,15 @@ TEST_F(OrgPagesTest, TabLeavesTheNationalBuilderFieldWithItsListClosed) {
       << test::describeFocus();
   EXPECT_FALSE(c->selectedAccountMaster.get().has_value());
   EXPECT_EQ(field->lineEdit()->text(), QString());
-  // Shift+Tab comes back, and the list opens again for the user.
+  // Shift+Tab comes back, and the list opens again for the user; Down and
+  // Enter choose its first suggestion.
   test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_TRUE(test::waitForFocus(field->lineEdit())) << test::describeFocus();
+  ASSERT_NE(test::waitForPopup(), nullptr) << test::describeFocus();
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return c->selectedAccountMaster.get().has_value(); })) << test::describeFocus();
+  EXPECT_EQ(c->selectedAccountMaster.get()->name, QStringLiteral("National A"));
 }
 
 TEST_F(OrgPagesTest, BuilderPageShowsItsCardsAndCountersLeadToTheLotGrid) {
