@@ -528,25 +528,25 @@ TEST_F(LotGridPageTest, PageKeysScrollAndShiftEnterOpensTheNotesThatEscCloses) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
   auto* table = view->table();
   table->setFocus(Qt::TabFocusReason);
-  if (!table->currentIndex().isValid()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  if (!table->currentIndex().isValid()) test::pressKey(Qt::Key_Down);
   const QModelIndex current = table->currentIndex();
   ASSERT_TRUE(current.isValid());
   ASSERT_GT(table->verticalScrollBar()->maximum(), 1000);
 
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  test::pressKey(Qt::Key_PageDown);
   ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->value() == 500; }));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  test::pressKey(Qt::Key_PageDown);
   ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->value() == 1000; }));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+  test::pressKey(Qt::Key_PageUp);
   ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->value() == 500; }));
   EXPECT_EQ(table->currentIndex(), current);
 
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+  test::pressKey(Qt::Key_Return, Qt::ShiftModifier);
   auto* drawer = view->drawer();
   ASSERT_TRUE(drawer->isOpen());
   EXPECT_EQ(drawer->selectedLot(), model().lotAt(current.row())->jobSiteIdExternal);
   ASSERT_TRUE(waitUntil([&] { return drawer->panel()->isAncestorOf(QApplication::focusWidget()); }));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  test::pressKey(Qt::Key_Escape);
   EXPECT_FALSE(drawer->isOpen());
   EXPECT_EQ(QApplication::focusWidget(), table);
   ASSERT_TRUE(waitUntil([&] { return !drawer->selectedLot(); }));
@@ -561,17 +561,17 @@ TEST_F(LotGridPageTest, TabAndShiftTabGoRoundTheOpenNotesUntilEscGivesTheKeyboar
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
   auto* table = view->table();
   table->setFocus(Qt::TabFocusReason);
-  if (!table->currentIndex().isValid()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  if (!table->currentIndex().isValid()) test::pressKey(Qt::Key_Down);
   const QModelIndex current = table->currentIndex();
   ASSERT_TRUE(current.isValid());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+  test::pressKey(Qt::Key_Return, Qt::ShiftModifier);
   auto* drawer = view->drawer();
   ASSERT_TRUE(drawer->isOpen());
   ASSERT_TRUE(waitUntil([&] { return drawer->panel()->isAncestorOf(QApplication::focusWidget()); }));
   for (const int key : {Qt::Key_Tab, Qt::Key_Backtab}) {
     QSet<QWidget*> reached;
     for (int press = 0; press < 12; ++press) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+      test::pressKey(key);
       QWidget* focus = QApplication::focusWidget();
       ASSERT_TRUE(focus && drawer->panel()->isAncestorOf(focus))
           << key << " press " << press << ": on " << (focus ? focus->metaObject()->className() : "nothing");
@@ -579,7 +579,7 @@ TEST_F(LotGridPageTest, TabAndShiftTabGoRoundTheOpenNotesUntilEscGivesTheKeyboar
     }
     EXPECT_GE(reached.size(), 3) << key << ": the drawer's close button, tabs and cards";
   }
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  test::pressKey(Qt::Key_Escape);
   EXPECT_FALSE(drawer->isOpen());
   EXPECT_EQ(QApplication::focusWidget(), table);
   EXPECT_EQ(table->currentIndex(), current);
@@ -596,16 +596,16 @@ TEST_F(LotGridPageTest, TheStatusEditorKeepsTheKeyboardUntilEscapeGivesItBack) {
   auto* table = view->table();
   table->setFocus(Qt::TabFocusReason);
   table->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), columnOf("foundation")));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  test::pressKey(Qt::Key_Return);
   ASSERT_NE(view->popover(), nullptr);
   auto* editor = view->popover()->findChild<StatusEditor*>();
   ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
   for (const int key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab}) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    test::pressKey(key);
     EXPECT_EQ(QApplication::focusWidget(), editor) << key;
     ASSERT_NE(view->popover(), nullptr) << key;
   }
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  test::pressKey(Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
   EXPECT_EQ(QApplication::focusWidget(), table);
   EXPECT_TRUE(items().empty());

@@ -357,7 +357,7 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
   ASSERT_NE(edit, nullptr);
   edit->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), edit);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return c->editing.get(); }));
   QLineEdit* name = nullptr;
   ASSERT_TRUE(waitUntil([&] {
@@ -366,10 +366,10 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
     return name && name->isVisible() && name->isEnabled();
   }));
   name->setFocus(Qt::TabFocusReason);
-  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+  typeText(QStringLiteral("2"));
   ASSERT_TRUE(waitUntil([&] { return view.saveButton()->isEnabled(); }));
   view.saveButton()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return !c->editing.get() && !c->saving.get(); }));
   EXPECT_TRUE(waitUntil([&] {
     QWidget* focus = QApplication::focusWidget();
