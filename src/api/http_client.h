@@ -38,7 +38,7 @@ struct BaseOptions {
   std::chrono::milliseconds connectTimeout{5000};
   std::chrono::milliseconds receiveTimeout{3000};
   // When set, no call takes a longer answer than this, whatever its kind.
-  std::optional<qint64> maxAnswerBytes;
+  std::optional<qint64> maxAnswerBytes = std::nullopt;
 };
 
 class HttpClient {

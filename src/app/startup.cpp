@@ -179,7 +179,7 @@ struct Startup {
   SettingsStore* store = nullptr;
   AuthService* auth = nullptr;
   // The keyring's answer, under way while the steps that do not need it run.
-  std::optional<QCoro::Task<>> sessionRead;
+  std::optional<QCoro::Task<>> sessionRead = std::nullopt;
   LocalState* state = nullptr;
 };
 

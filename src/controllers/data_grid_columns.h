@@ -25,9 +25,10 @@ struct DataGridColumn {
   bool hidden = false;
   // Shown like a link: bold, pointing-hand cursor.
   bool link = false;
-  std::function<QString(const QVariant&)> display;
-  std::function<QString(const QVariant&)> toolTip;
-  std::function<QColor(const QVariant&)> foreground;
+  // Unset: the value as text, no tooltip, the grid's colour.
+  std::function<QString(const QVariant&)> display = nullptr;
+  std::function<QString(const QVariant&)> toolTip = nullptr;
+  std::function<QColor(const QVariant&)> foreground = nullptr;
 };
 
 struct DataGridRow {

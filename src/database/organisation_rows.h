@@ -24,8 +24,8 @@ struct EmptyCommunity {
   std::int64_t communityId = 0;
   QString communityName;
   std::int64_t accountId = 0;
-  QString accountName;
-  QString marketName;  // the community's market
+  QString accountName = {};
+  QString marketName = {};  // the community's market
 };
 
 // One community with its market and lot counts.

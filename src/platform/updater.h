@@ -19,10 +19,11 @@ namespace veltrix {
 struct UpdateEvent {
   enum class Kind { error, checkingForUpdate, updateAvailable, updateNotAvailable, updateDownloaded, beforeQuitForUpdate };
   Kind kind = Kind::error;
-  QString version;  // the newest version of the feed (updateAvailable)
-  QString message;  // what went wrong (error)
-  QString notes;    // the new version's release notes, plain text (updateAvailable)
-  QUrl link;        // where to read about and fetch it (updateAvailable)
+  // Each kind fills only its own fields; the others stay empty.
+  QString version = {};  // the newest version of the feed (updateAvailable)
+  QString message = {};  // what went wrong (error)
+  QString notes = {};    // the new version's release notes, plain text (updateAvailable)
+  QUrl link = {};        // where to read about and fetch it (updateAvailable)
 };
 
 class Updater : public QObject {

@@ -9,6 +9,8 @@
 // presses the row's removal button (see `markRowRemoval`), and
 // `setRowWidget` puts the row's controls in Tab order after those of the
 // rows above it, so Tab from the list walks the row actions top down.
+// The current row is focused for a screen reader only while the list has
+// the keyboard, and the reader is told when that changes.
 
 #include <QListView>
 
@@ -29,6 +31,11 @@ class RowWidgetList : public QListView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void tellCurrentRowFocus();
 };
 
 // Marks the button the Delete key presses on its row.

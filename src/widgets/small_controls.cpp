@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 #include <algorithm>
@@ -228,6 +229,14 @@ void ElidingLabel::changeEvent(QEvent* event) {
 void ElidingLabel::showFitting() {
   const int room = contentsRect().width() - 2 * margin();
   setText(fontMetrics().elidedText(whole_, Qt::ElideRight, room));
+}
+
+QToolButton* namedToolButton(const QString& name, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setAutoRaise(true);
+  button->setToolTip(name);
+  button->setAccessibleName(name);
+  return button;
 }
 
 }  // namespace veltrix

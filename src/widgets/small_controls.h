@@ -1,7 +1,7 @@
 #pragma once
 // Small shared controls: a button with a counter, a text that changes colour
 // under the mouse, a one-line text that ends in "…" where it has no room,
-// and a pulsing dot.
+// a pulsing dot, and the named icon button.
 
 #include <QLabel>
 #include <QPushButton>
@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QToolButton;
 class QVariantAnimation;
 
 namespace veltrix {
@@ -140,5 +141,9 @@ class PulsingRing : public QWidget {
   double value_ = 0.1;
   QVariantAnimation* animation_;
 };
+
+// An icon button whose frame shows only under the mouse, saying what it does
+// by one name: its tooltip, and what screen readers read.
+QToolButton* namedToolButton(const QString& name, QWidget* parent);
 
 }  // namespace veltrix

@@ -84,12 +84,9 @@ QWidget* listRow(char32_t icon, const QString& text, const QList<QWidget*>& trai
 }
 
 QToolButton* removeRowButton(const QString& what, QWidget* parent) {
-  auto* button = new QToolButton(parent);
+  auto* button = namedToolButton(what, parent);
   button->setObjectName(QStringLiteral("removeRowButton"));
   setGlyphIcon(button, glyphs::close, lookColors::bodyText, 16);
-  button->setToolTip(what);
-  button->setAccessibleName(what);
-  button->setAutoRaise(true);
   markRowRemoval(button);
   return button;
 }

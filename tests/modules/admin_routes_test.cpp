@@ -75,14 +75,6 @@ class AdminRoutesTest : public test::AdminPageTest {
   std::unique_ptr<NavigatorHost> host;
 };
 
-// What has the focus, for failure messages.
-std::string focusName() {
-  QWidget* focused = QApplication::focusWidget();
-  if (!focused) return "nothing";
-  return std::string(focused->metaObject()->className()) + " " + focused->objectName().toStdString() + " in " +
-         (focused->window() ? focused->window()->metaObject()->className() : "no window");
-}
-
 struct PageCase {
   const char* path;
   std::function<bool()> registered;
@@ -108,7 +100,7 @@ TEST_F(AdminRoutesTest, EachPageOpensFocusedAndNamedAndLeavingDropsItsController
     ASSERT_TRUE(c.registered());
     QWidget* first = c.firstInput(*host);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == first; })) << focusName();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == first; })) << test::describeFocus();
     EXPECT_THAT(test::controlsWithoutAccessibleName(host.get()), ::testing::IsEmpty());
     navigation->back();
     EXPECT_FALSE(c.registered());
@@ -168,11 +160,12 @@ TEST_F(AdminRoutesTest, EveryDialogOpensFocusedNamesItsControlsAndClosesOnEsc) {
     ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
     QWidget* panel = openDialogPanels().last();
     EXPECT_TRUE(c.registered());
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget()); }))
-        << focusName();
+    ASSERT_TRUE(waitUntil([&] {
+      return QApplication::focusWidget() && panel->isAncestorOf(QApplication::focusWidget());
+    })) << test::describeFocus();
     if (*c.focused) EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromUtf8(c.focused));
     EXPECT_THAT(test::controlsWithoutAccessibleName(panel), ::testing::IsEmpty());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    test::pressKey(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
     EXPECT_TRUE(waitUntil([&] { return !c.registered(); }));
   }

@@ -2,6 +2,7 @@
 
 #include "core/service_locator.h"
 #include "support/test_rows.h"
+#include "support/user_input.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
@@ -49,6 +50,27 @@ void CommunityPageTest::TearDown() {
   dispatcher.reset();
   SessionTest::TearDown();
   db.reset();
+}
+
+void HostedPagesTest::SetUp() {
+  CommunityPageTest::SetUp();
+  window.hide();
+  auth->roles.set({UserRole::globalAdmin});
+  addOrganisation();
+  addDivision(1, 3, 100);
+  addRowsBeforeTheWindow();
+  host = std::make_unique<NavigatorHost>(*navigation);
+  host->resize(1300, 850);
+  setRootWindow(host.get());
+  ASSERT_TRUE(showActive(host.get()));
+}
+
+void HostedPagesTest::TearDown() {
+  for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+  waitUntil([] { return openDialogPanels().isEmpty(); });
+  setRootWindow(nullptr);
+  host.reset();
+  CommunityPageTest::TearDown();
 }
 
 std::int64_t CommunityPageTest::count(const QString& table, const QString& where) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "database/app_db.h"
+#include "navigation/navigator_host.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "support/shell_test_support.h"
 
@@ -43,6 +44,19 @@ class CommunityPageTest : public SessionTest {
   std::shared_ptr<db::AppDb> db;
   std::shared_ptr<OutgoingDispatcher> dispatcher;
   QWidget window;
+};
+
+// The pages of routes() as a global admin sees them in the client's window:
+// the organisation and division 1 stored, the window in front at desktop
+// size, dialogs left open closed after each test.
+class HostedPagesTest : public CommunityPageTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Rows a test adds before the window opens.
+  virtual void addRowsBeforeTheWindow() {}
+
+  std::unique_ptr<NavigatorHost> host;
 };
 
 // The open dialog's panel, or nullptr.

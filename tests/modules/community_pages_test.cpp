@@ -77,7 +77,6 @@ TEST_F(CommunityListTest, GridShowsManagersLotsAndLeadsToTheCommunityAndItsLots)
   addLot(QStringLiteral("lot-1"), 10, QStringLiteral("1"));
 
   auto share = std::make_shared<CommunityController>();
-  CommunityController& controller = *share;
   CommunitiesView view(share);
   view.resize(1200, 700);
   EXPECT_EQ(view.footer()->status(), QStringLiteral("0 communities"));
@@ -196,7 +195,7 @@ TEST_F(CommunityDetailTest, PageShowsTheCardsAndOffersDeletionOnlyForEmptyCommun
   addOrganisation();
   addAlias(1, 10, QStringLiteral("b-alias"));
   addAlias(2, 10, QStringLiteral("B-alias"));
-  auto& c = page();
+  page();  // registers the controller the view finds
   CommunityDetailView view(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
   view.resize(1200, 800);
   view.show();
@@ -276,11 +275,11 @@ TEST_F(CommunityDetailTest, RowActionsAreInTheAccessibilityTreeAndTheKeyboardRea
             aliases->rowWidget(0)->findChild<QWidget*>(QStringLiteral("removeRowButton")));
 
   builders->list()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  pressKey(Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Remove builder Acme"));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+  pressKey(Qt::Key_Backtab);
   ASSERT_EQ(QApplication::focusWidget(), builders->list());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+  pressKey(Qt::Key_Delete);
   ASSERT_NE(waitForDialogBody(QStringLiteral("removeBuilderBody")), nullptr);
   dismissDialog(openDialog());
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
@@ -288,7 +287,7 @@ TEST_F(CommunityDetailTest, RowActionsAreInTheAccessibilityTreeAndTheKeyboardRea
   view.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
   aliases->list()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  pressKey(Qt::Key_Return);
   ASSERT_NE(waitForDialogBody(QStringLiteral("editAliasBody")), nullptr);
 }
 
@@ -449,7 +448,7 @@ TEST_F(CommunityDetailTest, TheEditButtonTakesTheKeyboardIntoTheFormAndBack) {
 }
 
 TEST_F(CommunityDetailTest, AMissingCommunityShowsTheEmptyMessage) {
-  auto& c = page();
+  page();  // registers the controller the view finds
   CommunityDetailView view(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
   view.show();
   ASSERT_TRUE(waitUntil([&] { return view.findChild<QLabel*>(QStringLiteral("sectionEmptyMessage")) != nullptr; }));

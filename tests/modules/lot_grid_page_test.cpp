@@ -31,6 +31,7 @@
 #include "support/model_check.h"
 #include "support/outbox_fixture.h"
 #include "support/shell_test_support.h"
+#include "support/user_input.h"
 #include "widgets/popover.h"
 #include "widgets/theme.h"
 
@@ -213,6 +214,36 @@ TEST_F(LotGridPageTest, KeyboardMovesBetweenLotCellsAndEndReachesTheLastRow) {
   key(Qt::Key_Home);
   EXPECT_EQ(table->currentIndex().row(), rowOf(QStringLiteral("B1")));
   EXPECT_EQ(table->verticalScrollBar()->value(), 0);
+}
+
+// The identifier column stands over the grid's first column and never takes
+// the keyboard itself: the cursor on an identifier shows its ring there, in
+// the ring's colour, while the grid has the keyboard, and no longer once Tab
+// has left the grid.
+TEST_F(LotGridPageTest, TheCursorOnAnIdentifierShowsItsRingWhileTheGridHasTheKeyboard) {
+  open();
+  ASSERT_TRUE(test::showActive(view.get()));
+  auto* table = view->table();
+  table->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(table)) << test::describeFocus();
+  if (!table->currentIndex().isValid()) test::pressKey(Qt::Key_Down);
+  const QModelIndex cursor = table->currentIndex();
+  ASSERT_EQ(cursor.column(), 0);
+  const QRgb ring = GlobalTheme::theme().focusRingColor.rgb();
+  const auto ringPixels = [&] {
+    QTableView* identifiers = table->identifierView();
+    const QImage drawn = identifiers->viewport()->grab(identifiers->visualRect(cursor)).toImage();
+    int count = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+      // Left of the gap stands the panel's strip, in the same colour.
+      for (int x = LotGridTable::kIdentifierGap; x < drawn.width(); ++x) count += drawn.pixel(x, y) == ring ? 1 : 0;
+    }
+    return count;
+  };
+  EXPECT_GT(ringPixels(), 0) << "the cursor's ring shows on the identifier";
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_TRUE(waitUntil([&] { return !table->hasFocus(); })) << test::describeFocus();
+  EXPECT_EQ(ringPixels(), 0) << "no ring once the grid has lost the keyboard";
 }
 
 TEST_F(LotGridPageTest, EditThroughTheOutboxReachesTheServiceAndTheMarkGoesWhenStored) {
@@ -497,25 +528,25 @@ TEST_F(LotGridPageTest, PageKeysScrollAndShiftEnterOpensTheNotesThatEscCloses) {
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
   auto* table = view->table();
   table->setFocus(Qt::TabFocusReason);
-  if (!table->currentIndex().isValid()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  if (!table->currentIndex().isValid()) test::pressKey(Qt::Key_Down);
   const QModelIndex current = table->currentIndex();
   ASSERT_TRUE(current.isValid());
   ASSERT_GT(table->verticalScrollBar()->maximum(), 1000);
 
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  test::pressKey(Qt::Key_PageDown);
   ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->value() == 500; }));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  test::pressKey(Qt::Key_PageDown);
   ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->value() == 1000; }));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+  test::pressKey(Qt::Key_PageUp);
   ASSERT_TRUE(waitUntil([&] { return table->verticalScrollBar()->value() == 500; }));
   EXPECT_EQ(table->currentIndex(), current);
 
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+  test::pressKey(Qt::Key_Return, Qt::ShiftModifier);
   auto* drawer = view->drawer();
   ASSERT_TRUE(drawer->isOpen());
   EXPECT_EQ(drawer->selectedLot(), model().lotAt(current.row())->jobSiteIdExternal);
   ASSERT_TRUE(waitUntil([&] { return drawer->panel()->isAncestorOf(QApplication::focusWidget()); }));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  test::pressKey(Qt::Key_Escape);
   EXPECT_FALSE(drawer->isOpen());
   EXPECT_EQ(QApplication::focusWidget(), table);
   ASSERT_TRUE(waitUntil([&] { return !drawer->selectedLot(); }));
@@ -530,17 +561,17 @@ TEST_F(LotGridPageTest, TabAndShiftTabGoRoundTheOpenNotesUntilEscGivesTheKeyboar
   ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
   auto* table = view->table();
   table->setFocus(Qt::TabFocusReason);
-  if (!table->currentIndex().isValid()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+  if (!table->currentIndex().isValid()) test::pressKey(Qt::Key_Down);
   const QModelIndex current = table->currentIndex();
   ASSERT_TRUE(current.isValid());
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+  test::pressKey(Qt::Key_Return, Qt::ShiftModifier);
   auto* drawer = view->drawer();
   ASSERT_TRUE(drawer->isOpen());
   ASSERT_TRUE(waitUntil([&] { return drawer->panel()->isAncestorOf(QApplication::focusWidget()); }));
   for (const int key : {Qt::Key_Tab, Qt::Key_Backtab}) {
     QSet<QWidget*> reached;
     for (int press = 0; press < 12; ++press) {
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+      test::pressKey(key);
       QWidget* focus = QApplication::focusWidget();
       ASSERT_TRUE(focus && drawer->panel()->isAncestorOf(focus))
           << key << " press " << press << ": on " << (focus ? focus->metaObject()->className() : "nothing");
@@ -548,7 +579,7 @@ TEST_F(LotGridPageTest, TabAndShiftTabGoRoundTheOpenNotesUntilEscGivesTheKeyboar
     }
     EXPECT_GE(reached.size(), 3) << key << ": the drawer's close button, tabs and cards";
   }
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  test::pressKey(Qt::Key_Escape);
   EXPECT_FALSE(drawer->isOpen());
   EXPECT_EQ(QApplication::focusWidget(), table);
   EXPECT_EQ(table->currentIndex(), current);
@@ -565,16 +596,16 @@ TEST_F(LotGridPageTest, TheStatusEditorKeepsTheKeyboardUntilEscapeGivesItBack) {
   auto* table = view->table();
   table->setFocus(Qt::TabFocusReason);
   table->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), columnOf("foundation")));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  test::pressKey(Qt::Key_Return);
   ASSERT_NE(view->popover(), nullptr);
   auto* editor = view->popover()->findChild<StatusEditor*>();
   ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == editor; }));
   for (const int key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Tab}) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    test::pressKey(key);
     EXPECT_EQ(QApplication::focusWidget(), editor) << key;
     ASSERT_NE(view->popover(), nullptr) << key;
   }
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  test::pressKey(Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
   EXPECT_EQ(QApplication::focusWidget(), table);
   EXPECT_TRUE(items().empty());

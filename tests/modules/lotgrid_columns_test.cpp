@@ -17,21 +17,22 @@ namespace {
 using db::LotGridRow;
 
 TEST(StatusStyles, EveryMemberHasOneEntryInDeclarationOrder) {
-  EXPECT_EQ(FoundationStyles::map().size(), 4u);
-  EXPECT_EQ(FramingStyles::map().size(), 6u);
-  EXPECT_EQ(PreinspectionStyles::map().size(), 4u);
-  EXPECT_EQ(MechanicalStyles::map().size(), 7u);
-  EXPECT_EQ(DrywallStyles::map().size(), 7u);
-  EXPECT_EQ(ProductStyles::map().size(), 7u);
-  EXPECT_EQ(FoundationStyles::of(FoundationStatus::undefined).label, QStringLiteral("<Unsupported>"));
-  EXPECT_EQ(FoundationStyles::of(FoundationStatus::undefined).color.alpha(), 0);
-  EXPECT_EQ(FramingStyles::of(FramingStatus::none).label, QStringLiteral("..."));
-  EXPECT_EQ(DrywallStyles::of(DrywallStatus::complete).color.rgba(), 0xFF2DA280u);
-  EXPECT_EQ(ProductStyles::of(ProductStatus::inProgress).label, QStringLiteral("Started"));
-  EXPECT_EQ(ProductStyles::of(ProductStatus::notApplicable).color.rgba(), 0xFF9E9E9Eu);
-  EXPECT_EQ(FramingStyles::of(FramingStatus::firstFloor).color, FramingStyles::of(FramingStatus::secondFloor).color);
-  EXPECT_EQ(MechanicalStyles::of(MechanicalStatus::hvac).color.rgba(), 0xFF976BA9u);
-  const auto& list = MechanicalStyles::styles();
+  EXPECT_EQ(StatusStyles<FoundationStatus>::map().size(), 4u);
+  EXPECT_EQ(StatusStyles<FramingStatus>::map().size(), 6u);
+  EXPECT_EQ(StatusStyles<PreinspectionStatus>::map().size(), 4u);
+  EXPECT_EQ(StatusStyles<MechanicalStatus>::map().size(), 7u);
+  EXPECT_EQ(StatusStyles<DrywallStatus>::map().size(), 7u);
+  EXPECT_EQ(StatusStyles<ProductStatus>::map().size(), 7u);
+  EXPECT_EQ(StatusStyles<FoundationStatus>::of(FoundationStatus::undefined).label, QStringLiteral("<Unsupported>"));
+  EXPECT_EQ(StatusStyles<FoundationStatus>::of(FoundationStatus::undefined).color.alpha(), 0);
+  EXPECT_EQ(StatusStyles<FramingStatus>::of(FramingStatus::none).label, QStringLiteral("..."));
+  EXPECT_EQ(StatusStyles<DrywallStatus>::of(DrywallStatus::complete).color.rgba(), 0xFF2DA280u);
+  EXPECT_EQ(StatusStyles<ProductStatus>::of(ProductStatus::inProgress).label, QStringLiteral("Started"));
+  EXPECT_EQ(StatusStyles<ProductStatus>::of(ProductStatus::notApplicable).color.rgba(), 0xFF9E9E9Eu);
+  EXPECT_EQ(StatusStyles<FramingStatus>::of(FramingStatus::firstFloor).color,
+            StatusStyles<FramingStatus>::of(FramingStatus::secondFloor).color);
+  EXPECT_EQ(StatusStyles<MechanicalStatus>::of(MechanicalStatus::hvac).color.rgba(), 0xFF976BA9u);
+  const auto& list = StatusStyles<MechanicalStatus>::styles();
   ASSERT_EQ(list.size(), 7u);
   for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(int(list[i].value), int(i) - 1);
 }

@@ -4,7 +4,6 @@
 // trigger edited and deleted from the triggers table. Every key goes to the
 // focused widget through the application, as a user's keys do.
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -44,29 +43,10 @@ namespace veltrix {
 namespace {
 
 using test::FakeResponse;
+using test::focusedName;
+using test::focusNamed;
+using test::tabUntil;
 using test::waitUntil;
-
-// Presses Tab (or Shift+Tab) until `reached` holds, as a keyboard user gets
-// somewhere; false when it never does.
-bool tabUntil(const std::function<bool()>& reached, bool backwards = false) {
-  constexpr int kMostTabs = 16;
-  for (int i = 0; i < kMostTabs && !reached(); ++i) {
-    test::pressKey(backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
-  }
-  return reached();
-}
-
-// What a screen reader says for the focused control: its accessible name,
-// or a button's text.
-QString focusedName() {
-  QWidget* focus = QApplication::focusWidget();
-  if (!focus) return {};
-  if (!focus->accessibleName().isEmpty()) return focus->accessibleName();
-  auto* button = qobject_cast<QAbstractButton*>(focus);
-  return button ? button->text() : QString();
-}
-
-bool focusNamed(const QString& name) { return focusedName() == name; }
 
 // --- notes
 
@@ -133,7 +113,7 @@ TEST_F(NotesKeyboardTest, ANoteIsDeletedOrKeptFromItsCardsMenuWithTheKeyboard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QListView* list = page->noteList();
-    ASSERT_TRUE(tabUntil([list] { return QApplication::focusWidget() == list; }, true)) << test::describeFocus();
+    ASSERT_TRUE(test::backtabUntil([list] { return QApplication::focusWidget() == list; })) << test::describeFocus();
     test::pressKey(Qt::Key_End);
     NoteCard* own = cardOf(page, QStringLiteral("N2"));
     ASSERT_NE(own, nullptr);
@@ -270,14 +250,10 @@ TEST(EmailRecipientsKeyboardTest, TabReachesEachChipsRemoveInPlaceAndSpaceRemove
   ASSERT_TRUE(waitUntil([&] { return field->chipTexts().size() == 2; }));
 
   ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Before")); }));
-  QStringList order;
-  for (int i = 0; i < 4; ++i) {
-    test::pressKey(Qt::Key_Tab);
-    order << focusedName();
-  }
-  EXPECT_EQ(order, (QStringList{QStringLiteral("Remove ann@example.com"), QStringLiteral("Remove bob@example.com"),
-                                QStringLiteral("Note Email Recipients"), QStringLiteral("After")}));
-  ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Remove ann@example.com")); }, true));
+  EXPECT_EQ(test::tabWalk(4),
+            (QStringList{QStringLiteral("Remove ann@example.com"), QStringLiteral("Remove bob@example.com"),
+                         QStringLiteral("Note Email Recipients"), QStringLiteral("After")}));
+  ASSERT_TRUE(test::backtabUntil([] { return focusNamed(QStringLiteral("Remove ann@example.com")); }));
   test::pressKey(Qt::Key_Space);
   EXPECT_TRUE(waitUntil([&] { return field->chipTexts() == QStringList{QStringLiteral("bob@example.com")}; }));
   EXPECT_TRUE(test::waitForFocus(field->typingArea())) << test::describeFocus();
@@ -295,11 +271,7 @@ TEST(PhotoEditorKeyboardTest, TabFollowsTheButtonsAsTheyStandAndEscapeCancels) {
   ASSERT_TRUE(test::showActive(&editor));
   // Done, the default, has the focus: Enter confirms.
   ASSERT_TRUE(waitUntil([&] { return editor.isAncestorOf(QApplication::focusWidget()); })) << test::describeFocus();
-  QStringList order{focusedName()};
-  for (int i = 0; i < 6; ++i) {
-    test::pressKey(Qt::Key_Tab);
-    order << focusedName();
-  }
+  const QStringList order = QStringList{focusedName()} + test::tabWalk(6);
   EXPECT_EQ(order,
             (QStringList{QStringLiteral("Done"), QStringLiteral("Photo being edited"), QStringLiteral("Rotate left"),
                          QStringLiteral("Rotate right"), QStringLiteral("Crop to selection"), QStringLiteral("Cancel"),
@@ -352,30 +324,37 @@ TEST(PhotoEditorKeyboardTest, ArrowsSelectThePartToKeepAndCropKeepsIt) {
 
 // --- triggers
 
-class TriggerKeyboardTest : public test::CommunityPageTest {
+class TriggerKeyboardTest : public test::HostedPagesTest {
  protected:
   std::vector<LeRoute> routes() override {
     return makeRouteTable([] { return RailAudience{true, true, false, false}; }, taskRoutePages());
   }
-  void SetUp() override {
-    CommunityPageTest::SetUp();
-    window.hide();
-    auth->roles.set({UserRole::globalAdmin});
-    addOrganisation();
-    addDivision(1, 3, 100);
-    host = std::make_unique<NavigatorHost>(*navigation);
-    host->resize(1300, 850);
-    setRootWindow(host.get());
-    ASSERT_TRUE(test::showActive(host.get()));
+  // The division's triggers opened on the route stack, Tab to their table
+  // and Down to the trigger's row.
+  void openTriggerRowByKeys(QTableView*& table) {
+    navigation->push(QStringLiteral("/job-site-trigger"), QVariant::fromValue<qlonglong>(1));
+    ASSERT_TRUE(waitUntil([&] {
+      table =
+          host->currentPage() ? host->currentPage()->findChild<QTableView*>(QStringLiteral("triggerTable")) : nullptr;
+      return table && table->isVisible() && table->model()->rowCount() == 3;
+    }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tabUntil([table] { return QApplication::focusWidget() == table; })) << test::describeFocus();
+    // The group's title, the column titles, then the trigger.
+    constexpr int kTriggerRow = 2;
+    for (int i = 0; i < 4 && table->currentIndex().row() != kTriggerRow; ++i) test::pressKey(Qt::Key_Down);
+    ASSERT_EQ(table->currentIndex().row(), kTriggerRow);
   }
-  void TearDown() override {
-    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
-    waitUntil([] { return openDialogPanels().isEmpty(); });
-    setRootWindow(nullptr);
-    host.reset();
-    CommunityPageTest::TearDown();
+  // From the trigger's row, End (and Left) to its Edit or Delete cell, and
+  // Enter opens that cell's dialog with the keys in it; `place` is the cell.
+  static void openCellDialogByKeys(QTableView* table, int leftOfEnd, QModelIndex& place) {
+    test::pressKey(Qt::Key_End);
+    for (int i = 0; i < leftOfEnd; ++i) test::pressKey(Qt::Key_Left);
+    place = table->currentIndex();
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    ASSERT_TRUE(test::waitForFocusInside(openDialogPanels().last())) << test::describeFocus();
   }
-  std::unique_ptr<NavigatorHost> host;
 };
 
 // One trigger of the division: "Walk" when Framing reaches its second status.
@@ -427,25 +406,10 @@ TEST_F(TriggerKeyboardTest, ATriggerIsEditedAndDeletedFromTheTableWithTheKeyboar
     service.clearRecords();
     service.on("GET", QStringLiteral("/division/triggers/jobsite"),
                FakeResponse::json(QByteArray("[") + kTrigger + "]"));
-    navigation->push(QStringLiteral("/job-site-trigger"), QVariant::fromValue<qlonglong>(1));
     QTableView* table = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-      table =
-          host->currentPage() ? host->currentPage()->findChild<QTableView*>(QStringLiteral("triggerTable")) : nullptr;
-      return table && table->isVisible() && table->model()->rowCount() == 3;
-    }));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(tabUntil([table] { return QApplication::focusWidget() == table; })) << test::describeFocus();
-    // The group's title, the column titles, then the trigger.
-    constexpr int kTriggerRow = 2;
-    for (int i = 0; i < 4 && table->currentIndex().row() != kTriggerRow; ++i) test::pressKey(Qt::Key_Down);
-    ASSERT_EQ(table->currentIndex().row(), kTriggerRow);
-    test::pressKey(Qt::Key_End);
-    for (int i = 0; i < c.leftOfEnd; ++i) test::pressKey(Qt::Key_Left);
-    const QModelIndex place = table->currentIndex();
-    test::pressKey(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
-    ASSERT_TRUE(test::waitForFocusInside(openDialogPanels().last())) << test::describeFocus();
+    ASSERT_NO_FATAL_FAILURE(openTriggerRowByKeys(table));
+    QModelIndex place;
+    ASSERT_NO_FATAL_FAILURE(openCellDialogByKeys(table, c.leftOfEnd, place));
     c.keysInDialog();
     if (HasFatalFailure()) return;
     test::pressKey(Qt::Key_Return);
@@ -479,26 +443,13 @@ TEST_F(TriggerKeyboardTest, EscapeOnATriggersDialogLeavesItAndGivesTheTableItsCe
   service.on("GET", QStringLiteral("/division/triggers/jobsite/names"),
              FakeResponse::json(R"([{"job_site_task_name_id":51,"task_name":"Walk"}])"));
   service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json(QByteArray("[") + kTrigger + "]"));
-  navigation->push(QStringLiteral("/job-site-trigger"), QVariant::fromValue<qlonglong>(1));
   QTableView* table = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    table = host->currentPage() ? host->currentPage()->findChild<QTableView*>(QStringLiteral("triggerTable")) : nullptr;
-    return table && table->isVisible() && table->model()->rowCount() == 3;
-  }));
-  QCoreApplication::processEvents();
-  ASSERT_TRUE(tabUntil([table] { return QApplication::focusWidget() == table; })) << test::describeFocus();
-  constexpr int kTriggerRow = 2;
-  for (int i = 0; i < 4 && table->currentIndex().row() != kTriggerRow; ++i) test::pressKey(Qt::Key_Down);
-  ASSERT_EQ(table->currentIndex().row(), kTriggerRow);
+  ASSERT_NO_FATAL_FAILURE(openTriggerRowByKeys(table));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     service.clearRecords();
-    test::pressKey(Qt::Key_End);
-    for (int i = 0; i < c.leftOfEnd; ++i) test::pressKey(Qt::Key_Left);
-    const QModelIndex place = table->currentIndex();
-    test::pressKey(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
-    ASSERT_TRUE(test::waitForFocusInside(openDialogPanels().last())) << test::describeFocus();
+    QModelIndex place;
+    ASSERT_NO_FATAL_FAILURE(openCellDialogByKeys(table, c.leftOfEnd, place));
     test::pressKey(Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
     EXPECT_TRUE(test::waitForFocus(table)) << test::describeFocus();

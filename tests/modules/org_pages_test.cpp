@@ -357,7 +357,7 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
   ASSERT_NE(edit, nullptr);
   edit->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), edit);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return c->editing.get(); }));
   QLineEdit* name = nullptr;
   ASSERT_TRUE(waitUntil([&] {
@@ -366,10 +366,10 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
     return name && name->isVisible() && name->isEnabled();
   }));
   name->setFocus(Qt::TabFocusReason);
-  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+  typeText(QStringLiteral("2"));
   ASSERT_TRUE(waitUntil([&] { return view.saveButton()->isEnabled(); }));
   view.saveButton()->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return !c->editing.get() && !c->saving.get(); }));
   EXPECT_TRUE(waitUntil([&] {
     QWidget* focus = QApplication::focusWidget();
@@ -380,7 +380,8 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
 // The national builder's type-ahead in the builder's edit mode, by keys:
 // its list opens when Tab brings the user there, not while the program
 // places the focus; Tab leaves the field for the next control with the list
-// closed and nothing chosen.
+// closed and nothing chosen, also when a row of the list is marked (by the
+// arrows, or by the pointer resting where the list opened).
 TEST_F(OrgPagesTest, TabLeavesTheNationalBuilderFieldWithItsListClosed) {
   addMaster(7, QStringLiteral("National A"));
   addMaster(8, QStringLiteral("National B"));
@@ -416,6 +417,7 @@ TEST_F(OrgPagesTest, TabLeavesTheNationalBuilderFieldWithItsListClosed) {
   ASSERT_TRUE(test::waitForFocus(field->lineEdit())) << test::describeFocus();
   ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown(); })) << test::describeFocus();
   EXPECT_EQ(field->shownLines(), (QStringList{QStringLiteral("National A"), QStringLiteral("National B")}));
+  test::pressKey(Qt::Key_Down);
   test::pressKey(Qt::Key_Tab);
   EXPECT_TRUE(test::waitForNoPopup()) << test::describeFocus();
   EXPECT_TRUE(waitUntil([&] {
@@ -425,9 +427,15 @@ TEST_F(OrgPagesTest, TabLeavesTheNationalBuilderFieldWithItsListClosed) {
       << test::describeFocus();
   EXPECT_FALSE(c->selectedAccountMaster.get().has_value());
   EXPECT_EQ(field->lineEdit()->text(), QString());
-  // Shift+Tab comes back, and the list opens again for the user.
+  // Shift+Tab comes back, and the list opens again for the user; Down and
+  // Enter choose its first suggestion.
   test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_TRUE(test::waitForFocus(field->lineEdit())) << test::describeFocus();
+  ASSERT_NE(test::waitForPopup(), nullptr) << test::describeFocus();
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return c->selectedAccountMaster.get().has_value(); })) << test::describeFocus();
+  EXPECT_EQ(c->selectedAccountMaster.get()->name, QStringLiteral("National A"));
 }
 
 TEST_F(OrgPagesTest, BuilderPageShowsItsCardsAndCountersLeadToTheLotGrid) {

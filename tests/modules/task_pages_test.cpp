@@ -1330,23 +1330,6 @@ TEST_F(TriggerPageTest, OnlyTheNewestLoadsAnswerIsKept) {
 
 namespace {
 
-// What has the focus, for failure messages.
-std::string focusName() {
-  QWidget* focused = QApplication::focusWidget();
-  if (!focused) return "nothing";
-  return std::string(focused->metaObject()->className()) + " '" + focused->accessibleName().toStdString() + "'";
-}
-
-// The accessible names the focus visits, Tab by Tab, from the focused widget.
-QStringList tabWalk(int steps) {
-  QStringList names;
-  for (int i = 0; i < steps; ++i) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QWidget* focused = QApplication::focusWidget();
-    names << (focused ? focused->accessibleName() : QStringLiteral("(nothing)"));
-  }
-  return names;
-}
 
 }  // namespace
 
@@ -1366,7 +1349,7 @@ TEST_F(TaskKeyboardTest, TheTaskListIsUsedWithArrowsEnterAndSpace) {
   ASSERT_TRUE(waitUntil([&] { return view->model()->lineOfTask(1) >= 0; }));
   TaskTable* table = view->table();
   table->setFocus();
-  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == table; })) << focusName();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == table; })) << test::describeFocus();
 
   // Space on the completion box asks the service.
   service.once("POST", QStringLiteral("/jobsite/tasks/complete"), FakeResponse::json(R"({"success":false})"));
@@ -1384,7 +1367,7 @@ TEST_F(TaskKeyboardTest, TheTaskListIsUsedWithArrowsEnterAndSpace) {
   ASSERT_TRUE(waitUntil([&] { return (view = navigationHostPage<JobSiteTasksView>()) && view->model()->lineOfTask(1) >= 0; }));
   table = view->table();
   table->setFocus();
-  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == table; })) << focusName();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == table; })) << test::describeFocus();
 
   // Moving up onto a row under the held headers brings it out from under them.
   const auto& groups = view->model()->groups();
@@ -1402,7 +1385,7 @@ TEST_F(TaskKeyboardTest, TheTaskListIsUsedWithArrowsEnterAndSpace) {
 
   // Tab leaves the list instead of walking its cells.
   QTest::keyClick(table, Qt::Key_Tab);
-  EXPECT_NE(QApplication::focusWidget(), table) << focusName();
+  EXPECT_NE(QApplication::focusWidget(), table) << test::describeFocus();
 }
 
 // The chip row is built again after each change of the filter: the keyboard
@@ -1425,27 +1408,27 @@ TEST_F(TaskKeyboardTest, TheKeyboardStaysInTheChipRowWhenItIsBuiltAgain) {
     }
     if (hide) hide->setFocus(Qt::TabFocusReason);
     return hide && QApplication::focusWidget() == hide && view->chipsBar()->findChild<DeletableChip*>();
-  })) << focusName();
+  })) << test::describeFocus();
   const bool hidden = controller->filters().saved.get().hideCompleted;
 
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  test::pressKey(Qt::Key_Space);
   EXPECT_EQ(controller->filters().saved.get().hideCompleted, !hidden);
   ASSERT_TRUE(waitUntil([&] {
     QWidget* focus = QApplication::focusWidget();
     return focus && focus != hide && focus->accessibleName() == QStringLiteral("Hide Completed");
-  })) << focusName();
+  })) << test::describeFocus();
 
   for (auto* remove : view->chipsBar()->findChildren<QToolButton*>(QStringLiteral("taskFilterChipDelete"))) {
     if (remove->isVisible()) remove->setFocus(Qt::TabFocusReason);
   }
   ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Remove Walk"));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  test::pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return controller->filters().saved.get().taskNames.empty(); }));
   ASSERT_TRUE(waitUntil([&] {
     QWidget* focus = QApplication::focusWidget();
     return focus && view->chipsBar()->isAncestorOf(focus) &&
            focus->accessibleName() == QStringLiteral("Hide Completed");
-  })) << focusName();
+  })) << test::describeFocus();
 }
 
 TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAndEsc) {
@@ -1455,27 +1438,28 @@ TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAnd
   ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
   auto* filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
   filter->setFocus();
-  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == filter; })) << focusName();
+  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == filter; })) << test::describeFocus();
   QTest::keyClick(filter, Qt::Key_Space);
   QWidget* body = waitForDialogBody(QStringLiteral("taskFiltersBody"));
   ASSERT_TRUE(body);
-  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && openDialog()->isAncestorOf(QApplication::focusWidget()); }))
-      << focusName();
+  ASSERT_TRUE(waitUntil([&] {
+    return QApplication::focusWidget() && openDialog()->isAncestorOf(QApplication::focusWidget());
+  })) << test::describeFocus();
   EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Add Task Name"));
   // The builder section and "Clear All" are off without a choice, so Tab passes them.
-  EXPECT_EQ(tabWalk(3), QStringList({"Add Markets", "Cancel", "Save"}));
+  EXPECT_EQ(test::tabWalk(3), QStringList({"Add Markets", "Cancel", "Save"}));
 
   // Space opens a section's search, with the focus in it; Enter then saves.
   auto* names = body->findChild<TaskFilterSection*>(QStringLiteral("taskNameSection"));
   names->toggleButton()->setFocus();
   QTest::keyClick(names->toggleButton(), Qt::Key_Space);
   ASSERT_TRUE(names->typeAheadVisible());
-  EXPECT_EQ(QApplication::focusWidget(), names->field()->lineEdit()) << focusName();
-  EXPECT_EQ(tabWalk(1), QStringList({"Close Task Name search"}));
+  EXPECT_EQ(QApplication::focusWidget(), names->field()->lineEdit()) << test::describeFocus();
+  EXPECT_EQ(test::tabWalk(1), QStringList({"Close Task Name search"}));
   TaskFilterPrefs edited;
   edited.hideCompleted = true;
   filters().editable.set(edited);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  test::pressKey(Qt::Key_Return);
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
   EXPECT_EQ(filters().saved.get(), edited);
 
@@ -1485,7 +1469,7 @@ TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAnd
   ASSERT_TRUE(waitForDialogBody(QStringLiteral("taskFiltersBody")));
   filters().editable.set(TaskFilterPrefs{});
   ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && openDialog()->isAncestorOf(QApplication::focusWidget()); }));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  test::pressKey(Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
   EXPECT_EQ(filters().saved.get(), edited);
 }
@@ -1500,10 +1484,11 @@ TEST_F(TaskKeyboardTest, TheTriggerDialogKeepsItsFocusAndTabOrderWhileItChanges)
   ASSERT_TRUE(waitForDialogBody(QStringLiteral("triggerDialogBody")));
   auto* add = locator().find<JobSiteTriggerAddDialogController>();
   ASSERT_TRUE(waitUntil([&] { return !add->loading.get(); }));
-  ASSERT_TRUE(waitUntil([] { return QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == "Task name"; }))
-      << focusName();
+  ASSERT_TRUE(waitUntil([] {
+    return QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == "Task name";
+  })) << test::describeFocus();
   const QStringList order = {"Target", "Stage", "Status", "Do not create task", "Cancel"};
-  EXPECT_EQ(tabWalk(5), order);
+  EXPECT_EQ(test::tabWalk(5), order);
   // Screen readers name the drop-downs by their labels and read the shown choice as their value.
   for (const auto& [name, label] : {std::pair{"criteriaDropdown", "Target"}, std::pair{"stageDropdown", "Stage"}}) {
     auto* box = openDialog()->findChild<QComboBox*>(QString::fromUtf8(name));
@@ -1517,15 +1502,15 @@ TEST_F(TaskKeyboardTest, TheTriggerDialogKeepsItsFocusAndTabOrderWhileItChanges)
   stage->setFocus();
   QTest::keyClick(stage, Qt::Key_Down);
   ASSERT_EQ(add->stageType.get(), StageType::framing);
-  EXPECT_EQ(QApplication::focusWidget(), stage) << focusName();
-  EXPECT_EQ(tabWalk(1), QStringList({"Status"}));
+  EXPECT_EQ(QApplication::focusWidget(), stage) << test::describeFocus();
+  EXPECT_EQ(test::tabWalk(1), QStringList({"Status"}));
 
   // Space on the skip box turns both dropdowns off and leaves the focus on it.
   auto* skip = openDialog()->findChild<QCheckBox*>(QStringLiteral("skipTaskCheck"));
   skip->setFocus();
   QTest::keyClick(skip, Qt::Key_Space);
   ASSERT_TRUE(add->skip.get());
-  EXPECT_EQ(QApplication::focusWidget(), skip) << focusName();
+  EXPECT_EQ(QApplication::focusWidget(), skip) << test::describeFocus();
   EXPECT_FALSE(stage->isEnabled());
   EXPECT_EQ(stage->placeholderText(), QStringLiteral("Not required"));
   QTest::keyClick(skip, Qt::Key_Space);

@@ -137,8 +137,8 @@ TEST_F(TeamsPageTest, ChoosingATeamByKeyboardKeepsTheListFocusedAndMarksTheRow) 
   list->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), list);
   const QImage before = list->viewport()->grab().toImage();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return view->memberList() != nullptr && !view->memberList()->isLoading(); }));
   EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == list; }));
   EXPECT_EQ(controller->selectedTeam.get()->teamName,

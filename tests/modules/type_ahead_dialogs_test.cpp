@@ -48,7 +48,7 @@ namespace {
 using test::FakeResponse;
 using test::waitUntil;
 
-class TypeAheadDialogsTest : public test::CommunityPageTest {
+class TypeAheadDialogsTest : public test::HostedPagesTest {
  protected:
   std::vector<LeRoute> routes() override {
     RoutePages pages = communityRoutePages();
@@ -57,12 +57,7 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
     pages.merge(taskRoutePages());
     return makeRouteTable([] { return RailAudience{true, true, false, false}; }, std::move(pages));
   }
-  void SetUp() override {
-    CommunityPageTest::SetUp();
-    window.hide();
-    auth->roles.set({UserRole::globalAdmin});
-    addOrganisation();
-    addDivision(1, 3, 100);
+  void addRowsBeforeTheWindow() override {
     db::DivisionMarketCompanion link = db::testing::rows::divisionMarket(1, 1, 1);
     link.createdAt = Timestamp::fromUnixSeconds(0, true);
     link.createdBy = 1;
@@ -71,17 +66,6 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
     run(db->divisionMarket().insertOnConflictUpdate(link));
     addUser(201, QStringLiteral("Grace"), QStringLiteral("Kim"));
     addTeam(4, QStringLiteral("Framing"), {{201, AssignmentRole::field}});
-    host = std::make_unique<NavigatorHost>(*navigation);
-    host->resize(1300, 850);
-    setRootWindow(host.get());
-    ASSERT_TRUE(test::showActive(host.get()));
-  }
-  void TearDown() override {
-    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
-    waitUntil([] { return openDialogPanels().isEmpty(); });
-    setRootWindow(nullptr);
-    host.reset();
-    CommunityPageTest::TearDown();
   }
 
   // The page's control of that name, once the page shows it.
@@ -111,9 +95,12 @@ class TypeAheadDialogsTest : public test::CommunityPageTest {
                FakeResponse::json(R"({"user":{"user_id":301,"user_type":1,"username":"mreed","email":"m@example.com",
                    "first_name":"Maya","last_name":"Reed","is_enabled":true},"divisions":[],"markets":[],"roles":[3]})"));
   }
-
-  std::unique_ptr<NavigatorHost> host;
 };
+
+// How far a Tab walk goes: through a dialog's fields, and through a whole
+// page with the window's frame.
+constexpr int kMostTabsInDialog = 12;
+constexpr int kMostTabsOnPage = 80;
 
 // Tabs on until the focus is in the field, as a keyboard user gets there;
 // a choice the dialog made already is removed with its chip's button.
@@ -121,8 +108,7 @@ bool tabTo(SearchChooseField* field) {
   // A user tabs there once the dialog shows the field: some show a spinner
   // in its place until their choices are read.
   if (!waitUntil([field] { return field->isVisible(); })) return false;
-  constexpr int kMostTabs = 12;
-  for (int i = 0; i < kMostTabs; ++i) {
+  for (int i = 0; i < kMostTabsInDialog; ++i) {
     if (QApplication::focusWidget() == field->lineEdit()) return true;
     if (QApplication::focusWidget() == field->chipDelete()) {
       test::pressKey(Qt::Key_Space);
@@ -157,16 +143,6 @@ void chooseByKeys(SearchChooseField* field, const QString& word, const QString& 
       << field->choice().value_or(QString()).toStdString() << "; " << test::describeFocus();
   // Its × is named after what it removes.
   EXPECT_EQ(field->chipDelete()->accessibleName(), QStringLiteral("Remove ") + name);
-}
-
-// Tabs on until the control of that accessible name has the focus.
-bool tabToNamed(const QString& name) {
-  constexpr int kMostTabs = 12;
-  for (int i = 0; i < kMostTabs; ++i) {
-    if (QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == name) return true;
-    test::pressKey(Qt::Key_Tab);
-  }
-  return QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == name;
 }
 
 // The labels of the chips of that name the page or dialog shows.
@@ -478,7 +454,8 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
        [] {},
        "taskFilterButton",
        [] {
-         ASSERT_TRUE(tabToNamed(QStringLiteral("Add Markets"))) << test::describeFocus();
+         ASSERT_NE(test::tabToNamed(QStringLiteral("Add Markets"), kMostTabsInDialog), nullptr)
+             << test::describeFocus();
          test::pressKey(Qt::Key_Space);
        },
        "marketFilterField",
@@ -487,7 +464,8 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
        [](QWidget* panel) {
          auto* builders = panel->findChild<TaskFilterSection*>(QStringLiteral("builderSection"));
          ASSERT_TRUE(waitUntil([&] { return builders->toggleButton()->isEnabled(); }));
-         ASSERT_TRUE(tabToNamed(QStringLiteral("Add Builders"))) << test::describeFocus();
+         ASSERT_NE(test::tabToNamed(QStringLiteral("Add Builders"), kMostTabsInDialog), nullptr)
+             << test::describeFocus();
          test::pressKey(Qt::Key_Space);
          chooseByKeys(builders->field(), QStringLiteral("Ac"), QStringLiteral("Acme"),
                       [builders] { return builders->chipLabels() == QStringList{QStringLiteral("Acme")}; });
@@ -550,18 +528,6 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
       return !openerLeft || !openerLeft->isVisible() || QApplication::focusWidget() == openerLeft;
     })) << test::describeFocus();
   }
-}
-
-// Tabs on from where the focus is until the control of that accessible name
-// has it; false after more Tabs than the window has controls.
-QWidget* tabToControl(const QString& name) {
-  constexpr int kMostTabs = 80;
-  for (int i = 0; i < kMostTabs; ++i) {
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus->accessibleName() == name) return focus;
-    test::pressKey(Qt::Key_Tab);
-  }
-  return nullptr;
 }
 
 // A removal question of the organisation pages: how to reach it, the
@@ -675,7 +641,7 @@ TEST_F(TypeAheadDialogsTest, EveryRemovalDialogWorksFromTheKeyboardAlone) {
                          [&](QAbstractButton* b) { return b->accessibleName() == c.opener && b->isVisible(); });
     }));
     QCoreApplication::processEvents();
-    const QPointer<QWidget> opener = tabToControl(c.opener);
+    const QPointer<QWidget> opener = test::tabToNamed(c.opener, kMostTabsOnPage);
     ASSERT_NE(opener, nullptr) << test::describeFocus();
     const auto openByKeys = [&]() -> QWidget* {
       test::pressKey(Qt::Key_Space);

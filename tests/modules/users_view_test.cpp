@@ -94,7 +94,7 @@ TEST_F(UsersViewTest, ChoosingAUserByKeyboardKeepsTheListFocusedAndMarksTheRow) 
   const QImage before = list->viewport()->grab().toImage();
   list->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), list);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  test::pressKey(Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return view->roleBox(UserRole::globalAdmin) != nullptr; }));
   ASSERT_TRUE(waitUntil([&] { return !controller->isLoading.get(); }));
   EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == list; }));

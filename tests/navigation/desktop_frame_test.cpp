@@ -377,7 +377,7 @@ TEST_F(DesktopFrameTest, TheUserMenuIsInTheAccessibilityTreeAndTakesEscAndReturn
   auto* button = frame()->findChild<ActionButtons*>();
   const auto openByKeyboard = [&] {
     button->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    test::pressKey(Qt::Key_Space);
     auto* menu = host->window()->findChild<QWidget*>(QStringLiteral("userMenu"));
     return menu && menu->isVisible() && menu->isAncestorOf(QApplication::focusWidget()) ? menu : nullptr;
   };
@@ -386,15 +386,15 @@ TEST_F(DesktopFrameTest, TheUserMenuIsInTheAccessibilityTreeAndTakesEscAndReturn
   EXPECT_NE(test::accessibleChild(app, QAccessible::PushButton, QStringLiteral("Settings")), nullptr);
   EXPECT_NE(test::accessibleChild(app, QAccessible::CheckBox, QStringLiteral("Light Mode")), nullptr);
 
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+  test::pressKey(Qt::Key_Escape);
   ASSERT_TRUE(
       test::waitUntil([&] { return host->window()->findChild<QWidget*>(QStringLiteral("userMenu")) == nullptr; }));
   EXPECT_EQ(QApplication::focusWidget(), button);
 
   ASSERT_NE(openByKeyboard(), nullptr);
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  test::pressKey(Qt::Key_Tab);
   ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Settings"));
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  test::pressKey(Qt::Key_Return);
   EXPECT_EQ(navigation->currentPath(), QStringLiteral("/settings"));
 }
 

@@ -1,5 +1,6 @@
 #include "support/user_input.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPointer>
@@ -32,7 +33,9 @@ void settle() {
     userWindow() = active;
   } else if (!active && !QApplication::activePopupWidget() && userWindow() && userWindow()->isVisible()) {
     userWindow()->activateWindow();
-    QTest::qWaitForWindowActive(userWindow());
+    // A window that stays inactive leaves the next key without a target,
+    // and that key reports it.
+    static_cast<void>(QTest::qWaitForWindowActive(userWindow()));
   }
 }
 
@@ -40,6 +43,12 @@ QWidget* targetOrFail() {
   QWidget* target = keyTarget();
   if (!target) ADD_FAILURE() << "no widget takes keys: no popup, no focus, no active window";
   return target;
+}
+
+// Presses the key until `reached` holds, looking before each key.
+bool pressUntil(int key, Qt::KeyboardModifiers modifiers, const std::function<bool()>& reached, int mostKeys) {
+  for (int i = 0; i < mostKeys && !reached(); ++i) pressKey(key, modifiers);
+  return reached();
 }
 
 std::string describe(const QWidget* widget) {
@@ -141,6 +150,37 @@ bool waitForFocusInside(const QWidget* container, std::chrono::milliseconds time
         return focused && (focused == container || container->isAncestorOf(focused));
       },
       timeout);
+}
+
+bool tabUntil(const std::function<bool()>& reached, int mostTabs) {
+  return pressUntil(Qt::Key_Tab, Qt::NoModifier, reached, mostTabs);
+}
+
+bool backtabUntil(const std::function<bool()>& reached, int mostTabs) {
+  return pressUntil(Qt::Key_Backtab, Qt::ShiftModifier, reached, mostTabs);
+}
+
+QString focusedName() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus) return {};
+  if (!focus->accessibleName().isEmpty()) return focus->accessibleName();
+  auto* button = qobject_cast<QAbstractButton*>(focus);
+  return button ? button->text() : QString();
+}
+
+bool focusNamed(const QString& name) { return focusedName() == name; }
+
+QWidget* tabToNamed(const QString& name, int mostTabs) {
+  return tabUntil([&name] { return focusNamed(name); }, mostTabs) ? QApplication::focusWidget() : nullptr;
+}
+
+QStringList tabWalk(int steps) {
+  QStringList names;
+  for (int i = 0; i < steps; ++i) {
+    pressKey(Qt::Key_Tab);
+    names << focusedName();
+  }
+  return names;
 }
 
 std::string describeFocus() {

@@ -8,9 +8,11 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <Qt>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 class QAbstractItemView;
@@ -46,6 +48,26 @@ bool waitForNoPopup(std::chrono::milliseconds timeout = std::chrono::seconds(30)
 // Waits until the focus is on the widget, or inside it.
 bool waitForFocus(const QWidget* widget, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 bool waitForFocusInside(const QWidget* container, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// How many keys a walk by Tab takes at the most before it gives up: more
+// than the dialogs and drawers it walks have controls.
+inline constexpr int kMostTabs = 16;
+
+// Presses Tab until `reached` holds, as a keyboard user gets somewhere;
+// false when it does not within `mostTabs` keys. backtabUntil goes the
+// other way, with Shift+Tab.
+bool tabUntil(const std::function<bool()>& reached, int mostTabs = kMostTabs);
+bool backtabUntil(const std::function<bool()>& reached, int mostTabs = kMostTabs);
+
+// What a screen reader says for the focused control: its accessible name,
+// or a button's text; empty when nothing has the focus.
+QString focusedName();
+bool focusNamed(const QString& name);
+// Tabs on until the control of that name has the focus and returns it, or
+// nullptr past `mostTabs` keys.
+QWidget* tabToNamed(const QString& name, int mostTabs = kMostTabs);
+// Presses Tab `steps` times and returns the name of each control reached.
+QStringList tabWalk(int steps);
 
 // What has the focus and which popup is open, for failure messages.
 std::string describeFocus();

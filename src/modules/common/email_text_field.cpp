@@ -13,6 +13,7 @@
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
+#include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
@@ -152,12 +153,9 @@ void EmailTextField::rebuildChips() {
     label->setObjectName(QStringLiteral("emailChipLabel"));
     row->addWidget(label);
     if (editable_) {
-      auto* remove = new QToolButton(chip);
+      auto* remove = namedToolButton(QStringLiteral("Remove %1").arg(address), chip);
       remove->setObjectName(QStringLiteral("emailChipDelete"));
       remove->setIcon(glyphIcon(glyphs::close, theme.iconColor, 14));
-      remove->setAutoRaise(true);
-      remove->setToolTip(QStringLiteral("Remove %1").arg(address));
-      remove->setAccessibleName(QStringLiteral("Remove %1").arg(address));
       remove->setProperty("address", address);
       connect(remove, &QToolButton::clicked, this, [this, address] { controller_.removeEmail(address); });
       row->addWidget(remove);

@@ -29,8 +29,9 @@ struct StatusStyle {
 // The label of the `none` member of every enumeration.
 inline constexpr char kBlankStatusLabel[] = "...";
 
-// `styles()`: one entry per member in declaration order (`undefined` first);
-// `map()`: the same entries by member. Specialised for the six enumerations.
+// `styles()`: one entry per member in declaration order (`undefined` first),
+// walked from the enumeration's declaration; `map()`: the same entries by
+// member. The six enumerations' looks are in status_styles.cpp.
 template <typename T>
 struct StatusStyles {
   static const std::vector<StatusStyle<T>>& styles();
@@ -44,13 +45,6 @@ struct StatusStyles {
   }
   static const StatusStyle<T>& of(T value) { return map().at(value); }
 };
-
-using FoundationStyles = StatusStyles<FoundationStatus>;
-using FramingStyles = StatusStyles<FramingStatus>;
-using PreinspectionStyles = StatusStyles<PreinspectionStatus>;
-using MechanicalStyles = StatusStyles<MechanicalStatus>;
-using DrywallStyles = StatusStyles<DrywallStatus>;
-using ProductStyles = StatusStyles<ProductStatus>;
 
 // One status with its enumeration forgotten: the member's wire code.
 struct StatusChoice {

@@ -166,6 +166,14 @@ void LotGridDelegate::paintHeaderCell(QPainter& p, const QRect& rect, const Colu
   p.restore();
 }
 
+// The identifier view never takes the keyboard: the table's cursor on an
+// identifier is drawn there, over the cell the table does not draw.
+bool LotGridDelegate::hasKeyboardCursor(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  if (option.state & QStyle::State_HasFocus) return true;
+  const auto* table = qobject_cast<const QAbstractItemView*>(parent());
+  return table && option.widget != table && table->hasFocus() && table->currentIndex() == index;
+}
+
 void LotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   // The identifier view stands over the scrolling view's first column at every scroll position: the
   // identifiers, the costliest cells, are drawn there alone.
@@ -213,9 +221,9 @@ void LotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   // Borders: right and bottom.
   p.fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), borderColor());
   p.fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), borderColor());
-  if (option.state & QStyle::State_HasFocus) {
+  if (hasKeyboardCursor(option, index)) {
     p.save();
-    p.setPen(QPen(theme.focusColor.isValid() ? theme.focusColor : theme.primaryColor, 2));
+    p.setPen(QPen(theme.focusRingColor, 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(cell.adjusted(1, 1, -2, -2));
     p.restore();

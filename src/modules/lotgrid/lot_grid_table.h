@@ -28,6 +28,8 @@ class LotGridDelegate : public QStyledItemDelegate {
   static void paintHeaderCell(QPainter& p, const QRect& rect, const ColumnDefinition& column);
 
  private:
+  bool hasKeyboardCursor(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
   const LotGridModel& model_;
 };
 

@@ -11,6 +11,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 #include <QDateTime>
@@ -56,12 +57,9 @@ constexpr int kNotePanelMin = 56;
 const QColor kDeleteIcon = QColor::fromRgba(0xFFB71C1C);
 
 QToolButton* barButton(char32_t glyph, const QString& name, QWidget* parent) {
-  auto* button = new QToolButton(parent);
+  auto* button = namedToolButton(name, parent);
   button->setProperty("glyph", uint(glyph));
   button->setFixedSize(40, 40);
-  button->setAutoRaise(true);
-  button->setToolTip(name);
-  button->setAccessibleName(name);
   return button;
 }
 }  // namespace

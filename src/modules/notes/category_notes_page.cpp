@@ -14,6 +14,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
+#include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
@@ -129,11 +130,8 @@ void CategoryNotesPage::buildHeader() {
   header_->setAttribute(Qt::WA_StyledBackground);
   auto* row = new QHBoxLayout(header_);
   row->setContentsMargins(8, 8, 16, 8);
-  back_ = new QToolButton(header_);
+  back_ = namedToolButton(QStringLiteral("Back to categories"), header_);
   back_->setObjectName(QStringLiteral("backToCategories"));
-  back_->setAutoRaise(true);
-  back_->setToolTip(QStringLiteral("Back to categories"));
-  back_->setAccessibleName(QStringLiteral("Back to categories"));
   row->addWidget(back_);
   auto* title = new QLabel(label_ + QStringLiteral(" Notes"), header_);
   title->setObjectName(QStringLiteral("categoryTitle"));

@@ -8,6 +8,7 @@
 #include "widgets/deferred_delete.h"
 #include "widgets/icons.h"
 #include "widgets/popover.h"
+#include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
@@ -323,10 +324,7 @@ void NewNoteControls::buildClosedForm() {
   auto* closed = new QWidget(forms_);
   auto* row = new QHBoxLayout(closed);
   row->setContentsMargins(0, 0, 0, 0);
-  closedAdd_ = new QToolButton(closed);
-  closedAdd_->setAutoRaise(true);
-  closedAdd_->setToolTip(QStringLiteral("Add photos"));
-  closedAdd_->setAccessibleName(QStringLiteral("Add photos"));
+  closedAdd_ = namedToolButton(QStringLiteral("Add photos"), closed);
   row->addWidget(closedAdd_);
   row->addSpacing(8);
   invitation_ = new QLabel(QStringLiteral("Type a new note..."), closed);
@@ -370,10 +368,7 @@ void NewNoteControls::buildOpenForm() {
   column->addWidget(box);
 
   auto* row = new QHBoxLayout;
-  add_ = new QToolButton(open);
-  add_->setAutoRaise(true);
-  add_->setToolTip(QStringLiteral("Add photos"));
-  add_->setAccessibleName(QStringLiteral("Add photos"));
+  add_ = namedToolButton(QStringLiteral("Add photos"), open);
   row->addWidget(add_);
   warning_ = new QLabel(open);
   warning_->setObjectName(QStringLiteral("noteLengthWarning"));

@@ -7,6 +7,7 @@
 #include "widgets/friendly_date.h"
 #include "widgets/icons.h"
 #include "widgets/not_sent_bar.h"
+#include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
@@ -30,12 +31,9 @@ constexpr int kFrameMs = 500;
 constexpr int kBadgeFadeMs = 200;
 
 QToolButton* menuButton(char32_t glyph, const QString& name, QWidget* parent) {
-  auto* button = new QToolButton(parent);
+  auto* button = namedToolButton(name, parent);
   button->setProperty("glyph", uint(glyph));
   button->setFixedSize(60, 32);
-  button->setAutoRaise(true);
-  button->setToolTip(name);
-  button->setAccessibleName(name);
   return button;
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "widgets/friendly_date.h"
 #include "widgets/icons.h"
 #include "widgets/section_placeholders.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 #include <QDateTime>
@@ -244,11 +245,8 @@ void NoteCategoriesPage::buildHeader() {
   row->setContentsMargins(16, 8, 8, 8);
   title_ = new QLabel(header_);
   row->addWidget(title_, 1);
-  close_ = new QToolButton(header_);
+  close_ = namedToolButton(QStringLiteral("Close notes"), header_);
   close_->setObjectName(QStringLiteral("closeNotes"));
-  close_->setAutoRaise(true);
-  close_->setToolTip(QStringLiteral("Close notes"));
-  close_->setAccessibleName(QStringLiteral("Close notes"));
   row->addWidget(close_);
   connect(close_, &QToolButton::clicked, this, &NoteCategoriesPage::closeRequested);
 }

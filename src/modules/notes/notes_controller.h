@@ -57,8 +57,8 @@ class NotesController {
     db::AppDb& db;
     NoteServicesProvider notes = &NoteServices::fromLocator;
     // The signed-in user (none while signed out) and whether the user is external.
-    std::function<std::optional<std::int64_t>()> currentUserId;
-    std::function<bool()> isUserExternal;
+    std::function<std::optional<std::int64_t>()> currentUserId = nullptr;
+    std::function<bool()> isUserExternal = nullptr;
     // Services the drawer reaches through the locator when none are given.
     static Services fromLocator();
   };

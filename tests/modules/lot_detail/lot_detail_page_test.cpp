@@ -256,13 +256,8 @@ TEST_F(LotPageTest, TheIdentifierChooserSwitchesTheMethodAndStartsEditing) {
   EXPECT_TRUE(view->saveButton()->isEnabled());
 }
 
-// Tabs on from where the focus is until `reached` holds; false after
-// more Tabs than the page has controls.
-bool tabUntil(const std::function<bool()>& reached) {
-  constexpr int kMostTabs = 60;
-  for (int i = 0; i < kMostTabs && !reached(); ++i) pressKey(Qt::Key_Tab);
-  return reached();
-}
+// More Tabs than the lot page has controls.
+constexpr int kMostTabsOnPage = 60;
 
 bool focusedInside(const QWidget* root) {
   QWidget* focus = QApplication::focusWidget();
@@ -286,7 +281,7 @@ TEST_F(LotPageTest, TheIdentifierChooserWorksFromTheKeyboardAlone) {
   auto* item = view->infoSection()->content()->findChild<IdentifierItem*>(QStringLiteral("Identifier"));
   ASSERT_NE(item, nullptr);
   IdentifierButton* opener = item->button();
-  ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == opener; })) << describeFocus();
+  ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == opener; }, kMostTabsOnPage)) << describeFocus();
 
   pressKey(Qt::Key_Space);
   Popover* chooser = nullptr;
@@ -332,7 +327,7 @@ TEST_F(LotPageTest, DeletingALotWorksFromTheKeyboardAlone) {
   ASSERT_TRUE(showActive(host.get()));
   QWidget* opener = view->deleteButton();
   ASSERT_TRUE(waitUntil([&] { return opener->isVisible(); }));
-  ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == opener; })) << describeFocus();
+  ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == opener; }, kMostTabsOnPage)) << describeFocus();
   const auto openDialog = [&]() -> QWidget* {
     pressKey(Qt::Key_Space);
     if (!waitUntil([] { return !openDialogPanels().isEmpty(); })) return nullptr;
@@ -827,7 +822,7 @@ TEST_F(LotPageTest, AGivenUpCreationShowsNotSentWithRetryAndDeleteAndKeepsTheNot
   // has it, the page shows it as any other.
   service.on("POST", QStringLiteral("/jobsite/new"), lotResult(serviceLot(QStringLiteral("L2"))));
   view->notSentBar()->retryButton()->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return item(create).status == db::OutgoingItemStatus::success; }));
   EXPECT_TRUE(waitUntil([&] { return !view->notSentBar()->isVisibleTo(view); }));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/new")).size(), 2);
@@ -846,7 +841,7 @@ TEST_F(LotPageTest, DeletingAnUnsentLotTakesItsNotesAndWhatIsQueuedForThem) {
   giveUp(QStringLiteral("L2"));
   ASSERT_TRUE(waitUntil([&] { return view->notSentBar()->isVisibleTo(view); }));
   view->notSentBar()->deleteButton()->setFocus();
-  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  pressKey(Qt::Key_Space);
   QWidget* confirm = dialogConfirm();
   ASSERT_NE(confirm, nullptr);
   EXPECT_THAT(labelTexts(openDialogPanels().last()).join(u' ').toStdString(),
