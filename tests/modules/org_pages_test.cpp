@@ -346,9 +346,7 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
   auto c = builderPage();
   AccountDetailView view(c);
   view.resize(1200, 800);
-  view.show();
-  view.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(test::showActive(&view));
   ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
   QWidget* edit = nullptr;
   for (auto* button : view.findChildren<QAbstractButton*>()) {
@@ -356,7 +354,7 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
   }
   ASSERT_NE(edit, nullptr);
   edit->setFocus(Qt::TabFocusReason);
-  ASSERT_EQ(QApplication::focusWidget(), edit);
+  ASSERT_TRUE(test::waitForFocus(edit)) << test::describeFocus();
   pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return c->editing.get(); }));
   QLineEdit* name = nullptr;
@@ -366,9 +364,13 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
     return name && name->isVisible() && name->isEnabled();
   }));
   name->setFocus(Qt::TabFocusReason);
+  // The key goes where the keyboard is: the field, once it has it.
+  ASSERT_TRUE(test::waitForFocus(name)) << test::describeFocus();
   typeText(QStringLiteral("2"));
-  ASSERT_TRUE(waitUntil([&] { return view.saveButton()->isEnabled(); }));
+  ASSERT_TRUE(waitUntil([&] { return view.saveButton()->isEnabled(); }))
+      << test::describeFocus() << " name: " << name->text().toStdString();
   view.saveButton()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(view.saveButton())) << test::describeFocus();
   pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return !c->editing.get() && !c->saving.get(); }));
   EXPECT_TRUE(waitUntil([&] {
