@@ -124,7 +124,13 @@ QCoro::Task<> JobSiteTasksController::readTasks(std::uint64_t generation, TaskFi
 void JobSiteTasksController::takeRows(std::uint64_t generation, std::vector<db::JobSiteTaskExpanded> rows,
                                       bool complete) {
   if (generation != generation_) return;
-  waiting_ = Answer{generation, std::move(rows), complete};
+  Answer answer{generation, std::move(rows), complete};
+  if (complete && waiting_ && !waiting_->complete && waiting_->generation == generation) {
+    waitingWhole_ = std::move(answer);
+  } else {
+    waiting_ = std::move(answer);
+    waitingWhole_.reset();
+  }
   if (!layingOut_) spawn(layOutAnswers());
 }
 
@@ -133,7 +139,7 @@ QCoro::Task<> JobSiteTasksController::layOutAnswers() {
   const auto alive = alive_;
   while (waiting_) {
     Answer answer = std::move(*waiting_);
-    waiting_.reset();
+    waiting_ = std::exchange(waitingWhole_, std::nullopt);
     auto list = std::make_shared<const std::vector<db::JobSiteTaskExpanded>>(std::move(answer.rows));
     std::function<std::shared_ptr<const TaskListLayout>()> work = [list] {
       return std::make_shared<const TaskListLayout>(layoutTasks(*list));

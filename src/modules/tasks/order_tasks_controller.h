@@ -95,7 +95,9 @@ class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksC
   void watchFilter(const TaskFilterPrefs& prefs);
   QCoro::Task<> readTasks(std::uint64_t generation, TaskFilterPrefs prefs);
   // Answers are laid out one after another off the UI thread; one that
-  // arrives meanwhile waits, and a newer one replaces it.
+  // arrives meanwhile waits, and a newer one replaces it, except that the
+  // whole list waits behind the first rows of its own filter: those are
+  // laid out in a moment and shown while the whole list is.
   struct Answer {
     std::uint64_t generation = 0;
     std::vector<db::JobSiteTaskExpanded> rows;
@@ -119,6 +121,7 @@ class JobSiteTasksController : public std::enable_shared_from_this<JobSiteTasksC
   std::uint64_t generation_ = 0;
   bool tasksComplete_ = false;
   std::optional<Answer> waiting_;
+  std::optional<Answer> waitingWhole_;
   bool layingOut_ = false;
   std::shared_ptr<const TaskListLayout> layout_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
