@@ -21,12 +21,31 @@ endfunction()
 # veltrix_unity_build(<target>...): the targets' sources compile in batches,
 # each batch one unit, so the headers and templates they share are parsed
 # and instantiated once per batch instead of once per file. Names a file
-# keeps to itself (anonymous namespace, static) must then differ within its
-# target.
+# keeps to itself (anonymous namespace, static, `using` at file scope) must
+# then differ within its target; the libraries, the test support and every
+# test binary build this way.
 function(veltrix_unity_build)
   foreach(target IN LISTS ARGN)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endforeach()
+endfunction()
+
+# veltrix_unity_build_by_folder(<target>): as veltrix_unity_build, but each
+# batch holds files of one folder, so a name a file keeps to itself need
+# differ only from those of its own folder.
+function(veltrix_unity_build_by_folder target)
+  get_target_property(sources ${target} SOURCES)
+  foreach(source IN LISTS sources)
+    get_filename_component(folder "${source}" DIRECTORY)
+    string(MAKE_C_IDENTIFIER "folder_${folder}" folder)
+    if(NOT DEFINED ${folder})
+      set(${folder} 0)
+    endif()
+    math(EXPR batch "${${folder}} / 8")
+    math(EXPR ${folder} "${${folder}} + 1")
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${folder}_${batch})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 endfunction()
 
 # Test code is compiled after every change and run a few times, so it builds
@@ -50,6 +69,7 @@ function(veltrix_test_library name)
   target_link_libraries(${name} PUBLIC veltrix_test_support ${ARG_DEPS})
   veltrix_test_code(${name})
   target_precompile_headers(${name} REUSE_FROM veltrix_test_support)
+  veltrix_unity_build(${name})
 endfunction()
 
 # veltrix_test(<name> SOURCES ... DEPS ...): one GoogleTest binary, run by ctest,
@@ -64,16 +84,19 @@ function(veltrix_test name)
   target_link_libraries(${name} PRIVATE veltrix_test_support ${ARG_DEPS})
   veltrix_test_code(${name})
   target_precompile_headers(${name} REUSE_FROM veltrix_test_support)
+  veltrix_unity_build(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${VELTRIX_TEST_COSTS})
   add_test(NAME ${name}.whole_process COMMAND ${name})
   set_tests_properties(${name}.whole_process PROPERTIES TIMEOUT 900 LABELS whole_process)
   veltrix_expected_seconds(${name}.whole_process)
 endfunction()
 
-# veltrix_expected_seconds(<test>): gives the test its COST from
+# veltrix_expected_seconds(<test>): gives a test added here its COST from
 # VELTRIX_TEST_SECONDS (tests/CMakeLists.txt), so that a first `ctest -j`,
-# which has no timings of its own yet, starts the longest tests first.
+# which has no timings of its own yet, starts the longest tests first. The
+# discovered tests get theirs from VELTRIX_TEST_COSTS when ctest runs.
 function(veltrix_expected_seconds test)
   list(FIND VELTRIX_TEST_SECONDS ${test} at)
   if(at GREATER_EQUAL 0)

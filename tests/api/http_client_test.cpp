@@ -538,7 +538,9 @@ TEST(HttpClientErrorTest, TextNamesNoHeaderOrQuery) {
 
 // ---- the database upload asked for by x-veltrix-send-debug
 
-void exec(sqlite3* db, const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+void execSql(sqlite3* db, const char* sql) {
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+}
 
 int countRows(const QString& path) {
   sqlite3* db = nullptr;
@@ -558,9 +560,9 @@ TEST_F(ApiTest, SendDebugUploadsOneSnapshotAfterTheLastAsk) {
   const QString dbPath = dir.filePath("veltrix-v011.db");
   sqlite3* live = nullptr;
   ASSERT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &live), SQLITE_OK);
-  exec(live, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
-  exec(live, "CREATE TABLE item(id INTEGER PRIMARY KEY, name TEXT);");
-  exec(live, "INSERT INTO item(name) VALUES ('a'), ('b'), ('c');");  // still only in the WAL
+  execSql(live, "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;");
+  execSql(live, "CREATE TABLE item(id INTEGER PRIMARY KEY, name TEXT);");
+  execSql(live, "INSERT INTO item(name) VALUES ('a'), ('b'), ('c');");  // still only in the WAL
 
   api->setDatabaseFileProvider([dbPath] { return dbPath; });
   api->setDatabaseUploadDelay(500ms);
@@ -604,7 +606,7 @@ TEST_F(ApiTest, DatabaseUploadReadsTheFileOfTheStorageFolder) {
 
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(db::getDatabaseFile().toUtf8().constData(), &db), SQLITE_OK);
-  exec(db, "CREATE TABLE item(id INTEGER PRIMARY KEY); INSERT INTO item DEFAULT VALUES;");
+  execSql(db, "CREATE TABLE item(id INTEGER PRIMARY KEY); INSERT INTO item DEFAULT VALUES;");
   sqlite3_close(db);
   service.once("POST", "/upload_database", FakeResponse::json("{}", 500));  // a failure is only logged
   runTask(api->doClientDatabaseUpload());

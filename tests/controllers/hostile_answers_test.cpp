@@ -26,9 +26,6 @@ using test::zipOf;
 using test::runTask;
 using ::testing::HasSubstr;
 
-constexpr const char* kT0 = "2024-05-01T08:00:00.000Z";
-constexpr const char* kT1 = "2024-05-01T08:00:30.000Z";
-
 std::string deeplyNested(int levels) { return std::string(std::size_t(levels), '[') + std::string(std::size_t(levels), ']'); }
 
 class HostileAnswersTest : public test::SyncWorld {

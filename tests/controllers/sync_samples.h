@@ -15,6 +15,9 @@ namespace veltrix::test::samples {
 using Json = nlohmann::ordered_json;
 
 inline constexpr const char* kCreated = "2024-04-01T08:00:00.000Z";
+// Two sync moments half a minute apart.
+inline constexpr const char* kT0 = "2024-05-01T08:00:00.000Z";
+inline constexpr const char* kT1 = "2024-05-01T08:00:30.000Z";
 
 inline Json audit(Json record) {
   record["created_at"] = kCreated;

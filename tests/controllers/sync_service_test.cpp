@@ -24,8 +24,6 @@ using test::FakeResponse;
 using test::runTask;
 using test::waitUntil;
 
-constexpr const char* kT0 = "2024-05-01T08:00:00.000Z";
-constexpr const char* kT1 = "2024-05-01T08:00:30.000Z";
 constexpr const char* kT2 = "2024-05-01T08:01:00.000Z";
 
 // A market, a builder and a community with two lots, their tasks, a note

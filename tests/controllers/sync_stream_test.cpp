@@ -21,8 +21,6 @@ using namespace test::samples;
 using test::FakeResponse;
 using test::runTask;
 
-constexpr const char* kT0 = "2024-05-01T08:00:00.000Z";
-constexpr const char* kT1 = "2024-05-01T08:00:30.000Z";
 // More rows than go to the database in one chunk.
 constexpr int kManyLots = 2500;
 

@@ -65,7 +65,7 @@ T read(std::string_view text, Form form) {
 }
 // The error text of a read that must fail.
 template <class T>
-std::string readError(std::string_view text, Form form) {
+std::string readFailure(std::string_view text, Form form) {
   try {
     read<T>(text, form);
   } catch (const std::exception& e) {
@@ -229,7 +229,7 @@ TEST_P(WireEnumRead, TakesCodesAndMemberNames) {
     EXPECT_EQ(read<Probe>(input, Form::Object).status(), c.expected);
     return;
   }
-  const std::string error = readError<Probe>(input, Form::Object);
+  const std::string error = readFailure<Probe>(input, Form::Object);
   // An unknown name is named in the message; an unknown code is not.
   const std::string json = c.json;
   const std::string name = json.size() > 2 && json.front() == '"' ? json.substr(1, json.size() - 2) : "";
@@ -327,7 +327,7 @@ TEST(WireRead, DeepNestingNeitherCrashesNorEchoes) {
   const std::string deep = nested(200000);
   for (const std::string& text : {R"({"count":1,"deep":)" + deep + "}", R"({"count":1,"place":)" + deep + "}",
                                   R"({"count":1,"deep":)" + nested(kMaxJsonDepth) + "}"}) {
-    const std::string error = readError<Probe>(text, Form::Object);
+    const std::string error = readFailure<Probe>(text, Form::Object);
     EXPECT_EQ(error, "The JSON text nests deeper than 256 levels");
   }
   // A tree built elsewhere is walked without recursion all the same.
@@ -362,7 +362,7 @@ TEST(WireChoice, AnyOfKeepsEveryKindThatReads) {
   EXPECT_NE(text, read<Probe>(R"({"count":1,"place":"2"})", Form::Object));
   EXPECT_NE(read<Probe>(R"({"count":1,"place":"2"})", Form::Object), read<Probe>(R"({"count":1,"place":2})", Form::Object));
   for (const char* bad : {"1.5", "true", "{}", "[]"}) {
-    const std::string error = readError<Probe>(std::string(R"({"count":1,"place":)") + bad + "}", Form::Object);
+    const std::string error = readFailure<Probe>(std::string(R"({"count":1,"place":)") + bad + "}", Form::Object);
     EXPECT_EQ(error, "Deserializing to 'Probe' failed due to: failed to deserialize to any of the provided types: AnyOf<String, int>") << bad;
   }
 }
@@ -370,10 +370,11 @@ TEST(WireChoice, AnyOfKeepsEveryKindThatReads) {
 TEST(WireChoice, OneOfNeedsExactlyOneMatch) {
   const Probe name = read<Probe>(R"({"count":1,"code":"roof"})", Form::Object);
   EXPECT_EQ(name.code()->get<1>(), FramingStatus::roof);
-  EXPECT_EQ(readError<Probe>(R"({"count":1,"code":2})", Form::Object),
+  EXPECT_EQ(readFailure<Probe>(R"({"count":1,"code":2})", Form::Object),
             "Deserializing to 'Probe' failed due to: more than one match found: int, FramingStatus");
-  EXPECT_EQ(readError<Probe>(R"({"count":1,"code":"x"})", Form::Object),
-            "Deserializing to 'Probe' failed due to: failed to deserialize to any of the provided types: OneOf<int, FramingStatus>");
+  EXPECT_EQ(readFailure<Probe>(R"({"count":1,"code":"x"})", Form::Object),
+            "Deserializing to 'Probe' failed due to: failed to deserialize to any of the provided types: OneOf<int, "
+            "FramingStatus>");
 }
 
 TEST(WireBuilder, DefaultsChecksAndKeepsItsSlotsAfterAFailure) {

@@ -49,7 +49,7 @@
 namespace veltrix::test {
 namespace {
 
-constexpr int kHeight = 700;
+constexpr int kLayoutHeight = 700;
 
 const QByteArray kUserConfig = R"({"user":{"user_id":201,"user_type":1,"username":"gkim","email":"g@example.com",
   "first_name":"Grace","last_name":"Kim","is_enabled":true},
@@ -95,7 +95,7 @@ class OrgLayoutTest : public CommunityPageTest {
 
   // The window at the width, laid out.
   void resizeTo(int width) {
-    window.resize(width, kHeight);
+    window.resize(width, kLayoutHeight);
     QApplication::processEvents();
   }
 

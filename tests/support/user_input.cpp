@@ -51,7 +51,7 @@ bool pressUntil(int key, Qt::KeyboardModifiers modifiers, const std::function<bo
   return reached();
 }
 
-std::string describe(const QWidget* widget) {
+std::string whatIs(const QWidget* widget) {
   if (!widget) return "nothing";
   std::string text = widget->metaObject()->className();
   if (!widget->objectName().isEmpty()) text += " '" + widget->objectName().toStdString() + "'";
@@ -107,7 +107,7 @@ void clickOn(QWidget* widget) {
 
 void clickOn(QWidget* widget, QPoint at) {
   if (!widget || !widget->isVisible()) {
-    ADD_FAILURE() << "cannot click " << describe(widget) << ": it is not shown";
+    ADD_FAILURE() << "cannot click " << whatIs(widget) << ": it is not shown";
     return;
   }
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
@@ -184,11 +184,11 @@ QStringList tabWalk(int steps) {
 }
 
 std::string describeFocus() {
-  std::string text = "focus on " + describe(QApplication::focusWidget());
+  std::string text = "focus on " + whatIs(QApplication::focusWidget());
   if (const QWidget* focused = QApplication::focusWidget(); focused && focused->window()) {
-    text += " in " + describe(focused->window());
+    text += " in " + whatIs(focused->window());
   }
-  if (QWidget* popup = QApplication::activePopupWidget()) text += ", popup " + describe(popup) + " open";
+  if (QWidget* popup = QApplication::activePopupWidget()) text += ", popup " + whatIs(popup) + " open";
   if (!QApplication::activeWindow()) text += ", no active window";
   return text;
 }

@@ -21,7 +21,7 @@
 namespace veltrix::test {
 namespace {
 
-constexpr double kGraphic = 3.0;
+constexpr double kGraphicContrast = 3.0;
 
 // A widget and the area of it where the mark is drawn, read once shown.
 using DrawnMark = std::function<std::pair<QWidget*, QRect>()>;
@@ -101,7 +101,7 @@ TEST_P(DrawnContrast, ControlMarksStandOut) {
     window.show();
     ASSERT_TRUE(settleLayouts());
     const auto [widget, area] = drawn();
-    EXPECT_GE(strongestContrast(widget, area), kGraphic) << mark.what;
+    EXPECT_GE(strongestContrast(widget, area), kGraphicContrast) << mark.what;
   }
 }
 

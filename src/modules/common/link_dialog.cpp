@@ -13,7 +13,7 @@
 namespace veltrix {
 
 namespace {
-constexpr int kBodyMargin = 16;
+constexpr int kLinkBodyMargin = 16;
 constexpr int kSpinnerSize = 24;
 constexpr int kSpinnerStroke = 3;
 }  // namespace
@@ -30,7 +30,7 @@ QWidget* buildLinkDialogBody(const std::shared_ptr<LinkChoices>& controller, con
   body->setObjectName(look.bodyName);
   if (Screen::isPhone()) body->setFixedHeight(look.phoneHeight);
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(kBodyMargin, kBodyMargin, kBodyMargin, 0);
+  column->setContentsMargins(kLinkBodyMargin, kLinkBodyMargin, kLinkBodyMargin, 0);
   auto* stack = new QStackedWidget(body);
   column->addWidget(stack);
 

@@ -24,7 +24,7 @@
 namespace veltrix {
 
 namespace {
-constexpr int kNameLimit = 100;
+constexpr int kAliasLimit = 100;
 }  // namespace
 
 AliasDialogController::AliasDialogController(std::int64_t id, std::optional<db::CommunityAliasData> row)
@@ -108,7 +108,7 @@ QCoro::Task<> showAliasDialog(std::shared_ptr<AliasDialogController> controller)
     column->addSpacing(24);
     field->setPlaceholderText(QStringLiteral("New alias name"));
     field->setAccessibleName(QStringLiteral("New alias name"));
-    field->setMaxLength(kNameLimit);
+    field->setMaxLength(kAliasLimit);
     // A leading run of white space cannot be entered.
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^(\\S.*)?$")), field));
     column->addWidget(field);

@@ -31,8 +31,8 @@ namespace veltrix {
 
 namespace {
 constexpr int kMemberIndent = 40;
-const QString kAddFailure = QStringLiteral("Failed to add assignment.");
-const QString kRemoveFailure = QStringLiteral("Failed to remove assignment from community.");
+const QString kAddAssignmentFailure = QStringLiteral("Failed to add assignment.");
+const QString kRemoveAssignmentFailure = QStringLiteral("Failed to remove assignment from community.");
 
 std::vector<Suggestion> toSuggestions(const std::optional<wire::List<AssignmentSearchResult>>& hits) {
   std::vector<Suggestion> found;
@@ -100,7 +100,7 @@ QCoro::Task<bool> AssignmentDialogController::saveAssignment() {
     auto writing = appDb().communityAssignment().insertOnConflictUpdate(api::toCompanion(*r.communityAssignment()));
     co_await std::move(writing);
   };
-  auto saving = runSave<CommunityAssignmentResult>(state, kAddFailure, call, has, store);
+  auto saving = runSave<CommunityAssignmentResult>(state, kAddAssignmentFailure, call, has, store);
   co_return co_await std::move(saving);
 }
 
@@ -111,7 +111,7 @@ QCoro::Task<bool> AssignmentDeleteDialogController::deleteAssignment() {
     auto deleting = appDb().communityAssignment().deleteWhere(QStringLiteral("community_assignment_id = ?1"), {id});
     co_await std::move(deleting);
   };
-  auto removing = runRemoval(state, kRemoveFailure, call, remove);
+  auto removing = runRemoval(state, kRemoveAssignmentFailure, call, remove);
   co_return co_await std::move(removing);
 }
 

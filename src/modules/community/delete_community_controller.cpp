@@ -9,7 +9,7 @@
 namespace veltrix {
 
 namespace {
-const QString kFailure = QStringLiteral("Failed to delete community. Please try again");
+const QString kDeleteFailure = QStringLiteral("Failed to delete community. Please try again");
 }
 
 QCoro::Task<bool> CommunityDeleteDialogController::deleteCommunity() {
@@ -21,8 +21,8 @@ QCoro::Task<bool> CommunityDeleteDialogController::deleteCommunity() {
       auto reading = appDb().getCommunity(communityId).getSingleOrNull();
       stored = co_await std::move(reading);
     } catch (...) {
-      logDialogFailure(kFailure, std::current_exception());
-      state.errorText.set(kFailure);
+      logDialogFailure(kDeleteFailure, std::current_exception());
+      state.errorText.set(kDeleteFailure);
       co_return false;
     }
   }
@@ -41,7 +41,7 @@ QCoro::Task<bool> CommunityDeleteDialogController::deleteCommunity() {
     auto writing = db.batch(std::move(batch));
     co_await std::move(writing);
   };
-  auto removing = runRemoval(state, kFailure, call, remove);
+  auto removing = runRemoval(state, kDeleteFailure, call, remove);
   communityDeleted = co_await std::move(removing);
   co_return communityDeleted;
 }

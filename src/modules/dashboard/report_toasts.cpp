@@ -18,7 +18,7 @@ namespace veltrix {
 
 namespace {
 
-constexpr int kIconSize = 32;
+constexpr int kToastIconSize = 32;
 constexpr int kNameWidth = 220;
 constexpr int kMessageLines = 3;
 const QColor kExcelGreen = QColor::fromRgb(0x1D, 0x6F, 0x42);
@@ -33,7 +33,7 @@ QLabel* hintLine(const QString& text, QWidget* parent) {
 QLabel* iconLabel(const QPixmap& pixmap, QWidget* parent) {
   auto* label = new QLabel(parent);
   label->setPixmap(pixmap);
-  label->setFixedSize(kIconSize, kIconSize);
+  label->setFixedSize(kToastIconSize, kToastIconSize);
   return label;
 }
 
@@ -98,8 +98,8 @@ Toast* showSaveToast(QWidget* context, const QString& path) {
   row->addWidget(folder);
   row->addStretch(1);
 
-  Toast* toast = showToast(context, toastBody(iconLabel(excelIcon(kIconSize), nullptr), line,
-                                              QStringLiteral("Saved")));
+  Toast* toast =
+      showToast(context, toastBody(iconLabel(excelIcon(kToastIconSize), nullptr), line, QStringLiteral("Saved")));
   toast->setAccessibleName(QStringLiteral("Saved ") + name);
   QObject::connect(link, &QPushButton::clicked, toast, [toast, path] {
     openReportFile(path);
@@ -133,7 +133,7 @@ Toast* showErrorToast(QWidget* context, const QString& message) {
   }
   text->setText(lines.join(u'\n'));
 
-  Toast* toast = showToast(context, toastBody(iconLabel(glyphPixmap(glyphs::error, kErrorRed, kIconSize), nullptr),
+  Toast* toast = showToast(context, toastBody(iconLabel(glyphPixmap(glyphs::error, kErrorRed, kToastIconSize), nullptr),
                                               text, QStringLiteral("Error")));
   toast->setAccessibleName(message);
   QObject::connect(text, &QPushButton::clicked, toast, [toast] { toast->close(); });

@@ -52,7 +52,7 @@ constexpr int kBuyerMax = 48;
 
 QString fieldName(LotTextField kind) { return QStringLiteral("lotField%1").arg(int(kind)); }
 
-bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
+bool isFilled(const std::optional<QString>& text) { return text && !text->isEmpty(); }
 
 // A change mark that follows any of several flags.
 void followMarks(LotDetailController& c, std::initializer_list<LotChange> changes, QWidget* context,
@@ -317,19 +317,19 @@ QWidget* InfoSection::addressGroup(bool identifierVariant, QWidget* parent) {
   auto* column = new QVBoxLayout(group);
   column->setContentsMargins(0, 0, 0, 0);
   const auto hintFor = [&](const char* hint, LotTextField kind) {
-    return editing || hasText(c.text(kind)) ? QString::fromLatin1(hint) : QString();
+    return editing || isFilled(c.text(kind)) ? QString::fromLatin1(hint) : QString();
   };
-  if (editing || hasText(c.text(LotTextField::address))) {
+  if (editing || isFilled(c.text(LotTextField::address))) {
     auto* address = textField(LotTextField::address, QStringLiteral("Address"), kAddressMax, group);
     static_cast<EditableTextField*>(address)->lineEdit()->setAccessibleName(QStringLiteral("Address"));
     column->addWidget(address);
   }
-  const bool showPlace = editing || hasText(c.text(LotTextField::city)) || hasText(c.text(LotTextField::state)) ||
-                         hasText(c.text(LotTextField::zip));
+  const bool showPlace = editing || isFilled(c.text(LotTextField::city)) || isFilled(c.text(LotTextField::state)) ||
+                         isFilled(c.text(LotTextField::zip));
   if (!showPlace) return group;
   const int cityMax = identifierVariant ? kIdentifierCityMax : kCityMax;
   const auto place = [&](LotTextField kind, const char* hint, int max) -> QWidget* {
-    if (!editing && !hasText(c.text(kind))) return nullptr;
+    if (!editing && !isFilled(c.text(kind))) return nullptr;
     auto* field = static_cast<EditableTextField*>(textField(kind, hintFor(hint, kind), max, group));
     field->lineEdit()->setAccessibleName(QString::fromLatin1(hint));
     return field;

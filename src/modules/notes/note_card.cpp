@@ -25,7 +25,7 @@
 namespace veltrix {
 
 namespace {
-constexpr int kPhotoColumns = 8;
+constexpr int kCardPhotoColumns = 8;
 constexpr int kPhonePhotoColumns = 6;
 constexpr int kFrameMs = 500;
 constexpr int kBadgeFadeMs = 200;
@@ -55,7 +55,7 @@ NoteCard::NoteCard(NoteDetails details, bool own, bool phone, QWidget* parent)
 }
 
 void NoteCard::setPhone(bool phone) {
-  if (photos_) photos_->setColumns(phone ? kPhonePhotoColumns : kPhotoColumns);
+  if (photos_) photos_->setColumns(phone ? kPhonePhotoColumns : kCardPhotoColumns);
 }
 
 void NoteCard::applyLook() {
@@ -143,7 +143,7 @@ void NoteCard::buildBody() {
   }
   if (!details_.photos.empty()) {
     if (!content.isEmpty()) column->addSpacing(2);
-    photos_ = new PhotoGrid(kPhotoColumns, 4, true, QStringLiteral("Photos of the note"), this);
+    photos_ = new PhotoGrid(kCardPhotoColumns, 4, true, QStringLiteral("Photos of the note"), this);
     photos_->setPhotos(details_.photos);
     column->addWidget(photos_);
     connect(photos_, &PhotoGrid::photoActivated, this, &NoteCard::photoActivated);

@@ -34,12 +34,12 @@ constexpr int kSmallBodyHeight = 250;
 constexpr int kDeleteBodyWidth = 350;
 constexpr int kDeleteSmallBodyHeight = 150;
 
-db::AppDb& database() { return locator().get<db::AppDb>(); }
+db::AppDb& triggersDb() { return locator().get<db::AppDb>(); }
 api::DivisionApi divisionApi() { return locator().get<api::VeltrixApi>().getDivisionApi(); }
 
 template <typename Row>
 QCoro::Task<std::optional<Row>> firstRow(std::function<std::vector<Row>(db::DbContext&)> select) {
-  auto reading = database().run<std::vector<Row>>(std::move(select));
+  auto reading = triggersDb().run<std::vector<Row>>(std::move(select));
   const std::vector<Row> rows = co_await std::move(reading);
   if (rows.empty()) co_return std::nullopt;
   co_return rows.front();
@@ -73,14 +73,14 @@ QCoro::Task<> JobSiteTriggerAddDialogController::initFields() {
     const JobSiteTaskTrigger& t = *currentTrigger;
     try {
       if (t.accountId()) {
-        const auto table = database().account();
+        const auto table = triggersDb().account();
         const std::int64_t id = *t.accountId();
         auto reading = firstRow<db::AccountData>(
             [table, id](db::DbContext& c) { return table.selectIn(c, QStringLiteral("account_id = ?1"), {id}); });
         builder.forceSet(co_await std::move(reading));
       }
       if (t.marketId()) {
-        const auto table = database().market();
+        const auto table = triggersDb().market();
         const std::int64_t id = *t.marketId();
         auto reading = firstRow<db::MarketData>(
             [table, id](db::DbContext& c) { return table.selectIn(c, QStringLiteral("market_id = ?1"), {id}); });
@@ -198,7 +198,7 @@ QCoro::Task<bool> JobSiteTriggerAddDialogController::saveJobSiteTrigger() {
 }
 
 QCoro::Task<std::vector<db::MarketData>> JobSiteTriggerAddDialogController::searchMarkets(QString text) const {
-  auto reading = database().getMarketDataForDivision(division.divisionId).get();
+  auto reading = triggersDb().getMarketDataForDivision(division.divisionId).get();
   const auto rows = co_await std::move(reading);
   std::vector<db::MarketData> found;
   for (const auto& row : rows) {
@@ -210,7 +210,7 @@ QCoro::Task<std::vector<db::MarketData>> JobSiteTriggerAddDialogController::sear
 QCoro::Task<std::vector<db::AccountData>> JobSiteTriggerAddDialogController::searchBuilders(QString text) const {
   const auto chosen = market.get();
   if (!chosen) co_return std::vector<db::AccountData>{};
-  auto reading = database().getAccountDataForMarket(chosen->marketId).get();
+  auto reading = triggersDb().getAccountDataForMarket(chosen->marketId).get();
   const auto rows = co_await std::move(reading);
   std::vector<db::AccountData> found;
   for (const auto& row : rows) {

@@ -34,13 +34,13 @@ constexpr int kColumnHeaderHeight = 50;
 constexpr int kRowHeight = 46;
 constexpr int kButtonColumn = 40;
 constexpr int kSidebar = 4;
-constexpr int kCellPadding = 16;
+constexpr int kTriggerCellPadding = 16;
 constexpr int kPagePadding = 16;
 constexpr int kSeparatorGap = 16;
-constexpr int kRowLineAlpha = 100;
+constexpr int kTriggerRowLineAlpha = 100;
 const QColor kSkipCross = QColor::fromRgba(0xFFAD4E4E);
 
-using Kind = TriggerListModel::Line::Kind;
+using LineKind = TriggerListModel::Line::Kind;
 
 QString conditionText(const JobSiteTaskTrigger& t) {
   if (t.shouldSkipTask()) return t.taskName() + QStringLiteral(" task will not be created");
@@ -59,29 +59,29 @@ class TriggerDelegate : public QStyledItemDelegate {
     QRect rect = option.rect;
     p.save();
     p.setClipRect(rect);
-    if (line.kind == Kind::groupHeader) {
+    if (line.kind == LineKind::groupHeader) {
       p.fillRect(rect, theme.scaffoldBackgroundColor);
       QFont bold = p.font();
       bold.setBold(true);
       bold.setPixelSize(16);
       p.setFont(bold);
       p.setPen(theme.primaryColor);
-      const QRect text = rect.adjusted(0, 0, -kCellPadding, 0);
+      const QRect text = rect.adjusted(0, 0, -kTriggerCellPadding, 0);
       p.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                  p.fontMetrics().elidedText(model_.triggerAt(line.trigger).taskName(), Qt::ElideRight, text.width()));
       p.restore();
       return;
     }
-    const bool header = line.kind == Kind::columnHeader;
+    const bool header = line.kind == LineKind::columnHeader;
     p.fillRect(rect, header ? getSearchBackgroundColor() : theme.dialogBackgroundColor);
     if (index.column() == TriggerListModel::target) {
       p.fillRect(QRect(rect.left(), rect.top(), kSidebar, rect.height()), theme.primaryColor);
       rect.setLeft(rect.left() + kSidebar);
     }
-    p.setPen(withAlpha(theme.dividerColor, kRowLineAlpha));
+    p.setPen(withAlpha(theme.dividerColor, kTriggerRowLineAlpha));
     if (!header) p.drawLine(rect.topLeft(), rect.topRight());
     if (index.column() == TriggerListModel::edit) p.drawLine(option.rect.topRight(), option.rect.bottomRight());
-    const QRect inner = rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+    const QRect inner = rect.adjusted(kTriggerCellPadding, 0, -kTriggerCellPadding, 0);
     if (header) {
       QFont bold = p.font();
       bold.setBold(true);
@@ -215,11 +215,11 @@ void TriggerListModel::setTriggers(std::vector<JobSiteTaskTrigger> triggers, QSt
     for (int i = 0; i < int(triggers_.size()); ++i) {
       if (triggers_[std::size_t(i)].jobSiteTaskNameId() != nameId) continue;
       if (first) {
-        lines_.push_back({Kind::groupHeader, i});
-        lines_.push_back({Kind::columnHeader, i});
+        lines_.push_back({LineKind::groupHeader, i});
+        lines_.push_back({LineKind::columnHeader, i});
         first = false;
       }
-      lines_.push_back({Kind::trigger, i});
+      lines_.push_back({LineKind::trigger, i});
     }
   }
   endResetModel();
@@ -236,13 +236,15 @@ QVariant TriggerListModel::data(const QModelIndex& index, int role) const {
   const Line& line = lines_[std::size_t(index.row())];
   const JobSiteTaskTrigger& t = triggers_[std::size_t(line.trigger)];
   switch (line.kind) {
-    case Kind::groupHeader: return index.column() == 0 ? t.taskName() : QString();
-    case Kind::columnHeader: {
+    case LineKind::groupHeader:
+      return index.column() == 0 ? t.taskName() : QString();
+    case LineKind::columnHeader: {
       static const QStringList titles{QStringLiteral("Target"), QStringLiteral("Applies To"),
                                       QStringLiteral("Condition")};
       return role == Qt::ToolTipRole ? QVariant() : QVariant(titles.value(index.column()));
     }
-    case Kind::trigger: break;
+    case LineKind::trigger:
+      break;
   }
   switch (index.column()) {
     case target: return getBreadcrumbs(divisionName_, t).join(QStringLiteral(" / "));
@@ -370,10 +372,10 @@ void JobSiteTriggerView::refresh() {
   const auto& lines = model_->lines();
   table_->clearSpans();
   for (int row = 0; row < int(lines.size()); ++row) {
-    if (lines[std::size_t(row)].kind == Kind::groupHeader) {
+    if (lines[std::size_t(row)].kind == LineKind::groupHeader) {
       table_->setRowHeight(row, kGroupHeaderHeight);
       table_->setSpan(row, 0, 1, TriggerListModel::columnCount_);
-    } else if (lines[std::size_t(row)].kind == Kind::columnHeader) {
+    } else if (lines[std::size_t(row)].kind == LineKind::columnHeader) {
       table_->setRowHeight(row, kColumnHeaderHeight);
     } else {
       table_->setRowHeight(row, kRowHeight);
@@ -385,7 +387,7 @@ void JobSiteTriggerView::refresh() {
 void JobSiteTriggerView::activate(const QModelIndex& index) {
   if (!index.isValid()) return;
   const auto& line = model_->lines()[std::size_t(index.row())];
-  if (line.kind != Kind::trigger) return;
+  if (line.kind != LineKind::trigger) return;
   const JobSiteTaskTrigger trigger = model_->triggerAt(line.trigger);
   auto c = controller_;
   if (index.column() == TriggerListModel::edit) {

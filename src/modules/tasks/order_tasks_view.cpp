@@ -29,7 +29,7 @@ namespace veltrix {
 namespace {
 
 constexpr int kFilterIcon = 18;
-constexpr int kChipGap = 8;
+constexpr int kFilterChipGap = 8;
 
 }  // namespace
 
@@ -52,12 +52,12 @@ QWidget* JobSiteTasksView::jobSiteTasksHeader() {
   auto* row = new QHBoxLayout(chips_);
   row->setAlignment(Qt::AlignVCenter);
   row->setContentsMargins(0, 0, 4, 0);
-  row->setSpacing(kChipGap);
+  row->setSpacing(kFilterChipGap);
   // The chips are rebuilt on every filter change; the sign stays beside them.
   auto* trailing = new QWidget;
   auto* line = new QHBoxLayout(trailing);
   line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(kChipGap);
+  line->setSpacing(kFilterChipGap);
   loadingMore_ = buildLoadingMoreSign(QStringLiteral("Loading more tasks..."), trailing);
   line->addWidget(loadingMore_);
   line->addWidget(chips_);

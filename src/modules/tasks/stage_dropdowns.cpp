@@ -10,7 +10,7 @@
 namespace veltrix {
 namespace {
 
-constexpr int kDotSize = 12;
+constexpr int kStageDotSize = 12;
 
 // Status codes by stage, in dropdown order.
 const std::vector<int>& statusCodes(StageType stage) {
@@ -28,13 +28,13 @@ const std::vector<int>& statusCodes(StageType stage) {
 }
 
 QIcon dotIcon(const QColor& color) {
-  QPixmap pixmap(kDotSize, kDotSize);
+  QPixmap pixmap(kStageDotSize, kStageDotSize);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(color);
-  p.drawEllipse(QRectF(0, 0, kDotSize, kDotSize));
+  p.drawEllipse(QRectF(0, 0, kStageDotSize, kStageDotSize));
   return QIcon(pixmap);
 }
 

@@ -38,7 +38,7 @@ constexpr int kHeaderHeight = 50;
 constexpr int kChipSpacing = 8;
 constexpr int kToggleIcon = 20;
 
-db::AppDb& database() { return locator().get<db::AppDb>(); }
+db::AppDb& filtersDb() { return locator().get<db::AppDb>(); }
 
 bool matches(const QString& name, const QString& text) { return name.toLower().contains(text.toLower()); }
 
@@ -201,7 +201,7 @@ class FilterDialogBinding : public QObject {
     }
     // The chips shown stay until the new rows are read, so they do not flicker.
     QSet<std::int64_t> ids(prefs.markets.begin(), prefs.markets.end());
-    marketsWatch_ = database().watchMarkets(ids).watch(
+    marketsWatch_ = filtersDb().watchMarkets(ids).watch(
         [this](const std::vector<db::MarketData>& rows) {
           std::vector<ChipSpec> chips;
           for (const auto& row : rows) {
@@ -226,7 +226,7 @@ class FilterDialogBinding : public QObject {
       return;
     }
     QSet<std::int64_t> ids(prefs.builders.begin(), prefs.builders.end());
-    buildersWatch_ = database().watchBuilders(ids).watch(
+    buildersWatch_ = filtersDb().watchBuilders(ids).watch(
         [this, emptyText](const std::vector<db::AccountData>& rows) {
           std::vector<ChipSpec> chips;
           for (const auto& group : groupByLowerName(rows, [](const db::AccountData& a) { return a.accountName; })) {

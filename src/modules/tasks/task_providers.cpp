@@ -11,7 +11,7 @@
 namespace veltrix {
 namespace {
 
-db::AppDb& database() { return locator().get<db::AppDb>(); }
+db::AppDb& providerDb() { return locator().get<db::AppDb>(); }
 
 TaskFilterPrefs readSaved(SettingsStore* store) {
   if (!store) return {};
@@ -24,14 +24,14 @@ TaskFilterPrefs readSaved(SettingsStore* store) {
 }
 
 template <typename Range>
-std::vector<std::int64_t> idList(const Range& ids) {
+std::vector<std::int64_t> idsOf(const Range& ids) {
   return std::vector<std::int64_t>(ids.begin(), ids.end());
 }
 
 QCoro::Task<OrderedSet<std::int64_t>> relatedBuilders(const OrderedSet<std::int64_t>& builders,
                                                       const OrderedSet<std::int64_t>& markets) {
   if (markets.empty() || builders.empty()) co_return OrderedSet<std::int64_t>{};
-  auto reading = database().getAllRelatedBulderIds(idList(builders), idList(markets)).get();
+  auto reading = providerDb().getAllRelatedBulderIds(idsOf(builders), idsOf(markets)).get();
   const std::vector<std::int64_t> ids = co_await std::move(reading);
   co_return OrderedSet<std::int64_t>::of(ids);
 }
@@ -52,17 +52,17 @@ void TaskFilterProviders::clearAll() {
 }
 
 QCoro::Task<std::vector<QString>> getJobSiteTaskNames() {
-  auto reading = database().getJobSiteTaskNames().get();
+  auto reading = providerDb().getJobSiteTaskNames().get();
   co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::vector<db::MarketData>> getMarkets() {
-  auto reading = database().getMarketsAssigned().get();
+  auto reading = providerDb().getMarketsAssigned().get();
   co_return co_await std::move(reading);
 }
 
 QCoro::Task<std::vector<db::AccountData>> getBuilders(std::vector<std::int64_t> marketIds) {
-  auto reading = database().getAccountDataForMarkets(std::move(marketIds)).get();
+  auto reading = providerDb().getAccountDataForMarkets(std::move(marketIds)).get();
   co_return co_await std::move(reading);
 }
 
