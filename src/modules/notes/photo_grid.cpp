@@ -1,11 +1,12 @@
 #include "modules/notes/photo_grid.h"
 
 #include "controllers/attachment_service.h"
+#include "controllers/note_glyph_codes.h"
 #include "core/async.h"
 #include "core/service_locator.h"
-#include "controllers/note_glyph_codes.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/theme.h"
 
 #include <QDateTime>
@@ -143,6 +144,7 @@ PhotoGrid::PhotoGrid(int columns, int spacing, bool fitContent, const QString& a
   setItemDelegate(new PhotoTileDelegate(this));
   model_ = new PhotoGridModel(64, this);
   setModel(model_);
+  keepItemFocusWithView(this);
   connect(this, &QListView::activated, this,
           [this](const QModelIndex& index) { Q_EMIT photoActivated(index.data(Qt::UserRole).toString()); });
   connect(this, &QListView::clicked, this,
