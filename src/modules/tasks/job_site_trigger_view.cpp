@@ -325,7 +325,8 @@ void JobSiteTriggerView::bindController() {
     auto open = [](std::shared_ptr<JobSiteTriggerController> ctl) -> QCoro::Task<> {
       // The dialog needs the division's row; without it there is nothing to add to.
       if (!ctl->division.get()) co_return;
-      auto showing = openTriggerDialog(*ctl->division.get());
+      auto showing =
+          openTriggerDialog(std::make_shared<JobSiteTriggerAddDialogController>(*ctl->division.get(), std::nullopt));
       co_await std::move(showing);
       spawn(ctl->buildTriggerList());
     };
@@ -391,7 +392,7 @@ void JobSiteTriggerView::activate(const QModelIndex& index) {
   if (index.column() == TriggerListModel::edit) {
     auto open = [](std::shared_ptr<JobSiteTriggerController> ctl, JobSiteTaskTrigger t) -> QCoro::Task<> {
       if (!ctl->division.get()) co_return;
-      auto showing = openTriggerDialog(*ctl->division.get(), t);
+      auto showing = openTriggerDialog(std::make_shared<JobSiteTriggerAddDialogController>(*ctl->division.get(), t));
       co_await std::move(showing);
       spawn(ctl->buildTriggerList());
     };
@@ -399,7 +400,8 @@ void JobSiteTriggerView::activate(const QModelIndex& index) {
   } else if (index.column() == TriggerListModel::remove) {
     auto open = [](std::shared_ptr<JobSiteTriggerController> ctl, JobSiteTaskTrigger t) -> QCoro::Task<> {
       if (!ctl->division.get()) co_return;
-      auto showing = openDeleteTriggerDialog(*ctl->division.get(), t);
+      auto showing =
+          openDeleteTriggerDialog(std::make_shared<JobSiteTriggerRemoveDialogController>(*ctl->division.get(), t));
       if (co_await std::move(showing)) ctl->removeTrigger(t);
     };
     spawn(open(c, trigger));
