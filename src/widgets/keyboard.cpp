@@ -217,11 +217,13 @@ class ItemFocusFollowsView : public QObject {
       leftPlace_ = {current.row(), current.column()};
       cursor->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
       if (QAccessible::isActive()) tellFocusChanged(accessibleItem(view_, current));
-    } else if (event->type() == QEvent::FocusIn && !cursor->currentIndex().isValid()) {
-      const QModelIndex back = itemLeft();
-      if (!back.isValid()) return false;
-      cursor->setCurrentIndex(back, QItemSelectionModel::NoUpdate);
-      if (QAccessible::isActive()) tellFocusChanged(accessibleItem(view_, back));
+    } else if (event->type() == QEvent::FocusIn) {
+      // The program may have set a cursor of its own meanwhile; it stays.
+      if (!cursor->currentIndex().isValid() && itemLeft().isValid()) {
+        cursor->setCurrentIndex(itemLeft(), QItemSelectionModel::NoUpdate);
+      }
+      const QModelIndex current = cursor->currentIndex();
+      if (current.isValid() && QAccessible::isActive()) tellFocusChanged(accessibleItem(view_, current));
     }
     return false;
   }
