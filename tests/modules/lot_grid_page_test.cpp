@@ -25,6 +25,7 @@
 #include "modules/lotgrid/cell_painter.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
+#include "modules/lotgrid/lot_grid_drawer_controller.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
 #include "modules/lotgrid/status_editor.h"
@@ -506,7 +507,8 @@ TEST(LotGridDrawerShade, TintsAndBlursThePageBehind) {
   dark->setPalette(QPalette(Qt::black));
   constexpr int kEdge = 300;
   dark->setGeometry(0, 0, kEdge, 600);
-  LotGridDrawer drawer(&page);
+  // The shade alone: no notes.
+  LotGridDrawer drawer(std::make_shared<LotGridDrawerController>(), &page);
   page.resize(1400, 600);
   page.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));

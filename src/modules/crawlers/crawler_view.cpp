@@ -305,10 +305,11 @@ void CrawlerView::rebuildDetail() {
   std::weak_ptr<CrawlerController> weak = controller_;
   auto* existing = new SearchChooseField(
       QStringLiteral("communities"), QStringLiteral("Search for community"), glyphs::communities,
-      [market](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+      [market, weak](QString text) -> QCoro::Task<std::vector<Suggestion>> {
         std::vector<Suggestion> found;
-        if (market.isEmpty()) co_return found;
-        auto reading = CrawlerController::communitiesMatching(likePattern(text), market);
+        auto c = weak.lock();
+        if (market.isEmpty() || !c) co_return found;
+        auto reading = c->communitiesMatching(likePattern(text), market);
         for (const auto& row : co_await std::move(reading)) {
           found.push_back({row.communityName, QVariant::fromValue<qlonglong>(row.communityId)});
         }

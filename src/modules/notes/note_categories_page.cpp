@@ -286,8 +286,8 @@ void NoteCategoriesPage::buildTabs() {
   photosStack_ = new QStackedWidget(tabStack_);
   photosStack_->addWidget(buildSectionLoading(photosStack_));
   photosStack_->addWidget(buildSectionEmpty(photosStack_, glyphs::image, QStringLiteral("No photos attached.")));
-  photos_ = new PhotoGrid(kPhotoColumns, kPhotoSpacing, false, QStringLiteral("Photos of the lot"), photosStack_,
-                          kPhotoInset);
+  photos_ = new PhotoGrid(controller_, kPhotoColumns, kPhotoSpacing, false, QStringLiteral("Photos of the lot"),
+                          photosStack_, kPhotoInset);
   photosStack_->addWidget(photos_);
   connect(photos_, &PhotoGrid::photoActivated, this, &NoteCategoriesPage::photoOpened);
 
