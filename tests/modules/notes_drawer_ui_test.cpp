@@ -105,9 +105,10 @@ class NotesUiTest : public NotesDrawerTest {
   }
   // The drawer's controller as a lot page gives it: this fixture's notes and
   // the program's state.
-  std::shared_ptr<LotGridDrawerController> lotPageDrawer() {
-    return std::make_shared<LotGridDrawerController>(
-        LotGridDrawerServices{notesServices(), &locator().get<LocalState>()});
+  std::shared_ptr<LotGridDrawerController> lotPageDrawer(AttachmentService* store = nullptr) {
+    auto notes = notesServices();
+    notes.attachments = store;
+    return std::make_shared<LotGridDrawerController>(LotGridDrawerServices{notes, &locator().get<LocalState>()});
   }
   // Settles layout and animations before a picture or a check.
   static void settle(QWidget* root) {
@@ -634,6 +635,24 @@ TEST_F(NotesUiTest, TheHostSlidesTheDrawerAndFadesTheShadeAlsoWhenClosedMidway) 
   EXPECT_FALSE(host->selectedLot());
   EXPECT_FALSE(host->isVisible()) << "the shade lets clicks through again";
   EXPECT_FALSE(host->panel()->isVisible());
+}
+
+// Choosing a lot on a page asks the drawer's store for the lot's missing
+// thumbnails at once, ahead of the others.
+TEST_F(NotesUiTest, ChoosingALotFetchesItsMissingThumbnailsThroughTheDrawersStore) {
+  auto a = attachment(QStringLiteral("A7"), QStringLiteral("N2"), QStringLiteral("L1"));
+  a.uploadStatus = SyncStatus::synced;
+  addAttachment(a);
+  AttachmentService store;
+  QWidget page;
+  page.resize(1400, 900);
+  auto* host = new LotGridDrawer(lotPageDrawer(&store), &page);
+  page.show();
+  host->open(QStringLiteral("L1"), QStringLiteral("12"));
+  EXPECT_TRUE(waitUntil([&] {
+    const auto asked = service.requestsTo(QStringLiteral("/jobsite/note/thumbnails"));
+    return !asked.isEmpty() && asked.first().body.contains("A7");
+  }));
 }
 
 TEST_F(NotesUiTest, AnOpenDrawerStaysOpenWhenANewLookRebuildsThePage) {
