@@ -10,7 +10,7 @@
 #include "modules/common/admin_parts.h"
 #include "modules/common/org_common.h"
 #include "modules/common/page_controls.h"
-#include "widgets/dialog_records.h"
+#include "controllers/dialog_records.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
 

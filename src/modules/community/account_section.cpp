@@ -14,7 +14,7 @@
 #include "modules/common/admin_parts.h"
 #include "modules/common/org_common.h"
 #include "modules/community/community_detail_controller.h"
-#include "widgets/dialog_records.h"
+#include "controllers/dialog_records.h"
 #include "widgets/icons.h"
 #include "widgets/watched_list_card.h"
 

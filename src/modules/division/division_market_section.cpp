@@ -17,7 +17,7 @@
 #include "modules/common/page_controls.h"
 #include "modules/division/division_detail_controller.h"
 #include "widgets/detail_row.h"
-#include "widgets/dialog_records.h"
+#include "controllers/dialog_records.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
 #include "widgets/small_controls.h"
