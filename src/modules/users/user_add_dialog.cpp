@@ -65,6 +65,9 @@ QCoro::Task<> openAddUserDialog(std::shared_ptr<UserAddDialogController> control
   co_await std::move(finishing);
 }
 
-QCoro::Task<> openAddUserDialog() { return openAddUserDialog(std::make_shared<UserAddDialogController>()); }
+QCoro::Task<> openAddUserDialog() {
+  const auto page = UsersController::ofOpenPage();
+  return openAddUserDialog(page ? page->addUserDialog() : std::make_shared<UserAddDialogController>());
+}
 
 }  // namespace veltrix
