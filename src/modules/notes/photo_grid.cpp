@@ -4,6 +4,7 @@
 #include "modules/notes/notes_controller.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/theme.h"
 
 #include <QDateTime>
@@ -140,6 +141,7 @@ PhotoGrid::PhotoGrid(const NotesController& controller, int columns, int spacing
   setItemDelegate(new PhotoTileDelegate(this));
   model_ = new PhotoGridModel(64, refetchThumbnail(), this);
   setModel(model_);
+  keepItemFocusWithView(this);
   connect(this, &QListView::activated, this,
           [this](const QModelIndex& index) { Q_EMIT photoActivated(index.data(Qt::UserRole).toString()); });
   connect(this, &QListView::clicked, this,
