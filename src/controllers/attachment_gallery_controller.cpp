@@ -2,7 +2,6 @@
 
 #include "controllers/attachment_service.h"
 #include "core/async.h"
-#include "core/service_locator.h"
 #include "database/app_db.h"
 
 #include <QTimer>
@@ -37,13 +36,17 @@ QString sanitized(const QString& part) {
 
 }  // namespace
 
-AttachmentGalleryController::AttachmentGalleryController(Mode mode) : mode_(mode) {}
+AttachmentGalleryController::AttachmentGalleryController(Mode mode, AttachmentService* attachments)
+    : mode_(mode), attachments_(attachments) {
+  if (attachments_) connect(attachments_, &AttachmentService::fileReplaced, this, [this] { Q_EMIT fileReplaced(); });
+}
 AttachmentGalleryController::~AttachmentGalleryController() = default;
 
 std::unique_ptr<AttachmentGalleryController> AttachmentGalleryController::forJob(db::AppDb& db,
                                                                                  const QString& jobSiteIdExternal,
-                                                                                 const QString& selectedId) {
-  std::unique_ptr<AttachmentGalleryController> c(new AttachmentGalleryController(Mode::lot));
+                                                                                 const QString& selectedId,
+                                                                                 AttachmentService* attachments) {
+  std::unique_ptr<AttachmentGalleryController> c(new AttachmentGalleryController(Mode::lot, attachments));
   c->initialSelectedId_ = selectedId;
   auto* self = c.get();
   c->imagesSubscription_ = db.getAllJobSiteAttachments(jobSiteIdExternal)
@@ -55,8 +58,9 @@ std::unique_ptr<AttachmentGalleryController> AttachmentGalleryController::forJob
 
 std::unique_ptr<AttachmentGalleryController> AttachmentGalleryController::forNote(db::AppDb& db,
                                                                                   const QString& jobSiteNoteIdExternal,
-                                                                                  const QString& selectedId) {
-  std::unique_ptr<AttachmentGalleryController> c(new AttachmentGalleryController(Mode::note));
+                                                                                  const QString& selectedId,
+                                                                                  AttachmentService* attachments) {
+  std::unique_ptr<AttachmentGalleryController> c(new AttachmentGalleryController(Mode::note, attachments));
   c->initialSelectedId_ = selectedId;
   auto* self = c.get();
   c->imagesSubscription_ = db.getJobSiteNoteAttachments(jobSiteNoteIdExternal)
@@ -67,8 +71,8 @@ std::unique_ptr<AttachmentGalleryController> AttachmentGalleryController::forNot
 }
 
 std::unique_ptr<AttachmentGalleryController> AttachmentGalleryController::forAttaching(
-    std::vector<api::PreviewImageModel> images, const QString& selectedId) {
-  std::unique_ptr<AttachmentGalleryController> c(new AttachmentGalleryController(Mode::attaching));
+    std::vector<api::PreviewImageModel> images, const QString& selectedId, AttachmentService* attachments) {
+  std::unique_ptr<AttachmentGalleryController> c(new AttachmentGalleryController(Mode::attaching, attachments));
   c->activeImages.set(std::move(images));
   c->setSelectedId(selectedId);
   c->isInitialized.set(true);
@@ -154,9 +158,13 @@ void AttachmentGalleryController::requestDownloadOfCurrent() {
   // The editor's own files are never downloaded.
   if (mode_ == Mode::attaching) return;
   const auto image = currentImage();
-  if (!image || image->isLocalFile) return;
-  // A gallery shown without the photo store (over local files) has nothing to fetch.
-  if (auto* attachments = locator().find<AttachmentService>()) spawn(attachments->maybeDownloadNow(*image));
+  if (!image || image->isLocalFile || !attachments_) return;
+  spawn(attachments_->maybeDownloadNow(*image));
+}
+
+void AttachmentGalleryController::refetchUnreadable(const api::PreviewImageModel& photo) {
+  if (photo.isLocalFile || !attachments_) return;
+  spawn(attachments_->downloadErroredAttachmentById(photo.id));
 }
 
 QString suggestedSaveName(const QString& communityName, const QString& identifier, const QString& categoryLabel,

@@ -3,7 +3,8 @@
 // of a lot or of one note, followed in the local database, or the fixed
 // attachments of the note editor), the current one, whether the controls
 // are shown, and the copy button's check mark. Asks the attachment store for
-// a photo that is not on this computer when it becomes current.
+// a photo that is not on this computer when it becomes current, or again
+// when its file is gone, and tells when the store wrote a file anew.
 
 #include "api/extensions.h"
 #include "core/observable.h"
@@ -19,21 +20,27 @@ namespace veltrix {
 namespace db {
 class AppDb;
 }
+class AttachmentService;
 
 class AttachmentGalleryController : public QObject {
   Q_OBJECT
  public:
   enum class Mode { lot, note, attaching };
 
+  // Each takes the attachment store that fetches photos not on this
+  // computer; none only in tests of photos already on disk.
   // All photos of a lot's notes that are not being deleted.
   static std::unique_ptr<AttachmentGalleryController> forJob(db::AppDb& db, const QString& jobSiteIdExternal,
-                                                             const QString& selectedId);
+                                                             const QString& selectedId,
+                                                             AttachmentService* attachments = nullptr);
   // The photos of one note.
   static std::unique_ptr<AttachmentGalleryController> forNote(db::AppDb& db, const QString& jobSiteNoteIdExternal,
-                                                              const QString& selectedId);
+                                                              const QString& selectedId,
+                                                              AttachmentService* attachments = nullptr);
   // The note editor's attachments, fixed.
   static std::unique_ptr<AttachmentGalleryController> forAttaching(std::vector<api::PreviewImageModel> images,
-                                                                   const QString& selectedId);
+                                                                   const QString& selectedId,
+                                                                   AttachmentService* attachments = nullptr);
   ~AttachmentGalleryController() override;
 
   Mode mode() const { return mode_; }
@@ -62,13 +69,21 @@ class AttachmentGalleryController : public QObject {
   bool removeImage(const QString& id);
   // Shows the check mark for `shownMs`, then the copy icon again.
   void markCopied(int shownMs = 1000);
+  // The photo's downloaded file cannot be read: fetches it again, at most
+  // once per photo in ten minutes.
+  void refetchUnreadable(const api::PreviewImageModel& photo);
+
+ Q_SIGNALS:
+  // The store wrote a photo's file anew: the shown photo is read again.
+  void fileReplaced();
 
  private:
-  explicit AttachmentGalleryController(Mode mode);
+  AttachmentGalleryController(Mode mode, AttachmentService* attachments);
   void receive(const std::vector<api::PreviewImageModel>& images);
   void requestDownloadOfCurrent();
 
   Mode mode_;
+  AttachmentService* attachments_;
   std::optional<QString> initialSelectedId_;
   Subscription imagesSubscription_;
 };

@@ -176,23 +176,23 @@ QWidget* ActionButtons::openMenu() {
 }
 
 void ActionButtons::buildUserLine(QFrame* menu, QVBoxLayout* list) {
+  // `find`: tests of the frame open the menu without a session, and without
+  // its service, on purpose: the line is then left out, not read as blanks.
   const auto* auth = locator().find<AuthService>();
   const std::optional<User> user = auth ? auth->user.get() : std::nullopt;
-  // Tests of the frame open the menu without a session on purpose: the line
-  // is then left out, not read as blanks.
   if (!user) return;
   auto* userLine = new QWidget(menu);
   auto* userRow = new QHBoxLayout(userLine);
   userRow->setContentsMargins(16, 8, 16, 8);
-  auto* initials = new QLabel(user ? userInitials(user->firstName(), user->lastName()) : QString(), userLine);
+  auto* initials = new QLabel(userInitials(user->firstName(), user->lastName()), userLine);
   initials->setObjectName(QStringLiteral("userInitials"));
   initials->setAlignment(Qt::AlignCenter);
   initials->setFixedSize(40, 40);
   userRow->addWidget(initials);
   auto* names = new QVBoxLayout;
-  auto* name = new QLabel(user ? menuUserName(user->username()) : QString(), userLine);
+  auto* name = new QLabel(menuUserName(user->username()), userLine);
   name->setObjectName(QStringLiteral("userName"));
-  auto* email = new QLabel(user ? user->email() : QString(), userLine);
+  auto* email = new QLabel(user->email(), userLine);
   email->setObjectName(QStringLiteral("userEmail"));
   names->addWidget(name);
   names->addWidget(email);
@@ -211,7 +211,7 @@ void ActionButtons::buildLightModeRow(QFrame* menu, QVBoxLayout* list) {
   lightSwitch->setObjectName(QStringLiteral("lightModeSwitch"));
   lightSwitch->setAccessibleName(QStringLiteral("Light Mode"));
   label->setBuddy(lightSwitch);
-  // Off in tests of the frame, which leave the application's state out.
+  // `find`: off in tests of the frame, which leave the application's state out.
   auto* state = locator().find<LocalState>();
   lightSwitch->setChecked(state && state->isLightMode.get());
   // Switched after the click has been handled: the switch rebuilds the page
@@ -219,6 +219,7 @@ void ActionButtons::buildLightModeRow(QFrame* menu, QVBoxLayout* list) {
   connect(lightSwitch, &QCheckBox::toggled, menu, [menu](bool on) {
     menu->close();
     QTimer::singleShot(0, qApp, [on] {
+      // `find`: as above; and the state may have been taken down meanwhile.
       if (auto* state = locator().find<LocalState>()) state->toggleLightMode(on);
     });
   });

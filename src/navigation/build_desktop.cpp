@@ -51,6 +51,10 @@ QToolButton* arrowButton(char32_t glyph, const QString& name, const QString& tex
 // is registered once built.
 NavigationService* navigation() { return locator().find<NavigationService>(); }
 
+// None in tests of one page, which frame it without the rail's controller on
+// purpose: the frame then has no rail, and the rail stays extended.
+NavigationController* railController() { return locator().find<NavigationController>(); }
+
 }  // namespace
 
 BuildDesktop::BuildDesktop(QWidget* page, QWidget* parent) : QWidget(parent), page_(page) {
@@ -128,9 +132,7 @@ void BuildDesktop::buildActions(QHBoxLayout* bar, QWidget* appBar) {
 }
 
 QWidget* BuildDesktop::buildRailColumn(QWidget* body) {
-  // Tests of one page frame it without the rail's controller on purpose: the
-  // frame then has no rail.
-  auto* controller = locator().find<NavigationController>();
+  auto* controller = railController();
   railColumn_ = new QWidget(body);
   // A page's first control is its own, never a rail destination.
   railColumn_->setProperty(kFrameChromeProperty, true);
@@ -151,7 +153,7 @@ QWidget* BuildDesktop::buildRailColumn(QWidget* body) {
 
   version_ = new QLabel(railColumn_);
   version_->setObjectName(QStringLiteral("versionText"));
-  // Blank in tests of one page, which leave the application's state out.
+  // `find`: blank in tests of one page, which leave the application's state out.
   if (auto* state = locator().find<LocalState>()) version_->setText(QStringLiteral("v") + state->appInfo().version);
   auto* bottom = new QHBoxLayout;
   // The menu button sits centred in a strip as wide as the narrow rail.
@@ -188,7 +190,7 @@ void BuildDesktop::bindController() {
     connect(rail_, &NavRail::rebuilt, this, orderTabs);
     orderTabs();
   }
-  if (auto* controller = locator().find<NavigationController>()) {
+  if (auto* controller = railController()) {
     connect(menu_, &QToolButton::clicked, this, [controller] { spawn(controller->menuToggle()); });
     controller->isExtended.watch(this, [this](const bool&) { updateRailChrome(); });
   }
@@ -213,7 +215,7 @@ void BuildDesktop::resizeEvent(QResizeEvent* event) {
   const bool phone = Screen::isPhone();
   if (phone != phone_) {
     phone_ = phone;
-    if (auto* controller = locator().find<NavigationController>()) controller->changes.set(controller->changes.get() + 1);
+    if (auto* controller = railController()) controller->changes.set(controller->changes.get() + 1);
   }
   QWidget::resizeEvent(event);
 }
@@ -227,8 +229,7 @@ void BuildDesktop::updateArrows() {
 }
 
 void BuildDesktop::updateRailChrome() {
-  // Without the rail's controller (above) the rail stays extended.
-  auto* controller = locator().find<NavigationController>();
+  auto* controller = railController();
   const bool extended = controller && controller->isExtended.get();
   const ThemeData& theme = GlobalTheme::theme();
   const QColor color = theme.isLight() ? QColor::fromRgba(0xFFF8F8F8) : theme.colorScheme.onSurface;

@@ -2,19 +2,24 @@
 
 #include <QAbstractSpinBox>
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include "widgets/veltrix_dialog.h"
 
@@ -175,62 +180,238 @@ bool focusOpenedPage(QWidget* root) {
 
 namespace {
 
-// Qt tells screen readers that a table's current cell has the focus even
-// once the table has lost it, so the cell stays "focused" after Tab has
-// moved on. The table drops its cursor while it is left and takes the same
-// cell back when the keyboard returns, before Qt announces the cell (the
-// cell at the same place when new rows came meanwhile).
-class CellFocusFollowsTable : public QObject {
+// Tells screen readers that `part` (an item, a tab) gained or lost the focus
+// state: a reader keeps the state it last heard.
+void tellFocusChanged(QAccessibleInterface* part) {
+  if (!part) return;
+  QAccessible::State changed;
+  changed.focused = true;
+  QAccessibleStateChangeEvent event(part, changed);
+  QAccessible::updateAccessibility(&event);
+}
+
+// The screen reader's item of `index`: a cell of Qt's item views, a child
+// of the views that show their rows as children (row-widget lists).
+QAccessibleInterface* accessibleItem(QAbstractItemView* view, const QModelIndex& index) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+  if (!face) return nullptr;
+  if (QAccessibleTableInterface* cells = face->tableInterface()) return cells->cellAt(index.row(), index.column());
+  return face->child(index.row());
+}
+
+// Drops the view's cursor when the keyboard leaves and takes it back when
+// the keyboard returns, before the view announces its item.
+class ItemFocusFollowsView : public QObject {
  public:
-  explicit CellFocusFollowsTable(QTableView* table) : QObject(table), table_(table) { table->installEventFilter(this); }
+  explicit ItemFocusFollowsView(QAbstractItemView* view) : QObject(view), view_(view) {
+    view->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
-    QItemSelectionModel* cursor = table_->selectionModel();
+    QItemSelectionModel* cursor = view_->selectionModel();
     if (!cursor) return false;
     if (event->type() == QEvent::FocusOut && cursor->currentIndex().isValid()) {
       const QModelIndex current = cursor->currentIndex();
       left_ = current;
       leftPlace_ = {current.row(), current.column()};
       cursor->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-      tellCellLeft(current);
-    } else if (event->type() == QEvent::FocusIn && !cursor->currentIndex().isValid()) {
-      const QModelIndex back = cellLeft();
-      if (back.isValid()) cursor->setCurrentIndex(back, QItemSelectionModel::NoUpdate);
+      if (QAccessible::isActive()) tellFocusChanged(accessibleItem(view_, current));
+    } else if (event->type() == QEvent::FocusIn) {
+      // The program may have set a cursor of its own meanwhile; it stays.
+      if (!cursor->currentIndex().isValid() && itemLeft().isValid()) {
+        cursor->setCurrentIndex(itemLeft(), QItemSelectionModel::NoUpdate);
+      }
+      const QModelIndex current = cursor->currentIndex();
+      if (current.isValid() && QAccessible::isActive()) tellFocusChanged(accessibleItem(view_, current));
     }
     return false;
   }
 
  private:
-  QModelIndex cellLeft() const {
+  QModelIndex itemLeft() const {
     if (left_.isValid()) return left_;
-    const QAbstractItemModel* model = table_->model();
+    const QAbstractItemModel* model = view_->model();
     if (!model || leftPlace_.first < 0) return {};
-    const QModelIndex place = model->index(leftPlace_.first, leftPlace_.second, table_->rootIndex());
+    const QModelIndex place = model->index(leftPlace_.first, leftPlace_.second, view_->rootIndex());
     return place.flags() & Qt::ItemIsEnabled ? place : QModelIndex();
   }
 
-  void tellCellLeft(const QModelIndex& index) {
-    if (!QAccessible::isActive()) return;
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(table_);
-    QAccessibleTableInterface* cells = face ? face->tableInterface() : nullptr;
-    QAccessibleInterface* cell = cells ? cells->cellAt(index.row(), index.column()) : nullptr;
-    if (!cell) return;
-    QAccessible::State changed;
-    changed.focused = true;
-    QAccessibleStateChangeEvent event(cell, changed);
-    QAccessible::updateAccessibility(&event);
-  }
-
-  QTableView* table_;
+  QAbstractItemView* view_;
   QPersistentModelIndex left_;
   std::pair<int, int> leftPlace_{-1, -1};
 };
 
+// The bars that show their tabs through TabBarAccessible.
+constexpr const char* kTabFocusWithBarProperty = "tabFocusWithBar";
+
+// A tab of such a bar, as Qt shows it but for its focus and selection.
+class BarTabAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+ public:
+  BarTabAccessible(QTabBar* bar, int index) : bar_(bar), index_(index) {}
+
+  int index() const { return index_; }
+
+  bool isValid() const override { return bar_ && index_ < bar_->count(); }
+  QObject* object() const override { return nullptr; }
+  QAccessible::Role role() const override { return QAccessible::PageTab; }
+
+  QAccessible::State state() const override {
+    QAccessible::State state;
+    if (!isValid()) {
+      state.invalid = true;
+      return state;
+    }
+    const bool current = index_ == bar_->currentIndex();
+    state.focusable = bar_->focusPolicy() != Qt::NoFocus;
+    state.focused = current && bar_->hasFocus();
+    state.selectable = true;
+    state.selected = current;
+    state.disabled = !bar_->isEnabled() || !bar_->isTabEnabled(index_);
+    state.invisible = !bar_->isVisible() || !bar_->isTabVisible(index_);
+    return state;
+  }
+
+  QRect rect() const override {
+    if (!isValid()) return {};
+    const QRect tab = bar_->tabRect(index_);
+    return {bar_->mapToGlobal(tab.topLeft()), tab.size()};
+  }
+
+  QString text(QAccessible::Text kind) const override {
+    if (!isValid()) return {};
+    switch (kind) {
+      case QAccessible::Name: {
+        const QString name = bar_->accessibleTabName(index_);
+        return name.isEmpty() ? withoutMnemonic(bar_->tabText(index_)) : name;
+      }
+      case QAccessible::Description:
+        return bar_->tabToolTip(index_);
+      default:
+        return {};
+    }
+  }
+  void setText(QAccessible::Text, const QString&) override {}
+
+  QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(bar_.data()); }
+  QAccessibleInterface* child(int) const override { return nullptr; }
+  QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+  int childCount() const override { return 0; }
+  int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+  }
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (isValid() && action == pressAction()) bar_->setCurrentIndex(index_);
+  }
+  QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ private:
+  static QString withoutMnemonic(QString text) {
+    static const QRegularExpression mnemonic(QStringLiteral("&(.)"));
+    return text.replace(mnemonic, QStringLiteral("\\1"));
+  }
+
+  QPointer<QTabBar> bar_;
+  int index_;
+};
+
+// The bar: its tabs, then its own child widgets (the scroll buttons).
+class TabBarAccessible : public QAccessibleWidget {
+ public:
+  explicit TabBarAccessible(QTabBar* bar) : QAccessibleWidget(bar, QAccessible::PageTabList) {}
+  ~TabBarAccessible() override {
+    for (const QAccessible::Id id : std::as_const(tabs_)) QAccessible::deleteAccessibleInterface(id);
+  }
+
+  int childCount() const override { return bar()->count() + QAccessibleWidget::childCount(); }
+
+  QAccessibleInterface* child(int index) const override {
+    if (index < 0) return nullptr;
+    if (index >= bar()->count()) return QAccessibleWidget::child(index - bar()->count());
+    if (const QAccessible::Id id = tabs_.value(index)) return QAccessible::accessibleInterface(id);
+    auto* tab = new BarTabAccessible(bar(), index);
+    tabs_.insert(index, QAccessible::registerAccessibleInterface(tab));
+    return tab;
+  }
+
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    if (const auto* tab = dynamic_cast<const BarTabAccessible*>(child))
+      return tab->parent() == this ? tab->index() : -1;
+    const int widget = QAccessibleWidget::indexOfChild(child);
+    return widget < 0 ? -1 : bar()->count() + widget;
+  }
+
+  QAccessibleInterface* childAt(int x, int y) const override {
+    const int tab = bar()->tabAt(bar()->mapFromGlobal(QPoint(x, y)));
+    return tab >= 0 ? child(tab) : QAccessibleWidget::childAt(x, y);
+  }
+
+  QAccessibleInterface* focusChild() const override {
+    return bar()->hasFocus() && bar()->currentIndex() >= 0 ? child(bar()->currentIndex()) : nullptr;
+  }
+
+  // Named by its current tab, as Qt names a bar.
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Name && bar()->currentIndex() >= 0) return child(bar()->currentIndex())->text(kind);
+    return QAccessibleWidget::text(kind);
+  }
+
+ private:
+  QTabBar* bar() const { return static_cast<QTabBar*>(widget()); }
+
+  mutable QHash<int, QAccessible::Id> tabs_;
+};
+
+QAccessibleInterface* tabBarFactory(const QString&, QObject* object) {
+  auto* bar = qobject_cast<QTabBar*>(object);
+  return bar && bar->property(kTabFocusWithBarProperty).toBool() ? new TabBarAccessible(bar) : nullptr;
+}
+
+// Tells the reader of the current tab's focus as the bar's changes.
+class TabFocusFollowsBar : public QObject {
+ public:
+  explicit TabFocusFollowsBar(QTabBar* bar) : QObject(bar), bar_(bar) { bar->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const bool focusChange = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
+    if (focusChange && QAccessible::isActive() && bar_->currentIndex() >= 0) {
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar_);
+      tellFocusChanged(face ? face->child(bar_->currentIndex()) : nullptr);
+    }
+    return false;
+  }
+
+ private:
+  QTabBar* bar_;
+};
+
 }  // namespace
 
+void keepItemFocusWithView(QAbstractItemView* view) { new ItemFocusFollowsView(view); }
+
+void keepTabFocusWithBar(QTabBar* bar) {
+  static const bool installed = [] {
+    QAccessible::installFactory(&tabBarFactory);
+    return true;
+  }();
+  Q_UNUSED(installed);
+  bar->setProperty(kTabFocusWithBarProperty, true);
+  // A screen reader may have asked for the bar before: Qt's answer is kept.
+  if (QAccessible::isActive()) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
+    if (face && !dynamic_cast<TabBarAccessible*>(face)) {
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+    }
+  }
+  new TabFocusFollowsBar(bar);
+}
+
 void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection) {
-  new CellFocusFollowsTable(table);
+  keepItemFocusWithView(table);
   table->setSelectionMode(selection);
   table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table->setTabKeyNavigation(false);

@@ -2,12 +2,14 @@
 // Keyboard rules every page follows without code of its own: when a page
 // opens, the focus goes to its first input in Tab order, skipping the parts
 // of the desktop frame marked as chrome; every table takes the keys alike;
-// Enter presses the focused button.
+// Enter presses the focused button; a list's item or a bar's tab is heard
+// as focused only while its list or bar has the keyboard.
 
 #include <QAbstractItemView>
 #include <QList>
 #include <Qt>
 
+class QTabBar;
 class QTableView;
 class QWidget;
 
@@ -52,10 +54,24 @@ void chainTabStops(const QList<QWidget*>& parts);
 // window comes back to the front.
 inline constexpr Qt::FocusReason kProgramFocusReason = Qt::ActiveWindowFocusReason;
 
+// Qt tells screen readers that an item view's current item (a list's row,
+// a table's cell) has the focus whatever has the keyboard, and a reader
+// keeps the state it last heard: after Tab has left the view, the item it
+// left still says "focused". The view drops its cursor while the keyboard
+// is elsewhere, keeping its selection, and takes the same item back when
+// the keyboard returns (the item at the same place when the rows were
+// replaced meanwhile); the reader is told both times.
+void keepItemFocusWithView(QAbstractItemView* view);
+// A tab bar's current tab says "focused" the same way, and the bar cannot
+// drop its current tab without turning the page: its tabs are shown to
+// screen readers as focused only while the bar has the keyboard, and the
+// current tab as selected at all times.
+void keepTabFocusWithBar(QTabBar* bar);
+
 // How the program's tables take the keyboard: arrows move between cells,
 // Tab leaves the table for the next control instead of walking every cell,
 // and no cell is edited in place. A screen reader hears a cell as focused
-// only while its table has the focus; the cell cursor comes back with it.
+// only while its table has the focus (keepItemFocusWithView).
 void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection);
 
 // Makes Enter press the focused push or tool button anywhere in the

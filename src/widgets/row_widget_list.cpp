@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 
 #include "widgets/accessible_interfaces.h"
+#include "widgets/keyboard.h"
 
 namespace veltrix {
 
@@ -114,6 +115,7 @@ RowWidgetList::RowWidgetList(QWidget* parent) : QListView(parent) {
   }();
   Q_UNUSED(installed);
   installAccessibleInterfaces();
+  keepItemFocusWithView(this);
 }
 
 void RowWidgetList::setRowWidget(const QModelIndex& index, QWidget* row) {
@@ -162,29 +164,6 @@ void RowWidgetList::keyPressEvent(QKeyEvent* event) {
     }
   }
   QListView::keyPressEvent(event);
-}
-
-void RowWidgetList::focusInEvent(QFocusEvent* event) {
-  QListView::focusInEvent(event);
-  tellCurrentRowFocus();
-}
-
-void RowWidgetList::focusOutEvent(QFocusEvent* event) {
-  QListView::focusOutEvent(event);
-  tellCurrentRowFocus();
-}
-
-// Qt tells a screen reader of the list's focus, not of its row's, and the
-// reader keeps the row's state as it last heard it: the row stayed
-// "focused" after Tab left the list.
-void RowWidgetList::tellCurrentRowFocus() {
-  if (!QAccessible::isActive() || !currentIndex().isValid()) return;
-  QWidget* row = indexWidget(currentIndex());
-  if (!row) return;
-  QAccessible::State changed;
-  changed.focused = true;
-  QAccessibleStateChangeEvent event(row, changed);
-  QAccessible::updateAccessibility(&event);
 }
 
 void markRowRemoval(QAbstractButton* button) { button->setProperty(kRowRemovalProperty, true); }

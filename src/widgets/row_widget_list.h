@@ -10,7 +10,7 @@
 // `setRowWidget` puts the row's controls in Tab order after those of the
 // rows above it, so Tab from the list walks the row actions top down.
 // The current row is focused for a screen reader only while the list has
-// the keyboard, and the reader is told when that changes.
+// the keyboard (`keepItemFocusWithView`).
 
 #include <QListView>
 
@@ -31,11 +31,6 @@ class RowWidgetList : public QListView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-
- private:
-  void tellCurrentRowFocus();
 };
 
 // Marks the button the Delete key presses on its row.

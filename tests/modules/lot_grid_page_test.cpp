@@ -25,6 +25,7 @@
 #include "modules/lotgrid/cell_painter.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
+#include "modules/lotgrid/lot_grid_drawer_controller.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
 #include "modules/lotgrid/status_editor.h"
@@ -79,6 +80,18 @@ class LotGridPageTest : public test::OutboxTest {
     ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
   }
   void open() { open(dispatcher.get()); }
+  // Opens the page on the active lots in the active window with the
+  // keyboard on a cell of the grid, which `current` gets.
+  void openWithTheGridFocused(QModelIndex& current) {
+    open();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    auto* table = view->table();
+    table->setFocus(Qt::TabFocusReason);
+    if (!table->currentIndex().isValid()) test::pressKey(Qt::Key_Down);
+    current = table->currentIndex();
+    ASSERT_TRUE(current.isValid());
+  }
 
   LotGridModel& model() { return view->model(); }
   int rowOf(const QString& lotId) {
@@ -494,7 +507,8 @@ TEST(LotGridDrawerShade, TintsAndBlursThePageBehind) {
   dark->setPalette(QPalette(Qt::black));
   constexpr int kEdge = 300;
   dark->setGeometry(0, 0, kEdge, 600);
-  LotGridDrawer drawer(&page);
+  // The shade alone: no notes.
+  LotGridDrawer drawer(std::make_shared<LotGridDrawerController>(), &page);
   page.resize(1400, 600);
   page.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
@@ -523,14 +537,9 @@ TEST(LotGridDrawerShade, TintsAndBlursThePageBehind) {
 // gives the keyboard back to the grid.
 TEST_F(LotGridPageTest, PageKeysScrollAndShiftEnterOpensTheNotesThatEscCloses) {
   for (int n = 100; n < 160; ++n) addLot(lot(QStringLiteral("M%1").arg(n), 10, 100, QStringLiteral("Lot %1").arg(n)));
-  open();
-  view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  QModelIndex current;
+  ASSERT_NO_FATAL_FAILURE(openWithTheGridFocused(current));
   auto* table = view->table();
-  table->setFocus(Qt::TabFocusReason);
-  if (!table->currentIndex().isValid()) test::pressKey(Qt::Key_Down);
-  const QModelIndex current = table->currentIndex();
-  ASSERT_TRUE(current.isValid());
   ASSERT_GT(table->verticalScrollBar()->maximum(), 1000);
 
   test::pressKey(Qt::Key_PageDown);
@@ -556,14 +565,9 @@ TEST_F(LotGridPageTest, PageKeysScrollAndShiftEnterOpensTheNotesThatEscCloses) {
 // round the drawer, never to the page under its shade, and Esc closes it
 // and gives the keyboard back to the grid's cell it was opened from.
 TEST_F(LotGridPageTest, TabAndShiftTabGoRoundTheOpenNotesUntilEscGivesTheKeyboardBack) {
-  open();
-  view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  QModelIndex current;
+  ASSERT_NO_FATAL_FAILURE(openWithTheGridFocused(current));
   auto* table = view->table();
-  table->setFocus(Qt::TabFocusReason);
-  if (!table->currentIndex().isValid()) test::pressKey(Qt::Key_Down);
-  const QModelIndex current = table->currentIndex();
-  ASSERT_TRUE(current.isValid());
   test::pressKey(Qt::Key_Return, Qt::ShiftModifier);
   auto* drawer = view->drawer();
   ASSERT_TRUE(drawer->isOpen());

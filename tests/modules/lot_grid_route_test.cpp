@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "community_fixture.h"
+#include "controllers/attachment_service.h"
 #include "core/service_locator.h"
 #include "helpers/storage_extensions.h"
 #include "modules/lotgrid/lot_grid_controller.h"
@@ -337,6 +338,8 @@ class LotGridRouteTest : public LotGridWorldTest {
  protected:
   void SetUp() override {
     LotGridWorldTest::SetUp();
+    // The program always has the attachment store; the notes drawer takes it.
+    locator().emplace<AttachmentService>();
     locator().remove<NavigationService>();
     navigation = &locator().emplace<NavigationService>(QStringLiteral("/lots"), makeRouteTable({}, lotGridRoutePages()));
     host = std::make_unique<NavigatorHost>(*navigation);
@@ -345,6 +348,7 @@ class LotGridRouteTest : public LotGridWorldTest {
   }
   void TearDown() override {
     host.reset();
+    locator().remove<AttachmentService>();
     LotGridWorldTest::TearDown();
   }
   template <typename View>

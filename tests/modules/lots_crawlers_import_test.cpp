@@ -17,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "community_fixture.h"
+#include "controllers/local_state.h"
 #include "controllers/navigation_controller.h"
 #include "core/service_locator.h"
 #include "helpers/safe_file_name.h"
+#include "modules/community/community_detail_controller.h"
 #include "modules/community/lot_create_dialog.h"
 #include "modules/crawlers/crawler_controller.h"
 #include "modules/crawlers/crawler_row_delegate.h"
@@ -171,6 +173,42 @@ TEST_F(LotCreateTest, TheDialogOpensWithTheOnlyBuilderAndOpensTheNewLotAfterward
   EXPECT_EQ(currentPath(), QStringLiteral("/lots/detail"));
   EXPECT_EQ(currentArgument().toString(), created);
   EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("lot = '0005'")), 1);
+}
+
+// A range created from the community page opens that community's lot grid;
+// once the page is gone, the range stays where it is.
+TEST_F(LotCreateTest, ARangeFromTheCommunityPageOpensItsLotGridWhileThePageIsOpen) {
+  addOrganisation();
+  for (const bool pageOpen : {true, false}) {
+    SCOPED_TRACE(pageOpen ? "page open" : "page gone");
+    navigation->go(QStringLiteral("/community"));
+    auto page = std::make_shared<CommunityDetailController>(10);
+    ASSERT_TRUE(run(page->getCommunityData()).has_value());
+    bool done = false;
+    auto drive = [&done](QCoro::Task<std::shared_ptr<LotCreateDialogController>> making) -> QCoro::Task<> {
+      auto controller = co_await std::move(making);
+      auto showing = openCreateLotDialog(std::move(controller), true);
+      co_await std::move(showing);
+      done = true;
+    };
+    spawn(drive(page->lotCreateDialog(true)));
+    QWidget* body = waitForDialogBody(QStringLiteral("lotCreateBody"));
+    ASSERT_NE(body, nullptr);
+    if (!pageOpen) page.reset();
+    ASSERT_TRUE(test::waitForFocusInside(body)) << test::describeFocus();
+    ASSERT_NE(test::tabToNamed(QStringLiteral("Lot start")), nullptr) << test::describeFocus();
+    // Each round its own lots: a lot made twice is refused.
+    test::typeText(pageOpen ? QStringLiteral("1") : QStringLiteral("4"));
+    ASSERT_NE(test::tabToNamed(QStringLiteral("Lot end")), nullptr) << test::describeFocus();
+    test::typeText(pageOpen ? QStringLiteral("3") : QStringLiteral("6"));
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return done; })) << test::describeFocus();
+    EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("community_id = 10")), pageOpen ? 3 : 6);
+    EXPECT_EQ(currentPath(), pageOpen ? QStringLiteral("/lots") : QStringLiteral("/community"));
+    if (pageOpen) {
+      EXPECT_EQ(state->lotGridQuery.get(), LotGridQuery(CommunityLotGridQuery{10, QStringLiteral("Oak Hill")}));
+    }
+  }
 }
 
 CrawlerCommunity finding(std::int64_t id, std::vector<QString> markets,

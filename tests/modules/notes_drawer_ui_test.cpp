@@ -10,6 +10,7 @@
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
+#include "modules/lotgrid/lot_grid_drawer_controller.h"
 #include "modules/notes/attachment_gallery.h"
 #include "modules/notes/new_note_controls.h"
 #include "modules/notes/photo_grid.h"
@@ -19,6 +20,7 @@
 #include "support/accessibility_check.h"
 #include "support/layout_check.h"
 #include "support/photo_samples.h"
+#include "support/user_input.h"
 #include "widgets/animations.h"
 #include "widgets/icons.h"
 #include "widgets/popover.h"
@@ -76,6 +78,37 @@ class NotesUiTest : public NotesDrawerTest {
     CategoryNotesPage* page = drawer->categoryPage();
     if (!waitUntil([&] { return page->cards().size() == 2; }) || !settleLayouts()) return nullptr;
     return page;
+  }
+  // A downloaded photo of note N2 whose files are no longer on this computer.
+  void addPhotoWithoutFiles(const QString& id) {
+    auto a = attachment(id, QStringLiteral("N2"), QStringLiteral("L1"));
+    a.attachmentStatus = db::AttachmentStatus::downloadComplete;
+    a.thumbnailStatus = db::AttachmentStatus::downloadComplete;
+    a.uploadStatus = SyncStatus::synced;
+    addAttachment(a);
+  }
+  // The drawer, active, with the store as its services name it (the locator
+  // has none), on its Photos tab chosen from the keyboard.
+  NoteCategoriesPage* openPhotosWith(AttachmentService& store) {
+    auto services = notesServices();
+    services.attachments = &store;
+    controller = std::make_unique<NotesController>(services);
+    openDrawer();
+    if (!showActive(drawer.get())) return nullptr;
+    auto* root = drawer->rootPage();
+    if (!tabUntil([&] { return QApplication::focusWidget() == root->tabs(); })) return nullptr;
+    pressKey(Qt::Key_Right);
+    if (!waitUntil([&] { return root->photoGrid()->isVisible() && root->photoGrid()->model()->rowCount() > 0; })) {
+      return nullptr;
+    }
+    return root;
+  }
+  // The drawer's controller as a lot page gives it: this fixture's notes and
+  // the program's state.
+  std::shared_ptr<LotGridDrawerController> lotPageDrawer(AttachmentService* store = nullptr) {
+    auto notes = notesServices();
+    notes.attachments = store;
+    return std::make_shared<LotGridDrawerController>(LotGridDrawerServices{notes, &locator().get<LocalState>()});
   }
   // Settles layout and animations before a picture or a check.
   static void settle(QWidget* root) {
@@ -577,7 +610,7 @@ TEST_F(NotesUiTest, CategoryPagesSlideInAndOut) {
 TEST_F(NotesUiTest, TheHostSlidesTheDrawerAndFadesTheShadeAlsoWhenClosedMidway) {
   QWidget page;
   page.resize(1400, 900);
-  auto* host = new LotGridDrawer(&page);
+  auto* host = new LotGridDrawer(lotPageDrawer(), &page);
   page.show();
   host->open(QStringLiteral("L1"), QStringLiteral("12"));
   EXPECT_TRUE(hasRunningAnimations(host));
@@ -604,11 +637,31 @@ TEST_F(NotesUiTest, TheHostSlidesTheDrawerAndFadesTheShadeAlsoWhenClosedMidway) 
   EXPECT_FALSE(host->panel()->isVisible());
 }
 
+// Choosing a lot on a page asks the drawer's store for the lot's missing
+// thumbnails at once, ahead of the others.
+TEST_F(NotesUiTest, ChoosingALotFetchesItsMissingThumbnailsThroughTheDrawersStore) {
+  auto a = attachment(QStringLiteral("A7"), QStringLiteral("N2"), QStringLiteral("L1"));
+  a.uploadStatus = SyncStatus::synced;
+  addAttachment(a);
+  AttachmentService store;
+  QWidget page;
+  page.resize(1400, 900);
+  auto* host = new LotGridDrawer(lotPageDrawer(&store), &page);
+  page.show();
+  host->open(QStringLiteral("L1"), QStringLiteral("12"));
+  EXPECT_TRUE(waitUntil([&] {
+    const auto asked = service.requestsTo(QStringLiteral("/jobsite/note/thumbnails"));
+    return !asked.isEmpty() && asked.first().body.contains("A7");
+  }));
+}
+
 TEST_F(NotesUiTest, AnOpenDrawerStaysOpenWhenANewLookRebuildsThePage) {
   auto& state = locator().get<LocalState>();
+  // The lot page's controller outlives the look switch; its drawer's with it.
+  const auto drawerController = lotPageDrawer();
   auto page = std::make_unique<QWidget>();
   page->resize(1400, 900);
-  auto* host = new LotGridDrawer(page.get());
+  auto* host = new LotGridDrawer(drawerController, page.get());
   page->show();
   host->open(QStringLiteral("L1"), QStringLiteral("12"));
   finishAnimations(page.get());
@@ -616,7 +669,7 @@ TEST_F(NotesUiTest, AnOpenDrawerStaysOpenWhenANewLookRebuildsThePage) {
   state.toggleLightMode(true);
   page = std::make_unique<QWidget>();
   page->resize(1400, 900);
-  host = new LotGridDrawer(page.get());
+  host = new LotGridDrawer(drawerController, page.get());
   page->show();
   EXPECT_TRUE(host->isOpen());
   EXPECT_EQ(host->selectedLot(), std::optional<QString>(QStringLiteral("L1")));
@@ -627,7 +680,7 @@ TEST_F(NotesUiTest, AnOpenDrawerStaysOpenWhenANewLookRebuildsThePage) {
   finishAnimations(page.get());
   state.toggleLightMode(false);
   page = std::make_unique<QWidget>();
-  host = new LotGridDrawer(page.get());
+  host = new LotGridDrawer(drawerController, page.get());
   EXPECT_FALSE(host->isOpen());
   page.reset();
 }
@@ -729,6 +782,41 @@ TEST_F(NotesUiTest, TheUploadIndicatorFadesAndTheRetryLineFolds) {
   EXPECT_FALSE(indicator->isVisible());
   store.onClose();
   locator().remove<AttachmentService>();
+}
+
+// A tile whose thumbnail cannot be read: the drawer's own store sets the
+// thumbnail back to be fetched again.
+TEST_F(NotesUiTest, AnUnreadableThumbnailIsFetchedAgainByTheDrawersStore) {
+  addPhotoWithoutFiles(QStringLiteral("A5"));
+  AttachmentService store;
+  ASSERT_TRUE(openPhotosWith(store)) << describeFocus();
+  EXPECT_TRUE(waitUntil([&] {
+    return count(QStringLiteral("JobSiteNoteAttachment"),
+                 QStringLiteral("job_site_note_attachment_id_external = 'A5' AND thumbnail_status = 0")) == 1;
+  }));
+}
+
+// A downloaded photo whose file is gone, opened from the keyboard: the
+// gallery asks the drawer's store for it, which fetches it from the service,
+// and shows it once written.
+TEST_F(NotesUiTest, AGonePhotoIsFetchedAgainAndShownInTheGallery) {
+  addPhotoWithoutFiles(QStringLiteral("A5"));
+  const QString sample = tempFile(QStringLiteral("sample.jpg"));
+  writeTestJpeg(sample, {320, 240});
+  QFile file(sample);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  service.on("GET", QStringLiteral("/jobsite/note/attachment/A5"), FakeResponse::bytes(file.readAll(), "image/jpeg"));
+  AttachmentService store;
+  auto* root = openPhotosWith(store);
+  ASSERT_TRUE(root) << describeFocus();
+  ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == root->photoGrid(); })) << describeFocus();
+  pressKey(Qt::Key_Return);
+  AttachmentGallery* gallery = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (gallery = drawer->findChild<AttachmentGallery*>()) != nullptr; }));
+  EXPECT_TRUE(waitUntil([&] { return gallery->image()->accessibleName() == QStringLiteral("Photo 1 of 1"); }))
+      << gallery->image()->accessibleName().toStdString();
+  EXPECT_FALSE(service.requestsTo(QStringLiteral("/jobsite/note/attachment/A5")).isEmpty());
+  delete gallery;
 }
 
 TEST_F(NotesUiTest, TheDrawerWorksFromTheKeyboard) {

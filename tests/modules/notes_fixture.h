@@ -45,11 +45,15 @@ class NotesDrawerTest : public OutboxTest {
     note(QStringLiteral("N2"), kAnn, NoteCategory::cabinet, QStringLiteral("Doors scratched"), 2000);
     note(QStringLiteral("N3"), kAnn, NoteCategory::lot, QStringLiteral("Gate code 1234"), 1500);
     note(QStringLiteral("N4"), 99, NoteCategory::undefined, QStringLiteral("Stray"), 1600);
+    controller = std::make_unique<NotesController>(notesServices());
+  }
+  // The drawer's services: Ann signed in, the outbox on loopback.
+  NotesController::Services notesServices() {
     NotesController::Services services{*db};
     services.notes = [this] { return NoteServices{*db, *dispatcher, kAnn}; };
     services.currentUserId = [] { return std::optional<std::int64_t>(kAnn); };
     services.isUserExternal = [] { return false; };
-    controller = std::make_unique<NotesController>(services);
+    return services;
   }
   void TearDown() override {
     drawer.reset();

@@ -225,6 +225,17 @@ class OrgPagesTest : public CommunityPageTest {
     return c;
   }
   static Json lastJson(const QList<RecordedRequest>& requests) { return Json::parse(requests.last().body.toStdString()); }
+  // Shows the builder page in `view` once its body is there and finds the
+  // control that starts an edit.
+  void showBuilderPage(AccountDetailView& view, QWidget*& edit) {
+    view.resize(1200, 800);
+    ASSERT_TRUE(test::showActive(&view));
+    ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
+    for (auto* button : view.findChildren<QAbstractButton*>()) {
+      if (button->accessibleName() == QStringLiteral("Edit builder information")) edit = button;
+    }
+    ASSERT_NE(edit, nullptr);
+  }
 };
 
 TEST_F(OrgPagesTest, BuilderListShowsAssignedMarketsBuildersAndLeadsToTheirPagesAndLots) {
@@ -345,14 +356,8 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
   state->isOnline.set(true);
   auto c = builderPage();
   AccountDetailView view(c);
-  view.resize(1200, 800);
-  ASSERT_TRUE(test::showActive(&view));
-  ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
   QWidget* edit = nullptr;
-  for (auto* button : view.findChildren<QAbstractButton*>()) {
-    if (button->accessibleName() == QStringLiteral("Edit builder information")) edit = button;
-  }
-  ASSERT_NE(edit, nullptr);
+  ASSERT_NO_FATAL_FAILURE(showBuilderPage(view, edit));
   edit->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(test::waitForFocus(edit)) << test::describeFocus();
   pressKey(Qt::Key_Space);
@@ -391,14 +396,8 @@ TEST_F(OrgPagesTest, TabLeavesTheNationalBuilderFieldWithItsListClosed) {
   state->isOnline.set(true);
   auto c = builderPage();
   AccountDetailView view(c);
-  view.resize(1200, 800);
-  ASSERT_TRUE(test::showActive(&view));
-  ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
   QWidget* edit = nullptr;
-  for (auto* button : view.findChildren<QAbstractButton*>()) {
-    if (button->accessibleName() == QStringLiteral("Edit builder information")) edit = button;
-  }
-  ASSERT_NE(edit, nullptr);
+  ASSERT_NO_FATAL_FAILURE(showBuilderPage(view, edit));
   edit->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(test::waitForFocus(edit));
   test::pressKey(Qt::Key_Space);

@@ -67,7 +67,7 @@ class SettingsPagesTest : public test::SessionTest {
     return keys;
   }
   std::shared_ptr<SettingsController> settings() {
-    settingsController = std::make_shared<SettingsController>(*db, *store);
+    settingsController = std::make_shared<SettingsController>(SettingsServices{*db, *store, *auth, *state});
     return settingsController;
   }
   std::shared_ptr<db::AppDb> db;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -128,6 +129,43 @@ class TaskPagesTest : public CommunityPageTest {
     t.taskName = name;
     t.taskCompletedAt = completed;
     run(db->jobSiteTask().insertOnConflictUpdate(stamp(t)));
+  }
+
+  // A long list of framing tasks on the lots "L0", "L1", ... (named
+  // "Lot 000", ...) of Acme, every so many of Houston's "acme", written in
+  // one transaction.
+  struct LongTaskList {
+    int lots;
+    int tasksEach;
+    int houstonAcmeEvery;
+    int identifierDigits;
+    std::function<std::int64_t(int lot, int task)> taskId;
+    std::function<QString(int task)> taskName;
+  };
+  void fillLongTaskList(const LongTaskList& list) {
+    run(db->transaction<int>([this, &list](db::DbContext& c) {
+      for (int i = 0; i < list.lots; ++i) {
+        db::JobSiteCompanion l;
+        l.jobSiteIdExternal = QStringLiteral("L%1").arg(i);
+        l.communityId = 10;
+        l.accountId = i % list.houstonAcmeEvery == 0 ? 102 : 100;
+        l.identifier = QStringLiteral("Lot %1").arg(i, list.identifierDigits, 10, QLatin1Char('0'));
+        l.identifierMethod = IdentifierMethod::manual;
+        l.createdAt = Timestamp::fromUnixSeconds(0);
+        l.updatedAt = Timestamp::fromUnixSeconds(0);
+        db->jobSite().insertIn(c, l);
+        for (int t = 0; t < list.tasksEach; ++t) {
+          db::JobSiteTaskCompanion task;
+          task.jobSiteTaskId = list.taskId(i, t);
+          task.divisionId = 1;
+          task.jobSiteIdExternal = l.jobSiteIdExternal;
+          task.stageType = StageType::framing;
+          task.taskName = list.taskName(t);
+          db->jobSiteTask().insertOnConflictUpdateIn(c, stamp(task));
+        }
+      }
+      return 0;
+    }));
   }
 
   // Tasks: 1 open (Acme), 2 completed this morning, 3 completed last night,
@@ -473,29 +511,12 @@ TEST_F(TaskPagesTest, CompletingATaskStoresTheServicesTaskAndAFailureRestoresThe
 TEST_F(TaskPagesTest, FirstRowsShowFirstAndTheWholeListFollows) {
   constexpr int kLots = 100;
   constexpr int kTasksEach = 3;
-  run(db->transaction<int>([this](db::DbContext& c) {
-    for (int i = 0; i < kLots; ++i) {
-      db::JobSiteCompanion l;
-      l.jobSiteIdExternal = QStringLiteral("L%1").arg(i);
-      l.communityId = 10;
-      l.accountId = i % 4 == 0 ? 102 : 100;  // "acme" of Houston sorts after "Acme"
-      l.identifier = QStringLiteral("Lot %1").arg(i, 3, 10, QLatin1Char('0'));
-      l.identifierMethod = IdentifierMethod::manual;
-      l.createdAt = Timestamp::fromUnixSeconds(0);
-      l.updatedAt = Timestamp::fromUnixSeconds(0);
-      db->jobSite().insertIn(c, l);
-      for (int t = 0; t < kTasksEach; ++t) {
-        db::JobSiteTaskCompanion task;
-        task.jobSiteTaskId = 1000 - (i * kTasksEach + t);  // ids against the list's order
-        task.divisionId = 1;
-        task.jobSiteIdExternal = l.jobSiteIdExternal;
-        task.stageType = StageType::framing;
-        task.taskName = QStringLiteral("Walk");
-        db->jobSiteTask().insertOnConflictUpdateIn(c, stamp(task));
-      }
-    }
-    return 0;
-  }));
+  fillLongTaskList({.lots = kLots,
+                    .tasksEach = kTasksEach,
+                    .houstonAcmeEvery = 4,  // "acme" of Houston sorts after "Acme"
+                    .identifierDigits = 3,
+                    .taskId = [](int lot, int t) { return 1000 - (lot * kTasksEach + t); },  // against the list's order
+                    .taskName = [](int) { return QStringLiteral("Walk"); }});
   struct Shown {
     bool complete;
     std::vector<std::int64_t> ids;
@@ -666,29 +687,13 @@ TEST_F(TaskPagesTest, ALongListComesInOverSeveralTurnsWithTheSignAndTheCursorKep
   constexpr int kLots = 6'000;
   constexpr int kTasksEach = 4;
   static_assert(kLots * kTasksEach > 2 * SteppedRowsModel::kRowsPerStep);
-  run(db->transaction<int>([this](db::DbContext& c) {
-    for (int i = 0; i < kLots; ++i) {
-      db::JobSiteCompanion l;
-      l.jobSiteIdExternal = QStringLiteral("L%1").arg(i);
-      l.communityId = 10;
-      l.accountId = i % 3 == 0 ? 102 : 100;
-      l.identifier = QStringLiteral("Lot %1").arg(i, 5, 10, QLatin1Char('0'));
-      l.identifierMethod = IdentifierMethod::manual;
-      l.createdAt = Timestamp::fromUnixSeconds(0);
-      l.updatedAt = Timestamp::fromUnixSeconds(0);
-      db->jobSite().insertIn(c, l);
-      for (int t = 0; t < kTasksEach; ++t) {
-        db::JobSiteTaskCompanion task;
-        task.jobSiteTaskId = i * kTasksEach + t + 1;
-        task.divisionId = 1;
-        task.jobSiteIdExternal = l.jobSiteIdExternal;
-        task.stageType = StageType::framing;
-        task.taskName = t % 2 == 0 ? QStringLiteral("Walk") : QStringLiteral("Order Cabinets");
-        db->jobSiteTask().insertOnConflictUpdateIn(c, stamp(task));
-      }
-    }
-    return 0;
-  }));
+  fillLongTaskList(
+      {.lots = kLots,
+       .tasksEach = kTasksEach,
+       .houstonAcmeEvery = 3,
+       .identifierDigits = 5,
+       .taskId = [](int lot, int t) { return std::int64_t(lot * kTasksEach + t + 1); },
+       .taskName = [](int t) { return t % 2 == 0 ? QStringLiteral("Walk") : QStringLiteral("Order Cabinets"); }});
   auto controller = std::make_shared<JobSiteTasksController>();
   JobSiteTasksView view(controller);
   checkModel(view.model());

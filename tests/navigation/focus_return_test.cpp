@@ -84,6 +84,15 @@ class FocusReturnTest : public ::testing::Test {
     auto* list = qobject_cast<QListView*>(named(QStringLiteral("pageList")));
     return list ? list->currentIndex().row() : -1;
   }
+  // Tabs from the page's search to its list and waits for the list's cursor
+  // on the first row.
+  void tabToTheList() {
+    named(QStringLiteral("pageSearch"))->setFocus(Qt::TabFocusReason);
+    test::pressKey(Qt::Key_Tab);
+    test::pressKey(Qt::Key_Tab);
+    ASSERT_EQ(focusedName(), QStringLiteral("pageList")) << test::describeFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return currentRow() == 0; }));
+  }
 
   NavigationService* navigation = nullptr;
   std::unique_ptr<NavigatorHost> host;
@@ -125,11 +134,7 @@ TEST_F(FocusReturnTest, BackGivesTheKeyboardToTheControlThatOpenedTheNextPage) {
 }
 
 TEST_F(FocusReturnTest, BackPutsTheListsCursorOnTheRowItLeftFromOnceTheRowsCome) {
-  named(QStringLiteral("pageSearch"))->setFocus(Qt::TabFocusReason);
-  test::pressKey(Qt::Key_Tab);
-  test::pressKey(Qt::Key_Tab);
-  ASSERT_EQ(focusedName(), QStringLiteral("pageList")) << test::describeFocus();
-  ASSERT_TRUE(test::waitUntil([&] { return currentRow() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(tabToTheList());
   test::pressKey(Qt::Key_Down);
   test::pressKey(Qt::Key_Down);
   ASSERT_EQ(currentRow(), 2);
@@ -150,11 +155,7 @@ TEST_F(FocusReturnTest, BackPutsTheListsCursorOnTheRowItLeftFromOnceTheRowsCome)
 TEST_F(FocusReturnTest, BackFindsTheRowOfAListThatShowsOnlyOnceItsRowsCome) {
   listWaits = true;
   ASSERT_TRUE(test::waitUntil([&] { return named(QStringLiteral("pageList"))->isVisible(); }));
-  named(QStringLiteral("pageSearch"))->setFocus(Qt::TabFocusReason);
-  test::pressKey(Qt::Key_Tab);
-  test::pressKey(Qt::Key_Tab);
-  ASSERT_EQ(focusedName(), QStringLiteral("pageList")) << test::describeFocus();
-  ASSERT_TRUE(test::waitUntil([&] { return currentRow() == 0; }));
+  ASSERT_NO_FATAL_FAILURE(tabToTheList());
   test::pressKey(Qt::Key_Down);
   ASSERT_EQ(currentRow(), 1);
   test::pressKey(Qt::Key_Return);

@@ -1,20 +1,31 @@
 // Enter presses the focused button, as Space does, wherever the button sits:
 // a page's push and tool buttons, and a default button of a dialog no more
 // than once; other keys and other controls are left alone, and in one of
-// the client's dialogs Enter on a small tool button still confirms. A
-// table's cell is focused for screen readers only while the table is.
+// the client's dialogs Enter on a small tool button still confirms. An
+// item view's current item (a table's cell, a list's row) and a tab bar's
+// current tab are focused for screen readers only while their view or bar
+// is, and come back with the keyboard.
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStandardItemModel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <ostream>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +33,7 @@
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/keyboard.h"
+#include "widgets/row_widget_list.h"
 #include "widgets/screen.h"
 #include "widgets/veltrix_dialog.h"
 
@@ -160,54 +172,280 @@ TEST(EnterPresses, InADialogEnterOnAToolButtonConfirmsAndOnAPushButtonPressesIt)
   setRootWindow(nullptr);
 }
 
-// A screen reader hears a table's cell as focused while the table has the
-// keyboard, not after Tab has left it; Shift+Tab back finds the same cell.
-TEST(KeyboardTable, ACellIsFocusedForScreenReadersOnlyWhileItsTableIs) {
+// What a screen reader hears of an item view's items: the one it hears as
+// focused and the ones it hears as selected, by name.
+struct HeardItems {
+  QStringList focused;
+  QStringList selected;
+  bool operator==(const HeardItems&) const = default;
+};
+
+void PrintTo(const HeardItems& heard, std::ostream* out) {
+  *out << "focused {" << heard.focused.join(QStringLiteral(", ")).toStdString() << "} selected {"
+       << heard.selected.join(QStringLiteral(", ")).toStdString() << "}";
+}
+
+HeardItems heardItems(QAbstractItemView* view) {
+  HeardItems heard;
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+  if (!face) return heard;
+  const QAbstractItemModel* model = view->model();
+  for (int row = 0; row < model->rowCount(); ++row) {
+    for (int column = 0; column < model->columnCount(); ++column) {
+      // Qt's views show cells; a row-widget list shows its rows as children.
+      QAccessibleInterface* item =
+          face->tableInterface() ? face->tableInterface()->cellAt(row, column) : (column ? nullptr : face->child(row));
+      if (!item) continue;
+      if (item->state().focused) heard.focused << item->text(QAccessible::Name);
+      if (item->state().selected) heard.selected << item->text(QAccessible::Name);
+    }
+  }
+  return heard;
+}
+
+QStandardItemModel* namedRows(int rows, int columns, QObject* parent) {
+  auto* model = new QStandardItemModel(rows, columns, parent);
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      model->setItem(row, column,
+                     new QStandardItem(columns == 1 ? QStringLiteral("row %1").arg(row)
+                                                    : QStringLiteral("%1,%2").arg(row).arg(column)));
+    }
+  }
+  return model;
+}
+
+QAbstractItemView* keyboardTable(QWidget* parent) {
+  auto* table = new QTableView(parent);
+  table->setModel(namedRows(3, 3, table));
+  setUpKeyboardTable(table, QAbstractItemView::SingleSelection);
+  return table;
+}
+
+QAbstractItemView* plainList(QWidget* parent) {
+  auto* list = new QListView(parent);
+  list->setModel(namedRows(3, 1, list));
+  keepItemFocusWithView(list);
+  return list;
+}
+
+QAbstractItemView* listOfSeveralChosen(QWidget* parent) {
+  auto* list = new QListWidget(parent);
+  list->addItems({QStringLiteral("row 0"), QStringLiteral("row 1"), QStringLiteral("row 2")});
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  keepItemFocusWithView(list);
+  return list;
+}
+
+QAbstractItemView* iconStrip(QWidget* parent) {
+  auto* strip = new QListView(parent);
+  strip->setViewMode(QListView::IconMode);
+  strip->setFlow(QListView::LeftToRight);
+  strip->setSelectionMode(QAbstractItemView::NoSelection);
+  strip->setModel(namedRows(3, 1, strip));
+  keepItemFocusWithView(strip);
+  return strip;
+}
+
+// Each row holds a button, which Tab reaches next from the list.
+QAbstractItemView* rowWidgetList(QWidget* parent) {
+  auto* list = new RowWidgetList(parent);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  QStandardItemModel* model = namedRows(3, 1, list);
+  list->setModel(model);
+  for (int row = 0; row < 3; ++row) {
+    auto* widget = new QWidget;
+    auto* line = new QHBoxLayout(widget);
+    line->addWidget(new QPushButton(QStringLiteral("Remove row %1").arg(row), widget));
+    list->setRowWidget(model->index(row, 0), widget);
+  }
+  return list;
+}
+
+struct ItemViewCase {
+  const char* name;
+  std::function<QAbstractItemView*(QWidget*)> make;
+  // The keys pressed in the view once Tab has reached it.
+  std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+  HeardItems inside;
+};
+
+void PrintTo(const ItemViewCase& c, std::ostream* out) { *out << c.name; }
+
+class LeftItemFocusTest : public ::testing::TestWithParam<ItemViewCase> {};
+
+// A screen reader hears the view's current item as focused while the view
+// has the keyboard, not after Tab has left it; Shift+Tab back finds the
+// same item current and the same items selected.
+TEST_P(LeftItemFocusTest, IsFocusedOnlyWhileItsViewIs) {
+  const ItemViewCase& c = GetParam();
   QWidget window;
   auto* column = new QVBoxLayout(&window);
   auto* before = new QPushButton(QStringLiteral("Before"), &window);
-  auto* table = new QTableView(&window);
-  QStandardItemModel model(3, 3);
-  for (int row = 0; row < 3; ++row) {
-    for (int col = 0; col < 3; ++col)
-      model.setItem(row, col, new QStandardItem(QStringLiteral("%1,%2").arg(row).arg(col)));
-  }
-  table->setModel(&model);
-  setUpKeyboardTable(table, QAbstractItemView::SingleSelection);
-  auto* after = new QPushButton(QStringLiteral("After"), &window);
-  for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(table), static_cast<QWidget*>(after)}) {
-    column->addWidget(widget);
-  }
+  column->addWidget(before);
+  QAbstractItemView* view = c.make(&window);
+  column->addWidget(view);
+  column->addWidget(new QPushButton(QStringLiteral("After"), &window));
   ASSERT_TRUE(test::showActive(&window));
-  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(table);
-  ASSERT_NE(face, nullptr);
-  ASSERT_NE(face->tableInterface(), nullptr);
-  const auto focusedCells = [&] {
-    QStringList cells;
-    for (int row = 0; row < 3; ++row) {
-      for (int col = 0; col < 3; ++col) {
-        QAccessibleInterface* cell = face->tableInterface()->cellAt(row, col);
-        if (cell && cell->state().focused) cells << cell->text(QAccessible::Name);
-      }
-    }
-    return cells;
-  };
-
   before->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(test::waitForFocus(before));
+
   test::pressKey(Qt::Key_Tab);
-  ASSERT_TRUE(test::waitForFocus(table)) << test::describeFocus();
+  ASSERT_TRUE(test::waitForFocus(view)) << test::describeFocus();
+  for (const auto& [key, modifiers] : c.keys) test::pressKey(key, modifiers);
+  ASSERT_EQ(heardItems(view), c.inside);
+  const QModelIndex current = view->currentIndex();
+
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->hasFocus(); })) << test::describeFocus();
+  EXPECT_EQ(heardItems(view), (HeardItems{{}, c.inside.selected})) << "Tab has left the view";
+
+  test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(test::waitForFocus(view)) << test::describeFocus();
+  EXPECT_EQ(heardItems(view), c.inside);
+  EXPECT_EQ(view->currentIndex(), current);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, LeftItemFocusTest,
+    ::testing::Values(
+        ItemViewCase{"keyboard table", keyboardTable, {{Qt::Key_Down, {}}, {Qt::Key_Right, {}}}, {{"1,1"}, {"1,1"}}},
+        ItemViewCase{"list", plainList, {{Qt::Key_Down, {}}}, {{"row 1"}, {"row 1"}}},
+        ItemViewCase{"list of several chosen",
+                     listOfSeveralChosen,
+                     {{Qt::Key_Down, {}}, {Qt::Key_Down, Qt::ShiftModifier}},
+                     {{"row 2"}, {"row 1", "row 2"}}},
+        ItemViewCase{"icon strip without selection", iconStrip, {{Qt::Key_Right, {}}}, {{"row 1"}, {}}},
+        ItemViewCase{"row widget list", rowWidgetList, {{Qt::Key_Down, {}}}, {{"row 1"}, {"row 1"}}}),
+    [](const ::testing::TestParamInfo<ItemViewCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+// Rows replaced while the keyboard was away: the item at the same place
+// comes back current.
+TEST(LeftItemFocus, ComesBackAtTheSamePlaceWhenTheRowsWereReplaced) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* list = new QListView(&window);
+  QStandardItemModel* model = namedRows(3, 1, list);
+  list->setModel(model);
+  keepItemFocusWithView(list);
+  column->addWidget(list);
+  auto* after = new QPushButton(QStringLiteral("After"), &window);
+  column->addWidget(after);
+  ASSERT_TRUE(test::showActive(&window));
+  list->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(list));
   test::pressKey(Qt::Key_Down);
-  test::pressKey(Qt::Key_Right);
-  EXPECT_EQ(focusedCells(), QStringList{QStringLiteral("1,1")});
+  ASSERT_EQ(heardItems(list).focused, QStringList{QStringLiteral("row 1")});
   test::pressKey(Qt::Key_Tab);
   ASSERT_TRUE(test::waitForFocus(after)) << test::describeFocus();
-  EXPECT_EQ(focusedCells(), QStringList()) << "Tab has left the table";
-  test::pressKey(Qt::Key_Backtab);
-  ASSERT_TRUE(test::waitForFocus(table)) << test::describeFocus();
-  EXPECT_EQ(focusedCells(), QStringList{QStringLiteral("1,1")});
-  EXPECT_EQ(table->currentIndex(), model.index(1, 1));
+
+  model->clear();
+  for (const char* name : {"new 0", "new 1", "new 2"}) model->appendRow(new QStandardItem(QString::fromUtf8(name)));
+  test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(test::waitForFocus(list)) << test::describeFocus();
+  // Qt renews its accessible items after a reset only for a running screen
+  // reader, so the view's cursor is what the test can ask.
+  EXPECT_EQ(list->currentIndex().data().toString(), QStringLiteral("new 1"));
 }
+
+// The tabs of a bar as a screen reader hears them: each one's name, then
+// the focused ones and the selected ones.
+struct HeardTabs {
+  QStringList names;
+  QStringList focused;
+  QStringList selected;
+  bool operator==(const HeardTabs&) const = default;
+};
+
+void PrintTo(const HeardTabs& heard, std::ostream* out) {
+  *out << "tabs {" << heard.names.join(QStringLiteral(", ")).toStdString() << "} focused {"
+       << heard.focused.join(QStringLiteral(", ")).toStdString() << "} selected {"
+       << heard.selected.join(QStringLiteral(", ")).toStdString() << "}";
+}
+
+HeardTabs heardTabs(QTabBar* bar) {
+  HeardTabs heard;
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
+  if (!face) return heard;
+  for (int index = 0; index < face->childCount(); ++index) {
+    QAccessibleInterface* tab = face->child(index);
+    if (!tab || tab->role() != QAccessible::PageTab) continue;
+    const QString name = tab->text(QAccessible::Name);
+    heard.names << name;
+    if (tab->state().focused) heard.focused << name;
+    if (tab->state().selected) heard.selected << name;
+  }
+  return heard;
+}
+
+struct TabBarCase {
+  const char* name;
+  // Puts a bar with the tabs "One" and "Two" in the column and returns it.
+  std::function<QTabBar*(QWidget*, QVBoxLayout*)> make;
+};
+
+QTabBar* plainTabBar(QWidget* window, QVBoxLayout* column) {
+  auto* bar = new QTabBar(window);
+  bar->addTab(QStringLiteral("One"));
+  bar->addTab(QStringLiteral("&Two"));
+  column->addWidget(bar);
+  keepTabFocusWithBar(bar);
+  return bar;
+}
+
+QTabBar* tabWidgetsBar(QWidget* window, QVBoxLayout* column) {
+  auto* tabs = new QTabWidget(window);
+  tabs->addTab(new QWidget(tabs), QStringLiteral("One"));
+  tabs->addTab(new QWidget(tabs), QStringLiteral("&Two"));
+  column->addWidget(tabs);
+  keepTabFocusWithBar(tabs->tabBar());
+  return tabs->tabBar();
+}
+
+void PrintTo(const TabBarCase& c, std::ostream* out) { *out << c.name; }
+
+class LeftTabFocusTest : public ::testing::TestWithParam<TabBarCase> {};
+
+// The current tab is heard as focused while its bar has the keyboard and
+// as selected all along; Shift+Tab back finds the same tab current.
+TEST_P(LeftTabFocusTest, IsFocusedOnlyWhileItsBarIs) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* before = new QPushButton(QStringLiteral("Before"), &window);
+  column->addWidget(before);
+  QTabBar* bar = GetParam().make(&window, column);
+  column->addWidget(new QPushButton(QStringLiteral("After"), &window));
+  ASSERT_TRUE(test::showActive(&window));
+  const QStringList names{QStringLiteral("One"), QStringLiteral("Two")};
+  EXPECT_EQ(heardTabs(bar), (HeardTabs{names, {}, {"One"}})) << "before the keyboard came";
+  before->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(before));
+
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_TRUE(test::waitForFocus(bar)) << test::describeFocus();
+  test::pressKey(Qt::Key_Right);
+  ASSERT_EQ(heardTabs(bar), (HeardTabs{names, {"Two"}, {"Two"}}));
+
+  test::pressKey(Qt::Key_Tab);
+  ASSERT_TRUE(QTest::qWaitFor([bar] { return !bar->hasFocus(); })) << test::describeFocus();
+  EXPECT_EQ(heardTabs(bar), (HeardTabs{names, {}, {"Two"}})) << "Tab has left the bar";
+
+  test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+  ASSERT_TRUE(test::waitForFocus(bar)) << test::describeFocus();
+  EXPECT_EQ(heardTabs(bar), (HeardTabs{names, {"Two"}, {"Two"}}));
+  EXPECT_EQ(bar->currentIndex(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, LeftTabFocusTest,
+                         ::testing::Values(TabBarCase{"tab_bar", plainTabBar},
+                                           TabBarCase{"tab_widgets_bar", tabWidgetsBar}),
+                         [](const ::testing::TestParamInfo<TabBarCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace veltrix

@@ -16,6 +16,7 @@
 #include "model/community_update_result.h"
 #include "model/product_type.h"
 #include "modules/common/community_common.h"
+#include "modules/community/lot_create_dialog_controller.h"
 
 namespace veltrix {
 
@@ -180,6 +181,12 @@ void CommunityDetailController::navigateLotGridForCommunity(bool showCompleted) 
   state.setCommunityQuery(communityId, communityData_->communityName);
   state.showCompleted.set(showCompleted);
   locator().get<NavigationService>().push(QStringLiteral("/lots"));
+}
+
+QCoro::Task<std::shared_ptr<LotCreateDialogController>> CommunityDetailController::lotCreateDialog(bool rangeMode) {
+  return LotCreateDialogController::forCommunity(communityId, rangeMode, [page = weak_from_this()] {
+    if (const auto open = page.lock()) open->navigateLotGridForCommunity();
+  });
 }
 
 db::Query<db::CommunityAccountExpanded> CommunityDetailController::getCommunityAccountStream() const {

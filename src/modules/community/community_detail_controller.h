@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -21,8 +22,11 @@ namespace veltrix {
 
 enum class ProductType : int;
 struct LeRouteState;
+class LotCreateDialogController;
 
-class CommunityDetailController {
+// Held by shared pointer (the route registers it so), which its dialogs'
+// callbacks hold weakly.
+class CommunityDetailController : public std::enable_shared_from_this<CommunityDetailController> {
  public:
   explicit CommunityDetailController(std::int64_t communityId);
   // The page's controller for a route entry whose argument is the community id.
@@ -66,6 +70,9 @@ class CommunityDetailController {
   void endEditing();
   QString displayDateUpdated() const;
   void navigateLotGridForCommunity(bool showCompleted = false);
+  // The lot-creation dialog's controller for this community; a range created
+  // there opens the community's lot grid while this page is still open.
+  QCoro::Task<std::shared_ptr<LotCreateDialogController>> lotCreateDialog(bool rangeMode);
 
   db::Query<db::CommunityAccountExpanded> getCommunityAccountStream() const;
   db::Query<db::CommunityAliasData> getCommunityAliasStream() const;

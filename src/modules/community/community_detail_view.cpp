@@ -226,13 +226,13 @@ QWidget* CommunityDetailView::buildCounters(QWidget* parent) {
   lot->setObjectName(QStringLiteral("newLotButton"));
   auto* range = addButton(QStringLiteral("Range"), box);
   range->setObjectName(QStringLiteral("newRangeButton"));
-  const std::int64_t id = controller_.communityId;
-  const auto open = [](std::int64_t community, bool rangeMode) -> QCoro::Task<> {
-    auto opening = openCreateLotDialog(community, true, rangeMode);
+  const auto open = [](QCoro::Task<std::shared_ptr<LotCreateDialogController>> making) -> QCoro::Task<> {
+    auto dialog = co_await std::move(making);
+    auto opening = openCreateLotDialog(std::move(dialog), true);
     co_await std::move(opening);
   };
-  connect(lot, &QPushButton::clicked, box, [id, open] { spawn(open(id, false)); });
-  connect(range, &QPushButton::clicked, box, [id, open] { spawn(open(id, true)); });
+  connect(lot, &QPushButton::clicked, box, [this, open] { spawn(open(controller_.lotCreateDialog(false))); });
+  connect(range, &QPushButton::clicked, box, [this, open] { spawn(open(controller_.lotCreateDialog(true))); });
   // The counters share the free width; narrow cards put the buttons on a second row.
   activeButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   totalButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

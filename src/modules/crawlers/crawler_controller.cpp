@@ -56,10 +56,18 @@ QString marketChipText(const CrawlerCommunity& entry) {
   return markets.size() == 1 ? markets[0] : QStringLiteral("%1 Markets").arg(markets.size());
 }
 
+CrawlerServices CrawlerServices::fromLocator() {
+  return {locator().get<db::AppDb>(), locator().get<api::VeltrixApi>(), locator().get<NavigationController>()};
+}
+
+CrawlerController::CrawlerController() : CrawlerController(CrawlerServices::fromLocator()) {}
+
+CrawlerController::CrawlerController(CrawlerServices services) : services_(services) {}
+
 QCoro::Task<> CrawlerController::getCrawlerCommunities() {
   listState.set(ListState::loading);
   try {
-    auto reading = appApi().getCrawlerApi().crawlerCommunityList();
+    auto reading = services_.api.getCrawlerApi().crawlerCommunityList();
     const auto answer = co_await std::move(reading);
     CrawlerCommunityLists lists;
     if (answer.data) {
@@ -67,7 +75,7 @@ QCoro::Task<> CrawlerController::getCrawlerCommunities() {
         (entry.status() == CrawlerCommunityStatus::ignored ? lists.ignored : lists.pending).push_back(entry);
       }
     }
-    auto& rail = locator().get<NavigationController>();
+    NavigationController& rail = services_.rail;
     rail.pendingCrawlerCount.set(static_cast<int>(lists.pending.size()));
     if (answer.data) rail.ignoredCrawlerCount.set(static_cast<int>(lists.ignored.size()));
     lists_ = std::move(lists);
@@ -157,7 +165,7 @@ QCoro::Task<DecisionResult> CrawlerController::submitChoice() {
     explicit Flag(Observable<bool>& f) : flag(f) { flag.set(true); }
     ~Flag() { flag.set(false); }
   } flag(isSubmitting);
-  QCoro::Task<DecisionResult> (*decide)(CrawlerCommunityConfig) = nullptr;
+  QCoro::Task<DecisionResult> (*decide)(CrawlerServices, CrawlerCommunityConfig) = nullptr;
   switch (config->selectedChoice) {
     case CrawlerChoice::alias:
       decide = &submitAlias;
@@ -174,7 +182,7 @@ QCoro::Task<DecisionResult> CrawlerController::submitChoice() {
     case CrawlerChoice::none:
       co_return buildResponse(false);
   }
-  auto sending = decide(*config);
+  auto sending = decide(services_, *config);
   co_return co_await std::move(sending);
 }
 
@@ -197,31 +205,28 @@ QCoro::Task<> CrawlerController::submit() {
   }
 }
 
-Observable<int>* CrawlerController::pendingCount() const {
-  return &locator().get<NavigationController>().pendingCrawlerCount;
-}
+Observable<int>* CrawlerController::pendingCount() const { return &services_.rail.pendingCrawlerCount; }
 
-Observable<int>* CrawlerController::ignoredCount() const {
-  return &locator().get<NavigationController>().ignoredCrawlerCount;
-}
+Observable<int>* CrawlerController::ignoredCount() const { return &services_.rail.ignoredCrawlerCount; }
 
-QCoro::Task<std::vector<db::CommunityData>> CrawlerController::communitiesMatching(QString pattern, QString market) {
-  auto reading = appDb().getCommunitiesForMarketName(std::move(pattern), std::move(market)).get();
+QCoro::Task<std::vector<db::CommunityData>> CrawlerController::communitiesMatching(QString pattern,
+                                                                                   QString market) const {
+  auto reading = services_.db.getCommunitiesForMarketName(std::move(pattern), std::move(market)).get();
   co_return co_await std::move(reading);
 }
 
-QCoro::Task<DecisionResult> submitCreate(CrawlerCommunityConfig config) {
+QCoro::Task<DecisionResult> submitCreate(CrawlerServices services, CrawlerCommunityConfig config) {
   if (config.selectedMarket.isEmpty()) co_return buildResponse(false);
   const auto& entry = config.crawlerCommunity;
   const std::optional<QString> alias =
       entry.communityName() == config.enteredCommunity ? std::nullopt : std::optional<QString>(entry.communityName());
-  auto sending = appApi().getCrawlerApi().crawlerCommunityNew(entry.crawlerCommunityId(), config.selectedMarket,
-                                                              entry.builderName(), config.enteredCommunity, alias);
+  auto sending = services.api.getCrawlerApi().crawlerCommunityNew(entry.crawlerCommunityId(), config.selectedMarket,
+                                                                  entry.builderName(), config.enteredCommunity, alias);
   const auto answer = co_await std::move(sending);
   if (!answer.data) co_return buildResponse(false);
   const CommunityCreateResult& result = *answer.data;
   if (result.success() && result.community()) {
-    db::AppDb& db = appDb();
+    db::AppDb& db = services.db;
     db::Batch batch;
     db.community().insertOnConflictUpdateIn(batch, api::toCompanion(*result.community()));
     if (result.alias()) db.communityAlias().insertOnConflictUpdateIn(batch, api::toCompanion(*result.alias()));
@@ -237,29 +242,29 @@ QCoro::Task<DecisionResult> submitCreate(CrawlerCommunityConfig config) {
   co_return buildResponse(result.success(), result.message().value_or(QString()));
 }
 
-QCoro::Task<DecisionResult> submitAlias(CrawlerCommunityConfig config) {
+QCoro::Task<DecisionResult> submitAlias(CrawlerServices services, CrawlerCommunityConfig config) {
   if (config.selectedMarket.isEmpty() || !config.existingCommunityId) co_return buildResponse(false);
-  auto sending = appApi().getCrawlerApi().crawlerCommunityAlias(config.crawlerCommunity.crawlerCommunityId(),
-                                                                *config.existingCommunityId, config.selectedMarket);
+  auto sending = services.api.getCrawlerApi().crawlerCommunityAlias(config.crawlerCommunity.crawlerCommunityId(),
+                                                                    *config.existingCommunityId, config.selectedMarket);
   const auto answer = co_await std::move(sending);
   if (!answer.data) co_return buildResponse(false);
   const CommunityAliasResult& result = *answer.data;
   if (result.success() && result.communityAlias()) {
-    auto writing = appDb().communityAlias().insertOnConflictUpdate(api::toCompanion(*result.communityAlias()));
+    auto writing = services.db.communityAlias().insertOnConflictUpdate(api::toCompanion(*result.communityAlias()));
     co_await std::move(writing);
     openCommunity(result.communityAlias()->communityId());
   }
   co_return buildResponse(result.success(), result.message().value_or(QString()));
 }
 
-QCoro::Task<DecisionResult> submitIgnore(CrawlerCommunityConfig config) {
-  auto sending = appApi().getCrawlerApi().crawlerCommunityIgnore(config.crawlerCommunity.crawlerCommunityId());
+QCoro::Task<DecisionResult> submitIgnore(CrawlerServices services, CrawlerCommunityConfig config) {
+  auto sending = services.api.getCrawlerApi().crawlerCommunityIgnore(config.crawlerCommunity.crawlerCommunityId());
   const auto answer = co_await std::move(sending);
   co_return fromAnswer(answer.data);
 }
 
-QCoro::Task<DecisionResult> submitDelete(CrawlerCommunityConfig config) {
-  auto sending = appApi().getCrawlerApi().crawlerCommunityDelete(config.crawlerCommunity.crawlerCommunityId());
+QCoro::Task<DecisionResult> submitDelete(CrawlerServices services, CrawlerCommunityConfig config) {
+  auto sending = services.api.getCrawlerApi().crawlerCommunityDelete(config.crawlerCommunity.crawlerCommunityId());
   const auto answer = co_await std::move(sending);
   co_return fromAnswer(answer.data);
 }

@@ -17,6 +17,24 @@
 
 namespace veltrix {
 
+namespace api {
+class VeltrixApi;
+}
+namespace db {
+class AppDb;
+}
+class NavigationController;
+
+// The services the crawler review works with: the local database, the
+// service's API and the rail that shows the findings' counts.
+struct CrawlerServices {
+  db::AppDb& db;
+  api::VeltrixApi& api;
+  NavigationController& rail;
+  // The registered ones.
+  static CrawlerServices fromLocator();
+};
+
 enum class CrawlerChoice { none, alias, create, ignore, remove };
 
 struct CrawlerCommunityLists {
@@ -48,6 +66,10 @@ enum class ListState { loading, failed, ready };
 
 class CrawlerController {
  public:
+  // The route's: the registered services.
+  CrawlerController();
+  explicit CrawlerController(CrawlerServices services);
+
   Observable<std::optional<CrawlerCommunityConfig>> selectedCrawlerConfig;
   Observable<ListState> listState{ListState::loading};
   Observable<bool> isSubmitting{false};
@@ -59,7 +81,7 @@ class CrawlerController {
   Observable<int>* pendingCount() const;
   Observable<int>* ignoredCount() const;
   // The communities of `market` whose names match the LIKE `pattern`, from the local database.
-  static QCoro::Task<std::vector<db::CommunityData>> communitiesMatching(QString pattern, QString market);
+  QCoro::Task<std::vector<db::CommunityData>> communitiesMatching(QString pattern, QString market) const;
 
   // Reads the lists from the service and sets the rail's counts.
   QCoro::Task<> getCrawlerCommunities();
@@ -83,13 +105,14 @@ class CrawlerController {
   template <typename Edit>
   void edit(Edit change);
 
+  CrawlerServices services_;
   CrawlerCommunityLists lists_;
 };
 
-QCoro::Task<DecisionResult> submitCreate(CrawlerCommunityConfig config);
-QCoro::Task<DecisionResult> submitAlias(CrawlerCommunityConfig config);
-QCoro::Task<DecisionResult> submitIgnore(CrawlerCommunityConfig config);
-QCoro::Task<DecisionResult> submitDelete(CrawlerCommunityConfig config);
+QCoro::Task<DecisionResult> submitCreate(CrawlerServices services, CrawlerCommunityConfig config);
+QCoro::Task<DecisionResult> submitAlias(CrawlerServices services, CrawlerCommunityConfig config);
+QCoro::Task<DecisionResult> submitIgnore(CrawlerServices services, CrawlerCommunityConfig config);
+QCoro::Task<DecisionResult> submitDelete(CrawlerServices services, CrawlerCommunityConfig config);
 
 // The title of the create option for a config.
 QString newCommunityTitle(const CrawlerCommunityConfig& config);

@@ -23,6 +23,7 @@
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
@@ -95,6 +96,7 @@ QWidget* CrawlerView::buildListCard() {
     // The finding under review is drawn selected, whatever the list's own selection.
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setItemDelegate(new CrawlerRowDelegate(list));
+    keepItemFocusWithView(list);
     connect(list, &QListView::clicked, this, [this](const QModelIndex& index) {
       const qlonglong id = index.data(kIdRole).toLongLong();
       for (const auto* entries : {&controller_->lists().pending, &controller_->lists().ignored}) {
@@ -113,6 +115,7 @@ QWidget* CrawlerView::buildListCard() {
   ignoredList_ = makeList(QStringLiteral("Ignored"), ignoredModel_);
   tabs_->addTab(pendingList_, QStringLiteral("Pending"));
   tabs_->addTab(ignoredList_, QStringLiteral("Ignored"));
+  keepTabFocusWithBar(tabs_->tabBar());
   auto* card = new CardSection(tabs_, QStringLiteral("Communities"));
   card->setObjectName(QStringLiteral("crawlerListCard"));
   return card;
@@ -302,10 +305,11 @@ void CrawlerView::rebuildDetail() {
   std::weak_ptr<CrawlerController> weak = controller_;
   auto* existing = new SearchChooseField(
       QStringLiteral("communities"), QStringLiteral("Search for community"), glyphs::communities,
-      [market](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+      [market, weak](QString text) -> QCoro::Task<std::vector<Suggestion>> {
         std::vector<Suggestion> found;
-        if (market.isEmpty()) co_return found;
-        auto reading = CrawlerController::communitiesMatching(likePattern(text), market);
+        auto c = weak.lock();
+        if (market.isEmpty() || !c) co_return found;
+        auto reading = c->communitiesMatching(likePattern(text), market);
         for (const auto& row : co_await std::move(reading)) {
           found.push_back({row.communityName, QVariant::fromValue<qlonglong>(row.communityId)});
         }

@@ -16,8 +16,8 @@ namespace veltrix {
 namespace {
 
 // Calls `onChange` after each switch of the look, while the subscription lives.
-Subscription watchLightMode(std::function<void()> onChange) {
-  return locator().get<LocalState>().isLightMode.watch([onChange = std::move(onChange)](const bool&) { onChange(); });
+Subscription watchLightMode(LocalState& state, std::function<void()> onChange) {
+  return state.isLightMode.watch([onChange = std::move(onChange)](const bool&) { onChange(); });
 }
 
 QString period(const Timestamp& start, const Timestamp& end) {
@@ -25,6 +25,10 @@ QString period(const Timestamp& start, const Timestamp& end) {
 }
 
 }  // namespace
+
+DashboardServices DashboardServices::fromLocator() {
+  return {locator().get<db::AppDb>(), locator().get<api::VeltrixApi>(), locator().get<LocalState>()};
+}
 
 std::vector<ActivitySeries> buildMarketSeries(const std::vector<MarketActivityEntry>& entries) {
   ActivitySeries updated{QStringLiteral("Lots Updated"), {}};
@@ -36,7 +40,8 @@ std::vector<ActivitySeries> buildMarketSeries(const std::vector<MarketActivityEn
   return {std::move(updated), std::move(created)};
 }
 
-ActivityController::ActivityController(PeriodicTimerFactory timers) : refreshTimer_(timers()) {
+ActivityController::ActivityController(DashboardServices services, PeriodicTimerFactory timers)
+    : services_(services), refreshTimer_(timers()) {
   connectLightModeEvent();
   spawn(getActivity());
   refreshTimer_->start(kActivityRefreshPeriod, [this] { spawn(getActivity()); });
@@ -48,7 +53,7 @@ ActivityController::~ActivityController() {
 }
 
 void ActivityController::connectLightModeEvent() {
-  lightMode_ = watchLightMode([this] { fieldGridKey.set(fieldGridKey.get() + 1); });
+  lightMode_ = watchLightMode(services_.state, [this] { fieldGridKey.set(fieldGridKey.get() + 1); });
 }
 
 QCoro::Task<> ActivityController::getActivity() {
@@ -57,7 +62,7 @@ QCoro::Task<> ActivityController::getActivity() {
   const std::shared_ptr<bool> alive = alive_;
   std::optional<ActivitySummary> answer;
   try {
-    api::ReportsApi reports = locator().get<api::VeltrixApi>().getReportsApi();
+    api::ReportsApi reports = services_.api.getReportsApi();
     auto reading = reports.getActivity();
     answer = (co_await std::move(reading)).data;
   } catch (...) {
@@ -82,9 +87,9 @@ void ActivityController::applyActivity(const ActivitySummary& summary) {
                                       : QStringLiteral("Weekly Activity by Market ") + marketDateRange.get());
 }
 
-BuilderStageCountController::BuilderStageCountController() {
-  lightMode_ = watchLightMode([this] { gridKey.set(gridKey.get() + 1); });
-  totalsSub_ = locator().get<db::AppDb>().getLotStageBuilderTotals().watch(
+BuilderStageCountController::BuilderStageCountController(DashboardServices services) {
+  lightMode_ = watchLightMode(services.state, [this] { gridKey.set(gridKey.get() + 1); });
+  totalsSub_ = services.db.getLotStageBuilderTotals().watch(
       [this](const std::vector<db::GetLotStageBuilderTotalsResult>& rows) { applyTotals(rows); },
       [](std::exception_ptr error) {
         qCWarning(logUi).noquote() << "Counting the lot stages failed:" << describeError(error);
@@ -99,9 +104,12 @@ void BuilderStageCountController::applyTotals(const std::vector<db::GetLotStageB
                                      : QStringLiteral("by Market"));
 }
 
-DashboardController::DashboardController(PeriodicTimerFactory timers) {
-  locator().add<ActivityController>(std::make_shared<ActivityController>(std::move(timers)));
-  locator().emplace<BuilderStageCountController>();
+DashboardController::DashboardController(PeriodicTimerFactory timers)
+    : DashboardController(DashboardServices::fromLocator(), std::move(timers)) {}
+
+DashboardController::DashboardController(DashboardServices services, PeriodicTimerFactory timers) {
+  locator().add<ActivityController>(std::make_shared<ActivityController>(services, std::move(timers)));
+  locator().emplace<BuilderStageCountController>(services);
 }
 
 DashboardController::~DashboardController() {

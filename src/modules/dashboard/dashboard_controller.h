@@ -19,7 +19,26 @@
 
 namespace veltrix {
 
+namespace api {
+class VeltrixApi;
+}
+namespace db {
+class AppDb;
+}
+class LocalState;
+
 inline constexpr std::chrono::seconds kActivityRefreshPeriod{300};
+
+// The services the dashboard works with: the local database (the stage
+// counts), the service's API (the activity) and the program's state (the
+// look, whose switch rebuilds the grids).
+struct DashboardServices {
+  db::AppDb& db;
+  api::VeltrixApi& api;
+  LocalState& state;
+  // The registered ones.
+  static DashboardServices fromLocator();
+};
 
 // One bar of the market chart.
 struct ActivityCount {
@@ -40,7 +59,7 @@ std::vector<ActivitySeries> buildMarketSeries(const std::vector<MarketActivityEn
 
 class ActivityController {
  public:
-  explicit ActivityController(PeriodicTimerFactory timers = qtPeriodicTimers());
+  explicit ActivityController(DashboardServices services, PeriodicTimerFactory timers = qtPeriodicTimers());
   ~ActivityController();
   ActivityController(const ActivityController&) = delete;
   ActivityController& operator=(const ActivityController&) = delete;
@@ -64,6 +83,7 @@ class ActivityController {
  private:
   void connectLightModeEvent();
 
+  DashboardServices services_;
   std::unique_ptr<PeriodicTimer> refreshTimer_;
   Subscription lightMode_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -72,7 +92,7 @@ class ActivityController {
 
 class BuilderStageCountController {
  public:
-  BuilderStageCountController();
+  explicit BuilderStageCountController(DashboardServices services);
   ~BuilderStageCountController();
 
   Observable<QString> stageSubtitle{QStringLiteral("by Market")};
@@ -90,7 +110,9 @@ class BuilderStageCountController {
 // while it lives.
 class DashboardController {
  public:
+  // The route's: the registered services.
   explicit DashboardController(PeriodicTimerFactory timers = qtPeriodicTimers());
+  explicit DashboardController(DashboardServices services, PeriodicTimerFactory timers = qtPeriodicTimers());
   ~DashboardController();
   DashboardController(const DashboardController&) = delete;
   DashboardController& operator=(const DashboardController&) = delete;

@@ -15,11 +15,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "api/reports_api.h"
-#include "api/veltrix_api.h"
 #include "core/async.h"
 #include "core/logging.h"
-#include "core/service_locator.h"
 #include "model/wire.h"
 #include "modules/dashboard/report_downloads.h"
 #include "modules/dashboard/report_toasts.h"
@@ -165,10 +162,8 @@ QCoro::Task<> LotStageReportPanel::loadSnapshots() {
   std::optional<std::vector<LotStageSnapshotHeader>> loaded;
   QString failure;
   try {
-    api::ReportsApi reports = locator().get<api::VeltrixApi>().getReportsApi();
-    auto reading = reports.getLotStageSnapshotList();
-    const auto answer = co_await std::move(reading);
-    if (answer.data) loaded = answer.data->items();
+    auto reading = lotStageSnapshotList();
+    loaded = co_await std::move(reading);
   } catch (...) {
     qCWarning(logUi).noquote() << "Reading the snapshot list failed:" << describeError(std::current_exception());
     failure = QStringLiteral("The snapshot list could not be read.");

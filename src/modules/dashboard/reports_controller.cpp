@@ -58,6 +58,14 @@ QCoro::Task<std::optional<ReportResponse>> downloadLotDetailReport() {
   return asReport(reports.getLotDetailReport(), kLotDetailReportFallbackName);
 }
 
+QCoro::Task<std::optional<std::vector<LotStageSnapshotHeader>>> lotStageSnapshotList() {
+  api::ReportsApi reports = locator().get<api::VeltrixApi>().getReportsApi();
+  auto reading = reports.getLotStageSnapshotList();
+  const auto answer = co_await std::move(reading);
+  if (!answer.data) co_return std::nullopt;
+  co_return answer.data->items();
+}
+
 void writeReport(const QString& path, const QByteArray& bytes) {
   // Written aside and moved in place, so a failed write leaves no half file.
   QSaveFile file(path);

@@ -1,7 +1,8 @@
 #pragma once
-// The report workbooks of the dashboard: downloading them from the service,
-// naming them, saving them where the user confirms, and handing a saved
-// file to the desktop.
+// The report workbooks of the dashboard: listing the lot stage report's
+// stored snapshots, downloading the workbooks from the service, naming them,
+// saving them where the user confirms, and handing a saved file to the
+// desktop.
 
 #include <QByteArray>
 #include <QString>
@@ -9,9 +10,11 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
+#include "model/lot_stage_snapshot_header.h"
 
 namespace veltrix {
 
@@ -47,6 +50,10 @@ QString reportFileName(const api::Headers& headers, const QString& fallback);
 QCoro::Task<std::optional<ReportResponse>> downloadLotStageReport(std::optional<std::int64_t> lssHeaderId = {});
 // GET "/reports/lot_detail", as above.
 QCoro::Task<std::optional<ReportResponse>> downloadLotDetailReport();
+// The stored snapshots of the lot stage report, as the service lists them.
+// Nothing when the answer has no body; a failed request raises the HTTP
+// client's error.
+QCoro::Task<std::optional<std::vector<LotStageSnapshotHeader>>> lotStageSnapshotList();
 
 // Writes the workbook at `path` whole; ReportSaveError when writing fails.
 void writeReport(const QString& path, const QByteArray& bytes);

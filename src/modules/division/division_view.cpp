@@ -25,6 +25,7 @@
 #include "widgets/content_frame.h"
 #include "widgets/detail_body.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
@@ -164,6 +165,7 @@ QWidget* DivisionView::buildConfigurationCard() {
   columnsTab_->setObjectName(QStringLiteral("lotGridColumnTab"));
   new QVBoxLayout(columnsTab_);
   tabs_->addTab(columnsTab_, QStringLiteral("Lot Grid Column"));
+  keepTabFocusWithBar(tabs_->tabBar());
   configTitle_->setText(QStringLiteral(" Configuration"));
   // The header's title follows the selection, so it comes as the card's label.
   auto* card = new CardSection(tabs_, QString(), triggers, configTitle_, box);

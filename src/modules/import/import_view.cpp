@@ -87,6 +87,7 @@ QWidget* ImportView::buildBody() {
   errors_->setAccessibleName(QStringLiteral("Validation errors"));
   errors_->setModel(errorModel_);
   errors_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  keepItemFocusWithView(errors_);
   column->addWidget(errors_, 1);
 
   center_ = new QWidget(dropArea_);

@@ -110,11 +110,16 @@ IdentifierMethod shownIdentifierMethod(const db::JobSiteGridData& row) {
 }
 
 LotDetailServices LotDetailServices::fromLocator() {
-  return {locator().get<db::AppDb>(), getStorageInstance(), &locator().get<OutgoingDispatcher>()};
+  return {.db = locator().get<db::AppDb>(),
+          .settings = getStorageInstance(),
+          .dispatcher = &locator().get<OutgoingDispatcher>(),
+          .drawer = LotGridDrawerServices::fromLocator()};
 }
 
 LotDetailController::LotDetailController(QString id, LotDetailServices services)
-    : jobSiteIdExternal(std::move(id)), services_(services) {}
+    : jobSiteIdExternal(std::move(id)),
+      services_(services),
+      drawer_(std::make_shared<LotGridDrawerController>(services_.drawer)) {}
 
 LotDetailController::~LotDetailController() { *alive_ = false; }
 

@@ -25,6 +25,7 @@
 #include "model/identifier_method.h"
 #include "model/job_site_update.h"
 #include "modules/common/column_definitions.h"
+#include "modules/lotgrid/lot_grid_drawer_controller.h"
 #include "outgoing_dispatcher/lot_creation_error_target.h"
 
 namespace veltrix {
@@ -75,6 +76,8 @@ struct LotDetailServices {
   SettingsStore& settings;
   // None only in tests that leave the outbox out on purpose.
   OutgoingDispatcher* dispatcher = nullptr;
+  // The notes drawer's.
+  LotGridDrawerServices drawer = {};
   static LotDetailServices fromLocator();
 };
 
@@ -89,6 +92,8 @@ class LotDetailController : public LotCreationErrorTarget,
   ~LotDetailController() override;
 
   const QString jobSiteIdExternal;
+  // The notes drawer over the page.
+  const std::shared_ptr<LotGridDrawerController>& notesDrawer() const { return drawer_; }
   // The lot as shown; empty until the first read and while the lot does not exist.
   Observable<std::optional<db::JobSiteGridData>> jobSite;
   // False until the first read has come back, so a slow read is not taken
@@ -196,6 +201,7 @@ class LotDetailController : public LotCreationErrorTarget,
   void queueFailed(const QString& what, std::exception_ptr error);
 
   LotDetailServices services_;
+  std::shared_ptr<LotGridDrawerController> drawer_;
   std::array<Observable<bool>, kLotChangeCount> changed_;
   std::array<std::optional<QString>, kLotTextFieldCount> texts_;
   std::array<int, kLotTextFieldCount> keys_{};

@@ -132,7 +132,7 @@ QWidget* LotDetailView::buildNotSent() {
   return notSent_;
 }
 
-void LotDetailView::buildDrawer() { drawer_ = new LotGridDrawer(this); }
+void LotDetailView::buildDrawer() { drawer_ = new LotGridDrawer(controller_->notesDrawer(), this); }
 
 void LotDetailView::openNotes() {
   const auto& lot = controller_->jobSite.get();

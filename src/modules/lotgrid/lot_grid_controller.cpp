@@ -57,12 +57,21 @@ QueryChoice chooseQuery(const db::AppDb& db, const LotGridQuery& query, std::opt
 }  // namespace
 
 LotGridServices LotGridServices::fromLocator() {
-  return {locator().get<db::AppDb>(), getStorageInstance(), locator().get<LocalState>(), &locator().get<AuthService>(),
-          &locator().get<OutgoingDispatcher>()};
+  return {.db = locator().get<db::AppDb>(),
+          .store = getStorageInstance(),
+          .state = locator().get<LocalState>(),
+          .auth = &locator().get<AuthService>(),
+          .dispatcher = &locator().get<OutgoingDispatcher>(),
+          .drawer = LotGridDrawerServices::fromLocator()};
 }
 
 LotGridController::LotGridController(LotGridServices services, double initialOffset, QObject* parent)
-    : QObject(parent), initialVerticalOffset(initialOffset), lastVerticalOffset(initialOffset), services_(services) {
+    : QObject(parent),
+      initialVerticalOffset(initialOffset),
+      lastVerticalOffset(initialOffset),
+      services_(services),
+      drawer_(std::make_shared<LotGridDrawerController>(
+          services_.drawer.notes ? services_.drawer : LotGridDrawerServices::ofPage(services_.db, services_.state))) {
   if (std::holds_alternative<NullLotGridQuery>(services_.state.lotGridQuery.get())) {
     services_.state.resetLotGridQuery();
   }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "database/organisation_rows.h"
 #include "model/lot_grid_config.h"
 #include "modules/common/column_definitions.h"
+#include "modules/lotgrid/lot_grid_drawer_controller.h"
 #include "modules/lotgrid/lot_grid_rows.h"
 
 namespace veltrix {
@@ -44,6 +46,8 @@ struct LotGridServices {
   // purpose; the registered ones are always there.
   AuthService* auth = nullptr;
   OutgoingDispatcher* dispatcher = nullptr;
+  // The notes drawer's; none: the grid's own database and state (tests).
+  LotGridDrawerServices drawer = {};
   // The registered ones (the program's settings store).
   static LotGridServices fromLocator();
 };
@@ -85,6 +89,9 @@ class LotGridController : public QObject {
   // The first view says whether the window is phone-sized, which narrows
   // the identifier column; later views keep the width as it was dragged.
   void fitIdentifierWidth(bool phone);
+
+  // The notes drawer over the grid.
+  const std::shared_ptr<LotGridDrawerController>& notesDrawer() const { return drawer_; }
 
   // What the grid shows (its query and show-completed flag), which the
   // header's filters change.
@@ -143,6 +150,7 @@ class LotGridController : public QObject {
   QCoro::Task<> queueEdit(JobSiteUpdate update, std::uint32_t lotIndex);
 
   LotGridServices services_;
+  std::shared_ptr<LotGridDrawerController> drawer_;
   bool identifierWidthFitted_ = false;
   Subscription subscription_;
   std::uint64_t generation_ = 0;

@@ -15,14 +15,9 @@
 
 #include <utility>
 
-#include "controllers/attachment_service.h"
-#include "core/async.h"
-#include "controllers/local_state.h"
-#include "core/service_locator.h"
-#include "widgets/animations.h"
-#include "database/app_db.h"
-#include "modules/notes/notes_controller.h"
+#include "modules/lotgrid/lot_grid_drawer_controller.h"
 #include "modules/notes/notes_drawer.h"
+#include "widgets/animations.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -58,7 +53,8 @@ QPixmap blurred(const QPixmap& picture) {
 }
 }  // namespace
 
-LotGridDrawer::LotGridDrawer(QWidget* page) : QWidget(page), page_(page) {
+LotGridDrawer::LotGridDrawer(std::shared_ptr<LotGridDrawerController> controller, QWidget* page)
+    : QWidget(page), controller_(std::move(controller)), page_(page) {
   setObjectName(QStringLiteral("noteShade"));
   panel_ = new QWidget(page);
   panel_->setObjectName(QStringLiteral("notesDrawer"));
@@ -82,11 +78,9 @@ LotGridDrawer::LotGridDrawer(QWidget* page) : QWidget(page), page_(page) {
   page_->installEventFilter(this);
   hide();
   panel_->hide();
-  if (auto* state = locator().find<LocalState>()) {
-    state->appKey.watch(this, [this](const int&) {
-      if (open_ && selected_) keptDrawer() = KeptDrawer{*selected_, title_};
-    });
-  }
+  controller_->watchNewLook(this, [this] {
+    if (open_ && selected_) keptDrawer() = KeptDrawer{*selected_, title_};
+  });
   if (auto kept = std::exchange(keptDrawer(), std::nullopt)) openOn(kept->lotId, kept->title, false);
 }
 
@@ -103,14 +97,11 @@ void LotGridDrawer::openOn(const QString& lotId, const QString& title, bool anim
   title_ = title;
   open_ = true;
   if (changed) {
-    if (auto* attachments = locator().find<AttachmentService>()) spawn(attachments->enqueueJobSiteAttachments(lotId));
+    controller_->lotChosen(lotId);
     if (notes_) notes_->deleteLater();
     notes_ = nullptr;
-    if (!controller_ && locator().find<db::AppDb>()) {
-      controller_ = std::make_unique<NotesController>(NotesController::Services::fromLocator());
-    }
-    if (controller_) {
-      notes_ = new NotesDrawer(*controller_, lotId, panel_);
+    if (NotesController* notes = controller_->notes()) {
+      notes_ = new NotesDrawer(*notes, lotId, panel_);
       notes_->setAccessibleName(QStringLiteral("Notes of ") + title);
       panel_->layout()->addWidget(notes_);
       connect(notes_, &NotesDrawer::closeRequested, this, &LotGridDrawer::close);

@@ -3,7 +3,8 @@
 // from the right edge over the page (600 wide, or the window's width when it
 // is narrower) above a shade that closes it on a click: a blurred, tinted
 // copy of the page. Selecting a lot
-// queues its attachment downloads and shows the lot's notes drawer.
+// queues its attachment downloads and shows the lot's notes drawer; both
+// through its controller, which the page's controller gives.
 
 #include <QPixmap>
 #include <QPointer>
@@ -16,13 +17,13 @@ class QPropertyAnimation;
 
 namespace veltrix {
 
-class NotesController;
+class LotGridDrawerController;
 class NotesDrawer;
 
 class LotGridDrawer : public QWidget {
   Q_OBJECT
  public:
-  explicit LotGridDrawer(QWidget* page);
+  LotGridDrawer(std::shared_ptr<LotGridDrawerController> controller, QWidget* page);
   ~LotGridDrawer() override;
 
   static constexpr int kNotesWidth = 600;
@@ -49,9 +50,9 @@ class LotGridDrawer : public QWidget {
   void place(bool animated);
   void openOn(const QString& lotId, const QString& title, bool animated);
 
+  std::shared_ptr<LotGridDrawerController> controller_;
   QWidget* page_;
   QWidget* panel_;
-  std::unique_ptr<NotesController> controller_;
   NotesDrawer* notes_ = nullptr;
   QPropertyAnimation* slide_;
   QPixmap behind_;

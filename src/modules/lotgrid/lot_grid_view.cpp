@@ -206,7 +206,7 @@ QWidget* LotGridView::buildDataArea() {
   return stack_;
 }
 
-void LotGridView::buildDrawer() { drawer_ = new LotGridDrawer(this); }
+void LotGridView::buildDrawer() { drawer_ = new LotGridDrawer(controller_.notesDrawer(), this); }
 
 void LotGridView::bindController() {
   // The first draw opens where the page was left: on the last visit, or in

@@ -1,10 +1,8 @@
 #include "modules/notes/attachment_gallery.h"
 
-#include "controllers/attachment_service.h"
 #include "controllers/note_edit_controller.h"
 #include "controllers/note_glyph_codes.h"
 #include "core/async.h"
-#include "core/service_locator.h"
 #include "database/enum_converters.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
@@ -225,9 +223,7 @@ void AttachmentGallery::bindController() {
     animateValue(copy_, "copied", copied ? 0.0 : 1.0, copied ? 1.0 : 0.0, kCopiedFadeMs, QEasingCurve::Linear,
                  [this](double check) { showCopiedIcon(check); });
   });
-  if (auto* store = locator().find<AttachmentService>()) {
-    connect(store, &AttachmentService::fileReplaced, this, [this](const QString&) { showCurrentImage(); });
-  }
+  connect(controller_.get(), &AttachmentGalleryController::fileReplaced, this, &AttachmentGallery::showCurrentImage);
 }
 
 void AttachmentGallery::refresh() {
@@ -269,10 +265,8 @@ void AttachmentGallery::showCurrentImage() {
     QImageReader reader(photo->imagePath);
     reader.setAutoTransform(true);
     current_ = reader.read();
-    if (current_.isNull() && !photo->isLocalFile) {
-      // Gone from the cache: fetched again, at most once per photo in ten minutes.
-      if (auto* store = locator().find<AttachmentService>()) spawn(store->downloadErroredAttachmentById(photo->id));
-    }
+    // Gone from the cache: fetched again.
+    if (current_.isNull()) controller_->refetchUnreadable(*photo);
   }
   if (!current_.isNull()) {
     image_->setAccessibleName(QStringLiteral("Photo %1 of %2").arg(controller_->currentPage()).arg(controller_->pageCount()));

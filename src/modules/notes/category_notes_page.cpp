@@ -201,7 +201,7 @@ void CategoryNotesPage::showNotes(std::vector<NoteDetails> notes) {
   // Oldest first: the newest note is the bottom card.
   for (auto& details : notes) {
     const bool own = user && *user == details.note.createdBy;
-    auto* card = new NoteCard(std::move(details), own, phone_);
+    auto* card = new NoteCard(notes_, std::move(details), own, phone_);
     auto* item = new QStandardItem(card->accessibleText());
     item->setEditable(false);
     item->setData(card->accessibleText(), Qt::AccessibleTextRole);

@@ -7,6 +7,7 @@
 #include "widgets/colors.h"
 #include "widgets/deferred_delete.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/popover.h"
 #include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
@@ -181,6 +182,7 @@ AttachmentStrip::AttachmentStrip(NoteEditController& editor, QWidget* parent)
   setFrameShape(QFrame::NoFrame);
   model_ = new AttachmentStripModel(editor_, this);
   setModel(model_);
+  keepItemFocusWithView(this);
   watchLook(this, [this] { reload(); });
 }
 

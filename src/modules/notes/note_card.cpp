@@ -38,8 +38,8 @@ QToolButton* menuButton(char32_t glyph, const QString& name, QWidget* parent) {
 }
 }  // namespace
 
-NoteCard::NoteCard(NoteDetails details, bool own, bool phone, QWidget* parent)
-    : QWidget(parent), details_(std::move(details)), own_(own) {
+NoteCard::NoteCard(const NotesController& notes, NoteDetails details, bool own, bool phone, QWidget* parent)
+    : QWidget(parent), notes_(notes), details_(std::move(details)), own_(own) {
   setObjectName(QStringLiteral("noteCard"));
   setAttribute(Qt::WA_Hover);
   auto* column = new QVBoxLayout(this);
@@ -143,7 +143,7 @@ void NoteCard::buildBody() {
   }
   if (!details_.photos.empty()) {
     if (!content.isEmpty()) column->addSpacing(2);
-    photos_ = new PhotoGrid(kPhotoColumns, 4, true, QStringLiteral("Photos of the note"), this);
+    photos_ = new PhotoGrid(notes_, kPhotoColumns, 4, true, QStringLiteral("Photos of the note"), this);
     photos_->setPhotos(details_.photos);
     column->addWidget(photos_);
     connect(photos_, &PhotoGrid::photoActivated, this, &NoteCard::photoActivated);

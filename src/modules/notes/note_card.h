@@ -19,7 +19,8 @@ class PhotoGrid;
 class NoteCard : public QWidget {
   Q_OBJECT
  public:
-  NoteCard(NoteDetails details, bool own, bool phone = false, QWidget* parent = nullptr);
+  // `notes` asks for photos whose thumbnails cannot be read.
+  NoteCard(const NotesController& notes, NoteDetails details, bool own, bool phone = false, QWidget* parent = nullptr);
 
   const NoteDetails& details() const { return details_; }
   bool isOwn() const { return own_; }
@@ -64,6 +65,7 @@ class NoteCard : public QWidget {
   void refresh();
   void applyLook();
 
+  const NotesController& notes_;
   NoteDetails details_;
   bool own_;
   bool hovered_ = false;

@@ -7,6 +7,7 @@
 #include "widgets/common_identifier.h"
 #include "widgets/friendly_date.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
@@ -257,6 +258,7 @@ void NoteCategoriesPage::buildTabs() {
   tabs_->addTab(QStringLiteral("Notes"));
   tabs_->addTab(QStringLiteral("Photos"));
   tabs_->setExpanding(true);
+  keepTabFocusWithBar(tabs_);
   tabStack_ = new QStackedWidget(this);
 
   notesStack_ = new QStackedWidget(tabStack_);
@@ -272,6 +274,7 @@ void NoteCategoriesPage::buildTabs() {
   cards_->setModel(cardModel_);
   delegate_ = new CategoryCardDelegate(cards_);
   cards_->setItemDelegate(delegate_);
+  keepItemFocusWithView(cards_);
   notesStack_->addWidget(cards_);
   auto openCard = [this](const QModelIndex& index) {
     const auto& card = cardModel_->cards()[std::size_t(index.row())];
@@ -283,8 +286,8 @@ void NoteCategoriesPage::buildTabs() {
   photosStack_ = new QStackedWidget(tabStack_);
   photosStack_->addWidget(buildSectionLoading(photosStack_));
   photosStack_->addWidget(buildSectionEmpty(photosStack_, glyphs::image, QStringLiteral("No photos attached.")));
-  photos_ = new PhotoGrid(kPhotoColumns, kPhotoSpacing, false, QStringLiteral("Photos of the lot"), photosStack_,
-                          kPhotoInset);
+  photos_ = new PhotoGrid(controller_, kPhotoColumns, kPhotoSpacing, false, QStringLiteral("Photos of the lot"),
+                          photosStack_, kPhotoInset);
   photosStack_->addWidget(photos_);
   connect(photos_, &PhotoGrid::photoActivated, this, &NoteCategoriesPage::photoOpened);
 

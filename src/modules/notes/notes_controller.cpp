@@ -1,5 +1,6 @@
 #include "modules/notes/notes_controller.h"
 
+#include "controllers/attachment_service.h"
 #include "controllers/auth_service.h"
 #include "core/async.h"
 #include "core/service_locator.h"
@@ -46,6 +47,7 @@ NotesController::Services NotesController::Services::fromLocator() {
     return std::nullopt;
   };
   services.isUserExternal = [] { return locator().get<AuthService>().isUserExternal(); };
+  services.attachments = &locator().get<AttachmentService>();
   return services;
 }
 
@@ -157,6 +159,14 @@ QCoro::Task<> NotesController::removeUnsentNote(QString noteId) {
 bool NotesController::isEmailOptionAvailable(const db::AccountNoteEmailData& data) const {
   const bool hasRecipients = !data.noteEmailRecipients.isEmpty() || data.enableEmailNoteSelf;
   return hasRecipients && !isUserExternal();
+}
+
+void NotesController::queueLotPhotos(const QString& lotId) const {
+  if (services_.attachments) spawn(services_.attachments->enqueueJobSiteAttachments(lotId));
+}
+
+void NotesController::refetchThumbnail(const api::PreviewImageModel& photo) const {
+  if (services_.attachments && !photo.isLocalFile) spawn(services_.attachments->resetErroredThumbnail(photo.id));
 }
 
 }  // namespace veltrix

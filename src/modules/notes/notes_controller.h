@@ -1,8 +1,9 @@
 #pragma once
 // What the notes drawer reads and does, apart from its widgets: the lot, its
 // nine category cards with their latest notes, its photos, a category's notes
-// with their photos, the builder's note e-mail data, and deleting, resending
-// or removing a note. Every list follows the local database.
+// with their photos, the builder's note e-mail data, deleting, resending
+// or removing a note, and asking the attachment store for photos. Every list
+// follows the local database.
 
 #include "api/extensions.h"
 #include "controllers/note_edit_controller.h"
@@ -25,6 +26,7 @@ namespace veltrix {
 namespace db {
 class AppDb;
 }
+class AttachmentService;
 
 // The nine categories in the drawer's order.
 inline constexpr std::array<NoteCategory, 9> kNoteCategoryOrder{
@@ -59,6 +61,9 @@ class NotesController {
     // The signed-in user (none while signed out) and whether the user is external.
     std::function<std::optional<std::int64_t>()> currentUserId = nullptr;
     std::function<bool()> isUserExternal = nullptr;
+    // The store that fetches photos not on this computer; none only in tests
+    // that leave it out on purpose (the program always has one).
+    AttachmentService* attachments = nullptr;
     // Services the drawer reaches through the locator when none are given.
     static Services fromLocator();
   };
@@ -69,6 +74,7 @@ class NotesController {
   std::optional<std::int64_t> currentUserId() const;
   bool isUserExternal() const;
   const NoteServicesProvider& noteServices() const { return services_.notes; }
+  AttachmentService* attachments() const { return services_.attachments; }
 
   Subscription watchLot(const QString& lotId, std::function<void(const std::optional<db::JobSiteGridData>&)> onLot);
   Subscription streamNoteCategories(const QString& lotId, std::function<void(std::vector<CategoryCardData>)> onCards);
@@ -84,6 +90,12 @@ class NotesController {
 
   // The e-mail choice: the builder has recipients and the user is not external.
   bool isEmailOptionAvailable(const db::AccountNoteEmailData& data) const;
+
+  // Queues the lot's photos to download ahead of the others.
+  void queueLotPhotos(const QString& lotId) const;
+  // A photo's thumbnail cannot be read: the store fetches it again, at most
+  // once per photo in ten minutes.
+  void refetchThumbnail(const api::PreviewImageModel& photo) const;
 
  private:
   Services services_;

@@ -79,12 +79,14 @@ QCoro::Task<> NotesDrawer::back() {
 }
 
 void NotesDrawer::openLotGallery(const QString& attachmentId) {
-  auto controller = AttachmentGalleryController::forJob(controller_.db(), lotId_, attachmentId);
+  auto controller =
+      AttachmentGalleryController::forJob(controller_.db(), lotId_, attachmentId, controller_.attachments());
   AttachmentGallery::open(std::move(controller), lot_, nullptr, window());
 }
 
 void NotesDrawer::openNoteGallery(const QString& noteId, const QString& attachmentId) {
-  auto controller = AttachmentGalleryController::forNote(controller_.db(), noteId, attachmentId);
+  auto controller =
+      AttachmentGalleryController::forNote(controller_.db(), noteId, attachmentId, controller_.attachments());
   AttachmentGallery::open(std::move(controller), lot_, nullptr, window());
 }
 
@@ -96,7 +98,8 @@ void NotesDrawer::openAttachingGallery(const QString& attachmentId) {
   for (const auto& a : editor.attachments.get()) {
     if (!a.isFailed) images.push_back(a.toPreviewImageModel(note));
   }
-  auto controller = AttachmentGalleryController::forAttaching(std::move(images), attachmentId);
+  auto controller =
+      AttachmentGalleryController::forAttaching(std::move(images), attachmentId, controller_.attachments());
   AttachmentGallery::open(std::move(controller), lot_, &editor, window());
 }
 

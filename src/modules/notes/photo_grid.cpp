@@ -1,11 +1,10 @@
 #include "modules/notes/photo_grid.h"
 
-#include "controllers/attachment_service.h"
-#include "core/async.h"
-#include "core/service_locator.h"
 #include "controllers/note_glyph_codes.h"
+#include "modules/notes/notes_controller.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/theme.h"
 
 #include <QDateTime>
@@ -23,7 +22,8 @@ namespace {
 constexpr double kPendingDarken = 20;
 }
 
-PhotoGridModel::PhotoGridModel(int tileSize, QObject* parent) : QAbstractListModel(parent), tileSize_(tileSize) {}
+PhotoGridModel::PhotoGridModel(int tileSize, UnreadableThumbnail onUnreadable, QObject* parent)
+    : QAbstractListModel(parent), onUnreadable_(std::move(onUnreadable)), tileSize_(tileSize) {}
 
 void PhotoGridModel::setPhotos(std::vector<api::PreviewImageModel> photos) {
   beginResetModel();
@@ -42,10 +42,7 @@ QPixmap PhotoGridModel::tile(const api::PreviewImageModel& photo) const {
   reader.setAutoTransform(true);
   const QImage image = reader.read();
   if (image.isNull()) {
-    // Asked again at most once per photo in ten minutes by the store.
-    if (auto* store = locator().find<AttachmentService>(); store && !photo.isLocalFile) {
-      spawn(store->resetErroredThumbnail(photo.id));
-    }
+    if (onUnreadable_) onUnreadable_(photo);
     QPixmap broken(tileSize_, tileSize_);
     broken.fill(GlobalTheme::theme().dialogBackgroundColor);
     QPainter painter(&broken);
@@ -114,9 +111,10 @@ QVariant PhotoGridModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-PhotoGrid::PhotoGrid(int columns, int spacing, bool fitContent, const QString& accessibleName, QWidget* parent,
-                     int inset)
+PhotoGrid::PhotoGrid(const NotesController& controller, int columns, int spacing, bool fitContent,
+                     const QString& accessibleName, QWidget* parent, int inset)
     : QListView(parent),
+      controller_(controller),
       columns_(columns),
       spacing_(spacing),
       margin_(std::max(0, inset - spacing / 2)),
@@ -141,12 +139,17 @@ PhotoGrid::PhotoGrid(int columns, int spacing, bool fitContent, const QString& a
     setSizePolicy(policy);
   }
   setItemDelegate(new PhotoTileDelegate(this));
-  model_ = new PhotoGridModel(64, this);
+  model_ = new PhotoGridModel(64, refetchThumbnail(), this);
   setModel(model_);
+  keepItemFocusWithView(this);
   connect(this, &QListView::activated, this,
           [this](const QModelIndex& index) { Q_EMIT photoActivated(index.data(Qt::UserRole).toString()); });
   connect(this, &QListView::clicked, this,
           [this](const QModelIndex& index) { Q_EMIT photoActivated(index.data(Qt::UserRole).toString()); });
+}
+
+PhotoGridModel::UnreadableThumbnail PhotoGrid::refetchThumbnail() const {
+  return [&controller = controller_](const api::PreviewImageModel& photo) { controller.refetchThumbnail(photo); };
 }
 
 int PhotoGrid::tileFor(int width) const {
@@ -194,7 +197,7 @@ void PhotoGrid::fitTiles(QSize size) {
   }
   const int tile = tileFor(width);
   if (iconSize().width() != tile) {
-    auto* replacement = new PhotoGridModel(tile, this);
+    auto* replacement = new PhotoGridModel(tile, refetchThumbnail(), this);
     replacement->setDarkenPending(true);
     replacement->setPhotos(model_->photos());
     setModel(replacement);

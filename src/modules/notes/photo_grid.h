@@ -2,21 +2,26 @@
 // A grid of square photo tiles (the drawer's "Photos" tab, a note card's
 // photos, the editor's strip): an item view over the photos, each tile the
 // thumbnail file cropped to fill it. A thumbnail that cannot be read shows a
-// broken-image tile and is fetched again by the attachment store.
+// broken-image tile and is fetched again through the notes' controller.
 
 #include "api/extensions.h"
 
 #include <QAbstractListModel>
 #include <QListView>
 
+#include <functional>
 #include <vector>
 
 namespace veltrix {
 
+class NotesController;
+
 class PhotoGridModel : public QAbstractListModel {
   Q_OBJECT
  public:
-  explicit PhotoGridModel(int tileSize, QObject* parent = nullptr);
+  // Told of each photo whose thumbnail cannot be read (none: nobody is told).
+  using UnreadableThumbnail = std::function<void(const api::PreviewImageModel&)>;
+  explicit PhotoGridModel(int tileSize, UnreadableThumbnail onUnreadable = nullptr, QObject* parent = nullptr);
   void setPhotos(std::vector<api::PreviewImageModel> photos);
   const std::vector<api::PreviewImageModel>& photos() const { return photos_; }
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -27,6 +32,7 @@ class PhotoGridModel : public QAbstractListModel {
  private:
   QPixmap tile(const api::PreviewImageModel& photo) const;
 
+  UnreadableThumbnail onUnreadable_;
   int tileSize_;
   bool darkenPending_ = false;
   std::vector<api::PreviewImageModel> photos_;
@@ -38,8 +44,8 @@ class PhotoGrid : public QListView {
   // `fitContent`: as high as its rows need, never scrolling itself.
   // `inset`: room between the outer tiles and the grid's edges (at least
   // half the spacing; negative: half the spacing).
-  PhotoGrid(int columns, int spacing, bool fitContent, const QString& accessibleName, QWidget* parent = nullptr,
-            int inset = -1);
+  PhotoGrid(const NotesController& controller, int columns, int spacing, bool fitContent, const QString& accessibleName,
+            QWidget* parent = nullptr, int inset = -1);
   PhotoGridModel* photoModel() const { return model_; }
   void setPhotos(std::vector<api::PreviewImageModel> photos);
   void setColumns(int columns);
@@ -59,7 +65,10 @@ class PhotoGrid : public QListView {
  private:
   int tileFor(int width) const;
   void fitTiles(QSize size);
+  // Asks the notes' controller to fetch an unreadable thumbnail again.
+  PhotoGridModel::UnreadableThumbnail refetchThumbnail() const;
 
+  const NotesController& controller_;
   int columns_;
   int spacing_;
   // The viewport's margin on each side: each cell holds half the spacing around its tile.

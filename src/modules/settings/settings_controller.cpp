@@ -10,16 +10,21 @@
 
 namespace veltrix {
 
-SettingsController::SettingsController() : SettingsController(locator().get<db::AppDb>(), getStorageInstance()) {}
+SettingsServices SettingsServices::fromLocator() {
+  return {locator().get<db::AppDb>(), getStorageInstance(), locator().get<AuthService>(), locator().get<LocalState>()};
+}
 
-SettingsController::SettingsController(db::AppDb& db, SettingsStore& store) : db(db), store(store) {}
+SettingsController::SettingsController() : SettingsController(SettingsServices::fromLocator()) {}
 
-bool SettingsController::userIsExternal() { return locator().get<AuthService>().isUserExternal(); }
+SettingsController::SettingsController(SettingsServices services)
+    : db(services.db), store(services.store), auth_(services.auth), state_(services.state) {}
 
-void SettingsController::signOut() { spawn(locator().get<AuthService>().logout()); }
+bool SettingsController::userIsExternal() const { return auth_.isUserExternal(); }
 
-Observable<bool>* SettingsController::lightMode() { return &locator().get<LocalState>().isLightMode; }
+void SettingsController::signOut() const { spawn(auth_.logout()); }
 
-void SettingsController::setLightMode(bool light) { locator().get<LocalState>().toggleLightMode(light); }
+Observable<bool>& SettingsController::lightMode() const { return state_.isLightMode; }
+
+void SettingsController::setLightMode(bool light) const { state_.toggleLightMode(light); }
 
 }  // namespace veltrix

@@ -1,7 +1,8 @@
 #pragma once
 // The settings page's state: the database and settings store its column
-// editor works on, and the nested page shown, which the look switch (made on
-// this very page) must keep while it rebuilds the page.
+// editor works on, the nested page shown, which the look switch (made on
+// this very page) must keep while it rebuilds the page, and the user's
+// session and look the menu shows and changes.
 
 #include <QString>
 
@@ -12,7 +13,19 @@ namespace veltrix {
 namespace db {
 class AppDb;
 }
+class AuthService;
+class LocalState;
 class SettingsStore;
+
+// The services the settings page works with.
+struct SettingsServices {
+  db::AppDb& db;
+  SettingsStore& store;
+  AuthService& auth;
+  LocalState& state;
+  // The registered ones (the program's settings store).
+  static SettingsServices fromLocator();
+};
 
 class SettingsController {
  public:
@@ -20,9 +33,9 @@ class SettingsController {
   static inline const QString kMenuRoute = QStringLiteral("/");
   static inline const QString kColumnsRoute = QStringLiteral("/column-config");
 
-  // The registered database and the program's settings store.
+  // The route's: the registered services.
   SettingsController();
-  SettingsController(db::AppDb& db, SettingsStore& store);
+  explicit SettingsController(SettingsServices services);
 
   db::AppDb& db;
   SettingsStore& store;
@@ -30,11 +43,15 @@ class SettingsController {
   Observable<QString> route{kColumnsRoute};
 
   // Whether the signed-in user is external (who may delete the account).
-  static bool userIsExternal();
-  static void signOut();
+  bool userIsExternal() const;
+  void signOut() const;
   // The light-mode flag to show and watch; setting it switches the look.
-  static Observable<bool>* lightMode();
-  static void setLightMode(bool light);
+  Observable<bool>& lightMode() const;
+  void setLightMode(bool light) const;
+
+ private:
+  AuthService& auth_;
+  LocalState& state_;
 };
 
 }  // namespace veltrix

@@ -38,12 +38,11 @@ QPushButton* menuEntry(const QString& words, QWidget* parent) {
 }
 }  // namespace
 
-std::vector<SettingsNavigationItem> settingsNavigation(bool isExternal) {
+std::vector<SettingsNavigationItem> settingsNavigation(bool isExternal, std::function<void()> signOut) {
   return {
       {SettingsController::kMenuRoute, QStringLiteral("Settings"), glyphs::settings, false, {}, true},
       {kColumnsRoute, QStringLiteral("Lot Grid Columns"), glyphs::tableColumns, true, {}, true},
-      {QStringLiteral("/signout"), QStringLiteral("Sign out"), glyphs::signOut, true,
-       [] { SettingsController::signOut(); }, true},
+      {QStringLiteral("/signout"), QStringLiteral("Sign out"), glyphs::signOut, true, std::move(signOut), true},
       {QStringLiteral("/delete-account"), QStringLiteral("Delete Account"), glyphs::ban, isExternal,
        [] { spawn(openDeleteDialog()); }, false},
   };
@@ -67,7 +66,11 @@ QCoro::Task<> openDeleteDialog() {
 }
 
 SettingsView::SettingsView(std::shared_ptr<SettingsController> controller, QWidget* parent)
-    : QWidget(parent), controller_(controller), items_(settingsNavigation(SettingsController::userIsExternal())) {
+    : QWidget(parent),
+      controller_(controller),
+      items_(settingsNavigation(controller->userIsExternal(), [controller = std::weak_ptr(controller)] {
+        if (auto settings = controller.lock()) settings->signOut();
+      })) {
   setObjectName(QStringLiteral("settingsView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -134,16 +137,19 @@ QWidget* SettingsView::buildMenu() {
   auto* light = new QCheckBox(QStringLiteral("Light Mode"), page);
   light->setObjectName(QStringLiteral("lightModeSwitch"));
   light->setIcon(glyphIcon(glyphs::lightMode, GlobalTheme::theme().cardIconColor, 18));
-  if (auto* lightMode = SettingsController::lightMode()) {
-    light->setChecked(lightMode->get());
-    lightMode->watch(light, [light](const bool& on) {
+  if (auto controller = controller_.lock()) {
+    Observable<bool>& lightMode = controller->lightMode();
+    light->setChecked(lightMode.get());
+    lightMode.watch(light, [light](const bool& on) {
       const QSignalBlocker blocker(light);
       light->setChecked(on);
     });
-    connect(light, &QCheckBox::toggled, this, [](bool on) { SettingsController::setLightMode(on); });
+    connect(light, &QCheckBox::toggled, this, [this](bool on) {
+      if (auto controller = controller_.lock()) controller->setLightMode(on);
+    });
   }
   column->addWidget(light);
-  if (SettingsController::userIsExternal()) {
+  if (auto controller = controller_.lock(); controller && controller->userIsExternal()) {
     auto* line = new QFrame(page);
     line->setFrameShape(QFrame::HLine);
     column->addWidget(line);

@@ -29,8 +29,8 @@ struct SettingsNavigationItem {
   bool hasPage = false;
 };
 
-// The four entries, "/" first.
-std::vector<SettingsNavigationItem> settingsNavigation(bool isExternal);
+// The four entries, "/" first; "Sign out" calls `signOut`.
+std::vector<SettingsNavigationItem> settingsNavigation(bool isExternal, std::function<void()> signOut);
 
 // Opens the account deletion dialog; completes when it has closed.
 QCoro::Task<> openDeleteDialog();

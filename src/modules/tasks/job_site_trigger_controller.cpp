@@ -7,6 +7,7 @@
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
+#include "modules/tasks/job_site_trigger_dialogs_controller.h"
 
 namespace veltrix {
 
@@ -22,6 +23,18 @@ void JobSiteTriggerController::onInit() {
 
 QString JobSiteTriggerController::divisionName() const {
   return division.get() ? division.get()->divisionName : QString();
+}
+
+std::shared_ptr<JobSiteTriggerAddDialogController> JobSiteTriggerController::triggerDialog(
+    std::optional<JobSiteTaskTrigger> trigger) const {
+  if (!division.get()) return nullptr;
+  return std::make_shared<JobSiteTriggerAddDialogController>(*division.get(), std::move(trigger));
+}
+
+std::shared_ptr<JobSiteTriggerRemoveDialogController> JobSiteTriggerController::removeTriggerDialog(
+    JobSiteTaskTrigger trigger) const {
+  if (!division.get()) return nullptr;
+  return std::make_shared<JobSiteTriggerRemoveDialogController>(*division.get(), std::move(trigger));
 }
 
 QCoro::Task<> JobSiteTriggerController::setDivisionName() {

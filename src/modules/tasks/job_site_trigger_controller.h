@@ -18,6 +18,8 @@
 namespace veltrix {
 
 struct LeRouteState;
+class JobSiteTriggerAddDialogController;
+class JobSiteTriggerRemoveDialogController;
 
 class JobSiteTriggerController : public std::enable_shared_from_this<JobSiteTriggerController> {
  public:
@@ -41,6 +43,10 @@ class JobSiteTriggerController : public std::enable_shared_from_this<JobSiteTrig
   // After a confirmed deletion: the row leaves the list, no reload.
   void removeTrigger(const JobSiteTaskTrigger& trigger);
   QString divisionName() const;
+  // The controllers of the add (no trigger) or edit dialog and of the delete
+  // dialog; null without the division's row, which they need.
+  std::shared_ptr<JobSiteTriggerAddDialogController> triggerDialog(std::optional<JobSiteTaskTrigger> trigger) const;
+  std::shared_ptr<JobSiteTriggerRemoveDialogController> removeTriggerDialog(JobSiteTaskTrigger trigger) const;
 
  private:
   std::uint64_t loads_ = 0;

@@ -324,8 +324,9 @@ void JobSiteTriggerView::bindController() {
     auto c = controller_;
     auto open = [](std::shared_ptr<JobSiteTriggerController> ctl) -> QCoro::Task<> {
       // The dialog needs the division's row; without it there is nothing to add to.
-      if (!ctl->division.get()) co_return;
-      auto showing = openTriggerDialog(*ctl->division.get());
+      auto dialog = ctl->triggerDialog(std::nullopt);
+      if (!dialog) co_return;
+      auto showing = openTriggerDialog(std::move(dialog));
       co_await std::move(showing);
       spawn(ctl->buildTriggerList());
     };
@@ -390,16 +391,18 @@ void JobSiteTriggerView::activate(const QModelIndex& index) {
   auto c = controller_;
   if (index.column() == TriggerListModel::edit) {
     auto open = [](std::shared_ptr<JobSiteTriggerController> ctl, JobSiteTaskTrigger t) -> QCoro::Task<> {
-      if (!ctl->division.get()) co_return;
-      auto showing = openTriggerDialog(*ctl->division.get(), t);
+      auto dialog = ctl->triggerDialog(t);
+      if (!dialog) co_return;
+      auto showing = openTriggerDialog(std::move(dialog));
       co_await std::move(showing);
       spawn(ctl->buildTriggerList());
     };
     spawn(open(c, trigger));
   } else if (index.column() == TriggerListModel::remove) {
     auto open = [](std::shared_ptr<JobSiteTriggerController> ctl, JobSiteTaskTrigger t) -> QCoro::Task<> {
-      if (!ctl->division.get()) co_return;
-      auto showing = openDeleteTriggerDialog(*ctl->division.get(), t);
+      auto dialog = ctl->removeTriggerDialog(t);
+      if (!dialog) co_return;
+      auto showing = openDeleteTriggerDialog(std::move(dialog));
       if (co_await std::move(showing)) ctl->removeTrigger(t);
     };
     spawn(open(c, trigger));

@@ -1,5 +1,7 @@
 #include "modules/tasks/order_tasks_controller.h"
 
+#include <utility>
+
 #include "controllers/background.h"
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
@@ -34,7 +36,8 @@ std::vector<std::int64_t> idList(const Range& ids) {
   return std::vector<std::int64_t>(ids.begin(), ids.end());
 }
 
-// The client's settings store; none outside a running client.
+// The client's settings store. `find`: the page also runs without the
+// client's local state (in tests), its filter then kept in memory only.
 SettingsStore* settingsStore() {
   auto* state = locator().find<LocalState>();
   return state ? &state->settings() : nullptr;
@@ -50,7 +53,7 @@ Timestamp localMidnightCutoff(const Timestamp& now) {
 JobSiteTasksController::JobSiteTasksController(double initialVerticalOffset)
     : initialOffset_(initialVerticalOffset),
       currentOffset_(initialVerticalOffset),
-      filters_(std::make_shared<TaskFilterProviders>(settingsStore())),
+      filters_(std::make_shared<TaskFilterProviders>(database(), settingsStore())),
       excludedNames_(readExcludedNames(settingsStore())) {
   filterWatch_ = filters_->saved.watch([this](const TaskFilterPrefs& prefs) { watchFilter(prefs); });
   watchFilter(filters_->saved.get());
@@ -198,7 +201,7 @@ void JobSiteTasksController::selectMarket(std::int64_t marketId) {
 
 QCoro::Task<> JobSiteTasksController::onMarketDeleted(std::int64_t marketId) {
   auto self = shared_from_this();
-  auto narrowing = withoutMarket(filters_->saved.get(), marketId);
+  auto narrowing = filters_->withoutMarket(filters_->saved.get(), marketId);
   TaskFilterPrefs prefs = co_await std::move(narrowing);
   filters_->save(std::move(prefs));
 }

@@ -14,8 +14,6 @@
 #include "controllers/glyph_codes.h"
 #include "core/async.h"
 #include "core/logging.h"
-#include "core/service_locator.h"
-#include "database/app_db.h"
 #include "modules/tasks/filter_chips.h"
 #include "modules/tasks/task_providers.h"
 #include "widgets/deferred_delete.h"
@@ -37,8 +35,6 @@ constexpr double kSmallWindowHeightShare = 0.6;
 constexpr int kHeaderHeight = 50;
 constexpr int kChipSpacing = 8;
 constexpr int kToggleIcon = 20;
-
-db::AppDb& database() { return locator().get<db::AppDb>(); }
 
 bool matches(const QString& name, const QString& text) { return name.toLower().contains(text.toLower()); }
 
@@ -201,7 +197,7 @@ class FilterDialogBinding : public QObject {
     }
     // The chips shown stay until the new rows are read, so they do not flicker.
     QSet<std::int64_t> ids(prefs.markets.begin(), prefs.markets.end());
-    marketsWatch_ = database().watchMarkets(ids).watch(
+    marketsWatch_ = filters_->watchMarkets(ids).watch(
         [this](const std::vector<db::MarketData>& rows) {
           std::vector<ChipSpec> chips;
           for (const auto& row : rows) {
@@ -226,7 +222,7 @@ class FilterDialogBinding : public QObject {
       return;
     }
     QSet<std::int64_t> ids(prefs.builders.begin(), prefs.builders.end());
-    buildersWatch_ = database().watchBuilders(ids).watch(
+    buildersWatch_ = filters_->watchBuilders(ids).watch(
         [this, emptyText](const std::vector<db::AccountData>& rows) {
           std::vector<ChipSpec> chips;
           for (const auto& group : groupByLowerName(rows, [](const db::AccountData& a) { return a.accountName; })) {
@@ -246,7 +242,7 @@ class FilterDialogBinding : public QObject {
   QCoro::Task<> removeMarket(std::int64_t marketId) {
     QPointer<FilterDialogBinding> self(this);
     auto filters = filters_;
-    auto narrowing = withoutMarket(filters->editable.get(), marketId);
+    auto narrowing = filters->withoutMarket(filters->editable.get(), marketId);
     TaskFilterPrefs next = co_await std::move(narrowing);
     filters->editable.set(std::move(next));
   }
@@ -280,8 +276,8 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
   };
 
   // Task names: one suggestion per name whatever its case; choosing adds every form.
-  auto searchNames = [](QString text) -> QCoro::Task<std::vector<Suggestion>> {
-    auto reading = getJobSiteTaskNames();
+  auto searchNames = [filters](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+    auto reading = filters->getJobSiteTaskNames();
     const std::vector<QString> names = co_await std::move(reading);
     std::vector<Suggestion> found;
     for (const auto& group : groupByLowerName(names, [](const QString& n) { return n; })) {
@@ -307,7 +303,7 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
   // Markets: those not chosen yet; choosing puts the market first and widens the builders.
   auto searchMarkets = [filters](QString text) -> QCoro::Task<std::vector<Suggestion>> {
     const TaskFilterPrefs prefs = filters->editable.get();
-    auto reading = getMarkets();
+    auto reading = filters->getMarkets();
     const std::vector<db::MarketData> rows = co_await std::move(reading);
     std::vector<Suggestion> found;
     for (const auto& row : rows) {
@@ -320,7 +316,7 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
     if (!chosen) return;
     const std::int64_t id = chosen->value.toLongLong();
     auto add = [](std::shared_ptr<TaskFilterProviders> f, std::int64_t marketId) -> QCoro::Task<> {
-      auto widening = withMarketAdded(f->editable.get(), marketId);
+      auto widening = f->withMarketAdded(f->editable.get(), marketId);
       TaskFilterPrefs next = co_await std::move(widening);
       f->editable.set(std::move(next));
     };
@@ -337,7 +333,7 @@ QCoro::Task<> showFilterDialog(std::shared_ptr<TaskFilterProviders> filters) {
   // Builders of the chosen markets, one suggestion per name; choosing adds every id of the name.
   auto searchBuilders = [filters](QString text) -> QCoro::Task<std::vector<Suggestion>> {
     const TaskFilterPrefs prefs = filters->editable.get();
-    auto reading = getBuilders(std::vector<std::int64_t>(prefs.markets.begin(), prefs.markets.end()));
+    auto reading = filters->getBuilders(std::vector<std::int64_t>(prefs.markets.begin(), prefs.markets.end()));
     const std::vector<db::AccountData> rows = co_await std::move(reading);
     std::vector<Suggestion> found;
     for (const auto& group : groupByLowerName(rows, [](const db::AccountData& a) { return a.accountName; })) {

@@ -3,15 +3,12 @@
 #include <QLoggingCategory>
 
 #include "core/logging.h"
-#include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "helpers/storage_extensions.h"
 
 namespace veltrix {
 namespace {
-
-db::AppDb& database() { return locator().get<db::AppDb>(); }
 
 TaskFilterPrefs readSaved(SettingsStore* store) {
   if (!store) return {};
@@ -28,17 +25,18 @@ std::vector<std::int64_t> idList(const Range& ids) {
   return std::vector<std::int64_t>(ids.begin(), ids.end());
 }
 
-QCoro::Task<OrderedSet<std::int64_t>> relatedBuilders(const OrderedSet<std::int64_t>& builders,
+QCoro::Task<OrderedSet<std::int64_t>> relatedBuilders(db::AppDb& db, const OrderedSet<std::int64_t>& builders,
                                                       const OrderedSet<std::int64_t>& markets) {
   if (markets.empty() || builders.empty()) co_return OrderedSet<std::int64_t>{};
-  auto reading = database().getAllRelatedBulderIds(idList(builders), idList(markets)).get();
+  auto reading = db.getAllRelatedBulderIds(idList(builders), idList(markets)).get();
   const std::vector<std::int64_t> ids = co_await std::move(reading);
   co_return OrderedSet<std::int64_t>::of(ids);
 }
 
 }  // namespace
 
-TaskFilterProviders::TaskFilterProviders(SettingsStore* store) : saved(readSaved(store)), store_(store) {}
+TaskFilterProviders::TaskFilterProviders(db::AppDb& db, SettingsStore* store)
+    : saved(readSaved(store)), db_(db), store_(store) {}
 
 void TaskFilterProviders::save(TaskFilterPrefs prefs) {
   saved.set(prefs);
@@ -51,33 +49,38 @@ void TaskFilterProviders::clearAll() {
   if (store_) StorageExtensions::removeTaskFilterPrefs(*store_);
 }
 
-QCoro::Task<std::vector<QString>> getJobSiteTaskNames() {
-  auto reading = database().getJobSiteTaskNames().get();
-  co_return co_await std::move(reading);
+QCoro::Task<std::vector<QString>> TaskFilterProviders::getJobSiteTaskNames() const {
+  return db_.getJobSiteTaskNames().get();
 }
 
-QCoro::Task<std::vector<db::MarketData>> getMarkets() {
-  auto reading = database().getMarketsAssigned().get();
-  co_return co_await std::move(reading);
+QCoro::Task<std::vector<db::MarketData>> TaskFilterProviders::getMarkets() const {
+  return db_.getMarketsAssigned().get();
 }
 
-QCoro::Task<std::vector<db::AccountData>> getBuilders(std::vector<std::int64_t> marketIds) {
-  auto reading = database().getAccountDataForMarkets(std::move(marketIds)).get();
-  co_return co_await std::move(reading);
+QCoro::Task<std::vector<db::AccountData>> TaskFilterProviders::getBuilders(std::vector<std::int64_t> marketIds) const {
+  return db_.getAccountDataForMarkets(std::move(marketIds)).get();
 }
 
-QCoro::Task<TaskFilterPrefs> withoutMarket(TaskFilterPrefs prefs, std::int64_t marketId) {
+db::Query<db::MarketData> TaskFilterProviders::watchMarkets(QSet<std::int64_t> marketIds) const {
+  return db_.watchMarkets(std::move(marketIds));
+}
+
+db::Query<db::AccountData> TaskFilterProviders::watchBuilders(QSet<std::int64_t> builderIds) const {
+  return db_.watchBuilders(std::move(builderIds));
+}
+
+QCoro::Task<TaskFilterPrefs> TaskFilterProviders::withoutMarket(TaskFilterPrefs prefs, std::int64_t marketId) const {
   prefs.markets.erase(marketId);
-  auto narrowing = relatedBuilders(prefs.builders, prefs.markets);
+  auto narrowing = relatedBuilders(db_, prefs.builders, prefs.markets);
   prefs.builders = co_await std::move(narrowing);
   co_return prefs;
 }
 
-QCoro::Task<TaskFilterPrefs> withMarketAdded(TaskFilterPrefs prefs, std::int64_t marketId) {
+QCoro::Task<TaskFilterPrefs> TaskFilterProviders::withMarketAdded(TaskFilterPrefs prefs, std::int64_t marketId) const {
   OrderedSet<std::int64_t> markets{marketId};
   for (std::int64_t id : prefs.markets) markets.insert(id);
   prefs.markets = markets;
-  auto widening = relatedBuilders(prefs.builders, prefs.markets);
+  auto widening = relatedBuilders(db_, prefs.builders, prefs.markets);
   prefs.builders = co_await std::move(widening);
   co_return prefs;
 }

@@ -11,6 +11,7 @@
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/team_result.h"
+#include "modules/teams/team_dialogs_controller.h"
 
 namespace veltrix {
 
@@ -33,6 +34,37 @@ void TeamsController::clearSelection() {
   selectedTeam.forceSet(std::nullopt);
   nameChanged.set(false);
   updateSaveButton();
+}
+
+std::shared_ptr<TeamAddDialogController> TeamsController::addTeamDialog() {
+  auto dialog = std::make_shared<TeamAddDialogController>(services_);
+  dialog->onCreated = [page = weak_from_this()](const db::TeamListData& team) {
+    if (const auto open = page.lock()) open->selectTeam(team);
+  };
+  return dialog;
+}
+
+std::shared_ptr<TeamDeleteDialogController> TeamsController::deleteTeamDialog() {
+  if (!selectedTeam.get()) return nullptr;
+  auto dialog = std::make_shared<TeamDeleteDialogController>(*selectedTeam.get(), services_);
+  dialog->onDeleted = [page = weak_from_this()] {
+    if (const auto open = page.lock()) open->clearSelection();
+  };
+  return dialog;
+}
+
+std::shared_ptr<TeamAddUserDialogController> TeamsController::addMemberDialog(db::TeamListData team) {
+  return std::make_shared<TeamAddUserDialogController>(std::move(team), services_);
+}
+
+std::shared_ptr<TeamDeleteUserDialogController> TeamsController::deleteMemberDialog(db::TeamUserListData member) {
+  const QString teamName = selectedTeam.get() ? selectedTeam.get()->teamName : QString();
+  return std::make_shared<TeamDeleteUserDialogController>(std::move(member), teamName, services_);
+}
+
+std::shared_ptr<TeamsController> TeamsController::ofOpenPage() {
+  // `find`: the page's route registers it only while the page is open.
+  return locator().findShared<TeamsController>();
 }
 
 void TeamsController::initTeamFields(const db::TeamListData& team) { editedName_ = team.teamName; }

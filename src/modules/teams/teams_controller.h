@@ -21,6 +21,10 @@ class VeltrixApi;
 namespace db {
 class AppDb;
 }
+class TeamAddDialogController;
+class TeamAddUserDialogController;
+class TeamDeleteDialogController;
+class TeamDeleteUserDialogController;
 
 // The services the teams page works with.
 struct TeamsServices {
@@ -62,6 +66,18 @@ class TeamsController : public std::enable_shared_from_this<TeamsController> {
 
   db::Query<db::TeamListData> getAvailableTeams() const;
   db::Query<db::TeamUserListData> getTeamUserList() const;
+
+  // The controllers of the page's dialogs over the page's services. A team
+  // created there is selected, a team deleted there unselected, while the
+  // page is still open.
+  std::shared_ptr<TeamAddDialogController> addTeamDialog();
+  // Null while no team is selected.
+  std::shared_ptr<TeamDeleteDialogController> deleteTeamDialog();
+  std::shared_ptr<TeamAddUserDialogController> addMemberDialog(db::TeamListData team);
+  // The question names the selected team.
+  std::shared_ptr<TeamDeleteUserDialogController> deleteMemberDialog(db::TeamUserListData member);
+  // The page's controller while the page is open, else null.
+  static std::shared_ptr<TeamsController> ofOpenPage();
 
   // "MM-dd-yyyy hh:mm:ss a" in local time; empty when absent.
   static QString formatDate(const std::optional<Timestamp>& date);

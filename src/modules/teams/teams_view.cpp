@@ -45,7 +45,7 @@ TeamsView::TeamsView(std::shared_ptr<TeamsController> controller, QWidget* paren
 QWidget* TeamsView::buildHeader() {
   addTeam_ = filledIconButton(QStringLiteral("Add Team"), glyphs::plus);
   addTeam_->setObjectName(QStringLiteral("addTeamButton"));
-  connect(addTeam_, &QPushButton::clicked, this, [] { spawn(openAddTeamDialog()); });
+  connect(addTeam_, &QPushButton::clicked, this, [this] { spawn(openAddTeamDialog(controller_.addTeamDialog())); });
   return buildDetailHeader(glyphs::teams, QStringLiteral("Teams"), addTeam_);
 }
 
@@ -131,7 +131,8 @@ QWidget* TeamsView::buildDetailCard(const db::TeamListData& team) {
   deleteTeam_ = new QPushButton(glyphIcon(glyphs::trash, material::red(), 16), QStringLiteral("Delete Team"), body);
   deleteTeam_->setObjectName(QStringLiteral("dangerButton"));
   deleteTeam_->setAccessibleName(QStringLiteral("Delete Team"));
-  connect(deleteTeam_, &QPushButton::clicked, this, [] { spawn(openDeleteTeamDialog()); });
+  connect(deleteTeam_, &QPushButton::clicked, this,
+          [this] { spawn(openDeleteTeamDialog(controller_.deleteTeamDialog())); });
   column->addWidget(deleteTeam_, 0, Qt::AlignRight);
   column->addStretch(1);
 
@@ -148,7 +149,8 @@ QWidget* TeamsView::buildDetailCard(const db::TeamListData& team) {
 QWidget* TeamsView::buildMemberCard(const db::TeamListData& team) {
   addMember_ = filledIconButton(QStringLiteral("Add User"), glyphs::plus);
   addMember_->setObjectName(QStringLiteral("addMemberButton"));
-  connect(addMember_, &QPushButton::clicked, this, [team] { spawn(openAddMemberDialog(team)); });
+  connect(addMember_, &QPushButton::clicked, this,
+          [this, team] { spawn(openAddMemberDialog(controller_.addMemberDialog(team))); });
   auto* card = new WatchedListCard(team.teamName + QStringLiteral(" Users"), addMember_, glyphs::teams,
                                    QStringLiteral("Selected team has no users."));
   card->setObjectName(QStringLiteral("memberList"));
@@ -161,7 +163,8 @@ QWidget* TeamsView::buildMemberCard(const db::TeamListData& team) {
     guard->clearRows();
     for (const auto& member : rows) {
       QToolButton* remove = removeRowButton(QStringLiteral("Remove user %1").arg(member.fullName));
-      connect(remove, &QToolButton::clicked, this, [member] { spawn(openDeleteMemberDialog(member)); });
+      connect(remove, &QToolButton::clicked, this,
+              [this, member] { spawn(openDeleteMemberDialog(controller_.deleteMemberDialog(member))); });
       guard->addRow(listRow(glyphs::user, member.fullName, {remove}), member.fullName);
     }
   });

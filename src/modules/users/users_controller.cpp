@@ -11,6 +11,7 @@
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/user_config_update_result.h"
+#include "modules/users/user_add_dialog_controller.h"
 
 namespace veltrix {
 
@@ -19,6 +20,14 @@ namespace {
 bool signedInIsGlobalAdmin() { return locator().get<AuthService>().isGlobalAdmin(); }
 
 bool signedInIsDivisionAdmin() { return locator().get<AuthService>().isDivisionAdmin(); }
+
+// The page may have been left while the dialog was open.
+QCoro::Task<> selectIfStillOpen(std::weak_ptr<UsersController> page, db::UserData user) {
+  const auto open = page.lock();
+  if (!open) co_return;
+  auto selecting = open->selectUser(std::move(user));
+  co_await std::move(selecting);
+}
 
 }  // namespace
 
@@ -29,6 +38,17 @@ UsersServices UsersServices::fromLocator() {
 UsersController::UsersController() : UsersController(UsersServices::fromLocator()) {}
 
 UsersController::UsersController(UsersServices services) : services_(services) {}
+
+std::shared_ptr<UserAddDialogController> UsersController::addUserDialog() {
+  auto dialog = std::make_shared<UserAddDialogController>(services_);
+  dialog->onCreated = [page = weak_from_this()](db::UserData user) { return selectIfStillOpen(page, std::move(user)); };
+  return dialog;
+}
+
+std::shared_ptr<UsersController> UsersController::ofOpenPage() {
+  // `find`: the page's route registers it only while the page is open.
+  return locator().findShared<UsersController>();
+}
 
 RoleDescription RoleDescription::forUserRole(UserRole role) {
   switch (role) {

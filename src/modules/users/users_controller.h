@@ -29,6 +29,7 @@ namespace db {
 class AppDb;
 }
 class AuthService;
+class UserAddDialogController;
 
 // The services the users page works with.
 struct UsersServices {
@@ -143,6 +144,12 @@ class UsersController : public std::enable_shared_from_this<UsersController> {
   // The list of someone who administers nobody: always empty.
   static db::Query<db::UserData> noUsers();
   void updateUserFilter(const QString& text);
+
+  // The "Add user" dialog's controller, whose new user this page selects
+  // (when the page is still open by then).
+  std::shared_ptr<UserAddDialogController> addUserDialog();
+  // The page's controller while the page is open, else null.
+  static std::shared_ptr<UsersController> ofOpenPage();
 
   // Whether the signed-in user may edit the configuration.
   static bool isUserEditable(const std::optional<UserConfig>& config);

@@ -121,7 +121,7 @@ UsersView::UsersView(std::shared_ptr<UsersController> controller, QWidget* paren
 QWidget* UsersView::buildHeader() {
   addUser_ = filledIconButton(QStringLiteral("Add User"), glyphs::plus);
   addUser_->setObjectName(QStringLiteral("addUserButton"));
-  connect(addUser_, &QPushButton::clicked, this, [] { spawn(openAddUserDialog()); });
+  connect(addUser_, &QPushButton::clicked, this, [this] { spawn(openAddUserDialog(controller_.addUserDialog())); });
   return buildDetailHeader(glyphs::user, QStringLiteral("Users"), addUser_);
 }
 

@@ -24,6 +24,7 @@
 
 #include <functional>
 
+#include "controllers/attachment_service.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
 #include "helpers/helpers.h"
@@ -70,8 +71,10 @@ class LotPageTest : public LotDetailTest {
  protected:
   void SetUp() override {
     LotDetailTest::SetUp();
-    // The page takes its outbox from the locator, as in the program.
+    // The page takes its outbox and its notes drawer's attachment store from
+    // the locator, as in the program.
     locator().add<OutgoingDispatcher>(std::shared_ptr<OutgoingDispatcher>(dispatcher.get(), [](OutgoingDispatcher*) {}));
+    locator().emplace<AttachmentService>();
     GlobalTheme::setThemeMode(ThemeMode::dark);
     GlobalTheme::applyToApplication();
     navigation = &locator().emplace<NavigationService>(QStringLiteral("/lots"),
@@ -87,6 +90,7 @@ class LotPageTest : public LotDetailTest {
     waitUntil([] { return openDialogPanels().isEmpty(); });
     host.reset();
     locator().remove<NavigationService>();
+    locator().remove<AttachmentService>();
     locator().remove<OutgoingDispatcher>();
     LotDetailTest::TearDown();
   }
