@@ -257,7 +257,8 @@ QCoro::Task<> awaitSession(Startup& s) {
 // finding its backends (loading their plugins) runs on the thread pool. The
 // answer applies at once, without the quiet-time wait of a change.
 QCoro::Task<> askNetworkState(std::shared_ptr<ConnectivitySource> source) {
-  auto preparing = runInBackground([source] { source->prepare(); });
+  // The source is held here, so that the last hold is never let go on the pool.
+  auto preparing = runInBackground([raw = source.get()] { raw->prepare(); });
   co_await std::move(preparing);
   auto* state = locator().find<LocalState>();
   if (!state) co_return;  // shut down meanwhile
