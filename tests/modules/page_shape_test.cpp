@@ -1,8 +1,11 @@
 // Pages keep the shape docs/page_shape.md gives them, checked on the source:
-// a view takes its data from its controller (it calls neither the service
-// locator nor the database), a page controller holds no widgets (it
-// includes no header that brings in a widget), and the page folders use
-// each other without a circle (what two folders share is in common/).
+// a view, and every other file of a page folder that brings in a widget
+// (its dialogs, sections and parts), takes its data from its controller (it
+// calls neither the service locator, the database nor the API), a page
+// controller holds no widgets (it includes no header that brings in a
+// widget), and the page folders use each other without a circle (what two
+// folders share is in common/). The page factories (`*_pages.*`) are where
+// the parts are put together from the locator's services.
 
 #include <QDir>
 #include <QDirIterator>
@@ -42,9 +45,11 @@ QStringList moduleFiles(const QStringList& suffixes) {
   return files;
 }
 
-// What the view calls of the locator or the database, or nothing.
+// What the file calls of the locator, the database or the API (the
+// program's API object, or one of its parts by its getter), or nothing.
 std::optional<QString> dataReach(const QString& text) {
-  static const QRegularExpression reach(QStringLiteral(R"(\b(locator|appDb|getStorageInstance)\s*\(\s*\))"));
+  static const QRegularExpression reach(
+      QStringLiteral(R"(\b(locator|appDb|appApi|getStorageInstance|get[A-Z]\w*Api)\s*\(\s*\))"));
   const auto match = reach.match(text);
   if (!match.hasMatch()) return std::nullopt;
   return match.captured(0);
@@ -148,6 +153,17 @@ std::optional<QStringList> pathBetween(const FolderUses& uses, const QString& fr
 TEST(PageShapeTest, ViewsTakeTheirDataFromTheirControllers) {
   checkFiles(moduleFiles({QStringLiteral("_view.cpp"), QStringLiteral("_view.h")}), dataReach,
              "reaches the locator or the database itself");
+}
+
+TEST(PageShapeTest, WidgetsOfPageFoldersTakeTheirDataFromTheirControllers) {
+  WidgetHeaders widgets;
+  ASSERT_TRUE(widgets.found()) << "no QtWidgets folder among " << VELTRIX_QT_INCLUDE_DIRS;
+  static const QRegularExpression pageFactory(QStringLiteral(R"(_pages\.(h|cpp)$)"));
+  QStringList files = moduleFiles({QStringLiteral(".h"), QStringLiteral(".cpp")});
+  files.removeIf([&](const QString& file) {
+    return pageFactory.match(file).hasMatch() || !widgets.firstIn(textOf(kModulesDir + QLatin1Char('/') + file));
+  });
+  checkFiles(files, dataReach, "brings in a widget and reaches the locator, the database or the API itself");
 }
 
 TEST(PageShapeTest, PageControllersHoldNoWidgets) {

@@ -694,11 +694,18 @@ TEST_F(TaskPagesTest, ALongListComesInOverSeveralTurnsWithTheSignAndTheCursorKep
        .identifierDigits = 5,
        .taskId = [](int lot, int t) { return std::int64_t(lot * kTasksEach + t + 1); },
        .taskName = [](int t) { return t % 2 == 0 ? QStringLiteral("Walk") : QStringLiteral("Order Cabinets"); }});
+  // The window is active before the page reads its list, and the watch
+  // below is in place before the first rows can come: on a busy machine
+  // they came while the window was being shown, and no key reached them.
+  QWidget window;
+  window.resize(1200, 800);
+  ASSERT_TRUE(showActive(&window));
   auto controller = std::make_shared<JobSiteTasksController>();
   JobSiteTasksView view(controller);
   checkModel(view.model());
+  view.setParent(&window);
   view.resize(1200, 800);
-  ASSERT_TRUE(showActive(&view));
+  view.show();
   TaskTable* table = view.table();
   const auto currentTask = [&]() -> std::int64_t {
     const auto* task = view.model()->taskAt(table->currentIndex().row());

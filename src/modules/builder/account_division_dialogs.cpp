@@ -2,64 +2,19 @@
 
 #include <QLabel>
 
-#include "api/account_api.h"
-#include "api/conversions.h"
-#include "api/veltrix_api.h"
-#include "database/app_db.h"
-#include "model/division_account_config_result.h"
 #include "modules/common/admin_parts.h"
 #include "modules/common/org_common.h"
 #include "modules/common/page_controls.h"
-#include "widgets/dialog_records.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
 
 namespace veltrix {
 
 namespace {
-const QString kAddFailure = QStringLiteral("Failed to add division.");
-const QString kRemoveFailure = QStringLiteral("Failed to remove division from builder");
 constexpr int kPhoneBodyHeight = 250;
 constexpr int kRemoveWidth = 350;
 constexpr int kRemovePhoneHeight = 150;
 }  // namespace
-
-AccountDivisionAddDialogController::AccountDivisionAddDialogController(db::AccountExpanded record)
-    : LinkDialogController(
-          QStringLiteral("Divisions to link"),
-          [accountId = record.accountId] { return appDb().getDivisionsNotLinkedForAccount(accountId); },
-          &db::DivisionData::divisionId, &db::DivisionData::divisionName),
-      account(std::move(record)),
-      divisionAccountName(account.accountName) {}
-
-bool AccountDivisionAddDialogController::canSave() const {
-  return selected.get().has_value() && !divisionAccountName.isEmpty();
-}
-
-QCoro::Task<bool> AccountDivisionAddDialogController::save() {
-  const auto division = selected.get();
-  if (!division) {
-    state.errorText.set(QStringLiteral("Select a division"));
-    co_return false;
-  }
-  if (divisionAccountName.isEmpty()) {
-    state.errorText.set(QStringLiteral("Enter a division builder name"));
-    co_return false;
-  }
-  auto call = [divisionId = division->id, accountId = account.accountId, name = divisionAccountName]() {
-    return appApi().getAccountApi().addDivisionAccountConfig(divisionId, accountId, name);
-  };
-  auto saving = saveAndStore<DivisionAccountConfigResult>(state, kAddFailure, call, appDb().divisionAccountConfig(),
-                                                          &DivisionAccountConfigResult::divisionAccountConfig);
-  co_return co_await std::move(saving);
-}
-
-QCoro::Task<bool> AccountDivisionRemoveDialogController::removeDivision() {
-  const std::int64_t id = divisionConfig.divisionAccountConfigId;
-  auto call = [id]() { return appApi().getAccountApi().deleteDivisionAccountConfig(id); };
-  auto removing = removeAndDelete(state, kRemoveFailure, call, appDb().divisionAccountConfig(), id);
-  co_return co_await std::move(removing);
-}
 
 QCoro::Task<> openAddDivisionDialog(db::AccountExpanded account) {
   LinkDialogLook look;

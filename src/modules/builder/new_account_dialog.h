@@ -1,51 +1,16 @@
 #pragma once
 // The "Create new builder" dialog: a name, the market it belongs to, and
-// optionally a division to link it to and a national builder. A created
-// builder is stored locally and its page opened.
-
-#include <QString>
-
-#include <optional>
-#include <vector>
+// optionally a division to link it to and a national builder. Its state and
+// save are new_account_dialog_controller.h.
 
 #include <qcoro/qcorotask.h>
 
-#include "core/observable.h"
+#include "modules/builder/new_account_dialog_controller.h"
 #include "modules/common/community_common.h"
 #include "modules/common/page_controls.h"
 #include "widgets/dialog_flow.h"
 
 namespace veltrix {
-
-class NewAccountDialogController {
- public:
-  QString accountName;
-  Observable<std::vector<IdName>> marketChoices;
-  Observable<std::optional<IdName>> selectedMarket;
-  Observable<std::vector<IdName>> divisionChoices;
-  Observable<std::optional<IdName>> selectedDivision;
-  Observable<std::vector<IdName>> accountMasterChoices;
-  Observable<std::optional<IdName>> selectedAccountMaster;
-  DialogState state;
-
-  // Reads the three choice lists; a user with exactly one assigned market
-  // or division gets it preselected.
-  QCoro::Task<> onInit();
-  QCoro::Task<> loadAccountMasterChoices();
-  QCoro::Task<> loadDivisionChoices();
-  QCoro::Task<> loadMarketChoices();
-
-  QCoro::Task<std::vector<Suggestion>> searchMarkets(QString text);
-  QCoro::Task<std::vector<Suggestion>> searchDivisions(QString text);
-  QCoro::Task<std::vector<Suggestion>> searchAccountMasters(QString text);
-
-  void onAccountNameChanged(const QString& text);
-  void onSelectedMarketChanged(std::optional<IdName> market);
-  void onSelectedDivisionChanged(std::optional<IdName> division);
-  void onSelectedNationalAccountChanged(std::optional<IdName> accountMaster);
-  bool updateButtonState();
-  QCoro::Task<bool> saveAccount();
-};
 
 QCoro::Task<> openNewAccountDialog();
 

@@ -18,13 +18,6 @@ constexpr int kSpinnerSize = 24;
 constexpr int kSpinnerStroke = 3;
 }  // namespace
 
-QCoro::Task<std::vector<Suggestion>> LinkChoices::search(QString text) { co_return filterChoices(choices.get(), text); }
-
-void LinkChoices::onSelectedChanged(std::optional<IdName> chosen) {
-  selected.set(std::move(chosen));
-  updateSaveButton();
-}
-
 QWidget* buildLinkDialogBody(const std::shared_ptr<LinkChoices>& controller, const LinkDialogLook& look) {
   auto* body = new QWidget;
   body->setObjectName(look.bodyName);

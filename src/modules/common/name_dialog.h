@@ -1,32 +1,18 @@
 #pragma once
-// The small dialogs that create a record from a name alone (a division, a
-// market): the typed name, Save enabled while it is not empty, and the body
-// with the name field above the error line.
+// The body of the small dialogs that create a record from a name alone (a
+// division, a market): the name field above the error line. Their state is
+// name_dialog_controller.h.
 
 #include <QString>
 
 #include <functional>
-#include <optional>
 
-#include "core/observable.h"
+#include "modules/common/name_dialog_controller.h"
 #include "widgets/dialog_flow.h"
 
 class QLineEdit;
 
 namespace veltrix {
-
-class NameDialogController {
- public:
-  // A name of blanks counts as not empty.
-  Observable<std::optional<QString>> enteredName;
-  DialogState state;
-
-  void onNameChanged(const QString& text) {
-    enteredName.set(text);
-    updateButtonStates();
-  }
-  void updateButtonStates() { state.enable.set(enteredName.get().has_value() && !enteredName.get()->isEmpty()); }
-};
 
 struct NameFieldSpec {
   QString objectName;

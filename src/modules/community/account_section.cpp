@@ -6,59 +6,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "api/community_api.h"
-#include "api/veltrix_api.h"
 #include "core/async.h"
-#include "database/app_db.h"
-#include "model/community_account_result.h"
 #include "modules/common/admin_parts.h"
 #include "modules/common/org_common.h"
 #include "modules/community/community_detail_controller.h"
-#include "widgets/dialog_records.h"
 #include "widgets/icons.h"
 #include "widgets/watched_list_card.h"
 
 namespace veltrix {
-
-namespace {
-const QString kAddFailure = QStringLiteral("Failed to add builder to community");
-const QString kRemoveFailure = QStringLiteral("Failed to remove builder from community");
-}  // namespace
-
-CommunityAccountAddDialogController::CommunityAccountAddDialogController(std::int64_t id, QString name)
-    : communityId(id), communityName(std::move(name)) {}
-
-QCoro::Task<std::vector<Suggestion>> CommunityAccountAddDialogController::searchAccount(QString text) {
-  auto reading = appDb().searchAccountsForCommunity(communityId, likePattern(text)).get();
-  const auto rows = co_await std::move(reading);
-  std::vector<Suggestion> found;
-  for (const auto& row : rows) found.push_back({row.accountName, QVariant::fromValue<qlonglong>(row.accountId)});
-  co_return found;
-}
-
-void CommunityAccountAddDialogController::onSelectedAccountChanged(std::optional<IdName> account) {
-  chosenAccount.set(std::move(account));
-  updateButtonStates();
-}
-
-void CommunityAccountAddDialogController::updateButtonStates() { state.enable.set(chosenAccount.get().has_value()); }
-
-QCoro::Task<bool> CommunityAccountAddDialogController::saveCommunityAccount() {
-  const auto account = chosenAccount.get();
-  if (!account) co_return false;
-  const std::int64_t community = communityId;
-  auto call = [community, id = account->id]() { return appApi().getCommunityApi().addCommunityAccount(community, id); };
-  auto saving = saveAndStore<CommunityAccountResult>(state, kAddFailure, call, appDb().communityAccount(),
-                                                     &CommunityAccountResult::communityAccount);
-  co_return co_await std::move(saving);
-}
-
-QCoro::Task<bool> CommunityAccountDeleteDialogController::deleteCommunityAccount() {
-  const std::int64_t id = row.communityAccountId;
-  auto call = [id]() { return appApi().getCommunityApi().deleteCommunityAccount(id); };
-  auto removing = removeAndDelete(state, kRemoveFailure, call, appDb().communityAccount(), id);
-  co_return co_await std::move(removing);
-}
 
 QCoro::Task<> openAddAccountDialog(std::int64_t communityId, QString communityName) {
   DialogControllerScope<CommunityAccountAddDialogController> scope(

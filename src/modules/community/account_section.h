@@ -1,6 +1,7 @@
 #pragma once
 // The "Builders" card of a community's page, with the dialogs that link a
-// builder of the community's market to it and unlink one.
+// builder of the community's market to it and unlink one (their state is
+// account_section_controller.h).
 
 #include <QWidget>
 
@@ -14,6 +15,7 @@
 #include "database/organisation_rows.h"
 #include "modules/common/community_common.h"
 #include "modules/common/page_controls.h"
+#include "modules/community/account_section_controller.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
 
@@ -21,29 +23,6 @@ namespace veltrix {
 
 class CommunityDetailController;
 class WatchedListCard;
-
-class CommunityAccountAddDialogController {
- public:
-  CommunityAccountAddDialogController(std::int64_t communityId, QString communityName);
-
-  const std::int64_t communityId;
-  const QString communityName;
-  Observable<std::optional<IdName>> chosenAccount;
-  DialogState state;
-
-  QCoro::Task<std::vector<Suggestion>> searchAccount(QString text);
-  void onSelectedAccountChanged(std::optional<IdName> account);
-  void updateButtonStates();
-  QCoro::Task<bool> saveCommunityAccount();
-};
-
-class CommunityAccountDeleteDialogController {
- public:
-  explicit CommunityAccountDeleteDialogController(db::CommunityAccountExpanded row) : row(std::move(row)) {}
-  const db::CommunityAccountExpanded row;
-  DialogState state;
-  QCoro::Task<bool> deleteCommunityAccount();
-};
 
 QCoro::Task<> openAddAccountDialog(std::int64_t communityId, QString communityName);
 QCoro::Task<> openDeleteCommunityAccountDialog(db::CommunityAccountExpanded row);

@@ -11,13 +11,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "api/community_api.h"
-#include "api/conversions.h"
-#include "api/veltrix_api.h"
 #include "core/async.h"
-#include "database/app_db.h"
 #include "model/assignment_type.h"
-#include "model/community_assignment_result.h"
 #include "modules/common/community_common.h"
 #include "modules/common/page_controls.h"
 #include "modules/community/community_detail_controller.h"
@@ -31,19 +26,9 @@ namespace veltrix {
 
 namespace {
 constexpr int kMemberIndent = 40;
-const QString kAddFailure = QStringLiteral("Failed to add assignment.");
-const QString kRemoveFailure = QStringLiteral("Failed to remove assignment from community.");
 
-std::vector<Suggestion> toSuggestions(const std::optional<wire::List<AssignmentSearchResult>>& hits) {
-  std::vector<Suggestion> found;
-  if (!hits) return found;
-  for (const auto& hit : *hits) {
-    found.push_back({hit.name(), QVariantList{QVariant::fromValue<qlonglong>(hit.assignedEntityId()),
-                                              static_cast<int>(hit.assignmentType())}});
-  }
-  return found;
-}
-
+// A suggestion back as the hit it was made from: its controller packs the
+// hit's id and type into its value.
 AssignmentSearchResult toHit(const Suggestion& suggestion) {
   const QVariantList parts = suggestion.value.toList();
   return AssignmentSearchResultBuilder()
@@ -52,70 +37,6 @@ AssignmentSearchResult toHit(const Suggestion& suggestion) {
       .name(suggestion.name)
       .build();
 }
-}  // namespace
-
-QCoro::Task<std::vector<Suggestion>> AssignmentDialogController::searchAssignmentUser(QString text) {
-  auto searching = appApi().getCommunityApi().searchAssignmentUser(communityId, text);
-  const auto answer = co_await std::move(searching);
-  co_return toSuggestions(answer.data);
-}
-
-QCoro::Task<std::vector<Suggestion>> AssignmentDialogController::searchAssignmentTeam(QString text) {
-  auto searching = appApi().getCommunityApi().searchAssignmentTeam(communityId, text);
-  const auto answer = co_await std::move(searching);
-  co_return toSuggestions(answer.data);
-}
-
-void AssignmentDialogController::onSelectedAssignmentChanged(std::optional<AssignmentSearchResult> hit) {
-  chosenHit.set(std::move(hit));
-  updateButtonStates();
-}
-
-void AssignmentDialogController::onSelectedRoleChanged(AssignmentRole chosen) {
-  role = chosen;
-  updateButtonStates();
-}
-
-void AssignmentDialogController::updateButtonStates() { state.enable.set(chosenHit.get().has_value()); }
-
-QCoro::Task<std::vector<db::TeamUserListData>> AssignmentDialogController::getUsersForSelectedTeam() {
-  const auto hit = chosenHit.get();
-  if (!hit || hit->assignmentType() != AssignmentType::team) co_return std::vector<db::TeamUserListData>{};
-  auto reading = appDb().getTeamUserList(hit->assignedEntityId()).get();
-  co_return co_await std::move(reading);
-}
-
-QCoro::Task<bool> AssignmentDialogController::saveAssignment() {
-  const auto hit = chosenHit.get();
-  if (!hit) co_return false;
-  const AssignmentType type = hit->assignmentType();
-  const AssignmentRole sentRole = type == AssignmentType::team ? AssignmentRole::none : role;
-  const std::int64_t community = communityId;
-  const std::int64_t entity = hit->assignedEntityId();
-  auto call = [type, entity, sentRole, community]() {
-    return appApi().getCommunityApi().createCommunityAssignment(type, entity, sentRole, community);
-  };
-  auto has = [](const CommunityAssignmentResult& r) { return r.communityAssignment().has_value(); };
-  auto store = [](const CommunityAssignmentResult& r) -> QCoro::Task<> {
-    auto writing = appDb().communityAssignment().insertOnConflictUpdate(api::toCompanion(*r.communityAssignment()));
-    co_await std::move(writing);
-  };
-  auto saving = runSave<CommunityAssignmentResult>(state, kAddFailure, call, has, store);
-  co_return co_await std::move(saving);
-}
-
-QCoro::Task<bool> AssignmentDeleteDialogController::deleteAssignment() {
-  const std::int64_t id = row.communityAssignmentId;
-  auto call = [id]() { return appApi().getCommunityApi().deleteCommunityAssignment(id); };
-  auto remove = [id]() -> QCoro::Task<> {
-    auto deleting = appDb().communityAssignment().deleteWhere(QStringLiteral("community_assignment_id = ?1"), {id});
-    co_await std::move(deleting);
-  };
-  auto removing = runRemoval(state, kRemoveFailure, call, remove);
-  co_return co_await std::move(removing);
-}
-
-namespace {
 
 QLabel* label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The "Assignments" card of a community's page: assigned teams with their
 // members, then directly assigned users, each with a role chip; and the
-// dialogs that assign a user or a team and remove an assignment.
+// dialogs that assign a user or a team and remove an assignment (their
+// state is assignment_section_controller.h).
 
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 #include "database/views.h"
 #include "model/assignment_role.h"
 #include "model/assignment_search_result.h"
+#include "modules/community/assignment_section_controller.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
 
@@ -23,34 +25,6 @@ namespace veltrix {
 
 class CommunityDetailController;
 class WatchedListCard;
-
-class AssignmentDialogController {
- public:
-  explicit AssignmentDialogController(std::int64_t communityId) : communityId(communityId) {}
-
-  const std::int64_t communityId;
-  Observable<std::optional<AssignmentSearchResult>> chosenHit;
-  AssignmentRole role = AssignmentRole::field;
-  DialogState state;
-
-  QCoro::Task<std::vector<Suggestion>> searchAssignmentUser(QString text);
-  QCoro::Task<std::vector<Suggestion>> searchAssignmentTeam(QString text);
-  void onSelectedAssignmentChanged(std::optional<AssignmentSearchResult> hit);
-  void onSelectedRoleChanged(AssignmentRole role);
-  void updateButtonStates();
-  QCoro::Task<std::vector<db::TeamUserListData>> getUsersForSelectedTeam();
-  QCoro::Task<bool> saveAssignment();
-};
-
-class AssignmentDeleteDialogController {
- public:
-  AssignmentDeleteDialogController(db::CommunityAssignmentUserData row, QString communityName)
-      : row(std::move(row)), communityName(std::move(communityName)) {}
-  const db::CommunityAssignmentUserData row;
-  const QString communityName;
-  DialogState state;
-  QCoro::Task<bool> deleteAssignment();
-};
 
 QCoro::Task<> openUserAssignmentDialog(std::int64_t communityId);
 QCoro::Task<> openTeamAssignmentDialog(std::int64_t communityId);

@@ -7,17 +7,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "api/conversions.h"
-#include "api/division_api.h"
-#include "api/veltrix_api.h"
 #include "core/async.h"
-#include "database/app_db.h"
-#include "model/division_market_result.h"
 #include "modules/common/org_common.h"
 #include "modules/common/page_controls.h"
 #include "modules/division/division_detail_controller.h"
 #include "widgets/detail_row.h"
-#include "widgets/dialog_records.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
 #include "widgets/small_controls.h"
@@ -26,8 +20,6 @@
 namespace veltrix {
 
 namespace {
-const QString kAddFailure = QStringLiteral("Failed to add market to division");
-const QString kRemoveFailure = QStringLiteral("Failed to remove market from division");
 constexpr int kPhoneBodyHeight = 150;
 constexpr int kRemoveWidth = 350;
 
@@ -41,30 +33,6 @@ const std::vector<std::pair<IdentifierMethod, QString>>& methodChoices() {
   return choices;
 }
 }  // namespace
-
-// A global admin may relate any market; the others only markets assigned to them.
-DivisionMarketAddDialogController::DivisionMarketAddDialogController(std::int64_t division)
-    : LinkDialogController(
-          QStringLiteral("Markets to relate"),
-          [division] { return appDb().getMarketsNotLinkedForDivision(!userIsGlobalAdmin(), division); },
-          &db::MarketData::marketId, &db::MarketData::marketName),
-      divisionId(division) {}
-
-QCoro::Task<bool> DivisionMarketAddDialogController::save() {
-  const auto market = selected.get();
-  if (!market) co_return false;
-  auto call = [division = divisionId, id = market->id]() { return appApi().getDivisionApi().addDivisionMarket(division, id); };
-  auto saving = saveAndStore<DivisionMarketResult>(state, kAddFailure, call, appDb().divisionMarket(),
-                                                   &DivisionMarketResult::divisionMarket);
-  co_return co_await std::move(saving);
-}
-
-QCoro::Task<bool> DivisionMarketDeleteDialogController::deleteDivisionMarket() {
-  const std::int64_t id = divisionMarket.divisionMarketId;
-  auto call = [id]() { return appApi().getDivisionApi().deleteDivisionMarket(id); };
-  auto removing = removeAndDelete(state, kRemoveFailure, call, appDb().divisionMarket(), id);
-  co_return co_await std::move(removing);
-}
 
 QString removeMarketQuestion(const QString& marketName, const std::optional<QString>& divisionName) {
   return QStringLiteral("Are you sure you want to remove \"%1\" market from \"%2\" division?")

@@ -2,7 +2,8 @@
 // The "General" tab of the division page: the selected division's default
 // identifier method and "Send to my email" setting (edited in place, saved
 // with the page's save bar) and its related markets, with the dialogs that
-// relate one more market and remove a relation at once.
+// relate one more market and remove a relation at once (their state is
+// division_market_section_controller.h).
 
 #include <QString>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include "modules/common/community_common.h"
 #include "modules/common/link_dialog.h"
 #include "modules/common/page_controls.h"
+#include "modules/division/division_market_section_controller.h"
 #include "widgets/dialog_flow.h"
 
 class QCheckBox;
@@ -28,27 +30,6 @@ namespace veltrix {
 
 class DivisionDetailController;
 class WatchedListCard;
-
-class DivisionMarketAddDialogController : public LinkDialogController<db::MarketData> {
- public:
-  explicit DivisionMarketAddDialogController(std::int64_t divisionId);
-
-  const std::int64_t divisionId;
-
-  QCoro::Task<bool> save() override;
-};
-
-class DivisionMarketDeleteDialogController {
- public:
-  explicit DivisionMarketDeleteDialogController(db::DivisionMarketExpanded divisionMarket)
-      : divisionMarket(std::move(divisionMarket)) {}
-  static std::shared_ptr<DivisionMarketDeleteDialogController> create(db::DivisionMarketExpanded divisionMarket) {
-    return std::make_shared<DivisionMarketDeleteDialogController>(std::move(divisionMarket));
-  }
-  const db::DivisionMarketExpanded divisionMarket;
-  DialogState state;
-  QCoro::Task<bool> deleteDivisionMarket();
-};
 
 // The removal question; "<error>" stands for a missing division.
 QString removeMarketQuestion(const QString& marketName, const std::optional<QString>& divisionName);

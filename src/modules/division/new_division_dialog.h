@@ -1,6 +1,7 @@
 #pragma once
 // The "New Division" dialog of the division page: a division from its name,
-// stored locally at once and handed back so the page can select it.
+// stored locally at once and handed back so the page can select it (its
+// state and save are new_division_dialog_controller.h).
 
 #include <optional>
 
@@ -8,16 +9,9 @@
 
 #include "database/org_tables.h"
 #include "modules/common/name_dialog.h"
+#include "modules/division/new_division_dialog_controller.h"
 
 namespace veltrix {
-
-class NewDivisionDialogController : public NameDialogController {
- public:
-  std::optional<db::DivisionData> createdDivision;
-
-  void onDivisionNameChanged(const QString& text) { onNameChanged(text); }
-  QCoro::Task<bool> saveNewDivision();
-};
 
 // The created division, once the dialog has closed; nothing when none was created.
 QCoro::Task<std::optional<db::DivisionData>> openAddDivisionDialog();

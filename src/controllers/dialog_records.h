@@ -1,5 +1,5 @@
 #pragma once
-// The standard dialog flow for dialogs that add or remove one stored record
+// The save flow of the dialogs that add or remove one stored record
 // (a division's market, a builder's division): the record the service
 // returns is upserted into its table at once, and a removal deletes the
 // row by its key once the service answered HTTP 200.
@@ -12,14 +12,13 @@
 #include <utility>
 
 #include "api/conversions.h"
-#include "widgets/dialog_flow.h"
+#include "controllers/dialog_save.h"
 
 namespace veltrix {
 
 template <typename Result, typename Table, typename Read>
 QCoro::Task<bool> saveAndStore(DialogState& state, QString fixedText,
-                               std::function<QCoro::Task<api::ApiResponse<Result>>()> call, Table table,
-                               Read record) {
+                               std::function<QCoro::Task<api::ApiResponse<Result>>()> call, Table table, Read record) {
   auto has = [record](const Result& r) { return std::invoke(record, r).has_value(); };
   auto store = [table, record](const Result& r) -> QCoro::Task<> {
     auto writing = table.insertOnConflictUpdate(api::toCompanion(*std::invoke(record, r)));

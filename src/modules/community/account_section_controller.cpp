@@ -1,0 +1,51 @@
+#include "modules/community/account_section_controller.h"
+
+#include "api/community_api.h"
+#include "api/veltrix_api.h"
+#include "controllers/dialog_records.h"
+#include "database/app_db.h"
+#include "model/community_account_result.h"
+
+namespace veltrix {
+
+namespace {
+const QString kCommunityAccountAddFailure = QStringLiteral("Failed to add builder to community");
+const QString kCommunityAccountRemoveFailure = QStringLiteral("Failed to remove builder from community");
+}  // namespace
+
+CommunityAccountAddDialogController::CommunityAccountAddDialogController(std::int64_t id, QString name)
+    : communityId(id), communityName(std::move(name)) {}
+
+QCoro::Task<std::vector<Suggestion>> CommunityAccountAddDialogController::searchAccount(QString text) {
+  auto reading = appDb().searchAccountsForCommunity(communityId, likePattern(text)).get();
+  const auto rows = co_await std::move(reading);
+  std::vector<Suggestion> found;
+  for (const auto& row : rows) found.push_back({row.accountName, QVariant::fromValue<qlonglong>(row.accountId)});
+  co_return found;
+}
+
+void CommunityAccountAddDialogController::onSelectedAccountChanged(std::optional<IdName> account) {
+  chosenAccount.set(std::move(account));
+  updateButtonStates();
+}
+
+void CommunityAccountAddDialogController::updateButtonStates() { state.enable.set(chosenAccount.get().has_value()); }
+
+QCoro::Task<bool> CommunityAccountAddDialogController::saveCommunityAccount() {
+  const auto account = chosenAccount.get();
+  if (!account) co_return false;
+  const std::int64_t community = communityId;
+  auto call = [community, id = account->id]() { return appApi().getCommunityApi().addCommunityAccount(community, id); };
+  auto saving = saveAndStore<CommunityAccountResult>(
+      state, kCommunityAccountAddFailure, call, appDb().communityAccount(), &CommunityAccountResult::communityAccount);
+  co_return co_await std::move(saving);
+}
+
+QCoro::Task<bool> CommunityAccountDeleteDialogController::deleteCommunityAccount() {
+  const std::int64_t id = row.communityAccountId;
+  auto call = [id]() { return appApi().getCommunityApi().deleteCommunityAccount(id); };
+  auto removing = removeAndDelete(state, kCommunityAccountRemoveFailure, call, appDb().communityAccount(), id);
+  co_return co_await std::move(removing);
+}
+
+}  // namespace veltrix
