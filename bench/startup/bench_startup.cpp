@@ -11,7 +11,8 @@
 // "--bare-window": one plain widget painted once) on the same display; the
 // two take turns going first. Five runs in one process; a table at the end
 // holds every run and how many meet each aim, the lots on screen held to
-// twice the bare window's time in the same run.
+// twice the bare window's time in the same run. VELTRIX_BENCH_PROGRAM names
+// another build of the program to start instead (to set two builds side by side).
 
 #include "bench_support.h"
 #include "common/bench_answer.h"
@@ -70,6 +71,7 @@ const char kFirstPageShown[] = "first page shown";
 const char kLotsPainted[] = "lot rows painted";
 const char kBareWindowPainted[] = "bare window painted";
 const char kBareWindowArgument[] = "--bare-window";
+const char kProgramVariable[] = "VELTRIX_BENCH_PROGRAM";
 const QString kToken = QStringLiteral("bench-session");
 
 class Session : public api::ApiSession {
@@ -236,10 +238,14 @@ QHash<QString, double> marksOf(const QString& path, const QStringList& arguments
   return marks;
 }
 
+QString programPath() {
+  const QString other = qEnvironmentVariable(kProgramVariable);
+  return other.isEmpty() ? QStringLiteral(VELTRIX_EXECUTABLE) : other;
+}
+
 RunFigures startProgram(const QProcessEnvironment& environment) {
-  const QHash<QString, double> marks =
-      marksOf(QStringLiteral(VELTRIX_EXECUTABLE), {}, environment,
-              {QString::fromLatin1(kFirstPageShown), QString::fromLatin1(kLotsPainted)});
+  const QHash<QString, double> marks = marksOf(
+      programPath(), {}, environment, {QString::fromLatin1(kFirstPageShown), QString::fromLatin1(kLotsPainted)});
   QList<std::pair<double, QString>> ordered;
   for (auto it = marks.begin(); it != marks.end(); ++it) ordered.append({it.value(), it.key()});
   std::sort(ordered.begin(), ordered.end());

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "api/api_session.h"
@@ -19,6 +20,7 @@
 #include "controllers/app_api_session.h"
 #include "controllers/attachment_service.h"
 #include "controllers/auth_service.h"
+#include "controllers/background.h"
 #include "controllers/local_state.h"
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
@@ -32,9 +34,9 @@
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "helpers/clean_staging_path.h"
+#include "modules/builder/org_pages.h"
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
-#include "modules/builder/org_pages.h"
 #include "modules/lot_detail/lot_detail_pages.h"
 #include "modules/lotgrid/lot_grid_pages.h"
 #include "modules/session_pages.h"
@@ -99,31 +101,50 @@ constexpr auto kLatestBackgroundStart = std::chrono::seconds(3);
 // Background work that the first page does not need (syncing, sending the
 // outbox, the attachments' upkeep) starts once the window has drawn its
 // first frame, so the first page is built, read and drawn without it
-// competing for the UI thread and the database's worker. Without a window
-// it starts when start-up ends.
+// competing for the UI thread and the database's worker. What it reads
+// first (the network state) is asked for then, and it starts on the answer.
+// Without a window it starts when start-up ends.
 class BackgroundStarts {
  public:
+  // Awaited on release, before the rest starts.
+  void first(std::function<QCoro::Task<>()> ask) { first_ = std::move(ask); }
   void add(std::function<void()> start) {
-    if (released_) {
+    if (started_) {
       start();
     } else {
       pending_.push_back(std::move(start));
     }
   }
   void release() {
-    if (released_) return;
-    released_ = true;
-    for (auto& start : std::exchange(pending_, {})) start();
+    if (std::exchange(released_, true)) return;
+    spawn(startAll(generation_));
   }
   // Shut-down: what has not started never will.
   void reset() {
     pending_.clear();
+    first_ = nullptr;
     released_ = false;
+    started_ = false;
+    ++generation_;
   }
 
  private:
+  QCoro::Task<> startAll(int generation) {
+    if (auto ask = std::exchange(first_, nullptr)) {
+      auto asking = ask();
+      co_await std::move(asking);
+    }
+    // Shut down meanwhile.
+    if (generation != generation_) co_return;
+    started_ = true;
+    for (auto& start : std::exchange(pending_, {})) start();
+  }
+
+  std::function<QCoro::Task<>()> first_;
   std::vector<std::function<void()>> pending_;
   bool released_ = false;
+  bool started_ = false;
+  int generation_ = 0;
 };
 
 BackgroundStarts& backgroundStarts() {
@@ -232,9 +253,23 @@ QCoro::Task<> awaitSession(Startup& s) {
   co_await std::move(reading);
 }
 
+// The platform's network state, asked for once the window has drawn:
+// finding its backends (loading their plugins) runs on the thread pool. The
+// answer applies at once, without the quiet-time wait of a change.
+QCoro::Task<> askNetworkState(std::shared_ptr<ConnectivitySource> source) {
+  // The source is held here, so that the last hold is never let go on the pool.
+  auto preparing = runInBackground([raw = source.get()] { raw->prepare(); });
+  co_await std::move(preparing);
+  auto* state = locator().find<LocalState>();
+  if (!state) co_return;  // shut down meanwhile
+  source->start();
+  state->updateConnectionState();
+}
+
 QCoro::Task<> startLocalState(Startup& s) {
   if (!s.platform.connectivity) s.platform.connectivity = std::make_shared<NetworkInformationSource>();
   s.state = &locator().emplace<LocalState>(s.info, s.platform.connectivity, *s.store);
+  backgroundStarts().first([source = s.platform.connectivity] { return askNetworkState(source); });
   co_return;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QNetworkInformation>
 
+#include <utility>
+
 namespace veltrix {
 
 QString connectionKindName(ConnectionKind kind) {
@@ -35,7 +37,12 @@ QList<ConnectionKind> connectionKindsFor(const NetworkReport& report) {
   return {ConnectionKind::other};
 }
 
-NetworkInformationSource::NetworkInformationSource(QObject* parent) : ConnectivitySource(parent) {
+// Qt guards its list of backends, and the plugins it loads move to the
+// application's thread, so this may run on another thread.
+void NetworkInformationSource::prepare() const { (void)QNetworkInformation::availableBackends(); }
+
+void NetworkInformationSource::start() {
+  if (std::exchange(started_, true)) return;
   if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend()) {
     qCDebug(logPlatform) << "Connectivity: no network information backend";
     return;
@@ -47,7 +54,7 @@ NetworkInformationSource::NetworkInformationSource(QObject* parent) : Connectivi
 
 NetworkReport NetworkInformationSource::report() const {
   NetworkReport out;
-  auto* info = QNetworkInformation::instance();
+  auto* info = started_ ? QNetworkInformation::instance() : nullptr;
   if (!info) return out;
   out.backendLoaded = true;
   out.mediumSupported = info->supports(QNetworkInformation::Feature::TransportMedium);

@@ -18,6 +18,12 @@ class ConnectivitySource : public QObject {
   using QObject::QObject;
   // The connections the platform reports now.
   virtual QList<ConnectionKind> currentKinds() const = 0;
+  // The slow part of start(), which touches no member and may run on
+  // another thread beforehand.
+  virtual void prepare() const {}
+  // Begins asking the platform; until then a source may answer as best it
+  // can (start-up starts it once the window has drawn).
+  virtual void start() {}
 
  Q_SIGNALS:
   void kindsChanged(const QList<ConnectionKind>& kinds);
@@ -38,17 +44,24 @@ struct NetworkReport {
 };
 QList<ConnectionKind> connectionKindsFor(const NetworkReport& report);
 
-// The real source over QNetworkInformation.
+// The real source over QNetworkInformation. Finding Qt's backends loads
+// their plugins, tens of milliseconds, which prepare() does; start() loads
+// the backend on the calling thread, which it then lives on. Until started
+// it answers as where no backend exists.
 class NetworkInformationSource final : public ConnectivitySource {
   Q_OBJECT
 
  public:
-  explicit NetworkInformationSource(QObject* parent = nullptr);
+  using ConnectivitySource::ConnectivitySource;
   QList<ConnectionKind> currentKinds() const override;
+  void prepare() const override;
+  void start() override;
 
  private:
   NetworkReport report() const;
   void emitChange();
+
+  bool started_ = false;
 };
 
 // A source whose kinds a test sets.

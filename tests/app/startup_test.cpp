@@ -78,6 +78,7 @@
 #include "support/shell_test_support.h"
 #include "support/test_support.h"
 #include "support/user_input.h"
+#include "widgets/content_frame.h"
 #include "widgets/notice_bar.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
@@ -258,6 +259,46 @@ TEST_F(StartupTest, BackgroundWorkStartsOnceTheWindowHasDrawnItsFirstFrame) {
   EXPECT_FALSE(*probe.syncingAtFirstPaint);
   EXPECT_TRUE(test::waitUntil([&] { return !service.requestsTo(QStringLiteral("/sync/fetch")).isEmpty(); }));
   EXPECT_EQ(drawn.count(), 1);
+}
+
+// A platform slow to answer, as the real one is: until started it answers
+// as where no backend exists (online), then with what the test set.
+class LateConnectivitySource final : public ConnectivitySource {
+ public:
+  explicit LateConnectivitySource(QList<ConnectionKind> kinds) : kinds_(std::move(kinds)) {}
+  QList<ConnectionKind> currentKinds() const override {
+    return started_ ? kinds_ : QList<ConnectionKind>{ConnectionKind::ethernet};
+  }
+  void start() override { started_ = true; }
+
+ private:
+  QList<ConnectionKind> kinds_;
+  bool started_ = false;
+};
+
+// The platform is asked once the window has drawn its first frame; a
+// network down at start is then known at once, before syncing starts, and an
+// online-only footer shows the offline notice.
+TEST_F(StartupTest, ANetworkDownAtStartIsKnownBeforeSyncingStarts) {
+  const auto demo = sample::sampleUsers()[0];
+  sample::serveSample(service);
+  sample::openSession(QStringLiteral("stored-token"), demo);
+  storeSession(demo.user, {UserRole::globalAdmin});
+  PlatformServices late = platform();
+  late.connectivity = std::make_shared<LateConnectivitySource>(QList<ConnectionKind>{});
+  test::runTask(startApplication(late));
+  keepWindow();
+  std::optional<bool> syncingWhenOffline;
+  locator().get<LocalState>().isOnline.watch(window, [&](const bool& online) {
+    if (!online) syncingWhenOffline = locator().get<SyncService>().isSyncing();
+  });
+  QSignalSpy drawn(window, &VeltrixApp::firstFrameDrawn);
+  ASSERT_TRUE(test::waitUntil([&] { return syncingWhenOffline.has_value(); }));
+  EXPECT_EQ(drawn.count(), 1);
+  EXPECT_FALSE(*syncingWhenOffline);
+  EXPECT_TRUE(test::waitUntil([&] { return !service.requestsTo(QStringLiteral("/sync/fetch")).isEmpty(); }));
+  ContentFooter footer(QString(), new QPushButton(QStringLiteral("Save")), true);
+  EXPECT_TRUE(footer.showsOfflineNotice());
 }
 
 // A keyring that answers only when the test lets it.

@@ -2,6 +2,8 @@
 
 #include <QSignalSpy>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 namespace veltrix {
@@ -42,6 +44,14 @@ TEST(ManualConnectivitySource, ReportsWhatTheTestSets) {
 
 TEST(NetworkInformationSource, AnswersWithoutFailing) {
   NetworkInformationSource source;
+  EXPECT_FALSE(source.currentKinds().isEmpty());
+  // Before it starts it answers as where no backend exists.
+  EXPECT_EQ(source.currentKinds(), QList<ConnectionKind>{ConnectionKind::ethernet});
+  // Its slow part on another thread, as start-up runs it.
+  std::thread([&source] { source.prepare(); }).join();
+  source.start();
+  EXPECT_FALSE(source.currentKinds().isEmpty());
+  source.start();
   EXPECT_FALSE(source.currentKinds().isEmpty());
 }
 
