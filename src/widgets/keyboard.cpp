@@ -400,12 +400,11 @@ void keepTabFocusWithBar(QTabBar* bar) {
   }();
   Q_UNUSED(installed);
   bar->setProperty(kTabFocusWithBarProperty, true);
-  // A screen reader may have asked for the bar before: Qt's answer is kept.
-  if (QAccessible::isActive()) {
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
-    if (face && !dynamic_cast<TabBarAccessible*>(face)) {
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
-    }
+  // Qt may have made and kept the bar's interface already (adding a tab, a
+  // screen reader asking): it is dropped so that the next question gets ours.
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
+  if (face && !dynamic_cast<TabBarAccessible*>(face)) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
   }
   new TabFocusFollowsBar(bar);
 }

@@ -168,6 +168,28 @@ bool isBlankLabel(QAccessibleInterface* face) {
   return label && face->role() == QAccessible::StaticText && face->text(QAccessible::Name).trimmed().isEmpty();
 }
 
+// Whether an item of a list, table or tab bar still says "focused" after the
+// keyboard has left it: a screen reader keeps hearing the item it left.
+// Only an active window moves the keyboard with focus events, which is what
+// lets a view let go of its item.
+bool leftItemSaysFocused(QWidget* view) {
+  if (!view->isActiveWindow()) return false;
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == view || view->isAncestorOf(focus))) return false;
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+  if (!face) return false;
+  QAccessibleInterface* current = face->focusChild();
+  if (current && current != face && current->state().focused) return true;
+  // Long lists are judged by their current item alone.
+  constexpr int kFewItems = 64;
+  if (face->childCount() > kFewItems) return false;
+  for (int i = 0; i < face->childCount(); ++i) {
+    QAccessibleInterface* child = face->child(i);
+    if (child && child->state().focused) return true;
+  }
+  return false;
+}
+
 QStringList faultsIn(QWidget* root) {
   QStringList faults;
   QList<QAccessibleInterface*> nodes;
@@ -193,6 +215,10 @@ QStringList faultsIn(QWidget* root) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
     if (face && face->text(QAccessible::Name).trimmed().isEmpty()) {
       faults << QStringLiteral("Tab stop without a name: ") + describe(stop, root);
+    }
+    const bool holdsItems = qobject_cast<QAbstractItemView*>(stop) || qobject_cast<QTabBar*>(stop);
+    if (holdsItems && leftItemSaysFocused(stop)) {
+      faults << QStringLiteral("item still focused after Tab left: ") + describe(stop, root);
     }
   }
   return faults;

@@ -32,7 +32,9 @@ bool isInteractiveControl(const QWidget* widget);
 // shown label that says nothing, one ("not reached by Tab: ...") per
 // enabled control that takes Tab focus but that Tab never reaches, and one
 // ("Tab stop without a name: ...") per widget Tab stops at that a screen
-// reader would announce without a name: its class and its parents' object
+// reader would announce without a name, and one ("item still focused after
+// Tab left: ...") per list, table or tab bar Tab passed through whose item
+// a screen reader still hears as focused: its class and its parents' object
 // names, so the failure says where to look.
 QStringList controlsWithoutAccessibleName(QWidget* root);
 

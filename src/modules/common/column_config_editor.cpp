@@ -20,6 +20,7 @@
 #include "helpers/storage_extensions.h"
 #include "modules/common/column_definitions.h"
 #include "widgets/colors.h"
+#include "widgets/keyboard.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -185,6 +186,7 @@ ColumnConfigurationWidget::ColumnConfigurationWidget(LotGridConfigNotifier& noti
   table_->installEventFilter(this);
   // Tab leaves the table; the arrows move between its cells.
   table_->setTabKeyNavigation(false);
+  keepItemFocusWithView(table_);
   keepCurrentCell();
   column->addWidget(table_, 1);
   connect(restore, &QPushButton::clicked, &notifier_, &LotGridConfigNotifier::reset);

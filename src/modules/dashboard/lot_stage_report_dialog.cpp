@@ -22,6 +22,7 @@
 #include "modules/dashboard/report_toasts.h"
 #include "modules/dashboard/reports_controller.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
@@ -93,6 +94,7 @@ void LotStageReportPanel::buildBody() {
   suggestions_->setObjectName(QStringLiteral("snapshotSuggestions"));
   suggestions_->setAccessibleName(QStringLiteral("Snapshots"));
   suggestions_->setMaximumHeight(kMaxSuggestionHeight);
+  keepItemFocusWithView(suggestions_);
   searchColumn->addWidget(suggestions_);
   column->addWidget(searchBox_);
 

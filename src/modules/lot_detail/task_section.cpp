@@ -12,6 +12,7 @@
 #include "modules/lot_detail/lot_detail_controller.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/theme.h"
 
@@ -46,6 +47,7 @@ TaskSection::TaskSection(const LotDetailController& controller, QWidget* parent)
   table_->setFocusPolicy(Qt::TabFocus);
   // Tab leaves the list for the page's next control.
   table_->setTabKeyNavigation(false);
+  keepItemFocusWithView(table_);
   table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   table_->verticalHeader()->setDefaultSectionSize(kRowHeight);

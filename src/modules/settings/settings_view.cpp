@@ -18,6 +18,7 @@
 #include "widgets/content_frame.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
@@ -93,6 +94,7 @@ QWidget* SettingsView::buildLayout(SettingsController& controller) {
   rail_->setAccessibleName(QStringLiteral("Settings"));
   rail_->setFixedWidth(kRailWidth);
   rail_->setFrameShape(QFrame::NoFrame);
+  keepItemFocusWithView(rail_);
   for (const auto& item : items_) {
     if (!item.showInRail) continue;
     // The selected entry's icon takes the selection's text colour.

@@ -11,6 +11,7 @@
 #include "example_controller.h"
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -46,6 +47,8 @@ QWidget* ExampleView::buildBody() {
   list_->setAccessibleName(QStringLiteral("Names"));
   list_->setModel(model_);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // A screen reader hears a row as focused only while the list has the keyboard.
+  keepItemFocusWithView(list_);
   column->addWidget(list_, 1);
   error_ = new QLabel(body);
   error_->setObjectName(QStringLiteral("errorLine"));
