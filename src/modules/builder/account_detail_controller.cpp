@@ -67,11 +67,8 @@ void AccountDetailController::onSelectedAccountMasterChanged(std::optional<IdNam
 QCoro::Task<std::vector<Suggestion>> AccountDetailController::searchAccountMasters(QString text) {
   auto reading = appDb().searchAccountMaster(likePattern(text)).get();
   const auto rows = co_await std::move(reading);
-  std::vector<Suggestion> found;
-  for (const auto& row : rows) {
-    found.push_back({row.accountMasterName, QVariant::fromValue<qlonglong>(row.accountMasterId)});
-  }
-  co_return found;
+  using Row = std::decay_t<decltype(rows)>::value_type;
+  co_return suggestionsOf(rows, &Row::accountMasterName, &Row::accountMasterId);
 }
 
 void AccountDetailController::emailListChanged() {

@@ -19,9 +19,8 @@ CommunityAccountAddDialogController::CommunityAccountAddDialogController(std::in
 QCoro::Task<std::vector<Suggestion>> CommunityAccountAddDialogController::searchAccount(QString text) {
   auto reading = appDb().searchAccountsForCommunity(communityId, likePattern(text)).get();
   const auto rows = co_await std::move(reading);
-  std::vector<Suggestion> found;
-  for (const auto& row : rows) found.push_back({row.accountName, QVariant::fromValue<qlonglong>(row.accountId)});
-  co_return found;
+  using Row = std::decay_t<decltype(rows)>::value_type;
+  co_return suggestionsOf(rows, &Row::accountName, &Row::accountId);
 }
 
 void CommunityAccountAddDialogController::onSelectedAccountChanged(std::optional<IdName> account) {

@@ -277,9 +277,8 @@ QCoro::Task<std::vector<Suggestion>> LotCreateDialogController::searchAccount(QS
                                                 likePattern(text))
                      .get();
   const auto rows = co_await std::move(reading);
-  std::vector<Suggestion> found;
-  for (const auto& row : rows) found.push_back({row.accountName, QVariant::fromValue<qlonglong>(row.accountId)});
-  co_return found;
+  using Row = std::decay_t<decltype(rows)>::value_type;
+  co_return suggestionsOf(rows, &Row::accountName, &Row::accountId);
 }
 
 QCoro::Task<std::vector<Suggestion>> LotCreateDialogController::searchCommunity(QString text) {
@@ -289,9 +288,8 @@ QCoro::Task<std::vector<Suggestion>> LotCreateDialogController::searchCommunity(
                                                 likePattern(text))
                      .get();
   const auto rows = co_await std::move(reading);
-  std::vector<Suggestion> found;
-  for (const auto& row : rows) found.push_back({row.communityName, QVariant::fromValue<qlonglong>(row.communityId)});
-  co_return found;
+  using Row = std::decay_t<decltype(rows)>::value_type;
+  co_return suggestionsOf(rows, &Row::communityName, &Row::communityId);
 }
 
 QCoro::Task<std::shared_ptr<LotCreateDialogController>> LotCreateDialogController::forCommunity(

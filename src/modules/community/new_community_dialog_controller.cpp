@@ -51,9 +51,8 @@ bool NewCommunityDialogController::updateButtonState() {
 QCoro::Task<std::vector<Suggestion>> NewCommunityDialogController::assignedMarkets(QString text) {
   auto reading = appDb().searchAssignedMarkets(likePattern(text)).get();
   const auto rows = co_await std::move(reading);
-  std::vector<Suggestion> found;
-  for (const auto& row : rows) found.push_back({row.marketName, QVariant::fromValue<qlonglong>(row.marketId)});
-  co_return found;
+  using Row = std::decay_t<decltype(rows)>::value_type;
+  co_return suggestionsOf(rows, &Row::marketName, &Row::marketId);
 }
 
 QCoro::Task<std::vector<Suggestion>> NewCommunityDialogController::searchAccount(QString text) {
@@ -61,9 +60,8 @@ QCoro::Task<std::vector<Suggestion>> NewCommunityDialogController::searchAccount
   if (!market) co_return std::vector<Suggestion>{};
   auto reading = appDb().searchMarketAccounts(likePattern(text), market->id).get();
   const auto rows = co_await std::move(reading);
-  std::vector<Suggestion> found;
-  for (const auto& row : rows) found.push_back({row.accountName, QVariant::fromValue<qlonglong>(row.accountId)});
-  co_return found;
+  using Row = std::decay_t<decltype(rows)>::value_type;
+  co_return suggestionsOf(rows, &Row::accountName, &Row::accountId);
 }
 
 QCoro::Task<bool> NewCommunityDialogController::saveCommunity() {
