@@ -227,14 +227,21 @@ class OrgPagesTest : public CommunityPageTest {
   static Json lastJson(const QList<RecordedRequest>& requests) { return Json::parse(requests.last().body.toStdString()); }
   // Shows the builder page in `view` once its body is there and finds the
   // control that starts an edit.
-  void showBuilderPage(AccountDetailView& view, QWidget*& edit) {
+  // Shows the builder page and starts its edit as the user does: the
+  // keyboard on "Edit builder information", then Space.
+  void editBuilderByKeys(AccountDetailView& view, const AccountDetailController& c) {
     view.resize(1200, 800);
     ASSERT_TRUE(test::showActive(&view));
     ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
+    QWidget* edit = nullptr;
     for (auto* button : view.findChildren<QAbstractButton*>()) {
       if (button->accessibleName() == QStringLiteral("Edit builder information")) edit = button;
     }
     ASSERT_NE(edit, nullptr);
+    edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(edit)) << test::describeFocus();
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return c.editing.get(); }));
   }
 };
 
@@ -356,12 +363,7 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
   state->isOnline.set(true);
   auto c = builderPage();
   AccountDetailView view(c);
-  QWidget* edit = nullptr;
-  ASSERT_NO_FATAL_FAILURE(showBuilderPage(view, edit));
-  edit->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(test::waitForFocus(edit)) << test::describeFocus();
-  pressKey(Qt::Key_Space);
-  ASSERT_TRUE(waitUntil([&] { return c->editing.get(); }));
+  ASSERT_NO_FATAL_FAILURE(editBuilderByKeys(view, *c));
   QLineEdit* name = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     auto* content = view.findChild<QWidget*>(QStringLiteral("builderInfoContent"));
@@ -396,12 +398,7 @@ TEST_F(OrgPagesTest, TabLeavesTheNationalBuilderFieldWithItsListClosed) {
   state->isOnline.set(true);
   auto c = builderPage();
   AccountDetailView view(c);
-  QWidget* edit = nullptr;
-  ASSERT_NO_FATAL_FAILURE(showBuilderPage(view, edit));
-  edit->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(test::waitForFocus(edit));
-  test::pressKey(Qt::Key_Space);
-  ASSERT_TRUE(waitUntil([&] { return c->editing.get(); }));
+  ASSERT_NO_FATAL_FAILURE(editBuilderByKeys(view, *c));
   SearchChooseField* field = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     field = view.findChild<SearchChooseField*>(QStringLiteral("nationalBuilderField"));
