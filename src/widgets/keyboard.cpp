@@ -121,6 +121,23 @@ void focusNextStopWithin(QWidget* part, bool next) {
   }
 }
 
+namespace {
+
+// Qt 6.4 leaves the order as it was when `first` ends its window's Tab chain
+// (a control just added to a page goes there); with a stand-in after it for
+// the call, the order is set.
+void setTabOrderAfter(QWidget* first, QWidget* second) {
+  if (first->nextInFocusChain() != first->window()) {
+    QWidget::setTabOrder(first, second);
+    return;
+  }
+  QWidget endOfChain(first->window());
+  endOfChain.setFocusPolicy(Qt::TabFocus);
+  QWidget::setTabOrder(first, second);
+}
+
+}  // namespace
+
 QList<QWidget*> tabStopsIn(const QWidget* part) {
   QList<QWidget*> stops;
   QWidget* start = part->window();
@@ -156,7 +173,7 @@ void chainTabStops(const QList<QWidget*>& parts) {
   QWidget* previous = nullptr;
   for (const QList<QWidget*>& stops : stopsOfPart) {
     for (QWidget* stop : stops) {
-      if (previous) QWidget::setTabOrder(previous, stop);
+      if (previous) setTabOrderAfter(previous, stop);
       previous = stop;
     }
   }

@@ -53,6 +53,7 @@
 #include "widgets/accessible_interfaces.h"
 #include "widgets/content_frame.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/keyboard.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
 #include "widgets/stepped_rows_model.h"
@@ -1441,6 +1442,28 @@ TEST_F(TaskKeyboardTest, TheKeyboardStaysInTheChipRowWhenItIsBuiltAgain) {
     return focus && view->chipsBar()->isAncestorOf(focus) &&
            focus->accessibleName() == QStringLiteral("Hide Completed");
   })) << test::describeFocus();
+}
+
+// The chip row is built after the list, and again after each change: Tab
+// still goes from the header's controls down to the list, as they are drawn.
+TEST_F(TaskKeyboardTest, TabGoesFromTheHeaderChipsToTheListAfterEachRebuild) {
+  addTasks();
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const QList<QWidget*> stops = tabStopsIn(view);
+    ASSERT_FALSE(stops.isEmpty());
+    EXPECT_EQ(stops.back(), view->table());
+    ASSERT_TRUE(test::tabToNamed(QStringLiteral("Hide Completed"))) << test::describeFocus();
+    EXPECT_EQ(test::tabWalk(2), (QStringList{QStringLiteral("Task Filters"), view->table()->accessibleName()}));
+    EXPECT_EQ(QApplication::focusWidget(), view->table()) << test::describeFocus();
+    test::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(test::focusedName(), QStringLiteral("Task Filters"));
+    // Space on "Hide Completed" builds the row again.
+    ASSERT_TRUE(test::tabToNamed(QStringLiteral("Hide Completed"))) << test::describeFocus();
+    test::pressKey(Qt::Key_Space);
+  }
 }
 
 TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAndEsc) {

@@ -21,6 +21,7 @@
 #include "widgets/content_frame.h"
 #include "widgets/deferred_delete.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/loading_more_sign.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/theme.h"
@@ -237,6 +238,8 @@ void JobSiteTasksView::rebuildChips() {
     spawn(showFilterDialog(controller_->sharedFilters()));
   });
   add(filter);
+  // New chips join the end of Tab's chain, after the list drawn below them.
+  chainTabStops({chips_, stack_});
   restoreChipFocus(chips_, focus);
 }
 
