@@ -65,7 +65,8 @@ class DirectorySignIn {
   virtual bool isConfigured() const { return true; }
 };
 
-// The real flow over Qt Network Authorization: the authorisation page opens
+// The real flow, run by the optional module over Qt Network Authorization
+// (without the module every sign-in fails, saying so): the authorisation page opens
 // in the system browser through the desktop shell; the redirect is received
 // on 127.0.0.1 only; the state and the PKCE verifier are checked; no token
 // is kept after the sign-in.
