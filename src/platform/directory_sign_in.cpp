@@ -70,8 +70,8 @@ class DirectorySignInAttempt : public QObject {
   void start() {
     auto* flow = OptionalModule::part<DirectoryFlow>();
     if (!flow) {
-      finish(DirectorySignInResult::failed(QStringLiteral("directory sign-in is unavailable: ") +
-                                           OptionalModule::error()));
+      finish(DirectorySignInResult::unavailableHere(QStringLiteral("directory sign-in is unavailable: ") +
+                                                    OptionalModule::error()));
       return;
     }
     const QString verifier = makeCodeVerifier();
