@@ -22,15 +22,20 @@
 #include <cstdio>
 #include <memory>
 
+#include "common/bench_session.h"
 #include "common/log_copy.h"
 #include "common/plain_table.h"
 #include "common/run_figures.h"
 
+#include "api/veltrix_api.h"
+#include "controllers/local_state.h"
 #include "core/service_locator.h"
+#include "core/settings_store.h"
 #include "database/app_db.h"
 #include "model/serializers.h"
 #include "modules/dashboard/dashboard_controller.h"
 #include "modules/dashboard/dashboard_view.h"
+#include "platform/connectivity.h"
 #include "widgets/theme.h"
 
 using namespace veltrix;
@@ -140,11 +145,21 @@ ActivitySummary activityOf(int fieldUsers) {
   return standardSerializers().fromJson<ActivitySummary>(answer);
 }
 
+// An address nothing listens on: the page's reads are the database's, and a
+// stray request fails at once instead of waiting.
+const char kNoService[] = "http://127.0.0.1:9";
+
 struct World {
   QTemporaryDir dir;
   QString path = dir.filePath(QStringLiteral("bench.db"));
   std::shared_ptr<db::AppDb> database;
   World() {
+    SettingsStore::container(QStringLiteral("veltrix"), dir.path());
+    qputenv("VELTRIX_API_URL", kNoService);
+    locator().add<api::ApiSession>(std::make_shared<bench::BenchSession>());
+    locator().add<api::VeltrixApi>(api::getAppApi());
+    locator().add<LocalState>(std::make_shared<LocalState>(
+        AppInfo{}, std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{}), getStorageInstance()));
     database = std::make_shared<db::AppDb>([file = path] { return file; });
     locator().add<db::AppDb>(database);
     fillDatabase(*database);

@@ -15,6 +15,7 @@
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
 #include "bench_support.h"
+#include "common/bench_session.h"
 
 #include "api/api_session.h"
 #include "api/http_client.h"
@@ -249,15 +250,6 @@ void printAims() {
   }
 }
 
-class Session : public api::ApiSession {
- public:
-  std::optional<QString> sessionToken() const override { return QStringLiteral("token"); }
-  QString appVersion() const override { return QStringLiteral("1.0.0"); }
-  bool isLightMode() const override { return false; }
-  void setRoles(const std::set<UserRole>&) override {}
-  QCoro::Task<> revokeTokenData() override { co_return; }
-};
-
 // Tells the ledger while a request is in flight.
 class InFlightClock : public api::Interceptor {
  public:
@@ -330,7 +322,7 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
   service.on(
       "POST", QStringLiteral("/jobsite/update"),
       test::FakeResponse::json(QByteArray::fromStdString(standardSerializers().toJson(accepted.build()).dump())));
-  locator().add<api::ApiSession>(std::make_shared<Session>());
+  locator().add<api::ApiSession>(std::make_shared<bench::BenchSession>(QStringLiteral("token")));
   qputenv("VELTRIX_API_URL", service.baseUrl().toUtf8());
   auto api = api::getAppApi();
   TimeLedger ledger;

@@ -16,6 +16,7 @@
 
 #include "bench_support.h"
 #include "common/bench_answer.h"
+#include "common/bench_session.h"
 #include "common/run_figures.h"
 
 #include "api/api_session.h"
@@ -73,15 +74,6 @@ const char kBareWindowPainted[] = "bare window painted";
 const char kBareWindowArgument[] = "--bare-window";
 const char kProgramVariable[] = "VELTRIX_BENCH_PROGRAM";
 const QString kToken = QStringLiteral("bench-session");
-
-class Session : public api::ApiSession {
- public:
-  std::optional<QString> sessionToken() const override { return kToken; }
-  QString appVersion() const override { return QStringLiteral("1.0.0"); }
-  bool isLightMode() const override { return false; }
-  void setRoles(const std::set<UserRole>&) override {}
-  QCoro::Task<> revokeTokenData() override { co_return; }
-};
 
 class AmpleSpace : public FreeSpaceSource {
  public:
@@ -170,7 +162,7 @@ std::optional<QString> prepareDataFolder() {
   StandIn world(QByteArray::fromStdString(worldAnswer()));
   if (!world.started()) return QStringLiteral("the stand-in did not start");
   qputenv("VELTRIX_API_URL", world.baseUrl().toUtf8());
-  locator().add<api::ApiSession>(std::make_shared<Session>());
+  locator().add<api::ApiSession>(std::make_shared<bench::BenchSession>(kToken));
   locator().add<api::VeltrixApi>(api::getAppApi());
   locator().add<db::AppDb>(std::make_shared<db::AppDb>([] { return db::getDatabaseFile(); }));
   locator().add<LocalState>(std::make_shared<LocalState>(

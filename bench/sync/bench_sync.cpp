@@ -14,6 +14,7 @@
 
 #include "bench_support.h"
 #include "common/bench_answer.h"
+#include "common/bench_session.h"
 #include "common/log_copy.h"
 #include "common/run_figures.h"
 #include "common/stall_probe.h"
@@ -71,15 +72,6 @@ constexpr int kTasks = 200'000;
 constexpr int kNotes = 100'000;
 constexpr int kAttachments = 200'000;
 constexpr int kThumbnailsOnDisk = 10'000;
-
-class Session : public api::ApiSession {
- public:
-  std::optional<QString> sessionToken() const override { return QStringLiteral("bench"); }
-  QString appVersion() const override { return QStringLiteral("1.0.0"); }
-  bool isLightMode() const override { return false; }
-  void setRoles(const std::set<UserRole>&) override {}
-  QCoro::Task<> revokeTokenData() override { co_return; }
-};
 
 class AmpleSpace : public FreeSpaceSource {
  public:
@@ -300,7 +292,7 @@ void BM_InitialSync(benchmark::State& state) {
     return;
   }
 
-  locator().add<api::ApiSession>(std::make_shared<Session>());
+  locator().add<api::ApiSession>(std::make_shared<bench::BenchSession>());
   qputenv("VELTRIX_API_URL", service->baseUrl().toUtf8());
   locator().add<api::VeltrixApi>(api::getAppApi());
   // Offline during the sync, so the run it starts ends at once; online for
@@ -328,7 +320,9 @@ void BM_InitialSync(benchmark::State& state) {
     runToEnd(database->dbSetting().select().get());
     getStorageInstance().remove(SettingsKeys::kLastSyncServerTime);
     connect({});
-    auto sync = std::make_unique<SyncService>();
+    // No rail here to show the pending crawler count.
+    auto sync = std::make_unique<SyncService>(*database, locator().get<api::VeltrixApi>(), *attachments,
+                                              getStorageInstance(), nullptr);
     malloc_trim(0);
     state.ResumeTiming();
 
