@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QWidget>
 
+#include <qcoro/qcorotimer.h>
+
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -41,6 +45,8 @@
 #include "modules/lotgrid/lot_grid_pages.h"
 #include "modules/session_pages.h"
 #include "modules/tasks/tasks_pages.h"
+#include "navigation/build_desktop.h"
+#include "navigation/nav_rail.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "platform/app_info.h"
@@ -201,6 +207,8 @@ struct Startup {
   AuthService* auth = nullptr;
   // The keyring's answer, under way while the steps that do not need it run.
   std::optional<QCoro::Task<>> sessionRead = std::nullopt;
+  // Set once the answer is in; what runs meanwhile stops then.
+  bool sessionDone = false;
   LocalState* state = nullptr;
 };
 
@@ -230,9 +238,10 @@ QCoro::Task<> loadSettings(Startup& s) {
   co_await std::move(loading);
 }
 
-QCoro::Task<> readSession(AuthService& auth) {
+QCoro::Task<> readSession(AuthService& auth, bool& done) {
   auto loading = auth.initialize();
   co_await std::move(loading);
+  done = true;
   markStartup(QStringLiteral("session read"));
 }
 
@@ -242,12 +251,55 @@ QCoro::Task<> startSession(Startup& s) {
   if (!s.platform.tokens) s.platform.tokens = makeSessionTokenStore(s.info.name);
   SessionDatabase database{&deleteAllLocalData, &storeSignedInUser};
   s.auth = &locator().add<AuthService>(std::make_shared<AuthService>(*s.store, s.platform.tokens, database));
-  s.sessionRead = readSession(*s.auth);
+  s.sessionRead = readSession(*s.auth, s.sessionDone);
   co_return;
 }
 
+// Every font the look's style sheet names (its sizes and weights in the
+// application's family), once each.
+std::vector<QFont> styleSheetFonts() {
+  static const QRegularExpression size(QStringLiteral(R"(font-size:\s*(\d+)px)"));
+  static const QRegularExpression weight(QStringLiteral(R"(font-weight:\s*(\d+|bold))"));
+  std::vector<QFont> fonts;
+  for (const QString& rule : qApp->styleSheet().split(QLatin1Char('}'))) {
+    const QRegularExpressionMatch sized = size.match(rule);
+    if (!sized.hasMatch()) continue;
+    QFont font = QApplication::font();
+    font.setPixelSize(sized.captured(1).toInt());
+    if (const QRegularExpressionMatch weighted = weight.match(rule); weighted.hasMatch()) {
+      const QString value = weighted.captured(1);
+      font.setWeight(value == QStringLiteral("bold") ? QFont::Bold : QFont::Weight(value.toInt()));
+    }
+    if (std::find(fonts.begin(), fonts.end(), font) == fonts.end()) fonts.push_back(font);
+  }
+  return fonts;
+}
+
+// What any first page draws, made ahead: the fonts (a font's first use
+// loads and shapes it) and the desktop frame's icons.
+std::vector<std::function<void()>> firstPageWarmUps() {
+  std::vector<std::function<void()>> steps;
+  for (const QFont& font : styleSheetFonts()) {
+    steps.push_back([font] { QFontMetrics(font).horizontalAdvance(QStringLiteral("Lots")); });
+  }
+  steps.push_back([] { BuildDesktop::prepareIcons(); });
+  steps.push_back([] { NavRail::prepareIcons(locator().get<NavigationController>()); });
+  return steps;
+}
+
 // The first route and everything that reads the session wait for it.
+// Meanwhile the UI thread, idle otherwise, makes ahead what the first page
+// draws, a step at a time, so the answer is taken up as soon as it comes.
 QCoro::Task<> awaitSession(Startup& s) {
+  int made = 0;
+  for (const auto& step : firstPageWarmUps()) {
+    if (s.sessionDone) break;
+    step();
+    ++made;
+    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(turn);
+  }
+  if (startupTraceOn()) markStartup(QStringLiteral("made ahead while the session is read: %1").arg(made));
   auto reading = std::move(*s.sessionRead);
   s.sessionRead.reset();
   co_await std::move(reading);

@@ -32,6 +32,14 @@ constexpr int kArrowSize = 26;
 constexpr int kExtendedRail = 220;
 constexpr int kNarrowRail = 80;
 
+QIcon arrowIcon(char32_t glyph) {
+  const ThemeData& theme = GlobalTheme::theme();
+  QIcon icon;
+  icon.addPixmap(glyphPixmap(glyph, theme.appBarIconColor, kArrowSize), QIcon::Normal);
+  icon.addPixmap(glyphPixmap(glyph, theme.disabledColor, kArrowSize), QIcon::Disabled);
+  return icon;
+}
+
 QToolButton* arrowButton(char32_t glyph, const QString& name, const QString& text, QWidget* parent) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
@@ -39,11 +47,7 @@ QToolButton* arrowButton(char32_t glyph, const QString& name, const QString& tex
   button->setToolTip(text);
   button->setAutoRaise(true);
   button->setIconSize(QSize(kArrowSize, kArrowSize));
-  const ThemeData& theme = GlobalTheme::theme();
-  QIcon icon;
-  icon.addPixmap(glyphPixmap(glyph, theme.appBarIconColor, kArrowSize), QIcon::Normal);
-  icon.addPixmap(glyphPixmap(glyph, theme.disabledColor, kArrowSize), QIcon::Disabled);
-  button->setIcon(icon);
+  button->setIcon(arrowIcon(glyph));
   return button;
 }
 
@@ -56,6 +60,11 @@ NavigationService* navigation() { return locator().find<NavigationService>(); }
 NavigationController* railController() { return locator().find<NavigationController>(); }
 
 }  // namespace
+
+void BuildDesktop::prepareIcons() {
+  arrowIcon(glyphs::back);
+  arrowIcon(glyphs::forward);
+}
 
 BuildDesktop::BuildDesktop(QWidget* page, QWidget* parent) : QWidget(parent), page_(page) {
   setObjectName(QStringLiteral("desktopFrame"));

@@ -19,6 +19,8 @@ namespace {
 constexpr int kExtendedWidth = 220;
 constexpr int kNarrowWidth = 80;
 constexpr int kIconSize = 20;
+
+QIcon destinationIcon(const NavItem& item) { return glyphIcon(item.icon, GlobalTheme::theme().iconColor, kIconSize); }
 }  // namespace
 
 QLabel* crawlerBadge(int count, QWidget* parent) {
@@ -57,6 +59,10 @@ void NavRail::showEvent(QShowEvent* event) {
     }
   }
   QWidget::showEvent(event);
+}
+
+void NavRail::prepareIcons(const NavigationController& controller) {
+  for (const NavItem& item : controller.getDestinations()) destinationIcon(item);
 }
 
 void NavRail::rebuild() {
@@ -98,7 +104,7 @@ QToolButton* NavRail::destinationButton(const NavItem& item, bool extended, bool
   // A screen reader hears which destination is the current one.
   button->setAccessibleName(item.label);
   button->setAccessibleDescription(selected ? QStringLiteral("Current page") : QString());
-  button->setIcon(glyphIcon(item.icon, GlobalTheme::theme().iconColor, kIconSize));
+  button->setIcon(destinationIcon(item));
   button->setIconSize(QSize(25, kIconSize));
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   button->setMinimumHeight(40);

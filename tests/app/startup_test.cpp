@@ -361,6 +361,10 @@ TEST_F(StartupTest, TheRestOfTheStartGoesOnWhileTheKeyringAnswers) {
   EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
   ASSERT_NE(frame(), nullptr);
   EXPECT_EQ(railLabels().size(), 11);
+  // The icons drawn while the keyring answered are the frame's, in its look.
+  const QIcon back = frame()->backButton()->icon();
+  EXPECT_NE(back.pixmap(26, QIcon::Normal).toImage(), back.pixmap(26, QIcon::Disabled).toImage());
+  for (QToolButton* button : frame()->rail()->destinationButtons()) EXPECT_FALSE(button->icon().isNull());
 }
 
 // What the pages show of the work made offline: the new lot and the edit of

@@ -138,19 +138,22 @@ TEST_F(AdminRoutesTest, EveryDialogOpensFocusedNamesItsControlsAndClosesOnEsc) {
   const auto team = [this] { return *run(db->getTeamListData(1).getSingleOrNull()); };
   const auto member = [this] { return run(db->getTeamUserList(1).get()).front(); };
   const std::vector<DialogCase> cases = {
-      {"add user", "/users", [] { spawn(openAddUserDialog()); }, "searchChooseEdit",
-       [] { return locator().contains<UserAddDialogController>(); }},
-      {"add team", "/teams", [] { spawn(openAddTeamDialog()); }, "teamNameField",
-       [] { return locator().contains<TeamAddDialogController>(); }},
-      {"add member", "/teams", [team] { spawn(openAddMemberDialog(team())); }, "teamRoleDropdown",
-       [] { return locator().contains<TeamAddUserDialogController>(); }},
+      {"add user", "/users", [] { spawn(openAddUserDialog(locator().get<UsersController>().addUserDialog())); },
+       "searchChooseEdit", [] { return locator().contains<UserAddDialogController>(); }},
+      {"add team", "/teams", [] { spawn(openAddTeamDialog(locator().get<TeamsController>().addTeamDialog())); },
+       "teamNameField", [] { return locator().contains<TeamAddDialogController>(); }},
+      {"add member", "/teams",
+       [team] { spawn(openAddMemberDialog(locator().get<TeamsController>().addMemberDialog(team()))); },
+       "teamRoleDropdown", [] { return locator().contains<TeamAddUserDialogController>(); }},
       {"delete team", "/teams",
        [team] {
-         locator().get<TeamsController>().selectTeam(team());
-         spawn(openDeleteTeamDialog());
+         auto& page = locator().get<TeamsController>();
+         page.selectTeam(team());
+         spawn(openDeleteTeamDialog(page.deleteTeamDialog()));
        },
        "", [] { return locator().contains<TeamDeleteDialogController>(); }},
-      {"delete member", "/teams", [member] { spawn(openDeleteMemberDialog(member())); }, "",
+      {"delete member", "/teams",
+       [member] { spawn(openDeleteMemberDialog(locator().get<TeamsController>().deleteMemberDialog(member()))); }, "",
        [] { return locator().contains<TeamDeleteUserDialogController>(); }},
   };
   for (const DialogCase& c : cases) {
@@ -213,8 +216,9 @@ TEST_F(AdminRoutesTest, AnOpenDialogClosesWhenItsRouteGoes) {
     SCOPED_TRACE(how);
     navigation->go(QStringLiteral("/users"));
     navigation->push(QStringLiteral("/teams"));
-    locator().get<TeamsController>().selectTeam(team());
-    spawn(openDeleteTeamDialog());
+    auto& page = locator().get<TeamsController>();
+    page.selectTeam(team());
+    spawn(openDeleteTeamDialog(page.deleteTeamDialog()));
     ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
     leave();
     EXPECT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));

@@ -275,7 +275,7 @@ TEST_F(TeamsPageTest, DeleteTeamShowsWhatDependsOnItAndClosesTheCards) {
 TEST_F(TeamsPageTest, FailedStatsKeepDeleteDisabled) {
   selectTeam(QStringLiteral("Framing"));
   service.on("GET", QStringLiteral("/team/stats"), FakeResponse::json("{}", 500));
-  spawn(openDeleteTeamDialog());
+  QTest::mouseClick(view->deleteTeamButton(), Qt::LeftButton);
   QWidget* panel = openDialog();
   ASSERT_NE(panel, nullptr);
   auto* controllerOfDialog = locator().find<TeamDeleteDialogController>();

@@ -188,26 +188,4 @@ QCoro::Task<> openDeleteMemberDialog(std::shared_ptr<TeamDeleteUserDialogControl
   co_await std::move(showing);
 }
 
-QCoro::Task<> openAddTeamDialog() {
-  const auto page = TeamsController::ofOpenPage();
-  return openAddTeamDialog(page ? page->addTeamDialog() : std::make_shared<TeamAddDialogController>());
-}
-
-QCoro::Task<> openDeleteTeamDialog() {
-  const auto page = TeamsController::ofOpenPage();
-  return openDeleteTeamDialog(page ? page->deleteTeamDialog() : nullptr);
-}
-
-QCoro::Task<> openAddMemberDialog(db::TeamListData team) {
-  const auto page = TeamsController::ofOpenPage();
-  return openAddMemberDialog(page ? page->addMemberDialog(std::move(team))
-                                  : std::make_shared<TeamAddUserDialogController>(std::move(team)));
-}
-
-QCoro::Task<> openDeleteMemberDialog(db::TeamUserListData member) {
-  const auto page = TeamsController::ofOpenPage();
-  return openDeleteMemberDialog(page ? page->deleteMemberDialog(std::move(member))
-                                     : std::make_shared<TeamDeleteUserDialogController>(std::move(member)));
-}
-
 }  // namespace veltrix

@@ -19,11 +19,4 @@ QCoro::Task<> openDeleteTeamDialog(std::shared_ptr<TeamDeleteDialogController> c
 QCoro::Task<> openAddMemberDialog(std::shared_ptr<TeamAddUserDialogController> controller);
 QCoro::Task<> openDeleteMemberDialog(std::shared_ptr<TeamDeleteUserDialogController> controller);
 
-// The same openers over the teams page while it is open (its selected team,
-// its selection following the change), else over the registered services.
-QCoro::Task<> openAddTeamDialog();
-QCoro::Task<> openDeleteTeamDialog();
-QCoro::Task<> openAddMemberDialog(db::TeamListData team);
-QCoro::Task<> openDeleteMemberDialog(db::TeamUserListData member);
-
 }  // namespace veltrix

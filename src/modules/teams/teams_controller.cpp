@@ -62,11 +62,6 @@ std::shared_ptr<TeamDeleteUserDialogController> TeamsController::deleteMemberDia
   return std::make_shared<TeamDeleteUserDialogController>(std::move(member), teamName, services_);
 }
 
-std::shared_ptr<TeamsController> TeamsController::ofOpenPage() {
-  // `find`: the page's route registers it only while the page is open.
-  return locator().findShared<TeamsController>();
-}
-
 void TeamsController::initTeamFields(const db::TeamListData& team) { editedName_ = team.teamName; }
 
 void TeamsController::resetKeys() { nameFieldKey.set(nameFieldKey.get() + 1); }

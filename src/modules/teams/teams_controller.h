@@ -76,8 +76,6 @@ class TeamsController : public std::enable_shared_from_this<TeamsController> {
   std::shared_ptr<TeamAddUserDialogController> addMemberDialog(db::TeamListData team);
   // The question names the selected team.
   std::shared_ptr<TeamDeleteUserDialogController> deleteMemberDialog(db::TeamUserListData member);
-  // The page's controller while the page is open, else null.
-  static std::shared_ptr<TeamsController> ofOpenPage();
 
   // "MM-dd-yyyy hh:mm:ss a" in local time; empty when absent.
   static QString formatDate(const std::optional<Timestamp>& date);

@@ -65,9 +65,4 @@ QCoro::Task<> openAddUserDialog(std::shared_ptr<UserAddDialogController> control
   co_await std::move(finishing);
 }
 
-QCoro::Task<> openAddUserDialog() {
-  const auto page = UsersController::ofOpenPage();
-  return openAddUserDialog(page ? page->addUserDialog() : std::make_shared<UserAddDialogController>());
-}
-
 }  // namespace veltrix

@@ -14,8 +14,5 @@ namespace veltrix {
 // Opens the dialog; completes when it has closed and the controller has
 // handed on the new user, if any.
 QCoro::Task<> openAddUserDialog(std::shared_ptr<UserAddDialogController> controller);
-// The same over the users page while it is open (which selects the new
-// user), else over the registered services.
-QCoro::Task<> openAddUserDialog();
 
 }  // namespace veltrix

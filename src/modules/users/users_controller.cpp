@@ -45,11 +45,6 @@ std::shared_ptr<UserAddDialogController> UsersController::addUserDialog() {
   return dialog;
 }
 
-std::shared_ptr<UsersController> UsersController::ofOpenPage() {
-  // `find`: the page's route registers it only while the page is open.
-  return locator().findShared<UsersController>();
-}
-
 RoleDescription RoleDescription::forUserRole(UserRole role) {
   switch (role) {
     case UserRole::unknown:

@@ -148,8 +148,6 @@ class UsersController : public std::enable_shared_from_this<UsersController> {
   // The "Add user" dialog's controller, whose new user this page selects
   // (when the page is still open by then).
   std::shared_ptr<UserAddDialogController> addUserDialog();
-  // The page's controller while the page is open, else null.
-  static std::shared_ptr<UsersController> ofOpenPage();
 
   // Whether the signed-in user may edit the configuration.
   static bool isUserEditable(const std::optional<UserConfig>& config);
