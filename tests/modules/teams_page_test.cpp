@@ -237,17 +237,17 @@ TEST_F(TeamsPageTest, AddTeamSelectsTheTeamTheServiceNamed) {
 }
 
 TEST_F(TeamsPageTest, AddTeamRefusedShowsTheServiceMessage) {
-  TeamAddDialogController dialog;
-  dialog.onTeamNameChanged(QStringLiteral("Crew"));
-  dialog.onSelectedDivisionChanged(pair(1, "Central Texas", 1, "Austin"));
-  EXPECT_TRUE(dialog.state.enable.get());
+  const auto dialog = controller->addTeamDialog();
+  dialog->onTeamNameChanged(QStringLiteral("Crew"));
+  dialog->onSelectedDivisionChanged(pair(1, "Central Texas", 1, "Austin"));
+  EXPECT_TRUE(dialog->state.enable.get());
   service.on("POST", QStringLiteral("/team/new"), FakeResponse::json(R"({"success":false,"message":"Taken."})"));
-  EXPECT_FALSE(run(dialog.saveTeam()));
-  EXPECT_EQ(dialog.state.errorText.get(), QStringLiteral("Taken."));
+  EXPECT_FALSE(run(dialog->saveTeam()));
+  EXPECT_EQ(dialog->state.errorText.get(), QStringLiteral("Taken."));
   service.on("POST", QStringLiteral("/team/new"), FakeResponse::json("{}", 500));
-  EXPECT_FALSE(run(dialog.saveTeam()));
-  EXPECT_EQ(dialog.state.errorText.get(), kCreateTeamFailed);
-  EXPECT_FALSE(dialog.createdTeam.has_value());
+  EXPECT_FALSE(run(dialog->saveTeam()));
+  EXPECT_EQ(dialog->state.errorText.get(), kCreateTeamFailed);
+  EXPECT_FALSE(dialog->createdTeam.has_value());
 }
 
 TEST_F(TeamsPageTest, DeleteTeamShowsWhatDependsOnItAndClosesTheCards) {
@@ -288,13 +288,13 @@ TEST_F(TeamsPageTest, FailedStatsKeepDeleteDisabled) {
 TEST_F(TeamsPageTest, RemovingAMemberKeepsTheirOtherTeams) {
   selectTeam(QStringLiteral("Austin Crew"));
   ASSERT_TRUE(waitUntil([&] { return view->memberList() && view->memberList()->rowCount() == 1; }));
-  TeamDeleteUserDialogController failing(view->shownMembers().front());
+  const auto failing = controller->deleteMemberDialog(view->shownMembers().front());
   service.on("POST", QStringLiteral("/team/user/delete"), FakeResponse::json("{}", 404));
-  EXPECT_FALSE(run(failing.deleteTeamUser()));
-  EXPECT_EQ(failing.state.errorText.get(), kDeleteMemberFailed);
+  EXPECT_FALSE(run(failing->deleteTeamUser()));
+  EXPECT_EQ(failing->state.errorText.get(), kDeleteMemberFailed);
 
   service.on("POST", QStringLiteral("/team/user/delete"), FakeResponse::json("{}"));
-  EXPECT_TRUE(run(failing.deleteTeamUser()));
+  EXPECT_TRUE(run(failing->deleteTeamUser()));
   ASSERT_TRUE(waitUntil([&] { return view->memberList()->isEmptyShown(); }));
   EXPECT_EQ(run(db->getTeamUserList(1).get()).size(), 1u);
 }
@@ -332,21 +332,21 @@ TEST_F(TeamsPageTest, RemovingAMemberByKeysKeepsTheFocusInTheirCard) {
 
 TEST_F(TeamsPageTest, AddMemberSendsTheFieldRole) {
   selectTeam(QStringLiteral("Framing"));
-  TeamAddUserDialogController dialog(*controller->selectedTeam.get());
-  EXPECT_FALSE(dialog.state.enable.get());
+  const auto dialog = controller->addMemberDialog(*controller->selectedTeam.get());
+  EXPECT_FALSE(dialog->state.enable.get());
   service.on("GET", QStringLiteral("/team/user/search"),
              FakeResponse::json(R"({"users":[{"user_id":202,"user_type":1,"username":"byoung","email":"b@example.com",
                "first_name":"Bob","last_name":"Young","is_enabled":true}],"success":true,"message":""})"));
-  const auto found = run(dialog.searchTeamUsers(QStringLiteral("b")));
+  const auto found = run(dialog->searchTeamUsers(QStringLiteral("b")));
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(service.last().queryValue(QStringLiteral("team_id")), QStringLiteral("2"));
-  dialog.onSelectedUserChanged(found.front());
-  EXPECT_TRUE(dialog.state.enable.get());
+  dialog->onSelectedUserChanged(found.front());
+  EXPECT_TRUE(dialog->state.enable.get());
   service.on("POST", QStringLiteral("/team/user/add"),
              FakeResponse::json(R"({"success":true,"team_user":{"team_user_id":9,"team_id":2,"user_id":202,
                "assignment_role":1,"created_at":"2024-01-01T00:00:00Z","created_by":1,
                "updated_at":"2024-01-01T00:00:00Z","updated_by":1}})"));
-  EXPECT_TRUE(run(dialog.saveUser()));
+  EXPECT_TRUE(run(dialog->saveUser()));
   EXPECT_EQ(service.last().queryValue(QStringLiteral("assignment_role")), QStringLiteral("1"));
   ASSERT_TRUE(waitUntil([&] { return view->memberList()->rowCount() == 1; }));
   EXPECT_TRUE(view->memberList()->rowText(0).contains(QStringLiteral("Bob Young")));

@@ -192,20 +192,20 @@ TEST_F(UsersViewTest, AddUserSearchesTheDirectoryAndSelectsTheNewUser) {
 }
 
 TEST_F(UsersViewTest, RefusedCreationShowsTheMessage) {
-  UserAddDialogController dialog;
-  dialog.onSelectedUserChanged(UserAdSearchResultBuilder()
-                                   .username(QStringLiteral("x"))
-                                   .firstName(QStringLiteral("X"))
-                                   .lastName(QStringLiteral("Y"))
-                                   .email(QStringLiteral("x@example.com"))
-                                   .build());
+  const auto dialog = controller->addUserDialog();
+  dialog->onSelectedUserChanged(UserAdSearchResultBuilder()
+                                    .username(QStringLiteral("x"))
+                                    .firstName(QStringLiteral("X"))
+                                    .lastName(QStringLiteral("Y"))
+                                    .email(QStringLiteral("x@example.com"))
+                                    .build());
   service.on("POST", QStringLiteral("/user/new/ad"), FakeResponse::json(R"({"success":false,"message":""})"));
-  EXPECT_FALSE(run(dialog.saveUser()));
-  EXPECT_EQ(dialog.state.errorText.get(), kAddUserFailed);
+  EXPECT_FALSE(run(dialog->saveUser()));
+  EXPECT_EQ(dialog->state.errorText.get(), kAddUserFailed);
   service.on("POST", QStringLiteral("/user/new/ad"), FakeResponse::json("{}", 500));
-  EXPECT_FALSE(run(dialog.saveUser()));
-  EXPECT_EQ(dialog.state.errorText.get(), kAddUserFailed);
-  EXPECT_TRUE(dialog.state.enable.get());
+  EXPECT_FALSE(run(dialog->saveUser()));
+  EXPECT_EQ(dialog->state.errorText.get(), kAddUserFailed);
+  EXPECT_TRUE(dialog->state.enable.get());
 }
 
 // Any pending change is the users page's edit: the footer follows it and

@@ -27,8 +27,6 @@ std::vector<db::DivisionMarketSearch> filterDivisionMarkets(const std::vector<db
   return kept;
 }
 
-TeamAddDialogController::TeamAddDialogController() : TeamAddDialogController(TeamsServices::fromLocator()) {}
-
 TeamAddDialogController::TeamAddDialogController(TeamsServices services) : services_(services) {}
 
 void TeamAddDialogController::onTeamNameChanged(const QString& text) {
@@ -77,9 +75,6 @@ void TeamAddDialogController::finish() const {
   if (createdTeam && onCreated) onCreated(*createdTeam);
 }
 
-TeamAddUserDialogController::TeamAddUserDialogController(db::TeamListData team)
-    : TeamAddUserDialogController(std::move(team), TeamsServices::fromLocator()) {}
-
 TeamAddUserDialogController::TeamAddUserDialogController(db::TeamListData team, TeamsServices services)
     : selectedTeam(std::move(team)), services_(services) {}
 
@@ -121,9 +116,6 @@ QCoro::Task<bool> TeamAddUserDialogController::saveUser() {
   co_return co_await std::move(saving);
 }
 
-TeamDeleteDialogController::TeamDeleteDialogController(db::TeamListData team)
-    : TeamDeleteDialogController(std::move(team), TeamsServices::fromLocator()) {}
-
 TeamDeleteDialogController::TeamDeleteDialogController(db::TeamListData team, TeamsServices services)
     : targetTeam(std::move(team)), services_(services) {}
 
@@ -153,9 +145,6 @@ QCoro::Task<bool> TeamDeleteDialogController::deleteTeam() {
   auto removing = runRemoval(state, kDeleteTeamFailed, call, deleteLocal);
   co_return co_await std::move(removing);
 }
-
-TeamDeleteUserDialogController::TeamDeleteUserDialogController(db::TeamUserListData member)
-    : TeamDeleteUserDialogController(std::move(member), QString(), TeamsServices::fromLocator()) {}
 
 TeamDeleteUserDialogController::TeamDeleteUserDialogController(db::TeamUserListData member, QString team,
                                                                TeamsServices services)

@@ -36,8 +36,6 @@ std::vector<db::DivisionMarketSearch> filterDivisionMarkets(const std::vector<db
 
 class TeamAddDialogController {
  public:
-  // The registered services.
-  TeamAddDialogController();
   explicit TeamAddDialogController(TeamsServices services);
 
   DialogState state;
@@ -61,8 +59,6 @@ class TeamAddDialogController {
 
 class TeamAddUserDialogController {
  public:
-  // Over the registered services.
-  explicit TeamAddUserDialogController(db::TeamListData team);
   TeamAddUserDialogController(db::TeamListData team, TeamsServices services);
 
   DialogState state;
@@ -82,8 +78,6 @@ class TeamAddUserDialogController {
 
 class TeamDeleteDialogController {
  public:
-  // Over the registered services.
-  explicit TeamDeleteDialogController(db::TeamListData team);
   TeamDeleteDialogController(db::TeamListData team, TeamsServices services);
 
   DialogState state;
@@ -102,8 +96,6 @@ class TeamDeleteDialogController {
 
 class TeamDeleteUserDialogController {
  public:
-  // Over the registered services, naming no team.
-  explicit TeamDeleteUserDialogController(db::TeamUserListData member);
   TeamDeleteUserDialogController(db::TeamUserListData member, QString teamName, TeamsServices services);
 
   DialogState state;

@@ -9,8 +9,6 @@
 
 namespace veltrix {
 
-UserAddDialogController::UserAddDialogController() : UserAddDialogController(UsersServices::fromLocator()) {}
-
 UserAddDialogController::UserAddDialogController(UsersServices services) : services_(services) {}
 
 void UserAddDialogController::onSelectedUserChanged(const std::optional<UserAdSearchResult>& account) {

@@ -26,8 +26,6 @@ inline constexpr int kMinDirectorySearchLength = 2;
 
 class UserAddDialogController {
  public:
-  // The registered services.
-  UserAddDialogController();
   explicit UserAddDialogController(UsersServices services);
 
   DialogState state;
