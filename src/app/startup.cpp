@@ -43,6 +43,7 @@
 #include "modules/dashboard/admin_pages.h"
 #include "modules/lot_detail/lot_detail_pages.h"
 #include "modules/lotgrid/lot_grid_pages.h"
+#include "modules/lotgrid/lot_grid_view.h"
 #include "modules/session_pages.h"
 #include "modules/tasks/tasks_pages.h"
 #include "navigation/build_desktop.h"
@@ -275,15 +276,18 @@ std::vector<QFont> styleSheetFonts() {
   return fonts;
 }
 
-// What any first page draws, made ahead: the fonts (a font's first use
-// loads and shapes it) and the desktop frame's icons.
+// What the first page draws, made ahead: the icons of the desktop frame and
+// of the lot grid (a stored session's first page), then the fonts (a font's
+// first use loads and shapes it), the icons first as every one of them is
+// drawn, while a page uses some of the fonts only.
 std::vector<std::function<void()>> firstPageWarmUps() {
   std::vector<std::function<void()>> steps;
+  steps.push_back([] { BuildDesktop::prepareIcons(); });
+  steps.push_back([] { NavRail::prepareIcons(locator().get<NavigationController>()); });
+  steps.push_back([] { LotGridView::prepareIcons(); });
   for (const QFont& font : styleSheetFonts()) {
     steps.push_back([font] { QFontMetrics(font).horizontalAdvance(QStringLiteral("Lots")); });
   }
-  steps.push_back([] { BuildDesktop::prepareIcons(); });
-  steps.push_back([] { NavRail::prepareIcons(locator().get<NavigationController>()); });
   return steps;
 }
 

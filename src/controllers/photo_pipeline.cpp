@@ -5,6 +5,8 @@
 #include "controllers/short_id.h"
 #include "core/disk_full.h"
 #include "core/logging.h"
+#include "optional/optional_module.h"
+#include "optional/pdf_reader.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,7 +17,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QPdfDocument>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <qcoro/qcorofuture.h>
@@ -258,16 +259,16 @@ StagedPhoto compressPhotoNow(const QString& source, const QString& stagingFolder
 }
 
 QStringList convertPdfPagesNow(const QString& pdf, const QString& stagingFolder) {
-  QPdfDocument document;
-  if (document.load(pdf) != QPdfDocument::Error::None) {
-    throw PhotoPipelineError(("cannot open the PDF " + pdf).toStdString());
-  }
+  auto* reader = OptionalModule::part<PdfReader>();
+  if (!reader) throw PhotoPipelineError(("PDF files cannot be read: " + OptionalModule::error()).toStdString());
+  const std::unique_ptr<PdfFile> document = reader->open(pdf);
+  if (!document) throw PhotoPipelineError(("cannot open the PDF " + pdf).toStdString());
   QStringList pages;
-  const int count = std::min(document.pageCount(), PhotoLimits::kMaxPdfPages);
+  const int count = std::min(document->pageCount(), PhotoLimits::kMaxPdfPages);
   for (int page = 0; page < count; ++page) {
-    const QSize size = pdfPageRenderSize(document.pagePointSize(page));
+    const QSize size = pdfPageRenderSize(document->pagePointSize(page));
     if (size.isEmpty()) throw PhotoPipelineError("a PDF page has no size");
-    const QImage rendered = document.render(page, size);
+    const QImage rendered = document->render(page, size);
     if (rendered.isNull()) throw PhotoPipelineError("a PDF page did not render");
     // Pages render transparent: drawn on white they read as paper.
     const QString path = stagedName(stagingFolder, ".png");

@@ -2,7 +2,8 @@
 // Turns picked pictures and dropped PDFs into files a note can carry: each
 // picture becomes a JPEG fitted into 2160 px and a WebP thumbnail fitted into
 // 160 px (made from that JPEG) in the staging folder; a PDF's first pages
-// become PNG pictures first. Pictures are read with their EXIF orientation
+// become PNG pictures first (read by the optional module: without it no PDF
+// can be read). Pictures are read with their EXIF orientation
 // applied, and decoded no larger than the box needs, so a camera-sized photo
 // is never held whole. A picture that cannot be used says why (PhotoFailure).
 // The work runs on a worker thread; callers await it.

@@ -4,14 +4,11 @@
 
 #include "controllers/attachment_files.h"
 
-#include <QBuffer>
 #include <QSet>
 #include <QtEndian>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipfileinfo.h>
-#include <quazip/unzip.h>
+#include "optional/optional_module.h"
+#include "optional/zip_reader.h"
 
 #include <algorithm>
 #include <optional>
@@ -22,11 +19,11 @@ namespace {
 
 // At most `limit` + 1 bytes of the current entry: one more than allowed
 // tells that it is too large, whatever its header claims.
-QByteArray readBounded(QuaZipFile& entry, std::int64_t limit) {
+QByteArray readBounded(ZipArchive& zip, std::int64_t limit) {
   QByteArray bytes;
   char chunk[64 * 1024];
   while (true) {
-    const qint64 n = entry.read(chunk, sizeof chunk);
+    const qint64 n = zip.readCurrent(chunk, sizeof chunk);
     if (n < 0) throw ThumbnailArchiveError("Cannot unpack a thumbnail entry");
     if (n == 0) break;
     bytes.append(chunk, qsizetype(n));
@@ -65,7 +62,7 @@ std::optional<qsizetype> endRecordAt(const QByteArray& archive) {
 
 // An archive without entries is its end record alone, possibly with a
 // comment: what the service sends when it has none of the thumbnails asked
-// for. QuaZip refuses to open it.
+// for. The ZIP reader refuses to open it.
 bool isEmptyArchive(const QByteArray& archive) {
   const auto at = endRecordAt(archive);
   return at && fieldAt<quint16>(archive, *at + kEntryCountAt) == 0 &&
@@ -78,27 +75,26 @@ std::vector<std::pair<QString, QByteArray>> readThumbnailEntries(const QByteArra
                                                                 const QSet<QString>& wanted,
                                                                 const ThumbnailLimits& limits) {
   if (isEmptyArchive(archive)) return {};
-  QByteArray data = archive;
-  QBuffer buffer(&data);
-  QuaZip zip(&buffer);
-  if (!zip.open(QuaZip::mdUnzip)) throw ThumbnailArchiveError("The thumbnail answer is not a ZIP archive");
+  auto* reader = OptionalModule::part<ZipReader>();
+  if (!reader) throw ThumbnailArchiveError("Thumbnails cannot be unpacked: " + OptionalModule::error().toStdString());
+  const std::unique_ptr<ZipArchive> zip = reader->open(archive);
+  if (!zip) throw ThumbnailArchiveError("The thumbnail answer is not a ZIP archive");
 
   std::vector<std::pair<QString, QByteArray>> entries;
   std::int64_t unpacked = 0;
-  for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-    const QString name = zip.getCurrentFileName();
+  for (bool more = zip->goToFirst(); more; more = zip->goToNext()) {
+    const QString name = zip->currentName();
     // Folders end in "/" and so never equal an id.
     if (!wanted.contains(name)) continue;
-    QuaZipFileInfo64 info;
-    if (!zip.getCurrentFileInfo(&info)) throw ThumbnailArchiveError("Cannot read a thumbnail entry");
-    QuaZipFile entry(&zip);
-    if (!entry.open(QIODevice::ReadOnly)) throw ThumbnailArchiveError("Cannot open a thumbnail entry");
+    const std::optional<quint64> declared = zip->currentDeclaredSize();
+    if (!declared) throw ThumbnailArchiveError("Cannot read a thumbnail entry");
+    if (!zip->openCurrent()) throw ThumbnailArchiveError("Cannot open a thumbnail entry");
     const std::int64_t budget = limits.maxTotalBytes - unpacked;
     const bool boundByAnswer = budget < limits.maxEntryBytes;
     const std::int64_t allowed = boundByAnswer ? budget : limits.maxEntryBytes;
-    QByteArray bytes = readBounded(entry, allowed);
+    QByteArray bytes = readBounded(*zip, allowed);
     const bool whole = bytes.size() <= allowed;
-    entry.close();
+    const bool intact = zip->closeCurrent();
     // Skipped entries count too: many large entries under one id would
     // otherwise unpack without end.
     unpacked += bytes.size();
@@ -109,11 +105,11 @@ std::vector<std::pair<QString, QByteArray>> readThumbnailEntries(const QByteArra
     }
     // An entry that unpacks to another length than it declares, or whose
     // check sum fails, is damaged: the whole answer is refused.
-    if (entry.getZipError() != UNZ_OK || std::uint64_t(bytes.size()) != info.uncompressedSize)
+    if (!intact || std::uint64_t(bytes.size()) != *declared)
       throw ThumbnailArchiveError("The thumbnail answer holds an entry that does not match its declared size");
     entries.emplace_back(name, std::move(bytes));
   }
-  if (zip.getZipError() != UNZ_OK) throw ThumbnailArchiveError("The thumbnail answer is a damaged ZIP archive");
+  if (!zip->isSound()) throw ThumbnailArchiveError("The thumbnail answer is a damaged ZIP archive");
   return entries;
 }
 

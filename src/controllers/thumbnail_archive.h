@@ -3,7 +3,8 @@
 // requested attachment id holds that attachment's thumbnail. Entry names are
 // only ever compared with the ids, never used as paths, and what an answer
 // may unpack is bounded, so a hostile archive can neither write elsewhere nor
-// fill the disk.
+// fill the disk. Archives are unpacked by the optional module; without it
+// every archive is refused as unreadable.
 
 #include <QByteArray>
 #include <QHash>

@@ -3,17 +3,13 @@
 #include "core/logging.h"
 
 #include <QCryptographicHash>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QOAuth2AuthorizationCodeFlow>
-#include <QOAuthHttpServerReplyHandler>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 
+#include "optional/directory_flow.h"
+#include "optional/optional_module.h"
 #include "platform/build_settings.h"
 #include "platform/desktop_shell.h"
 
@@ -62,8 +58,8 @@ bool DirectorySignInSettings::isUsable() const {
   return !clientId.isEmpty() && isUsableEndpoint(authorizationUrl) && isUsableEndpoint(tokenUrl);
 }
 
-// One run of the flow: listens for the redirect, opens the browser, and
-// settles on the first of: token, refusal, failure, time-out.
+// One run of the flow of the optional module, settled on the first of its
+// end and the time-out.
 class DirectorySignInAttempt : public QObject {
   Q_OBJECT
 
@@ -72,88 +68,26 @@ class DirectorySignInAttempt : public QObject {
       : settings_(settings), shell_(shell), loginHint_(std::move(loginHint)) {}
 
   void start() {
-    verifier_ = makeCodeVerifier();
-    network_ = new QNetworkAccessManager(this);
-    // The redirect is taken on the loopback interface only.
-    handler_ = new QOAuthHttpServerReplyHandler(QHostAddress(QHostAddress::LocalHost), settings_.redirectPort, this);
-    if (!handler_->isListening()) {
-      finish(DirectorySignInResult::failed(QStringLiteral("the loopback redirect could not listen")));
+    auto* flow = OptionalModule::part<DirectoryFlow>();
+    if (!flow) {
+      finish(DirectorySignInResult::unavailableHere(QStringLiteral("directory sign-in is unavailable: ") +
+                                                    OptionalModule::error()));
       return;
     }
-    handler_->setCallbackText(QStringLiteral("Sign-in finished. You can close this window and return to Veltrix."));
-
-    flow_ = new QOAuth2AuthorizationCodeFlow(network_, this);
-    flow_->setAuthorizationUrl(settings_.authorizationUrl);
-    flow_->setAccessTokenUrl(settings_.tokenUrl);
-    flow_->setClientIdentifier(settings_.clientId);
-    flow_->setScope(settings_.scope);
-    flow_->setReplyHandler(handler_);
-    const QString verifier = verifier_;
-    const QString hint = loginHint_;
-    const QString scope = settings_.scope;
-    flow_->setModifyParametersFunction(
-        [verifier, hint, scope](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* parameters) {
-          if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
-            parameters->replace(QStringLiteral("code_challenge"), codeChallengeFor(verifier));
-            parameters->replace(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
-            // Always ask: the sign-in must not reuse the browser's session silently.
-            parameters->replace(QStringLiteral("prompt"), QStringLiteral("login"));
-            if (!hint.isEmpty()) parameters->replace(QStringLiteral("login_hint"), hint);
-          } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {
-            parameters->replace(QStringLiteral("code_verifier"), verifier);
-            parameters->replace(QStringLiteral("scope"), scope);
-            // A public client has no secret to send.
-            if (parameters->value(QStringLiteral("client_secret")).toString().isEmpty()) {
-              parameters->remove(QStringLiteral("client_secret"));
-            }
-          }
-        });
-
-    connect(flow_, &QAbstractOAuth::authorizeWithBrowser, this, [this](const QUrl& url) {
-      if (!shell_.openUrl(url)) finish(DirectorySignInResult::failed(QStringLiteral("the browser could not be opened")));
-    });
-    connect(flow_, &QAbstractOAuth::granted, this, [this] {
-      const QString token = flow_->token();
-      finish(token.isEmpty() ? DirectorySignInResult::failed(QStringLiteral("the answer held no access token"))
-                             : DirectorySignInResult::signedIn(token));
-    });
-    connect(flow_, &QAbstractOAuth2::error, this, [this](const QString& error, const QString& description, const QUrl&) {
-      // The directory answers access_denied when the user turns the sign-in down.
-      if (error == QStringLiteral("access_denied")) {
-        finish(DirectorySignInResult::cancelled(description));
-      } else {
-        finish(DirectorySignInResult::failed(error + QStringLiteral(": ") + description));
-      }
-    });
-    // Runs after the flow's own handling of the redirect: what the flow
-    // drops without a word (no code, a foreign state) ends the attempt here.
-    connect(handler_, &QAbstractOAuthReplyHandler::callbackReceived, this, [this](const QVariantMap& values) {
-      if (values.contains(QStringLiteral("error"))) return;
-      if (values.value(QStringLiteral("state")).toString() != flow_->state()) {
-        finish(DirectorySignInResult::failed(QStringLiteral("the redirect's state did not match")));
-      } else if (values.value(QStringLiteral("code")).toString().isEmpty()) {
-        finish(DirectorySignInResult::failed(QStringLiteral("the redirect held no code")));
-      }
-    });
-    // The flow reports a failed token request only in its log; once the
-    // answer has been handled and no token came of it, the attempt fails.
-    connect(network_, &QNetworkAccessManager::finished, this, [this](QNetworkReply* reply) {
-      const QString failure =
-          reply->error() != QNetworkReply::NoError
-              ? QStringLiteral("the token request failed: HTTP %1 %2")
-                    .arg(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt())
-                    .arg(reply->errorString())
-              : QStringLiteral("the token answer held no access token");
-      QTimer::singleShot(0, this, [this, failure] { finish(DirectorySignInResult::failed(failure)); });
-    });
-
+    const QString verifier = makeCodeVerifier();
+    const DirectoryFlowRequest request{
+        settings_.authorizationUrl, settings_.tokenUrl, settings_.clientId, settings_.scope,
+        settings_.redirectPort,     loginHint_,         verifier,           codeChallengeFor(verifier)};
     timer_ = new QTimer(this);
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] {
       finish(DirectorySignInResult::unansweredInTime(QStringLiteral("no answer from the browser in time")));
     });
     timer_->start(settings_.browserTimeout);
-    flow_->grant();
+    DirectoryFlowCalls calls{
+        [this](const QUrl& url) { return shell_.openUrl(url); },
+        [this](DirectoryFlowEnd end, const QString& tokenOrWhy) { finish(resultOf(end, tokenOrWhy)); }};
+    flow->start(request, std::move(calls), this);
   }
 
   bool isFinished() const { return result_.has_value(); }
@@ -163,10 +97,21 @@ class DirectorySignInAttempt : public QObject {
   void done();
 
  private:
+  static DirectorySignInResult resultOf(DirectoryFlowEnd end, const QString& tokenOrWhy) {
+    switch (end) {
+      case DirectoryFlowEnd::granted:
+        return DirectorySignInResult::signedIn(tokenOrWhy);
+      case DirectoryFlowEnd::refused:
+        return DirectorySignInResult::cancelled(tokenOrWhy);
+      case DirectoryFlowEnd::failed:
+        break;
+    }
+    return DirectorySignInResult::failed(tokenOrWhy);
+  }
+
   void finish(DirectorySignInResult result) {
     if (result_) return;
     result_ = std::move(result);
-    if (handler_) handler_->close();
     if (timer_) timer_->stop();
     Q_EMIT done();
   }
@@ -174,10 +119,6 @@ class DirectorySignInAttempt : public QObject {
   DirectorySignInSettings settings_;
   DesktopShell& shell_;
   QString loginHint_;
-  QString verifier_;
-  QNetworkAccessManager* network_ = nullptr;
-  QOAuthHttpServerReplyHandler* handler_ = nullptr;
-  QOAuth2AuthorizationCodeFlow* flow_ = nullptr;
   QTimer* timer_ = nullptr;
   std::optional<DirectorySignInResult> result_;
 };

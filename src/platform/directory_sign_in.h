@@ -42,6 +42,9 @@ struct DirectorySignInResult {
   // Cancelled because the browser never answered (its window was closed, or
   // the user walked away) rather than by the user's refusal.
   bool unanswered = false;
+  // Failed because this installation cannot run directory sign-ins (its
+  // optional module is missing): trying again will not help.
+  bool unavailable = false;
 
   static DirectorySignInResult signedIn(QString token) { return {Outcome::signedIn, std::move(token), {}}; }
   static DirectorySignInResult cancelled(QString why = {}) { return {Outcome::cancelled, {}, std::move(why)}; }
@@ -49,6 +52,9 @@ struct DirectorySignInResult {
     return {Outcome::cancelled, {}, std::move(why), true};
   }
   static DirectorySignInResult failed(QString why) { return {Outcome::failed, {}, std::move(why)}; }
+  static DirectorySignInResult unavailableHere(QString why) {
+    return {Outcome::failed, {}, std::move(why), false, true};
+  }
 };
 
 class DirectorySignIn {
@@ -65,7 +71,8 @@ class DirectorySignIn {
   virtual bool isConfigured() const { return true; }
 };
 
-// The real flow over Qt Network Authorization: the authorisation page opens
+// The real flow, run by the optional module over Qt Network Authorization
+// (without the module every sign-in fails, saying so): the authorisation page opens
 // in the system browser through the desktop shell; the redirect is received
 // on 127.0.0.1 only; the state and the PKCE verifier are checked; no token
 // is kept after the sign-in.

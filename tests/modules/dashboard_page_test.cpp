@@ -1,14 +1,13 @@
 // The dashboard over the stand-in service and a real database: activity
 // tiles and their refresh, the stage counts, titles and the tile grid.
 
-#include <QLabel>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
-#include <QLabel>
 #include <QChartView>
 #include <QLabel>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +18,7 @@
 #include "modules/dashboard/dashboard_grid_model.h"
 #include "modules/dashboard/dashboard_view.h"
 #include "modules/dashboard/report_downloads.h"
+#include "optional/optional_module.h"
 #include "support/accessibility_check.h"
 #include "support/layout_check.h"
 #include "support/model_check.h"
@@ -190,6 +190,26 @@ TEST_F(DashboardPageTest, ActivityFillsTheTilesAndRefreshesEveryPeriod) {
   test::spinFor(std::chrono::milliseconds(0));
   EXPECT_EQ(view->fieldTable()->grid()->model()->rowCount(), 3);
   EXPECT_EQ(view->marketTile()->title(), QStringLiteral("Weekly Activity for Austin"));
+}
+
+TEST_F(DashboardPageTest, WithoutTheOptionalModuleTheChartTileSaysSoAndTheFiguresStay) {
+  QTemporaryDir withoutModule;
+  OptionalModule::lookIn({withoutModule.path()});
+  struct LookBesideTheProgramAgain {
+    ~LookBesideTheProgramAgain() { OptionalModule::lookIn(OptionalModule::defaultFolders()); }
+  } restore;
+  service.on("GET", QStringLiteral("/reports/dashboard/activity"),
+             FakeResponse::json(activityAnswer({QStringLiteral("Austin"), QStringLiteral("Dallas")})));
+  open();
+  EXPECT_EQ(view->marketGraph()->chartView(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return view->fieldTable()->current() == view->fieldTable()->grid(); }));
+  EXPECT_EQ(view->fieldTable()->grid()->model()->rowCount(), 2);
+  QLabel* placeholder = view->marketGraph()->placeholder();
+  EXPECT_TRUE(placeholder->isVisible());
+  EXPECT_THAT(placeholder->text().toStdString(), ::testing::StartsWith("The chart cannot be shown: "));
+  EXPECT_THAT(placeholder->text().toStdString(), ::testing::HasSubstr("missing"));
+  EXPECT_TRUE(view->marketTile()->title().startsWith(QStringLiteral("Weekly Activity by Market (")));
+  EXPECT_THAT(test::controlsWithoutAccessibleName(view.get()), ::testing::IsEmpty());
 }
 
 TEST_F(DashboardPageTest, LeavingStopsTheRefreshAndComingBackReadsAtOnce) {

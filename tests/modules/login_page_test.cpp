@@ -222,6 +222,19 @@ TEST_F(LoginPageTest, ABrowserThatNeverAnswersReleasesTheButtonsWithAMessage) {
   EXPECT_EQ(view()->errorLabel()->text(), kDirectoryUnansweredText);
 }
 
+TEST_F(LoginPageTest, ADirectorySignInThisInstallationCannotRunSaysItIsUnavailable) {
+  service.on("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":true})"));
+  type(view()->usernameField(), QStringLiteral("ann@corp.com"));
+  ASSERT_TRUE(test::waitUntil([&] { return controller().isDirectoryUser.get(); }));
+  directory->next = DirectorySignInResult::unavailableHere(QStringLiteral("the module is missing"));
+  view()->mfaButton()->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), view()->mfaButton());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+  ASSERT_TRUE(test::waitUntil([&] { return !controller().busy.get() && !directory->hints.isEmpty(); }));
+  EXPECT_EQ(view()->errorLabel()->text(), kDirectoryUnavailableText);
+  EXPECT_TRUE(view()->errorLabel()->isVisible());
+}
+
 TEST_F(LoginPageTest, KeyboardFirstWithNamedControlsAndTheVersionInTheFooter) {
   // The user name has the focus when the page opens; Tab follows the card.
   EXPECT_EQ(host->focusWidget(), view()->usernameField());

@@ -1,18 +1,11 @@
 #include "modules/dashboard/dashboard_view.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLegend>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,6 +15,7 @@
 #include "modules/dashboard/dashboard_controller.h"
 #include "modules/dashboard/dashboard_grid_model.h"
 #include "modules/dashboard/report_downloads.h"
+#include "optional/optional_module.h"
 #include "widgets/content_frame.h"
 #include "widgets/data_grid_style.h"
 #include "widgets/icons.h"
@@ -48,6 +42,7 @@ constexpr int kTitleSize = 18;
 constexpr int kNameMinWidth = 180;
 const std::vector<int> kWideSpans = {6, 4, 6, 4};
 const QString kNoData = QStringLiteral("No data is available.");
+const QString kNoUpdates = QStringLiteral("No updates.");
 
 std::vector<DashboardColumn> fieldColumns() {
   return {{QStringLiteral("Name"), QStringLiteral("fullname"), false, kNameMinWidth},
@@ -80,19 +75,14 @@ DashboardTileLayout dashboardTileLayout(int availableWidth) {
   return layout;
 }
 
-void applyVeltrixChartStyle(QChart* chart) {
+ChartLook dashboardChartLook() {
   const ThemeData& theme = GlobalTheme::theme();
   QColor labels = theme.bodyTextColor;
   labels.setAlpha(200);
   QPen grid(QColor(224, 224, 224));
   grid.setWidth(1);
   grid.setStyle(Qt::SolidLine);
-  for (QAbstractAxis* axis : chart->axes()) {
-    axis->setLabelsColor(labels);
-    axis->setGridLinePen(grid);
-  }
-  chart->legend()->setLabelColor(labels);
-  chart->setBackgroundVisible(false);
+  return {labels, grid};
 }
 
 DashboardWidget::DashboardWidget(const QString& title, QWidget* content, QWidget* parent) : QWidget(parent) {
@@ -303,56 +293,44 @@ MarketActivityGraph::MarketActivityGraph(ActivityController& controller, QWidget
     : QWidget(parent), controller_(controller) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  placeholder_ = new QLabel(QStringLiteral("No updates."), this);
+  placeholder_ = new QLabel(kNoUpdates, this);
   placeholder_->setAlignment(Qt::AlignCenter);
+  placeholder_->setWordWrap(true);
   column->addWidget(placeholder_);
-  chart_ = new QChartView(this);
-  chart_->setObjectName(QStringLiteral("marketChart"));
-  chart_->setAccessibleName(QStringLiteral("Weekly activity by market"));
-  chart_->setRenderHint(QPainter::Antialiasing);
-  column->addWidget(chart_, 1);
+  if (auto* charts = OptionalModule::part<ChartMaker>()) {
+    chart_ = charts->makeChartView(QStringLiteral("Weekly activity by market"), this);
+    chart_->setObjectName(QStringLiteral("marketChart"));
+    column->addWidget(chart_, 1);
+  }
   controller_.marketSeries.watch(this, [this](const auto&) { refresh(); });
   refresh();
 }
 
 void MarketActivityGraph::refresh() {
   const bool answered = controller_.marketEntries.get().has_value();
-  placeholder_->setVisible(!answered);
-  chart_->setVisible(answered);
-  if (!answered) return;
-  auto* chart = new QChart;
-  chart->setMargins(QMargins(0, 0, 0, 0));
-  auto* series = new QBarSeries(chart);
-  QStringList markets;
+  auto* charts = OptionalModule::part<ChartMaker>();
+  const bool drawn = answered && chart_ && charts;
+  placeholder_->setText(
+      answered && !drawn ? QStringLiteral("The chart cannot be shown: ") + OptionalModule::error() + u'.' : kNoUpdates);
+  placeholder_->setVisible(!drawn);
+  if (chart_) chart_->setVisible(drawn);
+  if (!drawn) return;
+  BarChartData data;
   std::int64_t highest = 0;
   const auto& all = controller_.marketSeries.get();
   if (all) {
     for (const ActivitySeries& s : *all) {
-      auto* set = new QBarSet(s.name, series);
+      BarChartData::Series series{s.name, {}};
       for (const ActivityCount& c : s.counts) {
-        set->append(static_cast<qreal>(c.count));
+        series.values.append(static_cast<qreal>(c.count));
         highest = std::max(highest, c.count);
-        if (!markets.contains(c.label)) markets.append(c.label);
+        if (!data.categories.contains(c.label)) data.categories.append(c.label);
       }
-      series->append(set);
+      data.series.append(std::move(series));
     }
   }
-  chart->addSeries(series);
-  auto* categories = new QBarCategoryAxis(chart);
-  categories->append(markets);
-  chart->addAxis(categories, Qt::AlignBottom);
-  series->attachAxis(categories);
-  auto* values = new QValueAxis(chart);
-  values->setRange(0, std::max<std::int64_t>(highest, 1));
-  values->setLabelFormat(QStringLiteral("%d"));
-  chart->addAxis(values, Qt::AlignLeft);
-  series->attachAxis(values);
-  chart->legend()->setVisible(true);
-  chart->legend()->setAlignment(Qt::AlignBottom);
-  applyVeltrixChartStyle(chart);
-  QChart* old = chart_->chart();
-  chart_->setChart(chart);
-  delete old;
+  data.top = static_cast<qreal>(std::max<std::int64_t>(highest, 1));
+  charts->showBars(chart_, data, dashboardChartLook());
 }
 
 DashboardView::DashboardView(std::shared_ptr<DashboardController> controller, QWidget* parent)

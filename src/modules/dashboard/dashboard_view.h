@@ -5,11 +5,12 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "optional/chart_maker.h"
+
 #include <memory>
 
 #include <vector>
 
-class QChart;
 class QChartView;
 class QLabel;
 class QScrollArea;
@@ -113,20 +114,27 @@ class BuilderStageCountTable : public DashboardGridPanel {
   BuilderStageCountController& controller_;
 };
 
-// "No updates." before the first answer, then the bar chart of the two series.
+// "No updates." before the first answer, then the bar chart of the two
+// series. The chart is drawn by the optional module; without it the tile
+// says that the chart cannot be shown, and the other tiles keep the figures.
 class MarketActivityGraph : public QWidget {
   Q_OBJECT
 
  public:
   explicit MarketActivityGraph(ActivityController& controller, QWidget* parent = nullptr);
-  QChartView* chartView() const { return chart_; }
+  // The module's chart view (a QChartView, for those that link Qt Charts);
+  // null without the module.
+  template <typename ChartView = QChartView>
+  ChartView* chartView() const {
+    return qobject_cast<ChartView*>(chart_);
+  }
   QLabel* placeholder() const { return placeholder_; }
 
  private:
   void refresh();
   ActivityController& controller_;
   QLabel* placeholder_;
-  QChartView* chart_;
+  QWidget* chart_ = nullptr;
 };
 
 class DashboardView : public QWidget {
@@ -167,6 +175,6 @@ class DashboardView : public QWidget {
 
 // The chart style of the dashboard: tick labels in the look's body text
 // colour at alpha 200, grid lines 1 px of opaque light grey, solid.
-void applyVeltrixChartStyle(QChart* chart);
+ChartLook dashboardChartLook();
 
 }  // namespace veltrix

@@ -133,7 +133,7 @@ QCoro::Task<> LoginController::loginMfa() {
       co_return;
     }
     if (result.accessToken.isEmpty()) {
-      errorText.set(kLoginErrorText);
+      errorText.set(result.unavailable ? kDirectoryUnavailableText : kLoginErrorText);
       co_return;
     }
     buttonText.set(QStringLiteral("Logging in"));

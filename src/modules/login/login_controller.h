@@ -29,6 +29,8 @@ struct LoginServices {
 };
 
 inline const QString kLoginErrorText = QStringLiteral("Login error, please try again later.");
+inline const QString kDirectoryUnavailableText = QStringLiteral(
+    "Directory sign-in is unavailable: this installation of Veltrix is incomplete. Please reinstall it.");
 inline const QString kDirectoryUnansweredText =
     QStringLiteral("The sign-in window was closed before the sign-in finished. Please try again.");
 
