@@ -26,6 +26,7 @@
 #include "common/log_copy.h"
 #include "common/plain_table.h"
 #include "common/run_figures.h"
+#include "support/test_support.h"
 
 #include "api/veltrix_api.h"
 #include "controllers/local_state.h"
@@ -256,6 +257,7 @@ BENCHMARK(BM_ActivityRefresh)->Unit(benchmark::kMillisecond)->Iterations(20);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  veltrix::test::findOptionalModuleInTheBuild();
   GlobalTheme::setThemeMode(ThemeMode::dark);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

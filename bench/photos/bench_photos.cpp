@@ -3,6 +3,7 @@
 // and a letter-size PDF page to its 1500 px PNG. Reports pictures per second.
 
 #include "controllers/photo_pipeline.h"
+#include "support/test_support.h"
 
 #include "support/photo_samples.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("QT_LOGGING_RULES", "veltrix.sync.debug=false");
   QGuiApplication app(argc, argv);
+  veltrix::test::findOptionalModuleInTheBuild();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

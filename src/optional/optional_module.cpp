@@ -92,9 +92,6 @@ QString OptionalModule::error() {
 QStringList OptionalModule::defaultFolders() {
   QStringList folders;
   if (QCoreApplication::instance()) folders << QCoreApplication::applicationDirPath();
-#ifdef VELTRIX_BUILD_PROGRAM_DIR
-  folders << QStringLiteral(VELTRIX_BUILD_PROGRAM_DIR);
-#endif
   return folders;
 }
 

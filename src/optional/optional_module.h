@@ -27,8 +27,8 @@ class OptionalModule {
   // Why the module is not there, in words for the user; empty once loaded.
   static QString error();
 
-  // Where the module is looked for, in order: beside the executable, then
-  // in the build tree's program folder (tests and benchmarks run elsewhere).
+  // Where the module is looked for: beside the executable only, so that no
+  // code is loaded from a folder the installation does not own.
   static QStringList defaultFolders();
   // Looks in `folders` only from now on; a module loaded before stays
   // loaded but is found again only if it is in one of them. For tests.

@@ -196,7 +196,7 @@ TEST_F(DashboardPageTest, WithoutTheOptionalModuleTheChartTileSaysSoAndTheFigure
   QTemporaryDir withoutModule;
   OptionalModule::lookIn({withoutModule.path()});
   struct LookBesideTheProgramAgain {
-    ~LookBesideTheProgramAgain() { OptionalModule::lookIn(OptionalModule::defaultFolders()); }
+    ~LookBesideTheProgramAgain() { test::findOptionalModuleInTheBuild(); }
   } restore;
   service.on("GET", QStringLiteral("/reports/dashboard/activity"),
              FakeResponse::json(activityAnswer({QStringLiteral("Austin"), QStringLiteral("Dallas")})));

@@ -29,7 +29,7 @@ using ::testing::HasSubstr;
 
 class OptionalModuleTest : public test::TempDirTest {
  protected:
-  void TearDown() override { OptionalModule::lookIn(OptionalModule::defaultFolders()); }
+  void TearDown() override { test::findOptionalModuleInTheBuild(); }
 
   QString samplePdf(int pages) {
     const QString pdf = tempFile(QStringLiteral("sample.pdf"));
@@ -46,6 +46,12 @@ class OptionalModuleTest : public test::TempDirTest {
     return settings;
   }
 };
+
+// Code is loaded from the installation's own folder only, never from one
+// named when the program was built.
+TEST_F(OptionalModuleTest, TheProgramLooksForItBesideItselfOnly) {
+  EXPECT_EQ(OptionalModule::defaultFolders(), QStringList{QCoreApplication::applicationDirPath()});
+}
 
 TEST_F(OptionalModuleTest, EveryPartLoadsFromTheProgramsFolderAndWorks) {
   OptionalModule::lookIn({QStringLiteral(VELTRIX_PROGRAM_DIR)});

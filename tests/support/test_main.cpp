@@ -10,6 +10,7 @@
 
 #include "core/async.h"
 #include "core/service_locator.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("VeltrixTests"));
   QApplication::setOrganizationName(QStringLiteral("Orvell"));
+  veltrix::test::findOptionalModuleInTheBuild();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new BareLookBetweenTests);
   ::testing::UnitTest::GetInstance()->listeners().Append(new MissingServicesFailTheTest);

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include "optional/optional_module.h"
+
 #include <QElapsedTimer>
 
 #include <mutex>
@@ -15,6 +17,8 @@ bool detail::spinUntil(const bool& done, QEventLoop& loop, std::chrono::millisec
   loop.exec();
   return done;
 }
+
+void findOptionalModuleInTheBuild() { OptionalModule::lookIn({QStringLiteral(VELTRIX_PROGRAM_DIR)}); }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   QElapsedTimer elapsed;

@@ -84,6 +84,10 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // Processes events for the given time.
 void spinFor(std::chrono::milliseconds duration);
 
+// Tests and benchmarks run from their own folders: they load the optional
+// module from the build's program folder, where it is built.
+void findOptionalModuleInTheBuild();
+
 // The log lines written, from any thread, while it lives.
 class LogCapture {
  public:
