@@ -65,8 +65,7 @@ const int kRuns = bench::runs(5);
 enum class Journal { asOpened = 0, rollback = 1, walSyncAtCheckpoint = 2 };
 
 // The aims: our own time per item at most 2 ms in every run, and per item no
-// more than 1.2 times as much with 10,000 queued as with 1,000 (the large and
-// the small queue).
+// more than 1.2 times as much with 10,000 queued as with 1,000.
 constexpr double kMaxOverheadMicros = 2000;
 constexpr double kMaxGrowth = 1.2;
 
@@ -304,6 +303,23 @@ std::int64_t pendingCount(db::AppDb& database) {
   return result;
 }
 
+// Runs passes until nothing is pending. False when nothing was sent for a
+// while: the items then wait for retries (a request failed, a service is
+// missing), and more passes would go on for ever.
+bool sendAll(db::AppDb& database, OutgoingDispatcher& dispatcher) {
+  constexpr qint64 kMostMsWithoutProgress = 10'000;
+  QElapsedTimer sinceProgress;
+  sinceProgress.start();
+  for (std::int64_t pending = pendingCount(database); pending > 0;) {
+    runToEnd(dispatcher.executeOutgoingItems());
+    const std::int64_t left = pendingCount(database);
+    if (left < pending) sinceProgress.restart();
+    if (sinceProgress.elapsed() > kMostMsWithoutProgress) return false;
+    pending = left;
+  }
+  return true;
+}
+
 void queueLotUpdates(db::AppDb& database, OutgoingDispatcher& dispatcher, int items) {
   const int lots = items / kUpdatesPerLot;
   db::Batch batch;
@@ -366,12 +382,16 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
     claimStatements.reset();
     state.ResumeTiming();
 
-    while (pendingCount(*database) > 0) runToEnd(dispatcher.executeOutgoingItems());
+    const bool sent = sendAll(*database, dispatcher);
 
     state.PauseTiming();
-    runs.push_back(figuresOf(ledger.spentNs(), claimStatements.ns(), items));
+    if (sent) runs.push_back(figuresOf(ledger.spentNs(), claimStatements.ns(), items));
     locator().remove<db::AppDb>();
     state.ResumeTiming();
+    if (!sent) {
+      state.SkipWithError("the dispatcher stopped sending: the items wait for retries");
+      break;
+    }
   }
   if (!runs.empty()) {
     const RunFigures& run = runs.back();

@@ -53,9 +53,9 @@ void BM_RenderPdfPage(benchmark::State& state) {
   test::writeTestPdf(pdf, {test::kLetterPoints});
   for (auto _ : state) {
     const QStringList pages = convertPdfPagesNow(pdf, work.staging);
-    // Without the optional module no page comes out, and there is nothing to time.
+    // A page that fails leaves none, and nothing worth timing.
     if (pages.isEmpty()) {
-      state.SkipWithError("no page came out of the PDF: is the optional module built?");
+      state.SkipWithError("no page came out of the PDF");
       break;
     }
     state.PauseTiming();

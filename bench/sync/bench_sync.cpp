@@ -370,7 +370,12 @@ void BM_InitialSync(benchmark::State& state) {
     figures.bareDefaultCommitMs = bareDefault.commitSeconds * 1e3;
     state.counters["bare_rows_per_s"] = figures.bareRowsPerSecond;
     state.counters["bare_default_rows_per_s"] = figures.bareDefaultRowsPerSecond;
-    if (bare.rows != rows || bareDefault.rows != rows) state.SkipWithError("the sync stored another number of rows");
+    if (bare.rows != rows || bareDefault.rows != rows) {
+      // Left at once: the timer of a stopped benchmark must not resume.
+      sync.reset();
+      state.SkipWithError("the sync stored another number of rows");
+      break;
+    }
 
     // The download run that follows, online: every thumbnail is missing, some
     // are on disk already and are taken again, the service has none of the
