@@ -10,9 +10,10 @@
 // The controller is made from the route's entry when it takes one
 // (`explicit TeamController(LeRouteState& entry)`, for the argument of a
 // detail page), else with no argument; `pageWith<C, V>(make)` makes it with
-// `make(entry)` instead, so the page factory hands it its services. It is registered under the route's
-// argument as text as its tag (none without an argument), so several detail
-// pages of one kind can be in the history and others find one by its id.
+// `make(entry)` instead, so the page factory hands it its services. It is
+// registered under the route's argument as text as its tag (none without an
+// argument), so several detail pages of one kind can be in the history and
+// others find one by its id.
 // The view's constructor is
 // `View(std::shared_ptr<Controller> controller, QWidget* parent = nullptr)`.
 // A controller that keeps something for the page's next visit (a scroll
