@@ -59,10 +59,10 @@ using veltrix::bench::runToEnd;
 
 namespace {
 
-constexpr int kCommunities = 500;
-constexpr int kLots = 50'000;
+const int kCommunities = bench::scaled(500);
+const int kLots = bench::scaled(50'000);
 constexpr std::int64_t kUserId = 7;
-constexpr int kRuns = 5;
+const int kRuns = bench::runs(5);
 constexpr double kAimMs = 300;
 constexpr double kBareWindowAimRatio = 2;
 // How long a run waits for a mark that may never come (no page reads lots yet).

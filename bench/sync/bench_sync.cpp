@@ -66,12 +66,12 @@ using veltrix::bench::StallProbe;
 
 namespace {
 
-constexpr int kCommunities = 500;
-constexpr int kLots = 50'000;
-constexpr int kTasks = 200'000;
-constexpr int kNotes = 100'000;
-constexpr int kAttachments = 200'000;
-constexpr int kThumbnailsOnDisk = 10'000;
+const int kCommunities = bench::scaled(500);
+const int kLots = bench::scaled(50'000);
+const int kTasks = bench::scaled(200'000);
+const int kNotes = bench::scaled(100'000);
+const int kAttachments = bench::scaled(200'000);
+const int kThumbnailsOnDisk = bench::scaled(10'000);
 
 class AmpleSpace : public FreeSpaceSource {
  public:
@@ -85,7 +85,7 @@ std::string noteId(int i) { return "note-" + std::to_string(i) + "-Kp2Lm"; }
 
 std::string initialAnswer() {
   AnswerWriter w;
-  w.text.reserve(std::size_t(300) * 1024 * 1024);
+  w.text.reserve(std::size_t(bench::scaled(300)) * 1024 * 1024);
   bench::beginInitialResult(w);
   bench::writeCommunities(w, kCommunities);
   bench::writeLots(w, kLots, kCommunities);
@@ -227,7 +227,7 @@ struct RunFigures {
   int stallsOver50 = 0;
 };
 
-constexpr int kRuns = 5;
+const int kRuns = bench::runs(5);
 constexpr double kStallAimMs = 50;
 constexpr double kMemoryAim = 1.5;     // times the answer's text
 constexpr double kThroughputAim = 0.8; // times bare inserts
@@ -370,7 +370,12 @@ void BM_InitialSync(benchmark::State& state) {
     figures.bareDefaultCommitMs = bareDefault.commitSeconds * 1e3;
     state.counters["bare_rows_per_s"] = figures.bareRowsPerSecond;
     state.counters["bare_default_rows_per_s"] = figures.bareDefaultRowsPerSecond;
-    if (bare.rows != rows || bareDefault.rows != rows) state.SkipWithError("the sync stored another number of rows");
+    if (bare.rows != rows || bareDefault.rows != rows) {
+      // Left at once: the timer of a stopped benchmark must not resume.
+      sync.reset();
+      state.SkipWithError("the sync stored another number of rows");
+      break;
+    }
 
     // The download run that follows, online: every thumbnail is missing, some
     // are on disk already and are taken again, the service has none of the
