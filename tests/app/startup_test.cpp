@@ -538,7 +538,7 @@ TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesThe
       }));
   LotCreateDialogController lot(IdName{ids.first, QStringLiteral("community")},
                                 IdName{ids.second, QStringLiteral("builder")}, IdentifierMethod::manual, false,
-                                std::nullopt);
+                                std::nullopt, OrgServices::fromLocator());
   lot.onIdentifierManualChanged(QStringLiteral("Offline 1"));
   ASSERT_TRUE(test::runTask(lot.saveLot()));
   work.lotId = lot.createdLotId;
