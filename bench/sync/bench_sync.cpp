@@ -18,6 +18,7 @@
 #include "common/log_copy.h"
 #include "common/run_figures.h"
 #include "common/stall_probe.h"
+#include "common/stand_in.h"
 #include "process_memory.h"
 
 #include "api/api_session.h"
@@ -41,11 +42,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -272,28 +272,19 @@ void BM_InitialSync(benchmark::State& state) {
   runToEnd(db::AppPaths::initAt(dir.path()));
   SettingsStore::container(QStringLiteral("veltrix"), dir.path());
 
-  // The stand-in answers from a thread of its own, so its writing of the
-  // answer does not count as the client's stall.
-  QThread serverThread;
-  auto* service = new test::FakeService();
   std::string answer = initialAnswer();
   const double answerMb = double(answer.size()) / (1024.0 * 1024.0);
-  service->on("GET", QStringLiteral("/sync/fetch"), test::FakeResponse::json(QByteArray::fromStdString(answer)));
+  const bench::StandIn service(QByteArray::fromStdString(answer), [](test::FakeService& more) {
+    more.on("GET", QStringLiteral("/jobsite/note/thumbnails"), test::FakeResponse::empty());
+  });
   std::string().swap(answer);
-  service->on("POST", QStringLiteral("/sync/ack"), test::FakeResponse::empty());
-  service->on("GET", QStringLiteral("/crawler/community/pending"), test::FakeResponse::json("0"));
-  service->on("GET", QStringLiteral("/jobsite/note/thumbnails"), test::FakeResponse::empty());
-  service->moveToThread(&serverThread);
-  serverThread.start();
-  bool started = false;
-  QMetaObject::invokeMethod(service, [&] { started = service->start(); }, Qt::BlockingQueuedConnection);
-  if (!started) {
+  if (!service.started()) {
     state.SkipWithError("the stand-in did not start");
     return;
   }
 
   locator().add<api::ApiSession>(std::make_shared<bench::BenchSession>());
-  qputenv("VELTRIX_API_URL", service->baseUrl().toUtf8());
+  qputenv("VELTRIX_API_URL", service.baseUrl().toUtf8());
   locator().add<api::VeltrixApi>(api::getAppApi());
   // Offline during the sync, so the run it starts ends at once; online for
   // the run measured after it. A new LocalState takes the kinds at once.
@@ -409,9 +400,6 @@ void BM_InitialSync(benchmark::State& state) {
   }
   printSummary(runs, answerMb);
   locator().clear();
-  QMetaObject::invokeMethod(service, [service] { delete service; }, Qt::BlockingQueuedConnection);
-  serverThread.quit();
-  serverThread.wait();
   SettingsStore::closeAll();
 }
 
