@@ -1,8 +1,9 @@
 #pragma once
 // What every benchmark shares: running a task to its end on the event loop,
 // through the test harness's task runner, without its time limit (a
-// measured run may take long on a loaded machine).
+// measured run may take long on a loaded machine); the smoke mode's sizes.
 
+#include "smoke_mode.h"
 #include "support/test_support.h"
 
 #include <QtGlobal>

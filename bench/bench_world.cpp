@@ -93,8 +93,12 @@ QString lotWorldFile(const QTemporaryDir& dir, const QString& name, const LotWor
 ScrollFrames scrollEndToEnd(QAbstractScrollArea& view, int pageStep) {
   using Clock = std::chrono::steady_clock;
   constexpr int kDragSteps = 200;
+  // A smoke run walks the list in this many longer moves each way.
+  constexpr int kSmokeMoves = 20;
   ScrollFrames frames;
   QScrollBar* bar = view.verticalScrollBar();
+  const int step = smokeMode() ? std::max(pageStep, bar->maximum() / kSmokeMoves) : pageStep;
+  const int dragSteps = scaled(kDragSteps, kSmokeMoves);
   const auto moveTo = [&](int value, double& longest) {
     const auto t0 = Clock::now();
     const double cpu0 = threadCpuMillis();
@@ -103,8 +107,8 @@ ScrollFrames scrollEndToEnd(QAbstractScrollArea& view, int pageStep) {
     longest = std::max(longest, millis(Clock::now() - t0));
     frames.longestBusyMs = std::max(frames.longestBusyMs, threadCpuMillis() - cpu0);
   };
-  for (int value = 0; value < bar->maximum(); value += pageStep) moveTo(value, frames.longestPageMs);
-  for (int i = 0; i <= kDragSteps; ++i) moveTo(int(double(bar->maximum()) * i / kDragSteps), frames.longestDragMs);
+  for (int value = 0; value < bar->maximum(); value += step) moveTo(value, frames.longestPageMs);
+  for (int i = 0; i <= dragSteps; ++i) moveTo(int(double(bar->maximum()) * i / dragSteps), frames.longestDragMs);
   return frames;
 }
 

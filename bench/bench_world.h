@@ -38,8 +38,9 @@ QString lotWorldFile(const QTemporaryDir& dir, const QString& name, const LotWor
 
 // The longest frames while scrolling a view end to end: moving by `pageStep`
 // pixels, then dragging the scroll bar in 200 steps, the view repainted
-// after each move. Each frame is timed on the wall clock and as the UI
-// thread's own CPU time, which leaves out waiting for a core on a busy machine.
+// after each move (in a smoke run, fewer and longer moves). Each frame is
+// timed on the wall clock and as the UI thread's own CPU time, which leaves
+// out waiting for a core on a busy machine.
 struct ScrollFrames {
   double longestPageMs = 0;
   double longestDragMs = 0;

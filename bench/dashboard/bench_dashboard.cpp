@@ -26,6 +26,7 @@
 #include "common/log_copy.h"
 #include "common/plain_table.h"
 #include "common/run_figures.h"
+#include "smoke_mode.h"
 #include "support/test_support.h"
 
 #include "api/veltrix_api.h"
@@ -43,7 +44,7 @@ using namespace veltrix;
 
 namespace {
 
-constexpr int kLots = 50'000;
+const int kLots = bench::scaled(50'000);
 constexpr int kFieldUsers = 200;
 constexpr int kMarkets = 12;
 constexpr int kAccounts = 40;
@@ -218,14 +219,18 @@ void BM_DashboardColdFirstDraw(benchmark::State& state) {
     state.counters["bare_query_ms"] = bareMs;
   }
 }
-BENCHMARK(BM_DashboardColdFirstDraw)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DashboardColdFirstDraw)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Apply(bench::briefWhenSmoke);
 
 void BM_DashboardFirstDraw(benchmark::State& state) {
   world();
   const ActivitySummary activity = activityOf(kFieldUsers);
   for (auto _ : state) openAndDraw(activity);
 }
-BENCHMARK(BM_DashboardFirstDraw)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_DashboardFirstDraw)->Unit(benchmark::kMillisecond)->Iterations(10)->Apply(bench::briefWhenSmoke);
 
 // One refresh tick on an open page: decoding a 200-user answer, filling the
 // grid and the chart, and drawing both tiles again.
@@ -250,7 +255,7 @@ void BM_ActivityRefresh(benchmark::State& state) {
     benchmark::DoNotOptimize(chart);
   }
 }
-BENCHMARK(BM_ActivityRefresh)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ActivityRefresh)->Unit(benchmark::kMillisecond)->Iterations(20)->Apply(bench::briefWhenSmoke);
 
 }  // namespace
 

@@ -111,8 +111,8 @@ void bindTaskBare(Statement& st, int i, int lots) {
   st.bindInt(10, 1);
 }
 
-constexpr int kLots = 50'000;
-constexpr int kTasks = 200'000;
+const int kLots = bench::scaled(50'000);
+const int kTasks = bench::scaled(200'000);
 
 double typedSeconds(const QString& file) {
   AppDb db([file] { return file; });
@@ -235,7 +235,11 @@ void BM_UpsertLotsAndTasks(benchmark::State& state) {
       "the default journal\n",
       median(walRuns) / median(typedRuns), median(defaultRuns) / median(typedRuns));
 }
-BENCHMARK(BM_UpsertLotsAndTasks)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UpsertLotsAndTasks)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Apply(bench::briefWhenSmoke);
 
 // The outbox with `pending` queued items over `sent` items sent long ago.
 std::unique_ptr<AppDb> outboxDatabase(const QString& file, int pending, int sent) {
@@ -263,6 +267,10 @@ std::unique_ptr<AppDb> outboxDatabase(const QString& file, int pending, int sent
   return db;
 }
 
+// The claim's sizes: pending items (at least one to claim) by sent items.
+const std::vector<std::vector<std::int64_t>> kClaimSizes{bench::scaledEach({10, 1'000, 10'000}, 10),
+                                                         bench::scaledEach({0, 10'000, 100'000}, 0)};
+
 const QString kUnlock = QStringLiteral(
     "UPDATE OutgoingItem SET lock_time = NULL, lock_expires_time = NULL WHERE lock_time IS NOT NULL");
 
@@ -287,12 +295,13 @@ void BM_OutboxClaimStatement(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OutboxClaimStatement)
-    ->ArgsProduct({{10, 1'000, 10'000}, {0, 10'000, 100'000}})
+    ->ArgsProduct(kClaimSizes)
     ->ArgNames({"pending", "sent"})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->Apply(bench::briefWhenSmoke);
 
 // As the dispatcher sees it: a job of its own that commits its locks to disk.
 void BM_OutboxClaimCommitted(benchmark::State& state) {
@@ -307,11 +316,12 @@ void BM_OutboxClaimCommitted(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OutboxClaimCommitted)
-    ->ArgsProduct({{10, 1'000, 10'000}, {0, 10'000, 100'000}})
+    ->ArgsProduct(kClaimSizes)
     ->ArgNames({"pending", "sent"})
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->ReportAggregatesOnly(true)
+    ->Apply(bench::briefWhenSmoke);
 
 }  // namespace
 

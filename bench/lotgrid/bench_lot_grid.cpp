@@ -38,6 +38,7 @@
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
+#include "widgets/stepped_rows_model.h"
 
 using namespace veltrix;
 using bench::millis;
@@ -45,10 +46,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kLots = 100'000;
-constexpr int kCommunities = 2'000;
+// A smoke run's list still fills more than one step of the table, so that it
+// goes into the table a step per turn as the full list does.
+constexpr int kSmokeLots = SteppedRowsModel::kRowsPerStep * 3 / 2;
+const int kLots = bench::scaled(100'000, kSmokeLots);
+const int kCommunities = bench::scaled(2'000);
 constexpr int kBuilders = 50;
-constexpr int kRuns = 5;
+const int kRuns = bench::runs(5);
 const QSize kWindow(1400, 900);
 
 constexpr double kStallAimMs = 50;

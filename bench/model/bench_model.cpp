@@ -5,6 +5,7 @@
 // separate process that reads the answer (and then writes it back).
 
 #include "process_memory.h"
+#include "smoke_mode.h"
 
 #include "model/serializers.h"
 #include "model/sync_response.h"
@@ -25,9 +26,11 @@ using namespace veltrix;
 
 namespace {
 
-constexpr int kJobSites = 50'000;
-constexpr int kTasks = 200'000;
-constexpr int kNotes = 100'000;
+const int kJobSites = bench::scaled(50'000);
+const int kTasks = bench::scaled(200'000);
+const int kNotes = bench::scaled(100'000);
+// Rounds of the summary, the best of them shown.
+const int kRounds = bench::runs(3);
 
 // ---------------------------------------------------------------------------
 // Realistic content.
@@ -223,9 +226,17 @@ void BM_BareSaxParse(benchmark::State& state) { run(state, bareParse); }
 void BM_ReadSyncResponse(benchmark::State& state) { run(state, read); }
 void BM_WriteSyncResponse(benchmark::State& state) { run(state, write); }
 
-BENCHMARK(BM_BareSaxParse)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_ReadSyncResponse)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_WriteSyncResponse)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_BareSaxParse)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime()->Apply(bench::briefWhenSmoke);
+BENCHMARK(BM_ReadSyncResponse)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Apply(bench::briefWhenSmoke);
+BENCHMARK(BM_WriteSyncResponse)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Apply(bench::briefWhenSmoke);
 
 long peakKilobytes() { return bench::procStatusKilobytes("VmHWM"); }
 
@@ -248,13 +259,13 @@ void printSummary(const char* self) {
   const double mb = double(text.size()) / 1e6;
   // Alternating runs, the best of each, so that both see the same machine.
   double bare = 1e9, reading = 1e9, writing = 1e9;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     bare = std::min(bare, measure(bareParse));
     reading = std::min(reading, measure(read));
     writing = std::min(writing, measure(write));
   }
-  std::printf("\nText: %.1f MB (%d lots, %d tasks, %d notes), best of 3 alternating runs, thread CPU time\n", mb,
-              kJobSites, kTasks, kNotes);
+  std::printf("\nText: %.1f MB (%d lots, %d tasks, %d notes), best of %d alternating runs, thread CPU time\n", mb,
+              kJobSites, kTasks, kNotes, kRounds);
   std::printf("Bare SAX parse: %7.1f MB/s\n", mb / bare);
   std::printf("Read:           %7.1f MB/s\n", mb / reading);
   std::printf("Write:          %7.1f MB/s\n", mb / writing);

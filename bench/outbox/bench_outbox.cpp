@@ -30,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -55,9 +56,11 @@ using bench::runToEnd;
 
 // Four updates per lot, which the outbox sends in order.
 constexpr int kUpdatesPerLot = 4;
-constexpr int kSmallQueue = 1'000;
-constexpr int kLargeQueue = 10'000;
-constexpr int kRuns = 5;
+// A smoke run's queue still holds several updates of several lots.
+constexpr int kSmokeQueue = 10 * kUpdatesPerLot;
+const int kSmallQueue = bench::scaled(1'000, kSmokeQueue);
+const int kLargeQueue = bench::scaled(10'000, kSmokeQueue);
+const int kRuns = bench::runs(5);
 
 enum class Journal { asOpened = 0, rollback = 1, walSyncAtCheckpoint = 2 };
 
@@ -212,6 +215,9 @@ double medianGrowth(const std::vector<RunFigures>& small, const std::vector<RunF
   return median(large) / median(small);
 }
 
+// A queue's size as the figures name it: "10,000".
+QByteArray sizeText(int items) { return QLocale(QLocale::English).toString(items).toLatin1(); }
+
 void printBreakdown(const char* label, const RunFigures& run) {
   std::printf(
       "    %-8s %6.0f us = claims %5.0f + outcome writes %5.0f + rest %4.0f  (claim statements on the worker "
@@ -222,8 +228,8 @@ void printBreakdown(const char* label, const RunFigures& run) {
 
 // Prints each journal's figures beside the aims.
 void printAims() {
-  std::printf("\nAims: our time per item <= %.0f us in every run; per item at 10,000 queued <= %.1f x at 1,000\n",
-              kMaxOverheadMicros, kMaxGrowth);
+  std::printf("\nAims: our time per item <= %.0f us in every run; per item at %s queued <= %.1f x at %s\n",
+              kMaxOverheadMicros, sizeText(kLargeQueue).constData(), kMaxGrowth, sizeText(kSmallQueue).constData());
   std::printf("(our time per item: wall time outside requests in flight and the pass's waits between claims)\n");
   for (Journal journal : {Journal::asOpened, Journal::rollback, Journal::walSyncAtCheckpoint}) {
     const auto& small = runsOf()[{journal, kSmallQueue}];
@@ -237,16 +243,19 @@ void printAims() {
     std::printf("\n  %s, %zu run(s)%s\n", journalName(journal), small.size(),
                 journal == Journal::asOpened ? "" : ", for comparison");
     for (const auto* runs : {&small, &large}) {
-      std::printf("    %s queued, us per item by run:", runs == &small ? " 1,000" : "10,000");
+      std::printf("    %6s queued, us per item by run:",
+                  sizeText(runs == &small ? kSmallQueue : kLargeQueue).constData());
       for (const RunFigures& run : *runs) std::printf(" %.0f (load %.1f)", run.overhead(), run.load);
       std::printf("\n");
     }
     std::printf("    worst run of each:\n");
-    printBreakdown("1,000", worstSmall);
-    printBreakdown("10,000", worstLarge);
-    std::printf("    worst 1,000: %.0f us  worst 10,000: %.0f us  worst growth %.2f (of the medians %.2f)  %s\n",
-                worstSmall.overhead(), worstLarge.overhead(), growth, medianGrowth(small, large),
-                met ? "met" : "NOT met");
+    const QByteArray smallSize = sizeText(kSmallQueue);
+    const QByteArray largeSize = sizeText(kLargeQueue);
+    printBreakdown(smallSize.constData(), worstSmall);
+    printBreakdown(largeSize.constData(), worstLarge);
+    std::printf("    worst %s: %.0f us  worst %s: %.0f us  worst growth %.2f (of the medians %.2f)  %s\n",
+                smallSize.constData(), worstSmall.overhead(), largeSize.constData(), worstLarge.overhead(), growth,
+                medianGrowth(small, large), met ? "met" : "NOT met");
   }
 }
 
@@ -292,6 +301,23 @@ std::int64_t pendingCount(db::AppDb& database) {
   });
   const std::int64_t result = runToEnd(std::move(count));
   return result;
+}
+
+// Runs passes until nothing is pending. False when nothing was sent for a
+// while: the items then wait for retries (a request failed, a service is
+// missing), and more passes would go on for ever.
+bool sendAll(db::AppDb& database, OutgoingDispatcher& dispatcher) {
+  constexpr qint64 kMostMsWithoutProgress = 10'000;
+  QElapsedTimer sinceProgress;
+  sinceProgress.start();
+  for (std::int64_t pending = pendingCount(database); pending > 0;) {
+    runToEnd(dispatcher.executeOutgoingItems());
+    const std::int64_t left = pendingCount(database);
+    if (left < pending) sinceProgress.restart();
+    if (sinceProgress.elapsed() > kMostMsWithoutProgress) return false;
+    pending = left;
+  }
+  return true;
 }
 
 void queueLotUpdates(db::AppDb& database, OutgoingDispatcher& dispatcher, int items) {
@@ -356,12 +382,16 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
     claimStatements.reset();
     state.ResumeTiming();
 
-    while (pendingCount(*database) > 0) runToEnd(dispatcher.executeOutgoingItems());
+    const bool sent = sendAll(*database, dispatcher);
 
     state.PauseTiming();
-    runs.push_back(figuresOf(ledger.spentNs(), claimStatements.ns(), items));
+    if (sent) runs.push_back(figuresOf(ledger.spentNs(), claimStatements.ns(), items));
     locator().remove<db::AppDb>();
     state.ResumeTiming();
+    if (!sent) {
+      state.SkipWithError("the dispatcher stopped sending: the items wait for retries");
+      break;
+    }
   }
   if (!runs.empty()) {
     const RunFigures& run = runs.back();

@@ -3,6 +3,7 @@
 // and a letter-size PDF page to its 1500 px PNG. Reports pictures per second.
 
 #include "controllers/photo_pipeline.h"
+#include "smoke_mode.h"
 #include "support/test_support.h"
 
 #include "support/photo_samples.h"
@@ -39,21 +40,31 @@ void BM_Compress12MegapixelPhoto(benchmark::State& state) {
   }
   state.counters["photos/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Compress12MegapixelPhoto)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Compress12MegapixelPhoto)
+    ->Arg(0)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(bench::briefWhenSmoke);
 
 void BM_RenderPdfPage(benchmark::State& state) {
   Workspace work;
   const QString pdf = work.dir.filePath(QStringLiteral("plan.pdf"));
   test::writeTestPdf(pdf, {test::kLetterPoints});
   for (auto _ : state) {
-    benchmark::DoNotOptimize(convertPdfPagesNow(pdf, work.staging));
+    const QStringList pages = convertPdfPagesNow(pdf, work.staging);
+    // A page that fails leaves none, and nothing worth timing.
+    if (pages.isEmpty()) {
+      state.SkipWithError("no page came out of the PDF");
+      break;
+    }
     state.PauseTiming();
     work.emptyStaging();
     state.ResumeTiming();
   }
   state.counters["pages/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderPdfPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderPdfPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(bench::briefWhenSmoke);
 
 }  // namespace
 }  // namespace veltrix

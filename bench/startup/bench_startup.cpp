@@ -18,6 +18,7 @@
 #include "common/bench_answer.h"
 #include "common/bench_session.h"
 #include "common/run_figures.h"
+#include "common/stand_in.h"
 
 #include "api/api_session.h"
 #include "api/veltrix_api.h"
@@ -30,7 +31,6 @@
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
-#include "fake_service/fake_service.h"
 #include "helpers/storage_extensions.h"
 #include "model/user.h"
 #include "platform/connectivity.h"
@@ -44,7 +44,6 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -59,10 +58,10 @@ using veltrix::bench::runToEnd;
 
 namespace {
 
-constexpr int kCommunities = 500;
-constexpr int kLots = 50'000;
+const int kCommunities = bench::scaled(500);
+const int kLots = bench::scaled(50'000);
 constexpr std::int64_t kUserId = 7;
-constexpr int kRuns = 5;
+const int kRuns = bench::runs(5);
 constexpr double kAimMs = 300;
 constexpr double kBareWindowAimRatio = 2;
 // How long a run waits for a mark that may never come (no page reads lots yet).
@@ -124,31 +123,6 @@ std::string worldAnswer() {
   return std::move(w.text);
 }
 
-// A stand-in on its own thread; `fetch` is the answer of "/sync/fetch".
-class StandIn {
- public:
-  explicit StandIn(const QByteArray& fetch) : service_(new test::FakeService()) {
-    service_->on("GET", QStringLiteral("/sync/fetch"), test::FakeResponse::json(fetch));
-    service_->on("POST", QStringLiteral("/sync/ack"), test::FakeResponse::empty());
-    service_->on("GET", QStringLiteral("/crawler/community/pending"), test::FakeResponse::json("0"));
-    service_->moveToThread(&thread_);
-    thread_.start();
-    QMetaObject::invokeMethod(service_, [this] { started_ = service_->start(); }, Qt::BlockingQueuedConnection);
-  }
-  ~StandIn() {
-    QMetaObject::invokeMethod(service_, [this] { delete service_; }, Qt::BlockingQueuedConnection);
-    thread_.quit();
-    thread_.wait();
-  }
-  bool started() const { return started_; }
-  QString baseUrl() const { return service_->baseUrl(); }
-
- private:
-  QThread thread_;
-  test::FakeService* service_;
-  bool started_ = false;
-};
-
 // Fills the data folder as a signed-in user's client leaves it: settings with
 // the user and the last sync time, the database by an initial sync, and the
 // session token in the keyring. Returns an error text, or nothing.
@@ -159,7 +133,7 @@ std::optional<QString> prepareDataFolder() {
   StorageExtensions::writeUser(store, SettingsKeys::kUser, signedInUser());
   session::writeRoles(store, {UserRole::field});
 
-  StandIn world(QByteArray::fromStdString(worldAnswer()));
+  const bench::StandIn world(QByteArray::fromStdString(worldAnswer()));
   if (!world.started()) return QStringLiteral("the stand-in did not start");
   qputenv("VELTRIX_API_URL", world.baseUrl().toUtf8());
   locator().add<api::ApiSession>(std::make_shared<bench::BenchSession>(kToken));
@@ -313,7 +287,7 @@ void BM_StartUp(benchmark::State& state) {
   }
   SettingsStore::closeAll();
 
-  StandIn service(QByteArrayLiteral("{\"results\":[]}"));
+  const bench::StandIn service(QByteArrayLiteral("{\"results\":[]}"));
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("VELTRIX_DATA_DIR"), dir.path());

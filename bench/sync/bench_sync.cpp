@@ -18,6 +18,7 @@
 #include "common/log_copy.h"
 #include "common/run_figures.h"
 #include "common/stall_probe.h"
+#include "common/stand_in.h"
 #include "process_memory.h"
 
 #include "api/api_session.h"
@@ -41,11 +42,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <qcoro/qcorotask.h>
@@ -66,12 +66,12 @@ using veltrix::bench::StallProbe;
 
 namespace {
 
-constexpr int kCommunities = 500;
-constexpr int kLots = 50'000;
-constexpr int kTasks = 200'000;
-constexpr int kNotes = 100'000;
-constexpr int kAttachments = 200'000;
-constexpr int kThumbnailsOnDisk = 10'000;
+const int kCommunities = bench::scaled(500);
+const int kLots = bench::scaled(50'000);
+const int kTasks = bench::scaled(200'000);
+const int kNotes = bench::scaled(100'000);
+const int kAttachments = bench::scaled(200'000);
+const int kThumbnailsOnDisk = bench::scaled(10'000);
 
 class AmpleSpace : public FreeSpaceSource {
  public:
@@ -85,7 +85,7 @@ std::string noteId(int i) { return "note-" + std::to_string(i) + "-Kp2Lm"; }
 
 std::string initialAnswer() {
   AnswerWriter w;
-  w.text.reserve(std::size_t(300) * 1024 * 1024);
+  w.text.reserve(std::size_t(bench::scaled(300)) * 1024 * 1024);
   bench::beginInitialResult(w);
   bench::writeCommunities(w, kCommunities);
   bench::writeLots(w, kLots, kCommunities);
@@ -227,7 +227,7 @@ struct RunFigures {
   int stallsOver50 = 0;
 };
 
-constexpr int kRuns = 5;
+const int kRuns = bench::runs(5);
 constexpr double kStallAimMs = 50;
 constexpr double kMemoryAim = 1.5;     // times the answer's text
 constexpr double kThroughputAim = 0.8; // times bare inserts
@@ -272,28 +272,19 @@ void BM_InitialSync(benchmark::State& state) {
   runToEnd(db::AppPaths::initAt(dir.path()));
   SettingsStore::container(QStringLiteral("veltrix"), dir.path());
 
-  // The stand-in answers from a thread of its own, so its writing of the
-  // answer does not count as the client's stall.
-  QThread serverThread;
-  auto* service = new test::FakeService();
   std::string answer = initialAnswer();
   const double answerMb = double(answer.size()) / (1024.0 * 1024.0);
-  service->on("GET", QStringLiteral("/sync/fetch"), test::FakeResponse::json(QByteArray::fromStdString(answer)));
+  const bench::StandIn service(QByteArray::fromStdString(answer), [](test::FakeService& more) {
+    more.on("GET", QStringLiteral("/jobsite/note/thumbnails"), test::FakeResponse::empty());
+  });
   std::string().swap(answer);
-  service->on("POST", QStringLiteral("/sync/ack"), test::FakeResponse::empty());
-  service->on("GET", QStringLiteral("/crawler/community/pending"), test::FakeResponse::json("0"));
-  service->on("GET", QStringLiteral("/jobsite/note/thumbnails"), test::FakeResponse::empty());
-  service->moveToThread(&serverThread);
-  serverThread.start();
-  bool started = false;
-  QMetaObject::invokeMethod(service, [&] { started = service->start(); }, Qt::BlockingQueuedConnection);
-  if (!started) {
+  if (!service.started()) {
     state.SkipWithError("the stand-in did not start");
     return;
   }
 
   locator().add<api::ApiSession>(std::make_shared<bench::BenchSession>());
-  qputenv("VELTRIX_API_URL", service->baseUrl().toUtf8());
+  qputenv("VELTRIX_API_URL", service.baseUrl().toUtf8());
   locator().add<api::VeltrixApi>(api::getAppApi());
   // Offline during the sync, so the run it starts ends at once; online for
   // the run measured after it. A new LocalState takes the kinds at once.
@@ -370,7 +361,12 @@ void BM_InitialSync(benchmark::State& state) {
     figures.bareDefaultCommitMs = bareDefault.commitSeconds * 1e3;
     state.counters["bare_rows_per_s"] = figures.bareRowsPerSecond;
     state.counters["bare_default_rows_per_s"] = figures.bareDefaultRowsPerSecond;
-    if (bare.rows != rows || bareDefault.rows != rows) state.SkipWithError("the sync stored another number of rows");
+    if (bare.rows != rows || bareDefault.rows != rows) {
+      // Left at once: the timer of a stopped benchmark must not resume.
+      sync.reset();
+      state.SkipWithError("the sync stored another number of rows");
+      break;
+    }
 
     // The download run that follows, online: every thumbnail is missing, some
     // are on disk already and are taken again, the service has none of the
@@ -404,9 +400,6 @@ void BM_InitialSync(benchmark::State& state) {
   }
   printSummary(runs, answerMb);
   locator().clear();
-  QMetaObject::invokeMethod(service, [service] { delete service; }, Qt::BlockingQueuedConnection);
-  serverThread.quit();
-  serverThread.wait();
   SettingsStore::closeAll();
 }
 

@@ -38,6 +38,7 @@
 #include "modules/tasks/order_tasks_model.h"
 #include "modules/tasks/order_tasks_table.h"
 #include "modules/tasks/order_tasks_view.h"
+#include "widgets/stepped_rows_model.h"
 
 using namespace veltrix;
 using bench::millis;
@@ -45,12 +46,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kLots = 50'000;
 constexpr int kTasksPerLot = 4;
+// A smoke run's list still fills more than one step of the table, so that it
+// goes into the table a step per turn as the full list does.
+constexpr int kSmokeLots = SteppedRowsModel::kRowsPerStep * 3 / 2 / kTasksPerLot;
+const int kLots = bench::scaled(50'000, kSmokeLots);
 constexpr int kBuilders = 200;
-constexpr int kCommunities = 1'000;
+const int kCommunities = bench::scaled(1'000);
 
-constexpr int kRuns = 5;
+const int kRuns = bench::runs(5);
 const QSize kWindow(1400, 900);
 
 constexpr double kStallAimMs = 50;

@@ -9,9 +9,11 @@
 //
 // The controller is made from the route's entry when it takes one
 // (`explicit TeamController(LeRouteState& entry)`, for the argument of a
-// detail page), else with no argument. It is registered under the route's
-// argument as text as its tag (none without an argument), so several detail
-// pages of one kind can be in the history and others find one by its id.
+// detail page), else with no argument; `pageWith<C, V>(make)` makes it with
+// `make(entry)` instead, so the page factory hands it its services. It is
+// registered under the route's argument as text as its tag (none without an
+// argument), so several detail pages of one kind can be in the history and
+// others find one by its id.
 // The view's constructor is
 // `View(std::shared_ptr<Controller> controller, QWidget* parent = nullptr)`.
 // A controller that keeps something for the page's next visit (a scroll
@@ -33,19 +35,17 @@ inline QString controllerTag(const LeRouteState& entry) {
   return entry.arguments.isValid() ? entry.arguments.toString() : QString();
 }
 
-template <typename Controller, typename View>
-RoutePage pageWith() {
+// As pageWith() below, with the controller made by `make(entry)`: the page
+// factory hands it the services it takes.
+template <typename Controller, typename View, typename Make>
+RoutePage pageWith(Make make) {
   RoutePage page;
-  page.content = [](LeRouteState& entry) -> QWidget* {
+  page.content = [make](LeRouteState& entry) -> QWidget* {
     const QString tag = controllerTag(entry);
     // Still registered when the look switch rebuilds the page it stays on.
     std::shared_ptr<Controller> controller = locator().findShared<Controller>(tag);
     if (!controller) {
-      if constexpr (std::is_constructible_v<Controller, LeRouteState&>) {
-        controller = std::make_shared<Controller>(entry);
-      } else {
-        controller = std::make_shared<Controller>();
-      }
+      controller = make(entry);
       locator().add<Controller>(controller, tag);
     }
     return new View(std::move(controller));
@@ -60,6 +60,17 @@ RoutePage pageWith() {
     locator().remove<Controller>(tag);
   };
   return page;
+}
+
+template <typename Controller, typename View>
+RoutePage pageWith() {
+  return pageWith<Controller, View>([](LeRouteState& entry) {
+    if constexpr (std::is_constructible_v<Controller, LeRouteState&>) {
+      return std::make_shared<Controller>(entry);
+    } else {
+      return std::make_shared<Controller>();
+    }
+  });
 }
 
 }  // namespace veltrix

@@ -1,6 +1,7 @@
 #include "community_fixture.h"
 
 #include "core/service_locator.h"
+#include "core/settings_store.h"
 #include "support/test_rows.h"
 #include "support/user_input.h"
 #include "widgets/screen.h"
@@ -72,6 +73,8 @@ void HostedPagesTest::TearDown() {
   host.reset();
   CommunityPageTest::TearDown();
 }
+
+OrgServices CommunityPageTest::orgServices() const { return {*db, *api, *dispatcher, getStorageInstance()}; }
 
 std::int64_t CommunityPageTest::count(const QString& table, const QString& where) {
   return run(db->run<std::int64_t>([=](db::DbContext& c) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "database/app_db.h"
+#include "modules/common/community_common.h"
 #include "navigation/navigator_host.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "support/shell_test_support.h"
@@ -27,6 +28,8 @@ class CommunityPageTest : public SessionTest {
   }
   std::int64_t count(const QString& table, const QString& where = QStringLiteral("1"));
   QVariant currentArgument() const;
+  // The services the organisation pages take: this client's.
+  OrgServices orgServices() const;
 
   // Market 1 "Austin" (assigned), 2 "Dallas" (not assigned); community 10
   // "Oak Hill" in Austin with builder 100 "Acme" linked; builder 101 "Brick"

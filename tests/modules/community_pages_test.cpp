@@ -76,7 +76,7 @@ TEST_F(CommunityListTest, GridShowsManagersLotsAndLeadsToTheCommunityAndItsLots)
   assign(2, 10, 202, AssignmentType::user, AssignmentRole::field);
   addLot(QStringLiteral("lot-1"), 10, QStringLiteral("1"));
 
-  auto share = std::make_shared<CommunityController>();
+  auto share = std::make_shared<CommunityController>(orgServices());
   CommunitiesView view(share);
   view.resize(1200, 700);
   EXPECT_EQ(view.footer()->status(), QStringLiteral("0 communities"));
@@ -113,7 +113,7 @@ class CommunityDetailTest : public CommunityPageTest {
  protected:
   CommunityDetailController& page() {
     if (!controller) {
-      controller = &locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
+      controller = &locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10, orgServices());
     }
     return *controller;
   }
@@ -476,7 +476,7 @@ class CommunityDialogsTest : public CommunityPageTest {};
 
 TEST_F(CommunityDialogsTest, AddBuilderSuggestsUnlinkedBuildersOfTheMarketAndShowsRefusals) {
   addOrganisation();
-  CommunityAccountAddDialogController c(10, QStringLiteral("Oak Hill"));
+  CommunityAccountAddDialogController c(10, QStringLiteral("Oak Hill"), orgServices());
   const auto suggestions = run(c.searchAccount(QString()));
   ASSERT_EQ(suggestions.size(), 1u);
   EXPECT_EQ(suggestions[0].name, QStringLiteral("Brick"));
@@ -508,7 +508,7 @@ TEST_F(CommunityDialogsTest, AddBuilderSuggestsUnlinkedBuildersOfTheMarketAndSho
 TEST_F(CommunityDialogsTest, RemovalsCountOnlyStatus200) {
   addOrganisation();
   db::CommunityAccountExpanded row{1, 10, 100, QStringLiteral("Oak Hill"), QStringLiteral("Acme")};
-  CommunityAccountDeleteDialogController c(row);
+  CommunityAccountDeleteDialogController c(row, orgServices());
   service.once("POST", QStringLiteral("/community/account/delete"), FakeResponse::empty(204));
   EXPECT_FALSE(run(c.deleteCommunityAccount()));
   EXPECT_EQ(c.state.errorText.get(), QStringLiteral("Failed to remove builder from community"));
@@ -525,7 +525,7 @@ TEST_F(CommunityDialogsTest, AliasDialogRefusesLeadingBlanksAndLongNamesAndSaves
                                 R"("community_id":10,"alias_name":"North","created_at":"2024-01-01T00:00:00Z",)"
                                 R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}})")
                  .after(50ms));
-  spawn(openCreateAliasDialog(10));
+  spawn(openAliasDialog(std::make_shared<AliasDialogController>(10, std::nullopt, orgServices())));
   QWidget* body = waitForDialogBody(QStringLiteral("createAliasBody"));
   ASSERT_NE(body, nullptr);
   auto* field = body->findChild<QLineEdit*>(QStringLiteral("aliasNameField"));
@@ -550,7 +550,7 @@ TEST_F(CommunityDialogsTest, EditAliasOpensEnabledAndEmptyNameDisablesSave) {
   alias.communityAliasId = 3;
   alias.communityId = 10;
   alias.aliasName = QStringLiteral("West");
-  auto c = AliasDialogController::edit(alias);
+  auto c = std::make_shared<AliasDialogController>(10, alias, orgServices());
   EXPECT_TRUE(c->state.enable.get());
   c->onAliasNameChanged(QString());
   EXPECT_FALSE(c->state.enable.get());
@@ -588,7 +588,7 @@ TEST_F(CommunityDialogsTest, AssignUserSendsTheFieldRoleAndATeamTheNoneRole) {
   service.on("GET", QStringLiteral("/community/assignment/search/team"),
              FakeResponse::json(R"([{"assigned_entity_id":4,"assignment_type":1,"name":"Crew"}])"));
   service.on("POST", QStringLiteral("/community/assignment/new"), FakeResponse::json(R"({"success":false})"));
-  AssignmentDialogController c(10);
+  AssignmentDialogController c(10, orgServices());
   const auto hits = run(c.searchAssignmentTeam(QStringLiteral("cr")));
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(service.last().queryValue(QStringLiteral("search_text")), QStringLiteral("cr"));
@@ -610,7 +610,7 @@ TEST_F(CommunityDialogsTest, AssignUserSendsTheFieldRoleAndATeamTheNoneRole) {
 
 TEST_F(CommunityDialogsTest, NewCommunityNeedsNameMarketAndBuilderAndOpensTheNewPage) {
   addOrganisation();
-  NewCommunityDialogController c(std::nullopt, IdName{1, QStringLiteral("Austin")}, true);
+  NewCommunityDialogController c(std::nullopt, IdName{1, QStringLiteral("Austin")}, true, orgServices());
   c.onCommunityNameChanged(QStringLiteral("   "));
   EXPECT_FALSE(c.state.enable.get());
   c.onCommunityNameChanged(QStringLiteral(" Pine "));
@@ -651,7 +651,7 @@ TEST_F(CommunityDialogsTest, DeletingACommunityRemovesItsRowsInOneBatchOnlyAfter
   addAlias(1, 10, QStringLiteral("North"));
   addUser(201, QStringLiteral("Ann"), QStringLiteral("Lee"));
   assign(1, 10, 201, AssignmentType::user, AssignmentRole::field);
-  CommunityDeleteDialogController c(10);
+  CommunityDeleteDialogController c(10, orgServices());
   service.once("POST", QStringLiteral("/community/delete"), FakeResponse::json("{}", 500));
   EXPECT_FALSE(run(c.deleteCommunity()));
   EXPECT_EQ(c.state.errorText.get(), QStringLiteral("Failed to delete community. Please try again"));
@@ -663,7 +663,7 @@ TEST_F(CommunityDialogsTest, DeletingACommunityRemovesItsRowsInOneBatchOnlyAfter
     EXPECT_EQ(count(QString::fromUtf8(table), QStringLiteral("community_id = 10")), 0) << table;
   }
   // Nothing stored any more: the dialog closes without a request.
-  CommunityDeleteDialogController again(10);
+  CommunityDeleteDialogController again(10, orgServices());
   const auto before = service.requestsTo(QStringLiteral("/community/delete")).size();
   EXPECT_TRUE(run(again.deleteCommunity()));
   EXPECT_FALSE(again.communityDeleted);
@@ -681,12 +681,12 @@ class PageNamesTest : public CommunityPageTest {};
 TEST_F(PageNamesTest, EveryControlOfTheCommunityPagesHasAName) {
   addOrganisation();
   addAlias(1, 10, QStringLiteral("North"));
-  CommunitiesView listView(std::make_shared<CommunityController>());
+  CommunitiesView listView(std::make_shared<CommunityController>(orgServices()));
   listView.show();
   ASSERT_TRUE(waitUntil([&] { return listView.grid()->rowCount() == 1; }));
   EXPECT_EQ(controlsWithoutAccessibleName(&listView), QStringList());
 
-  auto& detail = locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
+  auto& detail = locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10, orgServices());
   CommunityDetailView detailView(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
   detailView.show();
   ASSERT_TRUE(waitUntil([&] { return detailView.bodyShown(); }));

@@ -195,8 +195,8 @@ TEST_F(DashboardPageTest, ActivityFillsTheTilesAndRefreshesEveryPeriod) {
 TEST_F(DashboardPageTest, WithoutTheOptionalModuleTheChartTileSaysSoAndTheFiguresStay) {
   QTemporaryDir withoutModule;
   OptionalModule::lookIn({withoutModule.path()});
-  struct LookBesideTheProgramAgain {
-    ~LookBesideTheProgramAgain() { test::findOptionalModuleInTheBuild(); }
+  struct FindTheModuleInTheBuildAgain {
+    ~FindTheModuleInTheBuildAgain() { test::findOptionalModuleInTheBuild(); }
   } restore;
   service.on("GET", QStringLiteral("/reports/dashboard/activity"),
              FakeResponse::json(activityAnswer({QStringLiteral("Austin"), QStringLiteral("Dallas")})));

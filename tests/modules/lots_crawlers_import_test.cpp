@@ -43,11 +43,11 @@ class LotCreateTest : public CommunityPageTest {
   std::unique_ptr<LotCreateDialogController> range(std::optional<std::int64_t> pad = std::nullopt) {
     return std::make_unique<LotCreateDialogController>(IdName{10, QStringLiteral("Oak Hill")},
                                                        IdName{100, QStringLiteral("Acme")}, IdentifierMethod::lotBlock,
-                                                       true, pad);
+                                                       true, pad, orgServices());
   }
   std::unique_ptr<LotCreateDialogController> single(IdentifierMethod method, std::optional<std::int64_t> pad = std::nullopt) {
-    return std::make_unique<LotCreateDialogController>(IdName{10, QStringLiteral("Oak Hill")},
-                                                       IdName{100, QStringLiteral("Acme")}, method, false, pad);
+    return std::make_unique<LotCreateDialogController>(
+        IdName{10, QStringLiteral("Oak Hill")}, IdName{100, QStringLiteral("Acme")}, method, false, pad, orgServices());
   }
 };
 
@@ -182,7 +182,7 @@ TEST_F(LotCreateTest, ARangeFromTheCommunityPageOpensItsLotGridWhileThePageIsOpe
   for (const bool pageOpen : {true, false}) {
     SCOPED_TRACE(pageOpen ? "page open" : "page gone");
     navigation->go(QStringLiteral("/community"));
-    auto page = std::make_shared<CommunityDetailController>(10);
+    auto page = std::make_shared<CommunityDetailController>(10, orgServices());
     ASSERT_TRUE(run(page->getCommunityData()).has_value());
     bool done = false;
     auto drive = [&done](QCoro::Task<std::shared_ptr<LotCreateDialogController>> making) -> QCoro::Task<> {

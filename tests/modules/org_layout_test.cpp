@@ -140,8 +140,8 @@ View* as(QWidget* page) {
 std::vector<PageCase> OrgLayoutTest::pages() {
   return {
       {"community",
-       [] {
-         locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
+       [this] {
+         locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10, orgServices());
          return new CommunityDetailView(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
        },
        [](QWidget* page) { return as<CommunityDetailView>(page)->bodyShown(); },
@@ -150,8 +150,8 @@ std::vector<PageCase> OrgLayoutTest::pages() {
        // A community without lots offers deletion in the list on small screens.
        {"deleteCommunityWideButton"}},
       {"builder",
-       [] {
-         auto c = std::make_shared<AccountDetailController>(100);
+       [this] {
+         auto c = std::make_shared<AccountDetailController>(100, orgServices());
          locator().add<AccountDetailController>(c, QStringLiteral("100"));
          return new AccountDetailView(c);
        },
@@ -159,13 +159,15 @@ std::vector<PageCase> OrgLayoutTest::pages() {
        {"builderInfoCard", "builderCommunitiesCard", "builderDivisionsCard"},
        {},
        {}},
-      {"division", [] { return new DivisionView(std::make_shared<DivisionDetailController>()); },
+      {"division",
+       [this] { return new DivisionView(std::make_shared<DivisionDetailController>(orgServices())); },
        [](QWidget* page) { return as<DivisionView>(page)->columnConfig() != nullptr; },
        {"divisionListCard", "divisionMarketSection", "lotGridColumnTab"},
        // No tabs, configuration header or "Triggers" on narrow windows.
        {"divisionTabs", "divisionConfigurationCard", "triggersButton"},
        {}},
-      {"market", [] { return new MarketView(std::make_shared<MarketController>()); },
+      {"market",
+       [this] { return new MarketView(std::make_shared<MarketController>(orgServices())); },
        [](QWidget* page) { return as<MarketView>(page)->list()->rowCount() > 0; },
        {"marketsCard"},
        {},
@@ -248,7 +250,7 @@ TEST_F(OrgLayoutTest, EveryPageShowsEveryCardAtDesktopTabletAndPhoneWidths) {
 }
 
 TEST_F(OrgLayoutTest, TheDivisionTabsComeBackWithTheirPagesOnAWideWindow) {
-  auto* view = new DivisionView(std::make_shared<DivisionDetailController>());
+  auto* view = new DivisionView(std::make_shared<DivisionDetailController>(orgServices()));
   column->addWidget(view);
   ASSERT_TRUE(waitUntil([&] { return view->columnConfig() != nullptr; }));
   for (const int width : {800, 1200, 400, 1100}) {
@@ -273,7 +275,7 @@ TEST_F(OrgLayoutTest, TheDivisionTabsComeBackWithTheirPagesOnAWideWindow) {
 TEST_F(OrgLayoutTest, TheBuilderCommunitiesCardShowsEveryRowOnAWideWindow) {
   for (std::int64_t id = 11; id < 14; ++id) addCommunity(id, QStringLiteral("Community %1").arg(id), 100);
   window.resize(1440, 900);
-  auto c = std::make_shared<AccountDetailController>(100);
+  auto c = std::make_shared<AccountDetailController>(100, orgServices());
   locator().add<AccountDetailController>(c, QStringLiteral("100"));
   auto* page = new AccountDetailView(c);
   column->addWidget(page);
@@ -298,7 +300,7 @@ TEST_F(OrgLayoutTest, TheBuilderCommunitiesHeaderStaysAtTheTopOfANarrowPageWhile
   for (std::int64_t id = 6; id < 14; ++id) addDivision(id, 4, 100);
   window.resize(420, 400);
   QApplication::processEvents();
-  auto c = std::make_shared<AccountDetailController>(100);
+  auto c = std::make_shared<AccountDetailController>(100, orgServices());
   locator().add<AccountDetailController>(c, QStringLiteral("100"));
   auto* page = new AccountDetailView(c);
   column->addWidget(page);

@@ -31,13 +31,12 @@
 #include "modules/builder/new_account_dialog.h"
 #include "modules/common/column_config_editor.h"
 #include "modules/common/email_text_field.h"
+#include "modules/common/name_dialog.h"
 #include "modules/division/division_detail_controller.h"
 #include "modules/division/division_market_section.h"
 #include "modules/division/division_view.h"
-#include "modules/division/new_division_dialog.h"
 #include "modules/market/market_controller.h"
 #include "modules/market/market_view.h"
-#include "modules/market/new_market_dialog.h"
 #include "support/accessibility_check.h"
 #include "support/layout_check.h"
 #include "support/user_input.h"
@@ -220,7 +219,7 @@ class OrgPagesTest : public CommunityPageTest {
     return QByteArray::fromStdString(Json{{"success", true}, {"account", account}}.dump());
   }
   std::shared_ptr<AccountDetailController> builderPage() {
-    auto c = std::make_shared<AccountDetailController>(100);
+    auto c = std::make_shared<AccountDetailController>(100, orgServices());
     locator().add<AccountDetailController>(c, QStringLiteral("100"));
     return c;
   }
@@ -248,7 +247,7 @@ class OrgPagesTest : public CommunityPageTest {
 TEST_F(OrgPagesTest, BuilderListShowsAssignedMarketsBuildersAndLeadsToTheirPagesAndLots) {
   addDivision(5, 4, 100);
   addDivision(6, 4, 100);
-  auto controller = std::make_shared<AccountsController>();
+  auto controller = std::make_shared<AccountsController>(orgServices());
   AccountsView view(controller);
   EXPECT_EQ(view.footer()->status(), QStringLiteral("0 builders"));
   view.show();
@@ -313,7 +312,7 @@ TEST_F(OrgPagesTest, OnlyUsersAllowedToEditRecipientsSendThem) {
   for (const auto& [roles, sends] : {std::pair<std::set<UserRole>, bool>{{UserRole::field}, false},
                                      {{UserRole::globalAdmin}, true}}) {
     setRoles(roles);
-    auto c = std::make_shared<AccountDetailController>(100);
+    auto c = std::make_shared<AccountDetailController>(100, orgServices());
     run(c->getAccountData());
     EXPECT_EQ(c->emailList.get(), QStringList{"a@x.com"});
     EXPECT_TRUE(c->emailsChanged.get());
@@ -468,7 +467,7 @@ TEST_F(OrgPagesTest, BuilderPageShowsItsCardsAndCountersLeadToTheLotGrid) {
 }
 
 TEST_F(OrgPagesTest, AMissingBuilderShowsTheEmptyMessage) {
-  auto c = std::make_shared<AccountDetailController>(999);
+  auto c = std::make_shared<AccountDetailController>(999, orgServices());
   AccountDetailView view(c);
   view.show();
   auto* message = view.findChild<QLabel*>(QStringLiteral("sectionEmptyMessage"));
@@ -487,7 +486,7 @@ TEST_F(OrgPagesTest, AddDivisionOffersOnlyAssignedUnlinkedDivisionsOfTheMarket) 
   relate(3, 7, 2);
   auto c = builderPage();
   const auto record = run(c->getAccountData());
-  AccountDivisionAddDialogController add(*record);
+  AccountDivisionAddDialogController add(*record, orgServices());
   run(add.loadChoices());
   ASSERT_EQ(add.choices.get().size(), 1u);
   EXPECT_EQ(add.choices.get()[0].id, 6);
@@ -510,7 +509,7 @@ TEST_F(OrgPagesTest, AddDivisionOffersOnlyAssignedUnlinkedDivisionsOfTheMarket) 
   EXPECT_EQ(sent.queryValue(QStringLiteral("division_account_name")), QStringLiteral("Acme"));
   EXPECT_EQ(count(QStringLiteral("DivisionAccountConfig"), QStringLiteral("account_id = 100")), 2);
   // Nothing left to offer.
-  AccountDivisionAddDialogController again(*record);
+  AccountDivisionAddDialogController again(*record, orgServices());
   run(again.loadChoices());
   EXPECT_TRUE(again.choices.get().empty());
   EXPECT_FALSE(again.loading.get());
@@ -526,8 +525,9 @@ TEST_F(OrgPagesTest, RemovalsCountOnlyStatus200) {
     QString table;
     QString fixedText;
   };
-  AccountDivisionRemoveDialogController link({5, 100, QStringLiteral("Division 5"), QStringLiteral("Acme")});
-  DivisionMarketDeleteDialogController market({QStringLiteral("Austin"), 9});
+  AccountDivisionRemoveDialogController link({5, 100, QStringLiteral("Division 5"), QStringLiteral("Acme")},
+                                             orgServices());
+  DivisionMarketDeleteDialogController market({QStringLiteral("Austin"), 9}, orgServices());
   const Case cases[] = {
       {"/account/division/delete", [&] { return link.removeDivision(); }, [&] { return link.state.errorText.get(); },
        QStringLiteral("DivisionAccountConfig"), QStringLiteral("Failed to remove division from builder")},
@@ -550,7 +550,7 @@ TEST_F(OrgPagesTest, RemovalsCountOnlyStatus200) {
 TEST_F(OrgPagesTest, NewBuilderPresetsTheOnlyMarketAndStoresTheBuilderWithItsLink) {
   addDivision(5, 4, 101);
   addMaster(7, QStringLiteral("National A"));
-  auto c = std::make_shared<NewAccountDialogController>();
+  auto c = std::make_shared<NewAccountDialogController>(orgServices());
   run(c->onInit());
   // Austin is the only assigned market, Division 5 the only assigned division.
   ASSERT_TRUE(c->selectedMarket.get().has_value());
@@ -628,7 +628,7 @@ TEST_F(DivisionPageTest, GlobalAdminsSeeEveryDivisionOthersOnlyTheirs) {
        {std::pair<std::set<UserRole>, QStringList>{{UserRole::globalAdmin}, {"Division 5", "Zeta"}},
         {{UserRole::divisionAdmin}, {"Division 5"}}}) {
     setRoles(roles);
-    auto c = std::make_shared<DivisionDetailController>();
+    auto c = std::make_shared<DivisionDetailController>(orgServices());
     ASSERT_TRUE(waitUntil([&] { return c->loaded.get(); }));
     QStringList shown;
     for (const auto& d : c->divisions.get()) shown << d.divisionName;
@@ -638,7 +638,7 @@ TEST_F(DivisionPageTest, GlobalAdminsSeeEveryDivisionOthersOnlyTheirs) {
 }
 
 TEST_F(DivisionPageTest, ChangeFlagsFollowTheStoredRowAndTheUpdateCarriesTheLoadedColumns) {
-  auto c = std::make_shared<DivisionDetailController>();
+  auto c = std::make_shared<DivisionDetailController>(orgServices());
   ASSERT_TRUE(waitUntil([&] { return c->selectedDivision.get().has_value(); }));
   c->onSelectedIdentifierMethodChange(IdentifierMethod::address);
   EXPECT_TRUE(c->isSaveEnabled.get());
@@ -682,7 +682,7 @@ TEST_F(DivisionPageTest, ChangeFlagsFollowTheStoredRowAndTheUpdateCarriesTheLoad
 TEST_F(DivisionPageTest, PageShowsTheSettingsAndMarketsAndTheSaveBarFollowsTheChanges) {
   relate(9, 5, 1);
   state->isOnline.set(true);
-  auto c = std::make_shared<DivisionDetailController>();
+  auto c = std::make_shared<DivisionDetailController>(orgServices());
   DivisionView view(c);
   view.resize(1200, 800);
   view.show();
@@ -714,7 +714,7 @@ TEST_F(DivisionPageTest, PageShowsTheSettingsAndMarketsAndTheSaveBarFollowsTheCh
 
 TEST_F(DivisionPageTest, ColumnEditsMarkThePageAndTheSaveSendsTheShownColumns) {
   state->isOnline.set(true);
-  auto c = std::make_shared<DivisionDetailController>();
+  auto c = std::make_shared<DivisionDetailController>(orgServices());
   DivisionView view(c);
   view.resize(1200, 800);
   view.show();
@@ -760,13 +760,13 @@ TEST_F(DivisionPageTest, AddMarketOffersUnrelatedMarketsAssignedOnesUnlessGlobal
   for (const auto& [roles, names] : {std::pair<std::set<UserRole>, QStringList>{{UserRole::divisionAdmin}, {"North Austin"}},
                                      {{UserRole::globalAdmin}, {"Dallas", "North Austin"}}}) {
     setRoles(roles);
-    DivisionMarketAddDialogController add(5);
+    DivisionMarketAddDialogController add(5, orgServices());
     run(add.loadChoices());
     QStringList offered;
     for (const auto& s : run(add.search(QStringLiteral("")))) offered << s.name;
     EXPECT_EQ(offered, names);
   }
-  DivisionMarketAddDialogController add(5);
+  DivisionMarketAddDialogController add(5, orgServices());
   run(add.loadChoices());
   EXPECT_EQ(run(add.search(QStringLiteral("NOR"))).size(), 1u);
   add.onSelectedChanged(IdName{3, QStringLiteral("North Austin")});
@@ -789,57 +789,60 @@ TEST_F(DivisionPageTest, AddMarketOffersUnrelatedMarketsAssignedOnesUnlessGlobal
 TEST_F(DivisionPageTest, MarketListCountsDivisionsAndNewNamesFollowTheDialogRules) {
   setRoles({UserRole::globalAdmin});
   relate(9, 5, 1);
-  auto controller = std::make_shared<MarketController>();
+  auto controller = std::make_shared<MarketController>(orgServices());
   MarketView view(controller);
   view.show();
   ASSERT_TRUE(waitUntil([&] { return view.list()->rowCount() == 2; }));
   EXPECT_EQ(view.list()->rowText(0), QStringLiteral("Austin, 1 Divisions"));
   EXPECT_EQ(view.list()->rowText(1), QStringLiteral("Dallas, No associated divisions"));
 
-  NewMarketDialogController market;
-  market.onMarketNameChanged(QStringLiteral("Waco"));
-  EXPECT_TRUE(market.state.enable.get());
-  market.onMarketNameChanged(QString());
-  EXPECT_FALSE(market.state.enable.get());
-  EXPECT_FALSE(run(market.saveNewMarket()));
-  market.onMarketNameChanged(QStringLiteral(" "));
-  EXPECT_TRUE(market.state.enable.get());
+  const auto market = controller->newMarketDialog();
+  market->onNameChanged(QStringLiteral("Waco"));
+  EXPECT_TRUE(market->state.enable.get());
+  market->onNameChanged(QString());
+  EXPECT_FALSE(market->state.enable.get());
+  EXPECT_FALSE(run(market->saveName()));
+  market->onNameChanged(QStringLiteral(" "));
+  EXPECT_TRUE(market->state.enable.get());
   service.once("POST", QStringLiteral("/market/new"), FakeResponse::json(R"({"success":false,"message":"Exists"})"));
-  EXPECT_FALSE(run(market.saveNewMarket()));
-  EXPECT_EQ(market.state.errorText.get(), QStringLiteral("Exists"));
-  EXPECT_EQ(market.enteredName.get(), QStringLiteral(" "));
-  market.onMarketNameChanged(QStringLiteral("Waco"));
+  EXPECT_FALSE(run(market->saveName()));
+  EXPECT_EQ(market->state.errorText.get(), QStringLiteral("Exists"));
+  EXPECT_EQ(market->enteredName.get(), QStringLiteral(" "));
+  market->onNameChanged(QStringLiteral("Waco"));
   service.once("POST", QStringLiteral("/market/new"),
                FakeResponse::json(R"({"success":true,"message":"","market":{"market_id":50,"market_name":"Waco",)"
                                   R"("is_user_assigned":true,"created_at":"2024-01-01T00:00:00Z","created_by":1,)"
                                   R"("updated_at":"2024-01-01T00:00:00Z","updated_by":1}})"));
-  EXPECT_TRUE(run(market.saveNewMarket()));
+  EXPECT_TRUE(run(market->saveName()));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/market/new")).last().queryValue(QStringLiteral("market_name")),
             QStringLiteral("Waco"));
   ASSERT_TRUE(waitUntil([&] { return view.list()->rowCount() == 3; }));
 
-  NewDivisionDialogController division;
-  division.onDivisionNameChanged(QStringLiteral("Hill Country"));
+  // The created division is stored, and selected on its page once the dialog has closed.
+  auto page = std::make_shared<DivisionDetailController>(orgServices());
+  ASSERT_TRUE(waitUntil([&] { return page->selectedDivision.get().has_value(); }));
+  const auto division = page->newDivisionDialog();
+  division->onNameChanged(QStringLiteral("Hill Country"));
   service.once("POST", QStringLiteral("/division/new"), FakeResponse::json("{}", 500));
-  EXPECT_FALSE(run(division.saveNewDivision()));
-  EXPECT_EQ(division.state.errorText.get(), QStringLiteral("Failed to create new division"));
+  EXPECT_FALSE(run(division->saveName()));
+  EXPECT_EQ(division->state.errorText.get(), QStringLiteral("Failed to create new division"));
   service.once("POST", QStringLiteral("/division/new"), FakeResponse::json(divisionAnswer(70, IdentifierMethod::manual, false)));
-  EXPECT_TRUE(run(division.saveNewDivision()));
-  ASSERT_TRUE(division.createdDivision.has_value());
-  EXPECT_EQ(division.createdDivision->divisionId, 70);
+  EXPECT_TRUE(run(division->saveName()));
+  EXPECT_EQ(count(QStringLiteral("Division"), QStringLiteral("division_id = 70")), 1);
+  EXPECT_NE(page->selectedDivision.get()->divisionId, 70);
+  division->finish();
+  EXPECT_EQ(page->selectedDivision.get()->divisionId, 70);
 }
 
 TEST_F(DivisionPageTest, NameFieldsStopAtTheirLimits) {
-  const std::tuple<std::function<QCoro::Task<>()>, QString, int> cases[] = {
-      {[] { return openAddMarketDialog(); }, QStringLiteral("newMarketBody"), 50},
-      {[]() -> QCoro::Task<> {
-         auto showing = openAddDivisionDialog();
-         co_await std::move(showing);
-       },
-       QStringLiteral("newDivisionBody"), 100},
+  const auto markets = std::make_shared<MarketController>(orgServices());
+  const auto divisions = std::make_shared<DivisionDetailController>(orgServices());
+  const std::tuple<std::function<std::shared_ptr<NameDialogController>()>, QString, int> cases[] = {
+      {[&] { return markets->newMarketDialog(); }, QStringLiteral("newMarketBody"), 50},
+      {[&] { return divisions->newDivisionDialog(); }, QStringLiteral("newDivisionBody"), 100},
   };
-  for (const auto& [open, bodyName, limit] : cases) {
-    spawn(open());
+  for (const auto& [dialogOf, bodyName, limit] : cases) {
+    spawn(openNameDialog(dialogOf()));
     QWidget* body = waitForDialogBody(bodyName);
     ASSERT_NE(body, nullptr);
     auto* field = body->findChild<QLineEdit*>(QStringLiteral("nameField"));
@@ -851,7 +854,8 @@ TEST_F(DivisionPageTest, NameFieldsStopAtTheirLimits) {
     EXPECT_NE(openDialog(), nullptr);
     EXPECT_FALSE(confirmButtonOf(body)->isEnabled());
     dismissDialog(openDialog());
-    ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+    // Closed once its opener has let its controller go: the next one takes its place.
+    ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr && !locator().contains<NameDialogController>(); }));
   }
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/market/new")).isEmpty());
 }

@@ -32,17 +32,18 @@ TEST_F(PageShots, DISABLED_EveryPageInBothLooks) {
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
     useLook(mode);
 
-    auto* listView = new CommunitiesView(std::make_shared<CommunityController>());
+    auto* listView = new CommunitiesView(std::make_shared<CommunityController>(OrgServices::fromLocator()));
     shoot(listView, QStringLiteral("community-list"));
     delete listView;
 
-    auto& detail = locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10);
+    auto& detail =
+        locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10, OrgServices::fromLocator());
     auto* detailView = new CommunityDetailView(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
     shoot(detailView, QStringLiteral("community-detail"));
     detail.toggleEditing();
     spinFor(std::chrono::milliseconds(100));
     shoot(detailView, QStringLiteral("community-detail-editing"));
-    spawn(openCreateAliasDialog(10));
+    spawn(openAliasDialog(detail.newAliasDialog()));
     shoot(detailView, QStringLiteral("alias-dialog"));
     for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
     auto rangeDialog = [](std::int64_t id) -> QCoro::Task<> {

@@ -7,8 +7,10 @@
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/account_update_result.h"
+#include "modules/builder/account_division_dialogs_controller.h"
 #include "modules/common/org_common.h"
 #include "modules/community/community_detail_controller.h"
+#include "modules/community/new_community_dialog_controller.h"
 
 namespace veltrix {
 
@@ -21,17 +23,15 @@ std::optional<IdName> masterOf(const db::AccountExpanded& record) {
 }
 }  // namespace
 
-AccountDetailController::AccountDetailController(std::int64_t id) : accountId(id) {
+AccountDetailController::AccountDetailController(std::int64_t id, OrgServices services)
+    : accountId(id), services_(services) {
   emailListener_ = emailController.addresses().addListener([this] { emailListChanged(); });
 }
-
-AccountDetailController::AccountDetailController(LeRouteState& entry)
-    : AccountDetailController(entry.arguments.toLongLong()) {}
 
 AccountDetailController::~AccountDetailController() { emailController.addresses().removeListener(emailListener_); }
 
 QCoro::Task<std::optional<db::AccountExpanded>> AccountDetailController::getAccountData() {
-  auto reading = appDb().getAccount(accountId).getSingleOrNull();
+  auto reading = services_.db.getAccount(accountId).getSingleOrNull();
   auto row = co_await std::move(reading);
   if (row) {
     account_ = *row;
@@ -65,7 +65,7 @@ void AccountDetailController::onSelectedAccountMasterChanged(std::optional<IdNam
 }
 
 QCoro::Task<std::vector<Suggestion>> AccountDetailController::searchAccountMasters(QString text) {
-  auto reading = appDb().searchAccountMaster(likePattern(text)).get();
+  auto reading = services_.db.searchAccountMaster(likePattern(text)).get();
   const auto rows = co_await std::move(reading);
   using Row = std::decay_t<decltype(rows)>::value_type;
   co_return suggestionsOf(rows, &Row::accountMasterName, &Row::accountMasterId);
@@ -111,14 +111,14 @@ QCoro::Task<> AccountDetailController::saveAccount() {
   saving.set(true);
   errorText.set(QString());
   try {
-    auto sending = appApi().getAccountApi().updateAccount(buildAccountUpdate());
+    auto sending = services_.api.getAccountApi().updateAccount(buildAccountUpdate());
     const auto answer = co_await std::move(sending);
     if (answer.data) {
       const AccountUpdateResult& result = *answer.data;
       if (result.success() && result.account()) {
-        auto writing = appDb().account().insertOnConflictUpdate(api::toCompanion(*result.account()));
+        auto writing = services_.db.account().insertOnConflictUpdate(api::toCompanion(*result.account()));
         co_await std::move(writing);
-        auto reading = appDb().getAccount(accountId).getSingle();
+        auto reading = services_.db.getAccount(accountId).getSingle();
         account_ = co_await std::move(reading);
         dataRevision.set(dataRevision.get() + 1);
         endEditing();
@@ -149,11 +149,11 @@ QString AccountDetailController::displayDateUpdated() const {
 }
 
 db::Query<db::DivisionAccountConfigExpanded> AccountDetailController::getDivisionsForAccountStream() const {
-  return appDb().getDivisionsForAccount(accountId);
+  return services_.db.getDivisionsForAccount(accountId);
 }
 
 db::Query<db::GetCommunitiesForAccountResult> AccountDetailController::watchCommunitiesForAccount() const {
-  return appDb().getCommunitiesForAccount(accountId);
+  return services_.db.getCommunitiesForAccount(accountId);
 }
 
 void AccountDetailController::navigateToLotGridForAccount(bool showCompleted) {
@@ -162,6 +162,21 @@ void AccountDetailController::navigateToLotGridForAccount(bool showCompleted) {
   state.setAccountQuery(account_->accountId, account_->accountName);
   state.showCompleted.set(showCompleted);
   pushRoute(QStringLiteral("/lots"));
+}
+
+std::shared_ptr<AccountDivisionAddDialogController> AccountDetailController::addDivisionDialog(
+    db::AccountExpanded account) const {
+  return std::make_shared<AccountDivisionAddDialogController>(std::move(account), services_);
+}
+
+std::shared_ptr<AccountDivisionRemoveDialogController> AccountDetailController::removeDivisionDialog(
+    db::DivisionAccountConfigExpanded link) const {
+  return std::make_shared<AccountDivisionRemoveDialogController>(std::move(link), services_);
+}
+
+QCoro::Task<std::shared_ptr<NewCommunityDialogController>> AccountDetailController::newCommunityDialog() const {
+  const std::optional<std::int64_t> market = account_ ? std::optional<std::int64_t>(account_->marketId) : std::nullopt;
+  return NewCommunityDialogController::withPresets(services_, false, accountId, market);
 }
 
 }  // namespace veltrix

@@ -2,7 +2,7 @@
 // The state of one builder's page: the stored builder as last read, the
 // information card's edit mode with its edited name, national builder and
 // note e-mail recipients and their change marks, and the partial update
-// that saves them.
+// that saves them; the states of the page's dialogs.
 
 #include <QString>
 #include <QStringList>
@@ -20,14 +20,16 @@
 #include "model/account_update.h"
 #include "modules/common/community_common.h"
 #include "modules/common/email_text_editing_controller.h"
-#include "navigation/route_table.h"
 
 namespace veltrix {
 
+class AccountDivisionAddDialogController;
+class AccountDivisionRemoveDialogController;
+class NewCommunityDialogController;
+
 class AccountDetailController : public std::enable_shared_from_this<AccountDetailController> {
  public:
-  explicit AccountDetailController(std::int64_t accountId);
-  explicit AccountDetailController(LeRouteState& entry);
+  AccountDetailController(std::int64_t accountId, OrgServices services);
   ~AccountDetailController();
   AccountDetailController(const AccountDetailController&) = delete;
   AccountDetailController& operator=(const AccountDetailController&) = delete;
@@ -70,7 +72,16 @@ class AccountDetailController : public std::enable_shared_from_this<AccountDetai
   db::Query<db::GetCommunitiesForAccountResult> watchCommunitiesForAccount() const;
   void navigateToLotGridForAccount(bool showCompleted = false);
 
+  // Linking the builder to one more division, and removing a link.
+  std::shared_ptr<AccountDivisionAddDialogController> addDivisionDialog(db::AccountExpanded account) const;
+  std::shared_ptr<AccountDivisionRemoveDialogController> removeDivisionDialog(
+      db::DivisionAccountConfigExpanded link) const;
+  // "Create new community" with this builder and its market preset; the new
+  // community's page does not open.
+  QCoro::Task<std::shared_ptr<NewCommunityDialogController>> newCommunityDialog() const;
+
  private:
+  OrgServices services_;
   std::optional<db::AccountExpanded> account_;
   int emailListener_ = 0;
 };

@@ -238,11 +238,7 @@ QWidget* AccountDetailView::buildCommunities(QWidget* parent) {
   // A long list keeps its header, with its New Community button, in view.
   keepHeaderInView(card->card()->header());
   AccountDetailController* c = controller_.get();
-  connect(create, &QPushButton::clicked, card, [c] {
-    const auto& record = c->account();
-    spawn(openNewCommunityDialog(false, c->accountId,
-                                 record ? std::optional<std::int64_t>(record->marketId) : std::nullopt));
-  });
+  connect(create, &QPushButton::clicked, card, [c] { spawn(openNewCommunityDialog(c->newCommunityDialog())); });
   auto rows = std::make_shared<std::vector<db::GetCommunitiesForAccountResult>>();
   card->watch<db::GetCommunitiesForAccountResult>(
       c->watchCommunitiesForAccount(), [card, rows](const std::vector<db::GetCommunitiesForAccountResult>& list) {
@@ -270,14 +266,15 @@ QWidget* AccountDetailView::buildDivisions(QWidget* parent) {
   card->setObjectName(QStringLiteral("builderDivisionsCard"));
   AccountDetailController* c = controller_.get();
   connect(add, &QPushButton::clicked, card, [c] {
-    if (const auto& record = c->account()) spawn(openAddDivisionDialog(*record));
+    if (const auto& record = c->account()) spawn(openAddDivisionDialog(c->addDivisionDialog(*record)));
   });
   card->watch<db::DivisionAccountConfigExpanded>(
-      c->getDivisionsForAccountStream(), [card](const std::vector<db::DivisionAccountConfigExpanded>& links) {
+      c->getDivisionsForAccountStream(), [card, c](const std::vector<db::DivisionAccountConfigExpanded>& links) {
         card->clearRows();
         for (const auto& link : links) {
           auto* remove = removeRowButton(QStringLiteral("Remove division %1").arg(link.divisionName));
-          QObject::connect(remove, &QToolButton::clicked, card, [link] { spawn(openDeleteAssignmentDialog(link)); });
+          QObject::connect(remove, &QToolButton::clicked, card,
+                           [c, link] { spawn(openDeleteAssignmentDialog(c->removeDivisionDialog(link))); });
           card->addRow(listRow(glyphs::divisions, link.divisionName, {remove}), link.divisionName);
         }
       });

@@ -16,7 +16,7 @@ constexpr int kRemoveWidth = 350;
 constexpr int kRemovePhoneHeight = 150;
 }  // namespace
 
-QCoro::Task<> openAddDivisionDialog(db::AccountExpanded account) {
+QCoro::Task<> openAddDivisionDialog(std::shared_ptr<AccountDivisionAddDialogController> controller) {
   LinkDialogLook look;
   look.title = QStringLiteral("Add Division");
   look.bodyName = QStringLiteral("addDivisionBody");
@@ -29,14 +29,14 @@ QCoro::Task<> openAddDivisionDialog(db::AccountExpanded account) {
   look.noneLeft = QStringLiteral("All possible divisions are already assigned.");
   look.noneLeftName = QStringLiteral("noDivisionsLeft");
   look.phoneHeight = kPhoneBodyHeight;
-  auto opening = openLinkDialog(std::make_shared<AccountDivisionAddDialogController>(std::move(account)), std::move(look));
+  auto opening = openLinkDialog(std::move(controller), std::move(look));
   co_await std::move(opening);
 }
 
-QCoro::Task<> openDeleteAssignmentDialog(db::DivisionAccountConfigExpanded link) {
-  DialogControllerScope<AccountDivisionRemoveDialogController> scope(
-      std::make_shared<AccountDivisionRemoveDialogController>(link));
+QCoro::Task<> openDeleteAssignmentDialog(std::shared_ptr<AccountDivisionRemoveDialogController> controllerOfDialog) {
+  DialogControllerScope<AccountDivisionRemoveDialogController> scope(std::move(controllerOfDialog));
   const auto controller = scope.shared();
+  const db::DivisionAccountConfigExpanded& link = controller->divisionConfig;
   auto* body = new QLabel(QStringLiteral("Confirm removal of division %1 from %2.")
                               .arg(inPrimaryColor(link.divisionName), inPrimaryColor(link.accountName)));
   body->setObjectName(QStringLiteral("removeDivisionBody"));

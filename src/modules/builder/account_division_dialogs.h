@@ -4,6 +4,8 @@
 // Division" removes such a link. Their state and saves are
 // account_division_dialogs_controller.h.
 
+#include <memory>
+
 #include <qcoro/qcorotask.h>
 
 #include "database/organisation_rows.h"
@@ -15,7 +17,9 @@
 
 namespace veltrix {
 
-QCoro::Task<> openAddDivisionDialog(db::AccountExpanded account);
-QCoro::Task<> openDeleteAssignmentDialog(db::DivisionAccountConfigExpanded link);
+// The openers, each over its dialog's controller; each completes when its
+// dialog has closed.
+QCoro::Task<> openAddDivisionDialog(std::shared_ptr<AccountDivisionAddDialogController> controller);
+QCoro::Task<> openDeleteAssignmentDialog(std::shared_ptr<AccountDivisionRemoveDialogController> controller);
 
 }  // namespace veltrix

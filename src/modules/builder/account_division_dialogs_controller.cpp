@@ -14,13 +14,14 @@ const QString kAccountDivisionAddFailure = QStringLiteral("Failed to add divisio
 const QString kAccountDivisionRemoveFailure = QStringLiteral("Failed to remove division from builder");
 }  // namespace
 
-AccountDivisionAddDialogController::AccountDivisionAddDialogController(db::AccountExpanded record)
+AccountDivisionAddDialogController::AccountDivisionAddDialogController(db::AccountExpanded record, OrgServices services)
     : LinkDialogController(
           QStringLiteral("Divisions to link"),
-          [accountId = record.accountId] { return appDb().getDivisionsNotLinkedForAccount(accountId); },
+          [&db = services.db, accountId = record.accountId] { return db.getDivisionsNotLinkedForAccount(accountId); },
           &db::DivisionData::divisionId, &db::DivisionData::divisionName),
       account(std::move(record)),
-      divisionAccountName(account.accountName) {}
+      divisionAccountName(account.accountName),
+      services_(services) {}
 
 bool AccountDivisionAddDialogController::canSave() const {
   return selected.get().has_value() && !divisionAccountName.isEmpty();
@@ -36,19 +37,20 @@ QCoro::Task<bool> AccountDivisionAddDialogController::save() {
     state.errorText.set(QStringLiteral("Enter a division builder name"));
     co_return false;
   }
-  auto call = [divisionId = division->id, accountId = account.accountId, name = divisionAccountName]() {
-    return appApi().getAccountApi().addDivisionAccountConfig(divisionId, accountId, name);
+  auto call = [&api = services_.api, divisionId = division->id, accountId = account.accountId,
+               name = divisionAccountName]() {
+    return api.getAccountApi().addDivisionAccountConfig(divisionId, accountId, name);
   };
   auto saving = saveAndStore<DivisionAccountConfigResult>(state, kAccountDivisionAddFailure, call,
-                                                          appDb().divisionAccountConfig(),
+                                                          services_.db.divisionAccountConfig(),
                                                           &DivisionAccountConfigResult::divisionAccountConfig);
   co_return co_await std::move(saving);
 }
 
 QCoro::Task<bool> AccountDivisionRemoveDialogController::removeDivision() {
   const std::int64_t id = divisionConfig.divisionAccountConfigId;
-  auto call = [id]() { return appApi().getAccountApi().deleteDivisionAccountConfig(id); };
-  auto removing = removeAndDelete(state, kAccountDivisionRemoveFailure, call, appDb().divisionAccountConfig(), id);
+  auto call = [&api = services_.api, id]() { return api.getAccountApi().deleteDivisionAccountConfig(id); };
+  auto removing = removeAndDelete(state, kAccountDivisionRemoveFailure, call, services_.db.divisionAccountConfig(), id);
   co_return co_await std::move(removing);
 }
 

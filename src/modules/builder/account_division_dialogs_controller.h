@@ -10,13 +10,14 @@
 
 #include "controllers/dialog_save.h"
 #include "database/organisation_rows.h"
+#include "modules/common/community_common.h"
 #include "modules/common/link_dialog_controller.h"
 
 namespace veltrix {
 
 class AccountDivisionAddDialogController : public LinkDialogController<db::DivisionData> {
  public:
-  explicit AccountDivisionAddDialogController(db::AccountExpanded account);
+  AccountDivisionAddDialogController(db::AccountExpanded account, OrgServices services);
 
   const db::AccountExpanded account;
   // Sent as the link's name: the builder's name.
@@ -26,15 +27,21 @@ class AccountDivisionAddDialogController : public LinkDialogController<db::Divis
 
  protected:
   bool canSave() const override;
+
+ private:
+  OrgServices services_;
 };
 
 class AccountDivisionRemoveDialogController {
  public:
-  explicit AccountDivisionRemoveDialogController(db::DivisionAccountConfigExpanded link)
-      : divisionConfig(std::move(link)) {}
+  AccountDivisionRemoveDialogController(db::DivisionAccountConfigExpanded link, OrgServices services)
+      : divisionConfig(std::move(link)), services_(services) {}
   const db::DivisionAccountConfigExpanded divisionConfig;
   DialogState state;
   QCoro::Task<bool> removeDivision();
+
+ private:
+  OrgServices services_;
 };
 
 }  // namespace veltrix

@@ -3,6 +3,7 @@
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
+#include "modules/builder/new_account_dialog_controller.h"
 #include "modules/common/community_common.h"
 #include "modules/common/org_common.h"
 #include "widgets/theme.h"
@@ -26,6 +27,8 @@ void zeroAsDash(DataGridColumn& column) {
 }
 }  // namespace
 
+AccountsController::AccountsController(OrgServices services) : services_(services) {}
+
 std::vector<DataGridColumn> AccountsController::columns() {
   DataGridColumn ref{kRef, QStringLiteral("Id")};
   ref.hidden = true;
@@ -48,7 +51,7 @@ QString AccountsController::divisionText(const std::optional<QString>& names) {
   return text.replace(QLatin1Char(','), QStringLiteral(", "));
 }
 
-db::Query<db::AccountListData> AccountsController::listQuery() { return appDb().getAccounts(); }
+db::Query<db::AccountListData> AccountsController::listQuery() const { return services_.db.getAccounts(); }
 
 std::vector<DataGridRow> AccountsController::getRows(const std::vector<db::AccountListData>& list) {
   std::vector<DataGridRow> rows;
@@ -75,6 +78,10 @@ void AccountsController::goAccountDetail(const QVariant& ref, const QString& fie
     locator().get<LocalState>().setAccountQuery(account.accountId, account.accountName);
     pushRoute(QStringLiteral("/lots"));
   }
+}
+
+std::shared_ptr<NewAccountDialogController> AccountsController::newAccountDialog() const {
+  return std::make_shared<NewAccountDialogController>(services_);
 }
 
 }  // namespace veltrix

@@ -10,7 +10,7 @@
 namespace veltrix {
 
 namespace {
-GridListLook accountsLook() {
+GridListLook accountsLook(const std::weak_ptr<AccountsController>& page) {
   GridListLook look;
   look.objectName = QStringLiteral("accountsView");
   look.icon = glyphs::builders;
@@ -20,13 +20,15 @@ GridListLook accountsLook() {
   look.gridName = QStringLiteral("buildersGrid");
   look.columns = AccountsController::columns();
   look.countNoun = QStringLiteral("builders");
-  look.create = [] { spawn(openNewAccountDialog()); };
+  look.create = [page] {
+    if (const auto c = page.lock()) spawn(openNewAccountDialog(c->newAccountDialog()));
+  };
   return look;
 }
 }  // namespace
 
 AccountsView::AccountsView(std::shared_ptr<AccountsController> controller, QWidget* parent)
-    : GridListPage(accountsLook(), controller->rowCount.get(), parent), controller_(std::move(controller)) {
+    : GridListPage(accountsLook(controller), controller->rowCount.get(), parent), controller_(std::move(controller)) {
   bindController();
 }
 
@@ -35,7 +37,7 @@ void AccountsView::bindController() {
   bindGrid(
       c->rowCount, [c](int count) { c->plugoGridOnLoaded(count); },
       [c](const QVariant& ref, const QString& field) { c->goAccountDetail(ref, field); });
-  grid()->loadOnce<db::AccountListData>(AccountsController::listQuery(), &AccountsController::getRows);
+  grid()->loadOnce<db::AccountListData>(c->listQuery(), &AccountsController::getRows);
 }
 
 }  // namespace veltrix

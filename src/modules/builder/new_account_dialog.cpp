@@ -87,8 +87,8 @@ QWidget* buildNewAccountFields(const std::shared_ptr<NewAccountDialogController>
 
 }  // namespace
 
-QCoro::Task<> openNewAccountDialog() {
-  DialogControllerScope<NewAccountDialogController> scope(std::make_shared<NewAccountDialogController>());
+QCoro::Task<> openNewAccountDialog(std::shared_ptr<NewAccountDialogController> controllerOfDialog) {
+  DialogControllerScope<NewAccountDialogController> scope(std::move(controllerOfDialog));
   const auto controller = scope.shared();
   // Its choices are in before it shows: a lone market or division chosen for
   // the user once they had reached its field would take the field from them.

@@ -3,6 +3,8 @@
 // optionally a division to link it to and a national builder. Its state and
 // save are new_account_dialog_controller.h.
 
+#include <memory>
+
 #include <qcoro/qcorotask.h>
 
 #include "modules/builder/new_account_dialog_controller.h"
@@ -12,6 +14,7 @@
 
 namespace veltrix {
 
-QCoro::Task<> openNewAccountDialog();
+// Opens the dialog over its controller; completes once it has closed.
+QCoro::Task<> openNewAccountDialog(std::shared_ptr<NewAccountDialogController> controller);
 
 }  // namespace veltrix

@@ -28,6 +28,8 @@ void fillNewAccountChoices(std::optional<Row> only, const std::vector<Row>& all,
 }
 }  // namespace
 
+NewAccountDialogController::NewAccountDialogController(OrgServices services) : services_(services) {}
+
 QCoro::Task<> NewAccountDialogController::onInit() {
   // Each list is read on its own: one failed read leaves the others offered.
   for (auto load : {&NewAccountDialogController::loadAccountMasterChoices,
@@ -42,7 +44,7 @@ QCoro::Task<> NewAccountDialogController::onInit() {
 }
 
 QCoro::Task<> NewAccountDialogController::loadAccountMasterChoices() {
-  auto reading = appDb().accountMaster().select({}, {}, QStringLiteral("account_master_name ASC")).get();
+  auto reading = services_.db.accountMaster().select({}, {}, QStringLiteral("account_master_name ASC")).get();
   const auto rows = co_await std::move(reading);
   accountMasterChoices.set(toIdNames(
       rows, [](const db::AccountMasterData& r) { return r.accountMasterId; },
@@ -50,11 +52,11 @@ QCoro::Task<> NewAccountDialogController::loadAccountMasterChoices() {
 }
 
 QCoro::Task<> NewAccountDialogController::loadDivisionChoices() {
-  auto only = appDb().getDefaultDivision();
+  auto only = services_.db.getDefaultDivision();
   const auto one = co_await std::move(only);
   std::vector<db::DivisionData> all;
   if (!one) {
-    auto reading = appDb().getDivisionsAssigned().get();
+    auto reading = services_.db.getDivisionsAssigned().get();
     all = co_await std::move(reading);
   }
   fillNewAccountChoices(
@@ -63,11 +65,11 @@ QCoro::Task<> NewAccountDialogController::loadDivisionChoices() {
 }
 
 QCoro::Task<> NewAccountDialogController::loadMarketChoices() {
-  auto only = appDb().getDefaultMarket();
+  auto only = services_.db.getDefaultMarket();
   const auto one = co_await std::move(only);
   std::vector<db::MarketData> all;
   if (!one) {
-    auto reading = appDb().getMarketsAssigned().get();
+    auto reading = services_.db.getMarketsAssigned().get();
     all = co_await std::move(reading);
   }
   fillNewAccountChoices(
@@ -125,10 +127,9 @@ QCoro::Task<bool> NewAccountDialogController::saveAccount() {
   // External users never see the national builder field, so never send one.
   if (const auto master = selectedAccountMaster.get(); master && !userIsExternal()) builder.accountMasterId(master->id);
   const AccountCreate request = builder.build();
-  auto call = [request]() { return appApi().getAccountApi().newAccount(request); };
+  auto call = [&api = services_.api, request]() { return api.getAccountApi().newAccount(request); };
   auto has = [](const AccountCreateResult& r) { return r.account().has_value(); };
-  auto store = [](const AccountCreateResult& r) -> QCoro::Task<> {
-    db::AppDb& db = appDb();
+  auto store = [&db = services_.db](const AccountCreateResult& r) -> QCoro::Task<> {
     db::Batch batch;
     db.account().insertOnConflictUpdateIn(batch, api::toCompanion(*r.account()));
     if (const auto& link = r.divisionAccountConfig()) {

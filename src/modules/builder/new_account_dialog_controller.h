@@ -20,6 +20,8 @@ namespace veltrix {
 
 class NewAccountDialogController {
  public:
+  explicit NewAccountDialogController(OrgServices services);
+
   QString accountName;
   Observable<std::vector<IdName>> marketChoices;
   Observable<std::optional<IdName>> selectedMarket;
@@ -46,6 +48,9 @@ class NewAccountDialogController {
   void onSelectedNationalAccountChanged(std::optional<IdName> accountMaster);
   bool updateButtonState();
   QCoro::Task<bool> saveAccount();
+
+ private:
+  OrgServices services_;
 };
 
 }  // namespace veltrix

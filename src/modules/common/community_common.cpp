@@ -2,10 +2,17 @@
 
 #include "api/veltrix_api.h"
 #include "core/service_locator.h"
+#include "core/settings_store.h"
 #include "database/app_db.h"
 #include "model/assignment_role.h"
+#include "outgoing_dispatcher/outgoing_dispatcher.h"
 
 namespace veltrix {
+
+OrgServices OrgServices::fromLocator() {
+  return {locator().get<db::AppDb>(), locator().get<api::VeltrixApi>(), locator().get<OutgoingDispatcher>(),
+          getStorageInstance()};
+}
 
 db::AppDb& appDb() { return locator().get<db::AppDb>(); }
 api::VeltrixApi& appApi() { return locator().get<api::VeltrixApi>(); }

@@ -1,8 +1,9 @@
 #pragma once
-// What the community, crawler and import page controllers share: their log
-// category, the way they reach the database and the service, the chosen
-// record, and keeping a controller alive across a step. No widgets: the
-// controls these pages share are in page_controls.h.
+// What the organisation page controllers (builders, communities, divisions,
+// markets) and the crawler and import pages share: their log category, the
+// services they are handed, the chosen record, and keeping a controller
+// alive across a step. No widgets: the controls these pages share are in
+// page_controls.h.
 
 #include <QLoggingCategory>
 #include <QString>
@@ -33,7 +34,23 @@ class AppDb;
 namespace api {
 class VeltrixApi;
 }
+class OutgoingDispatcher;
+class SettingsStore;
 
+// The services the builder, community, division and market pages and their
+// dialogs work with, handed in by the page factories.
+struct OrgServices {
+  db::AppDb& db;
+  api::VeltrixApi& api;
+  // Where a lot created offline is queued.
+  OutgoingDispatcher& dispatcher;
+  // Where the division page keeps the lot grid's column configuration.
+  SettingsStore& store;
+  // The registered ones.
+  static OrgServices fromLocator();
+};
+
+// The import page still reaches the database and the service through these.
 db::AppDb& appDb();
 api::VeltrixApi& appApi();
 

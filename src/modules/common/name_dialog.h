@@ -1,28 +1,18 @@
 #pragma once
-// The body of the small dialogs that create a record from a name alone (a
-// division, a market): the name field above the error line. Their state is
-// name_dialog_controller.h.
+// The small dialogs that create a record from a name alone (a division, a
+// market): the name field above the error line, under the title its
+// controller's texts give. Their state and save are name_dialog_controller.h.
 
-#include <QString>
+#include <memory>
 
-#include <functional>
+#include <qcoro/qcorotask.h>
 
 #include "modules/common/name_dialog_controller.h"
-#include "widgets/dialog_flow.h"
-
-class QLineEdit;
 
 namespace veltrix {
 
-struct NameFieldSpec {
-  QString objectName;
-  QString label;
-  int maxLength = 0;
-  int fieldHeight = 0;  // 0: the field's own height
-};
-
-// The name field (focused, limited) above the error line is the dialog's
-// flow's; every change goes to `changed`.
-QWidget* buildNameDialogBody(const NameFieldSpec& spec, std::function<void(const QString&)> changed);
+// Shows the dialog over its controller; completes once it has closed, after
+// the controller was told so (`finish`).
+QCoro::Task<> openNameDialog(std::shared_ptr<NameDialogController> controller);
 
 }  // namespace veltrix

@@ -15,10 +15,10 @@
 
 namespace veltrix {
 
-QCoro::Task<> openAddAccountDialog(std::int64_t communityId, QString communityName) {
-  DialogControllerScope<CommunityAccountAddDialogController> scope(
-      std::make_shared<CommunityAccountAddDialogController>(communityId, communityName));
+QCoro::Task<> openAddAccountDialog(std::shared_ptr<CommunityAccountAddDialogController> controllerOfDialog) {
+  DialogControllerScope<CommunityAccountAddDialogController> scope(std::move(controllerOfDialog));
   const auto controller = scope.shared();
+  const QString& communityName = controller->communityName;
 
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("addBuilderBody"));
@@ -48,10 +48,11 @@ QCoro::Task<> openAddAccountDialog(std::int64_t communityId, QString communityNa
   co_await std::move(showing);
 }
 
-QCoro::Task<> openDeleteCommunityAccountDialog(db::CommunityAccountExpanded row) {
-  DialogControllerScope<CommunityAccountDeleteDialogController> scope(
-      std::make_shared<CommunityAccountDeleteDialogController>(row));
+QCoro::Task<> openDeleteCommunityAccountDialog(
+    std::shared_ptr<CommunityAccountDeleteDialogController> controllerOfDialog) {
+  DialogControllerScope<CommunityAccountDeleteDialogController> scope(std::move(controllerOfDialog));
   const auto controller = scope.shared();
+  const db::CommunityAccountExpanded& row = controller->row;
   auto* body = new QLabel(QStringLiteral("Confirm removal of %1 from %2.")
                               .arg(inPrimaryColor(row.accountName), inPrimaryColor(row.communityName)));
   body->setObjectName(QStringLiteral("removeBuilderBody"));
@@ -70,17 +71,17 @@ WatchedListCard* buildAccountSection(CommunityDetailController& controller, QWid
                                    QStringLiteral("This community currently has no builders attached to it."), parent);
   card->setObjectName(QStringLiteral("buildersCard"));
   CommunityDetailController* page = &controller;
-  QObject::connect(add, &QPushButton::clicked, card, [page] {
-    spawn(openAddAccountDialog(page->communityId, page->communityNameOrError()));
-  });
+  QObject::connect(add, &QPushButton::clicked, card, [page] { spawn(openAddAccountDialog(page->addAccountDialog())); });
   auto rows = std::make_shared<std::vector<db::CommunityAccountExpanded>>();
   card->watch<db::CommunityAccountExpanded>(
-      controller.getCommunityAccountStream(), [card, rows](const std::vector<db::CommunityAccountExpanded>& links) {
+      controller.getCommunityAccountStream(),
+      [card, rows, page](const std::vector<db::CommunityAccountExpanded>& links) {
         *rows = links;
         card->clearRows();
         for (const auto& link : links) {
           auto* remove = removeRowButton(QStringLiteral("Remove builder %1").arg(link.accountName));
-          QObject::connect(remove, &QToolButton::clicked, card, [link] { spawn(openDeleteCommunityAccountDialog(link)); });
+          QObject::connect(remove, &QToolButton::clicked, card,
+                           [link, page] { spawn(openDeleteCommunityAccountDialog(page->removeAccountDialog(link))); });
           card->addRow(listRow(glyphs::builders, link.accountName, {remove}), link.accountName);
         }
       });

@@ -24,8 +24,10 @@ namespace veltrix {
 class CommunityDetailController;
 class WatchedListCard;
 
-QCoro::Task<> openAddAccountDialog(std::int64_t communityId, QString communityName);
-QCoro::Task<> openDeleteCommunityAccountDialog(db::CommunityAccountExpanded row);
+// The openers, each over its dialog's controller (the page controller
+// makes them); each completes when its dialog has closed.
+QCoro::Task<> openAddAccountDialog(std::shared_ptr<CommunityAccountAddDialogController> controller);
+QCoro::Task<> openDeleteCommunityAccountDialog(std::shared_ptr<CommunityAccountDeleteDialogController> controller);
 
 // The card, bound to the page controller.
 WatchedListCard* buildAccountSection(CommunityDetailController& controller, QWidget* parent = nullptr);

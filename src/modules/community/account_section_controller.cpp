@@ -13,11 +13,12 @@ const QString kCommunityAccountAddFailure = QStringLiteral("Failed to add builde
 const QString kCommunityAccountRemoveFailure = QStringLiteral("Failed to remove builder from community");
 }  // namespace
 
-CommunityAccountAddDialogController::CommunityAccountAddDialogController(std::int64_t id, QString name)
-    : communityId(id), communityName(std::move(name)) {}
+CommunityAccountAddDialogController::CommunityAccountAddDialogController(std::int64_t id, QString name,
+                                                                         OrgServices services)
+    : communityId(id), communityName(std::move(name)), services_(services) {}
 
 QCoro::Task<std::vector<Suggestion>> CommunityAccountAddDialogController::searchAccount(QString text) {
-  auto reading = appDb().searchAccountsForCommunity(communityId, likePattern(text)).get();
+  auto reading = services_.db.searchAccountsForCommunity(communityId, likePattern(text)).get();
   const auto rows = co_await std::move(reading);
   using Row = std::decay_t<decltype(rows)>::value_type;
   co_return suggestionsOf(rows, &Row::accountName, &Row::accountId);
@@ -34,16 +35,19 @@ QCoro::Task<bool> CommunityAccountAddDialogController::saveCommunityAccount() {
   const auto account = chosenAccount.get();
   if (!account) co_return false;
   const std::int64_t community = communityId;
-  auto call = [community, id = account->id]() { return appApi().getCommunityApi().addCommunityAccount(community, id); };
-  auto saving = saveAndStore<CommunityAccountResult>(
-      state, kCommunityAccountAddFailure, call, appDb().communityAccount(), &CommunityAccountResult::communityAccount);
+  auto call = [&api = services_.api, community, id = account->id]() {
+    return api.getCommunityApi().addCommunityAccount(community, id);
+  };
+  auto saving =
+      saveAndStore<CommunityAccountResult>(state, kCommunityAccountAddFailure, call, services_.db.communityAccount(),
+                                           &CommunityAccountResult::communityAccount);
   co_return co_await std::move(saving);
 }
 
 QCoro::Task<bool> CommunityAccountDeleteDialogController::deleteCommunityAccount() {
   const std::int64_t id = row.communityAccountId;
-  auto call = [id]() { return appApi().getCommunityApi().deleteCommunityAccount(id); };
-  auto removing = removeAndDelete(state, kCommunityAccountRemoveFailure, call, appDb().communityAccount(), id);
+  auto call = [&api = services_.api, id]() { return api.getCommunityApi().deleteCommunityAccount(id); };
+  auto removing = removeAndDelete(state, kCommunityAccountRemoveFailure, call, services_.db.communityAccount(), id);
   co_return co_await std::move(removing);
 }
 

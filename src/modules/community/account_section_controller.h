@@ -21,7 +21,7 @@ namespace veltrix {
 
 class CommunityAccountAddDialogController {
  public:
-  CommunityAccountAddDialogController(std::int64_t communityId, QString communityName);
+  CommunityAccountAddDialogController(std::int64_t communityId, QString communityName, OrgServices services);
 
   const std::int64_t communityId;
   const QString communityName;
@@ -32,14 +32,21 @@ class CommunityAccountAddDialogController {
   void onSelectedAccountChanged(std::optional<IdName> account);
   void updateButtonStates();
   QCoro::Task<bool> saveCommunityAccount();
+
+ private:
+  OrgServices services_;
 };
 
 class CommunityAccountDeleteDialogController {
  public:
-  explicit CommunityAccountDeleteDialogController(db::CommunityAccountExpanded row) : row(std::move(row)) {}
+  CommunityAccountDeleteDialogController(db::CommunityAccountExpanded row, OrgServices services)
+      : row(std::move(row)), services_(services) {}
   const db::CommunityAccountExpanded row;
   DialogState state;
   QCoro::Task<bool> deleteCommunityAccount();
+
+ private:
+  OrgServices services_;
 };
 
 }  // namespace veltrix

@@ -19,10 +19,10 @@
 namespace veltrix {
 
 namespace {
-
 constexpr int kAliasLimit = 100;
+}  // namespace
 
-QCoro::Task<> showAliasDialog(std::shared_ptr<AliasDialogController> controller) {
+QCoro::Task<> openAliasDialog(std::shared_ptr<AliasDialogController> controller) {
   DialogControllerScope<AliasDialogController> scope(controller);
   const bool editing = controller->alias.has_value();
   auto* body = new QWidget;
@@ -69,24 +69,11 @@ QCoro::Task<> showAliasDialog(std::shared_ptr<AliasDialogController> controller)
   co_await std::move(showing);
 }
 
-}  // namespace
-
-QCoro::Task<> openCreateAliasDialog(std::int64_t communityId) {
-  auto showing = showAliasDialog(AliasDialogController::create(communityId));
-  co_await std::move(showing);
-}
-
-QCoro::Task<> openEditAliasDialog(db::CommunityAliasData alias) {
-  auto showing = showAliasDialog(AliasDialogController::edit(std::move(alias)));
-  co_await std::move(showing);
-}
-
-QCoro::Task<> openDeleteAliasDialog(db::CommunityAliasData alias, QString communityName) {
-  DialogControllerScope<AliasDeleteDialogController> scope(
-      std::make_shared<AliasDeleteDialogController>(alias, communityName));
+QCoro::Task<> openDeleteAliasDialog(std::shared_ptr<AliasDeleteDialogController> controllerOfDialog) {
+  DialogControllerScope<AliasDeleteDialogController> scope(std::move(controllerOfDialog));
   const auto controller = scope.shared();
   auto* body = new QLabel(QStringLiteral("Are you sure you want to remove alias \"%1\" from %2.")
-                              .arg(alias.aliasName, communityName));
+                              .arg(controller->alias.aliasName, controller->communityName));
   body->setObjectName(QStringLiteral("deleteAliasBody"));
   body->setAlignment(Qt::AlignCenter);
   body->setWordWrap(true);
@@ -104,7 +91,7 @@ WatchedListCard* buildAliasSection(CommunityDetailController& controller, QWidge
                                    QStringLiteral("This community currently has no aliases attached to it."), parent);
   card->setObjectName(QStringLiteral("aliasesCard"));
   CommunityDetailController* page = &controller;
-  QObject::connect(add, &QPushButton::clicked, card, [page] { spawn(openCreateAliasDialog(page->communityId)); });
+  QObject::connect(add, &QPushButton::clicked, card, [page] { spawn(openAliasDialog(page->newAliasDialog())); });
   auto rows = std::make_shared<std::vector<db::CommunityAliasData>>();
   card->watch<db::CommunityAliasData>(controller.getCommunityAliasStream(),
                                       [card, rows, page](const std::vector<db::CommunityAliasData>& aliases) {
@@ -113,15 +100,15 @@ WatchedListCard* buildAliasSection(CommunityDetailController& controller, QWidge
                                         for (const auto& alias : aliases) {
                                           auto* remove = removeRowButton(QStringLiteral("Delete alias %1").arg(alias.aliasName));
                                           QObject::connect(remove, &QToolButton::clicked, card, [alias, page] {
-                                            spawn(openDeleteAliasDialog(alias, page->communityNameOrError()));
+                                            spawn(openDeleteAliasDialog(page->deleteAliasDialog(alias)));
                                           });
                                           card->addRow(listRow(glyphs::at, alias.aliasName, {remove}), alias.aliasName);
                                         }
                                       });
   // A double click renames; Enter on the current row does the same for the keyboard.
-  const auto edit = [rows](int index) {
+  const auto edit = [rows, page](int index) {
     if (index < 0 || index >= static_cast<int>(rows->size())) return;
-    spawn(openEditAliasDialog((*rows)[static_cast<std::size_t>(index)]));
+    spawn(openAliasDialog(page->editAliasDialog((*rows)[static_cast<std::size_t>(index)])));
   };
   QObject::connect(card, &WatchedListCard::rowDoubleClicked, card, edit);
   card->setEnterDoubleClicks(true);

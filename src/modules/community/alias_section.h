@@ -17,9 +17,11 @@ namespace veltrix {
 class CommunityDetailController;
 class WatchedListCard;
 
-QCoro::Task<> openCreateAliasDialog(std::int64_t communityId);
-QCoro::Task<> openEditAliasDialog(db::CommunityAliasData alias);
-QCoro::Task<> openDeleteAliasDialog(db::CommunityAliasData alias, QString communityName);
+// The openers, each over its dialog's controller (the page controller
+// makes them); each completes when its dialog has closed.
+// The alias dialog creates an alias, or renames the one its controller holds.
+QCoro::Task<> openAliasDialog(std::shared_ptr<AliasDialogController> controller);
+QCoro::Task<> openDeleteAliasDialog(std::shared_ptr<AliasDeleteDialogController> controller);
 
 WatchedListCard* buildAliasSection(CommunityDetailController& controller, QWidget* parent = nullptr);
 

@@ -9,18 +9,10 @@
 
 namespace veltrix {
 
-AliasDialogController::AliasDialogController(std::int64_t id, std::optional<db::CommunityAliasData> row)
-    : communityId(id), alias(std::move(row)), aliasName_(alias ? alias->aliasName : QString()) {
+AliasDialogController::AliasDialogController(std::int64_t id, std::optional<db::CommunityAliasData> row,
+                                             OrgServices services)
+    : communityId(id), alias(std::move(row)), services_(services), aliasName_(alias ? alias->aliasName : QString()) {
   updateSaveButton();
-}
-
-std::shared_ptr<AliasDialogController> AliasDialogController::create(std::int64_t communityId) {
-  return std::make_shared<AliasDialogController>(communityId, std::nullopt);
-}
-
-std::shared_ptr<AliasDialogController> AliasDialogController::edit(db::CommunityAliasData row) {
-  const std::int64_t community = row.communityId;
-  return std::make_shared<AliasDialogController>(community, std::move(row));
 }
 
 void AliasDialogController::onAliasNameChanged(const QString& text) {
@@ -36,13 +28,13 @@ QCoro::Task<bool> AliasDialogController::saveAlias() {
   const std::int64_t community = communityId;
   const std::optional<std::int64_t> aliasId =
       alias ? std::optional<std::int64_t>(alias->communityAliasId) : std::nullopt;
-  auto call = [name, community, aliasId]() {
-    return aliasId ? appApi().getCommunityApi().updateCommunityAlias(*aliasId, name)
-                   : appApi().getCommunityApi().createCommunityAlias(community, name);
+  auto call = [&api = services_.api, name, community, aliasId]() {
+    return aliasId ? api.getCommunityApi().updateCommunityAlias(*aliasId, name)
+                   : api.getCommunityApi().createCommunityAlias(community, name);
   };
   auto has = [](const CommunityAliasResult& r) { return r.communityAlias().has_value(); };
-  auto store = [](const CommunityAliasResult& r) -> QCoro::Task<> {
-    auto writing = appDb().communityAlias().insertOnConflictUpdate(api::toCompanion(*r.communityAlias()));
+  auto store = [&db = services_.db](const CommunityAliasResult& r) -> QCoro::Task<> {
+    auto writing = db.communityAlias().insertOnConflictUpdate(api::toCompanion(*r.communityAlias()));
     co_await std::move(writing);
   };
   const QString failure =
@@ -53,9 +45,9 @@ QCoro::Task<bool> AliasDialogController::saveAlias() {
 
 QCoro::Task<bool> AliasDeleteDialogController::deleteAlias() {
   const std::int64_t id = alias.communityAliasId;
-  auto call = [id]() { return appApi().getCommunityApi().deleteCommunityAlias(id); };
-  auto remove = [id]() -> QCoro::Task<> {
-    auto deleting = appDb().communityAlias().deleteWhere(QStringLiteral("community_alias_id = ?1"), {id});
+  auto call = [&api = services_.api, id]() { return api.getCommunityApi().deleteCommunityAlias(id); };
+  auto remove = [&db = services_.db, id]() -> QCoro::Task<> {
+    auto deleting = db.communityAlias().deleteWhere(QStringLiteral("community_alias_id = ?1"), {id});
     co_await std::move(deleting);
   };
   auto removing = runRemoval(state, QStringLiteral("Failed to remove alias from community"), call, remove);

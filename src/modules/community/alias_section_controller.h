@@ -13,6 +13,7 @@
 
 #include "controllers/dialog_save.h"
 #include "database/org_tables.h"
+#include "modules/common/community_common.h"
 
 namespace veltrix {
 
@@ -20,8 +21,7 @@ namespace veltrix {
 class AliasDialogController {
  public:
   // Create: no alias yet. Edit: the alias being renamed.
-  static std::shared_ptr<AliasDialogController> create(std::int64_t communityId);
-  static std::shared_ptr<AliasDialogController> edit(db::CommunityAliasData alias);
+  AliasDialogController(std::int64_t communityId, std::optional<db::CommunityAliasData> alias, OrgServices services);
 
   const std::int64_t communityId;
   const std::optional<db::CommunityAliasData> alias;
@@ -32,20 +32,22 @@ class AliasDialogController {
   void updateSaveButton();
   QCoro::Task<bool> saveAlias();
 
-  AliasDialogController(std::int64_t communityId, std::optional<db::CommunityAliasData> alias);
-
  private:
+  OrgServices services_;
   QString aliasName_;
 };
 
 class AliasDeleteDialogController {
  public:
-  AliasDeleteDialogController(db::CommunityAliasData alias, QString communityName)
-      : alias(std::move(alias)), communityName(std::move(communityName)) {}
+  AliasDeleteDialogController(db::CommunityAliasData alias, QString communityName, OrgServices services)
+      : alias(std::move(alias)), communityName(std::move(communityName)), services_(services) {}
   const db::CommunityAliasData alias;
   const QString communityName;
   DialogState state;
   QCoro::Task<bool> deleteAlias();
+
+ private:
+  OrgServices services_;
 };
 
 }  // namespace veltrix

@@ -127,8 +127,8 @@ QWidget* buildUserList(const std::shared_ptr<AssignmentDialogController>& contro
   return box;
 }
 
-QCoro::Task<> showAssignDialog(std::int64_t communityId, bool team) {
-  DialogControllerScope<AssignmentDialogController> scope(std::make_shared<AssignmentDialogController>(communityId));
+QCoro::Task<> showAssignDialog(std::shared_ptr<AssignmentDialogController> controllerOfDialog, bool team) {
+  DialogControllerScope<AssignmentDialogController> scope(std::move(controllerOfDialog));
   const auto controller = scope.shared();
   auto* body = new QWidget;
   body->setObjectName(team ? QStringLiteral("assignTeamBody") : QStringLiteral("assignUserBody"));
@@ -161,20 +161,21 @@ QCoro::Task<> showAssignDialog(std::int64_t communityId, bool team) {
 
 }  // namespace
 
-QCoro::Task<> openUserAssignmentDialog(std::int64_t communityId) {
-  auto showing = showAssignDialog(communityId, false);
+QCoro::Task<> openUserAssignmentDialog(std::shared_ptr<AssignmentDialogController> controller) {
+  auto showing = showAssignDialog(std::move(controller), false);
   co_await std::move(showing);
 }
 
-QCoro::Task<> openTeamAssignmentDialog(std::int64_t communityId) {
-  auto showing = showAssignDialog(communityId, true);
+QCoro::Task<> openTeamAssignmentDialog(std::shared_ptr<AssignmentDialogController> controller) {
+  auto showing = showAssignDialog(std::move(controller), true);
   co_await std::move(showing);
 }
 
-QCoro::Task<> openDeleteAssignmentDialog(db::CommunityAssignmentUserData row, QString communityName) {
-  DialogControllerScope<AssignmentDeleteDialogController> scope(
-      std::make_shared<AssignmentDeleteDialogController>(row, communityName));
+QCoro::Task<> openDeleteAssignmentDialog(std::shared_ptr<AssignmentDeleteDialogController> controllerOfDialog) {
+  DialogControllerScope<AssignmentDeleteDialogController> scope(std::move(controllerOfDialog));
   const auto controller = scope.shared();
+  const db::CommunityAssignmentUserData& row = controller->row;
+  const QString& communityName = controller->communityName;
   const QString who = row.assignmentType == AssignmentType::team
                           ? QStringLiteral("team \"%1\"").arg(row.teamName)
                           : QStringLiteral("user \"%1\"").arg(row.fullName);
@@ -223,8 +224,10 @@ WatchedListCard* buildAssignmentSection(CommunityDetailController& controller, Q
                                    parent);
   card->setObjectName(QStringLiteral("assignmentsCard"));
   CommunityDetailController* page = &controller;
-  QObject::connect(assignTeam, &QPushButton::clicked, card, [page] { spawn(openTeamAssignmentDialog(page->communityId)); });
-  QObject::connect(assignUser, &QPushButton::clicked, card, [page] { spawn(openUserAssignmentDialog(page->communityId)); });
+  QObject::connect(assignTeam, &QPushButton::clicked, card,
+                   [page] { spawn(openTeamAssignmentDialog(page->assignmentDialog())); });
+  QObject::connect(assignUser, &QPushButton::clicked, card,
+                   [page] { spawn(openUserAssignmentDialog(page->assignmentDialog())); });
   card->watch<db::CommunityAssignmentUserData>(
       controller.getCommunityAssignmentStream(), [card, page](const std::vector<db::CommunityAssignmentUserData>& rows) {
         card->clearRows();
@@ -235,7 +238,7 @@ WatchedListCard* buildAssignmentSection(CommunityDetailController& controller, Q
             case AssignmentEntry::Kind::team: {
               auto* remove = removeRowButton(QStringLiteral("Remove team %1").arg(r.teamName));
               QObject::connect(remove, &QToolButton::clicked, card,
-                               [r, page] { spawn(openDeleteAssignmentDialog(r, page->communityNameOrError())); });
+                               [r, page] { spawn(openDeleteAssignmentDialog(page->deleteAssignmentDialog(r))); });
               card->addRow(listRow(glyphs::teams, r.teamName, {remove}), QStringLiteral("Team ") + r.teamName);
               break;
             }
@@ -251,7 +254,7 @@ WatchedListCard* buildAssignmentSection(CommunityDetailController& controller, Q
               auto* chip = compactChip(roleLabel(r.assignmentRole));
               auto* remove = removeRowButton(QStringLiteral("Remove user %1").arg(name));
               QObject::connect(remove, &QToolButton::clicked, card,
-                               [r, page] { spawn(openDeleteAssignmentDialog(r, page->communityNameOrError())); });
+                               [r, page] { spawn(openDeleteAssignmentDialog(page->deleteAssignmentDialog(r))); });
               card->addRow(listRow(glyphs::user, name, {chip, remove}),
                            name + QStringLiteral(", ") + roleLabel(r.assignmentRole));
               break;

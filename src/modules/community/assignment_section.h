@@ -26,9 +26,11 @@ namespace veltrix {
 class CommunityDetailController;
 class WatchedListCard;
 
-QCoro::Task<> openUserAssignmentDialog(std::int64_t communityId);
-QCoro::Task<> openTeamAssignmentDialog(std::int64_t communityId);
-QCoro::Task<> openDeleteAssignmentDialog(db::CommunityAssignmentUserData row, QString communityName);
+// The openers, each over its dialog's controller (the page controller
+// makes them); each completes when its dialog has closed.
+QCoro::Task<> openUserAssignmentDialog(std::shared_ptr<AssignmentDialogController> controller);
+QCoro::Task<> openTeamAssignmentDialog(std::shared_ptr<AssignmentDialogController> controller);
+QCoro::Task<> openDeleteAssignmentDialog(std::shared_ptr<AssignmentDeleteDialogController> controller);
 
 // The card's entries in order: a team header (kind team), its members
 // (member), or a directly assigned user (user). Teams are told apart by

@@ -27,13 +27,13 @@ std::vector<Suggestion> assignmentSuggestions(const std::optional<wire::List<Ass
 }  // namespace
 
 QCoro::Task<std::vector<Suggestion>> AssignmentDialogController::searchAssignmentUser(QString text) {
-  auto searching = appApi().getCommunityApi().searchAssignmentUser(communityId, text);
+  auto searching = services_.api.getCommunityApi().searchAssignmentUser(communityId, text);
   const auto answer = co_await std::move(searching);
   co_return assignmentSuggestions(answer.data);
 }
 
 QCoro::Task<std::vector<Suggestion>> AssignmentDialogController::searchAssignmentTeam(QString text) {
-  auto searching = appApi().getCommunityApi().searchAssignmentTeam(communityId, text);
+  auto searching = services_.api.getCommunityApi().searchAssignmentTeam(communityId, text);
   const auto answer = co_await std::move(searching);
   co_return assignmentSuggestions(answer.data);
 }
@@ -53,7 +53,7 @@ void AssignmentDialogController::updateButtonStates() { state.enable.set(chosenH
 QCoro::Task<std::vector<db::TeamUserListData>> AssignmentDialogController::getUsersForSelectedTeam() {
   const auto hit = chosenHit.get();
   if (!hit || hit->assignmentType() != AssignmentType::team) co_return std::vector<db::TeamUserListData>{};
-  auto reading = appDb().getTeamUserList(hit->assignedEntityId()).get();
+  auto reading = services_.db.getTeamUserList(hit->assignedEntityId()).get();
   co_return co_await std::move(reading);
 }
 
@@ -64,12 +64,12 @@ QCoro::Task<bool> AssignmentDialogController::saveAssignment() {
   const AssignmentRole sentRole = type == AssignmentType::team ? AssignmentRole::none : role;
   const std::int64_t community = communityId;
   const std::int64_t entity = hit->assignedEntityId();
-  auto call = [type, entity, sentRole, community]() {
-    return appApi().getCommunityApi().createCommunityAssignment(type, entity, sentRole, community);
+  auto call = [&api = services_.api, type, entity, sentRole, community]() {
+    return api.getCommunityApi().createCommunityAssignment(type, entity, sentRole, community);
   };
   auto has = [](const CommunityAssignmentResult& r) { return r.communityAssignment().has_value(); };
-  auto store = [](const CommunityAssignmentResult& r) -> QCoro::Task<> {
-    auto writing = appDb().communityAssignment().insertOnConflictUpdate(api::toCompanion(*r.communityAssignment()));
+  auto store = [&db = services_.db](const CommunityAssignmentResult& r) -> QCoro::Task<> {
+    auto writing = db.communityAssignment().insertOnConflictUpdate(api::toCompanion(*r.communityAssignment()));
     co_await std::move(writing);
   };
   auto saving = runSave<CommunityAssignmentResult>(state, kAssignmentAddFailure, call, has, store);
@@ -78,9 +78,9 @@ QCoro::Task<bool> AssignmentDialogController::saveAssignment() {
 
 QCoro::Task<bool> AssignmentDeleteDialogController::deleteAssignment() {
   const std::int64_t id = row.communityAssignmentId;
-  auto call = [id]() { return appApi().getCommunityApi().deleteCommunityAssignment(id); };
-  auto remove = [id]() -> QCoro::Task<> {
-    auto deleting = appDb().communityAssignment().deleteWhere(QStringLiteral("community_assignment_id = ?1"), {id});
+  auto call = [&api = services_.api, id]() { return api.getCommunityApi().deleteCommunityAssignment(id); };
+  auto remove = [&db = services_.db, id]() -> QCoro::Task<> {
+    auto deleting = db.communityAssignment().deleteWhere(QStringLiteral("community_assignment_id = ?1"), {id});
     co_await std::move(deleting);
   };
   auto removing = runRemoval(state, kAssignmentRemoveFailure, call, remove);

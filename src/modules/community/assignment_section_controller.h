@@ -19,12 +19,14 @@
 #include "helpers/suggestion.h"
 #include "model/assignment_role.h"
 #include "model/assignment_search_result.h"
+#include "modules/common/community_common.h"
 
 namespace veltrix {
 
 class AssignmentDialogController {
  public:
-  explicit AssignmentDialogController(std::int64_t communityId) : communityId(communityId) {}
+  AssignmentDialogController(std::int64_t communityId, OrgServices services)
+      : communityId(communityId), services_(services) {}
 
   const std::int64_t communityId;
   Observable<std::optional<AssignmentSearchResult>> chosenHit;
@@ -38,16 +40,22 @@ class AssignmentDialogController {
   void updateButtonStates();
   QCoro::Task<std::vector<db::TeamUserListData>> getUsersForSelectedTeam();
   QCoro::Task<bool> saveAssignment();
+
+ private:
+  OrgServices services_;
 };
 
 class AssignmentDeleteDialogController {
  public:
-  AssignmentDeleteDialogController(db::CommunityAssignmentUserData row, QString communityName)
-      : row(std::move(row)), communityName(std::move(communityName)) {}
+  AssignmentDeleteDialogController(db::CommunityAssignmentUserData row, QString communityName, OrgServices services)
+      : row(std::move(row)), communityName(std::move(communityName)), services_(services) {}
   const db::CommunityAssignmentUserData row;
   const QString communityName;
   DialogState state;
   QCoro::Task<bool> deleteAssignment();
+
+ private:
+  OrgServices services_;
 };
 
 }  // namespace veltrix

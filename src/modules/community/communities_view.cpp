@@ -10,7 +10,7 @@
 namespace veltrix {
 
 namespace {
-GridListLook communitiesLook() {
+GridListLook communitiesLook(const std::weak_ptr<CommunityController>& page) {
   GridListLook look;
   look.objectName = QStringLiteral("communitiesView");
   look.icon = glyphs::communities;
@@ -20,13 +20,16 @@ GridListLook communitiesLook() {
   look.gridName = QStringLiteral("communitiesGrid");
   look.columns = CommunityController::columns();
   look.countNoun = QStringLiteral("communities");
-  look.create = [] { spawn(openNewCommunityDialog(true)); };
+  look.create = [page] {
+    if (const auto c = page.lock()) spawn(openNewCommunityDialog(c->newCommunityDialog()));
+  };
   return look;
 }
 }  // namespace
 
 CommunitiesView::CommunitiesView(std::shared_ptr<CommunityController> controller, QWidget* parent)
-    : GridListPage(communitiesLook(), controller->communityCount.get(), parent), controller_(std::move(controller)) {
+    : GridListPage(communitiesLook(controller), controller->communityCount.get(), parent),
+      controller_(std::move(controller)) {
   bindController();
 }
 
@@ -35,7 +38,7 @@ void CommunitiesView::bindController() {
   bindGrid(
       c->communityCount, [c](int count) { c->rowsLoaded(count); },
       [c](const QVariant& ref, const QString& field) { c->navigateForColumnClick(ref, field); });
-  grid()->loadOnce<db::CommunityListData>(CommunityController::listQuery(), &CommunityController::getRows);
+  grid()->loadOnce<db::CommunityListData>(c->listQuery(), &CommunityController::getRows);
 }
 
 }  // namespace veltrix

@@ -5,6 +5,7 @@
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "modules/common/community_common.h"
+#include "modules/community/new_community_dialog_controller.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -17,6 +18,8 @@ const QString kLots = QStringLiteral("lots");
 const QString kMarket = QStringLiteral("market_name");
 const QString kUnassigned = QStringLiteral("Unassigned");
 }  // namespace
+
+CommunityController::CommunityController(OrgServices services) : services_(services) {}
 
 std::vector<DataGridColumn> CommunityController::columns() {
   DataGridColumn ref{kRef, QStringLiteral("Id")};
@@ -49,7 +52,7 @@ QString CommunityController::fieldManagerText(const std::optional<QString>& name
   return text.replace(QLatin1Char(','), QStringLiteral(", "));
 }
 
-db::Query<db::CommunityListData> CommunityController::listQuery() { return appDb().getCommunities(); }
+db::Query<db::CommunityListData> CommunityController::listQuery() const { return services_.db.getCommunities(); }
 
 std::vector<DataGridRow> CommunityController::getRows(const std::vector<db::CommunityListData>& list) {
   std::vector<DataGridRow> rows;
@@ -76,6 +79,10 @@ void CommunityController::navigateForColumnClick(const QVariant& ref, const QStr
     locator().get<LocalState>().setCommunityQuery(community.communityId, community.communityName);
     navigation.push(QStringLiteral("/lots"));
   }
+}
+
+QCoro::Task<std::shared_ptr<NewCommunityDialogController>> CommunityController::newCommunityDialog() const {
+  return NewCommunityDialogController::withPresets(services_, true, std::nullopt, std::nullopt);
 }
 
 }  // namespace veltrix

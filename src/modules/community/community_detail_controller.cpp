@@ -16,6 +16,10 @@
 #include "model/community_update_result.h"
 #include "model/product_type.h"
 #include "modules/common/community_common.h"
+#include "modules/community/account_section_controller.h"
+#include "modules/community/alias_section_controller.h"
+#include "modules/community/assignment_section_controller.h"
+#include "modules/community/delete_community_controller.h"
 #include "modules/community/lot_create_dialog_controller.h"
 
 namespace veltrix {
@@ -34,17 +38,15 @@ QString lastUpdatedText(const std::optional<Timestamp>& updatedAt) {
   return QStringLiteral("Last updated: ") + local.toString(QStringLiteral("MM-dd-yyyy hh:mm:ss AP"));
 }
 
-CommunityDetailController::CommunityDetailController(std::int64_t id) : communityId(id) {}
-
-CommunityDetailController::CommunityDetailController(LeRouteState& entry)
-    : CommunityDetailController(entry.arguments.toLongLong()) {}
+CommunityDetailController::CommunityDetailController(std::int64_t id, OrgServices services)
+    : communityId(id), services_(services) {}
 
 QString CommunityDetailController::communityNameOrError() const {
   return communityData_ ? communityData_->communityName : QStringLiteral("<error>");
 }
 
 QCoro::Task<std::optional<db::CommunityDetailData>> CommunityDetailController::getCommunityData() {
-  auto reading = appDb().getCommunity(communityId).getSingleOrNull();
+  auto reading = services_.db.getCommunity(communityId).getSingleOrNull();
   std::optional<db::CommunityDetailData> row = co_await std::move(reading);
   if (row) storeData(*row);
   co_return row;
@@ -143,12 +145,12 @@ QCoro::Task<> CommunityDetailController::saveCommunity() {
   if (!canSave.get() || isSaving.get()) co_return;
   isSaving.set(true);
   try {
-    auto sending = appApi().getCommunityApi().updateCommunity(buildCommunityUpdate());
+    auto sending = services_.api.getCommunityApi().updateCommunity(buildCommunityUpdate());
     const auto answer = co_await std::move(sending);
     if (answer.data && answer.data->success() && answer.data->community()) {
-      auto storing = appDb().community().insertOnConflictUpdate(api::toCompanion(*answer.data->community()));
+      auto storing = services_.db.community().insertOnConflictUpdate(api::toCompanion(*answer.data->community()));
       co_await std::move(storing);
-      auto reading = appDb().getCommunity(communityId).getSingle();
+      auto reading = services_.db.getCommunity(communityId).getSingle();
       storeData(co_await std::move(reading));
       endEditing();
     } else {
@@ -184,21 +186,57 @@ void CommunityDetailController::navigateLotGridForCommunity(bool showCompleted) 
 }
 
 QCoro::Task<std::shared_ptr<LotCreateDialogController>> CommunityDetailController::lotCreateDialog(bool rangeMode) {
-  return LotCreateDialogController::forCommunity(communityId, rangeMode, [page = weak_from_this()] {
+  return LotCreateDialogController::forCommunity(services_, communityId, rangeMode, [page = weak_from_this()] {
     if (const auto open = page.lock()) open->navigateLotGridForCommunity();
   });
 }
 
 db::Query<db::CommunityAccountExpanded> CommunityDetailController::getCommunityAccountStream() const {
-  return appDb().getCommunityAccountsForId(communityId);
+  return services_.db.getCommunityAccountsForId(communityId);
 }
 
 db::Query<db::CommunityAliasData> CommunityDetailController::getCommunityAliasStream() const {
-  return appDb().getCommunityAliasesForId(communityId);
+  return services_.db.getCommunityAliasesForId(communityId);
 }
 
 db::Query<db::CommunityAssignmentUserData> CommunityDetailController::getCommunityAssignmentStream() const {
-  return appDb().getCommunityAssignmentsForId(communityId);
+  return services_.db.getCommunityAssignmentsForId(communityId);
+}
+
+std::shared_ptr<CommunityDeleteDialogController> CommunityDetailController::deleteDialog() const {
+  return std::make_shared<CommunityDeleteDialogController>(communityId, services_);
+}
+
+std::shared_ptr<CommunityAccountAddDialogController> CommunityDetailController::addAccountDialog() const {
+  return std::make_shared<CommunityAccountAddDialogController>(communityId, communityNameOrError(), services_);
+}
+
+std::shared_ptr<CommunityAccountDeleteDialogController> CommunityDetailController::removeAccountDialog(
+    db::CommunityAccountExpanded link) const {
+  return std::make_shared<CommunityAccountDeleteDialogController>(std::move(link), services_);
+}
+
+std::shared_ptr<AliasDialogController> CommunityDetailController::newAliasDialog() const {
+  return std::make_shared<AliasDialogController>(communityId, std::nullopt, services_);
+}
+
+std::shared_ptr<AliasDialogController> CommunityDetailController::editAliasDialog(db::CommunityAliasData alias) const {
+  const std::int64_t community = alias.communityId;
+  return std::make_shared<AliasDialogController>(community, std::move(alias), services_);
+}
+
+std::shared_ptr<AliasDeleteDialogController> CommunityDetailController::deleteAliasDialog(
+    db::CommunityAliasData alias) const {
+  return std::make_shared<AliasDeleteDialogController>(std::move(alias), communityNameOrError(), services_);
+}
+
+std::shared_ptr<AssignmentDialogController> CommunityDetailController::assignmentDialog() const {
+  return std::make_shared<AssignmentDialogController>(communityId, services_);
+}
+
+std::shared_ptr<AssignmentDeleteDialogController> CommunityDetailController::deleteAssignmentDialog(
+    db::CommunityAssignmentUserData row) const {
+  return std::make_shared<AssignmentDeleteDialogController>(std::move(row), communityNameOrError(), services_);
 }
 
 }  // namespace veltrix

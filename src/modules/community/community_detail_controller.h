@@ -1,7 +1,8 @@
 #pragma once
 // The state of one community's page: the stored community as last read,
 // the information card's edit mode with its edited values and change marks,
-// and the save of the changed fields to the service.
+// the save of the changed fields to the service, and the states of the
+// page's dialogs.
 
 #include <QString>
 
@@ -17,20 +18,25 @@
 #include "database/query.h"
 #include "database/views.h"
 #include "model/community_update.h"
+#include "modules/common/community_common.h"
 
 namespace veltrix {
 
 enum class ProductType : int;
-struct LeRouteState;
+class AliasDeleteDialogController;
+class AliasDialogController;
+class AssignmentDeleteDialogController;
+class AssignmentDialogController;
+class CommunityAccountAddDialogController;
+class CommunityAccountDeleteDialogController;
+class CommunityDeleteDialogController;
 class LotCreateDialogController;
 
 // Held by shared pointer (the route registers it so), which its dialogs'
 // callbacks hold weakly.
 class CommunityDetailController : public std::enable_shared_from_this<CommunityDetailController> {
  public:
-  explicit CommunityDetailController(std::int64_t communityId);
-  // The page's controller for a route entry whose argument is the community id.
-  explicit CommunityDetailController(LeRouteState& entry);
+  CommunityDetailController(std::int64_t communityId, OrgServices services);
 
   const std::int64_t communityId;
   Observable<QString> headerName{QString()};
@@ -73,12 +79,24 @@ class CommunityDetailController : public std::enable_shared_from_this<CommunityD
   // The lot-creation dialog's controller for this community; a range created
   // there opens the community's lot grid while this page is still open.
   QCoro::Task<std::shared_ptr<LotCreateDialogController>> lotCreateDialog(bool rangeMode);
+  std::shared_ptr<CommunityDeleteDialogController> deleteDialog() const;
+  // The builder, alias and assignment cards' dialogs; a removal question
+  // names the community.
+  std::shared_ptr<CommunityAccountAddDialogController> addAccountDialog() const;
+  std::shared_ptr<CommunityAccountDeleteDialogController> removeAccountDialog(db::CommunityAccountExpanded link) const;
+  std::shared_ptr<AliasDialogController> newAliasDialog() const;
+  std::shared_ptr<AliasDialogController> editAliasDialog(db::CommunityAliasData alias) const;
+  std::shared_ptr<AliasDeleteDialogController> deleteAliasDialog(db::CommunityAliasData alias) const;
+  std::shared_ptr<AssignmentDialogController> assignmentDialog() const;
+  std::shared_ptr<AssignmentDeleteDialogController> deleteAssignmentDialog(db::CommunityAssignmentUserData row) const;
 
   db::Query<db::CommunityAccountExpanded> getCommunityAccountStream() const;
   db::Query<db::CommunityAliasData> getCommunityAliasStream() const;
   db::Query<db::CommunityAssignmentUserData> getCommunityAssignmentStream() const;
 
  private:
+  OrgServices services_;
+
   void storeData(db::CommunityDetailData data);
   // One edited text field: its value, its change mark against the stored value.
   void fieldChanged(std::optional<QString>& edited, Observable<bool>& dirty, const std::optional<QString>& stored,

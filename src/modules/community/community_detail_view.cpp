@@ -65,8 +65,7 @@ QWidget* CommunityDetailView::buildHeader() {
   trash->setToolTip(QStringLiteral("Delete Community"));
   trash->setAccessibleName(QStringLiteral("Delete Community"));
   trash->setAutoRaise(true);
-  const std::int64_t id = controller_.communityId;
-  connect(trash, &QToolButton::clicked, this, [id] { spawn(openDeleteCommunityDialog(id)); });
+  connect(trash, &QToolButton::clicked, this, [this] { spawn(openDeleteCommunityDialog(controller_.deleteDialog())); });
   trash->hide();
   delete_ = trash;
   return buildDetailHeader(glyphs::communities, controller_.headerName.get(), trash);
@@ -111,8 +110,8 @@ void CommunityDetailView::showBody(bool found) {
   sideCards.append(buildAliasSection(controller_, nullptr));
   auto* smallDelete = new QPushButton(glyphIcon(glyphs::warning, Qt::white, 16), QStringLiteral("Delete Community"));
   smallDelete->setObjectName(QStringLiteral("deleteCommunityWideButton"));
-  const std::int64_t id = controller_.communityId;
-  connect(smallDelete, &QPushButton::clicked, this, [id] { spawn(openDeleteCommunityDialog(id)); });
+  connect(smallDelete, &QPushButton::clicked, this,
+          [this] { spawn(openDeleteCommunityDialog(controller_.deleteDialog())); });
   smallDelete->hide();
   smallDelete_ = smallDelete;
   // Narrow windows list the same cards in reading order, then the delete button of small screens.

@@ -1,5 +1,6 @@
 #include "modules/community/community_pages.h"
 
+#include "modules/common/org_route_pages.h"
 #include "modules/community/communities_view.h"
 #include "modules/community/community_controller.h"
 #include "modules/community/community_detail_controller.h"
@@ -13,8 +14,8 @@ namespace veltrix {
 
 RoutePages communityRoutePages() {
   return {
-      {QStringLiteral("/community"), pageWith<CommunityController, CommunitiesView>()},
-      {QStringLiteral("/community/detail"), pageWith<CommunityDetailController, CommunityDetailView>()},
+      {QStringLiteral("/community"), orgPageWith<CommunityController, CommunitiesView>()},
+      {QStringLiteral("/community/detail"), orgPageWith<CommunityDetailController, CommunityDetailView>()},
       {QStringLiteral("/crawlers"), {[](LeRouteState&) -> QWidget* { return new CrawlerView; }, {}, {}}},
       {QStringLiteral("/import"), pageWith<ImportController, ImportView>()},
   };

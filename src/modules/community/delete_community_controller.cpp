@@ -18,7 +18,7 @@ QCoro::Task<bool> CommunityDeleteDialogController::deleteCommunity() {
   {
     SavingScope scope(state.saving);
     try {
-      auto reading = appDb().getCommunity(communityId).getSingleOrNull();
+      auto reading = services_.db.getCommunity(communityId).getSingleOrNull();
       stored = co_await std::move(reading);
     } catch (...) {
       logDialogFailure(kDeleteFailure, std::current_exception());
@@ -29,9 +29,8 @@ QCoro::Task<bool> CommunityDeleteDialogController::deleteCommunity() {
   // Nothing stored: nothing to delete, and the page stays.
   if (!stored) co_return true;
   const std::int64_t id = stored->communityId;
-  auto call = [id]() { return appApi().getCommunityApi().deleteCommunity(id); };
-  auto remove = [id]() -> QCoro::Task<> {
-    db::AppDb& db = appDb();
+  auto call = [&api = services_.api, id]() { return api.getCommunityApi().deleteCommunity(id); };
+  auto remove = [&db = services_.db, id]() -> QCoro::Task<> {
     db::Batch batch;
     const QString where = QStringLiteral("community_id = ?1");
     db.communityAssignment().deleteIn(batch, where, {id});

@@ -7,18 +7,23 @@
 #include <qcoro/qcorotask.h>
 
 #include "controllers/dialog_save.h"
+#include "modules/common/community_common.h"
 
 namespace veltrix {
 
 class CommunityDeleteDialogController {
  public:
-  explicit CommunityDeleteDialogController(std::int64_t communityId) : communityId(communityId) {}
+  CommunityDeleteDialogController(std::int64_t communityId, OrgServices services)
+      : communityId(communityId), services_(services) {}
   const std::int64_t communityId;
   bool communityDeleted = false;
   DialogState state;
   QCoro::Task<bool> deleteCommunity();
   // After a deletion, steps back when there is a page to go back to.
   void stepBackIfDeleted() const;
+
+ private:
+  OrgServices services_;
 };
 
 }  // namespace veltrix

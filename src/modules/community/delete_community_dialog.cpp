@@ -7,9 +7,8 @@
 
 namespace veltrix {
 
-QCoro::Task<> openDeleteCommunityDialog(std::int64_t communityId) {
-  DialogControllerScope<CommunityDeleteDialogController> scope(
-      std::make_shared<CommunityDeleteDialogController>(communityId));
+QCoro::Task<> openDeleteCommunityDialog(std::shared_ptr<CommunityDeleteDialogController> controllerOfDialog) {
+  DialogControllerScope<CommunityDeleteDialogController> scope(std::move(controllerOfDialog));
   const auto controller = scope.shared();
   auto* body = new QLabel(QStringLiteral("Are you sure you want to delete this community?\nThis action is permanent."));
   body->setObjectName(QStringLiteral("deleteCommunityBody"));

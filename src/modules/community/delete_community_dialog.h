@@ -2,13 +2,16 @@
 // The "Confirm Community Delete" dialog over its controller
 // (delete_community_controller.h).
 
-#include <cstdint>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
 namespace veltrix {
 
-// Opens the dialog; after a deletion steps back when there is a page to go back to.
-QCoro::Task<> openDeleteCommunityDialog(std::int64_t communityId);
+class CommunityDeleteDialogController;
+
+// Opens the dialog over its controller; after a deletion steps back when
+// there is a page to go back to.
+QCoro::Task<> openDeleteCommunityDialog(std::shared_ptr<CommunityDeleteDialogController> controller);
 
 }  // namespace veltrix

@@ -68,11 +68,12 @@ QString newClientId() {
 
 LotCreateDialogController::LotCreateDialogController(IdName community, std::optional<IdName> account,
                                                      std::optional<IdentifierMethod> method, bool range,
-                                                     std::optional<std::int64_t> padLength)
+                                                     std::optional<std::int64_t> padLength, OrgServices services)
     : selectedAccount(std::move(account)),
       selectedCommunity(std::optional<IdName>(std::move(community))),
       identifierMethod(method),
       rangeMode(range),
+      services_(services),
       padLength_(padLength) {}
 
 int LotCreateDialogController::padWidth() const {
@@ -84,7 +85,7 @@ QCoro::Task<> LotCreateDialogController::onSelectedAccountChanged(std::optional<
   padLength_ = std::nullopt;
   if (account) {
     try {
-      auto reading = appDb().getMaxLotPadLengthForAccount(account->id).getSingleOrNull();
+      auto reading = services_.db.getMaxLotPadLengthForAccount(account->id).getSingleOrNull();
       const auto pad = co_await std::move(reading);
       if (pad && *pad) padLength_ = **pad;
     } catch (const std::exception& e) {
@@ -233,8 +234,8 @@ std::vector<JobSiteCreate> LotCreateDialogController::buildRangeJobSites() const
 }
 
 QCoro::Task<> LotCreateDialogController::doOfflineCreate(std::vector<JobSiteCreate> creates) {
-  db::AppDb& db = appDb();
-  auto& dispatcher = locator().get<OutgoingDispatcher>();
+  db::AppDb& db = services_.db;
+  OutgoingDispatcher& dispatcher = services_.dispatcher;
   db::Batch batch;
   for (const JobSiteCreate& create : creates) {
     db.jobSite().insertIn(batch, localRow(create));
@@ -272,7 +273,7 @@ QCoro::Task<bool> LotCreateDialogController::saveLot() {
 
 QCoro::Task<std::vector<Suggestion>> LotCreateDialogController::searchAccount(QString text) {
   const auto community = selectedCommunity.get();
-  auto reading = appDb()
+  auto reading = services_.db
                      .searchAccountForCommunity(community ? std::optional<std::int64_t>(community->id) : std::nullopt,
                                                 likePattern(text))
                      .get();
@@ -283,7 +284,7 @@ QCoro::Task<std::vector<Suggestion>> LotCreateDialogController::searchAccount(QS
 
 QCoro::Task<std::vector<Suggestion>> LotCreateDialogController::searchCommunity(QString text) {
   const auto account = selectedAccount.get();
-  auto reading = appDb()
+  auto reading = services_.db
                      .searchCommunityForAccount(account ? std::optional<std::int64_t>(account->id) : std::nullopt,
                                                 likePattern(text))
                      .get();
@@ -293,8 +294,8 @@ QCoro::Task<std::vector<Suggestion>> LotCreateDialogController::searchCommunity(
 }
 
 QCoro::Task<std::shared_ptr<LotCreateDialogController>> LotCreateDialogController::forCommunity(
-    std::int64_t communityId, bool rangeMode, std::function<void()> onRangeCreated) {
-  db::AppDb& db = appDb();
+    OrgServices services, std::int64_t communityId, bool rangeMode, std::function<void()> onRangeCreated) {
+  db::AppDb& db = services.db;
   auto readingCommunity = db.community().select(QStringLiteral("community_id = ?1"), {communityId}).getSingle();
   const db::CommunityData community = co_await std::move(readingCommunity);
   auto readingBuilders = db.getAccountsForCommunity(communityId).get();
@@ -310,9 +311,15 @@ QCoro::Task<std::shared_ptr<LotCreateDialogController>> LotCreateDialogControlle
   }
   auto controller = std::make_shared<LotCreateDialogController>(
       IdName{community.communityId, community.communityName},
-      only ? std::optional<IdName>(IdName{only->accountId, only->accountName}) : std::nullopt, method, rangeMode, pad);
+      only ? std::optional<IdName>(IdName{only->accountId, only->accountName}) : std::nullopt, method, rangeMode, pad,
+      services);
   controller->onRangeCreated = std::move(onRangeCreated);
   co_return controller;
+}
+
+QCoro::Task<std::shared_ptr<LotCreateDialogController>> LotCreateDialogController::forCommunity(
+    std::int64_t communityId, bool rangeMode) {
+  return forCommunity(OrgServices::fromLocator(), communityId, rangeMode);
 }
 
 void LotCreateDialogController::openCreated() const {

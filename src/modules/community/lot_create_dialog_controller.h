@@ -34,7 +34,7 @@ QString newClientId();
 class LotCreateDialogController {
  public:
   LotCreateDialogController(IdName community, std::optional<IdName> account, std::optional<IdentifierMethod> method,
-                            bool rangeMode, std::optional<std::int64_t> padLength);
+                            bool rangeMode, std::optional<std::int64_t> padLength, OrgServices services);
 
   Observable<std::optional<IdName>> selectedAccount;
   Observable<std::optional<IdName>> selectedCommunity;
@@ -83,9 +83,13 @@ class LotCreateDialogController {
   // The controller for the community, its builder chosen when the community
   // has only one, with that builder's identifier method and lot pad width.
   static QCoro::Task<std::shared_ptr<LotCreateDialogController>> forCommunity(
-      std::int64_t communityId, bool rangeMode, std::function<void()> onRangeCreated = {});
+      OrgServices services, std::int64_t communityId, bool rangeMode, std::function<void()> onRangeCreated = {});
+  // The same over the registered services, for the lot grid, which opens
+  // the dialog without handing it any.
+  static QCoro::Task<std::shared_ptr<LotCreateDialogController>> forCommunity(std::int64_t communityId, bool rangeMode);
 
  private:
+  OrgServices services_;
   std::optional<std::int64_t> padLength_;
 };
 

@@ -77,9 +77,7 @@ QWidget* buildNewCommunityFields(const std::shared_ptr<NewCommunityDialogControl
 
 }  // namespace
 
-QCoro::Task<> openNewCommunityDialog(bool navigateOnSave, std::optional<std::int64_t> accountId,
-                                     std::optional<std::int64_t> marketId) {
-  auto presetting = NewCommunityDialogController::withPresets(navigateOnSave, accountId, marketId);
+QCoro::Task<> openNewCommunityDialog(QCoro::Task<std::shared_ptr<NewCommunityDialogController>> presetting) {
   DialogControllerScope<NewCommunityDialogController> scope(co_await std::move(presetting));
   const auto controller = scope.shared();
   StandardDialog dialog;

@@ -15,8 +15,8 @@
 
 namespace veltrix {
 
-// Opens the dialog; from a builder's page with its builder and market preset.
-QCoro::Task<> openNewCommunityDialog(bool navigateOnSave, std::optional<std::int64_t> accountId = std::nullopt,
-                                     std::optional<std::int64_t> marketId = std::nullopt);
+// Opens the dialog over its controller once its presets are read
+// (`NewCommunityDialogController::withPresets`); completes once it has closed.
+QCoro::Task<> openNewCommunityDialog(QCoro::Task<std::shared_ptr<NewCommunityDialogController>> presetting);
 
 }  // namespace veltrix

@@ -17,8 +17,11 @@ const QString kNewCommunityFailure = QStringLiteral("Failed to create community"
 }  // namespace
 
 NewCommunityDialogController::NewCommunityDialogController(std::optional<IdName> account, std::optional<IdName> market,
-                                                           bool navigate)
-    : selectedAccount(std::move(account)), selectedMarket(std::move(market)), navigateOnSave(navigate) {}
+                                                           bool navigate, OrgServices services)
+    : selectedAccount(std::move(account)),
+      selectedMarket(std::move(market)),
+      navigateOnSave(navigate),
+      services_(services) {}
 
 void NewCommunityDialogController::onCommunityNameChanged(const QString& text) {
   enteredName_ = text.trimmed();
@@ -34,7 +37,7 @@ void NewCommunityDialogController::onSelectedMarketChanged(std::optional<IdName>
 QCoro::Task<> NewCommunityDialogController::onSelectedAccountChanged(std::optional<std::int64_t> accountId) {
   std::optional<IdName> account;
   if (accountId) {
-    auto reading = appDb().getAccount(*accountId).getSingleOrNull();
+    auto reading = services_.db.getAccount(*accountId).getSingleOrNull();
     const auto row = co_await std::move(reading);
     if (row) account = IdName{row->accountId, row->accountName};
   }
@@ -49,7 +52,7 @@ bool NewCommunityDialogController::updateButtonState() {
 }
 
 QCoro::Task<std::vector<Suggestion>> NewCommunityDialogController::assignedMarkets(QString text) {
-  auto reading = appDb().searchAssignedMarkets(likePattern(text)).get();
+  auto reading = services_.db.searchAssignedMarkets(likePattern(text)).get();
   const auto rows = co_await std::move(reading);
   using Row = std::decay_t<decltype(rows)>::value_type;
   co_return suggestionsOf(rows, &Row::marketName, &Row::marketId);
@@ -58,7 +61,7 @@ QCoro::Task<std::vector<Suggestion>> NewCommunityDialogController::assignedMarke
 QCoro::Task<std::vector<Suggestion>> NewCommunityDialogController::searchAccount(QString text) {
   const auto market = selectedMarket.get();
   if (!market) co_return std::vector<Suggestion>{};
-  auto reading = appDb().searchMarketAccounts(likePattern(text), market->id).get();
+  auto reading = services_.db.searchMarketAccounts(likePattern(text), market->id).get();
   const auto rows = co_await std::move(reading);
   using Row = std::decay_t<decltype(rows)>::value_type;
   co_return suggestionsOf(rows, &Row::accountName, &Row::accountId);
@@ -78,10 +81,9 @@ QCoro::Task<bool> NewCommunityDialogController::saveCommunity() {
                                       .marketId(market->id)
                                       .build();
   const bool navigate = navigateOnSave;
-  auto call = [request]() { return appApi().getCommunityApi().newCommunity(request); };
+  auto call = [&api = services_.api, request]() { return api.getCommunityApi().newCommunity(request); };
   auto has = [](const CommunityCreateResult& r) { return r.community().has_value(); };
-  auto store = [navigate](const CommunityCreateResult& r) -> QCoro::Task<> {
-    db::AppDb& db = appDb();
+  auto store = [&db = services_.db, navigate](const CommunityCreateResult& r) -> QCoro::Task<> {
     db::Batch batch;
     db.community().insertOnConflictUpdateIn(batch, api::toCompanion(*r.community()));
     if (const auto links = r.communityAccounts()) {
@@ -101,28 +103,29 @@ QCoro::Task<bool> NewCommunityDialogController::saveCommunity() {
 }
 
 QCoro::Task<std::shared_ptr<NewCommunityDialogController>> NewCommunityDialogController::withPresets(
-    bool navigateOnSave, std::optional<std::int64_t> accountId, std::optional<std::int64_t> marketId) {
+    OrgServices services, bool navigateOnSave, std::optional<std::int64_t> accountId,
+    std::optional<std::int64_t> marketId) {
   std::optional<IdName> market;
   std::optional<IdName> account;
   try {
     if (marketId) {
-      auto reading = appDb().market().select(QStringLiteral("market_id = ?1"), {*marketId}).getSingleOrNull();
+      auto reading = services.db.market().select(QStringLiteral("market_id = ?1"), {*marketId}).getSingleOrNull();
       const auto row = co_await std::move(reading);
       if (row) market = IdName{row->marketId, row->marketName};
     } else {
-      auto reading = appDb().getDefaultMarket();
+      auto reading = services.db.getDefaultMarket();
       const auto row = co_await std::move(reading);
       if (row) market = IdName{row->marketId, row->marketName};
     }
     if (accountId) {
-      auto reading = appDb().getAccount(*accountId).getSingleOrNull();
+      auto reading = services.db.getAccount(*accountId).getSingleOrNull();
       const auto row = co_await std::move(reading);
       if (row) account = IdName{row->accountId, row->accountName};
     }
   } catch (const std::exception& e) {
     qCDebug(logCommunityPages) << "New community presets could not be read:" << e.what();
   }
-  co_return std::make_shared<NewCommunityDialogController>(account, market, navigateOnSave);
+  co_return std::make_shared<NewCommunityDialogController>(account, market, navigateOnSave, services);
 }
 
 }  // namespace veltrix

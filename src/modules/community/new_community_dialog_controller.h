@@ -21,10 +21,12 @@ namespace veltrix {
 
 class NewCommunityDialogController {
  public:
-  NewCommunityDialogController(std::optional<IdName> account, std::optional<IdName> market, bool navigateOnSave);
+  NewCommunityDialogController(std::optional<IdName> account, std::optional<IdName> market, bool navigateOnSave,
+                               OrgServices services);
   // With its presets read: the given market (else the user's default one)
   // and the given builder; a failed read presets nothing.
-  static QCoro::Task<std::shared_ptr<NewCommunityDialogController>> withPresets(bool navigateOnSave,
+  static QCoro::Task<std::shared_ptr<NewCommunityDialogController>> withPresets(OrgServices services,
+                                                                                bool navigateOnSave,
                                                                                 std::optional<std::int64_t> accountId,
                                                                                 std::optional<std::int64_t> marketId);
 
@@ -45,6 +47,7 @@ class NewCommunityDialogController {
   QCoro::Task<bool> saveCommunity();
 
  private:
+  OrgServices services_;
   QString enteredName_;
 };
 

@@ -7,11 +7,17 @@
 #include "database/app_db.h"
 #include "model/division_result.h"
 #include "modules/common/lot_grid_config_notifier.h"
+#include "modules/common/name_dialog_controller.h"
 #include "modules/common/org_common.h"
+#include "modules/division/division_market_section_controller.h"
 
 namespace veltrix {
 
-DivisionDetailController::DivisionDetailController() { onInit(); }
+namespace {
+constexpr int kDivisionNameLimit = 100;
+}  // namespace
+
+DivisionDetailController::DivisionDetailController(OrgServices services) : services_(services) { onInit(); }
 
 DivisionDetailController::~DivisionDetailController() { onClose(); }
 
@@ -35,8 +41,8 @@ void DivisionDetailController::onInit() {
 void DivisionDetailController::onClose() { divisionSub_.reset(); }
 
 db::Query<db::DivisionData> DivisionDetailController::getDivisions() const {
-  return appDb().division().select(userIsGlobalAdmin() ? QString() : QStringLiteral("is_user_assigned = 1"), {},
-                                   QStringLiteral("division_name ASC"));
+  return services_.db.division().select(userIsGlobalAdmin() ? QString() : QStringLiteral("is_user_assigned = 1"), {},
+                                        QStringLiteral("division_name ASC"));
 }
 
 void DivisionDetailController::selectDivision(const db::DivisionData& division) {
@@ -84,7 +90,7 @@ void DivisionDetailController::markColumnConfigChanged() {
 }
 
 db::Query<db::DivisionMarketExpanded> DivisionDetailController::getMarketStream(std::int64_t divisionId) const {
-  return appDb().getMarketsForDivision(divisionId);
+  return services_.db.getMarketsForDivision(divisionId);
 }
 
 DivisionUpdate DivisionDetailController::buildDivisionUpdate(const std::optional<LotGridConfig>& config) const {
@@ -108,15 +114,15 @@ QCoro::Task<> DivisionDetailController::saveDivison(std::optional<LotGridConfig>
     co_return;
   }
   try {
-    auto sending = appApi().getDivisionApi().updateDivision(buildDivisionUpdate(config));
+    auto sending = services_.api.getDivisionApi().updateDivision(buildDivisionUpdate(config));
     const auto answer = co_await std::move(sending);
     // A refusal, or an answer without the division, shows nothing: the changes stay pending.
     if (answer.data && answer.data->success() && answer.data->division()) {
       const auto& division = *answer.data->division();
-      auto writing = appDb().division().insertOnConflictUpdate(api::toCompanion(division));
+      auto writing = services_.db.division().insertOnConflictUpdate(api::toCompanion(division));
       co_await std::move(writing);
       auto reading =
-          appDb().division().select(QStringLiteral("division_id = ?1"), {division.divisionId()}).getSingle();
+          services_.db.division().select(QStringLiteral("division_id = ?1"), {division.divisionId()}).getSingle();
       const db::DivisionData stored = co_await std::move(reading);
       selectedDivision.set(stored);
       endEditing();
@@ -130,11 +136,36 @@ QCoro::Task<> DivisionDetailController::saveDivison(std::optional<LotGridConfig>
 LotGridConfigNotifier* DivisionDetailController::editColumnConfig(QObject* parent) {
   const auto& division = selectedDivision.get();
   if (!division) return nullptr;
-  auto* config = new LotGridConfigNotifier(division->divisionId, appDb(), getStorageInstance(), parent);
+  auto* config = new LotGridConfigNotifier(division->divisionId, services_.db, services_.store, parent);
   config->onDivisionChanged = [weak = weak_from_this()] {
     if (auto c = weak.lock()) c->markColumnConfigChanged();
   };
   return config;
+}
+
+std::shared_ptr<NameDialogController> DivisionDetailController::newDivisionDialog() {
+  NameDialogTexts texts{.title = QStringLiteral("New Division"),
+                        .bodyName = QStringLiteral("newDivisionBody"),
+                        .label = QStringLiteral("Enter a new division name"),
+                        .maxLength = kDivisionNameLimit,
+                        .failure = QStringLiteral("Failed to create new division")};
+  auto send = [&api = services_.api](QString name) { return api.getDivisionApi().newDivision(name); };
+  auto select = [page = weak_from_this()](const db::DivisionData& created) {
+    if (const auto open = page.lock()) open->selectDivision(created);
+  };
+  return std::make_shared<NameDialogController>(
+      std::move(texts), createNamedRecord<DivisionResult>(send, services_.db.division(), &DivisionResult::division,
+                                                          &Division::divisionId, select));
+}
+
+std::shared_ptr<DivisionMarketAddDialogController> DivisionDetailController::addMarketDialog(
+    std::int64_t divisionId) const {
+  return std::make_shared<DivisionMarketAddDialogController>(divisionId, services_);
+}
+
+std::shared_ptr<DivisionMarketDeleteDialogController> DivisionDetailController::removeMarketDialog(
+    db::DivisionMarketExpanded link) const {
+  return std::make_shared<DivisionMarketDeleteDialogController>(std::move(link), services_);
 }
 
 }  // namespace veltrix

@@ -1,7 +1,8 @@
 #pragma once
 // The division page's state: the listed divisions (watched), the selected
 // one, its two settings as edited with their change marks, the column
-// configuration's change mark, and the update that saves them together.
+// configuration's change mark, the update that saves them together, and
+// the states of the page's dialogs.
 
 #include <QObject>
 
@@ -19,14 +20,18 @@
 #include "model/division_update.h"
 #include "model/identifier_method.h"
 #include "model/lot_grid_config.h"
+#include "modules/common/community_common.h"
 
 namespace veltrix {
 
+class DivisionMarketAddDialogController;
+class DivisionMarketDeleteDialogController;
 class LotGridConfigNotifier;
+class NameDialogController;
 
 class DivisionDetailController : public std::enable_shared_from_this<DivisionDetailController> {
  public:
-  DivisionDetailController();
+  explicit DivisionDetailController(OrgServices services);
   ~DivisionDetailController();
   DivisionDetailController(const DivisionDetailController&) = delete;
   DivisionDetailController& operator=(const DivisionDetailController&) = delete;
@@ -62,7 +67,15 @@ class DivisionDetailController : public std::enable_shared_from_this<DivisionDet
   DivisionUpdate buildDivisionUpdate(const std::optional<LotGridConfig>& config) const;
   QCoro::Task<> saveDivison(std::optional<LotGridConfig> config);
 
+  // "New Division": a division from its name; once the dialog has closed it
+  // is selected as a tap on its row would, while the page is still open.
+  std::shared_ptr<NameDialogController> newDivisionDialog();
+  // Relating one more market to the division, and removing a relation.
+  std::shared_ptr<DivisionMarketAddDialogController> addMarketDialog(std::int64_t divisionId) const;
+  std::shared_ptr<DivisionMarketDeleteDialogController> removeMarketDialog(db::DivisionMarketExpanded link) const;
+
  private:
+  OrgServices services_;
   Subscription divisionSub_;
 };
 

@@ -39,7 +39,7 @@ QString removeMarketQuestion(const QString& marketName, const std::optional<QStr
       .arg(marketName, divisionName.value_or(QStringLiteral("<error>")));
 }
 
-QCoro::Task<> openAddAccountDialog(std::int64_t divisionId) {
+QCoro::Task<> openAddMarketDialog(std::shared_ptr<DivisionMarketAddDialogController> controller) {
   LinkDialogLook look;
   look.title = QStringLiteral("Add market");
   look.bodyName = QStringLiteral("addMarketBody");
@@ -51,16 +51,15 @@ QCoro::Task<> openAddAccountDialog(std::int64_t divisionId) {
   look.noneLeft = QStringLiteral("All possible markets are already added.");
   look.noneLeftName = QStringLiteral("noMarketsLeft");
   look.phoneHeight = kPhoneBodyHeight;
-  auto opening = openLinkDialog(std::make_shared<DivisionMarketAddDialogController>(divisionId), std::move(look));
+  auto opening = openLinkDialog(std::move(controller), std::move(look));
   co_await std::move(opening);
 }
 
-QCoro::Task<> openDeleteDivisionMarketDialog(db::DivisionMarketExpanded divisionMarket,
+QCoro::Task<> openDeleteDivisionMarketDialog(std::shared_ptr<DivisionMarketDeleteDialogController> controllerOfDialog,
                                              std::optional<QString> divisionName) {
-  DialogControllerScope<DivisionMarketDeleteDialogController> scope(
-      DivisionMarketDeleteDialogController::create(divisionMarket));
+  DialogControllerScope<DivisionMarketDeleteDialogController> scope(std::move(controllerOfDialog));
   const auto controller = scope.shared();
-  auto* body = new QLabel(removeMarketQuestion(divisionMarket.marketName, divisionName));
+  auto* body = new QLabel(removeMarketQuestion(controller->divisionMarket.marketName, divisionName));
   body->setObjectName(QStringLiteral("removeMarketBody"));
   body->setTextFormat(Qt::PlainText);
   body->setWordWrap(true);
@@ -96,7 +95,8 @@ DivisionMarketSection::DivisionMarketSection(std::shared_ptr<DivisionDetailContr
   column->addWidget(content_);
   DivisionDetailController* c = controller_.get();
   connect(add, &QPushButton::clicked, this, [c] {
-    if (const auto& division = c->selectedDivision.get()) spawn(openAddAccountDialog(division->divisionId));
+    if (const auto& division = c->selectedDivision.get())
+      spawn(openAddMarketDialog(c->addMarketDialog(division->divisionId)));
   });
   c->selectedDivision.watch(this, [this](const std::optional<db::DivisionData>&) { showDivision(); });
   showDivision();
@@ -151,15 +151,18 @@ void DivisionMarketSection::showDivision() {
   WatchedListCard* card = markets_;
   auto rows = rows_;
   const std::optional<QString> divisionName = division->divisionName;
+  const std::weak_ptr<DivisionDetailController> page = controller_;
   card->watch<db::DivisionMarketExpanded>(
       controller_->getMarketStream(division->divisionId),
-      [card, rows, divisionName](const std::vector<db::DivisionMarketExpanded>& list) {
+      [card, rows, divisionName, page](const std::vector<db::DivisionMarketExpanded>& list) {
         *rows = list;
         card->clearRows();
         for (const auto& market : list) {
           auto* remove = removeRowButton(QStringLiteral("Remove market %1").arg(market.marketName));
-          QObject::connect(remove, &QToolButton::clicked, card,
-                           [market, divisionName] { spawn(openDeleteDivisionMarketDialog(market, divisionName)); });
+          QObject::connect(remove, &QToolButton::clicked, card, [page, market, divisionName] {
+            if (const auto c = page.lock())
+              spawn(openDeleteDivisionMarketDialog(c->removeMarketDialog(market), divisionName));
+          });
           card->addRow(listRow(glyphs::markets, market.marketName, {remove}), market.marketName);
         }
       });

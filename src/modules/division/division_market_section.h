@@ -34,8 +34,10 @@ class WatchedListCard;
 // The removal question; "<error>" stands for a missing division.
 QString removeMarketQuestion(const QString& marketName, const std::optional<QString>& divisionName);
 
-QCoro::Task<> openAddAccountDialog(std::int64_t divisionId);
-QCoro::Task<> openDeleteDivisionMarketDialog(db::DivisionMarketExpanded divisionMarket,
+// The openers, each over its dialog's controller; each completes when its
+// dialog has closed.
+QCoro::Task<> openAddMarketDialog(std::shared_ptr<DivisionMarketAddDialogController> controller);
+QCoro::Task<> openDeleteDivisionMarketDialog(std::shared_ptr<DivisionMarketDeleteDialogController> controller,
                                              std::optional<QString> divisionName);
 
 class DivisionMarketSection : public QWidget {

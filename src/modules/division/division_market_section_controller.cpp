@@ -16,28 +16,29 @@ const QString kDivisionMarketRemoveFailure = QStringLiteral("Failed to remove ma
 }  // namespace
 
 // A global admin may relate any market; the others only markets assigned to them.
-DivisionMarketAddDialogController::DivisionMarketAddDialogController(std::int64_t division)
+DivisionMarketAddDialogController::DivisionMarketAddDialogController(std::int64_t division, OrgServices services)
     : LinkDialogController(
           QStringLiteral("Markets to relate"),
-          [division] { return appDb().getMarketsNotLinkedForDivision(!userIsGlobalAdmin(), division); },
+          [&db = services.db, division] { return db.getMarketsNotLinkedForDivision(!userIsGlobalAdmin(), division); },
           &db::MarketData::marketId, &db::MarketData::marketName),
-      divisionId(division) {}
+      divisionId(division),
+      services_(services) {}
 
 QCoro::Task<bool> DivisionMarketAddDialogController::save() {
   const auto market = selected.get();
   if (!market) co_return false;
-  auto call = [division = divisionId, id = market->id]() {
-    return appApi().getDivisionApi().addDivisionMarket(division, id);
+  auto call = [&api = services_.api, division = divisionId, id = market->id]() {
+    return api.getDivisionApi().addDivisionMarket(division, id);
   };
-  auto saving = saveAndStore<DivisionMarketResult>(state, kDivisionMarketAddFailure, call, appDb().divisionMarket(),
-                                                   &DivisionMarketResult::divisionMarket);
+  auto saving = saveAndStore<DivisionMarketResult>(
+      state, kDivisionMarketAddFailure, call, services_.db.divisionMarket(), &DivisionMarketResult::divisionMarket);
   co_return co_await std::move(saving);
 }
 
 QCoro::Task<bool> DivisionMarketDeleteDialogController::deleteDivisionMarket() {
   const std::int64_t id = divisionMarket.divisionMarketId;
-  auto call = [id]() { return appApi().getDivisionApi().deleteDivisionMarket(id); };
-  auto removing = removeAndDelete(state, kDivisionMarketRemoveFailure, call, appDb().divisionMarket(), id);
+  auto call = [&api = services_.api, id]() { return api.getDivisionApi().deleteDivisionMarket(id); };
+  auto removing = removeAndDelete(state, kDivisionMarketRemoveFailure, call, services_.db.divisionMarket(), id);
   co_return co_await std::move(removing);
 }
 

@@ -11,29 +11,33 @@
 
 #include "controllers/dialog_save.h"
 #include "database/organisation_rows.h"
+#include "modules/common/community_common.h"
 #include "modules/common/link_dialog_controller.h"
 
 namespace veltrix {
 
 class DivisionMarketAddDialogController : public LinkDialogController<db::MarketData> {
  public:
-  explicit DivisionMarketAddDialogController(std::int64_t divisionId);
+  DivisionMarketAddDialogController(std::int64_t divisionId, OrgServices services);
 
   const std::int64_t divisionId;
 
   QCoro::Task<bool> save() override;
+
+ private:
+  OrgServices services_;
 };
 
 class DivisionMarketDeleteDialogController {
  public:
-  explicit DivisionMarketDeleteDialogController(db::DivisionMarketExpanded divisionMarket)
-      : divisionMarket(std::move(divisionMarket)) {}
-  static std::shared_ptr<DivisionMarketDeleteDialogController> create(db::DivisionMarketExpanded divisionMarket) {
-    return std::make_shared<DivisionMarketDeleteDialogController>(std::move(divisionMarket));
-  }
+  DivisionMarketDeleteDialogController(db::DivisionMarketExpanded divisionMarket, OrgServices services)
+      : divisionMarket(std::move(divisionMarket)), services_(services) {}
   const db::DivisionMarketExpanded divisionMarket;
   DialogState state;
   QCoro::Task<bool> deleteDivisionMarket();
+
+ private:
+  OrgServices services_;
 };
 
 }  // namespace veltrix

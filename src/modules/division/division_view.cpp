@@ -16,11 +16,11 @@
 #include "modules/common/column_config_editor.h"
 #include "modules/common/column_provider.h"
 #include "modules/common/community_common.h"
+#include "modules/common/name_dialog.h"
 #include "modules/common/org_common.h"
 #include "modules/common/page_controls.h"
 #include "modules/division/division_detail_controller.h"
 #include "modules/division/division_market_section.h"
-#include "modules/division/new_division_dialog.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
 #include "widgets/detail_body.h"
@@ -57,13 +57,7 @@ QWidget* DivisionView::divisionHeader() {
     create->setObjectName(QStringLiteral("newDivisionButton"));
     const std::weak_ptr<DivisionDetailController> weak = controller_;
     connect(create, &QPushButton::clicked, this, [weak] {
-      const auto open = [](std::weak_ptr<DivisionDetailController> page) -> QCoro::Task<> {
-        auto showing = openAddDivisionDialog();
-        const auto created = co_await std::move(showing);
-        // The new division is selected as a tap on its row would, dropping pending changes.
-        if (auto c = page.lock(); c && created) c->selectDivision(*created);
-      };
-      spawn(open(weak));
+      if (const auto c = weak.lock()) spawn(openNameDialog(c->newDivisionDialog()));
     });
   }
   return buildDetailHeader(glyphs::divisions, QStringLiteral("Divisions"), create);

@@ -7,9 +7,9 @@
 #include "core/async.h"
 #include "modules/common/admin_parts.h"
 #include "modules/common/community_common.h"
+#include "modules/common/name_dialog.h"
 #include "modules/common/page_controls.h"
 #include "modules/market/market_controller.h"
-#include "modules/market/new_market_dialog.h"
 #include "widgets/colors.h"
 #include "widgets/content_frame.h"
 #include "widgets/detail_body.h"
@@ -35,7 +35,7 @@ MarketView::MarketView(std::shared_ptr<MarketController> controller, QWidget* pa
 QWidget* MarketView::buildHeader() {
   auto* create = addButton(QStringLiteral("New Market"));
   create->setObjectName(QStringLiteral("newMarketButton"));
-  connect(create, &QPushButton::clicked, this, [] { spawn(openAddMarketDialog()); });
+  connect(create, &QPushButton::clicked, this, [this] { spawn(openNameDialog(controller_->newMarketDialog())); });
   return buildDetailHeader(glyphs::markets, QStringLiteral("Markets"), create);
 }
 
