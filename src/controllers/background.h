@@ -16,11 +16,23 @@ namespace veltrix {
 // what `work` threw.
 QCoro::Task<> runInBackground(std::function<void()> work);
 
+// Work that waits for other threads while it runs (decoding a body as it
+// arrives) runs on a pool of its own: on the shared pool it could hold the
+// last thread that the work it waits for needs (one core, one thread).
+QCoro::Task<> runWaitingInBackground(std::function<void()> work);
+
 // The same with a result.
 template <typename T>
 QCoro::Task<T> computeInBackground(std::function<T()> work) {
   auto result = std::make_shared<std::optional<T>>();
   auto running = runInBackground([result, work = std::move(work)] { result->emplace(work()); });
+  co_await std::move(running);
+  co_return std::move(**result);
+}
+template <typename T>
+QCoro::Task<T> computeWaitingInBackground(std::function<T()> work) {
+  auto result = std::make_shared<std::optional<T>>();
+  auto running = runWaitingInBackground([result, work = std::move(work)] { result->emplace(work()); });
   co_await std::move(running);
   co_return std::move(**result);
 }

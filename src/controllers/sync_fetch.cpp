@@ -40,7 +40,7 @@ QCoro::Task<std::shared_ptr<const SyncResponse>> decodeSyncAnswer(std::shared_pt
       throw;
     }
   };
-  auto decoding = computeInBackground<std::shared_ptr<const SyncResponse>>(std::move(decode));
+  auto decoding = computeWaitingInBackground<std::shared_ptr<const SyncResponse>>(std::move(decode));
   co_return co_await std::move(decoding);
 }
 

@@ -25,7 +25,7 @@ class VeltrixApi;
 QCoro::Task<> fetchSyncBody(api::VeltrixApi& api, std::optional<Timestamp> lastUpdate,
                             std::shared_ptr<api::BodyPipe> body);
 
-// Decodes the body through `stream` on the thread pool as it arrives. Fails
+// Decodes the body through `stream` on a thread of its own as it arrives. Fails
 // as SyncStream::decode fails; a failed decoding stops reading the body, and
 // the call ends without reading what is left.
 QCoro::Task<std::shared_ptr<const SyncResponse>> decodeSyncAnswer(std::shared_ptr<SyncStream> stream,

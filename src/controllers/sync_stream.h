@@ -12,7 +12,7 @@
 // breaks anywhere stores nothing.
 //
 //   auto stream = std::make_shared<SyncStream>(db);
-//   decoding = computeInBackground(... stream->decode(body) ...);  // body: read as it arrives
+//   decoding = computeWaitingInBackground(... stream->decode(body) ...);  // body: read as it arrives
 //   if (co_await stream->streaming())
 //     co_await db.transaction(... stream->insertStreamedRows(context) ...);
 //   answer = co_await decoding;  // the first result with its lists left empty

@@ -12,6 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gmock/gmock.h>
 
@@ -99,6 +103,31 @@ TEST_F(SyncServiceTest, AnInitialSyncThenDeltasUpsertDeleteAndCascade) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT2));
   EXPECT_EQ(acks(2), (QList<QByteArray>{"[5]", "[6]"}));
+}
+
+// The decoding waits for the answer as it arrives, so it keeps off the
+// shared thread pool: there every thread may be taken (one core, one thread)
+// by work that the answer's arrival waits for in turn.
+TEST_F(SyncServiceTest, ASyncEndsWhileEveryThreadOfTheSharedPoolIsTaken) {
+  QThreadPool& shared = *QThreadPool::globalInstance();
+  const int threads = shared.maxThreadCount();
+  shared.setMaxThreadCount(1);
+  QSemaphore release;
+  QFuture<void> holding = QtConcurrent::run(&shared, [&release] { release.acquire(); });
+  answerNext(answer({initialResult()}));
+  bool ended = false;
+  try {
+    sync->resetLastSyncAttempt();
+    runTask(sync->trySync());
+    ended = true;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << e.what();
+  }
+  release.release();
+  holding.waitForFinished();
+  shared.setMaxThreadCount(threads);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
 }
 
 TEST_F(SyncServiceTest, ADeltaUpsertKeepsLocalColumnsAndChangesTheRest) {
