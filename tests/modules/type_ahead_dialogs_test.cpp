@@ -530,6 +530,63 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
   }
 }
 
+// A dialog that creates a record from its name alone: the page that opens
+// it, its opener, the request its Enter sends and the service's answer, and
+// what the page shows of the record once the dialog has closed.
+struct NameDialogCase {
+  const char* name;
+  const char* path;
+  const char* opener;
+  const char* request;
+  const char* nameKey;
+  const char* answer;
+  std::function<bool()> shown;
+};
+
+// The name typed into the focused field reaches the service with Enter; the
+// dialog closes with the focus back on its opener, and the page shows the
+// new record (the division page selects a new division).
+TEST_F(TypeAheadDialogsTest, EveryNameDialogSendsTheTypedNameAndThePageShowsTheRecord) {
+  const NameDialogCase cases[] = {
+      {"new division", "/division", "newDivisionButton", "/division/new", "division_name",
+       R"({"success":true,"message":"","division":{"division_id":70,"division_name":"Hill Country",)"
+       R"("default_identifier_method":1,"lot_grid_config":{"columns":[]},"default_lot_pad_length":4,)"
+       R"("status_overdue_days":14,"enable_email_note_self":false,"is_user_assigned":true,)"
+       R"("created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}})",
+       [] {
+         const auto& selected = locator().get<DivisionDetailController>().selectedDivision.get();
+         return selected && selected->divisionId == 70;
+       }},
+      {"new market", "/market", "newMarketButton", "/market/new", "market_name",
+       R"({"success":true,"message":"","market":{"market_id":50,"market_name":"Hill Country",)"
+       R"("is_user_assigned":true,"created_at":"2024-01-01T00:00:00Z","created_by":1,)"
+       R"("updated_at":"2024-01-01T00:00:00Z","updated_by":1}})",
+       [this] { return count(QStringLiteral("Market"), QStringLiteral("market_id = 50")) == 1; }},
+  };
+  for (const NameDialogCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.on("POST", QString::fromUtf8(c.request), FakeResponse::json(QByteArray(c.answer)));
+    navigation->go(QString::fromUtf8(c.path));
+    QWidget* opener = pageControl(QString::fromUtf8(c.opener));
+    ASSERT_NE(opener, nullptr) << c.opener;
+    test::clickOn(opener);
+    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    QWidget* panel = openDialogPanels().last();
+    ASSERT_TRUE(test::waitForFocusInside(panel)) << test::describeFocus();
+    EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("nameField")) << test::describeFocus();
+    test::typeText(QStringLiteral("Hill Country"));
+    const QPointer<QWidget> openerLeft(opener);
+    test::pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
+    const auto sent = service.requestsTo(QString::fromUtf8(c.request));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.first().queryValue(QString::fromUtf8(c.nameKey)), QStringLiteral("Hill Country"));
+    EXPECT_TRUE(waitUntil(c.shown));
+    EXPECT_TRUE(waitUntil([&] { return openerLeft && QApplication::focusWidget() == openerLeft; }))
+        << test::describeFocus();
+  }
+}
+
 // A removal question of the organisation pages: how to reach it, the
 // control that opens it, the request its confirm sends, and the stored row
 // it takes away.
