@@ -289,9 +289,9 @@ std::vector<std::function<void()>> fontWarmUps() {
   return steps;
 }
 
-// The first route and everything that reads the session wait for it.
-// Meanwhile the UI thread, idle otherwise, loads the fonts the first page
-// draws, a step at a time, so the answer is taken up as soon as it comes.
+// Choosing the first route and everything that reads the session wait for
+// it. Meanwhile the UI thread, idle otherwise, loads the fonts the first
+// page draws, a step at a time, so the answer is taken up as soon as it comes.
 QCoro::Task<> awaitSession(Startup& s) {
   int made = 0;
   for (const auto& step : fontWarmUps()) {
@@ -438,20 +438,19 @@ QCoro::Task<> makeFirstPageAhead(Startup& s) {
   markStartup(QStringLiteral("first page made ahead"));
 }
 
-// The first route: the page made ahead when the session is the one it was
-// made for, else the sign-in page as without it (the page made ahead is
-// dropped, deferred, and what it changed put back).
+// The first route, chosen by the session: the page made ahead when it is
+// the one the session opens, else a new one as without it (the page made
+// ahead goes, deferred, and what it changed is put back first).
 QCoro::Task<> startNavigation(Startup& s) {
-  auto* ahead = locator().find<NavigationService>();
-  if (!ahead) {
-    makeNavigation(s.auth->hasToken() ? kSignedInPath : kSignedOutPath);
-    co_return;
+  const QString path = s.auth->hasToken() ? kSignedInPath : kSignedOutPath;
+  if (locator().find<NavigationService>()) {
+    const std::optional<User> user = s.auth->user.get();
+    if (path == kSignedInPath && user && user->userId() == s.madeAheadFor) co_return;
+    locator().remove<NavigationService>();
+    s.state->lotGridQuery.forceSet(s.queryBeforeAhead);
+    markStartup(QStringLiteral("page made ahead dropped"));
   }
-  const std::optional<User> user = s.auth->user.get();
-  if (s.auth->hasToken() && user && user->userId() == s.madeAheadFor) co_return;
-  ahead->go(kSignedOutPath);
-  s.state->lotGridQuery.forceSet(s.queryBeforeAhead);
-  markStartup(QStringLiteral("page made ahead dropped"));
+  makeNavigation(path);
 }
 
 QCoro::Task<> startUpdates(Startup& s) {
