@@ -26,6 +26,7 @@
 #include "controllers/auth_service.h"
 #include "controllers/background.h"
 #include "controllers/local_state.h"
+#include "controllers/lot_grid_query.h"
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
 #include "controllers/sync_runner.h"
@@ -38,16 +39,14 @@
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "helpers/clean_staging_path.h"
+#include "model/user.h"
 #include "modules/builder/org_pages.h"
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
 #include "modules/lot_detail/lot_detail_pages.h"
 #include "modules/lotgrid/lot_grid_pages.h"
-#include "modules/lotgrid/lot_grid_view.h"
 #include "modules/session_pages.h"
 #include "modules/tasks/tasks_pages.h"
-#include "navigation/build_desktop.h"
-#include "navigation/nav_rail.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "platform/app_info.h"
@@ -211,6 +210,10 @@ struct Startup {
   // Set once the answer is in; what runs meanwhile stops then.
   bool sessionDone = false;
   LocalState* state = nullptr;
+  // The user whose first page was made while the keyring answered, and the
+  // lot grid's query before it, put back when that page is dropped.
+  std::optional<std::int64_t> madeAheadFor = std::nullopt;
+  LotGridQuery queryBeforeAhead = NullLotGridQuery{};
 };
 
 // One step of start-up and what undoes it. Start-up runs the steps in this
@@ -276,27 +279,22 @@ std::vector<QFont> styleSheetFonts() {
   return fonts;
 }
 
-// What the first page draws, made ahead: the icons of the desktop frame and
-// of the lot grid (a stored session's first page), then the fonts (a font's
-// first use loads and shapes it), the icons first as every one of them is
-// drawn, while a page uses some of the fonts only.
-std::vector<std::function<void()>> firstPageWarmUps() {
+// The look's fonts, each loaded and shaped once (a font's first use does
+// it): the first page draws some of them.
+std::vector<std::function<void()>> fontWarmUps() {
   std::vector<std::function<void()>> steps;
-  steps.push_back([] { BuildDesktop::prepareIcons(); });
-  steps.push_back([] { NavRail::prepareIcons(locator().get<NavigationController>()); });
-  steps.push_back([] { LotGridView::prepareIcons(); });
   for (const QFont& font : styleSheetFonts()) {
     steps.push_back([font] { QFontMetrics(font).horizontalAdvance(QStringLiteral("Lots")); });
   }
   return steps;
 }
 
-// The first route and everything that reads the session wait for it.
-// Meanwhile the UI thread, idle otherwise, makes ahead what the first page
-// draws, a step at a time, so the answer is taken up as soon as it comes.
+// Choosing the first route and everything that reads the session wait for
+// it. Meanwhile the UI thread, idle otherwise, loads the fonts the first
+// page draws, a step at a time, so the answer is taken up as soon as it comes.
 QCoro::Task<> awaitSession(Startup& s) {
   int made = 0;
-  for (const auto& step : firstPageWarmUps()) {
+  for (const auto& step : fontWarmUps()) {
     if (s.sessionDone) break;
     step();
     ++made;
@@ -412,7 +410,8 @@ QCoro::Task<> prepareLook(Startup& s) {
   co_return;
 }
 
-QCoro::Task<> startNavigation(Startup& s) {
+// The route stack, which builds the page of its first path at once.
+void makeNavigation(const QString& firstPath) {
   RoutePages pages = sessionRoutePages();
   pages.merge(lotGridRoutePages());
   pages.merge(lotDetailRoutePages());
@@ -420,9 +419,38 @@ QCoro::Task<> startNavigation(Startup& s) {
   pages.merge(adminRoutePages());
   pages.merge(taskRoutePages());
   pages.merge(orgRoutePages());
-  locator().emplace<NavigationService>(s.auth->hasToken() ? QStringLiteral("/lots") : QStringLiteral("/login"),
-                                       makeRouteTable(&currentAudience, std::move(pages)));
-  co_return;
+  locator().emplace<NavigationService>(firstPath, makeRouteTable(&currentAudience, std::move(pages)));
+}
+
+const QString kSignedInPath = QStringLiteral("/lots");
+const QString kSignedOutPath = QStringLiteral("/login");
+
+// While the keyring answers, the settings already name the user of the last
+// session (no secret): that user's first page is made then, hidden, with its
+// frame and icons, as the keyring's answer mostly keeps the session. Nothing
+// is shown and nothing sent before the answer.
+QCoro::Task<> makeFirstPageAhead(Startup& s) {
+  const std::optional<User> stored = s.auth->user.get();
+  if (s.sessionDone || !stored) co_return;
+  s.madeAheadFor = stored->userId();
+  s.queryBeforeAhead = s.state->lotGridQuery.get();
+  makeNavigation(kSignedInPath);
+  markStartup(QStringLiteral("first page made ahead"));
+}
+
+// The first route, chosen by the session: the page made ahead when it is
+// the one the session opens, else a new one as without it (the page made
+// ahead goes, deferred, and what it changed is put back first).
+QCoro::Task<> startNavigation(Startup& s) {
+  const QString path = s.auth->hasToken() ? kSignedInPath : kSignedOutPath;
+  if (locator().find<NavigationService>()) {
+    const std::optional<User> user = s.auth->user.get();
+    if (path == kSignedInPath && user && user->userId() == s.madeAheadFor) co_return;
+    locator().remove<NavigationService>();
+    s.state->lotGridQuery.forceSet(s.queryBeforeAhead);
+    markStartup(QStringLiteral("page made ahead dropped"));
+  }
+  makeNavigation(path);
 }
 
 QCoro::Task<> startUpdates(Startup& s) {
@@ -463,6 +491,12 @@ void stopCrashReportsAndWindow() {
   locator().remove<CrashReporter>();
 }
 
+// Counts shut-downs, so a start-up under way sees one.
+int& startupRun() {
+  static int run = 0;
+  return run;
+}
+
 const Step kSteps[] = {
     {"prepareFolders", &prepareFolders, &noUndo},
     {"loadSettings", &loadSettings, &noUndo},
@@ -478,6 +512,7 @@ const Step kSteps[] = {
     {"startDesktopShell", &startDesktopShell, &removeService<DesktopShell>},
     {"startDirectorySignIn", &startDirectorySignIn, &removeService<DirectorySignIn>},
     {"prepareLook", &prepareLook, &noUndo},
+    {"makeFirstPageAhead", &makeFirstPageAhead, &removeService<NavigationService>},
     {"awaitSession", &awaitSession, &noUndo},
     {"startNavigation", &startNavigation, &removeService<NavigationService>},
     {"startUpdates", &startUpdates, &removeService<Updater>},
@@ -489,15 +524,20 @@ const Step kSteps[] = {
 
 QCoro::Task<> startApplication(PlatformServices platform) {
   markStartup(QStringLiteral("event loop running"));
+  const int run = startupRun();
   Startup s{std::move(platform), AppInfo::fromApplication()};
   for (const Step& step : kSteps) {
     auto starting = step.start(s);
     co_await std::move(starting);
+    // Shut down meanwhile (the keyring answers late): the steps left would
+    // use services that are gone.
+    if (run != startupRun()) co_return;
     if (startupTraceOn()) markStartup(QStringLiteral("step done: ") + QLatin1String(step.name));
   }
 }
 
 void shutDownApplication() {
+  ++startupRun();
   backgroundStarts().reset();
   for (auto step = std::rbegin(kSteps); step != std::rend(kSteps); ++step) step->stop();
 }

@@ -2,7 +2,8 @@
 // Bringing the client up: folders and stores, the long-lived services in
 // their fixed order, the first route, the updater, the staging clean-up and
 // the crash reporter, whose start shows the application window. The session
-// is read while the steps that do not need it run, and background work
+// is read while the steps that do not need it run (the signed-in user's
+// first page among them, when the settings name one), and background work
 // starts after the window's first frame.
 
 #include <memory>

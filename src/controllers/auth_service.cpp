@@ -44,6 +44,11 @@ AuthService::AuthService(SettingsStore& store, std::shared_ptr<TokenStore> token
 AuthService::~AuthService() = default;
 
 QCoro::Task<> AuthService::initialize() {
+  // What the settings keep of the last session holds no secret and is there
+  // at once, so start-up can make that user's first page while the keyring
+  // answers; the token alone says whether the session is still on.
+  if (const auto storedRoles = session::readRoles(store_)) roles.set(*storedRoles);
+  user.set(session::readUser(store_, SettingsKeys::kUser));
   std::optional<QString> stored;
   const LivenessToken alive = liveness_.token();
   try {
@@ -55,10 +60,8 @@ QCoro::Task<> AuthService::initialize() {
     qCDebug(logSync).noquote() << "Stored session token cannot be read: " + QString::fromUtf8(e.what());
   }
   if (!alive) co_return;
-  if (const auto storedRoles = session::readRoles(store_)) roles.set(*storedRoles);
-  // The first assignments restore the session; only later changes navigate.
+  // The first assignment restores the session; only later changes navigate.
   token.set(stored);
-  user.set(session::readUser(store_, SettingsKeys::kUser));
   tokenWatch_ = token.watch([this](const std::optional<QString>& value) { onTokenChange(value); });
 }
 

@@ -47,8 +47,8 @@ class AuthService {
   AuthService(const AuthService&) = delete;
   AuthService& operator=(const AuthService&) = delete;
 
-  // Loads the stored token, user and roles without navigating, then follows
-  // every later change of the token.
+  // Loads the stored user and roles at once and the token from the keyring,
+  // without navigating, then follows every later change of the token.
   QCoro::Task<> initialize();
 
   Observable<std::optional<QString>> token;

@@ -61,11 +61,6 @@ NavigationController* railController() { return locator().find<NavigationControl
 
 }  // namespace
 
-void BuildDesktop::prepareIcons() {
-  arrowIcon(glyphs::back);
-  arrowIcon(glyphs::forward);
-}
-
 BuildDesktop::BuildDesktop(QWidget* page, QWidget* parent) : QWidget(parent), page_(page) {
   setObjectName(QStringLiteral("desktopFrame"));
   phone_ = Screen::isPhone();

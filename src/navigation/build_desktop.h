@@ -22,9 +22,6 @@ class BuildDesktop : public QWidget {
 
  public:
   explicit BuildDesktop(QWidget* page, QWidget* parent = nullptr);
-  // Draws the app bar's arrows ahead of the first frame (while start-up
-  // waits for something else).
-  static void prepareIcons();
 
   QToolButton* backButton() const { return back_; }
   QToolButton* forwardButton() const { return forward_; }

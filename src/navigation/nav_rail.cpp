@@ -61,10 +61,6 @@ void NavRail::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
 }
 
-void NavRail::prepareIcons(const NavigationController& controller) {
-  for (const NavItem& item : controller.getDestinations()) destinationIcon(item);
-}
-
 void NavRail::rebuild() {
   const bool hadFocus =
       std::any_of(buttons_.begin(), buttons_.end(), [](QToolButton* b) { return b->window()->focusWidget() == b; });

@@ -22,9 +22,6 @@ class NavRail : public QWidget {
  public:
   explicit NavRail(NavigationController& controller, QWidget* parent = nullptr);
   void rebuild();
-  // Draws the destinations' icons ahead of the first rail (while start-up
-  // waits for something else).
-  static void prepareIcons(const NavigationController& controller);
   // The destination buttons, in rail order.
   QList<QToolButton*> destinationButtons() const { return buttons_; }
 

@@ -35,6 +35,7 @@
 #include "app_fixture.h"
 #include "controllers/auth_service.h"
 #include "controllers/local_state.h"
+#include "controllers/lot_grid_query.h"
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
 #include "controllers/note_submitter.h"
@@ -59,6 +60,7 @@
 #include "modules/community/lot_create_dialog.h"
 #include "modules/login/login_controller.h"
 #include "modules/login/login_view.h"
+#include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
 #include "modules/notes/notes_controller.h"
@@ -304,7 +306,7 @@ TEST_F(StartupTest, ANetworkDownAtStartIsKnownBeforeSyncingStarts) {
 // A keyring that answers only when the test lets it.
 class HeldTokenStore final : public TokenStore {
  public:
-  explicit HeldTokenStore(QString token) : token_(std::move(token)) {}
+  explicit HeldTokenStore(std::optional<QString> token) : token_(std::move(token)) {}
   QCoro::Task<std::optional<QString>> read() override {
     if (!answered_) {
       // Its name changing is the signal to answer.
@@ -339,32 +341,131 @@ QCoro::Task<> startAndNote(PlatformServices platform, bool* started) {
   *started = true;
 }
 
-// The keyring is read while the database opens and the look is prepared;
-// only the first page waits for its answer, which still chooses it.
-TEST_F(StartupTest, TheRestOfTheStartGoesOnWhileTheKeyringAnswers) {
-  storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
-  auto keyring = std::make_shared<HeldTokenStore>(QStringLiteral("stored-token"));
-  PlatformServices services = platform();
-  services.tokens = keyring;
+// The page the route stack has built, shown or not.
+QWidget* builtPage() {
+  auto* navigation = locator().find<NavigationService>();
+  return navigation && !navigation->pages().isEmpty() ? navigation->pages().front() : nullptr;
+}
+
+bool anyWindowVisible() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); });
+}
+
+// Start-up held at the keyring's answer, with the first page the stored
+// user's settings let it make meanwhile.
+class HeldKeyringTest : public StartupTest {
+ protected:
+  // Starts with a keyring that holds `token` and waits for the page made
+  // ahead (the settings name a user) or for the rest of the steps (not).
+  void startHeld(std::optional<QString> token, bool userStored) {
+    if (userStored) storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
+    keyring = std::make_shared<HeldTokenStore>(std::move(token));
+    PlatformServices services = platform();
+    services.tokens = keyring;
+    spawn(startAndNote(services, &started));
+    ASSERT_TRUE(test::waitUntil([&] {
+      return locator().find<db::AppDb>() && locator().find<OutgoingDispatcher>() && !qApp->styleSheet().isEmpty() &&
+             (!userStored || builtPage());
+    }));
+    ahead = builtPage();
+  }
+  // Held at the keyring's answer: nothing of the page is shown, nothing sent.
+  void expectHeld() {
+    EXPECT_EQ(locator().find<VeltrixApp>(), nullptr);
+    EXPECT_FALSE(anyWindowVisible());
+    EXPECT_TRUE(service.requests().isEmpty());
+    EXPECT_FALSE(started);
+  }
+  std::shared_ptr<HeldTokenStore> keyring;
+  QPointer<QWidget> ahead;
   bool started = false;
-  spawn(startAndNote(services, &started));
-  ASSERT_TRUE(test::waitUntil([] {
-    return locator().find<db::AppDb>() && locator().find<OutgoingDispatcher>() && !qApp->styleSheet().isEmpty();
-  }));
-  // Held at the keyring's answer: nothing but the answer moves it on.
-  EXPECT_EQ(locator().find<NavigationService>(), nullptr);
-  EXPECT_EQ(locator().find<VeltrixApp>(), nullptr);
-  EXPECT_FALSE(started);
+};
+
+// The keyring is read while the database opens, the look is prepared and
+// the stored user's first page is made; only showing it waits for the
+// answer, which still chooses it.
+TEST_F(HeldKeyringTest, TheRestOfTheStartGoesOnWhileTheKeyringAnswers) {
+  startHeld(QStringLiteral("stored-token"), true);
+  ASSERT_NE(ahead, nullptr);
+  EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
+  EXPECT_NE(ahead->findChild<LotGridView*>(), nullptr);
+  expectHeld();
+  // Still held a while later: nothing but the answer moves it on.
+  test::spinFor(50ms);
+  expectHeld();
   keyring->answer();
   ASSERT_TRUE(test::waitUntil([&] { return started; }));
   keepWindow();
   EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
   ASSERT_NE(frame(), nullptr);
+  EXPECT_EQ(page(), ahead.data());  // shown as it was made, not built again
   EXPECT_EQ(railLabels().size(), 11);
   // The icons drawn while the keyring answered are the frame's, in its look.
   const QIcon back = frame()->backButton()->icon();
   EXPECT_NE(back.pixmap(26, QIcon::Normal).toImage(), back.pixmap(26, QIcon::Disabled).toImage());
   for (QToolButton* button : frame()->rail()->destinationButtons()) EXPECT_FALSE(button->icon().isNull());
+  // The keyboard starts in the frame's search field, as on a page built once the session is in.
+  ASSERT_TRUE(test::showActive(window));
+  auto* search = frame()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+  ASSERT_NE(search, nullptr);
+  EXPECT_TRUE(test::waitForFocus(search)) << test::describeFocus();
+}
+
+// Settings that name a user whose token the keyring no longer has: the page
+// made for that user goes, and the client is where it is without a stored
+// user, the lot grid's query included (the next user's grid shows theirs).
+TEST_F(HeldKeyringTest, AStoredUserWithoutATokenLandsOnSignInAndNoLotPageRemains) {
+  startHeld(std::nullopt, true);
+  ASSERT_NE(ahead, nullptr);
+  expectHeld();
+  keyring->answer();
+  ASSERT_TRUE(test::waitUntil([&] { return started; }));
+  keepWindow();
+  EXPECT_EQ(currentPath(), QStringLiteral("/login"));
+  EXPECT_NE(qobject_cast<LoginView*>(page()), nullptr);
+  EXPECT_TRUE(test::waitUntil([&] { return ahead.isNull(); }));
+  EXPECT_EQ(locator().find<LotGridController>(), nullptr);
+  const QWidgetList widgets = QApplication::allWidgets();
+  EXPECT_TRUE(std::none_of(widgets.begin(), widgets.end(), [](QWidget* w) { return qobject_cast<LotGridView*>(w); }));
+  EXPECT_TRUE(std::holds_alternative<NullLotGridQuery>(locator().get<LocalState>().lotGridQuery.get()));
+  ASSERT_TRUE(test::showActive(window));
+  EXPECT_TRUE(test::waitForFocus(qobject_cast<LoginView*>(page())->usernameField())) << test::describeFocus();
+
+  const User partner = sample::sampleUsers()[2].user;
+  answerLoginAs(partner, QStringLiteral("tok-partner"), "[]");
+  signInThroughThePage(QStringLiteral("partner"), QStringLiteral("partner"));
+  EXPECT_EQ(locator().get<LocalState>().lotGridQuery.get(), LotGridQuery(UserLotGridQuery{partner.userId()}));
+}
+
+// Without a user in the settings nothing is made ahead: the keyring's
+// answer alone chooses the first page.
+TEST_F(HeldKeyringTest, WithoutAStoredUserNoPageIsMadeBeforeTheAnswer) {
+  startHeld(std::nullopt, false);
+  test::spinFor(50ms);
+  EXPECT_EQ(locator().find<NavigationService>(), nullptr);
+  expectHeld();
+  keyring->answer();
+  ASSERT_TRUE(test::waitUntil([&] { return started; }));
+  keepWindow();
+  EXPECT_EQ(currentPath(), QStringLiteral("/login"));
+}
+
+// Shut-down while the first page waits for the keyring: the page goes with
+// the route stack, and a late answer moves nothing on.
+TEST_F(HeldKeyringTest, ShutDownWhileThePageMadeAheadWaitsLeavesNothingBehind) {
+  startHeld(QStringLiteral("stored-token"), true);
+  ASSERT_NE(ahead, nullptr);
+  shutDownApplication();
+  EXPECT_EQ(locator().find<NavigationService>(), nullptr);
+  EXPECT_EQ(locator().find<LotGridController>(), nullptr);
+  EXPECT_TRUE(test::waitUntil([&] { return ahead.isNull(); }));
+  keyring->answer();
+  EXPECT_TRUE(test::waitUntil([&] { return started; }));
+  test::spinFor(50ms);
+  EXPECT_EQ(locator().find<VeltrixApp>(), nullptr);
+  EXPECT_EQ(locator().find<NavigationService>(), nullptr);
+  EXPECT_FALSE(anyWindowVisible());
 }
 
 // What the pages show of the work made offline: the new lot and the edit of

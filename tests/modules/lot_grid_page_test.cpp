@@ -328,6 +328,56 @@ TEST_F(LotGridPageTest, CompletedLotsAreCutByInstantWhateverTheirStoredForm) {
 // with a sign that more is coming, the whole result follows with the same
 // start and without the sign, and a lot added between the two is in the
 // whole result; the focused lot and the scroll position stay.
+// The controller reads the first lots from the moment it is made, before
+// its page is built; a page built while that read is under way keeps it when
+// it asks for the same lots, and reads its own when the query changed.
+TEST_F(LotGridPageTest, TheFirstLotsAreReadAsTheControllerIsMadeAndThePageKeepsOrReplacesThatRead) {
+  // More lots than the first read takes, so it reads some communities first.
+  constexpr int kCommunities = 8;
+  constexpr int kLotsEach = 20;
+  run(db->transaction<int>([this](db::DbContext& c) {
+    for (int n = 1; n <= kCommunities; ++n) {
+      db->community().insertIn(c,
+                               stamped(db::testing::rows::community(20 + n, 1, QStringLiteral("Community %1").arg(n))));
+      for (int i = 1; i <= kLotsEach; ++i) {
+        db->jobSite().insertIn(
+            c, lot(QStringLiteral("C%1-%2").arg(n).arg(i), 20 + n, 100, QStringLiteral("Lot %1").arg(i)));
+      }
+    }
+    return 0;
+  }));
+  const auto make = [this] {
+    controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
+  };
+  // Every lot a result handed to the page held.
+  QSet<QString> everShown;
+  const auto note = [&] {
+    QObject::connect(controller.get(), &LotGridController::groupsChanged, [&] {
+      if (controller->status() != LotGridStatus::data) return;
+      for (const auto& row : *controller->groups().rows) everShown.insert(row.jobSiteIdExternal);
+    });
+  };
+
+  make();
+  ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
+  EXPECT_FALSE(controller->isComplete());  // no page asked: the first lots came of themselves
+
+  make();
+  ASSERT_EQ(controller->status(), LotGridStatus::loading);
+  view = std::make_unique<LotGridView>(controller);
+  ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data && controller->isComplete(); }));
+  EXPECT_EQ(controller->groups().rows->size(), std::size_t(kCommunities * kLotsEach + 3));
+
+  view.reset();
+  make();
+  state->setCommunityQuery(21, QStringLiteral("Community 1"));
+  note();
+  view = std::make_unique<LotGridView>(controller);
+  ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data && controller->isComplete(); }));
+  EXPECT_EQ(everShown.size(), kLotsEach);  // never the lots of the query before
+  EXPECT_TRUE(everShown.contains(QStringLiteral("C1-1")));
+}
+
 TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {
   constexpr int kCommunities = 12;
   constexpr int kLotsEach = 20;

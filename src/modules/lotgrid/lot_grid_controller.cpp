@@ -76,6 +76,9 @@ LotGridController::LotGridController(LotGridServices services, double initialOff
   if (std::holds_alternative<NullLotGridQuery>(services_.state.lotGridQuery.get())) {
     services_.state.resetLotGridQuery();
   }
+  // The first lots are read while the page is still being built, so they
+  // come sooner; the page's own start finds them under way.
+  startLotStream();
   spawn(loadUserList());
 }
 
@@ -108,6 +111,11 @@ void LotGridController::fitIdentifierWidth(bool phone) {
 void LotGridController::leave(LeRouteState& entry) const { entry.state.insert(kOffsetState, lastVerticalOffset); }
 
 void LotGridController::startLotStream() {
+  const StreamSource source{services_.state.lotGridQuery.get(), services_.state.showCompleted.get()};
+  // A stream of the same lots that has shown nothing yet is kept: its
+  // result still comes (the page's first start, after its controller's).
+  if (status_ == LotGridStatus::loading && source == streamSource_) return;
+  streamSource_ = source;
   const std::uint64_t generation = ++generation_;
   status_ = LotGridStatus::loading;
   complete_ = false;

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "controllers/lot_grid_query.h"
 #include "core/observable.h"
 #include "database/organisation_rows.h"
 #include "model/lot_grid_config.h"
@@ -71,7 +72,8 @@ class LotGridController : public QObject {
   static constexpr double kPhoneIdentifierWidth = 250;
 
   // Follows the lot query of the current query and flag, dropping the
-  // previous stream; called by the page whenever either changes.
+  // previous stream; called by the page whenever either changes, and once
+  // when the controller is made.
   void startLotStream();
 
   LotGridStatus status() const { return status_; }
@@ -154,11 +156,19 @@ class LotGridController : public QObject {
   QCoro::Task<SharedLotGridGroups> mapResult(std::vector<db::LotGridRow> rows, bool complete);
   QCoro::Task<> queueEdit(JobSiteUpdate update, std::uint32_t lotIndex);
 
+  // What a stream follows.
+  struct StreamSource {
+    LotGridQuery query;
+    bool showCompleted = false;
+    bool operator==(const StreamSource&) const = default;
+  };
+
   LotGridServices services_;
   std::shared_ptr<LotGridDrawerController> drawer_;
   bool identifierWidthFitted_ = false;
   Subscription subscription_;
   std::uint64_t generation_ = 0;
+  std::optional<StreamSource> streamSource_;
   bool mapping_ = false;
   std::optional<Result> waiting_;
   LotGridStatus status_ = LotGridStatus::loading;
