@@ -14,6 +14,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace veltrix::db {
 
@@ -100,7 +102,14 @@ struct Converted {
   static SqlValue toSql(const Type& v) { return detail::toSqlValue(Converter::toSql(v)); }
   template <typename Sink>
   static void bind(Sink& st, int i, const Type& v) { detail::bindSql(st, i, Converter::toSql(v)); }
-  static Type read(const ResultRow& row, int i) { return Converter::fromSql(detail::readSql<Sql>(row, i)); }
+  static Type read(const ResultRow& row, int i) {
+    if constexpr (requires(std::string_view bytes) { Converter::fromUtf8(bytes); }) {
+      std::string scratch;
+      return Converter::fromUtf8(row.utf8At(i, scratch));
+    } else {
+      return Converter::fromSql(detail::readSql<Sql>(row, i));
+    }
+  }
   static QString text(const Type& v) { return Converter::text(v); }
   static bool isNull(const Type&) { return false; }
 };

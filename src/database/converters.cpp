@@ -19,8 +19,9 @@ QString Iso8601Converter::toSql(const Timestamp& value) {
   return text;
 }
 
-Timestamp Iso8601Converter::fromSql(const QString& text) {
-  const std::string bytes = text.toStdString();
+Timestamp Iso8601Converter::fromSql(const QString& text) { return fromUtf8(text.toStdString()); }
+
+Timestamp Iso8601Converter::fromUtf8(std::string_view bytes) {
   wire::IsoParts parts;
   if (!wire::parseIso(bytes, parts)) failFormat(QStringLiteral("Invalid date format"));
   if (!parts.offsetSeconds) return Timestamp::local(parts.fields);

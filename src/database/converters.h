@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <string_view>
 
 namespace veltrix::db {
 
@@ -23,6 +24,8 @@ struct Iso8601Converter {
   static QString toSql(const Timestamp& value);
   // Throws MappingError for a text that is not an ISO-8601 date and time.
   static Timestamp fromSql(const QString& text);
+  // The same from the stored bytes: a grid reads a million dates at a time.
+  static Timestamp fromUtf8(std::string_view text);
   static QString text(const Timestamp& value) { return value.toString(); }
 };
 

@@ -49,6 +49,11 @@ std::int64_t ResultRow::intAt(int index) const {
   return 0;
 }
 
+std::string_view ResultRow::utf8At(int index, std::string& scratch) const {
+  scratch = textAt(index).toStdString();
+  return scratch;
+}
+
 QString ResultRow::textAt(int index) const {
   const SqlValue v = value(index);
   if (auto* s = std::get_if<QString>(&v)) return *s;
@@ -70,6 +75,7 @@ SqlValue StatementRow::value(int index) const { return statement_.columnValue(in
 bool StatementRow::isNull(int index) const { return statement_.isNull(index); }
 std::int64_t StatementRow::intAt(int index) const { return statement_.columnInt(index); }
 QString StatementRow::textAt(int index) const { return statement_.columnText(index); }
+std::string_view StatementRow::utf8At(int index, std::string&) const { return statement_.columnUtf8(index); }
 bool StatementRow::next() { return statement_.step(); }
 
 ValueRow::ValueRow(std::initializer_list<std::pair<QString, SqlValue>> values) : values_(values) {}

@@ -42,7 +42,9 @@ QSet<QString> scopeReadSet(LotScope::Kind kind) {
 #define VELTRIX_DB_GRID_SQL_COLUMN(member, sql, Kind) QStringLiteral("js." sql),
 
 // %1: the lot columns the grid keeps, %2: the note count, %3: the condition
-// that picks the lots. The cut-off compares instants, not texts: stored times
+// that picks the lots. Unordered: the grid puts the rows in its own (natural)
+// order anyway, and SQLite sorting a hundred thousand wide rows first costs
+// a third of the read. The cut-off compares instants, not texts: stored times
 // may end in "Z" or "+00:00" and carry any number of fraction digits.
 QString lotGridSql(const QString& firstCondition) {
   static const QString columns =
@@ -54,8 +56,7 @@ FROM Community AS c
   INNER JOIN Account AS a ON js.account_id = a.account_id
   INNER JOIN Market AS m ON c.market_id = m.market_id
 WHERE %3
-  AND (?2 IS NULL OR job_site_completed_at IS NULL OR (julianday(job_site_completed_at) > julianday(?2)))
-ORDER BY c.community_name, a.account_name, js.identifier)")
+  AND (?2 IS NULL OR job_site_completed_at IS NULL OR (julianday(job_site_completed_at) > julianday(?2))))")
       .arg(columns, kNoteCount, firstCondition);
 }
 

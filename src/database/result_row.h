@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,9 @@ class ResultRow {
   virtual bool isNull(int index) const { return db::isNull(value(index)); }
   virtual std::int64_t intAt(int index) const;
   virtual QString textAt(int index) const;
+  // The column's text as UTF-8, for a value parsed straight from its bytes;
+  // the view is valid until the row moves on or `scratch` changes.
+  virtual std::string_view utf8At(int index, std::string& scratch) const;
 };
 
 // The current row of a running statement.
@@ -41,6 +46,7 @@ class StatementRow final : public ResultRow {
   bool isNull(int index) const override;
   std::int64_t intAt(int index) const override;
   QString textAt(int index) const override;
+  std::string_view utf8At(int index, std::string& scratch) const override;
   // Advances the statement to its next row.
   bool next();
 

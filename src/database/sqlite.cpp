@@ -153,6 +153,12 @@ QString Statement::columnText(int i) const {
   return QString::fromUtf8(QByteArrayView(data, qsizetype(sqlite3_column_bytes(stmt_, i))));
 }
 
+std::string_view Statement::columnUtf8(int i) const {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+  if (!data) return {};
+  return {data, std::size_t(sqlite3_column_bytes(stmt_, i))};
+}
+
 SqlValue Statement::columnValue(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
     case SQLITE_INTEGER: return std::int64_t(sqlite3_column_int64(stmt_, i));

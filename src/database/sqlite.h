@@ -74,6 +74,8 @@ class Statement {
   std::int64_t columnInt(int i) const;
   double columnDouble(int i) const;
   QString columnText(int i) const;
+  // The stored UTF-8 itself, valid until the next step.
+  std::string_view columnUtf8(int i) const;
   SqlValue columnValue(int i) const;
 
   sqlite3_stmt* handle() const { return stmt_; }

@@ -2,11 +2,15 @@
 // cutoff, the user's communities, the nested rows, merged pending updates,
 // completion dates and the overdue rule.
 
+#include "database/converters.h"
 #include "support/app_db_fixture.h"
 
 #include <gmock/gmock.h>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <tuple>
 
 namespace veltrix::db {
 namespace {
@@ -22,6 +26,17 @@ QStringList ids(const std::vector<Row>& rows) {
   for (const auto& r : rows) out << r.jobSiteIdExternal;
   return out;
 }
+
+// The grid's reads come in no order (the grid sorts them): by community,
+// builder and identifier, as bytes, to compare.
+std::vector<LotGridRow> ordered(std::vector<LotGridRow> rows) {
+  std::sort(rows.begin(), rows.end(), [](const LotGridRow& a, const LotGridRow& b) {
+    return std::tie(a.communityName, a.accountName, a.identifier) <
+           std::tie(b.communityName, b.accountName, b.identifier);
+  });
+  return rows;
+}
+QStringList gridIds(const std::vector<LotGridRow>& rows) { return ids(ordered(rows)); }
 
 TEST_F(AppDbTest, LotRowInsertedWithRequiredColumnsOnlyReadsBackDefaults) {
   addOrganisation();
@@ -132,8 +147,8 @@ TEST_F(AppDbTest, GridQueriesJoinCountLiveNotesAndApplyTheCutoff) {
   nullFlag.isPendingDelete = std::optional<bool>();
   addNote(nullFlag);
 
-  const auto all = run(db->getLotsForCommunity(10, std::nullopt).get());
-  // Ordered by community, builder, identifier (upper case first).
+  const auto all = ordered(run(db->getLotsForCommunity(10, std::nullopt).get()));
+  // Upper case first.
   EXPECT_EQ(ids(all), (QStringList{"early", "open", "orphan", "exact", "late"}));
   EXPECT_EQ(all[1].noteCount, 1);
   EXPECT_EQ(all[0].noteCount, 0);
@@ -142,11 +157,31 @@ TEST_F(AppDbTest, GridQueriesJoinCountLiveNotesAndApplyTheCutoff) {
   EXPECT_FALSE(all[1].isOverdue);
   EXPECT_FALSE(all[1].pendingUpdate);
 
-  EXPECT_EQ(ids(run(db->getLotsForCommunity(10, utcAt(10000)).get())), (QStringList{"open", "orphan", "late"}));
-  EXPECT_EQ(ids(run(db->getLotsForAccount(100, utcAt(10000)).get())), (QStringList{"elm", "open"}));
-  EXPECT_EQ(ids(run(db->getLotsForAccount(102, std::nullopt).get())), QStringList{"orphan"});
+  EXPECT_EQ(gridIds(run(db->getLotsForCommunity(10, utcAt(10000)).get())), (QStringList{"open", "orphan", "late"}));
+  EXPECT_EQ(gridIds(run(db->getLotsForAccount(100, utcAt(10000)).get())), (QStringList{"elm", "open"}));
+  EXPECT_EQ(gridIds(run(db->getLotsForAccount(102, std::nullopt).get())), QStringList{"orphan"});
   EXPECT_TRUE(run(db->getLotsForAccount(999, std::nullopt).get()).empty());  // builder row missing
   EXPECT_TRUE(run(db->getLotsForUser(std::nullopt, -1).get()).empty());
+}
+
+// Stored dates are parsed from the statement's own bytes: each reads as its
+// text does, and a text that is no date fails the read.
+TEST_F(AppDbTest, GridDatesReadFromTheStoredBytesAsFromTheirText) {
+  addOrganisation();
+  addLot(lot(QStringLiteral("open"), 10, 100));
+  const QString texts[] = {QStringLiteral("2024-03-05T14:07:09.120Z"), QStringLiteral("2024-03-05T14:07:09+02:00"),
+                           QStringLiteral("2024-03-05 14:07:09"), QStringLiteral("+010000-01-01T00:00:00.000Z")};
+  for (const QString& text : texts) {
+    SCOPED_TRACE(text.toStdString());
+    exec(QStringLiteral("UPDATE JobSite SET framing_updated_at = ?1"), {text});
+    const auto rows = run(db->getLotsForCommunity(10, std::nullopt).get());
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_TRUE(rows[0].framingUpdatedAt);
+    EXPECT_EQ(rows[0].framingUpdatedAt.get()->microsecondsSinceEpoch(),
+              Iso8601Converter::fromSql(text).microsecondsSinceEpoch());
+  }
+  exec(QStringLiteral("UPDATE JobSite SET framing_updated_at = 'yesterday'"));
+  EXPECT_THROW(run(db->getLotsForCommunity(10, std::nullopt).get()), MappingError);
 }
 
 // The first lots of a scope are its lots in the communities the picker
@@ -200,7 +235,7 @@ TEST_F(AppDbTest, FirstLotsAreTheScopesLotsOfTheChosenCommunities) {
       for (const auto& row : whole) {
         if (row.communityName == QStringLiteral("Oak Hill")) expected.push_back(row);
       }
-      EXPECT_EQ(ids(first), ids(expected));
+      EXPECT_EQ(gridIds(first), gridIds(expected));
       QStringList seen = counted.keys();
       seen.sort();
       EXPECT_EQ(seen, c.communities);
@@ -361,7 +396,7 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
     run(db->communityAssignment().insert(stamped(a)));
   };
   assign(1, AssignmentType::user, 10, 7);
-  ASSERT_TRUE(test::waitUntil([&] { return ids(forUser.rows) == QStringList{"oak"}; }));
+  ASSERT_TRUE(test::waitUntil([&] { return gridIds(forUser.rows) == QStringList{"oak"}; }));
 
   // Through a team: the team exists first, its member row arrives later.
   TeamCompanion team;
@@ -378,7 +413,7 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
   member.userId = 7;
   member.assignmentRole = AssignmentRole::none;
   run(db->teamUser().insert(stamped(member)));
-  ASSERT_TRUE(test::waitUntil([&] { return ids(forUser.rows) == QStringList{"elm", "oak"}; }));
+  ASSERT_TRUE(test::waitUntil([&] { return gridIds(forUser.rows) == QStringList{"elm", "oak"}; }));
   test::spinFor(std::chrono::milliseconds(50));
   EXPECT_EQ(forCommunity.deliveries, before);  // TeamUser is not among its tables
 }
