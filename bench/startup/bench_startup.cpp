@@ -65,7 +65,9 @@ const int kRuns = bench::runs(5);
 constexpr double kAimMs = 300;
 constexpr double kBareWindowAimRatio = 2;
 // How long a run waits for a mark that may never come (no page reads lots yet).
-constexpr int kMarkWaitMs = 5000;
+// A smoke run, which only needs the marks to come, waits longer: it may run
+// beside the other tests on a loaded machine.
+const int kMarkWaitMs = bench::smokeMode() ? 30'000 : 5'000;
 
 const char kFirstPageShown[] = "first page shown";
 const char kLotsPainted[] = "lot rows painted";

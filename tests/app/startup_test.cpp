@@ -538,7 +538,8 @@ TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesThe
       }));
   LotCreateDialogController lot(IdName{ids.first, QStringLiteral("community")},
                                 IdName{ids.second, QStringLiteral("builder")}, IdentifierMethod::manual, false,
-                                std::nullopt, OrgServices::fromLocator());
+                                std::nullopt,
+                                LotCreateServices{locator().get<db::AppDb>(), locator().get<OutgoingDispatcher>()});
   lot.onIdentifierManualChanged(QStringLiteral("Offline 1"));
   ASSERT_TRUE(test::runTask(lot.saveLot()));
   work.lotId = lot.createdLotId;

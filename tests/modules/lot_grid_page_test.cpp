@@ -359,8 +359,13 @@ TEST_F(LotGridPageTest, TheFirstLotsAreReadAsTheControllerIsMadeAndThePageKeepsO
   };
 
   make();
+  std::vector<bool> completeness;
+  QObject::connect(controller.get(), &LotGridController::groupsChanged,
+                   [&] { completeness.push_back(controller->isComplete()); });
   ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
-  EXPECT_FALSE(controller->isComplete());  // no page asked: the first lots came of themselves
+  // No page asked: the first lots came of themselves, before the whole result.
+  ASSERT_FALSE(completeness.empty());
+  EXPECT_EQ(completeness.front(), false);
 
   make();
   ASSERT_EQ(controller->status(), LotGridStatus::loading);

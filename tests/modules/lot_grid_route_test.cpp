@@ -33,6 +33,7 @@
 #include "navigation/route_table.h"
 #include "support/layout_check.h"
 #include "support/model_check.h"
+#include "support/user_input.h"
 #include "widgets/popover.h"
 #include "widgets/style_sheet.h"
 
@@ -204,6 +205,30 @@ INSTANTIATE_TEST_SUITE_P(
                       MenuCase{"Range", Opener::menuKey, 1, {{"Lot start", "61"}, {"Lot end", "62"}}, kExistingLots + 2, "", nullptr},
                       MenuCase{"CommunityDetail", Opener::shiftF10, 2, {}, kExistingLots, "", "/community/detail"}),
     [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
+
+// The grid hands the creation dialog its own database and outbox: with
+// neither registered, a lot made from the community menu by keys alone is
+// stored, queued for the service and scrolled to.
+TEST_F(LotGridCreateTest, TheCreationDialogWorksOverTheGridsOwnServices) {
+  locator().remove<OutgoingDispatcher>();
+  locator().remove<db::AppDb>();
+  QListWidget* menu = openCommunityMenu(Opener::menuKey);
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_Return);
+  ASSERT_NE(waitForDialogBody(QStringLiteral("lotCreateBody")), nullptr);
+  ASSERT_TRUE(tabUntil([] { return focusNamed(QStringLiteral("Lot")); })) << describeFocus();
+  typeText(QStringLiteral("99"));
+  pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return openDialog() == nullptr && lotCount() == std::size_t(kExistingLots + 1); }))
+      << describeFocus();
+  const auto created = lotWithIdentifier(QStringLiteral("0099"));
+  ASSERT_TRUE(created);
+  EXPECT_EQ(count(QStringLiteral("OutgoingItem"), QStringLiteral("entity_id = '%1' AND outgoing_type = %2")
+                                                      .arg(*created)
+                                                      .arg(db::positionOf(db::OutgoingType::jobSiteCreate))),
+            1);
+  EXPECT_TRUE(waitUntil([&] { return view->table()->verticalScrollBar()->value() > 0; }));
+}
 
 // Ann, signed in, follows Pine Run; Bob follows Oak Hill. Both communities
 // are Acme's.

@@ -43,11 +43,12 @@ class LotCreateTest : public CommunityPageTest {
   std::unique_ptr<LotCreateDialogController> range(std::optional<std::int64_t> pad = std::nullopt) {
     return std::make_unique<LotCreateDialogController>(IdName{10, QStringLiteral("Oak Hill")},
                                                        IdName{100, QStringLiteral("Acme")}, IdentifierMethod::lotBlock,
-                                                       true, pad, orgServices());
+                                                       true, pad, LotCreateServices{*db, *dispatcher});
   }
   std::unique_ptr<LotCreateDialogController> single(IdentifierMethod method, std::optional<std::int64_t> pad = std::nullopt) {
-    return std::make_unique<LotCreateDialogController>(
-        IdName{10, QStringLiteral("Oak Hill")}, IdName{100, QStringLiteral("Acme")}, method, false, pad, orgServices());
+    return std::make_unique<LotCreateDialogController>(IdName{10, QStringLiteral("Oak Hill")},
+                                                       IdName{100, QStringLiteral("Acme")}, method, false, pad,
+                                                       LotCreateServices{*db, *dispatcher});
   }
 };
 
@@ -147,14 +148,16 @@ TEST_F(LotCreateTest, ThePadWidthComesFromTheBuildersDivisions) {
 
 TEST_F(LotCreateTest, TheDialogOpensWithTheOnlyBuilderAndOpensTheNewLotAfterwards) {
   addOrganisation();
-  auto opening = [](CommunityPageTest*) -> QCoro::Task<QString> {
-    auto showing = openCreateLotDialog(10, true, false);
+  auto opening = [](LotCreateServices services) -> QCoro::Task<QString> {
+    auto making = LotCreateDialogController::forCommunity(services, 10, false);
+    auto controller = co_await std::move(making);
+    auto showing = openCreateLotDialog(std::move(controller), true);
     co_return co_await std::move(showing);
   };
   QString created;
   bool done = false;
   auto drive = [&]() -> QCoro::Task<> {
-    auto task = opening(this);
+    auto task = opening(LotCreateServices{*db, *dispatcher});
     created = co_await std::move(task);
     done = true;
   };
@@ -405,7 +408,7 @@ class ImportTest : public CommunityPageTest {
 };
 
 TEST_F(ImportTest, ValidationErrorsAreListedAndALaterSuccessEmptiesThem) {
-  auto share = std::make_shared<ImportController>();
+  auto share = std::make_shared<ImportController>(orgServices());
   ImportController& c = *share;
   ImportView view(share);
   view.show();
@@ -434,7 +437,7 @@ TEST_F(ImportTest, ValidationErrorsAreListedAndALaterSuccessEmptiesThem) {
 
 TEST_F(ImportTest, AnImportStoresTheReturnedLotsAndOffersDone) {
   addOrganisation();
-  ImportController c;
+  ImportController c(orgServices());
   c.selectFile(csv("lot\n"));
   service.once("POST", QStringLiteral("/import/lots/csv"),
                FakeResponse::json(R"({"success":true,"message":"1 lot imported","job_sites":[{"job_site_id":1,)"
@@ -451,7 +454,7 @@ TEST_F(ImportTest, AnImportStoresTheReturnedLotsAndOffersDone) {
 }
 
 TEST_F(ImportTest, FailuresAndRefusalsKeepTheFile) {
-  ImportController c;
+  ImportController c(orgServices());
   c.selectFile(csv("x\n"));
   service.once("POST", QStringLiteral("/import/lots/csv"), FakeResponse::json("{}", 500));
   run(c.importFile());
@@ -464,7 +467,7 @@ TEST_F(ImportTest, FailuresAndRefusalsKeepTheFile) {
 }
 
 TEST_F(ImportTest, AnAnswerForAFileNoLongerChosenIsDropped) {
-  ImportController c;
+  ImportController c(orgServices());
   c.selectFile(csv("x\n"));
   service.once("POST", QStringLiteral("/import/lots/csv/validate"),
                FakeResponse::json(R"({"success":false,"validation_errors":[{"row_number":1,"message":"Bad"}]})").after(100ms));
@@ -484,7 +487,7 @@ TEST_F(ImportTest, AnAnswerForAFileNoLongerChosenIsDropped) {
 }
 
 TEST_F(ImportTest, TemplatesAreSavedUnderASafeNameAndAFailureClearsTheBusyFlag) {
-  ImportController c;
+  ImportController c(orgServices());
   QString suggested;
   const QString target = tempFile(QStringLiteral("saved.csv"));
   c.saveFileDialog = [&](const QString& name) {
@@ -518,7 +521,7 @@ TEST_F(ImportTest, TemplatesAreSavedUnderASafeNameAndAFailureClearsTheBusyFlag) 
 // its first entry; Tab stays in it, Escape closes it and gives the keyboard
 // back; Down and Enter download the second template.
 TEST_F(ImportTest, TheTemplateListWorksFromTheKeyboardAlone) {
-  auto share = std::make_shared<ImportController>();
+  auto share = std::make_shared<ImportController>(orgServices());
   QString suggested;
   share->saveFileDialog = [&](const QString& name) {
     suggested = name;
@@ -602,7 +605,7 @@ TEST_F(CrawlerTest, EveryControlOfTheCrawlerAndImportPagesHasAName) {
   spinFor(20ms);
   EXPECT_EQ(controlsWithoutAccessibleName(&crawlers), QStringList());
 
-  auto importShare = std::make_shared<ImportController>();
+  auto importShare = std::make_shared<ImportController>(orgServices());
   ImportController& importing = *importShare;
   ImportView page(importShare);
   page.show();

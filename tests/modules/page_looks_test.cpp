@@ -11,8 +11,11 @@
 #include <chrono>
 #include <memory>
 
+#include "api/veltrix_api.h"
 #include "controllers/attachment_service.h"
 #include "controllers/glyph_codes.h"
+#include "core/settings_store.h"
+#include "database/app_db.h"
 #include "modules/common/admin_parts.h"
 #include "modules/common/community_common.h"
 #include "modules/common/page_controls.h"
@@ -23,6 +26,7 @@
 #include "modules/import/import_view.h"
 #include "modules/tasks/filter_chips.h"
 #include "navigation/upload_popover.h"
+#include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "support/app_state_scope.h"
 #include "support/look_probes.h"
 #include "support/test_support.h"
@@ -55,10 +59,20 @@ QWidget* savedToast() {
   return window;
 }
 
-QWidget* importPage() { return new ImportView(std::make_shared<ImportController>()); }
+// The import page's services, left alive to the end: the probes only look,
+// so the database is never opened nor the service asked.
+OrgServices idleImportServices() {
+  static auto* db = new db::AppDb;
+  static auto* api = new api::VeltrixApi(std::nullopt);
+  static auto* online = new Observable<bool>(false);
+  static auto* dispatcher = new OutgoingDispatcher(*db, *online);
+  return {*db, *api, *dispatcher, getStorageInstance()};
+}
+
+QWidget* importPage() { return new ImportView(std::make_shared<ImportController>(idleImportServices())); }
 
 QWidget* draggingOverImport() {
-  auto controller = std::make_shared<ImportController>();
+  auto controller = std::make_shared<ImportController>(idleImportServices());
   auto* page = new ImportView(controller);
   controller->isDragging.set(true);
   return page;

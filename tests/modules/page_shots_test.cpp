@@ -46,11 +46,13 @@ TEST_F(PageShots, DISABLED_EveryPageInBothLooks) {
     spawn(openAliasDialog(detail.newAliasDialog()));
     shoot(detailView, QStringLiteral("alias-dialog"));
     for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
-    auto rangeDialog = [](std::int64_t id) -> QCoro::Task<> {
-      auto showing = openCreateLotDialog(id, false, true);
+    auto rangeDialog = [](std::shared_ptr<CommunityDetailController> page) -> QCoro::Task<> {
+      auto making = page->lotCreateDialog(true);
+      auto controller = co_await std::move(making);
+      auto showing = openCreateLotDialog(std::move(controller), false);
       co_await std::move(showing);
     };
-    spawn(rangeDialog(10));
+    spawn(rangeDialog(locator().findShared<CommunityDetailController>(QStringLiteral("10"))));
     waitForDialogBody(QStringLiteral("lotCreateBody"));
     shoot(detailView, QStringLiteral("lot-range-dialog"));
     for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
@@ -67,7 +69,7 @@ TEST_F(PageShots, DISABLED_EveryPageInBothLooks) {
     shoot(crawlers, QStringLiteral("crawlers"));
     delete crawlers;
 
-    auto importShare = std::make_shared<ImportController>();
+    auto importShare = std::make_shared<ImportController>(OrgServices::fromLocator());
     ImportController& importing = *importShare;
     auto* importView = new ImportView(importShare);
     shoot(importView, QStringLiteral("import-start"));

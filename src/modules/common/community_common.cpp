@@ -14,9 +14,6 @@ OrgServices OrgServices::fromLocator() {
           getStorageInstance()};
 }
 
-db::AppDb& appDb() { return locator().get<db::AppDb>(); }
-api::VeltrixApi& appApi() { return locator().get<api::VeltrixApi>(); }
-
 QString roleLabel(AssignmentRole role) {
   switch (role) {
     case AssignmentRole::none:

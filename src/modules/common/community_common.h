@@ -37,8 +37,8 @@ class VeltrixApi;
 class OutgoingDispatcher;
 class SettingsStore;
 
-// The services the builder, community, division and market pages and their
-// dialogs work with, handed in by the page factories.
+// The services the builder, community, division, market and import pages
+// and their dialogs work with, handed in by the page factories.
 struct OrgServices {
   db::AppDb& db;
   api::VeltrixApi& api;
@@ -49,10 +49,6 @@ struct OrgServices {
   // The registered ones.
   static OrgServices fromLocator();
 };
-
-// The import page still reaches the database and the service through these.
-db::AppDb& appDb();
-api::VeltrixApi& appApi();
 
 // A role's name with its first letter in upper case: "Field", "Undefined".
 QString roleLabel(AssignmentRole role);

@@ -1,6 +1,6 @@
 #pragma once
-// The route's build step of the builder, community, division and market
-// pages: as pageWith, with the page's controller made over the registered
+// The route's build step of the builder, community, division, market and
+// import pages: as pageWith, with the page's controller made over the registered
 // services (a detail page's also over its route argument, the record's id).
 //
 //   pages[QStringLiteral("/market")] = orgPageWith<MarketController, MarketView>();

@@ -186,9 +186,11 @@ void CommunityDetailController::navigateLotGridForCommunity(bool showCompleted) 
 }
 
 QCoro::Task<std::shared_ptr<LotCreateDialogController>> CommunityDetailController::lotCreateDialog(bool rangeMode) {
-  return LotCreateDialogController::forCommunity(services_, communityId, rangeMode, [page = weak_from_this()] {
+  auto openLotGrid = [page = weak_from_this()] {
     if (const auto open = page.lock()) open->navigateLotGridForCommunity();
-  });
+  };
+  return LotCreateDialogController::forCommunity({services_.db, services_.dispatcher}, communityId, rangeMode,
+                                                 std::move(openLotGrid));
 }
 
 db::Query<db::CommunityAccountExpanded> CommunityDetailController::getCommunityAccountStream() const {

@@ -17,7 +17,7 @@ RoutePages communityRoutePages() {
       {QStringLiteral("/community"), orgPageWith<CommunityController, CommunitiesView>()},
       {QStringLiteral("/community/detail"), orgPageWith<CommunityDetailController, CommunityDetailView>()},
       {QStringLiteral("/crawlers"), {[](LeRouteState&) -> QWidget* { return new CrawlerView; }, {}, {}}},
-      {QStringLiteral("/import"), pageWith<ImportController, ImportView>()},
+      {QStringLiteral("/import"), orgPageWith<ImportController, ImportView>()},
   };
 }
 

@@ -231,11 +231,4 @@ QCoro::Task<QString> openCreateLotDialog(std::shared_ptr<LotCreateDialogControll
   co_return controller->createdLotId;
 }
 
-QCoro::Task<QString> openCreateLotDialog(std::int64_t communityId, bool navigateAfterCreate, bool useLotRangeMode) {
-  auto making = LotCreateDialogController::forCommunity(communityId, useLotRangeMode);
-  auto controller = co_await std::move(making);
-  auto opening = openCreateLotDialog(std::move(controller), navigateAfterCreate);
-  co_return co_await std::move(opening);
-}
-
 }  // namespace veltrix

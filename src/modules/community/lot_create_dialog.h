@@ -4,11 +4,11 @@
 //
 // `openCreateLotDialog` yields the external id of the single lot it
 // created (empty after a cancel or a range), so that the lot grid, which
-// opens it with `navigateAfterCreate` false, can scroll to that lot.
+// opens it with `navigateAfterCreate` false, can scroll to that lot. The
+// opener makes the controller over its own services (`forCommunity`).
 
 #include <QString>
 
-#include <cstdint>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -24,8 +24,5 @@ namespace veltrix {
 // controller opens what was created afterwards (`openCreated`).
 QCoro::Task<QString> openCreateLotDialog(std::shared_ptr<LotCreateDialogController> controller,
                                          bool navigateAfterCreate);
-// Opens the dialog for the community; with `navigateAfterCreate` a single
-// lot opens its page afterwards.
-QCoro::Task<QString> openCreateLotDialog(std::int64_t communityId, bool navigateAfterCreate, bool useLotRangeMode = false);
 
 }  // namespace veltrix

@@ -68,7 +68,7 @@ QString newClientId() {
 
 LotCreateDialogController::LotCreateDialogController(IdName community, std::optional<IdName> account,
                                                      std::optional<IdentifierMethod> method, bool range,
-                                                     std::optional<std::int64_t> padLength, OrgServices services)
+                                                     std::optional<std::int64_t> padLength, LotCreateServices services)
     : selectedAccount(std::move(account)),
       selectedCommunity(std::optional<IdName>(std::move(community))),
       identifierMethod(method),
@@ -294,7 +294,7 @@ QCoro::Task<std::vector<Suggestion>> LotCreateDialogController::searchCommunity(
 }
 
 QCoro::Task<std::shared_ptr<LotCreateDialogController>> LotCreateDialogController::forCommunity(
-    OrgServices services, std::int64_t communityId, bool rangeMode, std::function<void()> onRangeCreated) {
+    LotCreateServices services, std::int64_t communityId, bool rangeMode, std::function<void()> onRangeCreated) {
   db::AppDb& db = services.db;
   auto readingCommunity = db.community().select(QStringLiteral("community_id = ?1"), {communityId}).getSingle();
   const db::CommunityData community = co_await std::move(readingCommunity);
@@ -315,11 +315,6 @@ QCoro::Task<std::shared_ptr<LotCreateDialogController>> LotCreateDialogControlle
       services);
   controller->onRangeCreated = std::move(onRangeCreated);
   co_return controller;
-}
-
-QCoro::Task<std::shared_ptr<LotCreateDialogController>> LotCreateDialogController::forCommunity(
-    std::int64_t communityId, bool rangeMode) {
-  return forCommunity(OrgServices::fromLocator(), communityId, rangeMode);
 }
 
 void LotCreateDialogController::openCreated() const {

@@ -22,10 +22,23 @@
 
 namespace veltrix {
 
+namespace db {
+class AppDb;
+}
+class OutgoingDispatcher;
+
 // The most lots one range may create.
 inline constexpr std::int64_t kMaxRangeLots = 333;
 // The pad width of lot numbers when the builder's divisions give none.
 inline constexpr int kDefaultLotPad = 4;
+
+// What the dialog writes to: the lots to the database, their creations to
+// the outbox. Its opener hands over its own (the community page's, the lot
+// grid's).
+struct LotCreateServices {
+  db::AppDb& db;
+  OutgoingDispatcher& dispatcher;
+};
 
 // 21 characters from A-Z, a-z, 0-9, "_" and "-", drawn by the system's
 // cryptographically secure generator.
@@ -34,7 +47,7 @@ QString newClientId();
 class LotCreateDialogController {
  public:
   LotCreateDialogController(IdName community, std::optional<IdName> account, std::optional<IdentifierMethod> method,
-                            bool rangeMode, std::optional<std::int64_t> padLength, OrgServices services);
+                            bool rangeMode, std::optional<std::int64_t> padLength, LotCreateServices services);
 
   Observable<std::optional<IdName>> selectedAccount;
   Observable<std::optional<IdName>> selectedCommunity;
@@ -83,13 +96,10 @@ class LotCreateDialogController {
   // The controller for the community, its builder chosen when the community
   // has only one, with that builder's identifier method and lot pad width.
   static QCoro::Task<std::shared_ptr<LotCreateDialogController>> forCommunity(
-      OrgServices services, std::int64_t communityId, bool rangeMode, std::function<void()> onRangeCreated = {});
-  // The same over the registered services, for the lot grid, which opens
-  // the dialog without handing it any.
-  static QCoro::Task<std::shared_ptr<LotCreateDialogController>> forCommunity(std::int64_t communityId, bool rangeMode);
+      LotCreateServices services, std::int64_t communityId, bool rangeMode, std::function<void()> onRangeCreated = {});
 
  private:
-  OrgServices services_;
+  LotCreateServices services_;
   std::optional<std::int64_t> padLength_;
 };
 

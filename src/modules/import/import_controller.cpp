@@ -10,7 +10,6 @@
 #include "database/app_db.h"
 #include "helpers/safe_file_name.h"
 #include "model/csv_lot_import_results.h"
-#include "modules/common/community_common.h"
 #include "widgets/save_file_chooser.h"
 
 namespace veltrix {
@@ -28,7 +27,8 @@ QString askSave(const QString& suggestion) {
 
 }  // namespace
 
-ImportController::ImportController() : openFileDialog(&askOpen), saveFileDialog(&askSave) {}
+ImportController::ImportController(OrgServices services)
+    : openFileDialog(&askOpen), saveFileDialog(&askSave), services_(services) {}
 
 void ImportController::selectFile(const QString& path) {
   clearSelectedFile();
@@ -70,7 +70,7 @@ QCoro::Task<> ImportController::processFile(bool validateOnly) {
   std::optional<CsvLotImportResults> answer;
   bool failed = false;
   try {
-    auto api = appApi().getImportApi();
+    auto api = services_.api.getImportApi();
     auto sending = validateOnly ? api.validateLotsCsv(path) : api.importLotsCsv(path);
     answer = (co_await std::move(sending)).data;
     const auto returned = answer ? answer->jobSites() : std::nullopt;
@@ -78,8 +78,8 @@ QCoro::Task<> ImportController::processFile(bool validateOnly) {
       std::vector<db::JobSiteCompanion> lots;
       for (const auto& lot : *returned) lots.push_back(api::toCompanion(lot));
       db::Batch batch;
-      appDb().jobSite().insertAllOnConflictUpdateIn(batch, std::move(lots));
-      auto writing = appDb().batch(std::move(batch));
+      services_.db.jobSite().insertAllOnConflictUpdateIn(batch, std::move(lots));
+      auto writing = services_.db.batch(std::move(batch));
       co_await std::move(writing);
     }
   } catch (const std::exception& e) {
@@ -110,7 +110,7 @@ QCoro::Task<> ImportController::downloadTemplate(IdentifierMethod method) {
   if (isDownloading.get()) co_return;
   isDownloading.set(true);
   try {
-    auto fetching = appApi().getImportApi().getLotImportTemplate(method);
+    auto fetching = services_.api.getImportApi().getLotImportTemplate(method);
     const auto answer = co_await std::move(fetching);
     const auto header = answer.header("x-veltrix-filename");
     const QString name = safeSuggestedFileName(header ? QString::fromUtf8(*header) : QString(), QStringLiteral("csv"),

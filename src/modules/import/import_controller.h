@@ -3,7 +3,8 @@
 // a validation or an import (message, invalid rows or refusal), the lots an
 // answer returns (stored locally), and the template downloads.
 //
-// The file dialogs are replaceable so that tests can stand in for the user.
+// It works over the services its page factory hands it (`OrgServices`). The
+// file dialogs are replaceable so that tests can stand in for the user.
 
 #include <QByteArray>
 #include <QList>
@@ -20,6 +21,7 @@
 #include "core/observable.h"
 #include "model/identifier_method.h"
 #include "model/lot_import_validation_error.h"
+#include "modules/common/community_common.h"
 
 namespace veltrix {
 
@@ -36,7 +38,7 @@ class ImportController {
   // Asks where to save a file, given the suggested name; empty when cancelled.
   std::function<QString(const QString&)> saveFileDialog;
 
-  ImportController();
+  explicit ImportController(OrgServices services);
   ~ImportController() { *alive_ = false; }
   ImportController(const ImportController&) = delete;
   ImportController& operator=(const ImportController&) = delete;
@@ -67,6 +69,7 @@ class ImportController {
  private:
   // Changes with every choice or removal of the file; an answer for an
   // earlier choice is dropped.
+  OrgServices services_;
   int selection_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -17,6 +17,7 @@
 #include "database/taking_watch.h"
 #include "helpers/storage_extensions.h"
 #include "modules/common/column_provider.h"
+#include "modules/community/lot_create_dialog_controller.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
 namespace veltrix {
@@ -93,6 +94,12 @@ void LotGridController::openLot(const QString& lotId) const {
 void LotGridController::openCommunity(std::int64_t communityId) const {
   locator().get<NavigationService>().push(QStringLiteral("/community/detail"),
                                           QVariant::fromValue(qint64(communityId)));
+}
+
+QCoro::Task<std::shared_ptr<LotCreateDialogController>> LotGridController::lotCreateDialog(std::int64_t communityId,
+                                                                                           bool rangeMode) const {
+  if (!services_.dispatcher) throw std::logic_error("no outbox dispatcher");
+  return LotCreateDialogController::forCommunity({services_.db, *services_.dispatcher}, communityId, rangeMode);
 }
 
 void LotGridController::fitIdentifierWidth(bool phone) {

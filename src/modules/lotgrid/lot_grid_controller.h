@@ -34,6 +34,7 @@ class AppDb;
 }
 class AuthService;
 class LocalState;
+class LotCreateDialogController;
 class OutgoingDispatcher;
 class SettingsStore;
 struct LeRouteState;
@@ -101,6 +102,10 @@ class LotGridController : public QObject {
   // Opens the lot's page, or the community's.
   void openLot(const QString& lotId) const;
   void openCommunity(std::int64_t communityId) const;
+  // The controller of the dialog that creates a lot, or a range of lots, in
+  // the community, over the grid's services.
+  QCoro::Task<std::shared_ptr<LotCreateDialogController>> lotCreateDialog(std::int64_t communityId,
+                                                                          bool rangeMode) const;
   const std::vector<db::UserDataForLotFilter>& userList() const { return userList_; }
   QCoro::Task<> loadUserList();
 

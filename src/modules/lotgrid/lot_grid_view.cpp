@@ -414,7 +414,9 @@ void LotGridView::openCommunityMenu(std::int64_t communityId, QPoint globalPos) 
 QCoro::Task<> LotGridView::createLots(std::int64_t communityId, bool rangeMode) {
   // The page may close while the dialog is open; the controller stays for the answer.
   const std::shared_ptr<LotGridController> controller = keep_;
-  auto creating = openCreateLotDialog(communityId, false, rangeMode);
+  auto making = controller->lotCreateDialog(communityId, rangeMode);
+  auto dialog = co_await std::move(making);
+  auto creating = openCreateLotDialog(std::move(dialog), false);
   const QString created = co_await std::move(creating);
   controller->requestScrollTo(created);
 }
