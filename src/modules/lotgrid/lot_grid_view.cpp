@@ -75,12 +75,6 @@ LotGridView::~LotGridView() {
   table_->verticalScrollBar()->disconnect(this);
 }
 
-namespace {
-QIcon lotsHeaderIcon() { return glyphIcon(glyphs::lots, GlobalTheme::theme().iconColor, 18); }
-}  // namespace
-
-void LotGridView::prepareIcons() { lotsHeaderIcon(); }
-
 QWidget* LotGridView::buildHeader() {
   auto* bar = new QWidget(this);
   bar->setObjectName(QStringLiteral("lotGridHeader"));
@@ -88,7 +82,7 @@ QWidget* LotGridView::buildHeader() {
   bar->setAttribute(Qt::WA_StyledBackground);
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(8, 0, 12, 0);
-  row->addWidget(iconBuilder(lotsHeaderIcon(), bar));
+  row->addWidget(iconBuilder(glyphIcon(glyphs::lots, GlobalTheme::theme().iconColor, 18), bar));
   row->addSpacing(16);
   headerLabel_ = headerText(QString(), bar);
   headerLabel_->setObjectName(QStringLiteral("lotGridHeaderLabel"));

@@ -29,9 +29,6 @@ class LotGridView : public QWidget {
   Q_OBJECT
  public:
   explicit LotGridView(std::shared_ptr<LotGridController> controller, QWidget* parent = nullptr);
-  // Draws the header's icon ahead of the first page (while start-up waits
-  // for something else).
-  static void prepareIcons();
   ~LotGridView() override;
 
   LotGridTable* table() const { return table_; }
