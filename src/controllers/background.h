@@ -21,20 +21,24 @@ QCoro::Task<> runInBackground(std::function<void()> work);
 // last thread that the work it waits for needs (one core, one thread).
 QCoro::Task<> runWaitingInBackground(std::function<void()> work);
 
-// The same with a result.
+namespace detail {
 template <typename T>
-QCoro::Task<T> computeInBackground(std::function<T()> work) {
+QCoro::Task<T> compute(QCoro::Task<> (*run)(std::function<void()>), std::function<T()> work) {
   auto result = std::make_shared<std::optional<T>>();
-  auto running = runInBackground([result, work = std::move(work)] { result->emplace(work()); });
+  auto running = run([result, work = std::move(work)] { result->emplace(work()); });
   co_await std::move(running);
   co_return std::move(**result);
 }
+}  // namespace detail
+
+// The two with a result.
+template <typename T>
+QCoro::Task<T> computeInBackground(std::function<T()> work) {
+  return detail::compute<T>(&runInBackground, std::move(work));
+}
 template <typename T>
 QCoro::Task<T> computeWaitingInBackground(std::function<T()> work) {
-  auto result = std::make_shared<std::optional<T>>();
-  auto running = runWaitingInBackground([result, work = std::move(work)] { result->emplace(work()); });
-  co_await std::move(running);
-  co_return std::move(**result);
+  return detail::compute<T>(&runWaitingInBackground, std::move(work));
 }
 
 // Lets go of `object` on the thread pool, where its destruction cannot stall

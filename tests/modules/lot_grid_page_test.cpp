@@ -71,6 +71,22 @@ class LotGridPageTest : public test::OutboxTest {
     OutboxTest::TearDown();
   }
 
+  // "Community 1".."Community n" (ids 21..), each with `lotsEach` lots of
+  // the builder 100, "C<n>-<i>" named "Lot <i>", in one transaction.
+  void addCommunitiesOfLots(int communities, int lotsEach) {
+    run(db->transaction<int>([this, communities, lotsEach](db::DbContext& c) {
+      for (int n = 1; n <= communities; ++n) {
+        db->community().insertIn(
+            c, stamped(db::testing::rows::community(20 + n, 1, QStringLiteral("Community %1").arg(n))));
+        for (int i = 1; i <= lotsEach; ++i) {
+          db->jobSite().insertIn(
+              c, lot(QStringLiteral("C%1-%2").arg(n).arg(i), 20 + n, 100, QStringLiteral("Lot %1").arg(i)));
+        }
+      }
+      return 0;
+    }));
+  }
+
   void open(OutgoingDispatcher* outbox) {
     controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, outbox});
     view = std::make_unique<LotGridView>(controller);
@@ -335,17 +351,7 @@ TEST_F(LotGridPageTest, TheFirstLotsAreReadAsTheControllerIsMadeAndThePageKeepsO
   // More lots than the first read takes, so it reads some communities first.
   constexpr int kCommunities = 8;
   constexpr int kLotsEach = 20;
-  run(db->transaction<int>([this](db::DbContext& c) {
-    for (int n = 1; n <= kCommunities; ++n) {
-      db->community().insertIn(c,
-                               stamped(db::testing::rows::community(20 + n, 1, QStringLiteral("Community %1").arg(n))));
-      for (int i = 1; i <= kLotsEach; ++i) {
-        db->jobSite().insertIn(
-            c, lot(QStringLiteral("C%1-%2").arg(n).arg(i), 20 + n, 100, QStringLiteral("Lot %1").arg(i)));
-      }
-    }
-    return 0;
-  }));
+  addCommunitiesOfLots(kCommunities, kLotsEach);
   const auto make = [this] {
     controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
   };
@@ -457,17 +463,7 @@ TEST_F(LotGridPageTest, ALongResultGoesInOverSeveralTurnsWithTheSignUntilTheLast
   constexpr int kCommunities = 250;
   constexpr int kLotsEach = 41;
   static_assert(kCommunities * kLotsEach > LotGridModel::kLinesPerStep);
-  run(db->transaction<int>([this](db::DbContext& c) {
-    for (int n = 1; n <= kCommunities; ++n) {
-      db->community().insertIn(c,
-                               stamped(db::testing::rows::community(20 + n, 1, QStringLiteral("Community %1").arg(n))));
-      for (int i = 1; i <= kLotsEach; ++i) {
-        db->jobSite().insertIn(
-            c, lot(QStringLiteral("C%1-%2").arg(n).arg(i), 20 + n, 100, QStringLiteral("Lot %1").arg(i)));
-      }
-    }
-    return 0;
-  }));
+  addCommunitiesOfLots(kCommunities, kLotsEach);
   controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
   view = std::make_unique<LotGridView>(controller);
   test::checkModelsBelow(view.get());
