@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QRegularExpression>
@@ -231,6 +232,14 @@ void removeService() {
 }
 void noUndo() {}
 
+// The font database is filled from the system's font configuration, slow to
+// read: a worker thread fills it while the next steps run (the look, the
+// first to draw text, waits for it if it is still filling).
+QCoro::Task<> fillFontDatabase(Startup&) {
+  spawn(runInBackground([] { QFontDatabase::families(); }));
+  co_return;
+}
+
 QCoro::Task<> prepareFolders(Startup&) {
   auto preparing = db::AppPaths::init();
   co_await std::move(preparing);
@@ -340,8 +349,10 @@ QCoro::Task<> startApi(Startup&) {
 QCoro::Task<> openDatabase(Startup&) {
   auto preparing = db::prepareDatabaseFiles();
   co_await std::move(preparing);
-  locator().add<db::AppDb>(std::make_shared<db::AppDb>([] { return db::getDatabaseFile(); }));
+  auto& db = locator().add<db::AppDb>(std::make_shared<db::AppDb>([] { return db::getDatabaseFile(); }));
   locator().get<api::VeltrixApi>().setDatabaseFileProvider([] { return db::getDatabaseFile(); });
+  // While the look is prepared: the first page's reads find the file open.
+  db.openAhead();
 }
 
 QCoro::Task<> startAttachments(Startup&) {
@@ -466,6 +477,14 @@ QCoro::Task<> cleanStaging(Startup&) {
   co_return;
 }
 
+// The first page takes up what its reads brought while it was built, as
+// their answers wait for a turn of the event loop: the window then shows it
+// with its rows at once.
+QCoro::Task<> takeUpFirstPage(Startup&) {
+  auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+  co_await std::move(turn);
+}
+
 // The crash reporter's start shows the window.
 QCoro::Task<> startCrashReportsAndWindow(Startup& s) {
   if (!s.platform.crashReporter) s.platform.crashReporter = std::make_shared<HttpCrashReporter>();
@@ -498,6 +517,7 @@ int& startupRun() {
 }
 
 const Step kSteps[] = {
+    {"fillFontDatabase", &fillFontDatabase, &noUndo},
     {"prepareFolders", &prepareFolders, &noUndo},
     {"loadSettings", &loadSettings, &noUndo},
     {"startSession", &startSession, &removeService<AuthService>},
@@ -517,6 +537,7 @@ const Step kSteps[] = {
     {"startNavigation", &startNavigation, &removeService<NavigationService>},
     {"startUpdates", &startUpdates, &removeService<Updater>},
     {"cleanStaging", &cleanStaging, &noUndo},
+    {"takeUpFirstPage", &takeUpFirstPage, &noUndo},
     {"startCrashReportsAndWindow", &startCrashReportsAndWindow, &stopCrashReportsAndWindow},
 };
 

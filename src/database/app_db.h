@@ -30,14 +30,15 @@ struct LotScope {
   std::int64_t id = 0;
 };
 
-// How many lots a community of a scope holds.
+// The community names of a scope, and how many lots of the scope the
+// communities of a name hold: counted when asked, as only the first few are.
 struct CommunityLots {
-  QString communityName;
-  std::int64_t lots = 0;
+  QStringList names;
+  std::function<std::int64_t(const QString& name)> lotsOf;
 };
 // Chooses, from the communities of a scope, the names whose lots to read
 // first (none: read nothing first).
-using CommunityPicker = std::function<QStringList(const std::vector<CommunityLots>&)>;
+using CommunityPicker = std::function<QStringList(const CommunityLots&)>;
 
 class AppDb : public Database, public OrganisationQueries {
   Q_OBJECT
@@ -80,7 +81,7 @@ class AppDb : public Database, public OrganisationQueries {
   Query<LotGridRow> getLotsForAccount(std::int64_t accountId, std::optional<Timestamp> cutoff) const;
   Query<LotGridRow> getLots(LotScope scope, std::optional<Timestamp> cutoff) const;
   // The lots of the scope whose community names `pick` chooses from the
-  // scope's lot counts per community, read in one job; nothing when it chooses none.
+  // scope's communities and their lots, read in one job; nothing when it chooses none.
   Query<LotGridRow> getFirstLots(LotScope scope, std::optional<Timestamp> cutoff, CommunityPicker pick) const;
   // One row: the smallest non-zero overdue day count of the assigned divisions, or none.
   Query<std::optional<std::int64_t>> getMinStatusOverdueDays() const;

@@ -277,6 +277,11 @@ Database::~Database() {
   worker_.reset();
 }
 
+void Database::openAhead() {
+  submit(
+      false, [](DbContext&) {}, [](std::exception_ptr) {});
+}
+
 void Database::submit(bool inTransaction, std::function<void(DbContext&)> work,
                       std::function<void(std::exception_ptr)> done) {
   QPointer<Database> self(this);

@@ -58,6 +58,9 @@ class Database : public QObject {
   QCoro::Task<R> transaction(std::function<R(DbContext&)> work);
   // Runs the batch's statements in one transaction.
   QCoro::Task<> batch(Batch batch);
+  // Opens the file on the worker now, so the first job does not wait for it.
+  // A failure is left for the first job, which tries again and reports it.
+  void openAhead();
 
   // Starts a watch: `job` runs on the worker and gives back what to do with
   // its result on the UI thread. It runs at once and again after writes to

@@ -60,14 +60,26 @@ WHERE %3
       .arg(columns, kNoteCount, firstCondition);
 }
 
-// The lots of each community of a scope, counted over the lot index alone:
-// completed and orphaned lots count too, so a count is at most one more than shown.
-const QString kScopeCommunityLots = QStringLiteral(R"(
-SELECT c.community_name, COUNT(*) AS lots
+// The community names of a scope: for a builder, of the communities its lots are in.
+QString scopeCommunityNamesSql(LotScope::Kind kind) {
+  const QString communities =
+      kind == LotScope::Kind::account
+          ? QStringLiteral("c.community_id IN (SELECT js.community_id FROM JobSite AS js WHERE js.account_id = ?1)")
+          : scopeCondition(kind);
+  return QStringLiteral("SELECT DISTINCT c.community_name FROM Community AS c WHERE %1").arg(communities);
+}
+
+// The lots of a scope in the communities of one name, counted over the lot
+// index alone: completed and orphaned lots count too, so a count is at most
+// one more than shown.
+QString scopeNameLotCountSql(LotScope::Kind kind) {
+  return QStringLiteral(R"(
+SELECT COUNT(*) AS lots
 FROM JobSite AS js
   INNER JOIN Community AS c ON c.community_id = js.community_id
-WHERE %1
-GROUP BY js.community_id)");
+WHERE %1 AND c.community_name = ?2)")
+      .arg(scopeCondition(kind));
+}
 
 // The number of a scope's lots, counted over the lot index alone (completed
 // ones too), so that room for the rows is made once.
@@ -154,17 +166,25 @@ Query<LotGridRow> AppDb::getLots(LotScope scope, std::optional<Timestamp> cutoff
 
 Query<LotGridRow> AppDb::getFirstLots(LotScope scope, std::optional<Timestamp> cutoff, CommunityPicker pick) const {
   Query<LotGridRow>::Runner runner = [scope, cutoff, pick = std::move(pick), mapping = gridMapping()](DbContext& c) {
-    const QString condition = scopeCondition(scope.kind);
-    const auto counts = selectRows<CommunityLots>(
-        c, kScopeCommunityLots.arg(condition), {scope.id}, readColumns<CommunityLots>([](ColumnReader& r) {
-          return CommunityLots{r.get<col::Text>("community_name"), r.get<col::Int>("lots")};
-        }));
-    const QStringList names = pick(counts);
+    CommunityLots communities;
+    for (QString& name : selectRows<QString>(
+             c, scopeCommunityNamesSql(scope.kind), {scope.id},
+             readColumns<QString>([](ColumnReader& r) { return r.get<col::Text>("community_name"); }))) {
+      communities.names << std::move(name);
+    }
+    // Counting every community's lots would read the whole lot index, cold at start-up.
+    communities.lotsOf = [&c, scope](const QString& name) {
+      const auto counts =
+          selectRows<std::int64_t>(c, scopeNameLotCountSql(scope.kind), {scope.id, name},
+                                   readColumns<std::int64_t>([](ColumnReader& r) { return r.get<col::Int>("lots"); }));
+      return counts.empty() ? std::int64_t(0) : counts.front();
+    };
+    const QStringList names = pick(communities);
     if (names.isEmpty() || names.size() + 3 >= std::min(c.variableLimit(), 32766)) return std::vector<LotGridRow>{};
     std::vector<SqlValue> args{scope.id, cutoffArg(cutoff)};
     args.insert(args.end(), names.begin(), names.end());
     const QString picked = QStringLiteral(" AND c.community_name IN (%1)").arg(numberedParameters(3, int(names.size())));
-    return selectRows<LotGridRow>(c, lotGridSql(condition + picked), args, mapping);
+    return selectRows<LotGridRow>(c, lotGridSql(scopeCondition(scope.kind) + picked), args, mapping);
   };
   return Query<LotGridRow>(self(), scopeReadSet(scope.kind), std::move(runner));
 }

@@ -200,11 +200,29 @@ QString themeStyleSheet() {
     sheet += QString::fromUtf8(area);
   }
   sheet += QString::fromUtf8(GlobalTheme::theme().isLight() ? kLightRules : kDarkRules);
-  const auto colors = sheetColors();
-  for (auto it = colors.begin(); it != colors.end(); ++it) {
-    sheet.replace(QStringLiteral("%{") + it.key() + QStringLiteral("}"), cssColor(it.value()));
+  return fillColors(sheet, sheetColors());
+}
+
+QString fillColors(const QString& sheet, const QMap<QString, QColor>& colors) {
+  // One pass over the sheet, not one per colour: it is filled at every start.
+  static const QLatin1StringView open("%{");
+  QString filled;
+  filled.reserve(sheet.size());
+  qsizetype from = 0;
+  for (qsizetype at = sheet.indexOf(open); at >= 0; at = sheet.indexOf(open, from)) {
+    const qsizetype end = sheet.indexOf(QLatin1Char('}'), at + open.size());
+    if (end < 0) break;
+    const auto color = colors.constFind(sheet.mid(at + open.size(), end - at - open.size()));
+    filled += QStringView(sheet).mid(from, at - from);
+    if (color == colors.constEnd()) {
+      filled += QStringView(sheet).mid(at, end + 1 - at);  // not a colour of the look: kept as written
+    } else {
+      filled += cssColor(*color);
+    }
+    from = end + 1;
   }
-  return sheet;
+  filled += QStringView(sheet).mid(from);
+  return filled;
 }
 
 void restyleOnToggle(QAbstractButton* button) {

@@ -19,6 +19,8 @@ QMap<QString, QColor> sheetColors();
 
 // The sheet for the current theme and its slots.
 QString themeStyleSheet();
+// `sheet` with each "%{slot}" written as the slot's colour; an unknown slot stays as written.
+QString fillColors(const QString& sheet, const QMap<QString, QColor>& colors);
 
 // Sets a style property the sheet selects on (`[name="value"]`) and has the
 // widget styled again, as Qt does not re-match selectors on its own.

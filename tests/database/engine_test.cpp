@@ -9,6 +9,10 @@
 
 #include <gmock/gmock.h>
 
+#include <QFile>
+
+#include <atomic>
+
 namespace veltrix::db {
 
 #define TEST_THING_COLUMNS(X)                                   \
@@ -222,6 +226,33 @@ TEST_F(EngineTest, FailedOpeningFailsTheJobAndIsTriedAgain) {
   EXPECT_THROW(runTask(flaky.run<int>([](DbContext&) { return 1; })), std::runtime_error);
   EXPECT_EQ(runTask(flaky.run<int>([](DbContext&) { return 2; })), 2);
   EXPECT_EQ(attempts, 2);
+}
+
+// Opening ahead opens the file on the worker with no job waiting; a failed
+// opening waits for the first job, which tries again and reports what it finds.
+TEST_F(EngineTest, OpeningAheadOpensTheFileAndLeavesAFailureToTheFirstJob) {
+  std::atomic<int> opened = 0;
+  const QString aheadPath = tempFile("ahead.db");
+  Database ahead([aheadPath] { return aheadPath; }, [&opened](DbContext&) { ++opened; });
+  ahead.openAhead();
+  ASSERT_TRUE(test::waitUntil([&] { return opened == 1; }));
+  EXPECT_TRUE(QFile::exists(aheadPath));
+  EXPECT_EQ(runTask(ahead.run<int>([](DbContext&) { return 1; })), 1);
+  EXPECT_EQ(opened, 1);  // the job found it open
+
+  std::atomic<int> attempts = 0;
+  Database flaky([this] { return path; },
+                 [&attempts](DbContext&) {
+                   if (++attempts == 1) throw std::runtime_error("first opening fails");
+                 });
+  flaky.openAhead();
+  ASSERT_TRUE(test::waitUntil([&] { return attempts == 1; }));
+  EXPECT_EQ(runTask(flaky.run<int>([](DbContext&) { return 2; })), 2);
+  EXPECT_EQ(attempts, 2);
+
+  Database refused([this] { return path; }, [](DbContext&) { throw std::runtime_error("never opens"); });
+  refused.openAhead();
+  EXPECT_THROW(runTask(refused.run<int>([](DbContext&) { return 3; })), std::runtime_error);
 }
 
 struct PropagationCase {

@@ -226,8 +226,8 @@ TEST_F(AppDbTest, FirstLotsAreTheScopesLotsOfTheChosenCommunities) {
     for (const std::optional<Timestamp>& cutoff : {std::optional<Timestamp>(), std::optional(utcAt(1000))}) {
       const auto whole = run(db->getLots(c.scope, cutoff).get());
       QHash<QString, std::int64_t> counted;
-      auto pick = [&counted](const std::vector<CommunityLots>& counts) {
-        for (const auto& count : counts) counted[count.communityName] += count.lots;
+      auto pick = [&counted](const CommunityLots& communities) {
+        for (const QString& name : communities.names) counted[name] += communities.lotsOf(name);
         return QStringList{QStringLiteral("Oak Hill")};
       };
       const auto first = run(db->getFirstLots(c.scope, cutoff, pick).get());

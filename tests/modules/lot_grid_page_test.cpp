@@ -16,6 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "controllers/local_state.h"
 #include "core/async.h"
 #include "core/service_locator.h"
@@ -387,6 +391,30 @@ TEST_F(LotGridPageTest, TheFirstLotsAreReadAsTheControllerIsMadeAndThePageKeepsO
   ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data && controller->isComplete(); }));
   EXPECT_EQ(everShown.size(), kLotsEach);  // never the lots of the query before
   EXPECT_TRUE(everShown.contains(QStringLiteral("C1-1")));
+}
+
+// Everything the first lots are shown with is asked for with them, and a
+// small result is mapped at once: once the database has answered, a single
+// pass over the waiting events shows them. Start-up has one such turn
+// before the window first draws its page made ahead.
+TEST_F(LotGridPageTest, OnceTheDatabaseAnsweredOneTurnShowsTheFirstLots) {
+  addCommunitiesOfLots(8, 20);
+  controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
+  // A job sent now runs after every read the controller sent, each of whose
+  // answers is then waiting for the UI thread.
+  std::atomic<bool> answered = false;
+  db->submit(
+      false, [&answered](db::DbContext&) { answered = true; }, [](std::exception_ptr) {});
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!answered && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(answered);
+  ASSERT_EQ(controller->status(), LotGridStatus::loading);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(controller->status(), LotGridStatus::data);
+  EXPECT_FALSE(controller->isComplete());
+  EXPECT_FALSE(controller->groups().rows->empty());
+  ASSERT_TRUE(waitUntil([&] { return controller->isComplete(); }));
 }
 
 TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {

@@ -69,30 +69,39 @@ TEST(LotGridRules, SortByCommunityBuilderBlockIdentifier) {
 }
 
 TEST(LotGridRules, FirstCommunitiesInNaturalOrderUntilEnoughLots) {
-  const std::vector<db::CommunityLots> counts{
-      {QStringLiteral("Community 10"), 40}, {QStringLiteral("Community 2"), 30}, {QStringLiteral("Ash"), 5},
-      {QStringLiteral("Community 2"), 20},  // a second community of that name
-      {QStringLiteral("Community 9"), 60},
+  const QHash<QString, std::int64_t> lots{
+      {QStringLiteral("Community 10"), 40}, {QStringLiteral("Community 2"), 50},  // two communities of that name
+      {QStringLiteral("Ash"), 5},           {QStringLiteral("Community 9"), 60},
+      {QStringLiteral("Birch"), 0},  // no lots yet
   };
   struct Case {
     std::int64_t wanted;
     QStringList names;
+    QStringList counted;  // the names whose lots were counted
   };
   const Case cases[] = {
-      {1, {"Ash"}},
-      {5, {"Ash"}},
-      {6, {"Ash", "Community 2"}},
-      {55, {"Ash", "Community 2"}},
-      {56, {"Ash", "Community 2", "Community 9"}},
-      {115, {"Ash", "Community 2", "Community 9"}},
-      {116, {}},  // every name: the first lots would be all of them
-      {1000, {}},
+      {1, {"Ash"}, {"Ash"}},
+      {5, {"Ash"}, {"Ash"}},
+      {6, {"Ash", "Birch", "Community 2"}, {"Ash", "Birch", "Community 2"}},
+      {55, {"Ash", "Birch", "Community 2"}, {"Ash", "Birch", "Community 2"}},
+      {56, {"Ash", "Birch", "Community 2", "Community 9"}, {"Ash", "Birch", "Community 2", "Community 9"}},
+      {115, {"Ash", "Birch", "Community 2", "Community 9"}, {"Ash", "Birch", "Community 2", "Community 9"}},
+      // Every name: the first lots would be all of them.
+      {116, {}, {"Ash", "Birch", "Community 2", "Community 9", "Community 10"}},
+      {1000, {}, {"Ash", "Birch", "Community 2", "Community 9", "Community 10"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wanted);
-    EXPECT_EQ(firstCommunityNames(counts, c.wanted), c.names);
+    QStringList counted;
+    const db::CommunityLots communities{{"Community 10", "Community 2", "Ash", "Community 2", "Community 9", "Birch"},
+                                        [&](const QString& name) {
+                                          counted << name;
+                                          return lots.value(name);
+                                        }};
+    EXPECT_EQ(firstCommunityNames(communities, c.wanted), c.names);
+    EXPECT_EQ(counted, c.counted);
   }
-  EXPECT_TRUE(firstCommunityNames({}, 10).isEmpty());
+  EXPECT_TRUE(firstCommunityNames({{}, [](const QString&) { return std::int64_t(1); }}, 10).isEmpty());
 }
 
 TEST(LotGridRules, EmptyCommunitiesUpToTheLastNameOfTheFirstLots) {

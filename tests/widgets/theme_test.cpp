@@ -169,3 +169,33 @@ INSTANTIATE_TEST_SUITE_P(BothLooks, SheetLightnessSteps, ::testing::Values(Theme
 
 }  // namespace
 }  // namespace veltrix
+
+namespace veltrix {
+namespace {
+
+// The slots are written in one pass; the sheet comes out as a replacement
+// of each slot in turn would make it, an unknown or unclosed slot as written.
+TEST(StyleSheet, SlotsAreFilledWithTheirColoursInOnePass) {
+  const QMap<QString, QColor> colors{{QStringLiteral("card"), QColor(0x11, 0x22, 0x33)},
+                                     {QStringLiteral("cardEdge"), QColor(0x44, 0x55, 0x66, 0x80)}};
+  const QString sheet = QStringLiteral(
+      "A { background: %{card}; border: 1px solid %{cardEdge}; } B { color: %{card}; }"
+      " C { color: %{unknown}; } D { color: %{card");
+  QString byEachSlot = sheet;
+  for (auto it = colors.begin(); it != colors.end(); ++it) {
+    byEachSlot.replace(QStringLiteral("%{") + it.key() + QStringLiteral("}"), cssColor(it.value()));
+  }
+  EXPECT_EQ(fillColors(sheet, colors), byEachSlot);
+  EXPECT_TRUE(fillColors(sheet, colors).contains(QStringLiteral("%{unknown}")));
+  EXPECT_TRUE(fillColors(sheet, colors).endsWith(QStringLiteral("%{card")));
+  EXPECT_EQ(fillColors(QString(), colors), QString());
+
+  // Each look's whole sheet leaves no slot unfilled.
+  for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    GlobalTheme::setThemeMode(mode);
+    EXPECT_FALSE(themeStyleSheet().contains(QStringLiteral("%{"))) << int(mode);
+  }
+}
+
+}  // namespace
+}  // namespace veltrix

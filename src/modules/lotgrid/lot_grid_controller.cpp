@@ -32,6 +32,10 @@ const QString kOffsetState = QStringLiteral("initialVerticalOffset");
 
 // Lots read first, before the whole result: some screens' worth.
 constexpr std::int64_t kFirstLots = 100;
+// A result this small is mapped on the UI thread at once: the round trip to
+// the thread pool would cost a turn of the event loop, and the first page
+// shows its first lots in the frame that shows it only when no turn is left.
+constexpr std::size_t kRowsMappedAtOnce = 1000;
 
 // The lots, the empty-community read and the cut-off of a lot-grid query.
 struct QueryChoice {
@@ -132,9 +136,11 @@ void LotGridController::startLotStream() {
 QCoro::Task<> LotGridController::readFirstLots(std::uint64_t generation) {
   const auto alive = alive_;
   const QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), streamCutoff_);
+  // Asked behind the first lots, so they are there when the lots come.
+  SideReads sideReads = startSideReads();
   std::vector<db::LotGridRow> rows;
   try {
-    auto picker = [](const std::vector<db::CommunityLots>& counts) { return firstCommunityNames(counts, kFirstLots); };
+    auto picker = [](const db::CommunityLots& communities) { return firstCommunityNames(communities, kFirstLots); };
     auto reading = services_.db.getFirstLots(choice.scope, choice.cutoff, picker).get();
     rows = co_await std::move(reading);
   } catch (...) {
@@ -145,7 +151,7 @@ QCoro::Task<> LotGridController::readFirstLots(std::uint64_t generation) {
   if (rows.empty()) {
     watchAllLots(generation);
   } else {
-    onRows(generation, std::move(rows), false);
+    onRows(generation, std::move(rows), false, std::move(sideReads));
   }
 }
 
@@ -158,11 +164,12 @@ void LotGridController::watchAllLots(std::uint64_t generation) {
       [this, generation](std::exception_ptr error) { onError(generation, error); });
 }
 
-void LotGridController::onRows(std::uint64_t generation, std::vector<db::LotGridRow> rows, bool complete) {
+void LotGridController::onRows(std::uint64_t generation, std::vector<db::LotGridRow> rows, bool complete,
+                               std::optional<SideReads> sideReads) {
   if (generation != generation_) return;
   // Results are mapped one after another; a result that arrives meanwhile
   // waits, and a newer one replaces it.
-  waiting_ = Result{generation, std::move(rows), complete};
+  waiting_ = Result{generation, std::move(rows), complete, std::move(sideReads)};
   if (!mapping_) spawn(mapResults());
 }
 
@@ -180,7 +187,8 @@ QCoro::Task<> LotGridController::mapResults() {
     Result result = std::move(*waiting_);
     waiting_.reset();
     try {
-      auto mapping = mapResult(std::move(result.rows), result.complete);
+      SideReads reads = result.sideReads ? std::move(*result.sideReads) : startSideReads();
+      auto mapping = mapResult(std::move(result.rows), result.complete, std::move(reads));
       SharedLotGridGroups mapped = co_await std::move(mapping);
       if (!*alive) co_return;
       // A result of an earlier query is dropped; the current one may be waiting.
@@ -201,40 +209,42 @@ QCoro::Task<> LotGridController::mapResults() {
   mapping_ = false;
 }
 
-QCoro::Task<SharedLotGridGroups> LotGridController::mapResult(std::vector<db::LotGridRow> rows, bool complete) {
+// The reads go to the database together: one after another, each would
+// wait for the UI thread, busy drawing the first page, to send the next.
+LotGridController::SideReads LotGridController::startSideReads() {
+  SideReads reads{.pending = services_.db.getPendingOutgoingItems().get(),
+                  .empties = chooseQuery(services_.db, services_.state.lotGridQuery.get(), std::nullopt).empties.get()};
+  if (!columnConfig_) reads.config = getMergedUserLotGridConfig(services_.db, services_.store);
+  if (!statusOverdueDays_) reads.overdueDays = services_.db.getMinStatusOverdueDays().getSingleOrNull();
+  return reads;
+}
+
+QCoro::Task<SharedLotGridGroups> LotGridController::mapResult(std::vector<db::LotGridRow> rows, bool complete,
+                                                              SideReads reads) {
   const auto alive = alive_;
-  // The reads go to the database together: one after another, each would
-  // wait for the UI thread, busy drawing the first page, to send the next.
-  std::optional<QCoro::Task<LotGridConfig>> readingConfig;
-  if (!columnConfig_) readingConfig = getMergedUserLotGridConfig(services_.db, services_.store);
-  std::optional<QCoro::Task<std::optional<std::optional<std::int64_t>>>> readingDays;
-  if (!statusOverdueDays_) readingDays = services_.db.getMinStatusOverdueDays().getSingleOrNull();
-  auto readingPending = services_.db.getPendingOutgoingItems().get();
-  QueryChoice choice = chooseQuery(services_.db, services_.state.lotGridQuery.get(), std::nullopt);
-  auto readingEmpties = choice.empties.get();
   // Both are kept for the controller's life, but only once lots were read:
   // a grid opened before the first sync would otherwise keep the empty
   // database's answers.
   std::optional<LotGridConfig> config = columnConfig_;
-  if (readingConfig) {
-    config = co_await std::move(*readingConfig);
+  if (reads.config) {
+    config = co_await std::move(*reads.config);
     if (!*alive) co_return std::make_shared<const LotGridGroups>();
     if (!rows.empty()) columnConfig_ = config;
   }
   std::optional<std::int64_t> overdueDays = statusOverdueDays_;
-  if (readingDays) {
-    const std::optional<std::optional<std::int64_t>> days = co_await std::move(*readingDays);
+  if (reads.overdueDays) {
+    const std::optional<std::optional<std::int64_t>> days = co_await std::move(*reads.overdueDays);
     if (!*alive) co_return std::make_shared<const LotGridGroups>();
     overdueDays = days && *days ? **days : 0;
     if (!rows.empty()) statusOverdueDays_ = overdueDays;
   }
   lastConfig_ = *config;
-  std::vector<db::PendingOutgoingItem> pending = co_await std::move(readingPending);
+  std::vector<db::PendingOutgoingItem> pending = co_await std::move(reads.pending);
   if (!*alive) co_return std::make_shared<const LotGridGroups>();
-  std::vector<db::EmptyCommunity> empties = co_await std::move(readingEmpties);
+  std::vector<db::EmptyCommunity> empties = co_await std::move(reads.empties);
   if (!*alive) co_return std::make_shared<const LotGridGroups>();
-  // Ordering, marking, grouping and laying out a whole result takes long: it
-  // runs on the thread pool, over the rows moved there.
+  // Ordering, marking, grouping and laying out a whole result takes long: a
+  // large one is mapped on the thread pool, over the rows moved there.
   auto input = std::make_shared<MapInput>(MapInput{std::move(rows), std::move(pending), std::move(empties)});
   std::function<SharedLotGridGroups()> work = [input, days = *overdueDays, complete] {
     auto& lots = input->rows;
@@ -246,6 +256,7 @@ QCoro::Task<SharedLotGridGroups> LotGridController::mapResult(std::vector<db::Lo
     return std::make_shared<const LotGridGroups>(
         LotGridGroups::fromJobsAndCommunities(std::move(lots), input->empties));
   };
+  if (input->rows.size() <= kRowsMappedAtOnce) co_return work();
   auto mapping = computeInBackground(std::move(work));
   co_return co_await std::move(mapping);
 }

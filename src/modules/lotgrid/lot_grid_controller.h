@@ -1,8 +1,8 @@
 #pragma once
 // The controller of "/lots": follows the lot query of the current lot-grid
 // query and show-completed flag, maps every result to groups on the thread
-// pool (sorted, overdue flags set, queued edits laid over, empty communities
-// added), keeps the
+// pool, or at once when small (sorted, overdue flags set, queued edits laid
+// over, empty communities added), keeps the
 // column configuration and the overdue day count for its life, the identifier
 // width, the users of the user filter and the request to scroll to a new
 // lot, and queues in-grid edits through the outbox.
@@ -137,14 +137,27 @@ class LotGridController : public QObject {
   void editFailed(const QString& message);
 
  private:
+  // What a result is mapped with besides its rows, read together: the
+  // column configuration and the overdue day count while not known yet,
+  // the queued edits and the empty communities.
+  struct SideReads {
+    std::optional<QCoro::Task<LotGridConfig>> config;
+    std::optional<QCoro::Task<std::optional<std::optional<std::int64_t>>>> overdueDays;
+    QCoro::Task<std::vector<db::PendingOutgoingItem>> pending;
+    QCoro::Task<std::vector<db::EmptyCommunity>> empties;
+  };
+  SideReads startSideReads();
   struct Result {
     std::uint64_t generation = 0;
     std::vector<db::LotGridRow> rows;
     bool complete = true;
+    // Started with the rows' read, else when the result is mapped.
+    std::optional<SideReads> sideReads;
   };
   QCoro::Task<> readFirstLots(std::uint64_t generation);
   void watchAllLots(std::uint64_t generation);
-  void onRows(std::uint64_t generation, std::vector<db::LotGridRow> rows, bool complete);
+  void onRows(std::uint64_t generation, std::vector<db::LotGridRow> rows, bool complete,
+              std::optional<SideReads> sideReads = std::nullopt);
   void onError(std::uint64_t generation, std::exception_ptr error);
   QCoro::Task<> mapResults();
   // What a result is mapped from, handed to the thread pool whole.
@@ -153,7 +166,7 @@ class LotGridController : public QObject {
     std::vector<db::PendingOutgoingItem> pending;
     std::vector<db::EmptyCommunity> empties;
   };
-  QCoro::Task<SharedLotGridGroups> mapResult(std::vector<db::LotGridRow> rows, bool complete);
+  QCoro::Task<SharedLotGridGroups> mapResult(std::vector<db::LotGridRow> rows, bool complete, SideReads reads);
   QCoro::Task<> queueEdit(JobSiteUpdate update, std::uint32_t lotIndex);
 
   // What a stream follows.

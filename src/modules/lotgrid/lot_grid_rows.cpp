@@ -114,17 +114,16 @@ void sortLots(std::vector<db::LotGridRow>& rows) {
   }
 }
 
-QStringList firstCommunityNames(const std::vector<db::CommunityLots>& counts, std::int64_t wanted) {
-  QHash<QString, std::int64_t> lotsOf;
-  for (const auto& c : counts) lotsOf[c.communityName] += c.lots;
-  QStringList names = lotsOf.keys();
+QStringList firstCommunityNames(const db::CommunityLots& communities, std::int64_t wanted) {
+  QStringList names = communities.names;
+  names.removeDuplicates();
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return naturalCompare(a, b) < 0; });
   QStringList chosen;
   std::int64_t lots = 0;
   for (const QString& name : names) {
     if (lots >= wanted) break;
     chosen << name;
-    lots += lotsOf.value(name);
+    lots += communities.lotsOf(name);
   }
   if (chosen.size() == names.size()) return {};
   return chosen;

@@ -44,7 +44,7 @@ void sortLots(std::vector<db::LotGridRow>& rows);
 
 // The community names that come first in the grid's order, as many as hold at
 // least `wanted` lots; none when that takes every name (the first lots would be all).
-QStringList firstCommunityNames(const std::vector<db::CommunityLots>& counts, std::int64_t wanted);
+QStringList firstCommunityNames(const db::CommunityLots& communities, std::int64_t wanted);
 // Keeps the empty communities that sort at or before `lastName`.
 void keepEmptiesUpTo(std::vector<db::EmptyCommunity>& empties, const QString& lastName);
 
