@@ -48,6 +48,7 @@
 #include "modules/lotgrid/lot_grid_pages.h"
 #include "modules/session_pages.h"
 #include "modules/tasks/tasks_pages.h"
+#include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "platform/app_info.h"
@@ -159,14 +160,13 @@ BackgroundStarts& backgroundStarts() {
   return starts;
 }
 
-// The window, shown by the crash reporter's start.
+// The window, made (hidden) with the route stack, shown by the crash reporter's start.
 void showApplication() {
   markStartup(QStringLiteral("services started"));
-  auto window = std::make_shared<VeltrixApp>();
-  locator().add<VeltrixApp>(window);
-  QObject::connect(window.get(), &VeltrixApp::firstFrameDrawn, [] { backgroundStarts().release(); });
-  QTimer::singleShot(kLatestBackgroundStart, window.get(), [] { backgroundStarts().release(); });
-  window->show();
+  auto& window = locator().get<VeltrixApp>();
+  QObject::connect(&window, &VeltrixApp::firstFrameDrawn, [] { backgroundStarts().release(); });
+  QTimer::singleShot(kLatestBackgroundStart, &window, [] { backgroundStarts().release(); });
+  window.show();
   markStartup(QStringLiteral("window built"));
 }
 
@@ -421,8 +421,11 @@ QCoro::Task<> prepareLook(Startup& s) {
   co_return;
 }
 
-// The route stack, which builds the page of its first path at once.
+// The route stack, which builds the page of its first path at once, in the
+// window (hidden till the end of start-up), made first for it.
 void makeNavigation(const QString& firstPath) {
+  if (!locator().find<VeltrixApp>()) locator().add<VeltrixApp>(std::make_shared<VeltrixApp>());
+  auto& window = locator().get<VeltrixApp>();
   RoutePages pages = sessionRoutePages();
   pages.merge(lotGridRoutePages());
   pages.merge(lotDetailRoutePages());
@@ -430,7 +433,8 @@ void makeNavigation(const QString& firstPath) {
   pages.merge(adminRoutePages());
   pages.merge(taskRoutePages());
   pages.merge(orgRoutePages());
-  locator().emplace<NavigationService>(firstPath, makeRouteTable(&currentAudience, std::move(pages)));
+  window.attach(locator().emplace<NavigationService>(firstPath, makeRouteTable(&currentAudience, std::move(pages)),
+                                                     window.navigator()));
 }
 
 const QString kSignedInPath = QStringLiteral("/lots");
@@ -457,6 +461,7 @@ QCoro::Task<> startNavigation(Startup& s) {
   if (locator().find<NavigationService>()) {
     const std::optional<User> user = s.auth->user.get();
     if (path == kSignedInPath && user && user->userId() == s.madeAheadFor) co_return;
+    locator().get<VeltrixApp>().navigator()->detach();
     locator().remove<NavigationService>();
     s.state->lotGridQuery.forceSet(s.queryBeforeAhead);
     markStartup(QStringLiteral("page made ahead dropped"));

@@ -27,12 +27,9 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   auto& state = locator().get<LocalState>();
   state.bottomViewInset.set(0.0);
   applyStoredLook(state);
-  auto& navigation = locator().get<NavigationService>();
-  navigator_ = new NavigatorHost(navigation, this);
+  navigator_ = new NavigatorHost(this);
   setCentralWidget(navigator_);
   notice_ = new NoticeBar(this);
-  // A page the user may not open is refused with a word, not in silence.
-  navigation.onRefused = [this](const QString& path) { notice_->showNotice(refusedRouteMessage(path)); };
   // Background work that finds the disk full says so here.
   connect(&DiskFullNotices::instance(), &DiskFullNotices::posted, notice_, &NoticeBar::showNotice);
   // Dialogs open over this window and Screen measures it.
@@ -40,6 +37,12 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   // The look switch renews the key after storing the new mode and before the
   // current page is built again, so the page is built in the new look.
   state.appKey.watch(this, [&state](const int&) { applyStoredLook(state); });
+}
+
+void VeltrixApp::attach(NavigationService& navigation) {
+  navigator_->attach(navigation);
+  // A page the user may not open is refused with a word, not in silence.
+  navigation.onRefused = [this](const QString& path) { notice_->showNotice(refusedRouteMessage(path)); };
 }
 
 VeltrixApp::~VeltrixApp() {

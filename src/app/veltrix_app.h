@@ -1,12 +1,14 @@
 #pragma once
 // The application window: the one component above the pages. It applies the
-// theme for the stored look and hosts the route stack's page.
+// theme for the stored look and hosts the route stack's page. It is made
+// before the route stack builds its first page, so pages are built in it.
 
 #include <QMainWindow>
 
 namespace veltrix {
 
 class LocalState;
+class NavigationService;
 class NavigatorHost;
 class NoticeBar;
 
@@ -20,6 +22,9 @@ class VeltrixApp : public QMainWindow {
  public:
   explicit VeltrixApp(QWidget* parent = nullptr);
   ~VeltrixApp() override;
+  // Shows the pages of the route stack (built in this window from now on)
+  // and tells the user of the moves it refuses.
+  void attach(NavigationService& navigation);
 
   NavigatorHost* navigator() const { return navigator_; }
   // The short message at the bottom of the window.

@@ -14,8 +14,8 @@ QString CachedPage::toString() const {
          routeState->arguments.toString() + QStringLiteral(">");
 }
 
-NavigationService::NavigationService(QString initialPath, std::vector<LeRoute> routes)
-    : initialPath_(std::move(initialPath)) {
+NavigationService::NavigationService(QString initialPath, std::vector<LeRoute> routes, QWidget* pageParent)
+    : initialPath_(std::move(initialPath)), pageParent_(pageParent) {
   for (auto& route : routes) {
     const QString path = route.path;
     routes_[path] = std::make_shared<const LeRoute>(std::move(route));
@@ -151,7 +151,8 @@ void NavigationService::updatePages() {
     qCDebug(logNav).noquote() << "building new page for: " + entry->path();
     if (entry->route->create) entry->route->create(*entry);
     if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
-    QWidget* page = entry->route->pageBuilder ? entry->route->pageBuilder(*entry) : new QWidget;
+    QWidget* page =
+        entry->route->pageBuilder ? entry->route->pageBuilder(*entry, pageParent_) : new QWidget(pageParent_);
     page->setObjectName(QStringLiteral("page:") + entry->path());
     cache_[currentIndex_] = CachedPage{page, entry};
     cacheOrder_.push_back(currentIndex_);

@@ -29,8 +29,9 @@ struct LeRouteState;
 // One path of the route table.
 struct LeRoute {
   QString path;
-  // Builds the page's component for an entry.
-  std::function<QWidget*(LeRouteState&)> pageBuilder;
+  // Builds the page's component for an entry, as a child of `parent` when
+  // given (the widget that shows the pages).
+  std::function<QWidget*(LeRouteState&, QWidget* parent)> pageBuilder;
   // Creates and registers the page's controller (optional).
   std::function<void(LeRouteState&)> create;
   // Saves what the page keeps and deletes the controller (optional).
@@ -65,8 +66,10 @@ class UnknownRouteError : public std::logic_error {
 
 class NavigationService {
  public:
-  // Builds the route table and goes to the initial path.
-  NavigationService(QString initialPath, std::vector<LeRoute> routes);
+  // Builds the route table and goes to the initial path. Pages are built as
+  // children of `pageParent` (the widget that shows them), when given: a
+  // styled page moved to another parent would be styled again, whole.
+  NavigationService(QString initialPath, std::vector<LeRoute> routes, QWidget* pageParent = nullptr);
   // Drops the built page with its dispose callback, as leaving it would.
   ~NavigationService();
   NavigationService(const NavigationService&) = delete;
@@ -91,6 +94,11 @@ class NavigationService {
   // Drops every built page without its dispose callback, so rebuilding keeps
   // the controllers that are registered (the theme switch).
   void forgetPageCache();
+
+  // The parent of the pages built from now on.
+  void setPageParent(QWidget* parent) { pageParent_ = parent; }
+  // Expires with this route stack, for a page host that may outlive it.
+  std::weak_ptr<const void> life() const { return life_; }
 
   // What the page host shows: at most one page, the current entry's.
   const QList<QWidget*>& pages() const { return pages_; }
@@ -127,6 +135,8 @@ class NavigationService {
   std::map<int, CachedPage> cache_;
   std::vector<int> cacheOrder_;
   int currentIndex_ = 0;
+  QPointer<QWidget> pageParent_;
+  std::shared_ptr<const int> life_ = std::make_shared<const int>(0);
 };
 
 // Registers a page controller unless one is registered under its type and tag

@@ -4,6 +4,6 @@
 
 namespace veltrix {
 
-QWidget* wrapUi(QWidget* page) { return new BuildDesktop(page); }
+QWidget* wrapUi(QWidget* page, QWidget* parent) { return new BuildDesktop(page, parent); }
 
 }  // namespace veltrix

@@ -5,7 +5,7 @@ class QWidget;
 
 namespace veltrix {
 
-// The page inside the desktop frame.
-QWidget* wrapUi(QWidget* page);
+// The page inside the desktop frame, a child of `parent`.
+QWidget* wrapUi(QWidget* page, QWidget* parent = nullptr);
 
 }  // namespace veltrix

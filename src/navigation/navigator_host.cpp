@@ -15,16 +15,37 @@
 
 namespace veltrix {
 
-NavigatorHost::NavigatorHost(NavigationService& navigation, QWidget* parent)
-    : QWidget(parent), navigation_(navigation), stack_(new QStackedLayout(this)) {
+NavigatorHost::NavigatorHost(QWidget* parent) : QWidget(parent), stack_(new QStackedLayout(this)) {
   stack_->setContentsMargins(0, 0, 0, 0);
-  navigation_.pagesChanged.watch(this, [this](const bool&) { showPages(); });
-  navigation_.onLeaving = [this](LeRouteState& leaving) { markFocus(leaving); };
   qApp->installEventFilter(this);
+}
+
+NavigatorHost::NavigatorHost(NavigationService& navigation, QWidget* parent) : NavigatorHost(parent) {
+  attach(navigation);
+}
+
+NavigatorHost::~NavigatorHost() { detach(); }
+
+void NavigatorHost::attach(NavigationService& navigation) {
+  detach();
+  navigation_ = &navigation;
+  navigationLife_ = navigation.life();
+  navigation.setPageParent(this);
+  pagesWatch_ = navigation.pagesChanged.watch([this](const bool&) { showPages(); });
+  navigation.onLeaving = [this](LeRouteState& leaving) { markFocus(leaving); };
   showPages();
 }
 
-NavigatorHost::~NavigatorHost() { navigation_.onLeaving = nullptr; }
+void NavigatorHost::detach() {
+  pagesWatch_ = {};
+  if (navigation_ && !navigationLife_.expired()) {
+    navigation_->onLeaving = nullptr;
+    navigation_->setPageParent(nullptr);
+  }
+  navigation_ = nullptr;
+}
+
+NavigationService* NavigatorHost::navigation() const { return navigationLife_.expired() ? nullptr : navigation_; }
 
 namespace {
 // The entry state's key of where the keyboard was when the page was left.
@@ -41,14 +62,15 @@ void NavigatorHost::markFocus(LeRouteState& leaving) {
 }
 
 bool NavigatorHost::returnToMark() {
-  const LeRouteState* entry = navigation_.currentEntry();
+  if (!navigation()) return false;
+  const LeRouteState* entry = navigation()->currentEntry();
   return entry && returnFocusTo(shown_, entry->state.value(kFocusMarkKey).toMap());
 }
 
 QWidget* NavigatorHost::currentPage() const { return shown_; }
 
 void NavigatorHost::showPages() {
-  QWidget* next = navigation_.pages().isEmpty() ? nullptr : navigation_.pages().front();
+  QWidget* next = !navigation() || navigation()->pages().isEmpty() ? nullptr : navigation()->pages().front();
   if (next == shown_) return;
   // A dialog belongs to the page it was opened on and goes with it.
   if (shown_) {
@@ -92,12 +114,16 @@ void NavigatorHost::showEvent(QShowEvent* event) {
 }
 
 void NavigatorHost::mousePressEvent(QMouseEvent* event) {
+  if (!navigation()) {
+    QWidget::mousePressEvent(event);
+    return;
+  }
   if (event->button() == Qt::BackButton) {
-    navigation_.back();
+    navigation()->back();
     return;
   }
   if (event->button() == Qt::ForwardButton) {
-    navigation_.forward();
+    navigation()->forward();
     return;
   }
   QWidget::mousePressEvent(event);
@@ -109,13 +135,14 @@ void NavigatorHost::keyPressEvent(QKeyEvent* event) {
 }
 
 bool NavigatorHost::handleKey(const QKeyEvent* key) {
+  if (!navigation()) return false;
   const auto modifiers = key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
   if ((modifiers == Qt::AltModifier && key->key() == Qt::Key_Left) || key->key() == Qt::Key_Back) {
-    navigation_.back();
+    navigation()->back();
     return true;
   }
   if ((modifiers == Qt::AltModifier && key->key() == Qt::Key_Right) || key->key() == Qt::Key_Forward) {
-    navigation_.forward();
+    navigation()->forward();
     return true;
   }
   if (key->matches(QKeySequence::Find)) {
@@ -140,11 +167,11 @@ bool NavigatorHost::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress) {
     auto* widget = qobject_cast<QWidget*>(watched);
     const auto button = static_cast<QMouseEvent*>(event)->button();
-    if (widget && (button == Qt::BackButton || button == Qt::ForwardButton) && isAncestorOf(widget)) {
+    if (navigation() && widget && (button == Qt::BackButton || button == Qt::ForwardButton) && isAncestorOf(widget)) {
       if (button == Qt::BackButton) {
-        navigation_.back();
+        navigation()->back();
       } else {
-        navigation_.forward();
+        navigation()->forward();
       }
       return true;
     }

@@ -12,6 +12,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
+#include "core/observable.h"
+
 class QKeyEvent;
 class QStackedLayout;
 
@@ -24,8 +28,15 @@ class NavigatorHost : public QWidget {
   Q_OBJECT
 
  public:
+  explicit NavigatorHost(QWidget* parent = nullptr);
+  // Made and attached at once.
   explicit NavigatorHost(NavigationService& navigation, QWidget* parent = nullptr);
   ~NavigatorHost() override;
+  // Shows the pages of `navigation` (which builds its pages as children of
+  // this host, from now on), instead of those of the route stack before it.
+  void attach(NavigationService& navigation);
+  // Lets go of the route stack, which is about to go.
+  void detach();
   QWidget* currentPage() const;
 
  protected:
@@ -35,6 +46,8 @@ class NavigatorHost : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The route stack shown, while it lasts.
+  NavigationService* navigation() const;
   void showPages();
   void focusShownPage();
   // Notes where the keyboard is on the page being left, in its entry.
@@ -43,7 +56,10 @@ class NavigatorHost : public QWidget {
   // True when the key was one of the history or search keys.
   bool handleKey(const QKeyEvent* key);
 
-  NavigationService& navigation_;
+  // Held while its life lasts: the window may outlive it at shut-down.
+  NavigationService* navigation_ = nullptr;
+  std::weak_ptr<const void> navigationLife_;
+  Subscription pagesWatch_;
   QStackedLayout* stack_;
   QPointer<QWidget> shown_;
 };

@@ -16,12 +16,12 @@ namespace veltrix {
 namespace {
 
 // The frame of a page whose content has not been built yet.
-QWidget* placeholderPage(const RouteRule& info, const LeRouteState& entry) {
+QWidget* placeholderPage(const RouteRule& info, const LeRouteState& entry, QWidget* parent) {
   const ThemeData& theme = GlobalTheme::theme();
   QString title = QString::fromUtf8(info.title);
   if (entry.arguments.isValid()) title += QStringLiteral(" ") + entry.arguments.toString();
   if (!info.framed) {
-    auto* page = new QWidget;
+    auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
     auto* label = new QLabel(title, page);
     label->setAlignment(Qt::AlignCenter);
@@ -33,7 +33,7 @@ QWidget* placeholderPage(const RouteRule& info, const LeRouteState& entry) {
   // Named, so a check can tell the pages that are not there yet.
   body->setObjectName(QStringLiteral("placeholderBody"));
   body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  return wrapUi(new ContentFrame(header, nullptr, {body}));
+  return wrapUi(new ContentFrame(header, nullptr, {body}), parent);
 }
 
 }  // namespace
@@ -53,14 +53,14 @@ std::vector<LeRoute> makeRouteTable(RouteAudience audience, RoutePages pages) {
     route.path = QString::fromUtf8(info.path);
     if (const auto it = pages.find(route.path); it != pages.end() && it->second.content) {
       const RoutePage& page = it->second;
-      route.pageBuilder = [content = page.content, framed = info.framed](LeRouteState& entry) {
+      route.pageBuilder = [content = page.content, framed = info.framed](LeRouteState& entry, QWidget* parent) {
         QWidget* built = content(entry);
-        return framed ? wrapUi(built) : built;
+        return framed ? wrapUi(built, parent) : built;
       };
       route.create = page.create;
       route.dispose = page.dispose;
     } else {
-      route.pageBuilder = [info](LeRouteState& entry) { return placeholderPage(info, entry); };
+      route.pageBuilder = [info](LeRouteState& entry, QWidget* parent) { return placeholderPage(info, entry, parent); };
     }
     if (info.access != RouteAccess::everyone) {
       route.allowed = [access = info.access, audience] { return mayOpen(access, audience ? audience() : RailAudience{}); };

@@ -80,7 +80,8 @@ void fadeTo(QWidget* widget, double opacity, int ms, const QEasingCurve& curve) 
   fade->setStartValue(start);
   fade->setEndValue(opacity);
   fade->setEasingCurve(curve);
-  fade->setDuration(shownDuration(widget, ms));
+  // Not on screen (its page is not shown yet): the end state at once.
+  fade->setDuration(widget->isVisible() ? shownDuration(widget, ms) : 0);
   QPointer<QWidget> target(widget);
   QObject::connect(fade, &QPropertyAnimation::finished, widget, [target, opacity] {
     if (!target) return;

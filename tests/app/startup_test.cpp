@@ -370,9 +370,11 @@ class HeldKeyringTest : public StartupTest {
     }));
     ahead = builtPage();
   }
-  // Held at the keyring's answer: nothing of the page is shown, nothing sent.
+  // Held at the keyring's answer: nothing of the page is shown (the window
+  // made for the page ahead stays hidden), nothing sent.
   void expectHeld() {
-    EXPECT_EQ(locator().find<VeltrixApp>(), nullptr);
+    const auto* window = locator().find<VeltrixApp>();
+    EXPECT_TRUE(!window || !window->isVisible());
     EXPECT_FALSE(anyWindowVisible());
     EXPECT_TRUE(service.requests().isEmpty());
     EXPECT_FALSE(started);
@@ -388,6 +390,11 @@ class HeldKeyringTest : public StartupTest {
 TEST_F(HeldKeyringTest, TheRestOfTheStartGoesOnWhileTheKeyringAnswers) {
   startHeld(QStringLiteral("stored-token"), true);
   ASSERT_NE(ahead, nullptr);
+  // Built in the window, hidden till the answer: never moved there after.
+  auto* window = locator().find<VeltrixApp>();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(ahead->window(), static_cast<QWidget*>(window));
+  EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
   EXPECT_NE(ahead->findChild<LotGridView*>(), nullptr);
   expectHeld();

@@ -163,7 +163,7 @@ struct ThemedPageController {
 TEST_F(LocalStateTest, SwitchingTheLookRebuildsThePageAndKeepsItsController) {
   LeRoute route;
   route.path = QStringLiteral("/lots");
-  route.pageBuilder = [](LeRouteState&) { return new QLabel(QStringLiteral("lots")); };
+  route.pageBuilder = [](LeRouteState&, QWidget* parent) { return new QLabel(QStringLiteral("lots"), parent); };
   route.create = [](LeRouteState&) { registerController<ThemedPageController>({}); };
   route.dispose = [](LeRouteState&) { locator().remove<ThemedPageController>(); };
   std::vector<LeRoute> routes{route};

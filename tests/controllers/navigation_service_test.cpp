@@ -26,7 +26,7 @@ QString tagOf(const LeRouteState& entry) { return entry.arguments.isValid() ? en
 LeRoute pageRoute(const QString& path) {
   LeRoute route;
   route.path = path;
-  route.pageBuilder = [](LeRouteState& entry) { return new QLabel(entry.path()); };
+  route.pageBuilder = [](LeRouteState& entry, QWidget* parent) { return new QLabel(entry.path(), parent); };
   route.create = [](LeRouteState& entry) {
     const QVariant saved = entry.state.value(QStringLiteral("initialVerticalOffset"));
     registerController<PageController>(tagOf(entry) + entry.path(), entry.path(),
@@ -183,6 +183,22 @@ TEST_F(NavigationServiceTest, ForgettingTheCacheRebuildsThePageWithTheSameContro
   EXPECT_NE(navigation->pages().front(), page);
   EXPECT_EQ(controllerOf(QStringLiteral("/a")), controller);
   EXPECT_EQ(PageController::made, 1);
+}
+
+// Pages are built as children of the widget that shows them, once there is
+// one, so none is moved there after being styled.
+TEST_F(NavigationServiceTest, PagesAreBuiltInThePageParent) {
+  EXPECT_EQ(navigation->pages().front()->parentWidget(), nullptr);
+  QWidget host;
+  navigation->setPageParent(&host);
+  navigation->push(QStringLiteral("/b"));
+  EXPECT_EQ(navigation->pages().front()->parentWidget(), &host);
+  navigation->setPageParent(nullptr);
+  navigation->push(QStringLiteral("/c"));
+  EXPECT_EQ(navigation->pages().front()->parentWidget(), nullptr);
+
+  NavigationService inHost(QStringLiteral("/a"), {pageRoute(QStringLiteral("/a"))}, &host);
+  EXPECT_EQ(inHost.pages().front()->parentWidget(), &host);
 }
 
 TEST_F(NavigationServiceTest, UnknownPathsFailBeforeAnythingChanges) {

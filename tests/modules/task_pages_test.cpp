@@ -222,7 +222,11 @@ class TaskPagesTest : public CommunityPageTest {
   // The task pages for real, every other path a label.
   std::vector<LeRoute> routes() override {
     auto all = CommunityPageTest::routes();
-    for (auto& [path, page] : taskRoutePages()) all.push_back(LeRoute{path, page.content, page.create, page.dispose, {}});
+    for (auto& [path, page] : taskRoutePages()) {
+      auto content = page.content;
+      all.push_back(
+          LeRoute{path, [content](LeRouteState& e, QWidget*) { return content(e); }, page.create, page.dispose, {}});
+    }
     return all;
   }
 

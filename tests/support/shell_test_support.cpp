@@ -40,7 +40,7 @@ std::vector<LeRoute> labelRoutes(const QStringList& paths) {
   for (const QString& path : paths) {
     LeRoute route;
     route.path = path;
-    route.pageBuilder = [path](LeRouteState&) { return new QLabel(path); };
+    route.pageBuilder = [path](LeRouteState&, QWidget* parent) { return new QLabel(path, parent); };
     routes.push_back(std::move(route));
   }
   return routes;
