@@ -12,6 +12,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QTemporaryDir>
+
 #include <nlohmann/json.hpp>
 
 #include <ctime>
@@ -271,7 +273,13 @@ void printSummary(const char* self) {
   std::printf("Write:          %7.1f MB/s\n", mb / writing);
   std::printf("Read / bare parse: %.2f (aim: at least 0.50)\n", bare / reading);
 
-  const auto path = std::filesystem::temp_directory_path() / "bench_model.json";
+  // A folder of its own: runs side by side (the smoke runs under ctest) never share the file.
+  const QTemporaryDir dir;
+  if (!dir.isValid()) {
+    std::printf("Peak memory: not measured, no temporary folder\n");
+    return;
+  }
+  const std::filesystem::path path = dir.filePath(QStringLiteral("bench_model.json")).toStdString();
   {
     std::ofstream out(path, std::ios::binary);
     out << text;
@@ -290,7 +298,6 @@ void printSummary(const char* self) {
     }
     pclose(child);
   }
-  std::filesystem::remove(path);
 }
 
 }  // namespace
