@@ -486,6 +486,36 @@ TEST_F(ImportTest, AnAnswerForAFileNoLongerChosenIsDropped) {
   EXPECT_EQ(c.centerMessage.get(), kImportCenterStart);
 }
 
+// The page is left while the file is out: the answer, when it comes, finds
+// no controller and changes nothing (the sync brings the lots).
+TEST_F(ImportTest, AnAnswerAfterThePageWasLeftChangesNothing) {
+  addOrganisation();
+  auto c = std::make_unique<ImportController>(orgServices());
+  c->selectFile(csv("lot\n"));
+  bool answer = false;
+  FakeResponse held = FakeResponse::json(
+      R"({"success":true,"message":"1 lot imported","job_sites":[{"job_site_id":1,)"
+      R"("job_site_id_external":"imp-1","community_id":10,"account_id":100,"identifier":"9",)"
+      R"("identifier_method":0,"source_type":0,"foundation_status":0,"framing_status":0,)"
+      R"("preinspection_status":0,"mechanical_status":0,"drywall_status":0,"hvac_status":false,)"
+      R"("cabinet_status":0,"tile_status":0,"countertop_status":0,"backsplash_status":0,)"
+      R"("lvt_lvp_status":0,"sheet_vinyl_status":0,"wood_status":0,"carpet_status":0,)"
+      R"("created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}]})");
+  held.ready = [&answer] { return answer; };
+  service.once("POST", QStringLiteral("/import/lots/csv"), held);
+  bool done = false;
+  auto importing = [](QCoro::Task<> task, bool* finished) -> QCoro::Task<> {
+    co_await std::move(task);
+    *finished = true;
+  };
+  spawn(importing(c->importFile(), &done));
+  ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/import/lots/csv")).size() == 1; }));
+  c.reset();
+  answer = true;
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  EXPECT_EQ(count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'imp-1'")), 0);
+}
+
 TEST_F(ImportTest, TemplatesAreSavedUnderASafeNameAndAFailureClearsTheBusyFlag) {
   ImportController c(orgServices());
   QString suggested;

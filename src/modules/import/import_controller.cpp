@@ -65,6 +65,9 @@ QCoro::Task<> ImportController::processFile(bool validateOnly) {
   const auto file = selectedFile.get();
   if (!file || !fileReady.get() || isProcessing.get()) co_return;
   const int selection = selection_;
+  // The page may be left while the file is out: the answer then changes
+  // nothing here (the lots the service took come with the next sync).
+  const auto alive = alive_;
   isProcessing.set(true);
   const QString path = *file;
   std::optional<CsvLotImportResults> answer;
@@ -73,6 +76,7 @@ QCoro::Task<> ImportController::processFile(bool validateOnly) {
     auto api = services_.api.getImportApi();
     auto sending = validateOnly ? api.validateLotsCsv(path) : api.importLotsCsv(path);
     answer = (co_await std::move(sending)).data;
+    if (!*alive) co_return;
     const auto returned = answer ? answer->jobSites() : std::nullopt;
     if (answer && answer->success() && returned && !returned->empty() && selection == selection_) {
       std::vector<db::JobSiteCompanion> lots;
@@ -83,9 +87,11 @@ QCoro::Task<> ImportController::processFile(bool validateOnly) {
       co_await std::move(writing);
     }
   } catch (const std::exception& e) {
+    if (!*alive) co_return;
     qCDebug(logCommunityPages) << (validateOnly ? "Validation" : "Import") << "of" << path << "failed:" << e.what();
     failed = true;
   }
+  if (!*alive) co_return;
   isProcessing.set(false);
   // The user chose another file, or none, while the answer was out.
   if (selection != selection_) co_return;
