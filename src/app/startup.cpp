@@ -461,7 +461,6 @@ QCoro::Task<> startNavigation(Startup& s) {
   if (locator().find<NavigationService>()) {
     const std::optional<User> user = s.auth->user.get();
     if (path == kSignedInPath && user && user->userId() == s.madeAheadFor) co_return;
-    locator().get<VeltrixApp>().navigator()->detach();
     locator().remove<NavigationService>();
     s.state->lotGridQuery.forceSet(s.queryBeforeAhead);
     markStartup(QStringLiteral("page made ahead dropped"));

@@ -64,7 +64,8 @@ WHERE %3
 QString scopeCommunityNamesSql(LotScope::Kind kind) {
   const QString communities =
       kind == LotScope::Kind::account
-          ? QStringLiteral("c.community_id IN (SELECT js.community_id FROM JobSite AS js WHERE js.account_id = ?1)")
+          ? QStringLiteral("c.community_id IN (SELECT js.community_id FROM JobSite AS js WHERE %1)")
+                .arg(scopeCondition(kind))
           : scopeCondition(kind);
   return QStringLiteral("SELECT DISTINCT c.community_name FROM Community AS c WHERE %1").arg(communities);
 }
@@ -173,9 +174,9 @@ Query<LotGridRow> AppDb::getFirstLots(LotScope scope, std::optional<Timestamp> c
       communities.names << std::move(name);
     }
     // Counting every community's lots would read the whole lot index, cold at start-up.
-    communities.lotsOf = [&c, scope](const QString& name) {
+    communities.lotsOf = [&c, scope, countSql = scopeNameLotCountSql(scope.kind)](const QString& name) {
       const auto counts =
-          selectRows<std::int64_t>(c, scopeNameLotCountSql(scope.kind), {scope.id, name},
+          selectRows<std::int64_t>(c, countSql, {scope.id, name},
                                    readColumns<std::int64_t>([](ColumnReader& r) { return r.get<col::Int>("lots"); }));
       return counts.empty() ? std::int64_t(0) : counts.front();
     };

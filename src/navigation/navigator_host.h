@@ -35,8 +35,6 @@ class NavigatorHost : public QWidget {
   // Shows the pages of `navigation` (which builds its pages as children of
   // this host, from now on), instead of those of the route stack before it.
   void attach(NavigationService& navigation);
-  // Lets go of the route stack, which is about to go.
-  void detach();
   QWidget* currentPage() const;
 
  protected:
@@ -46,6 +44,8 @@ class NavigatorHost : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Lets go of the route stack shown, if it still lasts.
+  void detach();
   // The route stack shown, while it lasts.
   NavigationService* navigation() const;
   void showPages();

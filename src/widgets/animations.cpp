@@ -81,7 +81,7 @@ void fadeTo(QWidget* widget, double opacity, int ms, const QEasingCurve& curve) 
   fade->setEndValue(opacity);
   fade->setEasingCurve(curve);
   // Not on screen (its page is not shown yet): the end state at once.
-  fade->setDuration(widget->isVisible() ? shownDuration(widget, ms) : 0);
+  fade->setDuration(widget->isVisible() ? ms : 0);
   QPointer<QWidget> target(widget);
   QObject::connect(fade, &QPropertyAnimation::finished, widget, [target, opacity] {
     if (!target) return;
