@@ -302,8 +302,11 @@ std::vector<std::function<void()>> fontWarmUps() {
 // it. Meanwhile the UI thread, idle otherwise, loads the fonts the first
 // page draws, a step at a time, so the answer is taken up as soon as it comes.
 QCoro::Task<> awaitSession(Startup& s) {
+  // An answer that came while the page was built is taken up first.
+  auto firstTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+  co_await std::move(firstTurn);
   int made = 0;
-  for (const auto& step : fontWarmUps()) {
+  for (const auto& step : s.sessionDone ? std::vector<std::function<void()>>{} : fontWarmUps()) {
     if (s.sessionDone) break;
     step();
     ++made;
@@ -342,7 +345,7 @@ QCoro::Task<> startApiSession(Startup& s) {
 }
 
 QCoro::Task<> startApi(Startup&) {
-  locator().add<api::VeltrixApi>(api::getAppApi());
+  locator().add<api::VeltrixApi>(api::getAppApi()).setDatabaseFileProvider([] { return db::getDatabaseFile(); });
   co_return;
 }
 
@@ -350,8 +353,7 @@ QCoro::Task<> openDatabase(Startup&) {
   auto preparing = db::prepareDatabaseFiles();
   co_await std::move(preparing);
   auto& db = locator().add<db::AppDb>(std::make_shared<db::AppDb>([] { return db::getDatabaseFile(); }));
-  locator().get<api::VeltrixApi>().setDatabaseFileProvider([] { return db::getDatabaseFile(); });
-  // While the look is prepared: the first page's reads find the file open.
+  // While the rest starts: the first page's reads find the file open.
   db.openAhead();
 }
 
@@ -524,11 +526,13 @@ const Step kSteps[] = {
     {"fillFontDatabase", &fillFontDatabase, &noUndo},
     {"prepareFolders", &prepareFolders, &noUndo},
     {"loadSettings", &loadSettings, &noUndo},
+    // Before the keyring is asked: loading the keyring's library holds up
+    // every thread start meanwhile, the database's own among them.
+    {"openDatabase", &openDatabase, &removeService<db::AppDb>},
     {"startSession", &startSession, &removeService<AuthService>},
     {"startLocalState", &startLocalState, &removeService<LocalState>},
     {"startApiSession", &startApiSession, &removeService<api::ApiSession>},
     {"startApi", &startApi, &removeService<api::VeltrixApi>},
-    {"openDatabase", &openDatabase, &removeService<db::AppDb>},
     {"startAttachments", &startAttachments, &stopAttachments},
     {"startRail", &startRail, &removeService<NavigationController>},
     {"startSync", &startSync, &stopSync},

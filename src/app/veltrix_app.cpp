@@ -14,7 +14,12 @@
 #include "widgets/theme.h"
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QImage>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cstring>
 
 namespace veltrix {
 
@@ -37,6 +42,26 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   // The look switch renews the key after storing the new mode and before the
   // current page is built again, so the page is built in the new look.
   state.appKey.watch(this, [&state](const int&) { applyStoredLook(state); });
+  prepareFirstFrame();
+}
+
+void VeltrixApp::prepareFirstFrame() {
+  create();
+  QBackingStore* store = backingStore();
+  if (!store) return;
+  store->resize(size());
+  const auto* pixels = dynamic_cast<const QImage*>(store->paintDevice());
+  if (!pixels || pixels->isNull()) return;
+  // Written through the image's own memory: the image stays as it is until
+  // the window shows, which waits for this.
+  clearingPixels_ = QtConcurrent::run([bits = const_cast<uchar*>(pixels->constBits()), bytes = pixels->sizeInBytes()] {
+    std::memset(bits, 0, static_cast<std::size_t>(bytes));
+  });
+}
+
+void VeltrixApp::setVisible(bool visible) {
+  clearingPixels_.waitForFinished();
+  QMainWindow::setVisible(visible);
 }
 
 void VeltrixApp::attach(NavigationService& navigation) {
@@ -46,6 +71,7 @@ void VeltrixApp::attach(NavigationService& navigation) {
 }
 
 VeltrixApp::~VeltrixApp() {
+  clearingPixels_.waitForFinished();
   // Shut-down drops the window before the route stack, but dropping every
   // registration at once (locator().clear()) follows no order, and a
   // destructor must not throw.

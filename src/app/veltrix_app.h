@@ -3,6 +3,7 @@
 // theme for the stored look and hosts the route stack's page. It is made
 // before the route stack builds its first page, so pages are built in it.
 
+#include <QFuture>
 #include <QMainWindow>
 
 namespace veltrix {
@@ -29,6 +30,8 @@ class VeltrixApp : public QMainWindow {
   NavigatorHost* navigator() const { return navigator_; }
   // The short message at the bottom of the window.
   NoticeBar* noticeBar() const { return notice_; }
+  // Shows once the pixels are cleared (they are long since, by then).
+  void setVisible(bool visible) override;
 
  Q_SIGNALS:
   // Once, when the window and its page have drawn their first frame.
@@ -38,8 +41,15 @@ class VeltrixApp : public QMainWindow {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The window's pixels, made with the window and cleared on the thread
+  // pool while the first page is built: the first write to each page of
+  // fresh memory costs a fault, about a thousand for a window, which the
+  // first paint would otherwise pay on the UI thread.
+  void prepareFirstFrame();
+
   NavigatorHost* navigator_;
   NoticeBar* notice_;
+  QFuture<void> clearingPixels_;
   bool painted_ = false;
 };
 

@@ -44,6 +44,10 @@ AuthService::AuthService(SettingsStore& store, std::shared_ptr<TokenStore> token
 AuthService::~AuthService() = default;
 
 QCoro::Task<> AuthService::initialize() {
+  // The keyring answers slowest: asked first. Shared: the store lives until
+  // its answer, also when the service goes first.
+  const std::shared_ptr<TokenStore> tokens = tokens_;
+  auto reading = tokens->read();
   // What the settings keep of the last session holds no secret and is there
   // at once, so start-up can make that user's first page while the keyring
   // answers; the token alone says whether the session is still on.
@@ -52,9 +56,6 @@ QCoro::Task<> AuthService::initialize() {
   std::optional<QString> stored;
   const LivenessToken alive = liveness_.token();
   try {
-    // Shared: the store lives until its answer, also when the service goes first.
-    const std::shared_ptr<TokenStore> tokens = tokens_;
-    auto reading = tokens->read();
     stored = co_await std::move(reading);
   } catch (const std::exception& e) {
     qCDebug(logSync).noquote() << "Stored session token cannot be read: " + QString::fromUtf8(e.what());

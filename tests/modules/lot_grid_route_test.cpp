@@ -324,6 +324,24 @@ TEST_F(LotGridFilterTest, ChoosingAnotherUserInTheDropDownShowsTheirLots) {
   ASSERT_TRUE(waitUntil([&] { return showsLotsOf(QStringLiteral("Ann Lee"), {QStringLiteral("P1")}); }));
 }
 
+// The user list comes after the page is built: it fills the drop-down the
+// page shows, so the keyboard stays in it.
+TEST_F(LotGridFilterTest, TheUserListFillsTheDropDownTheUserIsIn) {
+  state->setUserQuery(kAnn);
+  controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, auth, dispatcher.get()});
+  view = new LotGridView(controller, &window);
+  view->resize(window.size());
+  view->show();
+  QPointer<QComboBox> users = view->findChild<QComboBox*>(QStringLiteral("lotUserFilter"));
+  ASSERT_NE(users, nullptr);
+  ASSERT_EQ(users->count(), 0);
+  users->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return shown<QComboBox>("lotUserFilter")->count() == 2; }));
+  ASSERT_EQ(shown<QComboBox>("lotUserFilter"), users.data());
+  EXPECT_EQ(users->currentText(), QStringLiteral("Ann Lee"));
+  EXPECT_EQ(QApplication::focusWidget(), users);
+}
+
 struct ClearCase {
   const char* name;
   std::function<void(LocalState&)> query;

@@ -117,6 +117,7 @@ QWidget* LotGridView::buildHeader() {
 }
 
 QWidget* LotGridView::buildFilter() {
+  userFilter_ = nullptr;
   auto* box = new QWidget(filter_);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
@@ -152,19 +153,15 @@ QWidget* LotGridView::buildFilter() {
     row->addStretch(1);
     return box;
   }
-  if (const auto* user = std::get_if<UserLotGridQuery>(&query)) {
+  if (std::holds_alternative<UserLotGridQuery>(query)) {
     auto* users = new QComboBox(box);
     users->setObjectName(QStringLiteral("lotUserFilter"));
     users->setAccessibleName(QStringLiteral("Lots assigned to"));
     QFont font = users->font();
     font.setPixelSize(kHeaderTextPixels);
     users->setFont(font);
-    int selected = -1;
-    for (const auto& entry : controller_.userList()) {
-      if (entry.userId == user->userId) selected = users->count();
-      users->addItem(entry.fullName, QVariant::fromValue(qint64(entry.userId)));
-    }
-    users->setCurrentIndex(selected);
+    userFilter_ = users;
+    fillUserFilter();
     connect(users, &QComboBox::activated, this,
             [this, users](int index) { controller_.state().setUserQuery(users->itemData(index).toLongLong()); });
     row->addWidget(users);
@@ -215,7 +212,8 @@ void LotGridView::bindController() {
   connect(&controller_, &LotGridController::groupsChanged, this, &LotGridView::showResult);
   connect(&model_, &LotGridModel::becameWhole, this, &LotGridView::showLoadingMore);
   connect(&controller_, &LotGridController::lotChanged, this, [this](std::uint32_t lot) { model_.lotChanged(lot); });
-  connect(&controller_, &LotGridController::userListChanged, this, &LotGridView::refreshHeader);
+  // The list fills the drop-down in place: one the user is in stays theirs.
+  connect(&controller_, &LotGridController::userListChanged, this, &LotGridView::fillUserFilter);
   connect(&controller_, &LotGridController::scrollRequested, this, &LotGridView::scrollToJobSite);
   connect(&controller_, &LotGridController::editFailed, this, [this](const QString& text) {
     message_->setText(text);
@@ -268,6 +266,18 @@ void LotGridView::refreshHeader() {
   filter_->layout()->addWidget(filter);
   filter->show();
   if (focused) focusFirstControl(filter);
+}
+
+void LotGridView::fillUserFilter() {
+  const auto* user = std::get_if<UserLotGridQuery>(&controller_.state().lotGridQuery.get());
+  if (!userFilter_ || !user) return;
+  userFilter_->clear();
+  int selected = -1;
+  for (const auto& entry : controller_.userList()) {
+    if (entry.userId == user->userId) selected = userFilter_->count();
+    userFilter_->addItem(entry.fullName, QVariant::fromValue(qint64(entry.userId)));
+  }
+  userFilter_->setCurrentIndex(selected);
 }
 
 void LotGridView::showLoadingMore() {

@@ -55,6 +55,8 @@ class LotGridView : public QWidget {
   // "Loading more lots..." while the grid holds part of the list.
   void showLoadingMore();
   void refreshHeader();
+  // The users of the "Lots assigned to" drop-down, the chosen one current.
+  void fillUserFilter();
   void openEditor(const QModelIndex& index, QRect cell);
   void openCommunityMenu(std::int64_t communityId, QPoint globalPos);
   void openPhoneFilter();
@@ -71,6 +73,8 @@ class LotGridView : public QWidget {
   QWidget* header_ = nullptr;
   QLabel* headerLabel_ = nullptr;
   QWidget* filter_ = nullptr;
+  // The user drop-down of the filter shown, if it is one.
+  QComboBox* userFilter_ = nullptr;
   QPushButton* hideCompleted_ = nullptr;
   QToolButton* phoneFilter_ = nullptr;
   QLabel* message_ = nullptr;
