@@ -335,13 +335,12 @@ LotGridTable::LotGridTable(LotGridModel& model, LotGridActions actions, QWidget*
     : QTableView(parent), model_(model), actions_(std::move(actions)) {
   setObjectName(QStringLiteral("lotGridTable"));
   setAccessibleName(QStringLiteral("Lots"));
+  // Hidden before the model comes: a shown header measures every column's title.
+  horizontalHeader()->hide();
+  verticalHeader()->hide();
   setModel(&model_);
   auto* delegate = new LotGridDelegate(model_, this);
   setItemDelegate(delegate);
-  for (QTableView* view : {static_cast<QTableView*>(this)}) {
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->hide();
-  }
   setShowGrid(false);
   setWordWrap(false);
   setUpKeyboardTable(this, SingleSelection);
@@ -356,11 +355,11 @@ LotGridTable::LotGridTable(LotGridModel& model, LotGridActions actions, QWidget*
   frozen_ = new QTableView(this);
   frozen_->setObjectName(QStringLiteral("lotGridIdentifiers"));
   frozen_->setAccessibleName(QStringLiteral("Lot identifiers"));
+  frozen_->horizontalHeader()->hide();
+  frozen_->verticalHeader()->hide();
   frozen_->setModel(&model_);
   frozen_->setSelectionModel(selectionModel());
   frozen_->setItemDelegate(delegate);
-  frozen_->horizontalHeader()->hide();
-  frozen_->verticalHeader()->hide();
   frozen_->verticalHeader()->setMinimumSectionSize(1);
   frozen_->verticalHeader()->setDefaultSectionSize(int(lotgrid::kRowHeight));
   frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

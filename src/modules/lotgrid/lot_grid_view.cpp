@@ -176,8 +176,6 @@ QWidget* LotGridView::buildDataArea() {
   stack_->setObjectName(QStringLiteral("lotGridData"));
   stack_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   loading_ = buildSectionLoading(stack_);
-  empty_ = buildSectionEmpty(stack_, glyphs::warning, QStringLiteral("No data is available, please try again later."));
-  error_ = buildSectionEmpty(stack_, glyphs::warning, QStringLiteral("Error fetching data."));
   LotGridActions actions;
   actions.openEditor = [this](const QModelIndex& index, QRect cell) { openEditor(index, cell); };
   actions.submit = [this](const QModelIndex& index, ColumnValue value) { submit(index, value); };
@@ -191,15 +189,13 @@ QWidget* LotGridView::buildDataArea() {
   };
   actions.communityMenu = [this](std::int64_t id, QPoint pos) { openCommunityMenu(id, pos); };
   actions.createLot = [this](std::int64_t communityId) { spawn(createLots(communityId, false)); };
-  auto* gridBox = new QWidget(stack_);
-  auto* layout = new QVBoxLayout(gridBox);
+  gridBox_ = new QWidget(stack_);
+  auto* layout = new QVBoxLayout(gridBox_);
   layout->setContentsMargins(16, 0, 0, 0);
-  table_ = new LotGridTable(model_, actions, gridBox);
+  table_ = new LotGridTable(model_, actions, gridBox_);
   layout->addWidget(table_);
   stack_->addWidget(loading_);
-  stack_->addWidget(empty_);
-  stack_->addWidget(error_);
-  stack_->addWidget(gridBox);
+  stack_->addWidget(gridBox_);
   return stack_;
 }
 
@@ -280,6 +276,14 @@ void LotGridView::fillUserFilter() {
   userFilter_->setCurrentIndex(selected);
 }
 
+void LotGridView::showSection(QWidget*& section, const QString& message) {
+  if (!section) {
+    section = buildSectionEmpty(stack_, glyphs::warning, message);
+    stack_->addWidget(section);
+  }
+  stack_->setCurrentWidget(section);
+}
+
 void LotGridView::showLoadingMore() {
   loadingMore_->setVisible(controller_.status() == LotGridStatus::data &&
                            (!controller_.isComplete() || !model_.isWhole()));
@@ -288,14 +292,14 @@ void LotGridView::showLoadingMore() {
 void LotGridView::showResult() {
   showLoadingMore();
   if (controller_.status() == LotGridStatus::error) {
-    stack_->setCurrentWidget(error_);
+    showSection(error_, QStringLiteral("Error fetching data."));
     return;
   }
   if (controller_.status() == LotGridStatus::loading) return;
   const LotGridGroups& groups = controller_.groups();
   if (groups.isEmpty) {
     model_.reset(controller_.sharedGroups(), {});
-    stack_->setCurrentWidget(empty_);
+    showSection(empty_, QStringLiteral("No data is available, please try again later."));
     return;
   }
   // A new result keeps the grid where it was; the first one opens where the page was left.
@@ -313,7 +317,7 @@ void LotGridView::showResult() {
   model_.reset(controller_.sharedGroups(), controller_.getDataColumns(), needed);
   showLoadingMore();
   table_->applyGeometry(controller_.identifierWidth.get());
-  stack_->setCurrentWidget(stack_->widget(3));
+  stack_->setCurrentWidget(gridBox_);
   table_->scrollToOffset(offset);
   if (!currentLot.isEmpty()) {
     for (std::uint32_t i = 0; i < groups.rows->size(); ++i) {

@@ -55,6 +55,8 @@ class LotGridView : public QWidget {
   // "Loading more lots..." while the grid holds part of the list.
   void showLoadingMore();
   void refreshHeader();
+  // The empty or the error section, built the first time either shows.
+  void showSection(QWidget*& section, const QString& message);
   // The users of the "Lots assigned to" drop-down, the chosen one current.
   void fillUserFilter();
   void openEditor(const QModelIndex& index, QRect cell);
@@ -81,6 +83,7 @@ class LotGridView : public QWidget {
   QLabel* loadingMore_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* loading_ = nullptr;
+  QWidget* gridBox_ = nullptr;
   QWidget* empty_ = nullptr;
   QWidget* error_ = nullptr;
   LotGridTable* table_ = nullptr;
