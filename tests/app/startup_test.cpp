@@ -693,6 +693,31 @@ TEST_F(StartupTest, SigningInByKeysLeavesTheKeyboardOnTheFirstPage) {
   EXPECT_EQ(QApplication::focusWidget(), search) << test::describeFocus();
 }
 
+// On the first page Tab goes along the app bar, then the lot page's header
+// from left to right, then into the grid: the header's filter is built
+// after the grid.
+TEST_F(StartupTest, TabFollowsTheLotPageFromTheHeaderToTheGrid) {
+  sample::serveSample(service);
+  const auto demo = sample::sampleUsers()[0];
+  sample::openSession(QStringLiteral("stored-token"), demo);
+  storeSession(demo.user, {UserRole::globalAdmin});
+  start();
+  ASSERT_TRUE(test::showActive(window));
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* grid = page() ? page()->findChild<LotGridView*>() : nullptr;
+    return grid && grid->table()->isVisible();
+  }));
+  auto* search = frame()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+  ASSERT_NE(search, nullptr);
+  ASSERT_TRUE(test::waitForFocus(search)) << test::describeFocus();
+  QStringList reached;
+  for (int step = 0; step < 4; ++step) {
+    test::pressKey(Qt::Key_Tab);
+    reached << QApplication::focusWidget()->objectName();
+  }
+  EXPECT_EQ(reached, (QStringList{"userButton", "lotUserFilter", "hideCompletedChip", "lotGridTable"}));
+}
+
 TEST(Configuration, NamesTheApplicationAndUsesEnglishOfTheUnitedStates) {
   const QString name = QCoreApplication::applicationName();
   const QString organisation = QCoreApplication::organizationName();

@@ -25,6 +25,7 @@
 #include "widgets/content_frame.h"
 #include "widgets/deferred_delete.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/loading_more_sign.h"
 #include "widgets/popover.h"
 #include "widgets/screen.h"
@@ -261,6 +262,9 @@ void LotGridView::refreshHeader() {
   QWidget* filter = buildFilter();
   filter_->layout()->addWidget(filter);
   filter->show();
+  // Built after the grid (and again on each query): Tab follows the header
+  // from left to right, then goes to the grid.
+  chainTabStops({filter_, hideCompleted_, phoneFilter_, stack_});
   if (focused) focusFirstControl(filter);
 }
 
