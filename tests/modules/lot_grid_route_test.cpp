@@ -342,6 +342,21 @@ TEST_F(LotGridFilterTest, TheUserListFillsTheDropDownTheUserIsIn) {
   EXPECT_EQ(QApplication::focusWidget(), users);
 }
 
+// On a phone the filters sit behind a button, which shows the filter icon.
+TEST_F(LotGridFilterTest, OnAPhoneTheFiltersButtonShowsItsIcon) {
+  window.resize(390, 844);
+  state->setUserQuery(kAnn);
+  open();
+  auto* button = shown<QToolButton>("phoneFilterButton");
+  ASSERT_NE(button, nullptr);
+  const QImage icon = button->icon().pixmap(button->iconSize()).toImage();
+  int inked = 0;
+  for (int y = 0; y < icon.height(); ++y) {
+    for (int x = 0; x < icon.width(); ++x) inked += icon.pixelColor(x, y).alpha() > 128 ? 1 : 0;
+  }
+  EXPECT_GT(inked, 10);
+}
+
 struct ClearCase {
   const char* name;
   std::function<void(LocalState&)> query;

@@ -44,8 +44,6 @@ constexpr int kMenuEntryHeight = 40;
 constexpr int kNameMaxWidth = 185;
 constexpr int kQueryBoxHeight = 32;
 constexpr int kClearGlyphSize = 12;
-// A funnel-like symbol the system fonts draw.
-constexpr char32_t kFilterSymbol = 0x25BD;
 constexpr int kPhoneFilterWidth = 280;
 constexpr int kPhoneFilterHeight = 74;
 // The community menu's entries, in order.
@@ -252,7 +250,7 @@ void LotGridView::refreshHeader() {
   const bool phone = Screen::isPhone();
   hideCompleted_->setVisible(!phone);
   phoneFilter_->setVisible(phone);
-  phoneFilter_->setIcon(glyphIcon(kFilterSymbol,
+  phoneFilter_->setIcon(glyphIcon(glyphs::filter,
                                   controller_.state().isAnyFilterEnabled() ? GlobalTheme::filterEnabledButtonColor
                                                                            : GlobalTheme::filterDisabledButtonColor,
                                   18));
