@@ -9,6 +9,7 @@
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
+#include "fake_service/sample_data.h"
 #include "helpers/storage_extensions.h"
 #include "navigation/build_desktop.h"
 #include "navigation/navigator_host.h"
@@ -76,6 +77,14 @@ void AppTest::storeSession(const User& user, std::set<UserRole> roles) {
   StorageExtensions::writeUser(store, SettingsKeys::kUser, user);
   session::writeRoles(store, roles);
   store.flush();
+}
+
+User AppTest::storeSampleSession() {
+  const auto demo = sample::sampleUsers()[0];
+  sample::serveSample(service);
+  sample::openSession(QStringLiteral("stored-token"), demo);
+  storeSession(demo.user, {UserRole::globalAdmin});
+  return demo.user;
 }
 
 std::int64_t AppTest::count(const QString& table, const QString& where) {

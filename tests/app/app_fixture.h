@@ -39,6 +39,9 @@ class AppTest : public TempDirTest {
   void keepWindow();
   // Stores a session as an earlier run left it.
   void storeSession(const User& user, std::set<UserRole> roles);
+  // The sample world served, with the session of its demo user (a global
+  // admin) open there and stored; the demo user.
+  User storeSampleSession();
   std::int64_t count(const QString& table, const QString& where = QStringLiteral("1"));
   QString currentPath() const;
   QWidget* page() const;

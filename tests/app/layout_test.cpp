@@ -150,10 +150,7 @@ class LayoutTest : public test::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    sample::serveSample(service);
-    const auto demo = sample::sampleUsers()[0];
-    sample::openSession(QStringLiteral("stored-token"), demo);
-    storeSession(demo.user, {UserRole::globalAdmin});
+    storeSampleSession();
     start();
     window->show();
     ASSERT_TRUE(test::waitUntil(

@@ -202,10 +202,7 @@ TEST_F(StartupTest, A401AnswerEndsTheSessionAndReturnsToSignIn) {
 }
 
 TEST_F(StartupTest, AStoredSessionSyncsAtStartAndSendsQueuedLotChanges) {
-  const auto demo = sample::sampleUsers()[0];
-  sample::serveSample(service);
-  sample::openSession(QStringLiteral("stored-token"), demo);
-  storeSession(demo.user, {UserRole::globalAdmin});
+  storeSampleSession();
   start();
   // Ten hand-written lots and eight generated communities of 36 lots each.
   ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("JobSite")) == 10 + 8 * 36; }));
@@ -248,10 +245,7 @@ class FirstPaintProbe : public QObject {
 // window's first frame, so the first page is built and drawn without it,
 // and starts once that frame is drawn.
 TEST_F(StartupTest, BackgroundWorkStartsOnceTheWindowHasDrawnItsFirstFrame) {
-  const auto demo = sample::sampleUsers()[0];
-  sample::serveSample(service);
-  sample::openSession(QStringLiteral("stored-token"), demo);
-  storeSession(demo.user, {UserRole::globalAdmin});
+  storeSampleSession();
   FirstPaintProbe probe;
   qApp->installEventFilter(&probe);
   start();
@@ -282,10 +276,7 @@ class LateConnectivitySource final : public ConnectivitySource {
 // network down at start is then known at once, before syncing starts, and an
 // online-only footer shows the offline notice.
 TEST_F(StartupTest, ANetworkDownAtStartIsKnownBeforeSyncingStarts) {
-  const auto demo = sample::sampleUsers()[0];
-  sample::serveSample(service);
-  sample::openSession(QStringLiteral("stored-token"), demo);
-  storeSession(demo.user, {UserRole::globalAdmin});
+  storeSampleSession();
   PlatformServices late = platform();
   late.connectivity = std::make_shared<LateConnectivitySource>(QList<ConnectionKind>{});
   test::runTask(startApplication(late));
@@ -512,10 +503,7 @@ struct OfflineWork {
 }
 
 TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesTheServiceOnceInOrder) {
-  const auto demo = sample::sampleUsers()[0];
-  sample::serveSample(service);
-  sample::openSession(QStringLiteral("stored-token"), demo);
-  storeSession(demo.user, {UserRole::globalAdmin});
+  storeSampleSession();
   start();
   auto& sync = locator().get<SyncService>();
   const auto synced = [&] {
@@ -697,10 +685,7 @@ TEST_F(StartupTest, SigningInByKeysLeavesTheKeyboardOnTheFirstPage) {
 // from left to right, then into the grid: the header's filter is built
 // after the grid.
 TEST_F(StartupTest, TabFollowsTheLotPageFromTheHeaderToTheGrid) {
-  sample::serveSample(service);
-  const auto demo = sample::sampleUsers()[0];
-  sample::openSession(QStringLiteral("stored-token"), demo);
-  storeSession(demo.user, {UserRole::globalAdmin});
+  storeSampleSession();
   start();
   ASSERT_TRUE(test::showActive(window));
   ASSERT_TRUE(test::waitUntil([&] {
@@ -753,10 +738,7 @@ TEST_F(StartupTest, EnterPressesThePagesFocusedButton) {
 // the demo user's communities with their lots, overdue ones marked. With
 // VELTRIX_SCREENSHOT_DIR set, the window is also saved in both looks.
 TEST_F(StartupTest, TheSampleWorldFillsTheLotGrid) {
-  sample::serveSample(service);
-  const auto demo = sample::sampleUsers()[0];
-  sample::openSession(QStringLiteral("stored-token"), demo);
-  storeSession(demo.user, {UserRole::globalAdmin});
+  storeSampleSession();
   start();
   window->resize(1400, 900);
   window->show();
