@@ -298,20 +298,29 @@ std::vector<std::function<void()>> fontWarmUps() {
   return steps;
 }
 
+// One turn of the event loop: what waits for it (answers of other threads
+// among them) runs first.
+QCoro::Task<> nextTurn() {
+  auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+  co_await std::move(turn);
+}
+
 // Choosing the first route and everything that reads the session wait for
 // it. Meanwhile the UI thread, idle otherwise, loads the fonts the first
 // page draws, a step at a time, so the answer is taken up as soon as it comes.
 QCoro::Task<> awaitSession(Startup& s) {
-  // An answer that came while the page was built is taken up first.
-  auto firstTurn = QCoro::sleepFor(std::chrono::milliseconds(0));
+  // An answer that came while the page was built is taken up before any warm-up.
+  auto firstTurn = nextTurn();
   co_await std::move(firstTurn);
   int made = 0;
-  for (const auto& step : s.sessionDone ? std::vector<std::function<void()>>{} : fontWarmUps()) {
-    if (s.sessionDone) break;
-    step();
-    ++made;
-    auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
-    co_await std::move(turn);
+  if (!s.sessionDone) {
+    for (const auto& step : fontWarmUps()) {
+      step();
+      ++made;
+      auto turn = nextTurn();
+      co_await std::move(turn);
+      if (s.sessionDone) break;
+    }
   }
   if (startupTraceOn()) markStartup(QStringLiteral("made ahead while the session is read: %1").arg(made));
   auto reading = std::move(*s.sessionRead);
@@ -486,10 +495,7 @@ QCoro::Task<> cleanStaging(Startup&) {
 // The first page takes up what its reads brought while it was built, as
 // their answers wait for a turn of the event loop: the window then shows it
 // with its rows at once.
-QCoro::Task<> takeUpFirstPage(Startup&) {
-  auto turn = QCoro::sleepFor(std::chrono::milliseconds(0));
-  co_await std::move(turn);
-}
+QCoro::Task<> takeUpFirstPage(Startup&) { return nextTurn(); }
 
 // The crash reporter's start shows the window.
 QCoro::Task<> startCrashReportsAndWindow(Startup& s) {
