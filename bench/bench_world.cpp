@@ -71,12 +71,13 @@ void seedLotWorld(db::AppDb& db, const LotWorld& world) {
       const QString lot = QStringLiteral("lot-%1").arg(i);
       const std::int64_t community = 1 + i % world.communities;
       const int number = i / world.communities + 1;
-      c.execute(kInsertLot, {lot, community, std::int64_t(1 + community % world.builders), QStringLiteral("%1-A").arg(number),
-                             QString::number(number), QStringLiteral("%1 Main Street").arg(i), std::int64_t(i % 3),
-                             std::int64_t(i % 5), std::int64_t(i % 6), std::int64_t(i % 6), at});
+      c.execute(kInsertLot,
+                {lot, community, std::int64_t(1 + community % world.builders), QStringLiteral("%1-A").arg(number),
+                 QString::number(number), QStringLiteral("%1 Main Street").arg(i), std::int64_t(i % 3),
+                 std::int64_t(i % 5), std::int64_t(i % 6), std::int64_t(i % 6), at});
       for (int t = 0; t < world.tasksPerLot; ++t) {
-        c.execute(kInsertTask, {taskId++, lot, std::int64_t(t % 6),
-                                QString::fromUtf8(kTaskNames[t % std::size(kTaskNames)]), at});
+        c.execute(kInsertTask,
+                  {taskId++, lot, std::int64_t(t % 6), QString::fromUtf8(kTaskNames[t % std::size(kTaskNames)]), at});
       }
     }
     return 0;

@@ -95,10 +95,10 @@ inline void writeCommunities(AnswerWriter& w, int communities) {
 
 // `lots` lots spread over `communities` communities of builder 1.
 inline void writeLots(AnswerWriter& w, int lots, int communities) {
-  static const char* const statuses[] = {"foundation_status", "framing_status", "preinspection_status",
-                                         "mechanical_status", "drywall_status", "cabinet_status", "tile_status",
-                                         "countertop_status", "backsplash_status", "lvt_lvp_status",
-                                         "sheet_vinyl_status", "wood_status", "carpet_status"};
+  static const char* const statuses[] = {
+      "foundation_status",  "framing_status", "preinspection_status", "mechanical_status", "drywall_status",
+      "cabinet_status",     "tile_status",    "countertop_status",    "backsplash_status", "lvt_lvp_status",
+      "sheet_vinyl_status", "wood_status",    "carpet_status"};
   w.raw("\"job_sites\":[");
   for (int i = 0; i < lots; ++i) {
     const int lotNumber = i / communities + 1;

@@ -271,8 +271,8 @@ std::unique_ptr<AppDb> outboxDatabase(const QString& file, int pending, int sent
 const std::vector<std::vector<std::int64_t>> kClaimSizes{bench::scaledEach({10, 1'000, 10'000}, 10),
                                                          bench::scaledEach({0, 10'000, 100'000}, 0)};
 
-const QString kUnlock = QStringLiteral(
-    "UPDATE OutgoingItem SET lock_time = NULL, lock_expires_time = NULL WHERE lock_time IS NOT NULL");
+const QString kUnlock =
+    QStringLiteral("UPDATE OutgoingItem SET lock_time = NULL, lock_expires_time = NULL WHERE lock_time IS NOT NULL");
 
 // The claim statement alone, on the worker, rolled back so every run sees the same rows.
 void BM_OutboxClaimStatement(benchmark::State& state) {

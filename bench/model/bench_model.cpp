@@ -16,8 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -68,16 +68,19 @@ class Content {
 const std::vector<QString> kStreets = {QStringLiteral("Meadow Lark Dr"), QStringLiteral("Bluebonnet Ln"),
                                        QStringLiteral("Pecan Hollow Ct"), QStringLiteral("Cedar Ridge Blvd"),
                                        QStringLiteral("Old Mill Rd")};
-const std::vector<QString> kCities = {QStringLiteral("Austin"), QStringLiteral("Round Rock"), QStringLiteral("Georgetown"),
-                                      QStringLiteral("Leander"), QStringLiteral("Kyle")};
+const std::vector<QString> kCities = {QStringLiteral("Austin"), QStringLiteral("Round Rock"),
+                                      QStringLiteral("Georgetown"), QStringLiteral("Leander"), QStringLiteral("Kyle")};
 const std::vector<QString> kBuyers = {QStringLiteral("Jordan Smith"), QStringLiteral("María Hernández"),
-                                      QStringLiteral("Wei Chen"), QStringLiteral("Priya Patel"), QStringLiteral("Sam O'Neil")};
-const std::vector<QString> kTaskNames = {QStringLiteral("Order trusses"), QStringLiteral("Schedule drywall delivery"),
-                                         QStringLiteral("Order cabinets"), QStringLiteral("Measure countertops"),
-                                         QStringLiteral("Order LVP flooring"), QStringLiteral("Confirm tile selections")};
+                                      QStringLiteral("Wei Chen"), QStringLiteral("Priya Patel"),
+                                      QStringLiteral("Sam O'Neil")};
+const std::vector<QString> kTaskNames = {
+    QStringLiteral("Order trusses"),      QStringLiteral("Schedule drywall delivery"),
+    QStringLiteral("Order cabinets"),     QStringLiteral("Measure countertops"),
+    QStringLiteral("Order LVP flooring"), QStringLiteral("Confirm tile selections")};
 const std::vector<QString> kNoteTexts = {
     QStringLiteral("Framing inspection passed, trusses set on the east side. Waiting on the second floor deck."),
-    QStringLiteral("Homeowner asked to move the kitchen island outlet 6\" to the left; confirmed with the electrician."),
+    QStringLiteral(
+        "Homeowner asked to move the kitchen island outlet 6\" to the left; confirmed with the electrician."),
     QStringLiteral("Cabinets delivered, two upper boxes damaged — replacement ordered, ETA next Tuesday."),
     QStringLiteral("Tile layout approved."),
     QStringLiteral("LVP acclimating in garage since Monday. Install scheduled after paint touch-up; see photos.")};

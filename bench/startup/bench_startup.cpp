@@ -158,8 +158,7 @@ std::optional<QString> prepareDataFolder() {
   std::optional<QString> stored;
   try {
     stored = runToEnd(keychain.read());
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   if (stored != kToken) return QStringLiteral("no keyring to keep the session in: run inside scripts/with-keyring");
   return std::nullopt;
 }
@@ -168,7 +167,7 @@ struct RunFigures {
   std::optional<double> pageShownMs;
   std::optional<double> lotsPaintedMs;
   std::optional<double> bareWindowMs;  // the bare window of the same run, painted
-  QString allMarks;  // every mark with its time, in order
+  QString allMarks;                    // every mark with its time, in order
 };
 
 std::optional<double> elapsedOf(const QHash<QString, double>& marks, const char* mark) {
@@ -195,7 +194,8 @@ QHash<QString, double> marksOf(const QString& path, const QStringList& arguments
     if (!program.canReadLine() && !program.waitForReadyRead(int(kMarkWaitMs - clock.elapsed()))) break;
     while (program.canReadLine()) {
       const QByteArray line = program.readLine().trimmed();
-      if (line.startsWith(prefix)) marks.insert(QString::fromUtf8(line.mid(prefix.size())), double(clock.nsecsElapsed()) / 1e6);
+      if (line.startsWith(prefix))
+        marks.insert(QString::fromUtf8(line.mid(prefix.size())), double(clock.nsecsElapsed()) / 1e6);
     }
   }
   program.terminate();
@@ -240,9 +240,7 @@ RunFigures startOnce(const QProcessEnvironment& environment, std::size_t run) {
   return figures;
 }
 
-QString figure(const std::optional<double>& ms) {
-  return ms ? QString::number(*ms, 'f', 0) : QStringLiteral("-");
-}
+QString figure(const std::optional<double>& ms) { return ms ? QString::number(*ms, 'f', 0) : QStringLiteral("-"); }
 
 void printSummary(const std::vector<RunFigures>& runs) {
   std::printf("\nStart-up with a stored session and %d lots, %zu runs of the real program (offscreen)\n", kLots,

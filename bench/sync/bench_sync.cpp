@@ -187,8 +187,8 @@ BareFigures bareInsertsOf(const QString& from, const QString& to, Journal journa
       parameters << QStringLiteral("?%1").arg(parameters.size() + 1);
     }
     db::Statement read = source.prepare(QStringLiteral("SELECT %1 FROM %2").arg(names.join(u','), table->name));
-    db::Statement insert = target.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                              .arg(table->name, names.join(u','), parameters.join(u',')));
+    db::Statement insert = target.prepare(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table->name, names.join(u','), parameters.join(u',')));
     const int columns = int(names.size());
     bool more = true;
     while (more) {
@@ -229,8 +229,8 @@ struct RunFigures {
 
 const int kRuns = bench::runs(5);
 constexpr double kStallAimMs = 50;
-constexpr double kMemoryAim = 1.5;     // times the answer's text
-constexpr double kThroughputAim = 0.8; // times bare inserts
+constexpr double kMemoryAim = 1.5;      // times the answer's text
+constexpr double kThroughputAim = 0.8;  // times bare inserts
 
 void printSummary(const std::vector<RunFigures>& runs, double answerMb) {
   std::printf("\nInitial sync, %d runs in one process, each into a new database file; answer %.1f MB | load %s\n",
@@ -255,8 +255,8 @@ void printSummary(const std::vector<RunFigures>& runs, double answerMb) {
   std::printf("(wal_cmt, dflt_cmt: the COMMIT of the bare inserts in ms, write-ahead log and default journal)\n");
   std::printf("aim: no UI-thread stall over %.0f ms (wall clock): met in %d of %zu runs\n", kStallAimMs, stallOk,
               runs.size());
-  std::printf("aim: peak added memory at most %.1fx the answer's text: met in %d of %zu runs\n", kMemoryAim,
-              memoryOk, runs.size());
+  std::printf("aim: peak added memory at most %.1fx the answer's text: met in %d of %zu runs\n", kMemoryAim, memoryOk,
+              runs.size());
   std::printf(
       "aim: rows stored per second at least %.1fx bare inserts of the same rows (write-ahead log, the "
       "program's journal): met in %d of %zu runs\n",
@@ -381,8 +381,7 @@ void BM_InitialSync(benchmark::State& state) {
     for (int i = 0; i < kAttachments; i += kAttachments / kThumbnailsOnDisk) {
       const int note = i % kNotes;
       QFile thumbnail(db::getThumbnailPath(QString::fromStdString(lotId(note % kLots)),
-                                           QString::fromStdString(noteId(note)),
-                                           QStringLiteral("att-%1-Zr8").arg(i)));
+                                           QString::fromStdString(noteId(note)), QStringLiteral("att-%1-Zr8").arg(i)));
       QDir().mkpath(QFileInfo(thumbnail).absolutePath());
       if (thumbnail.open(QIODevice::WriteOnly)) thumbnail.write("RIFF");
     }

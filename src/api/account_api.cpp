@@ -22,9 +22,12 @@ QCoro::Task<ApiResponse<AccountUpdateResult>> AccountApi::updateAccount(AccountU
   return detail::send<AccountUpdateResult>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<DivisionAccountConfigResult>> AccountApi::addDivisionAccountConfig(std::int64_t divisionId, std::int64_t accountId, QString divisionAccountName) {
+QCoro::Task<ApiResponse<DivisionAccountConfigResult>> AccountApi::addDivisionAccountConfig(
+    std::int64_t divisionId, std::int64_t accountId, QString divisionAccountName) {
   detail::Call call("POST", QStringLiteral("/account/division/add"));
-  call.query(QStringLiteral("division_id"), divisionId).query(QStringLiteral("account_id"), accountId).query(QStringLiteral("division_account_name"), divisionAccountName);
+  call.query(QStringLiteral("division_id"), divisionId)
+      .query(QStringLiteral("account_id"), accountId)
+      .query(QStringLiteral("division_account_name"), divisionAccountName);
   return detail::send<DivisionAccountConfigResult>(*client_, std::move(call));
 }
 

@@ -31,7 +31,9 @@ class AccountApi {
   // POST "/account/update"
   QCoro::Task<ApiResponse<AccountUpdateResult>> updateAccount(AccountUpdate update);
   // POST "/account/division/add"
-  QCoro::Task<ApiResponse<DivisionAccountConfigResult>> addDivisionAccountConfig(std::int64_t divisionId, std::int64_t accountId, QString divisionAccountName);
+  QCoro::Task<ApiResponse<DivisionAccountConfigResult>> addDivisionAccountConfig(std::int64_t divisionId,
+                                                                                 std::int64_t accountId,
+                                                                                 QString divisionAccountName);
   // POST "/account/division/delete"
   QCoro::Task<ApiResponse<JsonValue>> deleteDivisionAccountConfig(std::int64_t divisionAccountConfigId);
 

@@ -33,7 +33,8 @@ QCoro::Task<ApiResponse<JsonValue>> CommunityApi::deleteCommunity(std::int64_t c
   return detail::send<JsonValue>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<CommunityAccountResult>> CommunityApi::addCommunityAccount(std::int64_t communityId, std::int64_t accountId) {
+QCoro::Task<ApiResponse<CommunityAccountResult>> CommunityApi::addCommunityAccount(std::int64_t communityId,
+                                                                                   std::int64_t accountId) {
   detail::Call call("POST", QStringLiteral("/community/account/add"));
   call.query(QStringLiteral("community_id"), communityId).query(QStringLiteral("account_id"), accountId);
   return detail::send<CommunityAccountResult>(*client_, std::move(call));
@@ -45,13 +46,15 @@ QCoro::Task<ApiResponse<JsonValue>> CommunityApi::deleteCommunityAccount(std::in
   return detail::send<JsonValue>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<CommunityAliasResult>> CommunityApi::createCommunityAlias(std::int64_t communityId, QString aliasName) {
+QCoro::Task<ApiResponse<CommunityAliasResult>> CommunityApi::createCommunityAlias(std::int64_t communityId,
+                                                                                  QString aliasName) {
   detail::Call call("POST", QStringLiteral("/community/alias/new"));
   call.query(QStringLiteral("community_id"), communityId).query(QStringLiteral("alias_name"), aliasName);
   return detail::send<CommunityAliasResult>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<CommunityAliasResult>> CommunityApi::updateCommunityAlias(std::int64_t communityAliasId, QString aliasName) {
+QCoro::Task<ApiResponse<CommunityAliasResult>> CommunityApi::updateCommunityAlias(std::int64_t communityAliasId,
+                                                                                  QString aliasName) {
   detail::Call call("POST", QStringLiteral("/community/alias/update"));
   call.query(QStringLiteral("community_alias_id"), communityAliasId).query(QStringLiteral("alias_name"), aliasName);
   return detail::send<CommunityAliasResult>(*client_, std::move(call));
@@ -63,9 +66,14 @@ QCoro::Task<ApiResponse<JsonValue>> CommunityApi::deleteCommunityAlias(std::int6
   return detail::send<JsonValue>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<CommunityAssignmentResult>> CommunityApi::createCommunityAssignment(AssignmentType assignmentType, std::int64_t assignedEntityId, AssignmentRole assignmentRole, std::int64_t communityId) {
+QCoro::Task<ApiResponse<CommunityAssignmentResult>> CommunityApi::createCommunityAssignment(
+    AssignmentType assignmentType, std::int64_t assignedEntityId, AssignmentRole assignmentRole,
+    std::int64_t communityId) {
   detail::Call call("POST", QStringLiteral("/community/assignment/new"));
-  call.query(QStringLiteral("assignment_type"), assignmentType).query(QStringLiteral("assigned_entity_id"), assignedEntityId).query(QStringLiteral("assignment_role"), assignmentRole).query(QStringLiteral("community_id"), communityId);
+  call.query(QStringLiteral("assignment_type"), assignmentType)
+      .query(QStringLiteral("assigned_entity_id"), assignedEntityId)
+      .query(QStringLiteral("assignment_role"), assignmentRole)
+      .query(QStringLiteral("community_id"), communityId);
   return detail::send<CommunityAssignmentResult>(*client_, std::move(call));
 }
 
@@ -75,13 +83,15 @@ QCoro::Task<ApiResponse<JsonValue>> CommunityApi::deleteCommunityAssignment(std:
   return detail::send<JsonValue>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<wire::List<AssignmentSearchResult>>> CommunityApi::searchAssignmentUser(std::int64_t communityId, QString searchText) {
+QCoro::Task<ApiResponse<wire::List<AssignmentSearchResult>>> CommunityApi::searchAssignmentUser(
+    std::int64_t communityId, QString searchText) {
   detail::Call call("GET", QStringLiteral("/community/assignment/search/user"));
   call.query(QStringLiteral("community_id"), communityId).query(QStringLiteral("search_text"), searchText);
   return detail::send<wire::List<AssignmentSearchResult>>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<wire::List<AssignmentSearchResult>>> CommunityApi::searchAssignmentTeam(std::int64_t communityId, QString searchText) {
+QCoro::Task<ApiResponse<wire::List<AssignmentSearchResult>>> CommunityApi::searchAssignmentTeam(
+    std::int64_t communityId, QString searchText) {
   detail::Call call("GET", QStringLiteral("/community/assignment/search/team"));
   call.query(QStringLiteral("community_id"), communityId).query(QStringLiteral("search_text"), searchText);
   return detail::send<wire::List<AssignmentSearchResult>>(*client_, std::move(call));

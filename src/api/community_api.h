@@ -42,7 +42,8 @@ class CommunityApi {
   // POST "/community/delete"
   QCoro::Task<ApiResponse<JsonValue>> deleteCommunity(std::int64_t communityId);
   // POST "/community/account/add"
-  QCoro::Task<ApiResponse<CommunityAccountResult>> addCommunityAccount(std::int64_t communityId, std::int64_t accountId);
+  QCoro::Task<ApiResponse<CommunityAccountResult>> addCommunityAccount(std::int64_t communityId,
+                                                                       std::int64_t accountId);
   // POST "/community/account/delete"
   QCoro::Task<ApiResponse<JsonValue>> deleteCommunityAccount(std::int64_t communityAccountId);
   // POST "/community/alias/new"
@@ -52,13 +53,18 @@ class CommunityApi {
   // POST "/community/alias/delete"
   QCoro::Task<ApiResponse<JsonValue>> deleteCommunityAlias(std::int64_t communityAliasId);
   // POST "/community/assignment/new"
-  QCoro::Task<ApiResponse<CommunityAssignmentResult>> createCommunityAssignment(AssignmentType assignmentType, std::int64_t assignedEntityId, AssignmentRole assignmentRole, std::int64_t communityId);
+  QCoro::Task<ApiResponse<CommunityAssignmentResult>> createCommunityAssignment(AssignmentType assignmentType,
+                                                                                std::int64_t assignedEntityId,
+                                                                                AssignmentRole assignmentRole,
+                                                                                std::int64_t communityId);
   // POST "/community/assignment/delete"
   QCoro::Task<ApiResponse<JsonValue>> deleteCommunityAssignment(std::int64_t communityAssignmentId);
   // GET "/community/assignment/search/user"
-  QCoro::Task<ApiResponse<wire::List<AssignmentSearchResult>>> searchAssignmentUser(std::int64_t communityId, QString searchText);
+  QCoro::Task<ApiResponse<wire::List<AssignmentSearchResult>>> searchAssignmentUser(std::int64_t communityId,
+                                                                                    QString searchText);
   // GET "/community/assignment/search/team"
-  QCoro::Task<ApiResponse<wire::List<AssignmentSearchResult>>> searchAssignmentTeam(std::int64_t communityId, QString searchText);
+  QCoro::Task<ApiResponse<wire::List<AssignmentSearchResult>>> searchAssignmentTeam(std::int64_t communityId,
+                                                                                    QString searchText);
 
  private:
   HttpClient* client_;

@@ -58,16 +58,16 @@ void takeOver(db::Value<T>& column, const S& member) {
 // columns are, and keys equal column names for every table; what a table
 // stores otherwise is set by its conversion below, and wireKeysNotStored()
 // lists the keys no column takes.
-#define VELTRIX_API_TAKE_COLUMN(field, sql, Kind, constraint)                                      \
-  if constexpr (requires { record.field(); }) {                                                    \
-    if constexpr (TakesOverAs<std::remove_cvref_t<decltype(record.field())>, Kind::Type>) {        \
-      takeOver(c.field, record.field());                                                           \
-    }                                                                                              \
+#define VELTRIX_API_TAKE_COLUMN(field, sql, Kind, constraint)                                                          \
+  if constexpr (requires { record.field(); }) {                                                                        \
+    if constexpr (TakesOverAs<std::remove_cvref_t<decltype(record.field())>, Kind::Type>) {                            \
+      takeOver(c.field, record.field());                                                                               \
+    }                                                                                                                  \
   }
-#define VELTRIX_API_TAKE_MATCHING(Companion, COLUMNS)              \
-  template <typename Record>                                       \
-  void takeMatching(db::Companion& c, const Record& record) {      \
-    COLUMNS(VELTRIX_API_TAKE_COLUMN)                               \
+#define VELTRIX_API_TAKE_MATCHING(Companion, COLUMNS)                                                                  \
+  template <typename Record>                                                                                           \
+  void takeMatching(db::Companion& c, const Record& record) {                                                          \
+    COLUMNS(VELTRIX_API_TAKE_COLUMN)                                                                                   \
   }
 VELTRIX_API_TAKE_MATCHING(JobSiteCompanion, VELTRIX_DB_JOB_SITE_COLUMNS)
 VELTRIX_API_TAKE_MATCHING(JobSiteTaskCompanion, VELTRIX_DB_JOB_SITE_TASK_COLUMNS)
@@ -109,7 +109,8 @@ std::optional<std::int64_t> lotNumeric(const std::optional<QString>& lot) {
     text = text.mid(1);
   }
   int base = 10;
-  if (text.size() > 2 && text.front() == QLatin1Char('0') && (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'))) {
+  if (text.size() > 2 && text.front() == QLatin1Char('0') &&
+      (text[1] == QLatin1Char('x') || text[1] == QLatin1Char('X'))) {
     base = 16;
     text = text.mid(2);
   }
@@ -162,9 +163,7 @@ db::JobSiteNoteAttachmentCompanion toCompanion(const JobSiteNoteAttachment& a) {
 
 db::AccountCompanion toCompanion(const Account& a) { return storedColumns<db::AccountCompanion>(a); }
 
-db::AccountMasterCompanion toCompanion(const AccountMaster& m) {
-  return storedColumns<db::AccountMasterCompanion>(m);
-}
+db::AccountMasterCompanion toCompanion(const AccountMaster& m) { return storedColumns<db::AccountMasterCompanion>(m); }
 
 // Not assigned unless the service says so.
 db::MarketCompanion toCompanion(const Market& m) {

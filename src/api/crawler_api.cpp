@@ -14,18 +14,30 @@ QCoro::Task<ApiResponse<std::int64_t>> CrawlerApi::getCrawlerPendingCount() {
 }
 
 QCoro::Task<ApiResponse<wire::List<CrawlerCommunity>>> CrawlerApi::crawlerCommunityList() {
-  return detail::send<wire::List<CrawlerCommunity>>(*client_, detail::Call("GET", QStringLiteral("/crawler/community/list")));
+  return detail::send<wire::List<CrawlerCommunity>>(*client_,
+                                                    detail::Call("GET", QStringLiteral("/crawler/community/list")));
 }
 
-QCoro::Task<ApiResponse<CommunityCreateResult>> CrawlerApi::crawlerCommunityNew(std::int64_t crawlerCommunityId, QString marketName, QString accountName, QString communityName, std::optional<QString> aliasName) {
+QCoro::Task<ApiResponse<CommunityCreateResult>> CrawlerApi::crawlerCommunityNew(std::int64_t crawlerCommunityId,
+                                                                                QString marketName, QString accountName,
+                                                                                QString communityName,
+                                                                                std::optional<QString> aliasName) {
   detail::Call call("POST", QStringLiteral("/crawler/community/new"));
-  call.query(QStringLiteral("crawler_community_id"), crawlerCommunityId).query(QStringLiteral("market_name"), marketName).query(QStringLiteral("account_name"), accountName).query(QStringLiteral("community_name"), communityName).query(QStringLiteral("alias_name"), aliasName);
+  call.query(QStringLiteral("crawler_community_id"), crawlerCommunityId)
+      .query(QStringLiteral("market_name"), marketName)
+      .query(QStringLiteral("account_name"), accountName)
+      .query(QStringLiteral("community_name"), communityName)
+      .query(QStringLiteral("alias_name"), aliasName);
   return detail::send<CommunityCreateResult>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<CommunityAliasResult>> CrawlerApi::crawlerCommunityAlias(std::int64_t crawlerCommunityId, std::int64_t communityId, QString marketName) {
+QCoro::Task<ApiResponse<CommunityAliasResult>> CrawlerApi::crawlerCommunityAlias(std::int64_t crawlerCommunityId,
+                                                                                 std::int64_t communityId,
+                                                                                 QString marketName) {
   detail::Call call("POST", QStringLiteral("/crawler/community/alias"));
-  call.query(QStringLiteral("crawler_community_id"), crawlerCommunityId).query(QStringLiteral("community_id"), communityId).query(QStringLiteral("market_name"), marketName);
+  call.query(QStringLiteral("crawler_community_id"), crawlerCommunityId)
+      .query(QStringLiteral("community_id"), communityId)
+      .query(QStringLiteral("market_name"), marketName);
   return detail::send<CommunityAliasResult>(*client_, std::move(call));
 }
 

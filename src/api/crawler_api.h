@@ -34,9 +34,13 @@ class CrawlerApi {
   // GET "/crawler/community/list"
   QCoro::Task<ApiResponse<wire::List<CrawlerCommunity>>> crawlerCommunityList();
   // POST "/crawler/community/new"
-  QCoro::Task<ApiResponse<CommunityCreateResult>> crawlerCommunityNew(std::int64_t crawlerCommunityId, QString marketName, QString accountName, QString communityName, std::optional<QString> aliasName = std::nullopt);
+  QCoro::Task<ApiResponse<CommunityCreateResult>> crawlerCommunityNew(std::int64_t crawlerCommunityId,
+                                                                      QString marketName, QString accountName,
+                                                                      QString communityName,
+                                                                      std::optional<QString> aliasName = std::nullopt);
   // POST "/crawler/community/alias"
-  QCoro::Task<ApiResponse<CommunityAliasResult>> crawlerCommunityAlias(std::int64_t crawlerCommunityId, std::int64_t communityId, QString marketName);
+  QCoro::Task<ApiResponse<CommunityAliasResult>> crawlerCommunityAlias(std::int64_t crawlerCommunityId,
+                                                                       std::int64_t communityId, QString marketName);
   // POST "/crawler/community/ignore"
   QCoro::Task<ApiResponse<SuccessResponse>> crawlerCommunityIgnore(std::int64_t crawlerCommunityId);
   // POST "/crawler/community/delete"

@@ -25,7 +25,8 @@ QCoro::Task<ApiResponse<DivisionResult>> DivisionApi::updateDivision(DivisionUpd
   return detail::send<DivisionResult>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<DivisionMarketResult>> DivisionApi::addDivisionMarket(std::int64_t divisionId, std::int64_t marketId) {
+QCoro::Task<ApiResponse<DivisionMarketResult>> DivisionApi::addDivisionMarket(std::int64_t divisionId,
+                                                                              std::int64_t marketId) {
   detail::Call call("POST", QStringLiteral("/division/market/add"));
   call.query(QStringLiteral("division_id"), divisionId).query(QStringLiteral("market_id"), marketId);
   return detail::send<DivisionMarketResult>(*client_, std::move(call));
@@ -38,7 +39,8 @@ QCoro::Task<ApiResponse<JsonValue>> DivisionApi::deleteDivisionMarket(std::int64
 }
 
 QCoro::Task<ApiResponse<wire::List<JobSiteTaskName>>> DivisionApi::getJobSiteTaskNames() {
-  return detail::send<wire::List<JobSiteTaskName>>(*client_, detail::Call("GET", QStringLiteral("/division/triggers/jobsite/names")));
+  return detail::send<wire::List<JobSiteTaskName>>(
+      *client_, detail::Call("GET", QStringLiteral("/division/triggers/jobsite/names")));
 }
 
 QCoro::Task<ApiResponse<wire::List<JobSiteTaskTrigger>>> DivisionApi::getJobSiteTaskTriggers(std::int64_t divisionId) {
@@ -47,13 +49,15 @@ QCoro::Task<ApiResponse<wire::List<JobSiteTaskTrigger>>> DivisionApi::getJobSite
   return detail::send<wire::List<JobSiteTaskTrigger>>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<JobSiteTaskTriggerResult>> DivisionApi::addJobSiteTaskTrigger(JobSiteTaskTriggerCreate trigger) {
+QCoro::Task<ApiResponse<JobSiteTaskTriggerResult>> DivisionApi::addJobSiteTaskTrigger(
+    JobSiteTaskTriggerCreate trigger) {
   detail::Call call("POST", QStringLiteral("/division/triggers/jobsite/add"));
   call.json([&] { return detail::writeObject(trigger); });
   return detail::send<JobSiteTaskTriggerResult>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<JobSiteTaskTriggerResult>> DivisionApi::updateJobSiteTaskTrigger(JobSiteTaskTriggerUpdate trigger) {
+QCoro::Task<ApiResponse<JobSiteTaskTriggerResult>> DivisionApi::updateJobSiteTaskTrigger(
+    JobSiteTaskTriggerUpdate trigger) {
   detail::Call call("POST", QStringLiteral("/division/triggers/jobsite/update"));
   call.json([&] { return detail::writeObject(trigger); });
   return detail::send<JobSiteTaskTriggerResult>(*client_, std::move(call));

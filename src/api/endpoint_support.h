@@ -83,10 +83,8 @@ class Call {
   static QString queryValue(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
   static QString queryValue(const Timestamp& value);
   template <typename E>
-    requires std::is_enum_v<E>
-  static QString queryValue(E value) {
-    return QString::number(static_cast<std::int64_t>(value));
-  }
+  requires std::is_enum_v<E>
+  static QString queryValue(E value) { return QString::number(static_cast<std::int64_t>(value)); }
 
   RequestOptions options_;
   std::exception_ptr error_;

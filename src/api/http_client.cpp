@@ -91,8 +91,8 @@ std::pair<HttpErrorKind, UnderlyingError> mapFailure(QNetworkReply::NetworkError
                                : QStringLiteral("Connection closed before full header was received"),
                std::nullopt}};
     case E::TooManyRedirectsError:
-      return {HttpErrorKind::Unknown, {UnderlyingError::Type::HttpProtocol, QStringLiteral("Redirect limit exceeded"),
-                                       std::nullopt}};
+      return {HttpErrorKind::Unknown,
+              {UnderlyingError::Type::HttpProtocol, QStringLiteral("Redirect limit exceeded"), std::nullopt}};
     default:
       if (error >= E::ProtocolUnknownError && error <= E::ProtocolFailure)
         return {HttpErrorKind::Unknown, {UnderlyingError::Type::HttpProtocol, qtText, std::nullopt}};
@@ -169,7 +169,6 @@ QCoro::Task<HttpResponse> HttpClient::fetch(RequestOptions options) {
   }
   throw *failure;
 }
-
 
 namespace {
 
@@ -251,7 +250,11 @@ class ReplyWatchdog : public QObject {
     // told again once the start is under way, and once the answer begins.
     reply->setReadBufferSize(kReadAheadBytes);
     QMetaObject::invokeMethod(
-        this, [this] { if (reply_) reply_->setReadBufferSize(kReadAheadBytes); }, Qt::QueuedConnection);
+        this,
+        [this] {
+          if (reply_) reply_->setReadBufferSize(kReadAheadBytes);
+        },
+        Qt::QueuedConnection);
     for (QTimer* timer : {&connectTimer_, &receiveTimer_}) {
       timer->setSingleShot(true);
       timer->setTimerType(Qt::PreciseTimer);
@@ -283,12 +286,17 @@ class ReplyWatchdog : public QObject {
     });
     connect(reply, &QNetworkReply::readyRead, this, [this] { take(); });
     // Its manager gone first: a call waiting for the rest ends (as cancelled).
-    connect(reply, &QObject::destroyed, this, [this] { if (drainer_) resumeDrainer(); });
+    connect(reply, &QObject::destroyed, this, [this] {
+      if (drainer_) resumeDrainer();
+    });
     connect(reply, &QNetworkReply::redirected, this, [this](const QUrl& to) { redirects_.append(to); });
     connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError>&) { badCertificate_ = true; });
     if (cancel_) cancelId_ = cancel_->onCancel([this] { abortFor(AbortReason::Cancel); });
     if (sink_) {
-      sink_->onRoom([this] { QMetaObject::invokeMethod(this, [this] { readOn(); }, Qt::QueuedConnection); });
+      sink_->onRoom([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { readOn(); }, Qt::QueuedConnection);
+      });
     }
     if (emptyBody) {
       receiving_ = true;
@@ -356,7 +364,11 @@ class ReplyWatchdog : public QObject {
     if (reason_ != AbortReason::None) return;
     reason_ = AbortReason::TooLarge;
     QMetaObject::invokeMethod(
-        this, [this] { if (reply_ && !reply_->isFinished()) reply_->abort(); }, Qt::QueuedConnection);
+        this,
+        [this] {
+          if (reply_ && !reply_->isFinished()) reply_->abort();
+        },
+        Qt::QueuedConnection);
   }
   void sent() {
     connectTimer_.stop();
@@ -397,7 +409,10 @@ class ReplyWatchdog : public QObject {
   void resumeDrainer() {
     const std::coroutine_handle<> handle = std::exchange(drainer_, {});
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [self = QPointer<ReplyWatchdog>(this), handle] { if (self) handle.resume(); },
+        QCoreApplication::instance(),
+        [self = QPointer<ReplyWatchdog>(this), handle] {
+          if (self) handle.resume();
+        },
         Qt::QueuedConnection);
   }
   void takeAvailable() {
@@ -424,7 +439,9 @@ class ReplyWatchdog : public QObject {
     // ahead may be far more than one turn should copy.
     const qint64 size = std::min<qint64>(available, kBodyPieceBytes);
     QByteArray piece = reply_->read(size);
-    if (available > size) QMetaObject::invokeMethod(this, [this] { take(); }, Qt::QueuedConnection);
+    if (available > size)
+      QMetaObject::invokeMethod(
+          this, [this] { take(); }, Qt::QueuedConnection);
     streamed_ += piece.size();
     noteReceived(piece.size());
     if (!sink_->take(std::move(piece))) {
@@ -528,8 +545,8 @@ void throwIfAborted(AbortReason reason, const RequestOptions& options, const Htt
 }
 
 // The answer as the call's result, or the failure it stands for.
-HttpResponse judge(QNetworkReply::NetworkError error, const QString& errorText, HttpResponse response,
-                   const QUrl& url, bool badCertificate) {
+HttpResponse judge(QNetworkReply::NetworkError error, const QString& errorText, HttpResponse response, const QUrl& url,
+                   bool badCertificate) {
   const RequestOptions& options = response.request;
   const bool answered = response.statusCode > 0;
   if (error == QNetworkReply::InsecureRedirectError && answered)
@@ -538,10 +555,10 @@ HttpResponse judge(QNetworkReply::NetworkError error, const QString& errorText, 
                           std::nullopt, response);
   if (error == QNetworkReply::NoError || (isStatusError(error) && answered)) {
     if (response.statusCode < 200 || response.statusCode > 299)
-      throw HttpClientError(HttpErrorKind::BadResponse, options,
-                            QStringLiteral("The request returned an invalid status code of %1.")
-                                .arg(response.statusCode),
-                            std::nullopt, response);
+      throw HttpClientError(
+          HttpErrorKind::BadResponse, options,
+          QStringLiteral("The request returned an invalid status code of %1.").arg(response.statusCode), std::nullopt,
+          response);
     return response;
   }
   auto [kind, cause] = mapFailure(error, errorText, url, answered, badCertificate);
@@ -591,7 +608,8 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
   co_await watchdog.untilDrained();
   if (!alive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
   QNetworkReply::NetworkError error = reply->error();
-  if (error == QNetworkReply::NoError && watchdog.cutShort(options.method)) error = QNetworkReply::RemoteHostClosedError;
+  if (error == QNetworkReply::NoError && watchdog.cutShort(options.method))
+    error = QNetworkReply::RemoteHostClosedError;
   HttpResponse response = readResponse(*reply, options, watchdog);
   const QString errorText = reply->errorString();
   reply->deleteLater();

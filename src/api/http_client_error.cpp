@@ -5,11 +5,16 @@ namespace {
 
 const char* causeName(UnderlyingError::Type type) {
   switch (type) {
-    case UnderlyingError::Type::Socket: return "SocketException";
-    case UnderlyingError::Type::HttpProtocol: return "HttpException";
-    case UnderlyingError::Type::Tls: return "HandshakeException";
-    case UnderlyingError::Type::Os: return "OSError";
-    case UnderlyingError::Type::Other: return "Error";
+    case UnderlyingError::Type::Socket:
+      return "SocketException";
+    case UnderlyingError::Type::HttpProtocol:
+      return "HttpException";
+    case UnderlyingError::Type::Tls:
+      return "HandshakeException";
+    case UnderlyingError::Type::Os:
+      return "OSError";
+    case UnderlyingError::Type::Other:
+      return "Error";
   }
   return "Error";
 }
@@ -18,14 +23,22 @@ const char* causeName(UnderlyingError::Type type) {
 
 const char* toString(HttpErrorKind kind) {
   switch (kind) {
-    case HttpErrorKind::ConnectionTimeout: return "connectionTimeout";
-    case HttpErrorKind::SendTimeout: return "sendTimeout";
-    case HttpErrorKind::ReceiveTimeout: return "receiveTimeout";
-    case HttpErrorKind::BadCertificate: return "badCertificate";
-    case HttpErrorKind::BadResponse: return "badResponse";
-    case HttpErrorKind::Cancel: return "cancel";
-    case HttpErrorKind::ConnectionError: return "connectionError";
-    case HttpErrorKind::Unknown: return "unknown";
+    case HttpErrorKind::ConnectionTimeout:
+      return "connectionTimeout";
+    case HttpErrorKind::SendTimeout:
+      return "sendTimeout";
+    case HttpErrorKind::ReceiveTimeout:
+      return "receiveTimeout";
+    case HttpErrorKind::BadCertificate:
+      return "badCertificate";
+    case HttpErrorKind::BadResponse:
+      return "badResponse";
+    case HttpErrorKind::Cancel:
+      return "cancel";
+    case HttpErrorKind::ConnectionError:
+      return "connectionError";
+    case HttpErrorKind::Unknown:
+      return "unknown";
   }
   return "unknown";
 }

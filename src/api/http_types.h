@@ -78,8 +78,8 @@ struct MultipartField {
 struct RequestBody {
   enum class Kind { None, Json, Form, Multipart };
   Kind kind = Kind::None;
-  QByteArray bytes;                  // JSON text or an encoded form
-  QList<MultipartField> multipart;   // multipart fields in order
+  QByteArray bytes;                 // JSON text or an encoded form
+  QList<MultipartField> multipart;  // multipart fields in order
 };
 
 using QueryList = QList<QPair<QString, QString>>;
@@ -107,9 +107,9 @@ class BodySink {
 
 struct RequestOptions {
   QByteArray method = "GET";
-  QString path;         // appended to the base address
-  QString baseUrl;      // filled from the client's options when empty
-  QueryList query;      // written as key=value pairs, each part escaped
+  QString path;     // appended to the base address
+  QString baseUrl;  // filled from the client's options when empty
+  QueryList query;  // written as key=value pairs, each part escaped
   // Shared with a re-sent request, as is the extra map.
   std::shared_ptr<Headers> headers = std::make_shared<Headers>();
   // Values that travel with the request and are never sent.

@@ -31,7 +31,8 @@ QCoro::Task<ApiResponse<JsonValue>> JobSiteApi::deleteJobSite(QString jobSiteIdE
   return detail::send<JsonValue>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<JobSiteTaskResult>> JobSiteApi::setJobSiteTaskComplete(std::int64_t jobSiteTaskId, bool isComplete) {
+QCoro::Task<ApiResponse<JobSiteTaskResult>> JobSiteApi::setJobSiteTaskComplete(std::int64_t jobSiteTaskId,
+                                                                               bool isComplete) {
   detail::Call call("POST", QStringLiteral("/jobsite/tasks/complete"));
   call.query(QStringLiteral("job_site_task_id"), jobSiteTaskId).query(QStringLiteral("is_complete"), isComplete);
   return detail::send<JobSiteTaskResult>(*client_, std::move(call));
@@ -55,19 +56,24 @@ QCoro::Task<ApiResponse<JsonValue>> JobSiteApi::deleteJobSiteNote(QString jobSit
   return detail::send<JsonValue>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<SuccessResponse>> JobSiteApi::uploadNoteAttachment(QString jobSiteNoteAttachmentIdExternal, QString filePath) {
+QCoro::Task<ApiResponse<SuccessResponse>> JobSiteApi::uploadNoteAttachment(QString jobSiteNoteAttachmentIdExternal,
+                                                                           QString filePath) {
   detail::Call call("POST", QStringLiteral("/jobsite/note/attachment/upload"));
-  call.textField(QStringLiteral("job_site_note_attachment_id_external"), jobSiteNoteAttachmentIdExternal).fileField(QStringLiteral("file"), filePath);
+  call.textField(QStringLiteral("job_site_note_attachment_id_external"), jobSiteNoteAttachmentIdExternal)
+      .fileField(QStringLiteral("file"), filePath);
   return detail::send<SuccessResponse>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<QByteArray>> JobSiteApi::getNoteAttachment(QString jobSiteNoteAttachmentIdExternal, std::shared_ptr<CancelToken> cancelToken) {
-  detail::Call call("GET", QStringLiteral("/jobsite/note/attachment/%1").arg(detail::pathSegment(jobSiteNoteAttachmentIdExternal)));
+QCoro::Task<ApiResponse<QByteArray>> JobSiteApi::getNoteAttachment(QString jobSiteNoteAttachmentIdExternal,
+                                                                   std::shared_ptr<CancelToken> cancelToken) {
+  detail::Call call(
+      "GET", QStringLiteral("/jobsite/note/attachment/%1").arg(detail::pathSegment(jobSiteNoteAttachmentIdExternal)));
   call.cancelWith(std::move(cancelToken)).bytes();
   return detail::send<QByteArray>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<QByteArray>> JobSiteApi::getNoteThumbnails(QStringList attachmentIds, std::shared_ptr<CancelToken> cancelToken) {
+QCoro::Task<ApiResponse<QByteArray>> JobSiteApi::getNoteThumbnails(QStringList attachmentIds,
+                                                                   std::shared_ptr<CancelToken> cancelToken) {
   detail::Call call("GET", QStringLiteral("/jobsite/note/thumbnails"));
   call.json([&] { return detail::writeArray(attachmentIds); }).cancelWith(std::move(cancelToken)).bytes();
   return detail::send<QByteArray>(*client_, std::move(call));

@@ -44,11 +44,14 @@ class JobSiteApi {
   // POST "/jobsite/note/delete"
   QCoro::Task<ApiResponse<JsonValue>> deleteJobSiteNote(QString jobSiteNoteIdExternal);
   // POST "/jobsite/note/attachment/upload"
-  QCoro::Task<ApiResponse<SuccessResponse>> uploadNoteAttachment(QString jobSiteNoteAttachmentIdExternal, QString filePath);
+  QCoro::Task<ApiResponse<SuccessResponse>> uploadNoteAttachment(QString jobSiteNoteAttachmentIdExternal,
+                                                                 QString filePath);
   // GET "/jobsite/note/attachment/{job_site_note_attachment_id_external}"
-  QCoro::Task<ApiResponse<QByteArray>> getNoteAttachment(QString jobSiteNoteAttachmentIdExternal, std::shared_ptr<CancelToken> cancelToken = nullptr);
+  QCoro::Task<ApiResponse<QByteArray>> getNoteAttachment(QString jobSiteNoteAttachmentIdExternal,
+                                                         std::shared_ptr<CancelToken> cancelToken = nullptr);
   // GET "/jobsite/note/thumbnails"
-  QCoro::Task<ApiResponse<QByteArray>> getNoteThumbnails(QStringList attachmentIds, std::shared_ptr<CancelToken> cancelToken = nullptr);
+  QCoro::Task<ApiResponse<QByteArray>> getNoteThumbnails(QStringList attachmentIds,
+                                                         std::shared_ptr<CancelToken> cancelToken = nullptr);
 
  private:
   HttpClient* client_;

@@ -6,8 +6,7 @@
 
 namespace veltrix::api {
 
-OneShotBody::OneShotBody(QList<Segment> segments, QObject* parent)
-    : QIODevice(parent), segments_(std::move(segments)) {
+OneShotBody::OneShotBody(QList<Segment> segments, QObject* parent) : QIODevice(parent), segments_(std::move(segments)) {
   for (Segment& s : segments_) {
     if (!s.filePath) s.length = s.bytes.size();
     total_ += s.length;
@@ -27,8 +26,7 @@ QByteArray OneShotBody::newBoundary() {
   return "veltrix-" + random.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-OneShotBody* OneShotBody::multipart(const QList<MultipartField>& fields, const QByteArray& boundary,
-                                    QObject* parent) {
+OneShotBody* OneShotBody::multipart(const QList<MultipartField>& fields, const QByteArray& boundary, QObject* parent) {
   QList<Segment> segments;
   QByteArray text;
   for (const MultipartField& field : fields) {

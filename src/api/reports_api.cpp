@@ -24,7 +24,8 @@ QCoro::Task<ApiResponse<QByteArray>> ReportsApi::getLotStageReport(std::optional
 }
 
 QCoro::Task<ApiResponse<wire::List<LotStageSnapshotHeader>>> ReportsApi::getLotStageSnapshotList() {
-  return detail::send<wire::List<LotStageSnapshotHeader>>(*client_, detail::Call("GET", QStringLiteral("/reports/lot_stage/snapshot/list")));
+  return detail::send<wire::List<LotStageSnapshotHeader>>(
+      *client_, detail::Call("GET", QStringLiteral("/reports/lot_stage/snapshot/list")));
 }
 
 }  // namespace veltrix::api

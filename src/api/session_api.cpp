@@ -10,7 +10,11 @@ namespace veltrix::api {
 
 QCoro::Task<ApiResponse<LoginResponse>> SessionApi::login(QString username, QString password, QString clientId) {
   detail::Call call("POST", QStringLiteral("/login"));
-  call.form({{QStringLiteral("grant_type"), QStringLiteral("password")}, {QStringLiteral("username"), username}, {QStringLiteral("password"), password}, {QStringLiteral("client_id"), clientId}, {QStringLiteral("client_secret"), QStringLiteral("")}});
+  call.form({{QStringLiteral("grant_type"), QStringLiteral("password")},
+             {QStringLiteral("username"), username},
+             {QStringLiteral("password"), password},
+             {QStringLiteral("client_id"), clientId},
+             {QStringLiteral("client_secret"), QStringLiteral("")}});
   return detail::send<LoginResponse>(*client_, std::move(call));
 }
 

@@ -10,9 +10,12 @@
 
 namespace veltrix::api {
 
-QCoro::Task<ApiResponse<TeamResult>> TeamApi::createTeam(std::int64_t divisionId, std::int64_t marketId, QString teamName) {
+QCoro::Task<ApiResponse<TeamResult>> TeamApi::createTeam(std::int64_t divisionId, std::int64_t marketId,
+                                                         QString teamName) {
   detail::Call call("POST", QStringLiteral("/team/new"));
-  call.query(QStringLiteral("division_id"), divisionId).query(QStringLiteral("market_id"), marketId).query(QStringLiteral("team_name"), teamName);
+  call.query(QStringLiteral("division_id"), divisionId)
+      .query(QStringLiteral("market_id"), marketId)
+      .query(QStringLiteral("team_name"), teamName);
   return detail::send<TeamResult>(*client_, std::move(call));
 }
 
@@ -40,9 +43,12 @@ QCoro::Task<ApiResponse<TeamUserSearchResults>> TeamApi::searchNewTeamUser(std::
   return detail::send<TeamUserSearchResults>(*client_, std::move(call));
 }
 
-QCoro::Task<ApiResponse<TeamUserResult>> TeamApi::addTeamUser(std::int64_t teamId, AssignmentRole assignmentRole, std::int64_t userId) {
+QCoro::Task<ApiResponse<TeamUserResult>> TeamApi::addTeamUser(std::int64_t teamId, AssignmentRole assignmentRole,
+                                                              std::int64_t userId) {
   detail::Call call("POST", QStringLiteral("/team/user/add"));
-  call.query(QStringLiteral("team_id"), teamId).query(QStringLiteral("assignment_role"), assignmentRole).query(QStringLiteral("user_id"), userId);
+  call.query(QStringLiteral("team_id"), teamId)
+      .query(QStringLiteral("assignment_role"), assignmentRole)
+      .query(QStringLiteral("user_id"), userId);
   return detail::send<TeamUserResult>(*client_, std::move(call));
 }
 

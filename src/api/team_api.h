@@ -37,7 +37,8 @@ class TeamApi {
   // GET "/team/user/search"
   QCoro::Task<ApiResponse<TeamUserSearchResults>> searchNewTeamUser(std::int64_t teamId, QString searchText);
   // POST "/team/user/add"
-  QCoro::Task<ApiResponse<TeamUserResult>> addTeamUser(std::int64_t teamId, AssignmentRole assignmentRole, std::int64_t userId);
+  QCoro::Task<ApiResponse<TeamUserResult>> addTeamUser(std::int64_t teamId, AssignmentRole assignmentRole,
+                                                       std::int64_t userId);
   // POST "/team/user/delete"
   QCoro::Task<ApiResponse<JsonValue>> deleteTeamUser(std::int64_t teamUserId);
 

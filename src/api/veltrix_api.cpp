@@ -78,9 +78,8 @@ QCoro::Task<> VeltrixApi::doClientDatabaseUpload() {
   bool taken = false;
   if (folder.isValid()) {
     // The copy reads the whole file: off the UI thread.
-    QFuture<bool> copying = QtConcurrent::run([source, snapshot, reason] {
-      return snapshotDatabase(source, snapshot, reason.get());
-    });
+    QFuture<bool> copying =
+        QtConcurrent::run([source, snapshot, reason] { return snapshotDatabase(source, snapshot, reason.get()); });
     auto waiting = qCoro(copying).waitForFinished();
     const LivenessToken alive = liveness_.token();
     co_await std::move(waiting);

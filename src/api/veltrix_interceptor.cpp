@@ -68,7 +68,8 @@ QCoro::Task<std::optional<HttpResponse>> VeltrixInterceptor::onError(const HttpC
     co_return std::nullopt;
   }
   const auto& cause = error.cause();
-  if (!cause || cause->type != UnderlyingError::Type::HttpProtocol || cause->message != QLatin1String(kClosedBeforeHeaders))
+  if (!cause || cause->type != UnderlyingError::Type::HttpProtocol ||
+      cause->message != QLatin1String(kClosedBeforeHeaders))
     co_return std::nullopt;
 
   QVariantMap& extra = *error.request().extra;

@@ -23,22 +23,17 @@ template <typename List>
 nlohmann::ordered_json writeArray(const List& values) {
   nlohmann::ordered_json array = nlohmann::ordered_json::array();
   for (const auto& value : values) {
-    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
-      array.push_back(value.toStdString());
-    else
-      array.push_back(value);
+    if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>) array.push_back(value.toStdString());
+    else array.push_back(value);
   }
   return array;
 }
 
 template <typename T>
 ApiResponse<T> decodeAnswer(HttpResponse http) {
-  if constexpr (std::is_same_v<T, JsonValue>)
-    return decodeJsonValue(std::move(http));
-  else if constexpr (std::is_same_v<T, QByteArray>)
-    return decodeBytes(std::move(http));
-  else if constexpr (std::is_same_v<T, std::int64_t>)
-    return decodeInteger(std::move(http));
+  if constexpr (std::is_same_v<T, JsonValue>) return decodeJsonValue(std::move(http));
+  else if constexpr (std::is_same_v<T, QByteArray>) return decodeBytes(std::move(http));
+  else if constexpr (std::is_same_v<T, std::int64_t>) return decodeInteger(std::move(http));
   else
     return decodeWith<T>(std::move(http),
                          [](const nlohmann::ordered_json& json) { return standardSerializers().fromJson<T>(json); });

@@ -414,8 +414,8 @@ QCoro::Task<> startDesktopShell(Startup& s) {
 
 QCoro::Task<> startDirectorySignIn(Startup& s) {
   if (!s.platform.directory) {
-    s.platform.directory = std::make_shared<OAuthDirectorySignIn>(
-        DirectorySignInSettings::fromBuild(buildSettings()), *s.platform.shell);
+    s.platform.directory =
+        std::make_shared<OAuthDirectorySignIn>(DirectorySignInSettings::fromBuild(buildSettings()), *s.platform.shell);
   }
   locator().add<DirectorySignIn>(s.platform.directory);
   co_return;

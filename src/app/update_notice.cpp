@@ -21,8 +21,7 @@ constexpr int kNoticeWidth = 440;
 QPointer<UpdateNotice> openNotice;
 }  // namespace
 
-UpdateNotice::UpdateNotice(const UpdateEvent& event, const QString& currentVersion, QWidget* parent)
-    : QDialog(parent) {
+UpdateNotice::UpdateNotice(const UpdateEvent& event, const QString& currentVersion, QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("updateNotice"));
   setWindowTitle(QStringLiteral("Update available"));
   setAttribute(Qt::WA_DeleteOnClose);

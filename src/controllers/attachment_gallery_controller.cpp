@@ -49,10 +49,9 @@ std::unique_ptr<AttachmentGalleryController> AttachmentGalleryController::forJob
   std::unique_ptr<AttachmentGalleryController> c(new AttachmentGalleryController(Mode::lot, attachments));
   c->initialSelectedId_ = selectedId;
   auto* self = c.get();
-  c->imagesSubscription_ = db.getAllJobSiteAttachments(jobSiteIdExternal)
-                               .watch([self](const std::vector<db::JobSiteNoteAttachmentNote>& rows) {
-                                 self->receive(toPreviews(rows));
-                               });
+  c->imagesSubscription_ =
+      db.getAllJobSiteAttachments(jobSiteIdExternal)
+          .watch([self](const std::vector<db::JobSiteNoteAttachmentNote>& rows) { self->receive(toPreviews(rows)); });
   return c;
 }
 
@@ -63,10 +62,9 @@ std::unique_ptr<AttachmentGalleryController> AttachmentGalleryController::forNot
   std::unique_ptr<AttachmentGalleryController> c(new AttachmentGalleryController(Mode::note, attachments));
   c->initialSelectedId_ = selectedId;
   auto* self = c.get();
-  c->imagesSubscription_ = db.getJobSiteNoteAttachments(jobSiteNoteIdExternal)
-                               .watch([self](const std::vector<db::JobSiteNoteAttachmentNote>& rows) {
-                                 self->receive(toPreviews(rows));
-                               });
+  c->imagesSubscription_ =
+      db.getJobSiteNoteAttachments(jobSiteNoteIdExternal)
+          .watch([self](const std::vector<db::JobSiteNoteAttachmentNote>& rows) { self->receive(toPreviews(rows)); });
   return c;
 }
 

@@ -207,7 +207,8 @@ std::size_t AttachmentService::queuedDownloadCount() const { return queue_->size
 
 std::vector<QString> AttachmentService::queuedDownloadIds() const {
   std::vector<QString> ids;
-  for (auto it = queue_->rows.rbegin(); it != queue_->rows.rend(); ++it) ids.push_back(it->jobSiteNoteAttachmentIdExternal);
+  for (auto it = queue_->rows.rbegin(); it != queue_->rows.rend(); ++it)
+    ids.push_back(it->jobSiteNoteAttachmentIdExternal);
   return ids;
 }
 
@@ -365,8 +366,8 @@ QCoro::Task<bool> AttachmentService::updateIfExistingAttachmentFile(db::JobSiteN
   try {
     const std::optional<QString> path = imagePathOf(row);
     if (!path || !isNonZeroFileExisting(*path)) co_return false;
-    auto storing = runCommand(database().setAttachmentStatus(row.jobSiteNoteAttachmentIdExternal,
-                                                             AttachmentStatus::downloadComplete));
+    auto storing = runCommand(
+        database().setAttachmentStatus(row.jobSiteNoteAttachmentIdExternal, AttachmentStatus::downloadComplete));
     co_await std::move(storing);
     co_return true;
   } catch (const std::exception&) {

@@ -8,12 +8,12 @@
 #include <chrono>
 #include <memory>
 
+#include "controllers/lot_grid_query.h"
+#include "controllers/theme_mode.h"
 #include "core/debouncer.h"
 #include "core/observable.h"
 #include "platform/app_info.h"
 #include "platform/connectivity.h"
-#include "controllers/lot_grid_query.h"
-#include "controllers/theme_mode.h"
 
 namespace veltrix {
 

@@ -14,7 +14,8 @@ QList<NavItem> railDestinations(const RailAudience& a) {
   for (const RouteRule& rule : routeRules()) {
     if (rule.railOrder && mayOpen(rule.access, a) && !(rule.desktopOnly && a.isPhone)) shown.push_back(&rule);
   }
-  std::sort(shown.begin(), shown.end(), [](const RouteRule* l, const RouteRule* r) { return *l->railOrder < *r->railOrder; });
+  std::sort(shown.begin(), shown.end(),
+            [](const RouteRule* l, const RouteRule* r) { return *l->railOrder < *r->railOrder; });
   QList<NavItem> items;
   for (const RouteRule* rule : shown) {
     items.append({QString::fromUtf8(rule->path), rule->icon, QString::fromUtf8(rule->title)});

@@ -10,8 +10,8 @@
 namespace veltrix {
 
 QString CachedPage::toString() const {
-  return QStringLiteral("CachedPage<") + routeState->path() + QStringLiteral(",") +
-         routeState->arguments.toString() + QStringLiteral(">");
+  return QStringLiteral("CachedPage<") + routeState->path() + QStringLiteral(",") + routeState->arguments.toString() +
+         QStringLiteral(">");
 }
 
 NavigationService::NavigationService(QString initialPath, std::vector<LeRoute> routes, QWidget* pageParent)
@@ -45,7 +45,8 @@ QString NavigationService::currentPath() const {
 
 std::shared_ptr<LeRouteState> NavigationService::entryFor(const QString& path, const QVariant& arguments) const {
   auto route = lookUp(path);
-  if (const LeRouteState* current = currentEntry(); current && current->path() == path && current->arguments == arguments) {
+  if (const LeRouteState* current = currentEntry();
+      current && current->path() == path && current->arguments == arguments) {
     return nullptr;
   }
   if (route->allowed && !route->allowed()) {

@@ -94,8 +94,8 @@ QCoro::Task<> NoteEditController::saveAndCompressImage(QString file, QString att
     const StagedPhoto staged = co_await std::move(compressing);
     if (!self) co_return;
     replaceById(attachmentId, [&](const AttachmentImageModel& a) {
-      return AttachmentImageModel{a.id, a.sourcePath, staged.imagePath, staged.thumbnailPath, false, false,
-                                  a.isTemporary};
+      return AttachmentImageModel{a.id,  a.sourcePath, staged.imagePath, staged.thumbnailPath,
+                                  false, false,        a.isTemporary};
     });
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
@@ -123,8 +123,7 @@ QCoro::Task<> NoteEditController::removeAttachmentById(QString attachmentId) {
   }
 }
 
-QCoro::Task<AttachmentImageModel> NoteEditController::replaceAttachment(QString attachmentId,
-                                                                        QByteArray editedImage) {
+QCoro::Task<AttachmentImageModel> NoteEditController::replaceAttachment(QString attachmentId, QByteArray editedImage) {
   // Staged, not in the system's temporary folder: the staging folder is
   // emptied at every start, so an edit never lingers.
   const QString source =

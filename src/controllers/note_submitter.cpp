@@ -31,9 +31,7 @@ OutboxItemOptions groupedUnder(const QString& noteId, std::int64_t priority, boo
 }
 
 OutboxItemOptions noteItem(const QString& noteId) { return groupedUnder(noteId, 50, false); }
-OutboxItemOptions uploadItem(const QString& noteId) {
-  return groupedUnder(noteId, kAttachmentUploadPriority, false);
-}
+OutboxItemOptions uploadItem(const QString& noteId) { return groupedUnder(noteId, kAttachmentUploadPriority, false); }
 
 // After the SET values: a bare "?" takes the next number.
 QString noteSelector() { return QStringLiteral("job_site_note_id_external = ?"); }
@@ -41,8 +39,8 @@ QString noteSelector() { return QStringLiteral("job_site_note_id_external = ?");
 // Inserts the attachment row unless one with its id exists: a stored
 // attachment keeps its states.
 void insertAttachmentIfNew(db::DbContext& c, const db::AppDb& db, const db::JobSiteNoteAttachmentCompanion& row) {
-  const auto existing = db.jobSiteNoteAttachment().selectIn(c, QStringLiteral("job_site_note_attachment_id_external = ?1"),
-                                                           {*row.jobSiteNoteAttachmentIdExternal});
+  const auto existing = db.jobSiteNoteAttachment().selectIn(
+      c, QStringLiteral("job_site_note_attachment_id_external = ?1"), {*row.jobSiteNoteAttachmentIdExternal});
   if (existing.empty()) db.jobSiteNoteAttachment().insertIn(c, row);
 }
 
@@ -69,8 +67,7 @@ std::int64_t NoteServices::requireUser() const {
 
 QString attachmentUploadPath(const QString& jobSiteIdExternal, const QString& noteId, const QString& attachmentId,
                              const QString& extension) {
-  return jobSiteIdExternal + QLatin1Char('/') + noteId + QLatin1Char('.') + attachmentId + QLatin1Char('.') +
-         extension;
+  return jobSiteIdExternal + QLatin1Char('/') + noteId + QLatin1Char('.') + attachmentId + QLatin1Char('.') + extension;
 }
 
 std::pair<db::JobSiteNoteCompanion, std::vector<db::JobSiteNoteAttachmentCompanion>> NoteSubmitter::makeNoteCompanions(
@@ -242,8 +239,8 @@ QCoro::Task<> retryNoteCreate(NoteServices services, QString jobSiteNoteIdExtern
     const auto notes = db->jobSiteNote().selectIn(c, QStringLiteral("job_site_note_id_external = ?1"), {noteId});
     if (notes.empty()) return;
     const db::JobSiteNoteData& note = notes.front();
-    NoteSubmitter submitter{note.jobSiteIdExternal, note.category, noteId, note.content.value_or(QString()), {},
-                            note.noteType, note.isEmailNote};
+    NoteSubmitter submitter{note.jobSiteIdExternal, note.category,   noteId, note.content.value_or(QString()), {},
+                            note.noteType,          note.isEmailNote};
     const auto attachments = db->jobSiteNoteAttachment().selectIn(
         c, QStringLiteral("job_site_note_id_external = ?1 AND attachment_status != 6"), {noteId});
     for (const auto& a : attachments) {

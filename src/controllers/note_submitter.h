@@ -7,12 +7,12 @@
 // note's id, so the service gets them one at a time, in order. Nothing here
 // calls the service.
 
+#include "database/core_tables.h"
 #include "model/job_site_note_create.h"
 #include "model/job_site_note_update.h"
 #include "model/note_category.h"
 #include "model/note_type.h"
 #include "model/timestamp.h"
-#include "database/core_tables.h"
 #include "outgoing_dispatcher/outbox_payloads.h"
 
 #include <QString>

@@ -54,7 +54,8 @@ QList<HighlightSpan> highlightForSearchQuery(const QString& text, const QString&
     }
   }
   if (found.empty()) return {{text, false}};
-  std::stable_sort(found.begin(), found.end(), [](const Occurrence& a, const Occurrence& b) { return a.start < b.start; });
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Occurrence& a, const Occurrence& b) { return a.start < b.start; });
 
   QList<HighlightSpan> spans;
   qsizetype p = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// Reads of the stored user and roles (keys in helpers/storage_extensions.h) that a damaged entry cannot stop: it counts as absent (and is
-// logged), so the program still starts and the next sign-in replaces it.
+// Reads of the stored user and roles (keys in helpers/storage_extensions.h) that a damaged entry cannot stop: it counts
+// as absent (and is logged), so the program still starts and the next sign-in replaces it.
 
 #include <QString>
 

@@ -15,8 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <nlohmann/json.hpp>
 #include <sqlite3.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 
@@ -101,10 +101,8 @@ void addRows(db::Batch& batch, const Table& table, const wire::List<Record>& lis
   batch.add([table, records = &list, upsert](DbContext& c) {
     for (const Record& record : *records) {
       const auto row = api::toCompanion(record);
-      if (upsert)
-        table.insertOnConflictUpdateIn(c, row);
-      else
-        table.insertIn(c, row);
+      if (upsert) table.insertOnConflictUpdateIn(c, row);
+      else table.insertIn(c, row);
     }
   });
 }
@@ -126,7 +124,8 @@ void linkAttachmentFilesToMovedLot(DbContext& c, const QString& oldId, const QSt
           const QString extension = r.textAt(2);
           const std::pair<QString, QString> files[] = {
               {db::getThumbnailPath(oldId, note, attachment), db::getThumbnailPath(newId, note, attachment)},
-              {db::getImagePath(oldId, note, attachment, extension), db::getImagePath(newId, note, attachment, extension)},
+              {db::getImagePath(oldId, note, attachment, extension),
+               db::getImagePath(newId, note, attachment, extension)},
           };
           for (const auto& [from, to] : files)
             if (linkFile(from, to)) oldNames.push_back(from);
@@ -141,18 +140,20 @@ void linkAttachmentFilesToMovedLot(DbContext& c, const QString& oldId, const QSt
 // in their entity and payload; the service would refuse them under the old id.
 void moveQueuedChangesOfLot(DbContext& c, const QString& oldId, const QString& newId) {
   const std::vector<SqlValue> ids{SqlValue(newId), SqlValue(oldId)};
-  c.execute(QStringLiteral("UPDATE OutgoingItem SET entity_id = ?1 WHERE status = 0 AND entity_type = ?3 AND "
-                           "entity_id = ?2"),
-            {SqlValue(newId), SqlValue(oldId), SqlValue(std::int64_t(db::EntityTypeConverter::toSql(EntityType::jobSite)))},
-            {{QStringLiteral("OutgoingItem"), UpdateKind::Update}});
+  c.execute(
+      QStringLiteral("UPDATE OutgoingItem SET entity_id = ?1 WHERE status = 0 AND entity_type = ?3 AND "
+                     "entity_id = ?2"),
+      {SqlValue(newId), SqlValue(oldId), SqlValue(std::int64_t(db::EntityTypeConverter::toSql(EntityType::jobSite)))},
+      {{QStringLiteral("OutgoingItem"), UpdateKind::Update}});
   std::vector<std::pair<std::int64_t, QString>> rewritten;
   c.forEachRow(QStringLiteral("SELECT item_id, data FROM OutgoingItem WHERE status = 0 AND instr(data, ?1) > 0"),
                {SqlValue(oldId)}, [&](const db::ResultRow& r) {
-                 if (auto data = payloadWithLotMoved(r.textAt(1), oldId, newId)) rewritten.emplace_back(r.intAt(0), *data);
+                 if (auto data = payloadWithLotMoved(r.textAt(1), oldId, newId))
+                   rewritten.emplace_back(r.intAt(0), *data);
                });
   for (const auto& [itemId, data] : rewritten) {
-    c.execute(QStringLiteral("UPDATE OutgoingItem SET data = ?1 WHERE item_id = ?2"), {SqlValue(data), SqlValue(itemId)},
-              {{QStringLiteral("OutgoingItem"), UpdateKind::Update}});
+    c.execute(QStringLiteral("UPDATE OutgoingItem SET data = ?1 WHERE item_id = ?2"),
+              {SqlValue(data), SqlValue(itemId)}, {{QStringLiteral("OutgoingItem"), UpdateKind::Update}});
   }
 }
 
@@ -178,8 +179,9 @@ bool moveChildrenOfRekeyedLot(DbContext& c, const db::JobSiteCompanion& row, std
   c.execute(QStringLiteral("UPDATE JobSiteNote SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
             {{QStringLiteral("JobSiteNote"), UpdateKind::Update}});
   linkAttachmentFilesToMovedLot(c, *storedId, newId, oldNames);
-  c.execute(QStringLiteral("UPDATE JobSiteNoteAttachment SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"),
-            ids, {{QStringLiteral("JobSiteNoteAttachment"), UpdateKind::Update}});
+  c.execute(
+      QStringLiteral("UPDATE JobSiteNoteAttachment SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
+      {{QStringLiteral("JobSiteNoteAttachment"), UpdateKind::Update}});
   moveQueuedChangesOfLot(c, *storedId, newId);
   return true;
 }
@@ -225,29 +227,47 @@ struct DeletionTarget {
 
 DeletionTarget deletionTarget(const db::AppDb& db, EntityType type) {
   switch (type) {
-    case EntityType::market: return {&db.market(), "market_id", false};
-    case EntityType::division: return {&db.division(), "division_id", false};
-    case EntityType::account: return {&db.account(), "account_id", false};
-    case EntityType::community: return {&db.community(), "community_id", false};
-    case EntityType::communityAssignment: return {&db.communityAssignment(), "community_assignment_id", false};
-    case EntityType::communityAccount: return {&db.communityAccount(), "community_account_id", false};
-    case EntityType::communityAlias: return {&db.communityAlias(), "community_alias_id", false};
-    case EntityType::jobSite: return {&db.jobSite(), "job_site_id_external", true};
-    case EntityType::user: return {&db.user(), "user_id", false};
-    case EntityType::userMarket: return {&db.userMarket(), "user_market_id", false};
-    case EntityType::userDivision: return {&db.userDivision(), "user_division_id", false};
-    case EntityType::divisionMarket: return {&db.divisionMarket(), "division_market_id", false};
+    case EntityType::market:
+      return {&db.market(), "market_id", false};
+    case EntityType::division:
+      return {&db.division(), "division_id", false};
+    case EntityType::account:
+      return {&db.account(), "account_id", false};
+    case EntityType::community:
+      return {&db.community(), "community_id", false};
+    case EntityType::communityAssignment:
+      return {&db.communityAssignment(), "community_assignment_id", false};
+    case EntityType::communityAccount:
+      return {&db.communityAccount(), "community_account_id", false};
+    case EntityType::communityAlias:
+      return {&db.communityAlias(), "community_alias_id", false};
+    case EntityType::jobSite:
+      return {&db.jobSite(), "job_site_id_external", true};
+    case EntityType::user:
+      return {&db.user(), "user_id", false};
+    case EntityType::userMarket:
+      return {&db.userMarket(), "user_market_id", false};
+    case EntityType::userDivision:
+      return {&db.userDivision(), "user_division_id", false};
+    case EntityType::divisionMarket:
+      return {&db.divisionMarket(), "division_market_id", false};
     case EntityType::divisionAccountConfig:
       return {&db.divisionAccountConfig(), "division_account_config_id", false};
-    case EntityType::team: return {&db.team(), "team_id", false};
-    case EntityType::teamUser: return {&db.teamUser(), "team_user_id", false};
-    case EntityType::accountMaster: return {&db.accountMaster(), "account_master_id", false};
-    case EntityType::jobSiteTask: return {&db.jobSiteTask(), "job_site_task_id", false};
-    case EntityType::jobSiteNote: return {&db.jobSiteNote(), "job_site_note_id_external", true};
+    case EntityType::team:
+      return {&db.team(), "team_id", false};
+    case EntityType::teamUser:
+      return {&db.teamUser(), "team_user_id", false};
+    case EntityType::accountMaster:
+      return {&db.accountMaster(), "account_master_id", false};
+    case EntityType::jobSiteTask:
+      return {&db.jobSiteTask(), "job_site_task_id", false};
+    case EntityType::jobSiteNote:
+      return {&db.jobSiteNote(), "job_site_note_id_external", true};
     case EntityType::jobSiteNoteAttachment:
       return {&db.jobSiteNoteAttachment(), "job_site_note_attachment_id_external", true};
     case EntityType::workorder:
-    case EntityType::undefined: break;
+    case EntityType::undefined:
+      break;
   }
   return {};
 }
@@ -366,10 +386,8 @@ void addDeletedRows(db::Batch& batch, const db::AppDb& db, const SyncResults& re
   for (const DeletedRow& row : result.deletedRows()) {
     const int kind = int(row.entityType()) + 1;
     if (kind < 0 || kind >= kEntityKinds) continue;
-    if (const auto& external = row.entityIdExternal())
-      byText[std::size_t(kind)].emplace_back(*external);
-    else
-      byInt[std::size_t(kind)].emplace_back(std::int64_t(row.entityId()));
+    if (const auto& external = row.entityIdExternal()) byText[std::size_t(kind)].emplace_back(*external);
+    else byInt[std::size_t(kind)].emplace_back(std::int64_t(row.entityId()));
   }
   // Kinds named by integer first, then those named by text, each in code order.
   for (bool text : {false, true}) {

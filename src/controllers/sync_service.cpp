@@ -61,8 +61,8 @@ SyncService::SyncService()
     : SyncService(locator().get<db::AppDb>(), locator().get<api::VeltrixApi>(), locator().get<AttachmentService>(),
                   getStorageInstance(), &locator().get<NavigationController>()) {}
 
-SyncService::SyncService(db::AppDb& db, api::VeltrixApi& api, AttachmentService& attachments,
-                         SettingsStore& settings, NavigationController* rail)
+SyncService::SyncService(db::AppDb& db, api::VeltrixApi& api, AttachmentService& attachments, SettingsStore& settings,
+                         NavigationController* rail)
     : db_(db), api_(api), attachments_(attachments), settings_(settings), rail_(rail) {}
 
 // An attempt still running when the service goes would leave the decoding

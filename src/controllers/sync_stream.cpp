@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -179,7 +179,10 @@ Routes routesOf(const db::AppDb& db) {
 class Splitter {
  public:
   Splitter(Routes& routes, Pipe& pipe, QPromise<bool>& decision, SyncResponse& out)
-      : routes_(routes), pipe_(pipe), decision_(decision), whole_(wire::typeOf<SyncResponse>(), &out, wire::Form::Object) {}
+      : routes_(routes),
+        pipe_(pipe),
+        decision_(decision),
+        whole_(wire::typeOf<SyncResponse>(), &out, wire::Form::Object) {}
 
   bool null() {
     return scalar([](wire::EventReader& r) { return r.null(); });
@@ -261,8 +264,8 @@ class Splitter {
 
   bool open(bool isArray) {
     if (depth_ >= kMaxDepth)
-      throw wire::DeserializationError("SyncResponse", "the answer nests deeper than " + std::to_string(kMaxDepth) +
-                                                           " levels");
+      throw wire::DeserializationError("SyncResponse",
+                                       "the answer nests deeper than " + std::to_string(kMaxDepth) + " levels");
     ++depth_;
     if (element_) return isArray ? element_->start_array() : element_->start_object();
     if (list_ && depth_ == 5) {
@@ -335,7 +338,18 @@ class Splitter {
 // decoding one: the JSON lexer takes more than half of the decoding's time,
 // so reading the text and building the records run side by side.
 enum class Event : char {
-  Null, False, True, Integer, Unsigned, Float, String, Key, StartObject, StartArray, EndObject, EndArray,
+  Null,
+  False,
+  True,
+  Integer,
+  Unsigned,
+  Float,
+  String,
+  Key,
+  StartObject,
+  StartArray,
+  EndObject,
+  EndArray,
 };
 
 // Batches of recorded events between the two threads. The reader waits while
@@ -531,23 +545,47 @@ bool replay(const std::string& batch, Splitter& splitter, std::string& text) {
   while (at < end) {
     bool goOn = true;
     switch (Event(*at++)) {
-      case Event::Null: goOn = splitter.null(); break;
-      case Event::False: goOn = splitter.boolean(false); break;
-      case Event::True: goOn = splitter.boolean(true); break;
-      case Event::Integer: goOn = splitter.number_integer(read(std::int64_t(0))); break;
-      case Event::Unsigned: goOn = splitter.number_unsigned(read(std::uint64_t(0))); break;
+      case Event::Null:
+        goOn = splitter.null();
+        break;
+      case Event::False:
+        goOn = splitter.boolean(false);
+        break;
+      case Event::True:
+        goOn = splitter.boolean(true);
+        break;
+      case Event::Integer:
+        goOn = splitter.number_integer(read(std::int64_t(0)));
+        break;
+      case Event::Unsigned:
+        goOn = splitter.number_unsigned(read(std::uint64_t(0)));
+        break;
       case Event::Float: {
         const double value = read(0.0);
         readText();
         goOn = splitter.number_float(value, text);
         break;
       }
-      case Event::String: readText(); goOn = splitter.string(text); break;
-      case Event::Key: readText(); goOn = splitter.key(text); break;
-      case Event::StartObject: goOn = splitter.start_object(); break;
-      case Event::StartArray: goOn = splitter.start_array(); break;
-      case Event::EndObject: goOn = splitter.end_object(); break;
-      case Event::EndArray: goOn = splitter.end_array(); break;
+      case Event::String:
+        readText();
+        goOn = splitter.string(text);
+        break;
+      case Event::Key:
+        readText();
+        goOn = splitter.key(text);
+        break;
+      case Event::StartObject:
+        goOn = splitter.start_object();
+        break;
+      case Event::StartArray:
+        goOn = splitter.start_array();
+        break;
+      case Event::EndObject:
+        goOn = splitter.end_object();
+        break;
+      case Event::EndArray:
+        goOn = splitter.end_array();
+        break;
     }
     if (!goOn) return false;
   }
@@ -618,10 +656,8 @@ std::shared_ptr<const SyncResponse> SyncStream::decode(std::istream& body, const
       if (!batch) break;
       reading = replay(*batch, *splitter, text);
     }
-    if (reading)
-      reader.join();
-    else
-      stopReader();
+    if (reading) reader.join();
+    else stopReader();
     splitter->finish();
   } catch (...) {
     stopReader();

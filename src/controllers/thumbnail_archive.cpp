@@ -71,9 +71,8 @@ bool isEmptyArchive(const QByteArray& archive) {
 
 }  // namespace
 
-std::vector<std::pair<QString, QByteArray>> readThumbnailEntries(const QByteArray& archive,
-                                                                const QSet<QString>& wanted,
-                                                                const ThumbnailLimits& limits) {
+std::vector<std::pair<QString, QByteArray>> readThumbnailEntries(const QByteArray& archive, const QSet<QString>& wanted,
+                                                                 const ThumbnailLimits& limits) {
   if (isEmptyArchive(archive)) return {};
   auto* reader = OptionalModule::part<ZipReader>();
   if (!reader) throw ThumbnailArchiveError("Thumbnails cannot be unpacked: " + OptionalModule::error().toStdString());

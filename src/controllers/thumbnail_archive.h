@@ -33,9 +33,8 @@ struct ThumbnailLimits {
 // The entries named by one of `wanted`, in archive order, repeats included,
 // each whole. Throws ThumbnailArchiveError for an unreadable archive or an
 // entry whose content does not match its declared size and check sum.
-std::vector<std::pair<QString, QByteArray>> readThumbnailEntries(const QByteArray& archive,
-                                                                const QSet<QString>& wanted,
-                                                                const ThumbnailLimits& limits = {});
+std::vector<std::pair<QString, QByteArray>> readThumbnailEntries(const QByteArray& archive, const QSet<QString>& wanted,
+                                                                 const ThumbnailLimits& limits = {});
 
 // Writes every entry named by a key of `pathById` to its path (folders
 // created, an existing file replaced) and returns the ids written, each once,

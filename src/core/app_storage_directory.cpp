@@ -22,7 +22,8 @@ QString getAppStorageDirectory() {
 #ifdef Q_OS_WIN
   if (qEnvironmentVariableIsSet("LOCALAPPDATA")) {
     // A plain concatenation, as earlier versions of the client built it.
-    return created(QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA") + QStringLiteral("\\Orvell\\Veltrix")));
+    return created(
+        QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA") + QStringLiteral("\\Orvell\\Veltrix")));
   }
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 #else

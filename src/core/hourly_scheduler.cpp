@@ -44,8 +44,7 @@ std::chrono::milliseconds HourlyScheduler::untilNextMinute() {
 }
 
 void HourlyScheduler::tick() {
-  const QDateTime local =
-      QDateTime::fromMSecsSinceEpoch(Clock::current().nowUtcMicros() / 1000, Qt::LocalTime);
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(Clock::current().nowUtcMicros() / 1000, Qt::LocalTime);
   const QDate date = local.date();
   const int hour = local.time().hour();
   // Copied: a task may schedule another one.

@@ -16,7 +16,9 @@ bool jsonDepthWithin(std::string_view text, int limit) {
       continue;
     }
     switch (c) {
-      case '"': inString = true; break;
+      case '"':
+        inString = true;
+        break;
       case '[':
       case '{':
         if (++depth > limit) return false;
@@ -25,7 +27,8 @@ bool jsonDepthWithin(std::string_view text, int limit) {
       case '}':
         if (depth > 0) --depth;
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return true;

@@ -117,8 +117,8 @@ class Observable {
     ids.reserve(state->watchers.size());
     for (const auto& e : state->watchers) ids.push_back(e.id);
     for (auto id : ids) {
-      auto it = std::find_if(state->watchers.begin(), state->watchers.end(),
-                             [id](const Entry& e) { return e.id == id; });
+      auto it =
+          std::find_if(state->watchers.begin(), state->watchers.end(), [id](const Entry& e) { return e.id == id; });
       if (it == state->watchers.end()) continue;
       if (it->hasContext && !it->context) continue;
       auto fn = it->fn;

@@ -2,8 +2,8 @@
 // widget layers add theirs (pch_network.h, pch_widgets.h).
 #pragma once
 #ifdef __cplusplus
-#include <QtCore>
 #include <qcoro/qcorotask.h>
+#include <QtCore>
 #include <functional>
 #include <memory>
 #include <optional>

@@ -1,12 +1,12 @@
+#include "core/settings_store.h"
 #include "core/app_storage_directory.h"
 #include "core/json_depth.h"
 #include "core/logging.h"
-#include "core/settings_store.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 #include <QThreadPool>
@@ -204,8 +204,7 @@ std::optional<QString> SettingsStore::readString(const SettingsKey& key) {
   ensureLoaded();
   auto it = d_->map.find(keyOf(key));
   if (it == d_->map.end()) return std::nullopt;
-  if (!it->is_string())
-    throw SettingsTypeError("Setting \"" + keyOf(key) + "\" does not hold a text");
+  if (!it->is_string()) throw SettingsTypeError("Setting \"" + keyOf(key) + "\" does not hold a text");
   return QString::fromStdString(it->get_ref<const std::string&>());
 }
 
@@ -254,12 +253,12 @@ void SettingsStore::startWrite() {
   QString path = filePath();
   QString backup = backupPath();
   QPointer<SettingsStore> self(this);
-  d_->pool.start([self, sequence, content = std::move(content), path = std::move(path),
-                  backup = std::move(backup)] {
+  d_->pool.start([self, sequence, content = std::move(content), path = std::move(path), backup = std::move(backup)] {
     const auto result = saveBoth(path, backup, content);
     // Posted to the store's thread; dropped if the store is gone by then.
     QMetaObject::invokeMethod(
-        self.data(), [self, sequence, result] {
+        self.data(),
+        [self, sequence, result] {
           if (self) self->writeFinished(sequence, result.ok, result.error);
         },
         Qt::QueuedConnection);

@@ -4,8 +4,7 @@
 
 namespace veltrix {
 
-bool Throttler::throttle(const QString& key, std::chrono::milliseconds period,
-                         const std::function<void()>& operation) {
+bool Throttler::throttle(const QString& key, std::chrono::milliseconds period, const std::function<void()>& operation) {
   const auto now = Clock::current().monotonicMillis();
   auto it = lastRun_.constFind(key);
   if (it != lastRun_.constEnd() && now - *it < period.count()) return false;

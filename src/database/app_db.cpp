@@ -14,19 +14,20 @@ namespace veltrix::db {
 
 Command slicedCommand(Database* db, std::function<QString(int count)> sqlFor, std::vector<SqlValue> fixed,
                       std::vector<SqlValue> list, std::vector<TableUpdate> writes) {
-  return Command(db, [sqlFor = std::move(sqlFor), fixed = std::move(fixed), list = std::move(list),
-                      writes = std::move(writes)](DbContext& c) -> std::int64_t {
-    if (list.empty()) return 0;
-    return c.transaction([&](DbContext& t) {
-      std::int64_t changed = 0;
-      for (const auto& part : sliceForStatement(list, t.variableLimit(), int(fixed.size()))) {
-        std::vector<SqlValue> args = fixed;
-        args.insert(args.end(), part.begin(), part.end());
-        changed += t.execute(sqlFor(int(part.size())), args, writes);
-      }
-      return changed;
-    });
-  });
+  return Command(db,
+                 [sqlFor = std::move(sqlFor), fixed = std::move(fixed), list = std::move(list),
+                  writes = std::move(writes)](DbContext& c) -> std::int64_t {
+                   if (list.empty()) return 0;
+                   return c.transaction([&](DbContext& t) {
+                     std::int64_t changed = 0;
+                     for (const auto& part : sliceForStatement(list, t.variableLimit(), int(fixed.size()))) {
+                       std::vector<SqlValue> args = fixed;
+                       args.insert(args.end(), part.begin(), part.end());
+                       changed += t.execute(sqlFor(int(part.size())), args, writes);
+                     }
+                     return changed;
+                   });
+                 });
 }
 
 AppDb::AppDb(PathProvider path, QObject* parent)
@@ -94,8 +95,8 @@ Query<typename Table::Data> selectByIds(Database* db, const Table& table, const 
   typename Query<typename Table::Data>::Runner runner = [table, keyColumn, values](DbContext& c) {
     std::vector<typename Table::Data> rows;
     for (const auto& part : sliceForStatement(values, c.variableLimit(), 0)) {
-      auto got = table.selectIn(c, QStringLiteral("%1 IN (%2)").arg(keyColumn, numberedParameters(1, int(part.size()))),
-                                part);
+      auto got =
+          table.selectIn(c, QStringLiteral("%1 IN (%2)").arg(keyColumn, numberedParameters(1, int(part.size()))), part);
       rows.insert(rows.end(), got.begin(), got.end());
     }
     return rows;

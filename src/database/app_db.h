@@ -109,7 +109,7 @@ class AppDb : public Database, public OrganisationQueries {
   Query<JobSiteNoteRow> getJobSiteNotesForCategory(NoteCategory category, QString jobSiteIdExternal) const;
   Query<JobSiteNoteAttachmentNote> getAllJobSiteAttachments(QString jobSiteIdExternal) const;
   Query<JobSiteNoteAttachmentNote> getJobSiteNoteAttachmentsForCategory(NoteCategory category,
-                                                                       QString jobSiteIdExternal) const;
+                                                                        QString jobSiteIdExternal) const;
   Query<JobSiteNoteAttachmentNote> getJobSiteNoteAttachments(QString jobSiteNoteIdExternal) const;
   Query<AccountNoteEmailData> getNoteEmailDataForJobSite(QString jobSiteIdExternal) const;
   Query<JobSiteNoteAttachmentData> getAttachmentsByStatus(std::vector<AttachmentStatus> statuses) const;
@@ -132,8 +132,8 @@ class AppDb : public Database, public OrganisationQueries {
   // --- tasks
   // Empty lists do not filter; `hideCompleted` leaves completed tasks out.
   Query<JobSiteTaskExpanded> getJobSiteTasks(std::optional<Timestamp> cutoff, std::vector<QString> taskNames,
-                                             std::vector<std::int64_t> marketIds,
-                                             std::vector<std::int64_t> builderIds, bool hideCompleted) const;
+                                             std::vector<std::int64_t> marketIds, std::vector<std::int64_t> builderIds,
+                                             bool hideCompleted) const;
   // The first `count` rows of that list, in its order, read without the rest (fewer when
   // the list is shorter, or when its lists leave no room in one statement).
   Query<JobSiteTaskExpanded> getFirstJobSiteTasks(std::optional<Timestamp> cutoff, std::vector<QString> taskNames,

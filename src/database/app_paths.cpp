@@ -49,7 +49,9 @@ void checkPart(const QString& part, const char* what, bool allowDots) {
     if (!ok) break;
     ok = isSafeCharacter(c) && (allowDots || c != QLatin1Char('.'));
   }
-  if (!ok) throw UnsafePathError(QStringLiteral("Unsafe %1 for a file path: \"%2\"").arg(QLatin1String(what), part.left(64)).toStdString());
+  if (!ok)
+    throw UnsafePathError(
+        QStringLiteral("Unsafe %1 for a file path: \"%2\"").arg(QLatin1String(what), part.left(64)).toStdString());
 }
 
 QString fileIn(const QString& storage, const QString& area, const QString& lot, const QString& fileName) {

@@ -124,13 +124,13 @@ WHERE a.market_id IN ()") +
 }
 
 Query<AccountMasterData> OrganisationQueries::searchAccountMaster(QString pattern) const {
-  return select<AccountMasterData>(
-      QStringLiteral(R"(
+  return select<AccountMasterData>(QStringLiteral(R"(
 SELECT am.*
 FROM AccountMaster AS am
 WHERE(?1 = '' OR account_master_name LIKE ?1)
 ORDER BY am.account_master_name)"),
-      {std::move(pattern)}, {QStringLiteral("AccountMaster")}, tables::AccountMaster(db_).mapping());
+                                   {std::move(pattern)}, {QStringLiteral("AccountMaster")},
+                                   tables::AccountMaster(db_).mapping());
 }
 
 Query<AccountData> OrganisationQueries::searchMarketAccounts(QString pattern, std::int64_t marketId) const {
@@ -151,8 +151,7 @@ SELECT a.account_id
 FROM Account AS a
 INNER JOIN Market AS m ON m.market_id = a.market_id
 WHERE a.market_id IN ()") +
-           numberedParameters(1, m) +
-           QStringLiteral(R"(
+           numberedParameters(1, m) + QStringLiteral(R"(
 ) AND m.is_user_assigned = 1 AND a.account_name IN (SELECT account_name
 FROM Account
 WHERE account_id IN ()") +
@@ -169,8 +168,8 @@ WHERE account_id IN ()") +
                              }),
               ids.end());
   };
-  return slicedSelect<std::int64_t>(db_, {QStringLiteral("Account"), QStringLiteral("Market")}, {},
-                                    {markets, builders}, sqlFor, accountIdMapping(), merge);
+  return slicedSelect<std::int64_t>(db_, {QStringLiteral("Account"), QStringLiteral("Market")}, {}, {markets, builders},
+                                    sqlFor, accountIdMapping(), merge);
 }
 
 // --- divisions
@@ -194,14 +193,12 @@ FROM DivisionAccountConfig AS dac
 INNER JOIN Division AS d ON d.division_id = dac.division_id
 INNER JOIN Account AS a ON a.account_id = dac.account_id
 WHERE dac.account_id = ?1)"),
-      {accountId},
-      {QStringLiteral("DivisionAccountConfig"), QStringLiteral("Division"), QStringLiteral("Account")},
+      {accountId}, {QStringLiteral("DivisionAccountConfig"), QStringLiteral("Division"), QStringLiteral("Account")},
       std::move(mapping));
 }
 
 Query<DivisionData> OrganisationQueries::getDivisionsNotLinkedForAccount(std::int64_t accountId) const {
-  return select<DivisionData>(
-      QStringLiteral(R"(
+  return select<DivisionData>(QStringLiteral(R"(
 SELECT d.*
 FROM Division AS d
 INNER JOIN Account AS a ON a.account_id = ?1
@@ -210,10 +207,10 @@ INNER JOIN DivisionMarket AS dm ON d.division_id = dm.division_id
 WHERE d.division_id NOT IN (SELECT division_id FROM DivisionAccountConfig WHERE account_id = ?1)
   AND is_user_assigned = 1
 ORDER BY d.division_name)"),
-      {accountId},
-      {QStringLiteral("Division"), QStringLiteral("Account"), QStringLiteral("DivisionMarket"),
-       QStringLiteral("DivisionAccountConfig")},
-      tables::Division(db_).mapping());
+                              {accountId},
+                              {QStringLiteral("Division"), QStringLiteral("Account"), QStringLiteral("DivisionMarket"),
+                               QStringLiteral("DivisionAccountConfig")},
+                              tables::Division(db_).mapping());
 }
 
 Query<std::optional<std::int64_t>> OrganisationQueries::getMaxLotPadLengthForAccount(std::int64_t accountId) const {
@@ -234,16 +231,17 @@ Query<IdentifierMethod> OrganisationQueries::getDistinctAssignedIdentifierMethod
 }
 
 Query<IdentifierMethod> OrganisationQueries::getIdentifierMethodForAccount(std::int64_t accountId) const {
-  return select<IdentifierMethod>(
-      QStringLiteral(R"(
+  return select<IdentifierMethod>(QStringLiteral(R"(
 SELECT d.default_identifier_method
 FROM DivisionAccountConfig AS dac
 INNER JOIN Division AS d ON d.division_id = dac.division_id
 WHERE account_id = ?1)"),
-      {accountId}, {QStringLiteral("Division"), QStringLiteral("DivisionAccountConfig")}, identifierMethodMapping());
+                                  {accountId}, {QStringLiteral("Division"), QStringLiteral("DivisionAccountConfig")},
+                                  identifierMethodMapping());
 }
 
-QCoro::Task<IdentifierMethod> OrganisationQueries::getDefaultIdentifierMethod(std::optional<AccountData> account) const {
+QCoro::Task<IdentifierMethod> OrganisationQueries::getDefaultIdentifierMethod(
+    std::optional<AccountData> account) const {
   if (account) {
     // A builder linked to several divisions takes its first link's method
     // rather than failing the dialog that asks.
@@ -301,19 +299,18 @@ INNER JOIN DivisionMarket AS dm ON dm.division_id = d.division_id
 INNER JOIN Market AS m ON m.market_id = dm.market_id
 WHERE d.is_user_assigned = 1
   AND m.is_user_assigned = 1)"),
-      {}, {QStringLiteral("Division"), QStringLiteral("Market"), QStringLiteral("DivisionMarket")},
-      std::move(mapping));
+      {}, {QStringLiteral("Division"), QStringLiteral("Market"), QStringLiteral("DivisionMarket")}, std::move(mapping));
 }
 
 Query<MarketData> OrganisationQueries::getMarketDataForDivision(std::int64_t divisionId) const {
-  return select<MarketData>(
-      QStringLiteral(R"(
+  return select<MarketData>(QStringLiteral(R"(
 SELECT m.*
 FROM Market AS m
 INNER JOIN DivisionMarket AS dm ON dm.market_id = m.market_id
 WHERE dm.division_id = ?1
 ORDER BY market_name)"),
-      {divisionId}, {QStringLiteral("Market"), QStringLiteral("DivisionMarket")}, tables::Market(db_).mapping());
+                            {divisionId}, {QStringLiteral("Market"), QStringLiteral("DivisionMarket")},
+                            tables::Market(db_).mapping());
 }
 
 Query<DivisionMarketExpanded> OrganisationQueries::getMarketsForDivision(std::int64_t divisionId) const {
@@ -329,27 +326,27 @@ ORDER BY market_name)"),
 }
 
 Query<MarketListData> OrganisationQueries::getMarketList(bool assignedOnly) const {
-  return select<MarketListData>(
-      QStringLiteral(R"(
+  return select<MarketListData>(QStringLiteral(R"(
 SELECT m.*, (SELECT COUNT(1) FROM DivisionMarket AS dm WHERE dm.market_id = m.market_id) AS division_count
 FROM Market AS m
 WHERE ?1 = 0 OR(?1 = 1 AND m.is_user_assigned = 1)
 ORDER BY market_name)"),
-      {std::int64_t(assignedOnly ? 1 : 0)}, {QStringLiteral("DivisionMarket"), QStringLiteral("Market")},
-      marketNameAnd(tables::Market(db_), "division_count", &MarketListData::divisionCount));
+                                {std::int64_t(assignedOnly ? 1 : 0)},
+                                {QStringLiteral("DivisionMarket"), QStringLiteral("Market")},
+                                marketNameAnd(tables::Market(db_), "division_count", &MarketListData::divisionCount));
 }
 
 Query<MarketData> OrganisationQueries::getMarketsNotLinkedForDivision(bool assignedOnly,
                                                                       std::int64_t divisionId) const {
-  return select<MarketData>(
-      QStringLiteral(R"(
+  return select<MarketData>(QStringLiteral(R"(
 SELECT m.*
 FROM Market AS m
 WHERE market_id NOT IN (SELECT market_id FROM DivisionMarket WHERE division_id = ?1)
   AND(?2 = 0 OR(?2 = 1 AND m.is_user_assigned = 1))
 ORDER BY market_name)"),
-      {divisionId, std::int64_t(assignedOnly ? 1 : 0)}, {QStringLiteral("Market"), QStringLiteral("DivisionMarket")},
-      tables::Market(db_).mapping());
+                            {divisionId, std::int64_t(assignedOnly ? 1 : 0)},
+                            {QStringLiteral("Market"), QStringLiteral("DivisionMarket")},
+                            tables::Market(db_).mapping());
 }
 
 }  // namespace veltrix::db

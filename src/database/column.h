@@ -40,9 +40,13 @@ inline SqlValue toSqlValue(const QString& v) { return v; }
 template <typename S>
 S readSql(const ResultRow& row, int index);
 template <>
-inline std::int64_t readSql<std::int64_t>(const ResultRow& row, int index) { return row.intAt(index); }
+inline std::int64_t readSql<std::int64_t>(const ResultRow& row, int index) {
+  return row.intAt(index);
+}
 template <>
-inline QString readSql<QString>(const ResultRow& row, int index) { return row.textAt(index); }
+inline QString readSql<QString>(const ResultRow& row, int index) {
+  return row.textAt(index);
+}
 template <typename S>
 constexpr SqlType sqlTypeOf() {
   if constexpr (std::is_same_v<S, QString>) return SqlType::Text;
@@ -59,7 +63,9 @@ struct Text {
   static constexpr bool kConverted = false;
   static SqlValue toSql(const Type& v) { return v; }
   template <typename Sink>
-  static void bind(Sink& st, int i, const Type& v) { st.bindText(i, v); }
+  static void bind(Sink& st, int i, const Type& v) {
+    st.bindText(i, v);
+  }
   static Type read(const ResultRow& row, int i) { return row.textAt(i); }
   static QString text(const Type& v) { return v; }
   static bool isNull(const Type&) { return false; }
@@ -72,7 +78,9 @@ struct Int {
   static constexpr bool kConverted = false;
   static SqlValue toSql(const Type& v) { return v; }
   template <typename Sink>
-  static void bind(Sink& st, int i, const Type& v) { st.bindInt(i, v); }
+  static void bind(Sink& st, int i, const Type& v) {
+    st.bindInt(i, v);
+  }
   static Type read(const ResultRow& row, int i) { return row.intAt(i); }
   static QString text(const Type& v) { return QString::number(v); }
   static bool isNull(const Type&) { return false; }
@@ -86,7 +94,9 @@ struct Bool {
   static constexpr bool kConverted = false;
   static SqlValue toSql(const Type& v) { return std::int64_t(v ? 1 : 0); }
   template <typename Sink>
-  static void bind(Sink& st, int i, const Type& v) { st.bindInt(i, v ? 1 : 0); }
+  static void bind(Sink& st, int i, const Type& v) {
+    st.bindInt(i, v ? 1 : 0);
+  }
   static Type read(const ResultRow& row, int i) { return row.intAt(i) != 0; }
   static QString text(const Type& v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
   static bool isNull(const Type&) { return false; }
@@ -101,7 +111,9 @@ struct Converted {
   static constexpr bool kConverted = true;
   static SqlValue toSql(const Type& v) { return detail::toSqlValue(Converter::toSql(v)); }
   template <typename Sink>
-  static void bind(Sink& st, int i, const Type& v) { detail::bindSql(st, i, Converter::toSql(v)); }
+  static void bind(Sink& st, int i, const Type& v) {
+    detail::bindSql(st, i, Converter::toSql(v));
+  }
   static Type read(const ResultRow& row, int i) {
     if constexpr (requires(std::string_view bytes) { Converter::fromUtf8(bytes); }) {
       std::string scratch;

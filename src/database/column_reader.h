@@ -121,17 +121,20 @@ RowMapping<T> extendingRow(const Table& table, Fill fill) {
 // Copies the named members of `from` into the same-named members of `to`,
 // so a result row that repeats some of its table's fields names each once:
 //   VELTRIX_DB_COPY_MEMBERS(row, note, jobSiteNoteIdExternal, content, createdAt);
-#define VELTRIX_DB_COPY_MEMBERS(to, from, ...) \
+#define VELTRIX_DB_COPY_MEMBERS(to, from, ...)                                                                         \
   __VA_OPT__(VELTRIX_DB_EXPAND(VELTRIX_DB_COPY_EACH(to, from, __VA_ARGS__)))
-#define VELTRIX_DB_COPY_EACH(to, from, member, ...) \
-  (to).member = (from).member;                      \
+#define VELTRIX_DB_COPY_EACH(to, from, member, ...)                                                                    \
+  (to).member = (from).member;                                                                                         \
   __VA_OPT__(VELTRIX_DB_COPY_AGAIN VELTRIX_DB_PARENS(to, from, __VA_ARGS__))
 #define VELTRIX_DB_COPY_AGAIN() VELTRIX_DB_COPY_EACH
 #define VELTRIX_DB_PARENS ()
 // Rescans enough times for 64 members.
-#define VELTRIX_DB_EXPAND(...) VELTRIX_DB_EXPAND3(VELTRIX_DB_EXPAND3(VELTRIX_DB_EXPAND3(VELTRIX_DB_EXPAND3(__VA_ARGS__))))
-#define VELTRIX_DB_EXPAND3(...) VELTRIX_DB_EXPAND2(VELTRIX_DB_EXPAND2(VELTRIX_DB_EXPAND2(VELTRIX_DB_EXPAND2(__VA_ARGS__))))
-#define VELTRIX_DB_EXPAND2(...) VELTRIX_DB_EXPAND1(VELTRIX_DB_EXPAND1(VELTRIX_DB_EXPAND1(VELTRIX_DB_EXPAND1(__VA_ARGS__))))
+#define VELTRIX_DB_EXPAND(...)                                                                                         \
+  VELTRIX_DB_EXPAND3(VELTRIX_DB_EXPAND3(VELTRIX_DB_EXPAND3(VELTRIX_DB_EXPAND3(__VA_ARGS__))))
+#define VELTRIX_DB_EXPAND3(...)                                                                                        \
+  VELTRIX_DB_EXPAND2(VELTRIX_DB_EXPAND2(VELTRIX_DB_EXPAND2(VELTRIX_DB_EXPAND2(__VA_ARGS__))))
+#define VELTRIX_DB_EXPAND2(...)                                                                                        \
+  VELTRIX_DB_EXPAND1(VELTRIX_DB_EXPAND1(VELTRIX_DB_EXPAND1(VELTRIX_DB_EXPAND1(__VA_ARGS__))))
 #define VELTRIX_DB_EXPAND1(...) __VA_ARGS__
 
 // A parameter that may be absent binds NULL.

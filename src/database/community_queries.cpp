@@ -116,18 +116,18 @@ Query<CommunityAliasData> OrganisationQueries::getCommunityAliasesForId(std::int
 
 Query<CommunityAssignmentUserData> OrganisationQueries::getCommunityAssignmentsForId(std::int64_t communityId) const {
   return select<CommunityAssignmentUserData>(
-      QStringLiteral("SELECT * FROM CommunityAssignmentUser WHERE community_id = ?1"), {communityId},
-      kAssignmentTables, communityAssignmentUser_.mapping());
+      QStringLiteral("SELECT * FROM CommunityAssignmentUser WHERE community_id = ?1"), {communityId}, kAssignmentTables,
+      communityAssignmentUser_.mapping());
 }
 
 Query<AccountData> OrganisationQueries::getAccountsForCommunity(std::int64_t communityId) const {
-  return select<AccountData>(
-      QStringLiteral(R"(
+  return select<AccountData>(QStringLiteral(R"(
 SELECT a.*
 FROM CommunityAccount AS ca
 INNER JOIN Account AS a ON a.account_id = ca.account_id
 WHERE ca.community_id = ?1)"),
-      {communityId}, {QStringLiteral("CommunityAccount"), QStringLiteral("Account")}, tables::Account(db_).mapping());
+                             {communityId}, {QStringLiteral("CommunityAccount"), QStringLiteral("Account")},
+                             tables::Account(db_).mapping());
 }
 
 Query<AccountData> OrganisationQueries::searchAccountsForCommunity(std::int64_t communityId, QString pattern) const {
@@ -144,9 +144,8 @@ WHERE account_id NOT IN (SELECT account_id FROM CommunityAccount WHERE community
 }
 
 Query<AccountData> OrganisationQueries::searchAccountForCommunity(std::optional<std::int64_t> communityId,
-                                                                 QString pattern) const {
-  return select<AccountData>(
-      QStringLiteral(R"(
+                                                                  QString pattern) const {
+  return select<AccountData>(QStringLiteral(R"(
 SELECT a.*
 FROM Account AS a
 WHERE account_id IN (SELECT account_id FROM CommunityAccount AS ca INNER JOIN Community AS c ON
@@ -154,10 +153,10 @@ WHERE account_id IN (SELECT account_id FROM CommunityAccount AS ca INNER JOIN Co
     c.community_id = ?1)AND m.is_user_assigned = 1)
   AND(?2 = '' OR a.account_name LIKE ?2)
 ORDER BY a.account_name)"),
-      {optionalArg(communityId), std::move(pattern)},
-      {QStringLiteral("Account"), QStringLiteral("CommunityAccount"), QStringLiteral("Community"),
-       QStringLiteral("Market")},
-      tables::Account(db_).mapping());
+                             {optionalArg(communityId), std::move(pattern)},
+                             {QStringLiteral("Account"), QStringLiteral("CommunityAccount"),
+                              QStringLiteral("Community"), QStringLiteral("Market")},
+                             tables::Account(db_).mapping());
 }
 
 Query<GetCommunitiesForAccountResult> OrganisationQueries::getCommunitiesForAccount(std::int64_t accountId) const {
@@ -214,15 +213,15 @@ LEFT JOIN CommunityAssignmentUser AS cafm ON cafm.community_id = c.community_id
 WHERE m.is_user_assigned = 1
 GROUP BY c.community_id, c.community_name, m.market_name
 ORDER BY c.community_name)"),
-      {}, QSet<QString>{QStringLiteral("Community"), QStringLiteral("Market"), QStringLiteral("JobSite")} +
-              kAssignmentTables,
+      {},
+      QSet<QString>{QStringLiteral("Community"), QStringLiteral("Market"), QStringLiteral("JobSite")} +
+          kAssignmentTables,
       std::move(mapping));
 }
 
 Query<CommunityData> OrganisationQueries::searchCommunityForAccount(std::optional<std::int64_t> accountId,
-                                                                   QString pattern) const {
-  return select<CommunityData>(
-      QStringLiteral(R"(
+                                                                    QString pattern) const {
+  return select<CommunityData>(QStringLiteral(R"(
 SELECT c.*
 FROM Community AS c
 WHERE c.community_id IN (SELECT community_id FROM CommunityAccount AS ca INNER JOIN Account AS a ON
@@ -230,23 +229,23 @@ WHERE c.community_id IN (SELECT community_id FROM CommunityAccount AS ca INNER J
     a.account_id = ?1)AND m.is_user_assigned = 1)
   AND(?2 = '' OR c.community_name LIKE ?2)
 ORDER BY c.community_name)"),
-      {optionalArg(accountId), std::move(pattern)},
-      {QStringLiteral("Community"), QStringLiteral("CommunityAccount"), QStringLiteral("Account"),
-       QStringLiteral("Market")},
-      tables::Community(db_).mapping());
+                               {optionalArg(accountId), std::move(pattern)},
+                               {QStringLiteral("Community"), QStringLiteral("CommunityAccount"),
+                                QStringLiteral("Account"), QStringLiteral("Market")},
+                               tables::Community(db_).mapping());
 }
 
 Query<CommunityData> OrganisationQueries::getCommunitiesForMarketName(QString pattern, QString marketName) const {
-  return select<CommunityData>(
-      QStringLiteral(R"(
+  return select<CommunityData>(QStringLiteral(R"(
 SELECT c.*
 FROM Community AS c
 INNER JOIN Market AS m ON c.market_id = m.market_id
 WHERE m.market_name = ?1
   AND(?2 = '' OR c.community_name LIKE ?2)
 ORDER BY community_name)"),
-      {std::move(marketName), std::move(pattern)}, {QStringLiteral("Community"), QStringLiteral("Market")},
-      tables::Community(db_).mapping());
+                               {std::move(marketName), std::move(pattern)},
+                               {QStringLiteral("Community"), QStringLiteral("Market")},
+                               tables::Community(db_).mapping());
 }
 
 }  // namespace veltrix::db

@@ -2,8 +2,9 @@
 
 namespace veltrix::db {
 
-VELTRIX_DB_DEFINE_TABLE(JobSite, "JobSite", VELTRIX_DB_JOB_SITE_COLUMNS, true,
-                        {QStringLiteral("FOREIGN KEY(community_id)REFERENCES Community(community_id)ON DELETE CASCADE")})
+VELTRIX_DB_DEFINE_TABLE(
+    JobSite, "JobSite", VELTRIX_DB_JOB_SITE_COLUMNS, true,
+    {QStringLiteral("FOREIGN KEY(community_id)REFERENCES Community(community_id)ON DELETE CASCADE")})
 VELTRIX_DB_DEFINE_TABLE(JobSiteTask, "JobSiteTask", VELTRIX_DB_JOB_SITE_TASK_COLUMNS, false,
                         {QStringLiteral("FOREIGN KEY(job_site_id_external)REFERENCES JobSite(job_site_id_external)ON "
                                         "DELETE CASCADE")})

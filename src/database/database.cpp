@@ -181,9 +181,7 @@ void abandonOpenTransaction(const Connection& connection) {
   }
 }
 
-int DbContext::variableLimit() const {
-  return sqlite3_limit(connection_.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-}
+int DbContext::variableLimit() const { return sqlite3_limit(connection_.handle(), SQLITE_LIMIT_VARIABLE_NUMBER, -1); }
 
 // --- batch
 
@@ -293,8 +291,9 @@ void Database::submit(bool inTransaction, std::function<void(DbContext&)> work,
     try {
       if (!connection.isOpen()) {
         if (sqliteLibraryVersion() < kMinimumSqliteVersion) {
-          throw SqliteError(1, 1, QStringLiteral("SQLite %1 is too old, 3.35.0 or later is needed")
-                                      .arg(QString::fromUtf8(sqlite3_libversion())));
+          throw SqliteError(1, 1,
+                            QStringLiteral("SQLite %1 is too old, 3.35.0 or later is needed")
+                                .arg(QString::fromUtf8(sqlite3_libversion())));
         }
         const QString file = state->path();
         Connection opened = Connection::open(file);

@@ -76,8 +76,7 @@ class Database : public QObject {
 
   // Low level: sends a job to the worker. `done` runs on this object's thread
   // after the job, with its error if it failed.
-  void submit(bool inTransaction, std::function<void(DbContext&)> work,
-              std::function<void(std::exception_ptr)> done);
+  void submit(bool inTransaction, std::function<void(DbContext&)> work, std::function<void(std::exception_ptr)> done);
 
   // Number of watches alive (for tests).
   std::size_t watchCount() const { return watches_.size(); }

@@ -42,8 +42,12 @@ void EncodedRows::bindRow(const Row& row, Statement& statement) const {
     const Cell& cell = cells_[row.firstCell + i];
     const int parameter = int(i) + 1;
     switch (cell.kind) {
-      case Kind::Null: statement.bindNull(parameter); break;
-      case Kind::Int: statement.bindInt(parameter, cell.value); break;
+      case Kind::Null:
+        statement.bindNull(parameter);
+        break;
+      case Kind::Int:
+        statement.bindInt(parameter, cell.value);
+        break;
       case Kind::Text:
         statement.bindUtf8(parameter, std::string_view(text_.data() + cell.value, cell.size));
         break;

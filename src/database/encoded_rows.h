@@ -50,8 +50,8 @@ class EncodedRows {
   enum class Kind : std::uint8_t { Null, Int, Text };
   struct Cell {
     Kind kind = Kind::Null;
-    std::uint32_t size = 0;      // text: its length in bytes
-    std::int64_t value = 0;      // integer: the value; text: its offset
+    std::uint32_t size = 0;  // text: its length in bytes
+    std::int64_t value = 0;  // integer: the value; text: its offset
   };
   std::vector<Row> rows_;
   std::vector<Cell> cells_;

@@ -51,9 +51,8 @@ struct LocalEnum<OutgoingType> {
 template <>
 struct LocalEnum<AttachmentStatus> {
   static constexpr std::string_view kName = "AttachmentStatus";
-  static constexpr std::array<std::string_view, 7> kMembers{"unknown",          "doNotSync", "downloadPending",
-                                                            "downloadInProgress", "downloadComplete", "failed",
-                                                            "deleted"};
+  static constexpr std::array<std::string_view, 7> kMembers{
+      "unknown", "doNotSync", "downloadPending", "downloadInProgress", "downloadComplete", "failed", "deleted"};
 };
 template <>
 struct LocalEnum<NoteSendStatus> {
@@ -63,14 +62,15 @@ struct LocalEnum<NoteSendStatus> {
 
 // "OutgoingType.jobSiteNoteAttachmentUpload"
 template <typename E>
-QString toString(E value)
-  requires requires { LocalEnum<E>::kMembers; }
+QString toString(E value) requires requires {
+  LocalEnum<E>::kMembers;
+}
 {
   const auto& members = LocalEnum<E>::kMembers;
   const auto i = std::size_t(value);
   const std::string_view member = i < members.size() ? members[i] : std::string_view("?");
-  return QString::fromLatin1(LocalEnum<E>::kName.data(), qsizetype(LocalEnum<E>::kName.size())) +
-         QLatin1Char('.') + QString::fromLatin1(member.data(), qsizetype(member.size()));
+  return QString::fromLatin1(LocalEnum<E>::kName.data(), qsizetype(LocalEnum<E>::kName.size())) + QLatin1Char('.') +
+         QString::fromLatin1(member.data(), qsizetype(member.size()));
 }
 
 // The stored position of a member.

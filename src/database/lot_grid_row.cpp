@@ -17,11 +17,11 @@ Timestamp nowLocal() { return Timestamp::fromMicrosecondsSinceEpoch(Clock::curre
 
 // A pending completion counts as completed now; a pending change to another
 // status does not hide a stored completion.
-#define VELTRIX_DB_COMPLETED_AT(getter, status, date, Status)                            \
-  std::optional<Timestamp> LotGridRow::getter() const {                                  \
-    if (pendingUpdate && pendingUpdate->status() == Status::complete) return nowLocal(); \
-    if (status == Status::complete) return date.get();                                   \
-    return std::nullopt;                                                                 \
+#define VELTRIX_DB_COMPLETED_AT(getter, status, date, Status)                                                          \
+  std::optional<Timestamp> LotGridRow::getter() const {                                                                \
+    if (pendingUpdate && pendingUpdate->status() == Status::complete) return nowLocal();                               \
+    if (status == Status::complete) return date.get();                                                                 \
+    return std::nullopt;                                                                                               \
   }
 
 VELTRIX_DB_COMPLETED_AT(foundationCompletedAt, foundationStatus, foundationUpdatedAt, FoundationStatus)
@@ -31,9 +31,9 @@ VELTRIX_DB_COMPLETED_AT(mechanicalCompletedAt, mechanicalStatus, mechanicalUpdat
 VELTRIX_DB_COMPLETED_AT(drywallCompletedAt, drywallStatus, drywallUpdatedAt, DrywallStatus)
 
 // Each kept column is the lot table's own, of the same type.
-#define VELTRIX_DB_COPY_GRID_FIELD(member, sql, Kind)                      \
-  static_assert(std::is_same_v<decltype(JobSiteData::member), Kind::Type>, \
-                "a grid column differs from the lot table's: " #member);   \
+#define VELTRIX_DB_COPY_GRID_FIELD(member, sql, Kind)                                                                  \
+  static_assert(std::is_same_v<decltype(JobSiteData::member), Kind::Type>,                                             \
+                "a grid column differs from the lot table's: " #member);                                               \
   row.member = lot.member;
 
 LotGridRow toLotGridRow(const JobSiteGridData& lot) {

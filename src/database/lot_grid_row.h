@@ -25,45 +25,45 @@ namespace veltrix::db {
 // lot table declares it; the row's members, the grid's select and the
 // reading of a row all come from this list. Texts first, then numbers,
 // dates and codes, so the row packs without gaps.
-#define VELTRIX_DB_LOT_GRID_COLUMNS(X)                                           \
-  X(jobSiteIdExternal, "job_site_id_external", col::Text)                        \
-  X(identifier, "identifier", col::Text)                                         \
-  X(block, "block", col::OptText)                                                \
-  X(jobAddress, "job_address", col::OptText)                                     \
-  X(buyerName, "buyer_name", col::OptText)                                       \
-  X(communityId, "community_id", col::Int)                                       \
-  X(accountId, "account_id", col::Int)                                           \
-  X(foundationUpdatedAt, "foundation_updated_at", col::OptIsoTime)               \
-  X(framingUpdatedAt, "framing_updated_at", col::OptIsoTime)                     \
-  X(preinspectionUpdatedAt, "preinspection_updated_at", col::OptIsoTime)         \
-  X(mechanicalUpdatedAt, "mechanical_updated_at", col::OptIsoTime)               \
-  X(drywallUpdatedAt, "drywall_updated_at", col::OptIsoTime)                     \
-  X(cabinetUpdatedAt, "cabinet_updated_at", col::OptIsoTime)                     \
-  X(tileUpdatedAt, "tile_updated_at", col::OptIsoTime)                           \
-  X(countertopUpdatedAt, "countertop_updated_at", col::OptIsoTime)               \
-  X(backsplashUpdatedAt, "backsplash_updated_at", col::OptIsoTime)               \
-  X(woodUpdatedAt, "wood_updated_at", col::OptIsoTime)                           \
-  X(lvtLvpUpdatedAt, "lvt_lvp_updated_at", col::OptIsoTime)                      \
-  X(sheetVinylUpdatedAt, "sheet_vinyl_updated_at", col::OptIsoTime)              \
-  X(carpetUpdatedAt, "carpet_updated_at", col::OptIsoTime)                       \
-  X(maxStatusUpdatedAt, "max_status_updated_at", col::OptIsoTime)                \
-  X(orderEntryCompletedAt, "order_entry_completed_at", col::OptIsoTime)          \
-  X(jobSiteCompletedAt, "job_site_completed_at", col::OptIsoTime)                \
-  X(identifierMethod, "identifier_method", col::Code<IdentifierMethod>)          \
-  X(foundationStatus, "foundation_status", col::Code<FoundationStatus>)          \
-  X(framingStatus, "framing_status", col::Code<FramingStatus>)                   \
-  X(preinspectionStatus, "preinspection_status", col::Code<PreinspectionStatus>) \
-  X(mechanicalStatus, "mechanical_status", col::Code<MechanicalStatus>)          \
-  X(drywallStatus, "drywall_status", col::Code<DrywallStatus>)                   \
-  X(cabinetStatus, "cabinet_status", col::Code<ProductStatus>)                   \
-  X(tileStatus, "tile_status", col::Code<ProductStatus>)                         \
-  X(countertopStatus, "countertop_status", col::Code<ProductStatus>)             \
-  X(backsplashStatus, "backsplash_status", col::Code<ProductStatus>)             \
-  X(woodStatus, "wood_status", col::Code<ProductStatus>)                         \
-  X(lvtLvpStatus, "lvt_lvp_status", col::Code<ProductStatus>)                    \
-  X(sheetVinylStatus, "sheet_vinyl_status", col::Code<ProductStatus>)            \
-  X(carpetStatus, "carpet_status", col::Code<ProductStatus>)                     \
-  X(syncStatus, "sync_status", col::Code<SyncStatus>)                            \
+#define VELTRIX_DB_LOT_GRID_COLUMNS(X)                                                                                 \
+  X(jobSiteIdExternal, "job_site_id_external", col::Text)                                                              \
+  X(identifier, "identifier", col::Text)                                                                               \
+  X(block, "block", col::OptText)                                                                                      \
+  X(jobAddress, "job_address", col::OptText)                                                                           \
+  X(buyerName, "buyer_name", col::OptText)                                                                             \
+  X(communityId, "community_id", col::Int)                                                                             \
+  X(accountId, "account_id", col::Int)                                                                                 \
+  X(foundationUpdatedAt, "foundation_updated_at", col::OptIsoTime)                                                     \
+  X(framingUpdatedAt, "framing_updated_at", col::OptIsoTime)                                                           \
+  X(preinspectionUpdatedAt, "preinspection_updated_at", col::OptIsoTime)                                               \
+  X(mechanicalUpdatedAt, "mechanical_updated_at", col::OptIsoTime)                                                     \
+  X(drywallUpdatedAt, "drywall_updated_at", col::OptIsoTime)                                                           \
+  X(cabinetUpdatedAt, "cabinet_updated_at", col::OptIsoTime)                                                           \
+  X(tileUpdatedAt, "tile_updated_at", col::OptIsoTime)                                                                 \
+  X(countertopUpdatedAt, "countertop_updated_at", col::OptIsoTime)                                                     \
+  X(backsplashUpdatedAt, "backsplash_updated_at", col::OptIsoTime)                                                     \
+  X(woodUpdatedAt, "wood_updated_at", col::OptIsoTime)                                                                 \
+  X(lvtLvpUpdatedAt, "lvt_lvp_updated_at", col::OptIsoTime)                                                            \
+  X(sheetVinylUpdatedAt, "sheet_vinyl_updated_at", col::OptIsoTime)                                                    \
+  X(carpetUpdatedAt, "carpet_updated_at", col::OptIsoTime)                                                             \
+  X(maxStatusUpdatedAt, "max_status_updated_at", col::OptIsoTime)                                                      \
+  X(orderEntryCompletedAt, "order_entry_completed_at", col::OptIsoTime)                                                \
+  X(jobSiteCompletedAt, "job_site_completed_at", col::OptIsoTime)                                                      \
+  X(identifierMethod, "identifier_method", col::Code<IdentifierMethod>)                                                \
+  X(foundationStatus, "foundation_status", col::Code<FoundationStatus>)                                                \
+  X(framingStatus, "framing_status", col::Code<FramingStatus>)                                                         \
+  X(preinspectionStatus, "preinspection_status", col::Code<PreinspectionStatus>)                                       \
+  X(mechanicalStatus, "mechanical_status", col::Code<MechanicalStatus>)                                                \
+  X(drywallStatus, "drywall_status", col::Code<DrywallStatus>)                                                         \
+  X(cabinetStatus, "cabinet_status", col::Code<ProductStatus>)                                                         \
+  X(tileStatus, "tile_status", col::Code<ProductStatus>)                                                               \
+  X(countertopStatus, "countertop_status", col::Code<ProductStatus>)                                                   \
+  X(backsplashStatus, "backsplash_status", col::Code<ProductStatus>)                                                   \
+  X(woodStatus, "wood_status", col::Code<ProductStatus>)                                                               \
+  X(lvtLvpStatus, "lvt_lvp_status", col::Code<ProductStatus>)                                                          \
+  X(sheetVinylStatus, "sheet_vinyl_status", col::Code<ProductStatus>)                                                  \
+  X(carpetStatus, "carpet_status", col::Code<ProductStatus>)                                                           \
+  X(syncStatus, "sync_status", col::Code<SyncStatus>)                                                                  \
   X(hvacStatus, "hvac_status", col::Bool)
 
 // An optional stored instant in one number. Stored times are read as UTC,

@@ -15,8 +15,8 @@ const QString kNoteCount = QStringLiteral(R"(
       AS note_count)");
 
 QSet<QString> lotReadSet() {
-  return {QStringLiteral("Community"), QStringLiteral("Account"), QStringLiteral("Market"), QStringLiteral("JobSiteNote"),
-          QStringLiteral("JobSite")};
+  return {QStringLiteral("Community"), QStringLiteral("Account"), QStringLiteral("Market"),
+          QStringLiteral("JobSiteNote"), QStringLiteral("JobSite")};
 }
 
 // The condition that picks a scope's lots (?1 the scope's id); it names only
@@ -25,8 +25,10 @@ QString scopeCondition(LotScope::Kind kind) {
   switch (kind) {
     case LotScope::Kind::user:
       return QStringLiteral("c.community_id IN (SELECT community_id FROM CommunityAssignmentUser WHERE user_id = ?1)");
-    case LotScope::Kind::account: return QStringLiteral("js.account_id = ?1");
-    case LotScope::Kind::community: return QStringLiteral("c.community_id = ?1");
+    case LotScope::Kind::account:
+      return QStringLiteral("js.account_id = ?1");
+    case LotScope::Kind::community:
+      return QStringLiteral("c.community_id = ?1");
   }
   return {};
 }
@@ -140,7 +142,8 @@ QString nestedColumns(const TableInfo& table, const QString& alias, const QStrin
 }  // namespace
 
 Query<JobSiteGridData> AppDb::getJobSite(QString jobSiteIdExternal) const {
-  const QString sql = QStringLiteral(R"(
+  const QString sql =
+      QStringLiteral(R"(
 SELECT Community.community_name, Account.account_name, Market.market_name, js.*, %1, %2, %3
 FROM Community
   INNER JOIN JobSite AS js ON js.community_id = Community.community_id
@@ -148,11 +151,9 @@ FROM Community
   INNER JOIN Market ON Community.market_id = Market.market_id
 WHERE js.job_site_id_external = ?1
 ORDER BY Community.community_name, Account.account_name, js.identifier)")
-                          .arg(nestedColumns(tables::Account::info(), QStringLiteral("Account"),
-                                             QStringLiteral("nested_0")),
-                               nestedColumns(tables::Community::info(), QStringLiteral("Community"),
-                                             QStringLiteral("nested_1")),
-                               kNoteCount);
+          .arg(nestedColumns(tables::Account::info(), QStringLiteral("Account"), QStringLiteral("nested_0")),
+               nestedColumns(tables::Community::info(), QStringLiteral("Community"), QStringLiteral("nested_1")),
+               kNoteCount);
   return Query<JobSiteGridData>::fromSql(self(), sql, {jobSiteIdExternal}, lotReadSet(), lotMapping(*this));
 }
 
@@ -184,7 +185,8 @@ Query<LotGridRow> AppDb::getFirstLots(LotScope scope, std::optional<Timestamp> c
     if (names.isEmpty() || names.size() + 3 >= std::min(c.variableLimit(), 32766)) return std::vector<LotGridRow>{};
     std::vector<SqlValue> args{scope.id, cutoffArg(cutoff)};
     args.insert(args.end(), names.begin(), names.end());
-    const QString picked = QStringLiteral(" AND c.community_name IN (%1)").arg(numberedParameters(3, int(names.size())));
+    const QString picked =
+        QStringLiteral(" AND c.community_name IN (%1)").arg(numberedParameters(3, int(names.size())));
     return selectRows<LotGridRow>(c, lotGridSql(scopeCondition(scope.kind) + picked), args, mapping);
   };
   return Query<LotGridRow>(self(), scopeReadSet(scope.kind), std::move(runner));

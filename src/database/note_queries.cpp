@@ -52,7 +52,9 @@ RowMapping<JobSiteNoteRow> noteRowMapping(const tables::JobSiteNote& notes) {
   });
 }
 
-QSet<QString> noteAttachmentTables() { return {QStringLiteral("JobSiteNote"), QStringLiteral("JobSiteNoteAttachment")}; }
+QSet<QString> noteAttachmentTables() {
+  return {QStringLiteral("JobSiteNote"), QStringLiteral("JobSiteNoteAttachment")};
+}
 
 }  // namespace
 
@@ -96,8 +98,7 @@ Query<AccountNoteEmailData> AppDb::getNoteEmailDataForJobSite(QString jobSiteIdE
     data.enableEmailNoteSelf = r.get<col::Bool>("enable_email_note_self");
     return data;
   });
-  return Query<AccountNoteEmailData>::fromSql(
-      self(), QStringLiteral(R"(
+  return Query<AccountNoteEmailData>::fromSql(self(), QStringLiteral(R"(
 SELECT a.account_id, a.note_email_recipients,
        CAST(CASE WHEN MAX(enable_email_note_self) = 1 THEN 1 ELSE 0 END AS INT) AS enable_email_note_self
 FROM Account AS a
@@ -105,10 +106,10 @@ FROM Account AS a
   INNER JOIN Division AS d ON dac.division_id = d.division_id
 WHERE a.account_id = (SELECT account_id FROM JobSite AS js WHERE js.job_site_id_external = ?1)
 GROUP BY a.account_id, a.note_email_recipients)"),
-      {jobSiteIdExternal},
-      {QStringLiteral("Account"), QStringLiteral("Division"), QStringLiteral("DivisionAccountConfig"),
-       QStringLiteral("JobSite")},
-      mapping);
+                                              {jobSiteIdExternal},
+                                              {QStringLiteral("Account"), QStringLiteral("Division"),
+                                               QStringLiteral("DivisionAccountConfig"), QStringLiteral("JobSite")},
+                                              mapping);
 }
 
 // --- a lot's photos with their notes; deleted photos are left out
@@ -121,7 +122,7 @@ WHERE jsn.job_site_id_external = ?1 AND jsn.is_pending_delete = 0 AND jsna.attac
 }
 
 Query<JobSiteNoteAttachmentNote> AppDb::getJobSiteNoteAttachmentsForCategory(NoteCategory category,
-                                                                            QString jobSiteIdExternal) const {
+                                                                             QString jobSiteIdExternal) const {
   return Query<JobSiteNoteAttachmentNote>::fromSql(self(), kAttachmentNoteSelect + QStringLiteral(R"(
 WHERE jsn.job_site_id_external = ?1 AND jsn.category = ?2 AND jsn.is_pending_delete = 0
   AND jsna.attachment_status != 6)"),
@@ -157,15 +158,15 @@ Query<JobSiteNoteAttachmentData> AppDb::getAttachmentByThumbnailStatus(std::int6
   // Walked along the key from `after`, the status only filtering (`+` keeps
   // SQLite off the status index, which would sort every waiting row again
   // for each page).
-  return Query<JobSiteNoteAttachmentData>::fromSql(
-      self(),
-      QStringLiteral(R"(
+  return Query<JobSiteNoteAttachmentData>::fromSql(self(),
+                                                   QStringLiteral(R"(
 SELECT * FROM JobSiteNoteAttachment AS jsna
 WHERE job_site_note_attachment_id_external > ?2 AND +thumbnail_status IN (%1)
 ORDER BY job_site_note_attachment_id_external
 LIMIT ?1)")
-          .arg(numberedParameters(3, int(statusValues.size()))),
-      args, {QStringLiteral("JobSiteNoteAttachment")}, jobSiteNoteAttachment_.mapping());
+                                                       .arg(numberedParameters(3, int(statusValues.size()))),
+                                                   args, {QStringLiteral("JobSiteNoteAttachment")},
+                                                   jobSiteNoteAttachment_.mapping());
 }
 
 Query<std::int64_t> AppDb::getThumbnailCountByStatus(std::vector<AttachmentStatus> statuses) const {
@@ -192,11 +193,12 @@ Query<JobSiteNoteAttachmentData> AppDb::getPendingAttachmentsForJobSite(QString 
   std::vector<SqlValue> args{jobSiteIdExternal};
   args.insert(args.end(), statusValues.begin(), statusValues.end());
   const QString list = numberedParameters(2, int(statusValues.size()));
-  return Query<JobSiteNoteAttachmentData>::fromSql(self(), QStringLiteral(R"(
+  return Query<JobSiteNoteAttachmentData>::fromSql(self(),
+                                                   QStringLiteral(R"(
 SELECT jsna.* FROM JobSiteNoteAttachment AS jsna
   INNER JOIN JobSiteNote AS jsn ON jsn.job_site_note_id_external = jsna.job_site_note_id_external
 WHERE jsn.job_site_id_external = ?1 AND (attachment_status IN (%1) OR thumbnail_status IN (%1)))")
-                                                                   .arg(list),
+                                                       .arg(list),
                                                    args, noteAttachmentTables(), jobSiteNoteAttachment_.mapping());
 }
 
@@ -213,15 +215,14 @@ Command AppDb::setMultipleAttachmentStatus(std::vector<QString> attachmentIds, A
 }
 
 Command AppDb::setMultipleThumbnailStatus(std::vector<QString> attachmentIds, AttachmentStatus status) const {
-  return slicedCommand(
-      self(),
-      [](int count) {
-        return QStringLiteral(R"(
+  return slicedCommand(self(),
+                       [](int count) {
+                         return QStringLiteral(R"(
 UPDATE JobSiteNoteAttachment SET thumbnail_status = ?1
 WHERE job_site_note_attachment_id_external IN (%1))")
-            .arg(numberedParameters(2, count));
-      },
-      {positionOf(status)}, textArgs(attachmentIds), {kAttachmentUpdate});
+                             .arg(numberedParameters(2, count));
+                       },
+                       {positionOf(status)}, textArgs(attachmentIds), {kAttachmentUpdate});
 }
 
 Command AppDb::setUnknownAttachmentStatusDesktop() const {
@@ -231,15 +232,14 @@ Command AppDb::setUnknownAttachmentStatusDesktop() const {
 }
 
 Command AppDb::setAttachmentsCacheRemoved(std::vector<QString> attachmentIds) const {
-  return slicedCommand(
-      self(),
-      [](int count) {
-        return QStringLiteral(R"(
+  return slicedCommand(self(),
+                       [](int count) {
+                         return QStringLiteral(R"(
 UPDATE JobSiteNoteAttachment SET attachment_status = 1, cache_expires_at = NULL
 WHERE job_site_note_attachment_id_external IN (%1))")
-            .arg(numberedParameters(1, count));
-      },
-      {}, textArgs(attachmentIds), {kAttachmentUpdate});
+                             .arg(numberedParameters(1, count));
+                       },
+                       {}, textArgs(attachmentIds), {kAttachmentUpdate});
 }
 
 }  // namespace veltrix::db

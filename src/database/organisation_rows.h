@@ -160,8 +160,8 @@ struct UserDataForLotFilter {
 // One hit of the global search: a lot (1), a community (2) or a builder (3).
 struct SearchResult {
   std::int64_t resultType = 0;
-  std::optional<std::int64_t> entityId;            // community or builder id
-  std::optional<QString> entityIdExternal;         // the lot's external id
+  std::optional<std::int64_t> entityId;     // community or builder id
+  std::optional<QString> entityIdExternal;  // the lot's external id
   QString title;
   IdentifierMethod identifierMethod = IdentifierMethod::undefined;
   std::optional<QString> jobAddress;

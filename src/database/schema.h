@@ -18,10 +18,10 @@ enum class EntityKind { Table, View, Index, Statement, Trigger };
 
 struct SchemaEntity {
   EntityKind kind;
-  QString name;                     // SQL name; empty for the creation statement
-  const TableInfo* table = nullptr; // tables only
-  QString sql;                      // views, indices, the statement, the trigger
-  QStringList readTables;           // views: the tables they read
+  QString name;                      // SQL name; empty for the creation statement
+  const TableInfo* table = nullptr;  // tables only
+  QString sql;                       // views, indices, the statement, the trigger
+  QStringList readTables;            // views: the tables they read
 };
 
 // The 38 entities in creation order.

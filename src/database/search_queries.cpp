@@ -31,18 +31,17 @@ WHERE(%3 LIKE ?4))")
 
 }  // namespace
 
-Query<SearchResult> OrganisationQueries::getMainSearchResults(std::vector<std::int64_t> lotNumbers,
-                                                             QString mainPattern, std::optional<QString> pattern2,
-                                                             std::optional<QString> pattern3,
-                                                             std::optional<QString> pattern4) const {
+Query<SearchResult> OrganisationQueries::getMainSearchResults(std::vector<std::int64_t> lotNumbers, QString mainPattern,
+                                                              std::optional<QString> pattern2,
+                                                              std::optional<QString> pattern3,
+                                                              std::optional<QString> pattern4) const {
   const std::vector<SqlValue> fixed{optionalArg(pattern2), optionalArg(pattern3), optionalArg(pattern4),
                                     std::move(mainPattern)};
   std::vector<SqlValue> lots;
   appendArgs(lots, lotNumbers);
 
   auto sqlFor = [](const std::vector<std::vector<SqlValue>>& parts) {
-    QString lotHits =
-        QStringLiteral(R"(
+    QString lotHits = QStringLiteral(R"(
 SELECT 1 AS result_type, NULL AS entity_id, job_site_id_external AS entity_id_external, identifier AS title,
     identifier_method AS identifier_method, job_address AS job_address, lot AS lot, block AS block,
     community_name AS subtitle1, account_name AS subtitle2, market_name AS subtitle3, COALESCE(buyer_name,
@@ -53,8 +52,7 @@ INNER JOIN Market AS m ON m.market_id = c.market_id
 INNER JOIN Account AS a ON a.account_id = js.account_id
 WHERE m.is_user_assigned = 1
   AND(js.lot_numeric IN ()") +
-        numberedParameters(5, int(parts[0].size())) +
-        QStringLiteral(R"(
+                      numberedParameters(5, int(parts[0].size())) + QStringLiteral(R"(
 ) OR js.identifier LIKE ?4 OR js.job_number LIKE ?4 OR js.buyer_name LIKE ?4 OR js.job_address LIKE ?4 OR
     js.lot LIKE ?4 OR js.block LIKE ?4))");
     for (int p = 1; p <= 3; ++p) lotHits += furtherLotTerm(p);
@@ -98,7 +96,8 @@ WHERE m.is_user_assigned = 1
     return e;
   });
   return slicedSelect<SearchResult>(
-      db_, {QStringLiteral("JobSite"), QStringLiteral("Community"), QStringLiteral("Account"), QStringLiteral("Market")},
+      db_,
+      {QStringLiteral("JobSite"), QStringLiteral("Community"), QStringLiteral("Account"), QStringLiteral("Market")},
       fixed, {lots}, sqlFor, std::move(mapping), merge);
 }
 

@@ -9,9 +9,7 @@
 namespace veltrix::db {
 
 template <typename E>
-  requires std::is_enum_v<E>
-constexpr std::int64_t sqlCode(E value) {
-  return std::int64_t(value);
-}
+requires std::is_enum_v<E>
+constexpr std::int64_t sqlCode(E value) { return std::int64_t(value); }
 
 }  // namespace veltrix::db

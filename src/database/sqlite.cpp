@@ -85,23 +85,32 @@ void Statement::bindInt(int index, std::int64_t value) {
 }
 
 void Statement::bindText(int index, const QString& value) {
-  const int rc = sqlite3_bind_text16(stmt_, index, value.utf16(), int(value.size() * sizeof(char16_t)),
-                                     SQLITE_TRANSIENT);
+  const int rc =
+      sqlite3_bind_text16(stmt_, index, value.utf16(), int(value.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
   if (rc != SQLITE_OK) fail(rc);
 }
 
 void Statement::bindUtf8(int index, std::string_view text) {
-  const int rc = sqlite3_bind_text64(stmt_, index, text.data(), sqlite3_uint64(text.size()), SQLITE_STATIC, SQLITE_UTF8);
+  const int rc =
+      sqlite3_bind_text64(stmt_, index, text.data(), sqlite3_uint64(text.size()), SQLITE_STATIC, SQLITE_UTF8);
   if (rc != SQLITE_OK) fail(rc);
 }
 
 void Statement::bind(int index, const SqlValue& value) {
   int rc = SQLITE_OK;
   switch (value.index()) {
-    case 0: rc = sqlite3_bind_null(stmt_, index); break;
-    case 1: rc = sqlite3_bind_int64(stmt_, index, std::get<std::int64_t>(value)); break;
-    case 2: rc = sqlite3_bind_double(stmt_, index, std::get<double>(value)); break;
-    case 3: bindText(index, std::get<QString>(value)); return;
+    case 0:
+      rc = sqlite3_bind_null(stmt_, index);
+      break;
+    case 1:
+      rc = sqlite3_bind_int64(stmt_, index, std::get<std::int64_t>(value));
+      break;
+    case 2:
+      rc = sqlite3_bind_double(stmt_, index, std::get<double>(value));
+      break;
+    case 3:
+      bindText(index, std::get<QString>(value));
+      return;
     case 4: {
       const auto& blob = std::get<QByteArray>(value);
       rc = sqlite3_bind_blob64(stmt_, index, blob.constData(), sqlite3_uint64(blob.size()), SQLITE_TRANSIENT);
@@ -126,8 +135,7 @@ bool Statement::step() {
 }
 
 void Statement::run() {
-  while (step()) {
-  }
+  while (step()) {}
 }
 
 void Statement::reset() {
@@ -161,14 +169,18 @@ std::string_view Statement::columnUtf8(int i) const {
 
 SqlValue Statement::columnValue(int i) const {
   switch (sqlite3_column_type(stmt_, i)) {
-    case SQLITE_INTEGER: return std::int64_t(sqlite3_column_int64(stmt_, i));
-    case SQLITE_FLOAT: return sqlite3_column_double(stmt_, i);
-    case SQLITE_TEXT: return columnText(i);
+    case SQLITE_INTEGER:
+      return std::int64_t(sqlite3_column_int64(stmt_, i));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(stmt_, i);
+    case SQLITE_TEXT:
+      return columnText(i);
     case SQLITE_BLOB: {
       const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, i));
       return QByteArray(data, sqlite3_column_bytes(stmt_, i));
     }
-    default: return SqlNull{};
+    default:
+      return SqlNull{};
   }
 }
 
@@ -214,8 +226,8 @@ Connection Connection::open(const QString& path) {
 
 Statement Connection::prepare(const QString& sql) const {
   sqlite3_stmt* stmt = nullptr;
-  const int rc = sqlite3_prepare16_v3(db_, sql.utf16(), int(sql.size() * sizeof(char16_t)),
-                                      SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+  const int rc = sqlite3_prepare16_v3(db_, sql.utf16(), int(sql.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, nullptr);
   if (rc != SQLITE_OK) {
     if (stmt) sqlite3_finalize(stmt);
     throwError(errorOf(db_, rc, sql));

@@ -8,10 +8,14 @@ namespace veltrix::db {
 
 QString sqlTypeName(SqlType type) {
   switch (type) {
-    case SqlType::Integer: return QStringLiteral("INTEGER");
-    case SqlType::Text: return QStringLiteral("TEXT");
-    case SqlType::Real: return QStringLiteral("REAL");
-    case SqlType::Blob: return QStringLiteral("BLOB");
+    case SqlType::Integer:
+      return QStringLiteral("INTEGER");
+    case SqlType::Text:
+      return QStringLiteral("TEXT");
+    case SqlType::Real:
+      return QStringLiteral("REAL");
+    case SqlType::Blob:
+      return QStringLiteral("BLOB");
   }
   return {};
 }
@@ -261,7 +265,8 @@ std::int64_t TableBase::updateIn(DbContext& context, const WriteCandidate& candi
   for (std::size_t i = 0; i < info_->columns.size(); ++i) {
     if ((candidate.written >> i) & 1) sets << quoted(info_->columns[i].sqlName) + QStringLiteral(" = ?%1").arg(++count);
   }
-  QString sql = QStringLiteral("UPDATE ") + quoted(info_->name) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+  QString sql =
+      QStringLiteral("UPDATE ") + quoted(info_->name) + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
   StatementLease st = context.prepared(sql);
   candidate.bind(candidate.object, *st, candidate.written);
@@ -272,7 +277,8 @@ std::int64_t TableBase::updateIn(DbContext& context, const WriteCandidate& candi
   return changed;
 }
 
-std::int64_t TableBase::deleteIn(DbContext& context, const QString& where, const std::vector<SqlValue>& whereArgs) const {
+std::int64_t TableBase::deleteIn(DbContext& context, const QString& where,
+                                 const std::vector<SqlValue>& whereArgs) const {
   QString sql = QStringLiteral("DELETE FROM ") + quoted(info_->name);
   if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
   return context.execute(sql, whereArgs, {{info_->name, UpdateKind::Delete}});

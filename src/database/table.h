@@ -24,14 +24,14 @@
 namespace veltrix::db {
 
 struct ColumnInfo {
-  QString field;       // row field name, lower camel case
-  QString sqlName;     // SQL column name
+  QString field;    // row field name, lower camel case
+  QString sqlName;  // SQL column name
   SqlType type;
   bool nullable;
   bool converted;      // has a converter: the integrity check passes it
   QString constraint;  // column constraint text, as written into the schema
   bool hasDefault;
-  bool integerKey;     // INTEGER PRIMARY KEY: the row id
+  bool integerKey;  // INTEGER PRIMARY KEY: the row id
   bool requiredOnInsert() const { return !nullable && !hasDefault && !integerKey; }
 };
 
@@ -218,8 +218,7 @@ class TypedTable : public TableBase {
   }
   QCoro::Task<std::int64_t> insertOnConflictUpdate(Companion row) const {
     Derived self = static_cast<const Derived&>(*this);
-    return db_->template run<std::int64_t>(
-        [self, row](DbContext& c) { return self.insertOnConflictUpdateIn(c, row); });
+    return db_->template run<std::int64_t>([self, row](DbContext& c) { return self.insertOnConflictUpdateIn(c, row); });
   }
   QCoro::Task<std::int64_t> upsert(Companion row, std::vector<QStringList> targets) const {
     Derived self = static_cast<const Derived&>(*this);
@@ -252,9 +251,8 @@ class TypedTable : public TableBase {
     return c.transaction([&](DbContext& t) {
       std::int64_t deleted = 0;
       for (const auto& part : sliceForStatement(values, t.variableLimit(), 0)) {
-        deleted += deleteIn(t, column + QStringLiteral(" IN (") + numberedParameters(1, int(part.size())) +
-                                   QLatin1Char(')'),
-                            part);
+        deleted += deleteIn(
+            t, column + QStringLiteral(" IN (") + numberedParameters(1, int(part.size())) + QLatin1Char(')'), part);
       }
       return deleted;
     });
@@ -299,13 +297,13 @@ class TypedTable : public TableBase {
   }
   void upsertIn(Batch& batch, Companion row, std::vector<QStringList> targets) const {
     Derived self = static_cast<const Derived&>(*this);
-    batch.add([self, row = std::move(row), targets = std::move(targets)](DbContext& c) {
-      self.upsertIn(c, row, targets);
-    });
+    batch.add(
+        [self, row = std::move(row), targets = std::move(targets)](DbContext& c) { self.upsertIn(c, row, targets); });
   }
   void deleteIn(Batch& batch, QString where, std::vector<SqlValue> args = {}) const {
     Derived self = static_cast<const Derived&>(*this);
-    batch.add([self, where = std::move(where), args = std::move(args)](DbContext& c) { self.deleteIn(c, where, args); });
+    batch.add(
+        [self, where = std::move(where), args = std::move(args)](DbContext& c) { self.deleteIn(c, where, args); });
   }
 };
 

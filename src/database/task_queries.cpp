@@ -146,10 +146,11 @@ std::vector<JobSiteTaskExpanded> firstTasks(DbContext& c, const TaskFilterArgs& 
     // A step too large for one statement ends the first rows early: they stay the list's start.
     if (used + int(ids.size()) + 1 >= limit) break;
     const int idFirst = used + 1;
-    const QString condition = QStringLiteral("AND a.account_id IN (%1)").arg(numberedParameters(idFirst, int(ids.size())));
-    const QString sql = taskSql(int(a.fixed.size()), int(a.names.size()), int(a.markets.size()),
-                                int(a.builders.size()), condition) +
-                        QStringLiteral(" LIMIT ?%1").arg(idFirst + int(ids.size()));
+    const QString condition =
+        QStringLiteral("AND a.account_id IN (%1)").arg(numberedParameters(idFirst, int(ids.size())));
+    const QString sql =
+        taskSql(int(a.fixed.size()), int(a.names.size()), int(a.markets.size()), int(a.builders.size()), condition) +
+        QStringLiteral(" LIMIT ?%1").arg(idFirst + int(ids.size()));
     std::vector<SqlValue> args = joined({&a.fixed, &filterLists, &ids});
     args.emplace_back(std::int64_t(count - rows.size()));
     auto got = selectRows<JobSiteTaskExpanded>(c, sql, args, mapping);
@@ -163,8 +164,8 @@ std::vector<JobSiteTaskExpanded> firstTasks(DbContext& c, const TaskFilterArgs& 
 Query<JobSiteTaskExpanded> AppDb::getJobSiteTasks(std::optional<Timestamp> cutoff, std::vector<QString> taskNames,
                                                   std::vector<std::int64_t> marketIds,
                                                   std::vector<std::int64_t> builderIds, bool hideCompleted) const {
-  TaskFilterArgs a = taskFilterArgs(cutoff, std::move(taskNames), std::move(marketIds), std::move(builderIds),
-                                    hideCompleted);
+  TaskFilterArgs a =
+      taskFilterArgs(cutoff, std::move(taskNames), std::move(marketIds), std::move(builderIds), hideCompleted);
   auto sqlFor = [fixedCount = int(a.fixed.size())](const std::vector<std::vector<SqlValue>>& parts) {
     return taskSql(fixedCount, int(parts[0].size()), int(parts[1].size()), int(parts[2].size()));
   };
@@ -189,8 +190,8 @@ Query<JobSiteTaskExpanded> AppDb::getFirstJobSiteTasks(std::optional<Timestamp> 
                                                        std::vector<std::int64_t> marketIds,
                                                        std::vector<std::int64_t> builderIds, bool hideCompleted,
                                                        std::size_t count) const {
-  auto a = std::make_shared<const TaskFilterArgs>(taskFilterArgs(cutoff, std::move(taskNames), std::move(marketIds),
-                                                                 std::move(builderIds), hideCompleted));
+  auto a = std::make_shared<const TaskFilterArgs>(
+      taskFilterArgs(cutoff, std::move(taskNames), std::move(marketIds), std::move(builderIds), hideCompleted));
   return Query<JobSiteTaskExpanded>(self(), taskReadSet(),
                                     [a, count](DbContext& c) { return firstTasks(c, *a, count); });
 }
@@ -200,14 +201,13 @@ Query<GetJobSiteTasksForJobSiteResult> AppDb::getJobSiteTasksForJobSite(QString 
     const JobSiteTaskData t = r.nested(tasks);
     return GetJobSiteTasksForJobSiteResult{t.taskName, t.taskCompletedAt, r.get<col::OptText>("full_name")};
   });
-  return Query<GetJobSiteTasksForJobSiteResult>::fromSql(self(), QStringLiteral(R"(
+  return Query<GetJobSiteTasksForJobSiteResult>::fromSql(
+      self(), QStringLiteral(R"(
 SELECT jst.*, u.full_name
 FROM JobSiteTask AS jst
   LEFT JOIN User AS u ON jst.task_completed_by = u.user_id
 WHERE job_site_id_external = ?1)"),
-                                                         {jobSiteIdExternal},
-                                                         {QStringLiteral("User"), QStringLiteral("JobSiteTask")},
-                                                         mapping);
+      {jobSiteIdExternal}, {QStringLiteral("User"), QStringLiteral("JobSiteTask")}, mapping);
 }
 
 }  // namespace veltrix::db

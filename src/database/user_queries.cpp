@@ -33,29 +33,27 @@ Query<TeamListData> OrganisationQueries::getTeamListData(std::int64_t teamId) co
 }
 
 Query<TeamListData> OrganisationQueries::getAvailableTeams() const {
-  return select<TeamListData>(kTeamSelect + QStringLiteral(" ORDER BY d.division_name, m.market_name, t.team_name"),
-                              {}, kTeamTables, teamMapping(tables::Team(db_)));
+  return select<TeamListData>(kTeamSelect + QStringLiteral(" ORDER BY d.division_name, m.market_name, t.team_name"), {},
+                              kTeamTables, teamMapping(tables::Team(db_)));
 }
 
 Query<TeamUserListData> OrganisationQueries::getTeamUserList(std::int64_t teamId) const {
-  auto mapping = extendingRow<TeamUserListData>(
-      tables::User(db_), [](TeamUserListData& row, const UserData& u, ColumnReader& r) {
+  auto mapping =
+      extendingRow<TeamUserListData>(tables::User(db_), [](TeamUserListData& row, const UserData& u, ColumnReader& r) {
         VELTRIX_DB_COPY_MEMBERS(row, u, userId, firstName, lastName, fullName);
         row.teamUserId = r.get<col::Int>("team_user_id");
         row.assignmentRole = r.get<col::Code<AssignmentRole>>("assignment_role");
       });
-  return select<TeamUserListData>(
-      QStringLiteral(R"(
+  return select<TeamUserListData>(QStringLiteral(R"(
 SELECT u.*, tu.team_user_id, tu.assignment_role
 FROM User AS u
 INNER JOIN TeamUser AS tu ON u.user_id = tu.user_id
 WHERE tu.team_id = ?1)"),
-      {teamId}, {QStringLiteral("TeamUser"), QStringLiteral("User")}, std::move(mapping));
+                                  {teamId}, {QStringLiteral("TeamUser"), QStringLiteral("User")}, std::move(mapping));
 }
 
 Query<UserData> OrganisationQueries::getUserForAssignedDivision(QString pattern) const {
-  return select<UserData>(
-      QStringLiteral(R"(
+  return select<UserData>(QStringLiteral(R"(
 SELECT u.*
 FROM User AS u
 WHERE(u.user_id IN (SELECT user_id FROM UserDivision WHERE division_id IN (SELECT division_id FROM Division
@@ -64,20 +62,20 @@ WHERE(u.user_id IN (SELECT user_id FROM UserDivision WHERE division_id IN (SELEC
   AND user_id > 100
   AND(?1 = '' OR full_name LIKE ?1 OR email LIKE ?1)
 ORDER BY u.full_name)"),
-      {std::move(pattern)}, {QStringLiteral("User"), QStringLiteral("UserDivision"), QStringLiteral("Division")},
-      tables::User(db_).mapping());
+                          {std::move(pattern)},
+                          {QStringLiteral("User"), QStringLiteral("UserDivision"), QStringLiteral("Division")},
+                          tables::User(db_).mapping());
 }
 
 Query<UserData> OrganisationQueries::getAllUsers(QString pattern) const {
-  return select<UserData>(
-      QStringLiteral(R"(
+  return select<UserData>(QStringLiteral(R"(
 SELECT u.*
 FROM User AS u
 WHERE user_type != 0
   AND user_id > 100
   AND(?1 = '' OR full_name LIKE ?1 OR email LIKE ?1)
 ORDER BY u.full_name)"),
-      {std::move(pattern)}, {QStringLiteral("User")}, tables::User(db_).mapping());
+                          {std::move(pattern)}, {QStringLiteral("User")}, tables::User(db_).mapping());
 }
 
 Query<UserDataForLotFilter> OrganisationQueries::getUsersAssignedForAssignedMarkets(std::int64_t userId) const {

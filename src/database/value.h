@@ -13,12 +13,12 @@ template <typename T>
 class Value {
  public:
   Value() = default;
-  Value(const T& value) : present_(true), value_(value) {}  // NOLINT: implicit on purpose
+  Value(const T& value) : present_(true), value_(value) {}        // NOLINT: implicit on purpose
   Value(T&& value) : present_(true), value_(std::move(value)) {}  // NOLINT
   template <typename U>
-    requires(!std::is_same_v<std::decay_t<U>, Value> && !std::is_same_v<std::decay_t<U>, T> &&
-             std::is_constructible_v<T, U &&>)
-  Value(U&& value) : present_(true), value_(std::forward<U>(value)) {}  // NOLINT
+  requires(!std::is_same_v<std::decay_t<U>, Value> && !std::is_same_v<std::decay_t<U>, T> &&
+           std::is_constructible_v<T, U&&>) Value(U&& value)
+      : present_(true), value_(std::forward<U>(value)) {}  // NOLINT
 
   static Value absent() { return Value(); }
 

@@ -40,39 +40,39 @@ const char* const kLotStageBuilderTotalsSql =
 
 }  // namespace
 
-#define VELTRIX_DB_DEFINE_VIEW(Name, RowName, COLUMNS, Statement, ...)                                  \
-  const ViewInfo& views::Name::info() {                                                                 \
-    static const ViewInfo view = [] {                                                                   \
-      ViewInfo v;                                                                                       \
-      v.name = QStringLiteral(#Name);                                                                   \
-      v.readTables = QStringList __VA_ARGS__;                                                           \
-      v.createStatement = QString::fromLatin1(Statement);                                               \
-      TableInfo t;                                                                                      \
-      COLUMNS(VELTRIX_DB_INFO_COLUMN)                                                                   \
-      v.columns = std::move(t.columns);                                                                 \
-      return v;                                                                                         \
-    }();                                                                                                \
-    return view;                                                                                        \
-  }                                                                                                     \
-  RowName views::Name::readAt(const ResultRow& row, const int* positions) {                             \
-    RowName d;                                                                                          \
-    int i = 0;                                                                                          \
-    COLUMNS(VELTRIX_DB_READ_COLUMN)                                                                     \
-    return d;                                                                                           \
-  }                                                                                                     \
-  RowMapping<RowName> views::Name::mapping(const QString& prefix) const {                               \
-    return [prefix](const ResultRow& columns) -> RowReader<RowName> {                                   \
-      std::vector<int> positions;                                                                       \
-      for (const auto& c : info().columns) positions.push_back(columns.indexOf(prefixedName(prefix, c.sqlName))); \
-      return [positions = std::move(positions)](const ResultRow& row) { return readAt(row, positions.data()); }; \
-    };                                                                                                  \
-  }                                                                                                     \
-  RowName views::Name::map(const ResultRow& row, const QString& prefix) const { return mapping(prefix)(row)(row); } \
-  QString RowName::toString() const {                                                                  \
-    QStringList parts;                                                                                  \
-    COLUMNS(VELTRIX_DB_DATA_TEXT)                                                                       \
-    return QStringLiteral(#RowName "(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');          \
-  }                                                                                                     \
+#define VELTRIX_DB_DEFINE_VIEW(Name, RowName, COLUMNS, Statement, ...)                                                 \
+  const ViewInfo& views::Name::info() {                                                                                \
+    static const ViewInfo view = [] {                                                                                  \
+      ViewInfo v;                                                                                                      \
+      v.name = QStringLiteral(#Name);                                                                                  \
+      v.readTables = QStringList __VA_ARGS__;                                                                          \
+      v.createStatement = QString::fromLatin1(Statement);                                                              \
+      TableInfo t;                                                                                                     \
+      COLUMNS(VELTRIX_DB_INFO_COLUMN)                                                                                  \
+      v.columns = std::move(t.columns);                                                                                \
+      return v;                                                                                                        \
+    }();                                                                                                               \
+    return view;                                                                                                       \
+  }                                                                                                                    \
+  RowName views::Name::readAt(const ResultRow& row, const int* positions) {                                            \
+    RowName d;                                                                                                         \
+    int i = 0;                                                                                                         \
+    COLUMNS(VELTRIX_DB_READ_COLUMN)                                                                                    \
+    return d;                                                                                                          \
+  }                                                                                                                    \
+  RowMapping<RowName> views::Name::mapping(const QString& prefix) const {                                              \
+    return [prefix](const ResultRow& columns) -> RowReader<RowName> {                                                  \
+      std::vector<int> positions;                                                                                      \
+      for (const auto& c : info().columns) positions.push_back(columns.indexOf(prefixedName(prefix, c.sqlName)));      \
+      return [positions = std::move(positions)](const ResultRow& row) { return readAt(row, positions.data()); };       \
+    };                                                                                                                 \
+  }                                                                                                                    \
+  RowName views::Name::map(const ResultRow& row, const QString& prefix) const { return mapping(prefix)(row)(row); }    \
+  QString RowName::toString() const {                                                                                  \
+    QStringList parts;                                                                                                 \
+    COLUMNS(VELTRIX_DB_DATA_TEXT)                                                                                      \
+    return QStringLiteral(#RowName "(") + parts.join(QStringLiteral(", ")) + QLatin1Char(')');                         \
+  }                                                                                                                    \
   size_t qHash(const RowName& row, size_t seed) { return ::qHash(row.toString(), seed); }
 
 VELTRIX_DB_DEFINE_VIEW(CommunityAssignmentUser, CommunityAssignmentUserData,

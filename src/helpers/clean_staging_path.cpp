@@ -17,8 +17,8 @@ QCoro::Task<> cleanStagingPath(QString stagingFolder, std::chrono::milliseconds 
       dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
   for (const QFileInfo& entry : entries) {
     // A link is removed itself, never followed.
-    const bool deleted = entry.isDir() && !entry.isSymLink() ? dir.rmdir(entry.fileName())
-                                                             : QFile::remove(entry.filePath());
+    const bool deleted =
+        entry.isDir() && !entry.isSymLink() ? dir.rmdir(entry.fileName()) : QFile::remove(entry.filePath());
     if (!deleted)
       throw std::runtime_error("Could not delete " + QDir::toNativeSeparators(entry.filePath()).toStdString());
   }

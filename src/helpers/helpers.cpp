@@ -116,7 +116,8 @@ QString getDateRange(const Timestamp& start, const Timestamp& end) {
   if (sameYear && !sameMonth && from.year == thisYear)
     return f.format(from, "MMMd") + QStringLiteral(" - ") + f.format(to, "MMMd");
   if (sameMonth) {
-    QString text = f.format(from, "MMM") + QLatin1Char(' ') + f.format(from, "d") + QLatin1Char('-') + f.format(to, "d");
+    QString text =
+        f.format(from, "MMM") + QLatin1Char(' ') + f.format(from, "d") + QLatin1Char('-') + f.format(to, "d");
     if (from.year != thisYear) text += QStringLiteral(", ") + f.format(from, "y");
     return text;
   }
@@ -132,8 +133,8 @@ QString getLocalDateString(const Timestamp& date) {
 }
 
 const std::vector<ProductType>& allProductTypes() {
-  static const std::vector<ProductType> types{ProductType::cabinet,    ProductType::countertop, ProductType::tile,
-                                              ProductType::lvtLvp,     ProductType::sheetVinyl, ProductType::wood,
+  static const std::vector<ProductType> types{ProductType::cabinet, ProductType::countertop, ProductType::tile,
+                                              ProductType::lvtLvp,  ProductType::sheetVinyl, ProductType::wood,
                                               ProductType::carpet};
   return types;
 }

@@ -35,7 +35,8 @@ OrderedSet<std::int64_t> readIds(const nlohmann::ordered_json& json, const char*
   if (!value->is_array()) wrongKind(key, "an array of numbers");
   for (const auto& element : *value) {
     if (!element.is_number()) wrongKind(key, "an array of numbers");
-    ids.insert(element.is_number_float() ? std::int64_t(std::trunc(element.get<double>())) : element.get<std::int64_t>());
+    ids.insert(element.is_number_float() ? std::int64_t(std::trunc(element.get<double>()))
+                                         : element.get<std::int64_t>());
   }
   return ids;
 }
@@ -92,8 +93,9 @@ std::size_t setHash(const OrderedSet<T>& set) {
 }  // namespace
 
 QString TaskFilterPrefs::toString() const {
-  return QStringLiteral("TaskFilterPrefs(markets: %1, builders: %2, taskNames: %3, sortColumn: %4, "
-                        "sortDirection: %5, hideCompleted: %6)")
+  return QStringLiteral(
+             "TaskFilterPrefs(markets: %1, builders: %2, taskNames: %3, sortColumn: %4, "
+             "sortDirection: %5, hideCompleted: %6)")
       .arg(setText(markets), setText(builders), setText(taskNames), sortColumn, sortDirection,
            hideCompleted ? QStringLiteral("true") : QStringLiteral("false"));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A home builder's account in one market.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,10 +1,10 @@
 #pragma once
 // The answer of the builder creation: the builder and its link to the division asked for.
 
-#include "model/wire.h"
-#include "model/common_fields.h"
 #include "model/account.h"
+#include "model/common_fields.h"
 #include "model/division_account_config.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,8 +1,8 @@
 #pragma once
 // A national builder, under which builders are grouped.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The answer of a builder update.
 
-#include "model/wire.h"
-#include "model/common_fields.h"
 #include "model/account.h"
+#include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The dashboard's activity report: field users and markets.
 
-#include "model/wire.h"
 #include "model/field_activity_summary.h"
 #include "model/market_activity_summary.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

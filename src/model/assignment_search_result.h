@@ -1,8 +1,8 @@
 #pragma once
 // One user or team that the assignment search found.
 
-#include "model/wire.h"
 #include "model/assignment_type.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

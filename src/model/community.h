@@ -1,9 +1,9 @@
 #pragma once
 // A community (subdivision) of a market.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/product_type.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

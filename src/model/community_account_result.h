@@ -1,9 +1,9 @@
 #pragma once
 // The answer of adding a builder to a community.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/community_account.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

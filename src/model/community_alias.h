@@ -1,8 +1,8 @@
 #pragma once
 // Another name under which a community is known in a market.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The answer of the alias endpoints.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/community_alias.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -2,10 +2,10 @@
 // A user or a team assigned to a community; `assignedEntityId` is the user's or the
 // team's id as `assignmentType` says.
 
-#include "model/wire.h"
-#include "model/common_fields.h"
 #include "model/assignment_role.h"
 #include "model/assignment_type.h"
+#include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

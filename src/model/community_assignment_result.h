@@ -1,9 +1,9 @@
 #pragma once
 // The answer of the assignment creation.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/community_assignment.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -2,11 +2,11 @@
 // The answer of the community creation, plain or from a crawler finding: the community,
 // an alias made with it and its builder links.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/community.h"
 #include "model/community_account.h"
 #include "model/community_alias.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -2,8 +2,8 @@
 // A change to some members of one community, with a "has_" flag after each value (see
 // AccountUpdate).
 
-#include "model/wire.h"
 #include "model/product_type.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

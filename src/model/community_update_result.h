@@ -1,9 +1,9 @@
 #pragma once
 // The answer of a community update.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/community.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // A community that the service's crawler found, waiting for review.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/crawler_community_status.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

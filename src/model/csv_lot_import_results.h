@@ -1,10 +1,10 @@
 #pragma once
 // The answer of the CSV lot check and import.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/job_site.h"
 #include "model/lot_import_validation_error.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -8,10 +8,7 @@
 namespace veltrix {
 
 QString Date::toString() const {
-  return QStringLiteral("%1-%2-%3")
-      .arg(year_)
-      .arg(month_, 2, 10, QLatin1Char('0'))
-      .arg(day_, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1-%2-%3").arg(year_).arg(month_, 2, 10, QLatin1Char('0')).arg(day_, 2, 10, QLatin1Char('0'));
 }
 
 Date Date::parse(const QString& text) {

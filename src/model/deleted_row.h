@@ -1,8 +1,8 @@
 #pragma once
 // One record that the service deleted, in a delta sync batch.
 
-#include "model/wire.h"
 #include "model/entity_type.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

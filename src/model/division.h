@@ -2,10 +2,10 @@
 // A division: the settings for its builders' lots and its lot-grid column layout.
 // `isUserAssigned` marks the divisions of the signed-in user.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/identifier_method.h"
 #include "model/lot_grid_config.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The link of a division to a market.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The answer of adding a market to a division.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/division_market.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The answer of the division creation and update.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/division.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -2,9 +2,9 @@
 // A change to some settings of one division, with a "has_" flag after each value (see
 // AccountUpdate). "enable_email_note_self" is written even while absent, as null.
 
-#include "model/wire.h"
 #include "model/identifier_method.h"
 #include "model/lot_grid_config.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

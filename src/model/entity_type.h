@@ -6,10 +6,27 @@
 
 namespace veltrix {
 
-#define VELTRIX_ENTITY_TYPE(M) M(market) M(division) M(account) M(community) \
-  M(communityAssignment) M(communityAccount) M(communityAlias) M(jobSite) M(workorder) M(user) \
-  M(userMarket) M(userDivision) M(divisionMarket) M(divisionAccountConfig) M(team) M(teamUser) \
-  M(accountMaster) M(jobSiteTask) M(jobSiteNote) M(jobSiteNoteAttachment)
+#define VELTRIX_ENTITY_TYPE(M)                                                                                         \
+  M(market)                                                                                                            \
+  M(division)                                                                                                          \
+  M(account)                                                                                                           \
+  M(community)                                                                                                         \
+  M(communityAssignment)                                                                                               \
+  M(communityAccount)                                                                                                  \
+  M(communityAlias)                                                                                                    \
+  M(jobSite)                                                                                                           \
+  M(workorder)                                                                                                         \
+  M(user)                                                                                                              \
+  M(userMarket)                                                                                                        \
+  M(userDivision)                                                                                                      \
+  M(divisionMarket)                                                                                                    \
+  M(divisionAccountConfig)                                                                                             \
+  M(team)                                                                                                              \
+  M(teamUser)                                                                                                          \
+  M(accountMaster)                                                                                                     \
+  M(jobSiteTask)                                                                                                       \
+  M(jobSiteNote)                                                                                                       \
+  M(jobSiteNoteAttachment)
 VELTRIX_WIRE_ENUM(EntityType, VELTRIX_ENTITY_TYPE)
 
 }  // namespace veltrix

@@ -1,8 +1,8 @@
 #pragma once
 // The field users' activity over one period.
 
-#include "model/wire.h"
 #include "model/field_activity_entry.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The body with which the service refuses input that fails its validation.
 
-#include "model/wire.h"
 #include "model/validation_error.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -2,7 +2,6 @@
 // The service's record of one lot, as the sync batch, the lot endpoints and
 // the CSV import send it.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/drywall_status.h"
 #include "model/foundation_status.h"
@@ -12,6 +11,7 @@
 #include "model/mechanical_status.h"
 #include "model/preinspection_status.h"
 #include "model/product_status.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The request that creates one lot under an external id the client made.
 
-#include "model/wire.h"
 #include "model/identifier_method.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

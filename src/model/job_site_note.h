@@ -1,10 +1,10 @@
 #pragma once
 // A lot note as the service holds it.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/note_category.h"
 #include "model/note_type.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

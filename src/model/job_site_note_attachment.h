@@ -1,8 +1,8 @@
 #pragma once
 // A note attachment as the service holds it; the image travels on its own.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

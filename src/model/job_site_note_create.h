@@ -1,10 +1,10 @@
 #pragma once
 // The request that creates a note under an external id the client made.
 
-#include "model/wire.h"
 #include "model/job_site_note_attachment_create.h"
 #include "model/note_category.h"
 #include "model/note_type.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The request that changes a note's text, e-mail flag and attachments.
 
-#include "model/wire.h"
 #include "model/job_site_note_attachment_create.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

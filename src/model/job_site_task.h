@@ -1,9 +1,9 @@
 #pragma once
 // One task of one lot, tied to a construction stage; open while not completed.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/stage_type.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The answer of the task-completion endpoint.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/job_site_task.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

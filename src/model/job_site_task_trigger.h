@@ -1,10 +1,10 @@
 #pragma once
 // A division's rule that creates (or skips) a task when a stage reaches a status.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/product_type.h"
 #include "model/stage_type.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -2,8 +2,8 @@
 // The request that adds a task trigger. `stageType` is a StageType code held
 // as a plain integer: it is written and read as it is.
 
-#include "model/wire.h"
 #include "model/product_type.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The answer of the trigger add and update endpoints.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/job_site_task_trigger.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

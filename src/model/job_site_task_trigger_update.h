@@ -2,8 +2,8 @@
 // The request that replaces a task trigger as a whole. `stageType` is a
 // StageType code held as a plain integer.
 
-#include "model/wire.h"
 #include "model/product_type.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -30,8 +30,8 @@ bool flagValue(const Getter& value) {
   }
 }
 
-#define VELTRIX_UPDATE_MEMBER_(m, key, Type, presence, def)                                         \
-  UpdateMember{key, [](const JobSiteUpdate& u) { return flagValue<Type>(u.m()); },                 \
+#define VELTRIX_UPDATE_MEMBER_(m, key, Type, presence, def)                                                            \
+  UpdateMember{key, [](const JobSiteUpdate& u) { return flagValue<Type>(u.m()); },                                     \
                [](const JobSiteUpdate& from, JobSiteUpdateBuilder& to) { to.m(from.m()); }},
 const UpdateMember kMembers[] = {VELTRIX_JOB_SITE_UPDATE(VELTRIX_UPDATE_MEMBER_)};
 #undef VELTRIX_UPDATE_MEMBER_

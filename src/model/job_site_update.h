@@ -3,7 +3,6 @@
 // flag: true with a value sets the lot's member, true without one clears it,
 // false leaves it alone. New builders start with every flag false.
 
-#include "model/wire.h"
 #include "model/drywall_status.h"
 #include "model/foundation_status.h"
 #include "model/framing_status.h"
@@ -12,6 +11,7 @@
 #include "model/mechanical_status.h"
 #include "model/preinspection_status.h"
 #include "model/product_status.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The answer of both sign-in calls. The text form hides the token.
 
-#include "model/wire.h"
 #include "model/user.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

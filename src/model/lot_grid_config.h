@@ -2,8 +2,8 @@
 // Which lot-grid columns are available and shown, in display order. Kept in the list
 // form in the settings store ("lotGridConfig") and in the division table.
 
-#include "model/wire.h"
 #include "model/lot_grid_column_config.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

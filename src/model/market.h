@@ -2,8 +2,8 @@
 // A market, the region in which builders and communities are placed. `isUserAssigned`
 // marks the markets of the signed-in user.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

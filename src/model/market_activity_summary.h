@@ -1,8 +1,8 @@
 #pragma once
 // The markets' activity over one period.
 
-#include "model/wire.h"
 #include "model/market_activity_entry.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The answer of the market creation.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/market.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

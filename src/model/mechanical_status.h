@@ -6,8 +6,7 @@
 
 namespace veltrix {
 
-#define VELTRIX_MECHANICAL_STATUS(M) M(none) M(complete) M(plumbing) M(electrical) M(hvac) \
-  M(inspections)
+#define VELTRIX_MECHANICAL_STATUS(M) M(none) M(complete) M(plumbing) M(electrical) M(hvac) M(inspections)
 VELTRIX_WIRE_ENUM(MechanicalStatus, VELTRIX_MECHANICAL_STATUS)
 
 }  // namespace veltrix

@@ -6,8 +6,8 @@
 
 namespace veltrix {
 
-#define VELTRIX_NOTE_CATEGORY(M) M(lot) M(cabinet) M(tile) M(countertop) M(backsplash) M(wood) \
-  M(carpet) M(lvtLvp) M(sheetVinyl)
+#define VELTRIX_NOTE_CATEGORY(M)                                                                                       \
+  M(lot) M(cabinet) M(tile) M(countertop) M(backsplash) M(wood) M(carpet) M(lvtLvp) M(sheetVinyl)
 VELTRIX_WIRE_ENUM(NoteCategory, VELTRIX_NOTE_CATEGORY)
 
 }  // namespace veltrix

@@ -6,8 +6,7 @@
 
 namespace veltrix {
 
-#define VELTRIX_PRODUCT_STATUS(M) M(none) M(complete) M(ready) M(inProgress) M(punch) \
-  M(notApplicable)
+#define VELTRIX_PRODUCT_STATUS(M) M(none) M(complete) M(ready) M(inProgress) M(punch) M(notApplicable)
 VELTRIX_WIRE_ENUM(ProductStatus, VELTRIX_PRODUCT_STATUS)
 
 }  // namespace veltrix

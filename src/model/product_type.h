@@ -6,8 +6,7 @@
 
 namespace veltrix {
 
-#define VELTRIX_PRODUCT_TYPE(M) M(none) M(cabinet) M(tile) M(countertop) M(lvtLvp) M(sheetVinyl) \
-  M(wood) M(carpet)
+#define VELTRIX_PRODUCT_TYPE(M) M(none) M(cabinet) M(tile) M(countertop) M(lvtLvp) M(sheetVinyl) M(wood) M(carpet)
 VELTRIX_WIRE_ENUM(ProductType, VELTRIX_PRODUCT_TYPE)
 
 }  // namespace veltrix

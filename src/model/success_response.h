@@ -1,8 +1,8 @@
 #pragma once
 // The answer of endpoints that report nothing but an outcome.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,8 +1,8 @@
 #pragma once
 // The answer of the sync fetch: its batches, to be applied in order.
 
-#include "model/wire.h"
 #include "model/sync_results.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -2,7 +2,6 @@
 // One batch of the synchronisation: "initial" replaces the client's data,
 // "delta" brings changes. Every list is empty unless the batch carries it.
 
-#include "model/wire.h"
 #include "model/account.h"
 #include "model/account_master.h"
 #include "model/community.h"
@@ -23,6 +22,7 @@
 #include "model/user.h"
 #include "model/user_division.h"
 #include "model/user_market.h"
+#include "model/wire.h"
 #include "model/work_order.h"
 
 namespace veltrix {

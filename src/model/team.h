@@ -1,8 +1,8 @@
 #pragma once
 // A named group of users within one division and one market.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The answer of the team creation and rename.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/team.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

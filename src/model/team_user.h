@@ -1,9 +1,9 @@
 #pragma once
 // The membership of a user in a team, with the role in which the member serves.
 
-#include "model/wire.h"
-#include "model/common_fields.h"
 #include "model/assignment_role.h"
+#include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The answer of adding a member to a team.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/team_user.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

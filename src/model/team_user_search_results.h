@@ -1,9 +1,9 @@
 #pragma once
 // The users that may join a team.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/user.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -14,9 +14,7 @@ constexpr std::int64_t kSecondsPerDay = 86'400;
 // Beyond this the microseconds since the epoch no longer fit comfortably.
 constexpr std::int64_t kMaxYear = 275'760;
 
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
-  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
-}
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 // Offset of local time from UTC at the given instant, in seconds.
 long localOffsetAt(std::int64_t unixSeconds) {
@@ -34,8 +32,7 @@ int daysInMonth(std::int64_t year, int month) {
 }
 
 std::int64_t wallSeconds(const Timestamp::Fields& f) {
-  return wire::daysFromCivil(f.year, f.month, f.day) * kSecondsPerDay + f.hour * 3600 +
-         f.minute * 60 + f.second;
+  return wire::daysFromCivil(f.year, f.month, f.day) * kSecondsPerDay + f.hour * 3600 + f.minute * 60 + f.second;
 }
 
 Timestamp::Fields fieldsFromWall(std::int64_t wallMicros) {

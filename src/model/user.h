@@ -2,8 +2,8 @@
 // A user account. The session keeps the signed-in user in the list form under "user" and
 // "lastUser".
 
-#include "model/wire.h"
 #include "model/user_type.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

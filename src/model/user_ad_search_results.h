@@ -1,9 +1,9 @@
 #pragma once
 // The answer of the directory search.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/user_ad_search_result.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -2,11 +2,11 @@
 // An administrator's view of one user: the divisions and markets offered with the user's
 // links to them, and the user's roles.
 
-#include "model/wire.h"
 #include "model/user.h"
 #include "model/user_config_division.h"
 #include "model/user_config_market.h"
 #include "model/user_role.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

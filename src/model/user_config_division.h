@@ -3,8 +3,8 @@
 // (present exactly when the user holds the division) and whether the asking
 // administrator may change it.
 
-#include "model/wire.h"
 #include "model/division.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -2,8 +2,8 @@
 // A market as offered for one user: the members of Market, then the user's link and
 // whether the asking administrator may change it.
 
-#include "model/wire.h"
 #include "model/market.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -3,8 +3,8 @@
 // carry "has_" flags; links and roles go as lists to add and to remove, always
 // written (empty unless changed).
 
-#include "model/wire.h"
 #include "model/user_role.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The answer of a user configuration update.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/user_config.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

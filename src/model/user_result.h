@@ -1,9 +1,9 @@
 #pragma once
 // The answer of the user endpoints.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
 #include "model/user.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

@@ -1,8 +1,8 @@
 #pragma once
 // One failed check of a request: where, what, and of which kind.
 
-#include "model/wire.h"
 #include "model/location_inner.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

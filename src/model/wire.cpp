@@ -90,13 +90,27 @@ char* encodeUtf8(char* out, const QString& v, bool escape) {
       if (escape && (c < 0x20 || c == '"' || c == '\\')) {
         *out++ = '\\';
         switch (c) {
-          case '"': *out++ = '"'; break;
-          case '\\': *out++ = '\\'; break;
-          case '\b': *out++ = 'b'; break;
-          case '\f': *out++ = 'f'; break;
-          case '\n': *out++ = 'n'; break;
-          case '\r': *out++ = 'r'; break;
-          case '\t': *out++ = 't'; break;
+          case '"':
+            *out++ = '"';
+            break;
+          case '\\':
+            *out++ = '\\';
+            break;
+          case '\b':
+            *out++ = 'b';
+            break;
+          case '\f':
+            *out++ = 'f';
+            break;
+          case '\n':
+            *out++ = 'n';
+            break;
+          case '\r':
+            *out++ = 'r';
+            break;
+          case '\t':
+            *out++ = 't';
+            break;
           default:
             *out++ = 'u';
             *out++ = '0';
@@ -456,13 +470,20 @@ struct Scalar {
 
   Json toJson() const {
     switch (kind) {
-      case kNull: return Json();
-      case kBool: return Json(b);
-      case kInt: return Json(i);
-      case kUint: return Json(u);
-      case kFloat: return Json(d);
-      case kString: return Json(*str);
-      default: return Json();
+      case kNull:
+        return Json();
+      case kBool:
+        return Json(b);
+      case kInt:
+        return Json(i);
+      case kUint:
+        return Json(u);
+      case kFloat:
+        return Json(d);
+      case kString:
+        return Json(*str);
+      default:
+        return Json();
     }
   }
 };
@@ -654,16 +675,18 @@ class Reader {
     t.direct = f.directData != nullptr;
     // A null member of an object is dropped before reading; in a key and
     // value array only optional and always-written members take a null.
-    t.nullIgnored = !f.arrayMode || field->presence == Presence::Optional ||
-                    field->presence == Presence::AlwaysWritten;
+    t.nullIgnored = !f.arrayMode || field->presence == Presence::Optional || field->presence == Presence::AlwaysWritten;
     return true;
   }
 
   void* destination(const Target& t) {
     switch (t.kind) {
-      case TargetKind::Root: return t.where;
-      case TargetKind::Field: return t.direct ? t.field->dataDest(t.where) : t.field->scalarDest(t.where);
-      case TargetKind::Element: return t.ops->appendDefault(t.where);
+      case TargetKind::Root:
+        return t.where;
+      case TargetKind::Field:
+        return t.direct ? t.field->dataDest(t.where) : t.field->scalarDest(t.where);
+      case TargetKind::Element:
+        return t.ops->appendDefault(t.where);
     }
     return nullptr;
   }
@@ -775,9 +798,15 @@ class Reader {
 
   static void deliverRecord(const Target& t, std::shared_ptr<const void>&& data) {
     switch (t.kind) {
-      case TargetKind::Root: t.type->assignRecord(t.where, std::move(data)); break;
-      case TargetKind::Field: t.field->acceptRecord(t.where, std::move(data)); break;
-      case TargetKind::Element: t.ops->appendRecord(t.where, std::move(data)); break;
+      case TargetKind::Root:
+        t.type->assignRecord(t.where, std::move(data));
+        break;
+      case TargetKind::Field:
+        t.field->acceptRecord(t.where, std::move(data));
+        break;
+      case TargetKind::Element:
+        t.ops->appendRecord(t.where, std::move(data));
+        break;
     }
   }
 
@@ -919,9 +948,15 @@ class Reader {
         stack_.pop_back();
         std::unique_ptr<void, void (*)(void*)> owned(vec, ops.deleteVector);
         switch (t.kind) {
-          case TargetKind::Root: ops.assign(t.where, vec); break;
-          case TargetKind::Field: t.field->acceptList(t.where, vec); break;
-          case TargetKind::Element: t.ops->appendList(t.where, vec); break;
+          case TargetKind::Root:
+            ops.assign(t.where, vec);
+            break;
+          case TargetKind::Field:
+            t.field->acceptList(t.where, vec);
+            break;
+          case TargetKind::Element:
+            t.ops->appendList(t.where, vec);
+            break;
         }
         return true;
       }
@@ -976,8 +1011,7 @@ struct EventReader::Impl {
   Reader reader;
 };
 
-EventReader::EventReader(const TypeDesc& type, void* out, Form form)
-    : impl_(std::make_unique<Impl>(type, out, form)) {}
+EventReader::EventReader(const TypeDesc& type, void* out, Form form) : impl_(std::make_unique<Impl>(type, out, form)) {}
 EventReader::~EventReader() = default;
 bool EventReader::null() {
   return impl_->forward([](Reader& r) { return r.null(); });
@@ -1026,11 +1060,21 @@ void replay(Reader& r, const Json& root) {
   std::string scratch;
   auto visit = [&](const Json& j) {
     switch (j.type()) {
-      case Json::value_t::null: r.null(); return;
-      case Json::value_t::boolean: r.boolean(j.get<bool>()); return;
-      case Json::value_t::number_integer: r.number_integer(j.get<std::int64_t>()); return;
-      case Json::value_t::number_unsigned: r.number_unsigned(j.get<std::uint64_t>()); return;
-      case Json::value_t::number_float: r.number_float(j.get<double>(), scratch); return;
+      case Json::value_t::null:
+        r.null();
+        return;
+      case Json::value_t::boolean:
+        r.boolean(j.get<bool>());
+        return;
+      case Json::value_t::number_integer:
+        r.number_integer(j.get<std::int64_t>());
+        return;
+      case Json::value_t::number_unsigned:
+        r.number_unsigned(j.get<std::uint64_t>());
+        return;
+      case Json::value_t::number_float:
+        r.number_float(j.get<double>(), scratch);
+        return;
       case Json::value_t::string:
         scratch = j.get_ref<const std::string&>();
         r.string(scratch);
@@ -1043,7 +1087,8 @@ void replay(Reader& r, const Json& root) {
         r.start_array();
         open.push_back({&j, j.begin()});
         return;
-      default: throw TypeError("binary values are not JSON");
+      default:
+        throw TypeError("binary values are not JSON");
     }
   };
   visit(root);
@@ -1081,13 +1126,20 @@ void readJsonInto(const TypeDesc& type, const Json& json, void* out, Form form) 
 
 bool equals(const TypeDesc& t, const void* a, const void* b) {
   switch (t.kind) {
-    case Kind::Int: return as<std::int64_t>(a) == as<std::int64_t>(b);
-    case Kind::Bool: return as<bool>(a) == as<bool>(b);
-    case Kind::Text: return as<QString>(a) == as<QString>(b);
-    case Kind::Timestamp: return as<Timestamp>(a) == as<Timestamp>(b);
-    case Kind::Date: return as<Date>(a) == as<Date>(b);
-    case Kind::Enum: return enumCodeAt(a) == enumCodeAt(b);
-    case Kind::Raw: return as<Json>(a) == as<Json>(b);
+    case Kind::Int:
+      return as<std::int64_t>(a) == as<std::int64_t>(b);
+    case Kind::Bool:
+      return as<bool>(a) == as<bool>(b);
+    case Kind::Text:
+      return as<QString>(a) == as<QString>(b);
+    case Kind::Timestamp:
+      return as<Timestamp>(a) == as<Timestamp>(b);
+    case Kind::Date:
+      return as<Date>(a) == as<Date>(b);
+    case Kind::Enum:
+      return enumCodeAt(a) == enumCodeAt(b);
+    case Kind::Raw:
+      return as<Json>(a) == as<Json>(b);
     case Kind::Record: {
       const void* da = t.recordData(a);
       const void* db = t.recordData(b);
@@ -1129,16 +1181,22 @@ bool equals(const TypeDesc& t, const void* a, const void* b) {
 
 std::uint32_t hashOf(const TypeDesc& t, const void* v) {
   switch (t.kind) {
-    case Kind::Int: return fold(static_cast<std::uint64_t>(as<std::int64_t>(v)));
-    case Kind::Bool: return as<bool>(v) ? 1231 : 1237;
-    case Kind::Text: return static_cast<std::uint32_t>(qHash(as<QString>(v))) & 0x3fffffff;
+    case Kind::Int:
+      return fold(static_cast<std::uint64_t>(as<std::int64_t>(v)));
+    case Kind::Bool:
+      return as<bool>(v) ? 1231 : 1237;
+    case Kind::Text:
+      return static_cast<std::uint32_t>(qHash(as<QString>(v))) & 0x3fffffff;
     case Kind::Timestamp: {
       const Timestamp& ts = as<Timestamp>(v);
       return fold(static_cast<std::uint64_t>(ts.microsecondsSinceEpoch())) ^ (ts.isUtc() ? 1u : 0u);
     }
-    case Kind::Date: return static_cast<std::uint32_t>(qHash(as<Date>(v))) & 0x3fffffff;
-    case Kind::Enum: return combine(0, std::uint32_t(enumCodeAt(v) + 2));
-    case Kind::Raw: return fold(std::hash<std::string>()(as<Json>(v).dump()));
+    case Kind::Date:
+      return static_cast<std::uint32_t>(qHash(as<Date>(v))) & 0x3fffffff;
+    case Kind::Enum:
+      return combine(0, std::uint32_t(enumCodeAt(v) + 2));
+    case Kind::Raw:
+      return fold(std::hash<std::string>()(as<Json>(v).dump()));
     case Kind::Record: {
       const void* data = t.recordData(v);
       std::uint32_t h = 0;
@@ -1170,13 +1228,27 @@ std::uint32_t hashOf(const TypeDesc& t, const void* v) {
 
 void appendText(QString& out, const TypeDesc& t, const void* v, int indent) {
   switch (t.kind) {
-    case Kind::Int: out += QString::number(as<std::int64_t>(v)); return;
-    case Kind::Bool: out += as<bool>(v) ? QStringLiteral("true") : QStringLiteral("false"); return;
-    case Kind::Text: out += t.redacted ? QString::fromLatin1(kRedacted) : as<QString>(v); return;
-    case Kind::Timestamp: out += as<Timestamp>(v).toString(); return;
-    case Kind::Date: out += as<Date>(v).toString(); return;
-    case Kind::Enum: out += QString::fromLatin1(enumNameOf(*t.enumeration, enumCodeAt(v))); return;
-    case Kind::Raw: out += QString::fromStdString(as<Json>(v).dump()); return;
+    case Kind::Int:
+      out += QString::number(as<std::int64_t>(v));
+      return;
+    case Kind::Bool:
+      out += as<bool>(v) ? QStringLiteral("true") : QStringLiteral("false");
+      return;
+    case Kind::Text:
+      out += t.redacted ? QString::fromLatin1(kRedacted) : as<QString>(v);
+      return;
+    case Kind::Timestamp:
+      out += as<Timestamp>(v).toString();
+      return;
+    case Kind::Date:
+      out += as<Date>(v).toString();
+      return;
+    case Kind::Enum:
+      out += QString::fromLatin1(enumNameOf(*t.enumeration, enumCodeAt(v)));
+      return;
+    case Kind::Raw:
+      out += QString::fromStdString(as<Json>(v).dump());
+      return;
     case Kind::Record: {
       const void* data = t.recordData(v);
       out += QString::fromStdString(t.name);
@@ -1228,10 +1300,10 @@ void appendText(QString& out, const TypeDesc& t, const void* v, int indent) {
 
 // ---------------------------------------------------------------------------
 
-#define VELTRIX_WIRE_PLAIN_(T, kind, name, redacted)   \
-  const TypeDesc& TypeOf<T>::get() {                   \
-    static const TypeDesc t = plain(kind, name, redacted); \
-    return t;                                          \
+#define VELTRIX_WIRE_PLAIN_(T, kind, name, redacted)                                                                   \
+  const TypeDesc& TypeOf<T>::get() {                                                                                   \
+    static const TypeDesc t = plain(kind, name, redacted);                                                             \
+    return t;                                                                                                          \
   }
 VELTRIX_WIRE_PLAIN_(std::int64_t, Kind::Int, "int", false)
 VELTRIX_WIRE_PLAIN_(bool, Kind::Bool, "bool", false)

@@ -272,14 +272,19 @@ const TypeDesc& typeOf() {
 }
 
 template <class T>
-concept WireRecord = requires { typename T::Builder; typename T::Data; };
+concept WireRecord = requires {
+  typename T::Builder;
+  typename T::Data;
+};
 template <class T>
-concept WireEnum = std::is_enum_v<T> && requires(T v) { wireEnumDesc(v); };
+concept WireEnum = std::is_enum_v<T> && requires(T v) {
+  wireEnumDesc(v);
+};
 
-#define VELTRIX_WIRE_PLAIN_TYPE_(T)       \
-  template <>                             \
-  struct TypeOf<T> {                      \
-    static const TypeDesc& get();         \
+#define VELTRIX_WIRE_PLAIN_TYPE_(T)                                                                                    \
+  template <>                                                                                                          \
+  struct TypeOf<T> {                                                                                                   \
+    static const TypeDesc& get();                                                                                      \
   };
 VELTRIX_WIRE_PLAIN_TYPE_(std::int64_t)
 VELTRIX_WIRE_PLAIN_TYPE_(bool)
@@ -560,8 +565,8 @@ const Serializer& enumSerializer() {
 inline bool mustExist(Presence p) { return p == Presence::Required || p == Presence::NeverAbsent; }
 
 template <class T, Presence P>
-using GetterType =
-    std::conditional_t<P == Presence::Required || P == Presence::NeverAbsent, StorageOf<T>, std::optional<StorageOf<T>>>;
+using GetterType = std::conditional_t<P == Presence::Required || P == Presence::NeverAbsent, StorageOf<T>,
+                                      std::optional<StorageOf<T>>>;
 
 template <Presence P, class S>
 const auto& member(const std::optional<S>& value) {
@@ -575,7 +580,9 @@ const auto& member(const std::optional<S>& value) {
 
 // Nested records and lists sit in a builder as builders of their own.
 template <class S>
-concept BuilderSlot = requires { typename S::Value; };
+concept BuilderSlot = requires {
+  typename S::Value;
+};
 
 template <class S>
 decltype(auto) slotAccess(std::optional<S>& slot) {
@@ -596,11 +603,10 @@ struct IsOptional<std::optional<T>> : std::true_type {};
 // from, or a std::optional of one (unwrapped first: a bool slot must not take
 // an optional's has-value).
 template <class S, class V>
-concept SlotAssignable =
-    std::is_same_v<std::remove_cvref_t<V>, std::nullopt_t> ||
-    (IsOptional<std::remove_cvref_t<V>>::value &&
-     std::is_constructible_v<S, typename std::remove_cvref_t<V>::value_type>) ||
-    (!IsOptional<std::remove_cvref_t<V>>::value && std::is_constructible_v<S, V>);
+concept SlotAssignable = std::is_same_v<std::remove_cvref_t<V>, std::nullopt_t> ||
+                         (IsOptional<std::remove_cvref_t<V>>::value&&
+                              std::is_constructible_v<S, typename std::remove_cvref_t<V>::value_type>) ||
+                         (!IsOptional<std::remove_cvref_t<V>>::value && std::is_constructible_v<S, V>);
 
 template <class S, class V>
 void assignSlot(std::optional<S>& slot, V&& value) {
@@ -625,97 +631,95 @@ void assignSlot(std::optional<S>& slot, V&& value) {
 
 #define VELTRIX_WIRE_DATA_MEMBER_(m, key, Type, presence, def) std::optional<::veltrix::wire::StorageOf<Type>> m;
 #define VELTRIX_WIRE_SLOT_MEMBER_(m, key, Type, presence, def) std::optional<::veltrix::wire::SlotOf<Type>> m;
-#define VELTRIX_WIRE_GETTER_(m, key, Type, presence, def)                                \
-  const ::veltrix::wire::GetterType<Type, ::veltrix::wire::Presence::presence>& m() const { \
-    return ::veltrix::wire::member<::veltrix::wire::Presence::presence>(d_->m);           \
+#define VELTRIX_WIRE_GETTER_(m, key, Type, presence, def)                                                              \
+  const ::veltrix::wire::GetterType<Type, ::veltrix::wire::Presence::presence>& m() const {                            \
+    return ::veltrix::wire::member<::veltrix::wire::Presence::presence>(d_->m);                                        \
   }
-#define VELTRIX_WIRE_BUILDER_ACCESS_(m, key, Type, presence, def)                      \
-  decltype(auto) m() {                                                                 \
-    open_();                                                                           \
-    return ::veltrix::wire::slotAccess(s_.m);                                          \
-  }                                                                                    \
-  template <class V>                                                                   \
-    requires ::veltrix::wire::SlotAssignable<::veltrix::wire::SlotOf<Type>, V>         \
-  auto& m(V&& value) {                                                                 \
-    open_();                                                                           \
-    ::veltrix::wire::assignSlot(s_.m, std::forward<V>(value));                         \
-    return *this;                                                                      \
+#define VELTRIX_WIRE_BUILDER_ACCESS_(m, key, Type, presence, def)                                                      \
+  decltype(auto) m() {                                                                                                 \
+    open_();                                                                                                           \
+    return ::veltrix::wire::slotAccess(s_.m);                                                                          \
+  }                                                                                                                    \
+  template <class V>                                                                                                   \
+  requires ::veltrix::wire::SlotAssignable<::veltrix::wire::SlotOf<Type>, V>                                           \
+  auto& m(V&& value) {                                                                                                 \
+    open_();                                                                                                           \
+    ::veltrix::wire::assignSlot(s_.m, std::forward<V>(value));                                                         \
+    return *this;                                                                                                      \
   }
 
 // Declares the value type `Name`, its builder `NameBuilder` and their data.
-#define VELTRIX_WIRE_RECORD(Name, FIELDS)                                                    \
-  struct Name##Data {                                                                        \
-    Name##Data() {} /* no zero-filling before the members' own initialisation */             \
-    FIELDS(VELTRIX_WIRE_DATA_MEMBER_)                                                        \
-  };                                                                                         \
-  struct Name##Slots {                                                                       \
-    Name##Slots() {}                                                                         \
-    FIELDS(VELTRIX_WIRE_SLOT_MEMBER_)                                                        \
-  };                                                                                         \
-  class Name##Builder;                                                                       \
-  class Name {                                                                               \
-   public:                                                                                   \
-    using Builder = Name##Builder;                                                           \
-    using Data = Name##Data;                                                                 \
-    static constexpr const char* wireName = #Name;                                           \
-    /* An empty handle, only for containers; build values through the builder. */          \
-    Name();                                                                                  \
-    explicit Name(std::shared_ptr<const Data> data) : d_(std::move(data)) {}                 \
-    FIELDS(VELTRIX_WIRE_GETTER_)                                                             \
-    Name##Builder toBuilder() const;                                                         \
-    Name rebuild(const std::function<void(Name##Builder&)>& updates) const;                  \
-    bool operator==(const Name& other) const {                                               \
-      return d_ == other.d_ || ::veltrix::wire::valueEquals(typeDesc(), this, &other);       \
-    }                                                                                        \
-    std::uint32_t hashCode() const { return ::veltrix::wire::valueHash(typeDesc(), this); }  \
-    QString toString() const { return ::veltrix::wire::valueText(typeDesc(), this); }        \
-    const Data& data() const { return *d_; }                                                 \
-    const std::shared_ptr<const Data>& sharedData() const { return d_; }                     \
-    static const ::veltrix::wire::TypeDesc& typeDesc();                                      \
-    static const ::veltrix::wire::Serializer& serializer();                                  \
-    friend std::size_t qHash(const Name& value, std::size_t seed = 0) {                      \
-      return value.hashCode() ^ seed;                                                        \
-    }                                                                                        \
-                                                                                             \
-   private:                                                                                  \
-    std::shared_ptr<const Data> d_;                                                          \
-  };                                                                                         \
-  class Name##Builder {                                                                      \
-   public:                                                                                   \
-    using Value = Name;                                                                      \
-    /* Starts from the type's defaults. */                                                  \
-    Name##Builder();                                                                         \
-    /* Holds `value`; nothing is copied until a member is touched. */                       \
-    explicit Name##Builder(const Name& value) : held_(value) {}                              \
-    FIELDS(VELTRIX_WIRE_BUILDER_ACCESS_)                                                     \
-    Name##Builder& replace(const Name& value) {                                              \
-      held_ = value;                                                                         \
-      return *this;                                                                          \
-    }                                                                                        \
-    Name##Builder& update(const std::function<void(Name##Builder&)>& updates) {              \
-      if (updates) updates(*this);                                                           \
-      return *this;                                                                          \
-    }                                                                                        \
-    /* Throws wire::MissingFieldError or wire::NestedFieldError. */                         \
-    Name build();                                                                            \
-                                                                                             \
-   private:                                                                                  \
-    void open_() {                                                                           \
-      if (held_) openHeld_();                                                                \
-    }                                                                                        \
-    void openHeld_();                                                                        \
-    std::optional<Name> held_;                                                               \
-    Name##Slots s_;                                                                          \
+#define VELTRIX_WIRE_RECORD(Name, FIELDS)                                                                              \
+  struct Name##Data {                                                                                                  \
+    Name##Data() {} /* no zero-filling before the members' own initialisation */                                       \
+    FIELDS(VELTRIX_WIRE_DATA_MEMBER_)                                                                                  \
+  };                                                                                                                   \
+  struct Name##Slots {                                                                                                 \
+    Name##Slots() {}                                                                                                   \
+    FIELDS(VELTRIX_WIRE_SLOT_MEMBER_)                                                                                  \
+  };                                                                                                                   \
+  class Name##Builder;                                                                                                 \
+  class Name {                                                                                                         \
+   public:                                                                                                             \
+    using Builder = Name##Builder;                                                                                     \
+    using Data = Name##Data;                                                                                           \
+    static constexpr const char* wireName = #Name;                                                                     \
+    /* An empty handle, only for containers; build values through the builder. */                                      \
+    Name();                                                                                                            \
+    explicit Name(std::shared_ptr<const Data> data) : d_(std::move(data)) {}                                           \
+    FIELDS(VELTRIX_WIRE_GETTER_)                                                                                       \
+    Name##Builder toBuilder() const;                                                                                   \
+    Name rebuild(const std::function<void(Name##Builder&)>& updates) const;                                            \
+    bool operator==(const Name& other) const {                                                                         \
+      return d_ == other.d_ || ::veltrix::wire::valueEquals(typeDesc(), this, &other);                                 \
+    }                                                                                                                  \
+    std::uint32_t hashCode() const { return ::veltrix::wire::valueHash(typeDesc(), this); }                            \
+    QString toString() const { return ::veltrix::wire::valueText(typeDesc(), this); }                                  \
+    const Data& data() const { return *d_; }                                                                           \
+    const std::shared_ptr<const Data>& sharedData() const { return d_; }                                               \
+    static const ::veltrix::wire::TypeDesc& typeDesc();                                                                \
+    static const ::veltrix::wire::Serializer& serializer();                                                            \
+    friend std::size_t qHash(const Name& value, std::size_t seed = 0) { return value.hashCode() ^ seed; }              \
+                                                                                                                       \
+   private:                                                                                                            \
+    std::shared_ptr<const Data> d_;                                                                                    \
+  };                                                                                                                   \
+  class Name##Builder {                                                                                                \
+   public:                                                                                                             \
+    using Value = Name;                                                                                                \
+    /* Starts from the type's defaults. */                                                                             \
+    Name##Builder();                                                                                                   \
+    /* Holds `value`; nothing is copied until a member is touched. */                                                  \
+    explicit Name##Builder(const Name& value) : held_(value) {}                                                        \
+    FIELDS(VELTRIX_WIRE_BUILDER_ACCESS_)                                                                               \
+    Name##Builder& replace(const Name& value) {                                                                        \
+      held_ = value;                                                                                                   \
+      return *this;                                                                                                    \
+    }                                                                                                                  \
+    Name##Builder& update(const std::function<void(Name##Builder&)>& updates) {                                        \
+      if (updates) updates(*this);                                                                                     \
+      return *this;                                                                                                    \
+    }                                                                                                                  \
+    /* Throws wire::MissingFieldError or wire::NestedFieldError. */                                                    \
+    Name build();                                                                                                      \
+                                                                                                                       \
+   private:                                                                                                            \
+    void open_() {                                                                                                     \
+      if (held_) openHeld_();                                                                                          \
+    }                                                                                                                  \
+    void openHeld_();                                                                                                  \
+    std::optional<Name> held_;                                                                                         \
+    Name##Slots s_;                                                                                                    \
   };
 
 #define VELTRIX_WIRE_ENUM_MEMBER_(m) m,
 #define VELTRIX_WIRE_ENUM_NAME_(m) #m,
 // Declares `enum class Name` with `undefined` = -1 and the members from 0.
-#define VELTRIX_WIRE_ENUM(Name, MEMBERS)                                                      \
-  enum class Name : int { undefined = -1, MEMBERS(VELTRIX_WIRE_ENUM_MEMBER_) };               \
-  inline const ::veltrix::wire::EnumDesc& wireEnumDesc(Name) {                                \
-    static constexpr const char* kNames[] = {"undefined", MEMBERS(VELTRIX_WIRE_ENUM_NAME_)};  \
-    static constexpr ::veltrix::wire::EnumDesc kDesc{#Name, kNames, int(std::size(kNames))};  \
-    return kDesc;                                                                             \
-  }                                                                                           \
+#define VELTRIX_WIRE_ENUM(Name, MEMBERS)                                                                               \
+  enum class Name : int { undefined = -1, MEMBERS(VELTRIX_WIRE_ENUM_MEMBER_) };                                        \
+  inline const ::veltrix::wire::EnumDesc& wireEnumDesc(Name) {                                                         \
+    static constexpr const char* kNames[] = {"undefined", MEMBERS(VELTRIX_WIRE_ENUM_NAME_)};                           \
+    static constexpr ::veltrix::wire::EnumDesc kDesc{#Name, kNames, int(std::size(kNames))};                           \
+    return kDesc;                                                                                                      \
+  }                                                                                                                    \
   inline QString toString(Name value) { return QString::fromLatin1(::veltrix::wire::enumName(value)); }

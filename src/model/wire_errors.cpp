@@ -60,15 +60,13 @@ std::string printableExcerpt(std::string_view text, std::size_t maxChars) {
 }
 
 MissingFieldError::MissingFieldError(std::string typeName, std::string fieldName)
-    : Error("Tried to construct class \"" + typeName + "\" with null for non-nullable field \"" +
-            fieldName + "\"."),
+    : Error("Tried to construct class \"" + typeName + "\" with null for non-nullable field \"" + fieldName + "\"."),
       typeName_(std::move(typeName)),
       fieldName_(std::move(fieldName)) {}
 
-NestedFieldError::NestedFieldError(std::string typeName, std::string fieldName,
-                                   const std::string& inner)
-    : Error("Tried to build class \"" + typeName + "\" but nested builder for field \"" +
-            fieldName + "\" threw: " + inner),
+NestedFieldError::NestedFieldError(std::string typeName, std::string fieldName, const std::string& inner)
+    : Error("Tried to build class \"" + typeName + "\" but nested builder for field \"" + fieldName +
+            "\" threw: " + inner),
       typeName_(std::move(typeName)),
       fieldName_(std::move(fieldName)) {}
 
@@ -82,7 +80,6 @@ InvalidArgumentError::InvalidArgumentError(const std::string& message, std::stri
       message_(message),
       value_(std::move(value)) {}
 
-FormatError::FormatError(const std::string& message, std::string source)
-    : Error(message), source_(std::move(source)) {}
+FormatError::FormatError(const std::string& message, std::string source) : Error(message), source_(std::move(source)) {}
 
 }  // namespace veltrix::wire

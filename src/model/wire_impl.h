@@ -93,7 +93,8 @@ FieldDesc field(const char* key, const char* name) {
   };
   if constexpr (WireRecord<T>) {
     f.acceptRecord = [](void* slots, std::shared_ptr<const void>&& data) {
-      (static_cast<S*>(slots)->*SlotMember).emplace(T(std::static_pointer_cast<const typename T::Data>(std::move(data))));
+      (static_cast<S*>(slots)->*SlotMember)
+          .emplace(T(std::static_pointer_cast<const typename T::Data>(std::move(data))));
     };
     f.rebuildNested = [](void* slots) {
       auto& s = static_cast<S*>(slots)->*SlotMember;
@@ -162,8 +163,7 @@ void applyDefault(std::optional<S>& slot, V&& value) {
 
 const TypeDesc& registerRecordType(std::string name, bool bare, std::vector<FieldDesc> fields, void* (*newSlots)(),
                                    void (*deleteSlots)(void*), std::shared_ptr<void> (*newData)(),
-                                   void (*dataDefaults)(void*),
-                                   void (*assign)(void*, std::shared_ptr<const void>&&),
+                                   void (*dataDefaults)(void*), void (*assign)(void*, std::shared_ptr<const void>&&),
                                    const void* (*data)(const void*));
 
 template <class R, class S, void (*Defaults)(S&), void (*DataDefaults)(typename R::Data&), bool Bare>
@@ -192,7 +192,7 @@ const std::shared_ptr<const D>& emptyData() {
 
 }  // namespace veltrix::wire
 
-#define VELTRIX_WIRE_FIELD_(m, key, Type, presence, def) \
+#define VELTRIX_WIRE_FIELD_(m, key, Type, presence, def)                                                               \
   ::veltrix::wire::field<Type, ::veltrix::wire::Presence::presence, &D_::m, &S_::m>(key, #m),
 #define VELTRIX_WIRE_DEFAULT_(m, key, Type, presence, def) ::veltrix::wire::applyDefault(slots.m, def);
 
@@ -202,38 +202,37 @@ const std::shared_ptr<const D>& emptyData() {
 // JSON value in both forms.
 #define VELTRIX_WIRE_VALUE_RECORD_IMPL(Name, FIELDS) VELTRIX_WIRE_RECORD_IMPL_(Name, FIELDS, true)
 
-#define VELTRIX_WIRE_RECORD_IMPL_(Name, FIELDS, bare)                                                      \
-  template <class Members>                                                                           \
-  static void Name##Defaults_(Members& slots) {                                                      \
-    (void)slots;                                                                                     \
-    FIELDS(VELTRIX_WIRE_DEFAULT_)                                                                    \
-  }                                                                                                  \
-  Name::Name() : d_(::veltrix::wire::emptyData<Name##Data>()) {}                                     \
-  const ::veltrix::wire::TypeDesc& Name::typeDesc() {                                                \
-    using D_ = Name##Data;                                                                           \
-    using S_ = Name##Slots;                                                                          \
-    static const ::veltrix::wire::TypeDesc& type =                                                   \
-        ::veltrix::wire::recordType<Name, S_, &Name##Defaults_<S_>, &Name##Defaults_<D_>, bare>(     \
-            #Name, {FIELDS(VELTRIX_WIRE_FIELD_)});                                                   \
-    return type;                                                                                     \
-  }                                                                                                  \
-  const ::veltrix::wire::Serializer& Name::serializer() {                                            \
-    static const ::veltrix::wire::Serializer serializer = ::veltrix::wire::Serializer::of<Name>(#Name); \
-    return serializer;                                                                               \
-  }                                                                                                  \
-  Name##Builder Name::toBuilder() const { return Name##Builder(*this); }                             \
-  Name Name::rebuild(const std::function<void(Name##Builder&)>& updates) const {                     \
-    return toBuilder().update(updates).build();                                                      \
-  }                                                                                                  \
-  Name##Builder::Name##Builder() { Name##Defaults_(s_); }                                            \
-  void Name##Builder::openHeld_() {                                                                  \
-    ::veltrix::wire::openRecord(Name::typeDesc(), &*held_, &s_);                                     \
-    held_.reset();                                                                                   \
-  }                                                                                                  \
-  Name Name##Builder::build() {                                                                      \
-    if (!held_) {                                                                                    \
-      held_.emplace(                                                                                 \
-          std::static_pointer_cast<const Name##Data>(::veltrix::wire::buildRecord(Name::typeDesc(), &s_))); \
-    }                                                                                                \
-    return *held_;                                                                                   \
+#define VELTRIX_WIRE_RECORD_IMPL_(Name, FIELDS, bare)                                                                  \
+  template <class Members>                                                                                             \
+  static void Name##Defaults_(Members& slots) {                                                                        \
+    (void)slots;                                                                                                       \
+    FIELDS(VELTRIX_WIRE_DEFAULT_)                                                                                      \
+  }                                                                                                                    \
+  Name::Name() : d_(::veltrix::wire::emptyData<Name##Data>()) {}                                                       \
+  const ::veltrix::wire::TypeDesc& Name::typeDesc() {                                                                  \
+    using D_ = Name##Data;                                                                                             \
+    using S_ = Name##Slots;                                                                                            \
+    static const ::veltrix::wire::TypeDesc& type =                                                                     \
+        ::veltrix::wire::recordType<Name, S_, &Name##Defaults_<S_>, &Name##Defaults_<D_>, bare>(                       \
+            #Name, {FIELDS(VELTRIX_WIRE_FIELD_)});                                                                     \
+    return type;                                                                                                       \
+  }                                                                                                                    \
+  const ::veltrix::wire::Serializer& Name::serializer() {                                                              \
+    static const ::veltrix::wire::Serializer serializer = ::veltrix::wire::Serializer::of<Name>(#Name);                \
+    return serializer;                                                                                                 \
+  }                                                                                                                    \
+  Name##Builder Name::toBuilder() const { return Name##Builder(*this); }                                               \
+  Name Name::rebuild(const std::function<void(Name##Builder&)>& updates) const {                                       \
+    return toBuilder().update(updates).build();                                                                        \
+  }                                                                                                                    \
+  Name##Builder::Name##Builder() { Name##Defaults_(s_); }                                                              \
+  void Name##Builder::openHeld_() {                                                                                    \
+    ::veltrix::wire::openRecord(Name::typeDesc(), &*held_, &s_);                                                       \
+    held_.reset();                                                                                                     \
+  }                                                                                                                    \
+  Name Name##Builder::build() {                                                                                        \
+    if (!held_) {                                                                                                      \
+      held_.emplace(std::static_pointer_cast<const Name##Data>(::veltrix::wire::buildRecord(Name::typeDesc(), &s_)));  \
+    }                                                                                                                  \
+    return *held_;                                                                                                     \
   }

@@ -1,8 +1,8 @@
 #pragma once
 // An order of work on a lot; the sync batch carries them, nothing stores them.
 
-#include "model/wire.h"
 #include "model/common_fields.h"
+#include "model/wire.h"
 
 namespace veltrix {
 

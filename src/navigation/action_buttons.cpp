@@ -63,9 +63,7 @@ QIcon avatarIcon() {
 
 }  // namespace
 
-QString userInitials(const QString& firstName, const QString& lastName) {
-  return firstName.left(1) + lastName.left(1);
-}
+QString userInitials(const QString& firstName, const QString& lastName) { return firstName.left(1) + lastName.left(1); }
 
 QString menuUserName(const QString& username) { return username.left(1).toUpper() + username.mid(1).toLower(); }
 

@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include <algorithm>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"

@@ -52,7 +52,7 @@ RoutePage pageWith(Make make) {
   };
   page.dispose = [](LeRouteState& entry) {
     const QString tag = controllerTag(entry);
-    if constexpr (requires(Controller& controller) { controller.leave(entry); }) {
+    if constexpr (requires(Controller & controller) { controller.leave(entry); }) {
       // Entries with the same argument share one controller: the first to
       // go removes it.
       if (auto* controller = locator().find<Controller>(tag)) controller->leave(entry);

@@ -81,7 +81,8 @@ void RailStatusLine::showProgress() {
   } else {
     spinner_->setValue(static_cast<double>(done) / total);
   }
-  label_->setText((QStringLiteral("Loading ") + (attachments ? attachments->downloadPhase.get() : QString())).trimmed());
+  label_->setText(
+      (QStringLiteral("Loading ") + (attachments ? attachments->downloadPhase.get() : QString())).trimmed());
   setStyleState(label_, "warning", QString());
   icon_->hide();
   spinner_->show();

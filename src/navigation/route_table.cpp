@@ -63,7 +63,9 @@ std::vector<LeRoute> makeRouteTable(RouteAudience audience, RoutePages pages) {
       route.pageBuilder = [info](LeRouteState& entry, QWidget* parent) { return placeholderPage(info, entry, parent); };
     }
     if (info.access != RouteAccess::everyone) {
-      route.allowed = [access = info.access, audience] { return mayOpen(access, audience ? audience() : RailAudience{}); };
+      route.allowed = [access = info.access, audience] {
+        return mayOpen(access, audience ? audience() : RailAudience{});
+      };
     }
     routes.push_back(std::move(route));
   }

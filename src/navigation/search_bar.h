@@ -15,8 +15,8 @@
 #include <qcoro/qcorotask.h>
 
 #include "controllers/search_controller.h"
-#include "database/organisation_rows.h"
 #include "controllers/search_terms.h"
+#include "database/organisation_rows.h"
 
 class QLineEdit;
 class QListWidget;

@@ -29,7 +29,8 @@ QString UploadPopover::titleFor(int queued, bool pending) {
 }
 
 QString UploadPopover::countLineFor(int queued, bool pending) {
-  if (queued == 0) return pending ? QStringLiteral("Attachments are pending") : QStringLiteral("All attachments uploaded");
+  if (queued == 0)
+    return pending ? QStringLiteral("Attachments are pending") : QStringLiteral("All attachments uploaded");
   return QStringLiteral("Transferring ") + QString::number(queued) +
          (queued == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
 }
@@ -98,9 +99,7 @@ QString UploadPopover::retryLine() const {
   return QStringLiteral("Waiting to retry %1 attachments. Tap to retry now.").arg(retrying);
 }
 
-bool UploadPopover::isBarMoving() const {
-  return store_.uploadsPending.get() || store_.uploadQueuedCount.get() != 0;
-}
+bool UploadPopover::isBarMoving() const { return store_.uploadsPending.get() || store_.uploadQueuedCount.get() != 0; }
 
 void UploadPopover::refresh() {
   const ThemeData& theme = GlobalTheme::theme();
@@ -167,7 +166,8 @@ void UploadPopover::focusInEvent(QFocusEvent* event) {
 }
 
 void UploadPopover::keyPressEvent(QKeyEvent* event) {
-  if (retryable_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+  if (retryable_ &&
+      (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
     Q_EMIT retryRequested();
     return;
   }

@@ -104,8 +104,8 @@ void UploadStatusIndicator::keyPressEvent(QKeyEvent* event) {
 void UploadStatusIndicator::refresh() {
   const auto* store = locator().find<AttachmentService>();
   const bool pending = store && store->uploadsPending.get();
-  const QString text = store ? uploadStatusText(store->uploadQueuedCount.get(), store->uploadRetryCount.get())
-                             : uploadStatusText(0, 0);
+  const QString text =
+      store ? uploadStatusText(store->uploadQueuedCount.get(), store->uploadRetryCount.get()) : uploadStatusText(0, 0);
   setAccessibleName(text);
   setToolTip(text);
   setEnabled(pending);

@@ -195,7 +195,8 @@ QCoro::Task<> JobSiteNoteUpdateHandler::execute() {
 QCoro::Task<> JobSiteNoteUpdateHandler::onFailure() {
   // The note keeps its edited text locally; the next sync brings the
   // service's version of it.
-  qCDebug(logOutbox).noquote() << "JobSiteNoteUpdate given up, the local edit is kept: " + update.jobSiteNoteIdExternal();
+  qCDebug(logOutbox).noquote() << "JobSiteNoteUpdate given up, the local edit is kept: " +
+                                      update.jobSiteNoteIdExternal();
   co_return;
 }
 
@@ -225,8 +226,8 @@ void JobSiteNoteAttachmentUploadHandler::init() { attachment = JobSiteNoteAttach
 
 QCoro::Task<> JobSiteNoteAttachmentUploadHandler::execute() {
   const QPointer<db::AppDb> db = appDb();
-  const QString file = attachmentUploadFile(QDir(db::AppPaths::storage()).filePath(QStringLiteral("attach")),
-                                            attachment.path);
+  const QString file =
+      attachmentUploadFile(QDir(db::AppPaths::storage()).filePath(QStringLiteral("attach")), attachment.path);
   if (!QFileInfo(file).isFile()) throw std::runtime_error("JobSiteNoteAttachmentUpload: the file is missing");
   api::JobSiteApi endpoint = appApi().getJobSiteApi();
   auto call = endpoint.uploadNoteAttachment(attachment.attachmentId, file);
@@ -283,8 +284,9 @@ QCoro::Task<> markNoteNotSent(db::AppDb& db, QString jobSiteNoteIdExternal) {
   // A note the service already delivered exists there: nothing to mark.
   db::JobSiteNoteCompanion notSent;
   notSent.sendStatus = db::NoteSendStatus::failure;
-  auto marking = db.jobSiteNote().update(notSent, QStringLiteral("job_site_note_id_external = ?2 AND sync_status <> ?3"),
-                                              {jobSiteNoteIdExternal, std::int64_t(SyncStatus::synced)});
+  auto marking =
+      db.jobSiteNote().update(notSent, QStringLiteral("job_site_note_id_external = ?2 AND sync_status <> ?3"),
+                              {jobSiteNoteIdExternal, std::int64_t(SyncStatus::synced)});
   co_await std::move(marking);
 }
 
@@ -310,8 +312,8 @@ namespace {
 template <class Handler>
 std::pair<QString, HandlerFactory> entry(const char* type) {
   return {QString::fromLatin1(type), [](const QString& data) -> std::unique_ptr<BaseHandler> {
-            auto json = std::make_shared<const nlohmann::ordered_json>(
-                nlohmann::ordered_json::parse(data.toStdString()));
+            auto json =
+                std::make_shared<const nlohmann::ordered_json>(nlohmann::ordered_json::parse(data.toStdString()));
             auto handler = std::make_unique<Handler>(std::move(json));
             handler->init();
             return handler;

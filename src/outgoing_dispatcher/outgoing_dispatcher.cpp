@@ -82,7 +82,8 @@ QCoro::Task<> OutgoingDispatcher::releaseEarlierClaims() {
                      {db::positionOf(db::OutgoingItemStatus::pending)}, {kOutboxWrite});
   });
   const std::int64_t released = co_await std::move(releasing);
-  if (released > 0) qCDebug(logOutbox).noquote() << QStringLiteral("[Dispatcher] Released %1 claims of an earlier run").arg(released);
+  if (released > 0)
+    qCDebug(logOutbox).noquote() << QStringLiteral("[Dispatcher] Released %1 claims of an earlier run").arg(released);
 }
 
 void OutgoingDispatcher::start() {
@@ -211,8 +212,8 @@ QCoro::Task<> OutgoingDispatcher::claimAndStart(Band band, int count) {
 }
 
 QCoro::Task<std::vector<db::OutgoingItemData>> OutgoingDispatcher::getNextOutgoingItems(int count,
-                                                                                       std::int64_t minPriority,
-                                                                                       std::int64_t maxPriority) {
+                                                                                        std::int64_t minPriority,
+                                                                                        std::int64_t maxPriority) {
   const StepMark claiming(*this, Step::claim);
   auto claim = db_.getNextOutgoingItems(minPriority, maxPriority, count).get();
   co_return co_await std::move(claim);
@@ -357,14 +358,15 @@ QCoro::Task<db::OutgoingItemStatus> OutgoingDispatcher::setOutgoingItemRetryOrFa
   const std::int64_t wait = attempt * item.retryDelaySecs;
   const std::int64_t retryAt = now + wait;
   const std::int64_t failureCount = isNetworkError ? item.failureCount : attempt;
-  qCDebug(logOutbox).noquote() << QStringLiteral(
-                            "setOutgoingItemRetryOrFailure(%1 / %2): isNetworkError == %3, failureCount == %4, "
-                            "expiresRetryCutoff == %5 (+%6s)")
-                            .arg(toString(item.entityType), item.entityId.value_or(QStringLiteral("null")),
-                                 isNetworkError ? QStringLiteral("true") : QStringLiteral("false"))
-                            .arg(failureCount)
-                            .arg(utcText(retryAt))
-                            .arg(wait);
+  qCDebug(logOutbox).noquote()
+      << QStringLiteral(
+             "setOutgoingItemRetryOrFailure(%1 / %2): isNetworkError == %3, failureCount == %4, "
+             "expiresRetryCutoff == %5 (+%6s)")
+             .arg(toString(item.entityType), item.entityId.value_or(QStringLiteral("null")),
+                  isNetworkError ? QStringLiteral("true") : QStringLiteral("false"))
+             .arg(failureCount)
+             .arg(utcText(retryAt))
+             .arg(wait);
   const std::int64_t id = item.itemId;
   const StepMark writing(*this, Step::outcomeWrite);
   auto write = db_.run<std::optional<std::int64_t>>([=](db::DbContext& c) -> std::optional<std::int64_t> {

@@ -129,8 +129,7 @@ class OutgoingDispatcher {
   // starts one after its batch ran).
   template <class T>
   void insertOutgoingItemBatch(const T& payload, db::Batch& batch, std::optional<QString> entityId,
-                               EntityType entityType, db::OutgoingType outgoingType,
-                               OutboxItemOptions options = {}) {
+                               EntityType entityType, db::OutgoingType outgoingType, OutboxItemOptions options = {}) {
     addEncodedToBatch(batch, encode(payload, std::move(entityId), entityType, outgoingType, std::move(options)));
   }
 
@@ -168,8 +167,12 @@ class OutgoingDispatcher {
   template <class T>
   static EncodedOutboxItem encode(const T& payload, std::optional<QString> entityId, EntityType entityType,
                                   db::OutgoingType outgoingType, OutboxItemOptions options) {
-    return {QString::fromLatin1(T::wireName), encodeOutboxPayload(payload), std::move(entityId), entityType,
-            outgoingType, std::move(options)};
+    return {QString::fromLatin1(T::wireName),
+            encodeOutboxPayload(payload),
+            std::move(entityId),
+            entityType,
+            outgoingType,
+            std::move(options)};
   }
   QCoro::Task<> insertEncoded(EncodedOutboxItem item);
   void addEncodedToBatch(db::Batch& batch, EncodedOutboxItem item);

@@ -10,13 +10,20 @@ namespace veltrix {
 
 QString connectionKindName(ConnectionKind kind) {
   switch (kind) {
-    case ConnectionKind::none: return QStringLiteral("none");
-    case ConnectionKind::ethernet: return QStringLiteral("ethernet");
-    case ConnectionKind::wifi: return QStringLiteral("wifi");
-    case ConnectionKind::mobile: return QStringLiteral("mobile");
-    case ConnectionKind::bluetooth: return QStringLiteral("bluetooth");
-    case ConnectionKind::vpn: return QStringLiteral("vpn");
-    case ConnectionKind::other: return QStringLiteral("other");
+    case ConnectionKind::none:
+      return QStringLiteral("none");
+    case ConnectionKind::ethernet:
+      return QStringLiteral("ethernet");
+    case ConnectionKind::wifi:
+      return QStringLiteral("wifi");
+    case ConnectionKind::mobile:
+      return QStringLiteral("mobile");
+    case ConnectionKind::bluetooth:
+      return QStringLiteral("bluetooth");
+    case ConnectionKind::vpn:
+      return QStringLiteral("vpn");
+    case ConnectionKind::other:
+      return QStringLiteral("other");
   }
   return QStringLiteral("none");
 }
@@ -28,11 +35,16 @@ QList<ConnectionKind> connectionKindsFor(const NetworkReport& report) {
   if (report.reachability == R::disconnected) return {ConnectionKind::none};
   if (!report.mediumSupported) return {ConnectionKind::ethernet};
   switch (report.medium) {
-    case M::ethernet: return {ConnectionKind::ethernet};
-    case M::wifi: return {ConnectionKind::wifi};
-    case M::cellular: return {ConnectionKind::mobile};
-    case M::bluetooth: return {ConnectionKind::bluetooth};
-    case M::unknown: break;
+    case M::ethernet:
+      return {ConnectionKind::ethernet};
+    case M::wifi:
+      return {ConnectionKind::wifi};
+    case M::cellular:
+      return {ConnectionKind::mobile};
+    case M::bluetooth:
+      return {ConnectionKind::bluetooth};
+    case M::unknown:
+      break;
   }
   return {ConnectionKind::other};
 }
@@ -59,20 +71,38 @@ NetworkReport NetworkInformationSource::report() const {
   out.backendLoaded = true;
   out.mediumSupported = info->supports(QNetworkInformation::Feature::TransportMedium);
   switch (info->reachability()) {
-    case QNetworkInformation::Reachability::Unknown: out.reachability = NetworkReport::Reachability::unknown; break;
+    case QNetworkInformation::Reachability::Unknown:
+      out.reachability = NetworkReport::Reachability::unknown;
+      break;
     case QNetworkInformation::Reachability::Disconnected:
       out.reachability = NetworkReport::Reachability::disconnected;
       break;
-    case QNetworkInformation::Reachability::Local: out.reachability = NetworkReport::Reachability::local; break;
-    case QNetworkInformation::Reachability::Site: out.reachability = NetworkReport::Reachability::site; break;
-    case QNetworkInformation::Reachability::Online: out.reachability = NetworkReport::Reachability::online; break;
+    case QNetworkInformation::Reachability::Local:
+      out.reachability = NetworkReport::Reachability::local;
+      break;
+    case QNetworkInformation::Reachability::Site:
+      out.reachability = NetworkReport::Reachability::site;
+      break;
+    case QNetworkInformation::Reachability::Online:
+      out.reachability = NetworkReport::Reachability::online;
+      break;
   }
   switch (info->transportMedium()) {
-    case QNetworkInformation::TransportMedium::Unknown: out.medium = NetworkReport::Medium::unknown; break;
-    case QNetworkInformation::TransportMedium::Ethernet: out.medium = NetworkReport::Medium::ethernet; break;
-    case QNetworkInformation::TransportMedium::Cellular: out.medium = NetworkReport::Medium::cellular; break;
-    case QNetworkInformation::TransportMedium::WiFi: out.medium = NetworkReport::Medium::wifi; break;
-    case QNetworkInformation::TransportMedium::Bluetooth: out.medium = NetworkReport::Medium::bluetooth; break;
+    case QNetworkInformation::TransportMedium::Unknown:
+      out.medium = NetworkReport::Medium::unknown;
+      break;
+    case QNetworkInformation::TransportMedium::Ethernet:
+      out.medium = NetworkReport::Medium::ethernet;
+      break;
+    case QNetworkInformation::TransportMedium::Cellular:
+      out.medium = NetworkReport::Medium::cellular;
+      break;
+    case QNetworkInformation::TransportMedium::WiFi:
+      out.medium = NetworkReport::Medium::wifi;
+      break;
+    case QNetworkInformation::TransportMedium::Bluetooth:
+      out.medium = NetworkReport::Medium::bluetooth;
+      break;
   }
   return out;
 }

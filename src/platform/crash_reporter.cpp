@@ -55,7 +55,7 @@ void HttpCrashReporter::start(CrashReporterOptions options, std::function<void()
   endpoint_ = options_.address.isEmpty() ? std::nullopt : parseCrashReportAddress(options_.address);
   if (!endpoint_) {
     qCDebug(logPlatform) << (options_.address.isEmpty() ? "Crash reports off: no address configured"
-                                            : "Crash reports off: the report address is not valid");
+                                                        : "Crash reports off: the report address is not valid");
   } else {
     QPointer<HttpCrashReporter> self(this);
     auto previous = std::make_shared<UncaughtErrorHandler>();
@@ -96,8 +96,8 @@ void HttpCrashReporter::capture(std::exception_ptr error) {
       {"platform", "native"},
       {"level", "error"},
       {"exception",
-       {{"values", nlohmann::json::array({{{"type", exceptionType(error)},
-                                           {"value", describeError(error).toStdString()}}})}}}};
+       {{"values",
+         nlohmann::json::array({{{"type", exceptionType(error)}, {"value", describeError(error).toStdString()}}})}}}};
   if (!options_.release.isEmpty()) event["release"] = options_.release.toStdString();
   if (user_) event["user"] = {{"id", user_->id.toStdString()}, {"email", user_->email.toStdString()}};
   const nlohmann::json header = {{"event_id", eventId}};

@@ -45,10 +45,9 @@ QStringList revealCommand(const QString& absolutePath) {
 }
 
 QDBusMessage showItemsCall(const QString& absolutePath) {
-  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kFileManagerService),
-                                                     QString::fromLatin1(kFileManagerPath),
-                                                     QString::fromLatin1(kFileManagerInterface),
-                                                     QStringLiteral("ShowItems"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(QString::fromLatin1(kFileManagerService), QString::fromLatin1(kFileManagerPath),
+                                     QString::fromLatin1(kFileManagerInterface), QStringLiteral("ShowItems"));
   call << QStringList{QUrl::fromLocalFile(absolutePath).toString(QUrl::FullyEncoded)} << QString();
   return call;
 }

@@ -136,7 +136,8 @@ struct DeleteLater {
 
 QCoro::Task<DirectorySignInResult> OAuthDirectorySignIn::signIn(QString loginHint) {
   if (*running_) co_return DirectorySignInResult::failed(QStringLiteral("a directory sign-in is already running"));
-  if (!settings_.isUsable()) co_return DirectorySignInResult::failed(QStringLiteral("directory sign-in is not configured"));
+  if (!settings_.isUsable())
+    co_return DirectorySignInResult::failed(QStringLiteral("directory sign-in is not configured"));
   const auto running = running_;
   *running = true;
   // Deleted later: the attempt may be inside its own signal when it settles.

@@ -48,9 +48,7 @@ struct DirectorySignInResult {
 
   static DirectorySignInResult signedIn(QString token) { return {Outcome::signedIn, std::move(token), {}}; }
   static DirectorySignInResult cancelled(QString why = {}) { return {Outcome::cancelled, {}, std::move(why)}; }
-  static DirectorySignInResult unansweredInTime(QString why) {
-    return {Outcome::cancelled, {}, std::move(why), true};
-  }
+  static DirectorySignInResult unansweredInTime(QString why) { return {Outcome::cancelled, {}, std::move(why), true}; }
   static DirectorySignInResult failed(QString why) { return {Outcome::failed, {}, std::move(why)}; }
   static DirectorySignInResult unavailableHere(QString why) {
     return {Outcome::failed, {}, std::move(why), false, true};

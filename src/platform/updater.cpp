@@ -21,8 +21,8 @@ namespace {
 const QString kSparkleNamespace = QStringLiteral("http://www.andymatuschak.org/xml-namespaces/sparkle");
 
 bool isSparkle(const QXmlStreamReader& xml, QStringView name) {
-  return xml.name() == name &&
-         (xml.namespaceUri() == kSparkleNamespace || xml.qualifiedName() == QStringLiteral("sparkle:") + name.toString());
+  return xml.name() == name && (xml.namespaceUri() == kSparkleNamespace ||
+                                xml.qualifiedName() == QStringLiteral("sparkle:") + name.toString());
 }
 
 QString sparkleAttribute(const QXmlStreamAttributes& attributes, const QString& name) {
@@ -168,9 +168,9 @@ void FeedUpdater::finishCheck(const QByteArray& body, const QString& failure) {
 
 bool setUpdateRegistryKey(const QString& applicationName) {
 #if defined(Q_OS_WIN)
-  QSettings key(QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Orvell\\") + applicationName +
-                    QStringLiteral("\\WinSparkle"),
-                QSettings::NativeFormat);
+  QSettings key(
+      QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\Orvell\\") + applicationName + QStringLiteral("\\WinSparkle"),
+      QSettings::NativeFormat);
   // A QString value is written as REG_SZ.
   key.setValue(QStringLiteral("CheckForUpdates"), QStringLiteral("1"));
   key.sync();
@@ -200,7 +200,8 @@ void handleUpdateEvent(const UpdateEvent& event, const std::function<void()>& qu
 
 void startUpdater(Updater& updater, const QString& applicationName, const QUrl& feedUrl, UpdateNotifier notify) {
   QObject::connect(&updater, &Updater::updateEvent, &updater, [notify](const UpdateEvent& event) {
-    handleUpdateEvent(event, [] { std::exit(0); }, notify);
+    handleUpdateEvent(
+        event, [] { std::exit(0); }, notify);
   });
   if (feedUrl.isEmpty()) {
     qCDebug(logPlatform) << "Update checks off: no feed configured";

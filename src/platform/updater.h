@@ -17,7 +17,14 @@ class QTimer;
 namespace veltrix {
 
 struct UpdateEvent {
-  enum class Kind { error, checkingForUpdate, updateAvailable, updateNotAvailable, updateDownloaded, beforeQuitForUpdate };
+  enum class Kind {
+    error,
+    checkingForUpdate,
+    updateAvailable,
+    updateNotAvailable,
+    updateDownloaded,
+    beforeQuitForUpdate
+  };
   Kind kind = Kind::error;
   // Each kind fills only its own fields; the others stay empty.
   QString version = {};  // the newest version of the feed (updateAvailable)
@@ -96,7 +103,6 @@ void handleUpdateEvent(const UpdateEvent& event, const std::function<void()>& qu
 // Sets up the updater at start: the event handler, then, when a feed address
 // is configured, registry value (a failure is ignored), feed, hourly checks
 // and a first check 2 s later.
-void startUpdater(Updater& updater, const QString& applicationName, const QUrl& feedUrl,
-                  UpdateNotifier notify = {});
+void startUpdater(Updater& updater, const QString& applicationName, const QUrl& feedUrl, UpdateNotifier notify = {});
 
 }  // namespace veltrix

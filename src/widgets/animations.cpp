@@ -39,9 +39,7 @@ constexpr const char* kFade = "veltrixFade";
 constexpr const char* kSlide = "veltrixSlide";
 
 // Nothing to watch in a window nobody sees: the end state at once.
-int shownDuration(const QWidget* widget, int ms) {
-  return widget->window()->isVisible() ? ms : 0;
-}
+int shownDuration(const QWidget* widget, int ms) { return widget->window()->isVisible() ? ms : 0; }
 
 // The running animation of that name under the owner, stopped and renamed
 // (it deletes itself); none when none runs.

@@ -65,8 +65,7 @@ SectionHeader::SectionHeader(const QString& title, QWidget* label, QWidget* acti
   if (actions) row->addWidget(actions, 0, Qt::AlignVCenter);
 }
 
-CardSection::CardSection(QWidget* body, const QString& title, QWidget* actions, QWidget* labelWidget,
-                         QWidget* parent)
+CardSection::CardSection(QWidget* body, const QString& title, QWidget* actions, QWidget* labelWidget, QWidget* parent)
     : ResponsiveView(parent), body_(body) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(4, 4, 4, 4);

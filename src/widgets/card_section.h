@@ -19,8 +19,7 @@ class SectionHeader : public QWidget {
   Q_OBJECT
 
  public:
-  SectionHeader(const QString& title, QWidget* label = nullptr, QWidget* actions = nullptr,
-                QWidget* parent = nullptr);
+  SectionHeader(const QString& title, QWidget* label = nullptr, QWidget* actions = nullptr, QWidget* parent = nullptr);
 };
 
 class CardSection : public ResponsiveView {

@@ -68,9 +68,7 @@ QColor alphaBlend(const QColor& foreground, const QColor& background) {
   const double b = background.alphaF();
   const double outAlpha = a + b * (1 - a);
   if (outAlpha <= 0) return material::transparent();
-  const auto channel = [&](int f, int g) {
-    return static_cast<int>((f * a + g * b * (1 - a)) / outAlpha + 0.5);
-  };
+  const auto channel = [&](int f, int g) { return static_cast<int>((f * a + g * b * (1 - a)) / outAlpha + 0.5); };
   return QColor(channel(foreground.red(), background.red()), channel(foreground.green(), background.green()),
                 channel(foreground.blue(), background.blue()), static_cast<int>(outAlpha * 255 + 0.5));
 }

@@ -14,8 +14,8 @@
 // query and fills the grid.
 
 #include <QAbstractTableModel>
-#include <QPointer>
 #include <QColor>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -61,8 +61,7 @@ class DataGrid : public QWidget {
   Q_OBJECT
 
  public:
-  DataGrid(std::vector<DataGridColumn> columns, char32_t emptyIcon, QString emptyMessage,
-           QWidget* parent = nullptr);
+  DataGrid(std::vector<DataGridColumn> columns, char32_t emptyIcon, QString emptyMessage, QWidget* parent = nullptr);
 
   void setRows(std::vector<DataGridRow> rows);
   void showError();

@@ -89,8 +89,8 @@ DataGridStyle dataGridStyleDefault(QWidget*) {
 DataGridStyle dataGridStyleDashboard(QWidget*) {
   const ThemeData& theme = GlobalTheme::theme();
   DataGridStyle style;
-  style.gridBackground = GlobalTheme::dataGridBackgroundColor.isValid() ? GlobalTheme::dataGridBackgroundColor
-                                                                         : material::transparent();
+  style.gridBackground =
+      GlobalTheme::dataGridBackgroundColor.isValid() ? GlobalTheme::dataGridBackgroundColor : material::transparent();
   style.rowColor = material::transparent();
   style.activeCellColor = withAlpha(theme.hintColor, 10);
   style.gridBorder = withOpacity(theme.hintColor, 0.1);
@@ -115,7 +115,7 @@ void applyDataGridConfig(QTableView* view, const DataGridConfig& config) {
   view->verticalHeader()->setDefaultSectionSize(s.rowHeight);
   view->verticalHeader()->hide();
   view->horizontalHeader()->setFixedHeight(s.columnHeight);
-  view->horizontalHeader()->setSectionResizeMode(config.autoSize ? QHeaderView::Stretch
+  view->horizontalHeader()->setSectionResizeMode(config.autoSize           ? QHeaderView::Stretch
                                                  : config.resizableColumns ? QHeaderView::Interactive
                                                                            : QHeaderView::Fixed);
   setStyleState(view, "gridLook", QString::fromLatin1(s.look == DataGridLook::dashboard ? "dashboard" : "plain"));

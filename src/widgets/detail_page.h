@@ -57,8 +57,7 @@ class DetailPage : public QWidget {
   // A plain footer bar, for pages not edited in place.
   ContentFooter* buildPlainFooter();
   // The edit footer; its buttons end the edit and save.
-  ContentFooter* buildEditFooter(const EditFooterSpec& spec, std::function<void()> cancel,
-                                 std::function<void()> save);
+  ContentFooter* buildEditFooter(const EditFooterSpec& spec, std::function<void()> cancel, std::function<void()> save);
   // Cancel while editing, Save while a change can be saved (a spinner while
   // saving), the failed save's reason, and no footer on phones but while editing.
   void showEditState(const EditState& state);

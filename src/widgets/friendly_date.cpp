@@ -16,10 +16,14 @@ QString getDayOfMonthSuffix(int day) {
   if (day < 1 || day > 31) throw std::invalid_argument("Invalid day of month");
   if (day >= 11 && day <= 13) return QStringLiteral("th");
   switch (day % 10) {
-    case 1: return QStringLiteral("st");
-    case 2: return QStringLiteral("nd");
-    case 3: return QStringLiteral("rd");
-    default: return QStringLiteral("th");
+    case 1:
+      return QStringLiteral("st");
+    case 2:
+      return QStringLiteral("nd");
+    case 3:
+      return QStringLiteral("rd");
+    default:
+      return QStringLiteral("th");
   }
 }
 

@@ -174,7 +174,8 @@ void setGlyphIcon(QAbstractButton* button, char32_t glyph, LookColor color, int 
   watchLook(button, [button, glyph, color, size] { button->setIcon(glyphIcon(glyph, color(), size)); });
 }
 
-QAction* addGlyphAction(QLineEdit* field, char32_t glyph, LookColor color, int size, QLineEdit::ActionPosition position) {
+QAction* addGlyphAction(QLineEdit* field, char32_t glyph, LookColor color, int size,
+                        QLineEdit::ActionPosition position) {
   QAction* action = field->addAction(glyphIcon(glyph, color(), size), position);
   // Its button is read out by the field's name.
   action->setText(field->accessibleName());

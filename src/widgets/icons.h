@@ -16,7 +16,6 @@ class QAbstractButton;
 
 namespace veltrix {
 
-
 // Whether the set draws the glyph (a code without a drawing gives an empty icon).
 bool hasIcon(char32_t glyph);
 QPixmap glyphPixmap(char32_t glyph, const QColor& color, int size);
@@ -29,6 +28,7 @@ QLabel* glyphLabel(char32_t glyph, LookColor color, int size, int boxWidth = 0, 
 // Gives the button the glyph in a colour of the current look, drawn again on each switch.
 void setGlyphIcon(QAbstractButton* button, char32_t glyph, LookColor color, int size);
 // Adds the glyph at the field's edge in a colour of the current look, drawn again on each switch.
-QAction* addGlyphAction(QLineEdit* field, char32_t glyph, LookColor color, int size, QLineEdit::ActionPosition position);
+QAction* addGlyphAction(QLineEdit* field, char32_t glyph, LookColor color, int size,
+                        QLineEdit::ActionPosition position);
 
 }  // namespace veltrix

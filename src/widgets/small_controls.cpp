@@ -71,9 +71,7 @@ void HoverText::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeft, shown);
 }
 
-QSize HoverText::sizeHint() const {
-  return {fontMetrics().horizontalAdvance(text_) + 2, fontMetrics().height() + 2};
-}
+QSize HoverText::sizeHint() const { return {fontMetrics().horizontalAdvance(text_) + 2, fontMetrics().height() + 2}; }
 
 ProgressSpinner::ProgressSpinner(int size, int stroke, QWidget* parent)
     : QWidget(parent), stroke_(stroke), color_(GlobalTheme::theme().primaryColor), spin_(new QVariantAnimation(this)) {

@@ -19,8 +19,7 @@ class CounterButton : public QPushButton {
   Q_OBJECT
 
  public:
-  CounterButton(const QString& title, const QString& count, std::function<void()> onPressed,
-                QWidget* parent = nullptr);
+  CounterButton(const QString& title, const QString& count, std::function<void()> onPressed, QWidget* parent = nullptr);
   QString countText() const;
 
  private:

@@ -53,8 +53,7 @@ QMap<QString, QColor> sheetColors() {
   const ThemeData& t = GlobalTheme::theme();
   const bool light = t.isLight();
   const QColor version = GlobalTheme::drawerVersionColor.isValid() ? GlobalTheme::drawerVersionColor : t.hintColor;
-  const QColor searchText =
-      GlobalTheme::searchTextColor.isValid() ? GlobalTheme::searchTextColor : t.bodyTextColor;
+  const QColor searchText = GlobalTheme::searchTextColor.isValid() ? GlobalTheme::searchTextColor : t.bodyTextColor;
   const QColor counter = orTheme(GlobalTheme::elevatedButtonColor, t.cardColor);
   const QColor counterCount = alphaBlend(t.hoverColor, counter);
   const DataGridStyle grid = dataGridStyleDefault(nullptr);

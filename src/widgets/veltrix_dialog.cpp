@@ -335,8 +335,7 @@ QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidg
   panel->setObjectName(QStringLiteral("veltrixDialog"));
   // A caller's own colour stays put across looks; the theme's follow them.
   if (style.background.isValid()) {
-    panel->setStyleSheet(
-        QStringLiteral("QFrame#veltrixDialog { background: %1; }").arg(cssColor(style.background)));
+    panel->setStyleSheet(QStringLiteral("QFrame#veltrixDialog { background: %1; }").arg(cssColor(style.background)));
   }
   setStyleState(panel, "canvas", style.canvasBackground);
   auto* column = new QVBoxLayout(panel);

@@ -15,7 +15,7 @@
 namespace veltrix {
 
 struct DialogStyle {
-  QColor background;      // invalid: the theme's dialog background
+  QColor background;              // invalid: the theme's dialog background
   bool canvasBackground = false;  // the theme's canvas colour instead, following the look
   // A body that does not scroll narrows in a window too narrow for it.
   int bodyWidth = -1;     // -1: the body's own width
@@ -59,8 +59,7 @@ QCoro::Task<> customModal(QWidget* action, QWidget* body, QString title);
 // A dialog of a chosen width and minimum height whose body scrolls.
 class DynamicModal {
  public:
-  DynamicModal(QWidget* context, QString title, QWidget* body, QWidget* action, double width,
-               double minHeight = 100);
+  DynamicModal(QWidget* context, QString title, QWidget* body, QWidget* action, double width, double minHeight = 100);
   // Completes when the dialog has closed.
   QCoro::Task<> customModal();
 

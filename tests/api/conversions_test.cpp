@@ -35,7 +35,8 @@
 namespace veltrix::test {
 namespace {
 
-const char* kAudit = R"("created_at":"2024-01-02T03:04:05Z","created_by":1,"updated_at":"2024-02-03T04:05:06Z","updated_by":2)";
+const char* kAudit =
+    R"("created_at":"2024-01-02T03:04:05Z","created_by":1,"updated_at":"2024-02-03T04:05:06Z","updated_by":2)";
 
 template <typename T>
 T record(const std::string& fields) {
@@ -138,7 +139,8 @@ TEST(ConversionsTest, DeviceOnlyColumnsStayAbsent) {
 TEST(ConversionsTest, OrganisationRecords) {
   for (const char* assigned : {"", R"(,"is_user_assigned":true)"}) {
     const bool expected = *assigned != 0;
-    const auto market = api::toCompanion(record<Market>(std::string(R"("market_id":4,"market_name":"Austin")") + assigned));
+    const auto market =
+        api::toCompanion(record<Market>(std::string(R"("market_id":4,"market_name":"Austin")") + assigned));
     EXPECT_EQ(*market.isUserAssigned, expected);
     const auto division = api::toCompanion(record<Division>(
         std::string(R"("division_id":3,"division_name":"North","default_identifier_method":1,)"
@@ -168,8 +170,8 @@ TEST(ConversionsTest, OrganisationRecords) {
   ASSERT_TRUE(alias.aliasTag.present());
   for (const auto& [column, value] : alias.toColumns(false)) EXPECT_NE(column, "market_id");
 
-  const auto member = api::toCompanion(
-      record<TeamUser>(R"("team_user_id":1,"team_id":2,"user_id":3,"assignment_role":1)"));
+  const auto member =
+      api::toCompanion(record<TeamUser>(R"("team_user_id":1,"team_id":2,"user_id":3,"assignment_role":1)"));
   EXPECT_EQ(*member.assignmentRole, AssignmentRole::field);
   EXPECT_EQ(*member.createdBy, 1);
 }
@@ -183,8 +185,7 @@ void expectEveryWireKeyStoredOrListed() {
   const db::TableInfo& table = Table::info();
   SCOPED_TRACE(table.name.toStdString());
   const QStringList notStored = api::wireKeysNotStored().value(table.name);
-  const auto companion =
-      api::toCompanion(standardSerializers().fromJson<Record>(everyMemberJson(Record::typeDesc())));
+  const auto companion = api::toCompanion(standardSerializers().fromJson<Record>(everyMemberJson(Record::typeDesc())));
   QStringList written;
   for (const auto& [column, value] : companion.toColumns()) written << column;
   QStringList keys;
@@ -224,9 +225,13 @@ TEST(ConversionsTest, EveryWireKeyIsStoredOrListedAsNotStored) {
 
 TEST(ConversionsTest, UserFullNameAlwaysHasTheBlank) {
   const auto user = [](const char* first, const char* last) {
-    return standardSerializers().fromJson<User>(nlohmann::ordered_json{
-        {"user_id", 7}, {"user_type", 1}, {"username", "ann"}, {"email", "ann@x.com"},
-        {"first_name", first}, {"last_name", last}, {"is_enabled", true}});
+    return standardSerializers().fromJson<User>(nlohmann::ordered_json{{"user_id", 7},
+                                                                       {"user_type", 1},
+                                                                       {"username", "ann"},
+                                                                       {"email", "ann@x.com"},
+                                                                       {"first_name", first},
+                                                                       {"last_name", last},
+                                                                       {"is_enabled", true}});
   };
   EXPECT_EQ(*api::toCompanion(user("Ann", "Lee")).fullName, "Ann Lee");
   EXPECT_EQ(*api::toCompanion(user("", "Lee")).fullName, " Lee");
@@ -235,12 +240,13 @@ TEST(ConversionsTest, UserFullNameAlwaysHasTheBlank) {
   EXPECT_EQ(*c.userId, 7);
   EXPECT_TRUE(*c.isEnabled);
 
-  const auto config = standardSerializers().fromJson<UserConfig>(nlohmann::ordered_json{
-      {"user", standardSerializers().toJson(user("Bo", "Ng"))}, {"divisions", nlohmann::ordered_json::array()},
-      {"markets", nlohmann::ordered_json::array()}, {"roles", {1}}});
+  const auto config = standardSerializers().fromJson<UserConfig>(
+      nlohmann::ordered_json{{"user", standardSerializers().toJson(user("Bo", "Ng"))},
+                             {"divisions", nlohmann::ordered_json::array()},
+                             {"markets", nlohmann::ordered_json::array()},
+                             {"roles", {1}}});
   EXPECT_EQ(api::toUserCompanion(config), api::toCompanion(user("Bo", "Ng")));
 }
-
 
 // The change sets written into a real database file: what the service cleared
 // is cleared, what only this device knows survives a store over the row.
@@ -285,9 +291,10 @@ TEST_F(StoredRecordsTest, StoringOverRowsClearsWhatTheServiceClearedAndKeepsDevi
 
   const auto note = [](const char* content) {
     return api::toCompanion(record<JobSiteNote>(
-        std::string(R"("job_site_note_id":5,"job_site_id":99,"job_site_note_id_external":"N1","job_site_id_external":"L1",)"
-                    R"("category":1,"note_type":0,"is_edited":false,)"
-                    R"("is_email_note":false,"content":")") +
+        std::string(
+            R"("job_site_note_id":5,"job_site_id":99,"job_site_note_id_external":"N1","job_site_id_external":"L1",)"
+            R"("category":1,"note_type":0,"is_edited":false,)"
+            R"("is_email_note":false,"content":")") +
         content + "\""));
   };
   store(db->jobSiteNote(), note("first"));
@@ -306,8 +313,9 @@ TEST_F(StoredRecordsTest, StoringOverRowsClearsWhatTheServiceClearedAndKeepsDevi
   const QString statuses = QStringLiteral(
       "SELECT attachment_status * 1000000 + thumbnail_status * 1000 + upload_status FROM JobSiteNoteAttachment");
   EXPECT_EQ(number(statuses), -1);
-  exec("UPDATE JobSiteNoteAttachment SET attachment_status = 4, thumbnail_status = 4, upload_status = 1, "
-       "cache_expires_at = 1700000000");
+  exec(
+      "UPDATE JobSiteNoteAttachment SET attachment_status = 4, thumbnail_status = 4, upload_status = 1, "
+      "cache_expires_at = 1700000000");
   store(db->jobSiteNoteAttachment(), attachment);
   EXPECT_EQ(number(statuses), 4004001);
   EXPECT_EQ(number("SELECT cache_expires_at FROM JobSiteNoteAttachment"), 1700000000);

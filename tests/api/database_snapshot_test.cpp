@@ -16,7 +16,9 @@ namespace {
 
 constexpr int kRowsPerCommit = 10;
 
-void exec(sqlite3* db, const char* sql) { ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+void exec(sqlite3* db, const char* sql) {
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+}
 
 QString scalar(const QString& path, const char* sql) {
   sqlite3* db = nullptr;
@@ -37,8 +39,9 @@ TEST(DatabaseSnapshotTest, ACopyTakenWhileAnotherConnectionCommitsHoldsOneWholeS
   ASSERT_EQ(sqlite3_open(source.toUtf8().constData(), &live), SQLITE_OK);
   exec(live, "PRAGMA journal_mode=WAL; CREATE TABLE item(id INTEGER PRIMARY KEY, data TEXT);");
   // Enough pages for many steps of the copy.
-  exec(live, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-             "INSERT INTO item(data) SELECT printf('%0200d', i) FROM n");
+  exec(live,
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+       "INSERT INTO item(data) SELECT printf('%0200d', i) FROM n");
 
   // The writer commits ten rows at a time for as long as copies are taken;
   // none of its commits may fail for the copy's sake.

@@ -34,7 +34,12 @@ const char* kMultipart = "multipart/form-data";
 TEST_F(ApiTest, SyncEndpoints) {
   const auto since = Timestamp::utc({2024, 5, 1, 14, 3, 7});
   std::vector<Exchange> exchanges = {
-      {"fetch without a last update", "GET", "/sync/fetch", {}, "", std::nullopt,
+      {"fetch without a last update",
+       "GET",
+       "/sync/fetch",
+       {},
+       "",
+       std::nullopt,
        FakeResponse::json(R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T14:03:07.000Z",)"
                           R"("sync_keys":[4,2]}]})"),
        [](api::VeltrixApi& a) {
@@ -45,14 +50,25 @@ TEST_F(ApiTest, SyncEndpoints) {
          EXPECT_EQ(result.syncType(), "delta");
          EXPECT_EQ(result.syncKeys(), (wire::List<std::int64_t>{4, 2}));
        }},
-      {"fetch since a server time", "GET", "/sync/fetch", {{"last_update", "2024-05-01T14:03:07.000Z"}}, "",
-       std::nullopt, FakeResponse::json(R"({"results":[]})"),
+      {"fetch since a server time",
+       "GET",
+       "/sync/fetch",
+       {{"last_update", "2024-05-01T14:03:07.000Z"}},
+       "",
+       std::nullopt,
+       FakeResponse::json(R"({"results":[]})"),
        [since](api::VeltrixApi& a) {
          const auto r = runTask(a.getSyncApi().fetch(since));
          ASSERT_TRUE(r.data);
          EXPECT_TRUE(r.data->results()->empty());
        }},
-      {"ack", "POST", "/sync/ack", {}, kJson, "[3,1,2]", FakeResponse::json("true"),
+      {"ack",
+       "POST",
+       "/sync/ack",
+       {},
+       kJson,
+       "[3,1,2]",
+       FakeResponse::json("true"),
        [](api::VeltrixApi& a) {
          const auto r = runTask(a.getSyncApi().ack(wire::List<std::int64_t>{3, 1, 2}));
          EXPECT_EQ(r.statusCode(), 200);
@@ -85,7 +101,13 @@ TEST_F(ApiTest, JobSiteEndpoints) {
   const auto refused = FakeResponse::json(R"({"success":false,"message":"No such lot"})");
 
   std::vector<Exchange> exchanges = {
-      {"newJobSite", "POST", "/jobsite/new", {}, kJson, objectForm(create), refused,
+      {"newJobSite",
+       "POST",
+       "/jobsite/new",
+       {},
+       kJson,
+       objectForm(create),
+       refused,
        [&](api::VeltrixApi& a) {
          const auto r = runTask(a.getJobSiteApi().newJobSite(create));
          ASSERT_TRUE(r.data);
@@ -93,48 +115,99 @@ TEST_F(ApiTest, JobSiteEndpoints) {
          EXPECT_EQ(r.data->message(), "No such lot");
          EXPECT_FALSE(r.data->jobSite());
        }},
-      {"updateJobSite", "POST", "/jobsite/update", {}, kJson, objectForm(update), refused,
+      {"updateJobSite",
+       "POST",
+       "/jobsite/update",
+       {},
+       kJson,
+       objectForm(update),
+       refused,
        [&](api::VeltrixApi& a) { runTask(a.getJobSiteApi().updateJobSite(update)); }},
-      {"deleteJobSite", "POST", "/jobsite/delete", {{"job_site_id_external", "L 1+&="}}, "", std::nullopt,
+      {"deleteJobSite",
+       "POST",
+       "/jobsite/delete",
+       {{"job_site_id_external", "L 1+&="}},
+       "",
+       std::nullopt,
        FakeResponse::json(R"({"deleted":1})"),
        [](api::VeltrixApi& a) {
          const auto r = runTask(a.getJobSiteApi().deleteJobSite("L 1+&="));
          EXPECT_EQ(r.statusCode(), 200);
          ASSERT_TRUE(r.data);
        }},
-      {"setJobSiteTaskComplete", "POST", "/jobsite/tasks/complete",
-       {{"job_site_task_id", "77"}, {"is_complete", "true"}}, "", std::nullopt,
+      {"setJobSiteTaskComplete",
+       "POST",
+       "/jobsite/tasks/complete",
+       {{"job_site_task_id", "77"}, {"is_complete", "true"}},
+       "",
+       std::nullopt,
        FakeResponse::json(R"({"success":true})"),
        [](api::VeltrixApi& a) {
          const auto r = runTask(a.getJobSiteApi().setJobSiteTaskComplete(77, true));
          ASSERT_TRUE(r.data);
          EXPECT_TRUE(r.data->success());
        }},
-      {"createJobSiteNote", "POST", "/jobsite/note/new", {}, kJson, objectForm(noteCreate), refused,
-       [&](api::VeltrixApi& a) { EXPECT_FALSE(runTask(a.getJobSiteApi().createJobSiteNote(noteCreate)).data->success()); }},
-      {"updateJobSiteNote", "POST", "/jobsite/note/update", {}, kJson, objectForm(noteUpdate), refused,
-       [&](api::VeltrixApi& a) { EXPECT_FALSE(runTask(a.getJobSiteApi().updateJobSiteNote(noteUpdate)).data->success()); }},
-      {"deleteJobSiteNote", "POST", "/jobsite/note/delete", {{"job_site_note_id_external", "N1"}}, "", std::nullopt,
+      {"createJobSiteNote",
+       "POST",
+       "/jobsite/note/new",
+       {},
+       kJson,
+       objectForm(noteCreate),
+       refused,
+       [&](api::VeltrixApi& a) {
+         EXPECT_FALSE(runTask(a.getJobSiteApi().createJobSiteNote(noteCreate)).data->success());
+       }},
+      {"updateJobSiteNote",
+       "POST",
+       "/jobsite/note/update",
+       {},
+       kJson,
+       objectForm(noteUpdate),
+       refused,
+       [&](api::VeltrixApi& a) {
+         EXPECT_FALSE(runTask(a.getJobSiteApi().updateJobSiteNote(noteUpdate)).data->success());
+       }},
+      {"deleteJobSiteNote",
+       "POST",
+       "/jobsite/note/delete",
+       {{"job_site_note_id_external", "N1"}},
+       "",
+       std::nullopt,
        FakeResponse::empty(),
        [](api::VeltrixApi& a) {
          const auto r = runTask(a.getJobSiteApi().deleteJobSiteNote("N1"));
          EXPECT_EQ(r.statusCode(), 200);
          EXPECT_FALSE(r.data);  // no body: absent data, not an error
        }},
-      {"uploadNoteAttachment", "POST", "/jobsite/note/attachment/upload", {}, kMultipart, std::nullopt,
+      {"uploadNoteAttachment",
+       "POST",
+       "/jobsite/note/attachment/upload",
+       {},
+       kMultipart,
+       std::nullopt,
        FakeResponse::json(R"({"success":true,"message":"ok"})"),
        [&](api::VeltrixApi& a) {
          const auto r = runTask(a.getJobSiteApi().uploadNoteAttachment("A1", photo));
          EXPECT_TRUE(r.data->success());
        }},
-      {"getNoteAttachment", "GET", "/jobsite/note/attachment/A/1?x", {}, "", std::nullopt,
+      {"getNoteAttachment",
+       "GET",
+       "/jobsite/note/attachment/A/1?x",
+       {},
+       "",
+       std::nullopt,
        FakeResponse::bytes("\x89PNG"),
        [](api::VeltrixApi& a) {
          const auto r = runTask(a.getJobSiteApi().getNoteAttachment("A/1?x"));
          ASSERT_TRUE(r.data);
          EXPECT_EQ(*r.data, "\x89PNG");
        }},
-      {"getNoteThumbnails", "GET", "/jobsite/note/thumbnails", {}, kJson, R"(["A1","A2"])",
+      {"getNoteThumbnails",
+       "GET",
+       "/jobsite/note/thumbnails",
+       {},
+       kJson,
+       R"(["A1","A2"])",
        FakeResponse::bytes("PK\x03\x04"),
        [](api::VeltrixApi& a) {
          const auto token = std::make_shared<api::CancelToken>();
@@ -159,8 +232,8 @@ TEST_F(ApiTest, JobSiteRequestDetails) {
   const QString photo = writeFile(dir.filePath("p.jpg"), "jpeg-bytes");
 
   // Every "has_" flag travels, false unless set; a flagged clear has no value.
-  runTask(api->getJobSiteApi().updateJobSite(
-      fromJson<JobSiteUpdate>(R"({"job_site_id_external":"L1","has_lot":true})")));
+  runTask(
+      api->getJobSiteApi().updateJobSite(fromJson<JobSiteUpdate>(R"({"job_site_id_external":"L1","has_lot":true})")));
   const auto body = nlohmann::ordered_json::parse(service.last().body.toStdString());
   EXPECT_EQ(body["has_lot"], true);
   EXPECT_FALSE(body.contains("lot"));
@@ -183,10 +256,11 @@ TEST_F(ApiTest, JobSiteRequestDetails) {
   service.clearRecords();
   const auto missingFile = expectFailure(api->getJobSiteApi().uploadNoteAttachment("A1", dir.filePath("gone.jpg")));
   EXPECT_EQ(missingFile.kind(), api::HttpErrorKind::Unknown);
-  const auto notUtc = standardSerializers().fromJson<JobSiteUpdate>(
-      nlohmann::ordered_json::parse(R"({"job_site_id_external":"L1"})")).rebuild([](JobSiteUpdateBuilder& b) {
-    b.lastVisitAt(Timestamp::fromMillisecondsSinceEpoch(0, false)).hasLastVisitAt(true);
-  });
+  const auto notUtc = standardSerializers()
+                          .fromJson<JobSiteUpdate>(nlohmann::ordered_json::parse(R"({"job_site_id_external":"L1"})"))
+                          .rebuild([](JobSiteUpdateBuilder& b) {
+                            b.lastVisitAt(Timestamp::fromMillisecondsSinceEpoch(0, false)).hasLastVisitAt(true);
+                          });
   const auto badBody = expectFailure(api->getJobSiteApi().updateJobSite(notUtc));
   EXPECT_EQ(badBody.kind(), api::HttpErrorKind::Unknown);
   EXPECT_FALSE(badBody.response());
@@ -203,27 +277,55 @@ TEST_F(ApiTest, ReportAndImportEndpoints) {
                             .header("x-veltrix-filename", "lots.xlsx");
   const auto importAnswer = FakeResponse::json(R"({"success":true,"message":"Imported","job_sites":[]})");
   std::vector<Exchange> exchanges = {
-      {"getActivity", "GET", "/reports/dashboard/activity", {}, "", std::nullopt, FakeResponse::json(activity),
+      {"getActivity",
+       "GET",
+       "/reports/dashboard/activity",
+       {},
+       "",
+       std::nullopt,
+       FakeResponse::json(activity),
        [](api::VeltrixApi& a) {
          const auto r = runTask(a.getReportsApi().getActivity());
          ASSERT_TRUE(r.data);
          EXPECT_EQ(r.data->field().startDate(), Timestamp::utc({2024, 3, 3}));
        }},
-      {"getLotDetailReport", "GET", "/reports/lot_detail", {}, "", std::nullopt, workbook,
+      {"getLotDetailReport",
+       "GET",
+       "/reports/lot_detail",
+       {},
+       "",
+       std::nullopt,
+       workbook,
        [](api::VeltrixApi& a) {
          const auto r = runTask(a.getReportsApi().getLotDetailReport());
          EXPECT_EQ(r.data, QByteArray("xlsx"));
          EXPECT_EQ(api::downloadFileName(r, "lot-detail-report.xlsx"), "lots.xlsx");
        }},
-      {"getLotStageReport without a snapshot", "GET", "/reports/lot_stage", {}, "", std::nullopt,
+      {"getLotStageReport without a snapshot",
+       "GET",
+       "/reports/lot_stage",
+       {},
+       "",
+       std::nullopt,
        FakeResponse::bytes("xlsx"),
        [](api::VeltrixApi& a) {
          const auto r = runTask(a.getReportsApi().getLotStageReport());
          EXPECT_EQ(api::downloadFileName(r, "lot-stage-report.xlsx"), "lot-stage-report.xlsx");
        }},
-      {"getLotStageReport of a snapshot", "GET", "/reports/lot_stage", {{"lss_header_id", "12"}}, "", std::nullopt,
-       FakeResponse::bytes("xlsx"), [](api::VeltrixApi& a) { runTask(a.getReportsApi().getLotStageReport(12)); }},
-      {"getLotStageSnapshotList", "GET", "/reports/lot_stage/snapshot/list", {}, "", std::nullopt,
+      {"getLotStageReport of a snapshot",
+       "GET",
+       "/reports/lot_stage",
+       {{"lss_header_id", "12"}},
+       "",
+       std::nullopt,
+       FakeResponse::bytes("xlsx"),
+       [](api::VeltrixApi& a) { runTask(a.getReportsApi().getLotStageReport(12)); }},
+      {"getLotStageSnapshotList",
+       "GET",
+       "/reports/lot_stage/snapshot/list",
+       {},
+       "",
+       std::nullopt,
        FakeResponse::json(R"([{"lss_header_id":3,"tag":"Q1","created_at":"2024-01-01T00:00:00Z","created_by":1},)"
                           R"({"lss_header_id":4,"tag":"Q2","created_at":"2024-04-01T00:00:00Z","created_by":1}])"),
        [](api::VeltrixApi& a) {
@@ -232,11 +334,30 @@ TEST_F(ApiTest, ReportAndImportEndpoints) {
          ASSERT_EQ(r.data->size(), 2u);
          EXPECT_EQ((*r.data)[1].tag(), "Q2");
        }},
-      {"validateLotsCsv", "POST", "/import/lots/csv/validate", {}, kMultipart, std::nullopt, importAnswer,
-       [&](api::VeltrixApi& a) { EXPECT_EQ(runTask(a.getImportApi().validateLotsCsv(csv)).data->message(), "Imported"); }},
-      {"importLotsCsv", "POST", "/import/lots/csv", {}, kMultipart, std::nullopt, importAnswer,
+      {"validateLotsCsv",
+       "POST",
+       "/import/lots/csv/validate",
+       {},
+       kMultipart,
+       std::nullopt,
+       importAnswer,
+       [&](api::VeltrixApi& a) {
+         EXPECT_EQ(runTask(a.getImportApi().validateLotsCsv(csv)).data->message(), "Imported");
+       }},
+      {"importLotsCsv",
+       "POST",
+       "/import/lots/csv",
+       {},
+       kMultipart,
+       std::nullopt,
+       importAnswer,
        [&](api::VeltrixApi& a) { EXPECT_TRUE(runTask(a.getImportApi().importLotsCsv(csv)).data->success()); }},
-      {"getLotImportTemplate", "GET", "/import/lots/csv/template", {{"identifier_method", "2"}}, "", std::nullopt,
+      {"getLotImportTemplate",
+       "GET",
+       "/import/lots/csv/template",
+       {{"identifier_method", "2"}},
+       "",
+       std::nullopt,
        FakeResponse::bytes("lot,block\n").header("x-veltrix-filename", "lot-block.csv"),
        [](api::VeltrixApi& a) {
          const auto r = runTask(a.getImportApi().getLotImportTemplate(IdentifierMethod::lotBlock));

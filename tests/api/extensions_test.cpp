@@ -78,7 +78,8 @@ TEST(CopyWithSetFieldsTest, FoldingKeepsTheLastSetterOfEachField) {
 
 TEST(CopyWithSetFieldsTest, EveryMemberOfTheUpdateIsCarriedOver) {
   // Every flag set and every value given, from the update's own declaration.
-  const JobSiteUpdate everything = standardSerializers().fromJson<JobSiteUpdate>(everyMemberJson(JobSiteUpdate::typeDesc()));
+  const JobSiteUpdate everything =
+      standardSerializers().fromJson<JobSiteUpdate>(everyMemberJson(JobSiteUpdate::typeDesc()));
   const JobSiteUpdate bare = update(R"({"job_site_id_external":"x"})");
   // Only the id was left to copy: any member the merge leaves out differs.
   EXPECT_EQ(copyWithSetFields(bare, everything), everything);

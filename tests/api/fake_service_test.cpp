@@ -111,7 +111,8 @@ TEST_F(FakeServiceTest, ParsesFormsMultipartAndChunkedBodies) {
       "--XyZ\r\nContent-Disposition: form-data; name=\"id\"\r\n\r\nA1\r\n"
       "--XyZ\r\nContent-Disposition: form-data; name=\"file\"; filename=\"file\"\r\n"
       "Content-Type: application/octet-stream\r\n\r\n\x01\x02\r\n--XyZ--\r\n";
-  fetch(nam, "POST", service.baseUrl() + "/echo", multipart, {{"Content-Type", "multipart/form-data; boundary=\"XyZ\""}});
+  fetch(nam, "POST", service.baseUrl() + "/echo", multipart,
+        {{"Content-Type", "multipart/form-data; boundary=\"XyZ\""}});
   const auto parts = service.last().multipart();
   ASSERT_EQ(parts.size(), 2);
   EXPECT_EQ(parts[0].name, "id");
@@ -126,10 +127,13 @@ TEST_F(FakeServiceTest, ParsesFormsMultipartAndChunkedBodies) {
   QTcpSocket socket;
   socket.connectToHost(QHostAddress::LocalHost, service.port());
   ASSERT_TRUE(socket.waitForConnected(5000));
-  socket.write("POST /v1/echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n"
-               "GET /v1/echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  socket.write(
+      "POST /v1/echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n"
+      "GET /v1/echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 4; }));
-  EXPECT_EQ(service.requests()[2].body, "abc" "de");
+  EXPECT_EQ(service.requests()[2].body,
+            "abc"
+            "de");
   EXPECT_EQ(service.requests()[3].method, "GET");
   EXPECT_EQ(service.requests()[3].connection, service.requests()[2].connection);
 }

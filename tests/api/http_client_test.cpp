@@ -358,7 +358,8 @@ TEST_F(ApiTest, ReceiveTimeOutAbortsTheCall) {
   const auto error = sendFailing(options);
   EXPECT_EQ(error.kind(), HttpErrorKind::ReceiveTimeout);
   ASSERT_TRUE(error.message());
-  EXPECT_TRUE(error.message()->startsWith("The request took longer than 0:00:00.200000")) << error.message()->toStdString();
+  EXPECT_TRUE(error.message()->startsWith("The request took longer than 0:00:00.200000"))
+      << error.message()->toStdString();
   EXPECT_TRUE(api::isNetworkFailure(error));
   EXPECT_EQ(service.requests().size(), 1);
 }
@@ -457,9 +458,12 @@ TEST_F(ApiTest, PlainHttpOnlyToLoopbackHosts) {
     bool allowed;
   };
   const Case cases[] = {
-      {"https://api.example.com:8700/v1", true}, {"http://127.0.0.1:8700/v1", true},
-      {"http://localhost:8700/v1", true},        {"http://[::1]:8700/v1", true},
-      {"http://api.example.com/v1", false},      {"http://10.0.0.5/v1", false},
+      {"https://api.example.com:8700/v1", true},
+      {"http://127.0.0.1:8700/v1", true},
+      {"http://localhost:8700/v1", true},
+      {"http://[::1]:8700/v1", true},
+      {"http://api.example.com/v1", false},
+      {"http://10.0.0.5/v1", false},
       {"ftp://127.0.0.1/v1", false},
   };
   for (const Case& c : cases) EXPECT_EQ(api::isAllowedServiceAddress(QUrl(c.url)), c.allowed) << c.url;

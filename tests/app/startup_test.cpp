@@ -150,9 +150,10 @@ TEST_F(StartupTest, SignInSignOutAndAnotherUserWhoseRailAndDataDiffer) {
   // Something of the first user in the local database.
   auto& db = locator().get<db::AppDb>();
   test::runTask(db.run<std::int64_t>([](db::DbContext& c) {
-    return c.execute(QStringLiteral("INSERT INTO Market (market_id, market_name, is_user_assigned, created_at, "
-                                    "updated_at) VALUES (1, 'Austin', 1, '2024-01-01T00:00:00.000Z', "
-                                    "'2024-01-01T00:00:00.000Z')"));
+    return c.execute(
+        QStringLiteral("INSERT INTO Market (market_id, market_name, is_user_assigned, created_at, "
+                       "updated_at) VALUES (1, 'Austin', 1, '2024-01-01T00:00:00.000Z', "
+                       "'2024-01-01T00:00:00.000Z')"));
   }));
   const auto markets = [&db] {
     return test::runTask(db.run<std::int64_t>([](db::DbContext& c) {
@@ -210,8 +211,9 @@ TEST_F(StartupTest, AStoredSessionSyncsAtStartAndSendsQueuedLotChanges) {
   EXPECT_EQ(count(QStringLiteral("Community")), 12);
   ASSERT_TRUE(test::waitUntil([&] { return getStorageInstance().contains(SettingsKeys::kLastSyncServerTime); }));
   const auto lotAtRoof = [this] {
-    return count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'sample-lot-03' AND framing_status = %1")
-                                                .arg(int(FramingStatus::roof)));
+    return count(
+        QStringLiteral("JobSite"),
+        QStringLiteral("job_site_id_external = 'sample-lot-03' AND framing_status = %1").arg(int(FramingStatus::roof)));
   };
   ASSERT_EQ(lotAtRoof(), 0);
 
@@ -220,7 +222,8 @@ TEST_F(StartupTest, AStoredSessionSyncsAtStartAndSendsQueuedLotChanges) {
   auto& outbox = locator().get<OutgoingDispatcher>();
   test::runTask(outbox.insertOutgoingItem(update.build(), QStringLiteral("sample-lot-03"), EntityType::jobSite,
                                           db::OutgoingType::jobSiteUpdate));
-  ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 1")) == 1; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 1")) == 1; }));
   EXPECT_EQ(lotAtRoof(), 1);
   const auto sent = service.requestsTo(QStringLiteral("/jobsite/update"));
   ASSERT_EQ(sent.size(), 1);
@@ -866,7 +869,8 @@ TEST_F(StartupTest, EveryPageNamesEveryControlAndTheReadmeListsThePagesNotThereY
   const QStringList lines = text.mid(start).split(QLatin1Char('\n'));
   // The list follows the intro's paragraph and ends at the next text (it
   // may be empty).
-  const auto afterIntro = std::find_if(lines.begin(), lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); });
+  const auto afterIntro =
+      std::find_if(lines.begin(), lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); });
   for (auto it = afterIntro; it != lines.end(); ++it) {
     const QString& line = *it;
     if (line.startsWith(QStringLiteral("- "))) {

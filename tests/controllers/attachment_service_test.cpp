@@ -1,9 +1,9 @@
 // The attachment store against the stand-in service, a real database file
 // and real files in a temporary storage folder.
 
-#include "controllers/attachment_queries.h"
 #include "controllers/attachment_service.h"
 #include "controllers/attachment_files.h"
+#include "controllers/attachment_queries.h"
 #include "controllers/thumbnail_archive.h"
 
 #include "core/async.h"
@@ -33,9 +33,9 @@ namespace {
 using namespace std::chrono_literals;
 using db::AttachmentStatus;
 using test::FakeResponse;
-using test::zipOf;
 using test::runTask;
 using test::waitUntil;
+using test::zipOf;
 
 QByteArray readFile(const QString& path) {
   QFile file(path);
@@ -71,21 +71,24 @@ class AttachmentServiceTest : public test::SyncWorld {
                         "category, created_at, created_by, updated_at, updated_by) "
                         "VALUES ('%1', '%2', 0, '2024-04-01T08:00:00.000Z', 1, '2024-04-01T08:00:00.000Z', 1)")
              .arg(note, lot));
-    exec(QStringLiteral("INSERT INTO JobSiteNoteAttachment (job_site_note_attachment_id_external, "
-                        "job_site_note_id_external, job_site_id_external, file_extension, attachment_status, "
-                        "thumbnail_status, created_at, created_by, updated_at, updated_by) "
-                        "VALUES ('%1', '%2', '%3', '%4', %5, %6, '2024-04-01T08:00:00.000Z', 1, '2024-04-01T08:00:00.000Z', 1)")
+    exec(QStringLiteral(
+             "INSERT INTO JobSiteNoteAttachment (job_site_note_attachment_id_external, "
+             "job_site_note_id_external, job_site_id_external, file_extension, attachment_status, "
+             "thumbnail_status, created_at, created_by, updated_at, updated_by) "
+             "VALUES ('%1', '%2', '%3', '%4', %5, %6, '2024-04-01T08:00:00.000Z', 1, '2024-04-01T08:00:00.000Z', 1)")
              .arg(id, note, lot, extension)
              .arg(attachmentStatus)
              .arg(thumbnailStatus));
   }
   std::int64_t statusOf(const QString& id) {
     return count(QStringLiteral("SELECT attachment_status FROM JobSiteNoteAttachment "
-                                "WHERE job_site_note_attachment_id_external = '%1'").arg(id));
+                                "WHERE job_site_note_attachment_id_external = '%1'")
+                     .arg(id));
   }
   std::int64_t thumbnailStatusOf(const QString& id) {
     return count(QStringLiteral("SELECT thumbnail_status FROM JobSiteNoteAttachment "
-                                "WHERE job_site_note_attachment_id_external = '%1'").arg(id));
+                                "WHERE job_site_note_attachment_id_external = '%1'")
+                     .arg(id));
   }
   QString imagePath(const QString& id, const QString& lot = "L1", const QString& note = "N1") {
     return db::getImagePath(lot, note, id, QStringLiteral("jpg"));
@@ -284,8 +287,8 @@ TEST_F(AttachmentServiceTest, ThumbnailsAreWrittenOnlyForTheIdsAskedFor) {
 }
 
 TEST_F(AttachmentServiceTest, AnAnswerUnpacksNoMoreThanItsLimit) {
-  const QHash<QString, QString> paths{{"T1", tempFile("t1")}, {"T2", tempFile("t2")}, {"T3", tempFile("t3")},
-                                      {"T4", tempFile("t4")}};
+  const QHash<QString, QString> paths{
+      {"T1", tempFile("t1")}, {"T2", tempFile("t2")}, {"T3", tempFile("t3")}, {"T4", tempFile("t4")}};
   const QByteArray archive = zipOf({{"T1", QByteArray(10, 'a')},
                                     {"T2", QByteArray(11, 'b')},  // over the entry limit: skipped
                                     {"T1", QByteArray(10, 'c')},  // a repeat is written over the first
@@ -355,7 +358,8 @@ TEST_F(AttachmentServiceTest, ThumbnailsBehindABatchTheServiceHasNothingForAreSt
   // The service has only the last five.
   std::vector<std::pair<QString, QByteArray>> available;
   for (const auto& id : ids.mid(50)) available.emplace_back(id, "WEBP");
-  service.on("GET", QStringLiteral("/jobsite/note/thumbnails"), FakeResponse::bytes(zipOf(available), "application/zip"));
+  service.on("GET", QStringLiteral("/jobsite/note/thumbnails"),
+             FakeResponse::bytes(zipOf(available), "application/zip"));
   run();
   for (const auto& id : ids.mid(50)) EXPECT_EQ(thumbnailStatusOf(id), 4) << id.toStdString();
   EXPECT_EQ(thumbnailStatusOf("U00"), 0);
@@ -430,8 +434,7 @@ TEST_F(AttachmentServiceTest, ALotsMissingThumbnailsGoInOneRequest) {
   addAttachment("T1", 4, 0);
   addAttachment("T2", 4, 5);
   addAttachment("T3", 4, 4);
-  service.on("GET", QStringLiteral("/jobsite/note/thumbnails"),
-             FakeResponse::bytes(zipOf({{"T1", "1"}, {"T2", "2"}})));
+  service.on("GET", QStringLiteral("/jobsite/note/thumbnails"), FakeResponse::bytes(zipOf({{"T1", "1"}, {"T2", "2"}})));
   setOnline(false);
   runTask(attachments->enqueueJobSiteAttachments("L1"));
   ASSERT_TRUE(waitUntil([&] { return thumbnailStatusOf("T2") == 4; }));
@@ -446,13 +449,16 @@ TEST_F(AttachmentServiceTest, CleanupDeletesExpiredAndRemovedFilesItCan) {
   addAttachment("E3", 4, 4);
   addAttachment("F1", 4, 4);
   exec("UPDATE JobSiteNoteAttachment SET cache_expires_at = 1000 WHERE job_site_note_attachment_id_external LIKE 'E%'");
-  exec("UPDATE JobSiteNoteAttachment SET cache_expires_at = 4000000000 WHERE job_site_note_attachment_id_external = 'F1'");
+  exec(
+      "UPDATE JobSiteNoteAttachment SET cache_expires_at = 4000000000 WHERE job_site_note_attachment_id_external = "
+      "'F1'");
   writeFile(imagePath("E1"), "old");
   writeFile(thumbnailPath("E1"), "thumb");
   writeFile(imagePath("E3") + "/inside", "a folder where the image should be");
   writeFile(imagePath("F1"), "fresh");
-  exec("INSERT INTO RemovedAttachment VALUES ('R1', 'N1', 'L1', 'jpg'), ('R2', 'N1', 'L1', 'jpg'), "
-       "('R3', '../N1', 'L1', 'jpg')");
+  exec(
+      "INSERT INTO RemovedAttachment VALUES ('R1', 'N1', 'L1', 'jpg'), ('R2', 'N1', 'L1', 'jpg'), "
+      "('R3', '../N1', 'L1', 'jpg')");
   writeFile(imagePath("R1"), "gone");
   writeFile(thumbnailPath("R1"), "gone too");
   writeFile(thumbnailPath("R2") + "/inside", "cannot go");
@@ -537,8 +543,9 @@ TEST_F(AttachmentServiceTest, LowSpaceDropsQueuedImagesAndCleansUpMoreOften) {
 
   // Within 1800 s no cleanup runs again; after it the low-space one does,
   // while the routine one waits for its 10800 s.
-  exec("UPDATE JobSiteNoteAttachment SET attachment_status = 4, cache_expires_at = 1000 "
-       "WHERE job_site_note_attachment_id_external = 'E1'");
+  exec(
+      "UPDATE JobSiteNoteAttachment SET attachment_status = 4, cache_expires_at = 1000 "
+      "WHERE job_site_note_attachment_id_external = 'E1'");
   clock->advanceMillis(1'799'000);
   run();
   EXPECT_FALSE(attachments->isCleaningUp());
@@ -550,8 +557,9 @@ TEST_F(AttachmentServiceTest, LowSpaceDropsQueuedImagesAndCleansUpMoreOften) {
 
 TEST_F(AttachmentServiceTest, UploadCountsFollowTheOutboxAndCloseTheIdlePopover) {
   ASSERT_TRUE(waitUntil([&] { return !attachments->uploadsPending.get(); }));
-  exec("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data, "
-       "expires_retry_cutoff) VALUES ('JobSiteNoteAttachmentUpload', 5, 19, 'A1', 25, 0, '{}', 4000000000)");
+  exec(
+      "INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data, "
+      "expires_retry_cutoff) VALUES ('JobSiteNoteAttachmentUpload', 5, 19, 'A1', 25, 0, '{}', 4000000000)");
   // The test wrote behind the database's back: tell its watchers.
   db->notifyUpdates({{QStringLiteral("OutgoingItem"), db::UpdateKind::Insert}});
   ASSERT_TRUE(waitUntil([&] { return attachments->uploadRetryCount.get() == 1; }));

@@ -34,8 +34,11 @@ TEST_F(AuthServiceTest, SignInStoresTheSessionAndOpensTheLoadingPage) {
   signIn(7, QStringLiteral("tok-7"));
 
   const auto request = service.requestsTo(QStringLiteral("/login")).front();
-  const QList<QPair<QString, QString>> form = {{"grant_type", "password"}, {"username", "ann"}, {"password", "pw"},
-                                                {"client_id", machineIdentifier()}, {"client_secret", ""}};
+  const QList<QPair<QString, QString>> form = {{"grant_type", "password"},
+                                               {"username", "ann"},
+                                               {"password", "pw"},
+                                               {"client_id", machineIdentifier()},
+                                               {"client_secret", ""}};
   EXPECT_EQ(request.form(), form);
   EXPECT_EQ(auth->token.get(), QStringLiteral("tok-7"));
   EXPECT_EQ(auth->user.get(), test::sampleUser(7));
@@ -61,7 +64,8 @@ TEST_F(AuthServiceTest, FailedSignInsReachTheCallerAndStoreNothing) {
       {"refused", FakeResponse::json(R"({"detail":"bad credentials"})", 400)},
       {"server error", FakeResponse::empty(500)},
       {"not a login answer", FakeResponse::json(R"({"user":{"user_id":"x"}})")},
-      {"closed", [] {
+      {"closed",
+       [] {
          FakeResponse r;
          r.closeBeforeHeaders = true;
          return r;
@@ -142,8 +146,7 @@ TEST_F(AuthServiceTest, A401AnswerEndsTheSessionAndRolesFollowTheHeader) {
   int roleChanges = 0;
   auto watch = auth->roles.watch([&](const std::set<UserRole>&) { ++roleChanges; });
 
-  service.on("POST", QStringLiteral("/jobsite/delete"),
-             FakeResponse::json("{}").header("x-veltrix-roles", "[1,3]"));
+  service.on("POST", QStringLiteral("/jobsite/delete"), FakeResponse::json("{}").header("x-veltrix-roles", "[1,3]"));
   test::runTask(api->getJobSiteApi().deleteJobSite(QStringLiteral("L-1")));
   EXPECT_EQ(auth->roles.get(), (std::set<UserRole>{UserRole::globalAdmin, UserRole::field}));
   EXPECT_EQ(store->readString(SettingsKeys::kRoles), QStringLiteral("[1,3]"));

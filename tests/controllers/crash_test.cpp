@@ -80,7 +80,8 @@ class CrashTest : public TempDirTest {
       const int next = last.isEmpty() ? 0 : resultOf(last).value_or(kDeltas) + 1;
       // A few results per answer: they are stored one after the other.
       Json body = {{"results", Json::array()}};
-      for (int r = next; r <= std::min(next + kResultsPerAnswer - 1, kDeltas); ++r) body["results"].push_back(resultJson(r));
+      for (int r = next; r <= std::min(next + kResultsPerAnswer - 1, kDeltas); ++r)
+        body["results"].push_back(resultJson(r));
       return FakeResponse::json(QByteArray::fromStdString(body.dump()));
     });
     service.on("POST", QStringLiteral("/sync/ack"), [this](const RecordedRequest&) {

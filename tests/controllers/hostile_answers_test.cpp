@@ -22,11 +22,13 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test::samples;
 using test::FakeResponse;
-using test::zipOf;
 using test::runTask;
+using test::zipOf;
 using ::testing::HasSubstr;
 
-std::string deeplyNested(int levels) { return std::string(std::size_t(levels), '[') + std::string(std::size_t(levels), ']'); }
+std::string deeplyNested(int levels) {
+  return std::string(std::size_t(levels), '[') + std::string(std::size_t(levels), ']');
+}
 
 class HostileAnswersTest : public test::SyncWorld {
  protected:
@@ -36,8 +38,8 @@ class HostileAnswersTest : public test::SyncWorld {
     service.on("GET", QStringLiteral("/crawler/community/pending"), FakeResponse::json("0"));
     sync = std::make_unique<SyncService>();
     service.once("GET", QStringLiteral("/sync/fetch"),
-                 FakeResponse::json(QByteArray::fromStdString(
-                     answer({result("initial", kT0, {5}, {{"markets", {market(1)}}, {"accounts", {account(2, 1)}}})}))));
+                 FakeResponse::json(QByteArray::fromStdString(answer(
+                     {result("initial", kT0, {5}, {{"markets", {market(1)}}, {"accounts", {account(2, 1)}}})}))));
     sync->resetLastSyncAttempt();
     runTask(sync->trySync());
   }
@@ -85,12 +87,13 @@ TEST_F(HostileAnswersTest, HostileSyncAnswersFailClearlyAndStoreNothing) {
        FakeResponse::json(R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T09:00:00Z",)"
                           R"("markets":[{"market_id":18446744073709551615}]}]})"),
        "64-bit"},
-      {"deep nesting", FakeResponse::json(QByteArray::fromStdString(R"({"results":[],"x":)" + deeplyNested(100000) + "}")),
+      {"deep nesting",
+       FakeResponse::json(QByteArray::fromStdString(R"({"results":[],"x":)" + deeplyNested(100000) + "}")),
        "nests deeper than 256"},
       {"nothing but nesting", FakeResponse::json(QByteArray::fromStdString(deeplyNested(100000))), "SyncResponse"},
       {"deep nesting inside a record",
-       FakeResponse::json(QByteArray::fromStdString(R"({"results":[{"sync_type":"delta","extra":)" +
-                                                    deeplyNested(5000) + "}]}")),
+       FakeResponse::json(
+           QByteArray::fromStdString(R"({"results":[{"sync_type":"delta","extra":)" + deeplyNested(5000) + "}]}")),
        "nests deeper than 256"},
       {"invalid UTF-8", FakeResponse::json(invalidUtf8), "Invalid JSON text"},
       {"an HTML error page", html, "status code of 500"},
@@ -184,17 +187,21 @@ TEST(ThumbnailArchiveTest, EntriesLyingAboutTheirSizesRefuseTheWholeAnswer) {
 TEST_F(HostileAnswersTest, ALyingThumbnailArchiveWritesNoFileAndNoStatus) {
   const QString created = QStringLiteral("'2024-04-01T08:00:00.000Z', 1, '2024-04-01T08:00:00.000Z', 1");
   exec(QStringLiteral("INSERT INTO Community (community_id, market_id, community_name, created_at, created_by, "
-                      "updated_at, updated_by) VALUES (1, 1, 'Mueller', %1)").arg(created));
+                      "updated_at, updated_by) VALUES (1, 1, 'Mueller', %1)")
+           .arg(created));
   exec(QStringLiteral("INSERT INTO JobSite (job_site_id_external, community_id, account_id, identifier, "
                       "identifier_method, created_at, created_by, updated_at, updated_by) "
-                      "VALUES ('L1', 1, 2, 'L1', 0, %1)").arg(created));
+                      "VALUES ('L1', 1, 2, 'L1', 0, %1)")
+           .arg(created));
   exec(QStringLiteral("INSERT INTO JobSiteNote (job_site_note_id_external, job_site_id_external, category, "
-                      "created_at, created_by, updated_at, updated_by) VALUES ('N1', 'L1', 0, %1)").arg(created));
+                      "created_at, created_by, updated_at, updated_by) VALUES ('N1', 'L1', 0, %1)")
+           .arg(created));
   for (const char* id : {"T1", "T2"})
     exec(QStringLiteral("INSERT INTO JobSiteNoteAttachment (job_site_note_attachment_id_external, "
                         "job_site_note_id_external, job_site_id_external, file_extension, attachment_status, "
                         "thumbnail_status, created_at, created_by, updated_at, updated_by) "
-                        "VALUES ('%1', 'N1', 'L1', 'jpg', 1, 0, %2)").arg(QLatin1String(id), created));
+                        "VALUES ('%1', 'N1', 'L1', 'jpg', 1, 0, %2)")
+             .arg(QLatin1String(id), created));
   setOnline(true);
   service.on("GET", QStringLiteral("/jobsite/note/thumbnails"),
              FakeResponse::bytes(withDeclaredSize(zipOf({{"T1", "WEBP-1"}, {"T2", QByteArray(3000, 'w')}}), 1, 100),

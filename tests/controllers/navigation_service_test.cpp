@@ -13,7 +13,10 @@ namespace {
 
 // A page controller that counts its lives.
 struct PageController {
-  explicit PageController(QString name, double offset = 0) : name(std::move(name)), offset(offset) { ++alive; ++made; }
+  explicit PageController(QString name, double offset = 0) : name(std::move(name)), offset(offset) {
+    ++alive;
+    ++made;
+  }
   ~PageController() { --alive; }
   QString name;
   double offset;

@@ -85,7 +85,8 @@ class NoteSubmissionTest : public OutboxTest {
   }
   static NoteSubmitter submitter(const QString& noteId, const QString& text, const QStringList& attachmentIds) {
     NoteSubmitter s{QStringLiteral("L1"), NoteCategory::cabinet, noteId, text, {}, NoteType::text, false};
-    for (const auto& id : attachmentIds) s.uploads.push_back({id, attachmentUploadPath(QStringLiteral("L1"), noteId, id, QStringLiteral("jpg"))});
+    for (const auto& id : attachmentIds)
+      s.uploads.push_back({id, attachmentUploadPath(QStringLiteral("L1"), noteId, id, QStringLiteral("jpg"))});
     return s;
   }
 };
@@ -129,7 +130,8 @@ TEST_F(NoteSubmissionTest, ANoteWithTwoPhotosAndAPdfPageReachesTheServiceInOrder
   EXPECT_EQ(note.content, std::optional<QString>(QStringLiteral("Cabinet doors scratched")));
   EXPECT_EQ(note.createdBy, kUser);
   EXPECT_EQ(note.syncStatus, SyncStatus::pending);
-  EXPECT_EQ(count("JobSiteNoteAttachment", "upload_status = 0 AND attachment_status = 4 AND file_extension = 'jpg'"), 3);
+  EXPECT_EQ(count("JobSiteNoteAttachment", "upload_status = 0 AND attachment_status = 4 AND file_extension = 'jpg'"),
+            3);
 
   // The staged files moved into the store under the note's and attachment's ids.
   EXPECT_TRUE(stagedFiles().filter(QStringLiteral(".jpg")).isEmpty());
@@ -171,11 +173,11 @@ TEST_F(NoteSubmissionTest, ANoteWithTwoPhotosAndAPdfPageReachesTheServiceInOrder
 struct UpdateCase {
   const char* name;
   bool createSent;
-  QStringList kept;           // stored attachments kept in the edit
+  QStringList kept;  // stored attachments kept in the edit
   bool addNewPhoto;
-  int expectedUpdateItems;    // pending update items afterwards
-  int expectedUploads;        // pending upload items afterwards
-  int expectedDeleted;        // attachment rows marked deleted
+  int expectedUpdateItems;  // pending update items afterwards
+  int expectedUploads;      // pending upload items afterwards
+  int expectedDeleted;      // attachment rows marked deleted
 };
 
 TEST_F(NoteSubmissionTest, EditsRewriteAnUnsentCreateOrQueueOneUpdate) {
@@ -195,7 +197,8 @@ TEST_F(NoteSubmissionTest, EditsRewriteAnUnsentCreateOrQueueOneUpdate) {
     run(first.submitCreate(services()));
     if (c.createSent) {
       exec(QStringLiteral("UPDATE OutgoingItem SET status = 1 WHERE group_key = ?1"), {noteId});
-      exec(QStringLiteral("UPDATE JobSiteNoteAttachment SET upload_status = 1 WHERE job_site_note_id_external = ?1"), {noteId});
+      exec(QStringLiteral("UPDATE JobSiteNoteAttachment SET upload_status = 1 WHERE job_site_note_id_external = ?1"),
+           {noteId});
       // An older edit still waiting.
       run(submitter(noteId, QStringLiteral("older"), {photoId}).submitUpdate(services()));
     }
@@ -224,7 +227,8 @@ TEST_F(NoteSubmissionTest, EditsRewriteAnUnsentCreateOrQueueOneUpdate) {
       ASSERT_TRUE(createData);
       EXPECT_NE(createData->indexOf(QStringLiteral("edited")), -1) << "the unsent create carries the edit";
     }
-    EXPECT_EQ(count("JobSiteNote", QStringLiteral("content = 'edited' AND job_site_note_id_external = '%1'").arg(noteId)), 1);
+    EXPECT_EQ(
+        count("JobSiteNote", QStringLiteral("content = 'edited' AND job_site_note_id_external = '%1'").arg(noteId)), 1);
   }
 }
 
@@ -242,12 +246,14 @@ TEST_F(NoteSubmissionTest, DeletionCancelsEditsAndQueuesTheDeleteBehindTheCreate
   EXPECT_EQ(count("OutgoingItem", "outgoing_type = 4 AND status = 0 AND priority = 50"), 2);
 
   // The unsent note's create goes first, then its delete.
-  service.on("POST", QStringLiteral("/jobsite/note/new"), noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QStringLiteral("unsent")));
+  service.on("POST", QStringLiteral("/jobsite/note/new"),
+             noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QStringLiteral("unsent")));
   service.on("POST", QStringLiteral("/jobsite/note/delete"), FakeResponse::json("true"));
   sendPasses(3);
   QStringList n2;
   for (const auto& r : service.requests()) {
-    if (r.body.contains("N2") || r.queryValue(QStringLiteral("job_site_note_id_external")) == QStringLiteral("N2")) n2 << r.route;
+    if (r.body.contains("N2") || r.queryValue(QStringLiteral("job_site_note_id_external")) == QStringLiteral("N2"))
+      n2 << r.route;
   }
   EXPECT_EQ(n2, QStringList({QStringLiteral("/jobsite/note/new"), QStringLiteral("/jobsite/note/delete")}));
 }
@@ -261,15 +267,18 @@ TEST_F(NoteSubmissionTest, ADeletionThatCannotBeQueuedLeavesTheNoteShown) {
 }
 
 TEST_F(NoteSubmissionTest, WritesAreAllOrNothing) {
-  exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON OutgoingItem WHEN NEW.outgoing_type = 5 "
-                      "BEGIN SELECT RAISE(ABORT, 'full'); END"));
-  EXPECT_ANY_THROW(run(submitter(QStringLiteral("N1"), QStringLiteral("x"), {QStringLiteral("A1")}).submitCreate(services())));
+  exec(
+      QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON OutgoingItem WHEN NEW.outgoing_type = 5 "
+                     "BEGIN SELECT RAISE(ABORT, 'full'); END"));
+  EXPECT_ANY_THROW(
+      run(submitter(QStringLiteral("N1"), QStringLiteral("x"), {QStringLiteral("A1")}).submitCreate(services())));
   EXPECT_EQ(count("JobSiteNote"), 0);
   EXPECT_EQ(count("JobSiteNoteAttachment"), 0);
   EXPECT_EQ(count("OutgoingItem"), 0);
   // Without a signed-in user nothing is written either.
   exec(QStringLiteral("DROP TRIGGER refuse"));
-  EXPECT_THROW(run(submitter(QStringLiteral("N1"), QStringLiteral("x"), {}).submitCreate(services(std::nullopt))), NoSignedInUser);
+  EXPECT_THROW(run(submitter(QStringLiteral("N1"), QStringLiteral("x"), {}).submitCreate(services(std::nullopt))),
+               NoSignedInUser);
   EXPECT_EQ(count("JobSiteNote"), 0);
 }
 
@@ -292,7 +301,9 @@ TEST_F(NoteSubmissionTest, AFailedSubmissionGivesTheEditorItsNoteBack) {
        },
        [&] { QFile::remove(tempFile(QStringLiteral("attach"))); }},
       {"the database refuses the note",
-       [&] { exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON JobSiteNote BEGIN SELECT RAISE(ABORT, 'x'); END")); },
+       [&] {
+         exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON JobSiteNote BEGIN SELECT RAISE(ABORT, 'x'); END"));
+       },
        [&] { exec(QStringLiteral("DROP TRIGGER refuse")); }},
   };
   for (const auto& c : cases) {
@@ -356,8 +367,9 @@ TEST_F(NoteSubmissionTest, AGivenUpNoteCanBeSentAgainOrRemoved) {
     run(submitter(id, QStringLiteral("lost"), {id + QStringLiteral("A")}).submitCreate(services()));
   }
   // The service refuses the creates until they are given up.
-  service.on("POST", QStringLiteral("/jobsite/note/new"),
-             noteResult(QStringLiteral("N1"), QStringLiteral("L1"), QStringLiteral("lost"), false, QStringLiteral("no")));
+  service.on(
+      "POST", QStringLiteral("/jobsite/note/new"),
+      noteResult(QStringLiteral("N1"), QStringLiteral("L1"), QStringLiteral("lost"), false, QStringLiteral("no")));
   exec(QStringLiteral("UPDATE OutgoingItem SET failure_count = 9 WHERE outgoing_type = 2"));
   sendPasses(1);
   ASSERT_EQ(count("OutgoingItem", "outgoing_type = 2 AND status = 2"), 2);
@@ -383,7 +395,8 @@ TEST_F(NoteSubmissionTest, EditorSubmitRule) {
     std::vector<AttachmentImageModel> attachments;
     bool enabled;
   };
-  const AttachmentImageModel ready{QStringLiteral("a"), {}, QStringLiteral("x.jpg"), QStringLiteral("x.webp"), false, false, true};
+  const AttachmentImageModel ready{
+      QStringLiteral("a"), {}, QStringLiteral("x.jpg"), QStringLiteral("x.webp"), false, false, true};
   AttachmentImageModel converting = ready;
   converting.isConverting = true;
   AttachmentImageModel failed = ready;

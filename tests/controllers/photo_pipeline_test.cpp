@@ -57,7 +57,11 @@ TEST_F(PhotoPipelineTest, PicturesBecomeAFittedJpegAndWebpThumbnail) {
       {{800, 400}, 3, {800, 400}, {160, 80}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1x%2 orientation %3").arg(c.source.width()).arg(c.source.height()).arg(c.orientation).toStdString());
+    SCOPED_TRACE(QStringLiteral("%1x%2 orientation %3")
+                     .arg(c.source.width())
+                     .arg(c.source.height())
+                     .arg(c.orientation)
+                     .toStdString());
     const QString source = tempFile(QStringLiteral("picked.jpg"));
     test::writeTestJpeg(source, c.source, c.orientation);
     const StagedPhoto photo = runTask(compressPhoto(source, staging));

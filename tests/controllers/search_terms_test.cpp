@@ -27,7 +27,8 @@ TEST(SearchTerms, PatternsAndLotNumbersOfTheFirstFourWords) {
 
 QString marked(const QList<HighlightSpan>& spans) {
   QString out;
-  for (const auto& span : spans) out += span.highlighted ? QStringLiteral("[") + span.text + QStringLiteral("]") : span.text;
+  for (const auto& span : spans)
+    out += span.highlighted ? QStringLiteral("[") + span.text + QStringLiteral("]") : span.text;
   return out;
 }
 

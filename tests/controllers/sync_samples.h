@@ -32,7 +32,8 @@ inline Json market(std::int64_t id, const std::string& name = "Austin") {
 }
 
 inline Json account(std::int64_t id, std::int64_t marketId, const std::string& name = "Brookline") {
-  return audit({{"account_id", id}, {"market_id", marketId}, {"account_name", name}, {"note_email_recipients", Json::array()}});
+  return audit(
+      {{"account_id", id}, {"market_id", marketId}, {"account_name", name}, {"note_email_recipients", Json::array()}});
 }
 
 inline Json community(std::int64_t id, std::int64_t marketId, const std::string& name = "Mueller") {
@@ -45,35 +46,58 @@ inline Json communityAccount(std::int64_t id, std::int64_t communityId, std::int
 
 inline Json lot(const std::string& externalId, std::int64_t communityId, std::int64_t accountId,
                 const std::string& identifier, std::int64_t framing = 0) {
-  Json j = {{"job_site_id", 1},          {"job_site_id_external", externalId},
-            {"community_id", communityId}, {"account_id", accountId},
-            {"identifier", identifier},  {"identifier_method", 0},
-            {"source_type", 0},          {"foundation_status", 0},
-            {"framing_status", framing}, {"preinspection_status", 0},
-            {"mechanical_status", 0},    {"drywall_status", 0},
-            {"hvac_status", false},      {"cabinet_status", 0},
-            {"tile_status", 0},          {"countertop_status", 0},
-            {"backsplash_status", 0},    {"lvt_lvp_status", 0},
-            {"sheet_vinyl_status", 0},   {"wood_status", 0},
+  Json j = {{"job_site_id", 1},
+            {"job_site_id_external", externalId},
+            {"community_id", communityId},
+            {"account_id", accountId},
+            {"identifier", identifier},
+            {"identifier_method", 0},
+            {"source_type", 0},
+            {"foundation_status", 0},
+            {"framing_status", framing},
+            {"preinspection_status", 0},
+            {"mechanical_status", 0},
+            {"drywall_status", 0},
+            {"hvac_status", false},
+            {"cabinet_status", 0},
+            {"tile_status", 0},
+            {"countertop_status", 0},
+            {"backsplash_status", 0},
+            {"lvt_lvp_status", 0},
+            {"sheet_vinyl_status", 0},
+            {"wood_status", 0},
             {"carpet_status", 0}};
   return audit(std::move(j));
 }
 
 inline Json task(std::int64_t id, const std::string& lotId, const std::string& name = "Order cabinets") {
-  return audit({{"job_site_task_id", id}, {"division_id", 1}, {"job_site_id", 1}, {"stage_type", 1},
-                {"task_name", name}, {"job_site_id_external", lotId}});
+  return audit({{"job_site_task_id", id},
+                {"division_id", 1},
+                {"job_site_id", 1},
+                {"stage_type", 1},
+                {"task_name", name},
+                {"job_site_id_external", lotId}});
 }
 
 inline Json note(const std::string& externalId, const std::string& lotId, const std::string& content = "Slab poured") {
-  return audit({{"job_site_note_id", 1}, {"job_site_note_id_external", externalId}, {"job_site_id", 1},
-                {"note_type", 0}, {"is_email_note", false}, {"category", 0}, {"content", content},
-                {"job_site_id_external", lotId}, {"is_edited", false}});
+  return audit({{"job_site_note_id", 1},
+                {"job_site_note_id_external", externalId},
+                {"job_site_id", 1},
+                {"note_type", 0},
+                {"is_email_note", false},
+                {"category", 0},
+                {"content", content},
+                {"job_site_id_external", lotId},
+                {"is_edited", false}});
 }
 
 inline Json attachment(const std::string& externalId, const std::string& noteId, const std::string& lotId,
                        const std::string& extension = "jpg") {
-  return audit({{"job_site_note_attachment_id", 1}, {"job_site_note_attachment_id_external", externalId},
-                {"file_extension", extension}, {"job_site_note_id_external", noteId}, {"job_site_id_external", lotId}});
+  return audit({{"job_site_note_attachment_id", 1},
+                {"job_site_note_attachment_id_external", externalId},
+                {"file_extension", extension},
+                {"job_site_note_id_external", noteId},
+                {"job_site_id_external", lotId}});
 }
 
 inline Json deleted(int entityType, std::int64_t id, const char* externalId = nullptr) {

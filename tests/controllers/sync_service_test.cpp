@@ -80,17 +80,17 @@ TEST_F(SyncServiceTest, AnInitialSyncThenDeltasUpsertDeleteAndCascade) {
   EXPECT_FALSE(fetches()[0].hasQuery(QStringLiteral("last_update")));
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteTask"), 2);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment WHERE attachment_status = 0 AND thumbnail_status = 0"), 1);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment WHERE attachment_status = 0 AND thumbnail_status = 0"),
+            1);
   EXPECT_EQ(count("SELECT sync_status FROM JobSite WHERE job_site_id_external = 'L1'"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
   EXPECT_EQ(acks(1), QList<QByteArray>{"[5]"});
 
   // The first delta changes a lot and deletes a note, whose attachment is
   // logged as removed; the second deletes the community with its lots.
-  answerNext(answer({result("delta", kT1, {6},
-                            {{"job_sites", {lot("L1", 3, 2, "1", 2)}},
-                             {"deleted_rows", {deleted(18, 0, "N1")}}}),
-                     result("delta", kT2, {}, {{"deleted_rows", {deleted(3, 3)}}})}));
+  answerNext(answer(
+      {result("delta", kT1, {6}, {{"job_sites", {lot("L1", 3, 2, "1", 2)}}, {"deleted_rows", {deleted(18, 0, "N1")}}}),
+       result("delta", kT2, {}, {{"deleted_rows", {deleted(3, 3)}}})}));
   clock->advanceMillis(11'000);
   runTask(sync->trySync());
   ASSERT_EQ(fetches().size(), 2);
@@ -148,11 +148,11 @@ TEST_F(SyncServiceTest, DeltaDeletionsWinAndOnlyMatchingKindsDelete) {
   answerNext(answer({result("delta", kT1, {},
                             {{"job_sites", {lot("L9", 3, 2, "9")}},
                              {"deleted_rows",
-                              {deleted(7, 0, "L9"),   // carried and deleted: gone
-                               deleted(8, 1),         // work orders are not stored
-                               deleted(-1, 1),        // nothing to delete
-                               deleted(7, 1),         // a lot is named by text only
-                               deleted(0, 1, "1"),    // a market by integer only
+                              {deleted(7, 0, "L9"),     // carried and deleted: gone
+                               deleted(8, 1),           // work orders are not stored
+                               deleted(-1, 1),          // nothing to delete
+                               deleted(7, 1),           // a lot is named by text only
+                               deleted(0, 1, "1"),      // a market by integer only
                                deleted(17, 11)}}})}));  // a task by its id
   syncNow();
   EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSite ORDER BY 1"), (QStringList{"L1", "L2"}));
@@ -162,10 +162,11 @@ TEST_F(SyncServiceTest, DeltaDeletionsWinAndOnlyMatchingKindsDelete) {
 
 TEST_F(SyncServiceTest, ManyDeletedAttachmentsGoInSeveralStatements) {
   syncInitial();
-  exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 15001) "
-       "INSERT INTO JobSiteNoteAttachment (job_site_note_attachment_id_external, job_site_note_id_external, "
-       "job_site_id_external, file_extension, created_at, created_by, updated_at, updated_by) "
-       "SELECT 'X' || i, 'N1', 'L1', 'jpg', '2024-04-01T08:00:00Z', 1, '2024-04-01T08:00:00Z', 1 FROM n");
+  exec(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 15001) "
+      "INSERT INTO JobSiteNoteAttachment (job_site_note_attachment_id_external, job_site_note_id_external, "
+      "job_site_id_external, file_extension, created_at, created_by, updated_at, updated_by) "
+      "SELECT 'X' || i, 'N1', 'L1', 'jpg', '2024-04-01T08:00:00Z', 1, '2024-04-01T08:00:00Z', 1 FROM n");
   std::vector<Json> rows;
   for (int i = 1; i <= 15001; ++i) rows.push_back(deleted(19, i, ("X" + std::to_string(i)).c_str()));
   answerNext(answer({result("delta", kT1, {}, {{"deleted_rows", rows}})}));
@@ -185,8 +186,8 @@ TEST_F(SyncServiceTest, ALotThatMovesToANewKeyKeepsItsTasks) {
   EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteNote"), QStringList{"L1b"});
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment"), 1);
   // Keys are checked at once again: a task of a missing lot still fails.
-  answerNext(answer({result("delta", kT2, {}, {{"job_sites", {lot("L2c", 3, 2, "2")}},
-                                              {"job_site_tasks", {task(13, "nowhere")}}})}));
+  answerNext(answer(
+      {result("delta", kT2, {}, {{"job_sites", {lot("L2c", 3, 2, "2")}}, {"job_site_tasks", {task(13, "nowhere")}}})}));
   EXPECT_THAT(syncFailure(), ::testing::HasSubstr("FOREIGN KEY"));
   EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSite ORDER BY 1"), (QStringList{"L1b", "L2"}));
   // The connection is usable afterwards.
@@ -206,20 +207,22 @@ TEST_F(SyncServiceTest, ALotThatMovesToANewKeyTakesItsAttachmentsTheirFilesAndIt
   file.close();
   // A queued lot update, a note creation naming the lot, an upload of the
   // attachment's file, and an update of another lot that stays as it is.
-  exec("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data) VALUES "
-       "('JobSiteUpdate', 1, 7, 'L1', 50, 0, '[\"job_site_id_external\",\"L1\",\"framing_status\",2]'), "
-       "('JobSiteNoteCreate', 2, 18, 'N2', 50, 0, '[\"job_site_note_id_external\",\"N2\",\"job_site_id_external\",\"L1\"]'), "
-       "('JobSiteNoteAttachmentUpload', 5, 19, 'A1', 25, 0, '{\"attachmentId\":\"A1\",\"path\":\"L1/N1.A1.jpg\"}'), "
-       "('JobSiteUpdate', 1, 7, 'L2', 50, 0, '[\"job_site_id_external\",\"L2\"]')");
+  exec(
+      "INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data) VALUES "
+      "('JobSiteUpdate', 1, 7, 'L1', 50, 0, '[\"job_site_id_external\",\"L1\",\"framing_status\",2]'), "
+      "('JobSiteNoteCreate', 2, 18, 'N2', 50, 0, "
+      "'[\"job_site_note_id_external\",\"N2\",\"job_site_id_external\",\"L1\"]'), "
+      "('JobSiteNoteAttachmentUpload', 5, 19, 'A1', 25, 0, '{\"attachmentId\":\"A1\",\"path\":\"L1/N1.A1.jpg\"}'), "
+      "('JobSiteUpdate', 1, 7, 'L2', 50, 0, '[\"job_site_id_external\",\"L2\"]')");
 
   answerNext(answer({result("delta", kT1, {}, {{"job_sites", {lot("L1b", 3, 2, "1", 4)}}})}));
   syncNow();
   EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteNoteAttachment"), QStringList{"L1b"});
-  EXPECT_EQ(texts("SELECT entity_id || ' ' || data FROM OutgoingItem ORDER BY item_id"),
-            (QStringList{"L1b [\"job_site_id_external\",\"L1b\",\"framing_status\",2]",
-                         "N2 [\"job_site_note_id_external\",\"N2\",\"job_site_id_external\",\"L1b\"]",
-                         "A1 {\"attachmentId\":\"A1\",\"path\":\"L1b/N1.A1.jpg\"}",
-                         "L2 [\"job_site_id_external\",\"L2\"]"}));
+  EXPECT_EQ(
+      texts("SELECT entity_id || ' ' || data FROM OutgoingItem ORDER BY item_id"),
+      (QStringList{"L1b [\"job_site_id_external\",\"L1b\",\"framing_status\",2]",
+                   "N2 [\"job_site_note_id_external\",\"N2\",\"job_site_id_external\",\"L1b\"]",
+                   "A1 {\"attachmentId\":\"A1\",\"path\":\"L1b/N1.A1.jpg\"}", "L2 [\"job_site_id_external\",\"L2\"]"}));
   QFile moved(db::getImagePath("L1b", "N1", "A1", "jpg"));
   ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
   EXPECT_EQ(moved.readAll(), QByteArray("photo"));
@@ -327,8 +330,9 @@ TEST_F(SyncServiceTest, AStoredServerTimeIsOnDiskWhenTheAttemptEnds) {
 
 TEST_F(SyncServiceTest, AnInitialSyncKeepsTheOutboxAndLogsNoRemovedAttachment) {
   syncInitial();
-  exec("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data) "
-       "VALUES ('JobSiteUpdate', 1, 7, 'L1', 50, 0, '[]')");
+  exec(
+      "INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data) "
+      "VALUES ('JobSiteUpdate', 1, 7, 'L1', 50, 0, '[]')");
   exec("INSERT INTO RemovedAttachment VALUES ('R1', 'N0', 'L0', 'jpg')");
   answerNext(answer({result("initial", kT1, {})}));
   syncNow();
@@ -337,8 +341,7 @@ TEST_F(SyncServiceTest, AnInitialSyncKeepsTheOutboxAndLogsNoRemovedAttachment) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)), 0) << table;
   EXPECT_EQ(count("SELECT COUNT(*) FROM OutgoingItem"), 1);
   EXPECT_EQ(texts("SELECT job_site_note_attachment_id_external FROM RemovedAttachment"), QStringList{"R1"});
-  EXPECT_EQ(texts("SELECT value FROM DbSetting WHERE name = 'enable_removed_attachment_trigger'"),
-            QStringList{"true"});
+  EXPECT_EQ(texts("SELECT value FROM DbSetting WHERE name = 'enable_removed_attachment_trigger'"), QStringList{"true"});
 }
 
 // Rows made here that the outbox still stands for, beside the sample's:
@@ -482,8 +485,8 @@ TEST_F(SyncServiceTest, AMalformedAnswerStoresNothing) {
 
 TEST_F(SyncServiceTest, AFailingResultKeepsTheOnesBeforeIt) {
   // The second result's task points to a lot that does not exist.
-  answerNext(answer({initialResult(), result("delta", kT1, {8}, {{"markets", {market(9)}},
-                                                                {"job_site_tasks", {task(12, "nowhere")}}})}));
+  answerNext(answer({initialResult(), result("delta", kT1, {8},
+                                             {{"markets", {market(9)}}, {"job_site_tasks", {task(12, "nowhere")}}})}));
   EXPECT_THAT(syncFailure(), ::testing::HasSubstr("FOREIGN KEY"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
@@ -547,14 +550,13 @@ TEST_F(SyncServiceTest, AnAttemptDuringAnotherReturnsAtOnce) {
 }
 
 TEST_F(SyncServiceTest, StartingAsksForTheCrawlerCountAndSyncsOnlyWhenSignedIn) {
-  service.on("GET", QStringLiteral("/sync/fetch"), FakeResponse::json(QByteArray::fromStdString(answer({initialResult()}))));
+  service.on("GET", QStringLiteral("/sync/fetch"),
+             FakeResponse::json(QByteArray::fromStdString(answer({initialResult()}))));
   service.on("GET", QStringLiteral("/crawler/community/pending"), FakeResponse::json("4"));
   for (bool signedIn : {false, true}) {
     SCOPED_TRACE(signedIn);
-    if (signedIn)
-      session->token = QStringLiteral("t");
-    else
-      session->token.reset();
+    if (signedIn) session->token = QStringLiteral("t");
+    else session->token.reset();
     navigation->pendingCrawlerCount.set(0);
     const auto asked = service.requestsTo(QStringLiteral("/crawler/community/pending")).size();
     auto started = std::make_unique<SyncService>();

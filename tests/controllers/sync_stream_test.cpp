@@ -1,8 +1,8 @@
 // Initial results written while the answer is still being read, against the
 // stand-in service and a real database file.
 
-#include "controllers/sync_service.h"
 #include "controllers/sync_stream.h"
+#include "controllers/sync_service.h"
 
 #include "api/body_pipe.h"
 

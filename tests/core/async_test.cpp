@@ -34,9 +34,7 @@ struct HandlerGuard {
 
 }  // namespace
 
-TEST(RunTask, ReturnsValueOfSuspendingTask) {
-  EXPECT_EQ(runTask(delayedValue(7, 10ms)), 7);
-}
+TEST(RunTask, ReturnsValueOfSuspendingTask) { EXPECT_EQ(runTask(delayedValue(7, 10ms)), 7); }
 
 TEST(RunTask, RethrowsTaskException) {
   EXPECT_THROW(
@@ -51,9 +49,7 @@ TEST(RunTask, RethrowsTaskException) {
       std::runtime_error);
 }
 
-TEST(RunTask, TimesOutInsteadOfHanging) {
-  EXPECT_THROW(runTask(delayedValue(1, 2000ms), 50ms), TaskTimeout);
-}
+TEST(RunTask, TimesOutInsteadOfHanging) { EXPECT_THROW(runTask(delayedValue(1, 2000ms), 50ms), TaskTimeout); }
 
 TEST(Spawn, ExceptionReachesHandlerOnce) {
   std::vector<QString> seen;

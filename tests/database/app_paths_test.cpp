@@ -109,18 +109,10 @@ TEST_F(AppPathsTest, UnsafeIdsAndExtensionsAreRefused) {
     bool safe;
   };
   const Case cases[] = {
-      {"L-1_x", "n.2", "a_3", "jpeg", true},
-      {"..", "n", "a", "jpg", false},
-      {"../x", "n", "a", "jpg", false},
-      {"L", "n/../../x", "a", "jpg", false},
-      {"L", "n", "a\\b", "jpg", false},
-      {"L", "n", "a", "../jpg", false},
-      {"L", "n", "a", "j.pg", false},
-      {".hidden", "n", "a", "jpg", false},
-      {"L", "n", "a", "", false},
-      {"", "n", "a", "jpg", false},
-      {"CON", "n", "a", "jpg", false},
-      {"L", "n", "a b", "jpg", false},
+      {"L-1_x", "n.2", "a_3", "jpeg", true}, {"..", "n", "a", "jpg", false},      {"../x", "n", "a", "jpg", false},
+      {"L", "n/../../x", "a", "jpg", false}, {"L", "n", "a\\b", "jpg", false},    {"L", "n", "a", "../jpg", false},
+      {"L", "n", "a", "j.pg", false},        {".hidden", "n", "a", "jpg", false}, {"L", "n", "a", "", false},
+      {"", "n", "a", "jpg", false},          {"CON", "n", "a", "jpg", false},     {"L", "n", "a b", "jpg", false},
       {"L", "n", "a:b", "jpg", false},
   };
   for (const auto& c : cases) {
@@ -135,7 +127,8 @@ TEST_F(AppPathsTest, UnsafeIdsAndExtensionsAreRefused) {
       EXPECT_THROW(build(), UnsafePathError) << c.lot << " " << c.note << " " << c.attachment << " " << c.extension;
     }
   }
-  EXPECT_THROW(thumbnailPathIn(tempPath(), QStringLiteral("L"), QStringLiteral(".."), QStringLiteral("a")), UnsafePathError);
+  EXPECT_THROW(thumbnailPathIn(tempPath(), QStringLiteral("L"), QStringLiteral(".."), QStringLiteral("a")),
+               UnsafePathError);
 }
 
 }  // namespace

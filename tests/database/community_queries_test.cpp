@@ -143,14 +143,17 @@ TEST_F(CommunityQueriesTest, BuilderSearchesOfACommunity) {
       // Builders of the community's market that are not linked to it yet.
       {"unlinked of the market", db->searchAccountsForCommunity(10, QString()), {QStringLiteral("Dune")}},
       {"unlinked", db->searchAccountsForCommunity(11, QString()), {QStringLiteral("Bolt"), QStringLiteral("Dune")}},
-      {"unlinked by pattern, ignoring case", db->searchAccountsForCommunity(11, QStringLiteral("%E%")),
+      {"unlinked by pattern, ignoring case",
+       db->searchAccountsForCommunity(11, QStringLiteral("%E%")),
        {QStringLiteral("Dune")}},
       {"linked one is never offered", db->searchAccountsForCommunity(10, QStringLiteral("%cm%")), {}},
       {"other market has none", db->searchAccountsForCommunity(12, QString()), {}},
       // Builders of assigned markets linked to the community, or to any.
-      {"linked to any", db->searchAccountForCommunity(std::nullopt, QString()),
+      {"linked to any",
+       db->searchAccountForCommunity(std::nullopt, QString()),
        {QStringLiteral("Acme"), QStringLiteral("Bolt")}},
-      {"linked to one, ignoring case", db->searchAccountForCommunity(11, QStringLiteral("%AC%")),
+      {"linked to one, ignoring case",
+       db->searchAccountForCommunity(11, QStringLiteral("%AC%")),
        {QStringLiteral("Acme")}},
       {"linked in an unassigned market", db->searchAccountForCommunity(12, QString()), {}},
   };
@@ -209,16 +212,21 @@ TEST_F(CommunityQueriesTest, CommunityPickersByBuilderAndByMarketName) {
     std::vector<QString> expected;  // in the query's order
   };
   const std::vector<Case> cases{
-      {"linked to any builder of an assigned market", db->searchCommunityForAccount(std::nullopt, QString()),
+      {"linked to any builder of an assigned market",
+       db->searchCommunityForAccount(std::nullopt, QString()),
        {QStringLiteral("Oak Hill"), QStringLiteral("elm Park")}},
-      {"of one builder by pattern", db->searchCommunityForAccount(100, QStringLiteral("%OAK%")),
+      {"of one builder by pattern",
+       db->searchCommunityForAccount(100, QStringLiteral("%OAK%")),
        {QStringLiteral("Oak Hill")}},
       {"of a builder of an unassigned market", db->searchCommunityForAccount(102, QString()), {}},
-      {"market by exact name", db->getCommunitiesForMarketName(QString(), QStringLiteral("Austin")),
+      {"market by exact name",
+       db->getCommunitiesForMarketName(QString(), QStringLiteral("Austin")),
        {QStringLiteral("Birch"), QStringLiteral("Oak Hill"), QStringLiteral("elm Park")}},
-      {"market and pattern", db->getCommunitiesForMarketName(QStringLiteral("%park%"), QStringLiteral("Austin")),
+      {"market and pattern",
+       db->getCommunitiesForMarketName(QStringLiteral("%park%"), QStringLiteral("Austin")),
        {QStringLiteral("elm Park")}},
-      {"unassigned market too", db->getCommunitiesForMarketName(QString(), QStringLiteral("Dallas")),
+      {"unassigned market too",
+       db->getCommunitiesForMarketName(QString(), QStringLiteral("Dallas")),
        {QStringLiteral("Cedar")}},
       {"market name is exact", db->getCommunitiesForMarketName(QString(), QStringLiteral("austin")), {}},
   };

@@ -68,7 +68,8 @@ TEST(ConvertersTest, LocalEnumerationsStoreTheirPositionAndRefuseOthers) {
   EXPECT_THROW(IndexConverter<AttachmentStatus>::fromSql(7), MappingError);
   EXPECT_THROW(IndexConverter<OutgoingItemStatus>::fromSql(4), MappingError);
   EXPECT_THROW(IndexConverter<NoteSendStatus>::fromSql(-1), MappingError);
-  EXPECT_EQ(toString(OutgoingType::jobSiteNoteAttachmentUpload), QStringLiteral("OutgoingType.jobSiteNoteAttachmentUpload"));
+  EXPECT_EQ(toString(OutgoingType::jobSiteNoteAttachmentUpload),
+            QStringLiteral("OutgoingType.jobSiteNoteAttachmentUpload"));
 }
 
 TEST(ConvertersTest, JsonListColumns) {

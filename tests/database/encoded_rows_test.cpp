@@ -49,7 +49,8 @@ TEST_F(EncodedRowsTest, StoreWhatRowByRowInsertsStore) {
   auto encodedFile = secondFile();
   EncodedRows block;
   for (const auto& row : lots()) encodedFile->jobSite().encode(block, row);
-  run(encodedFile->run<void>([&block, table = encodedFile->jobSite()](DbContext& c) { table.insertEncodedIn(c, block); }));
+  run(encodedFile->run<void>(
+      [&block, table = encodedFile->jobSite()](DbContext& c) { table.insertEncodedIn(c, block); }));
 
   const QStringList expected = storedLots(*db);
   ASSERT_EQ(expected.size(), 4);

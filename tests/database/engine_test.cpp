@@ -15,11 +15,11 @@
 
 namespace veltrix::db {
 
-#define TEST_THING_COLUMNS(X)                                   \
-  X(thingId, "thing_id", col::Int, "PRIMARY KEY NOT NULL")     \
-  X(name, "name", col::Text, "NOT NULL")                       \
-  X(note, "note", col::Nullable<col::Text>, "")                \
-  X(done, "done", col::Bool, "NOT NULL DEFAULT ((0))")         \
+#define TEST_THING_COLUMNS(X)                                                                                          \
+  X(thingId, "thing_id", col::Int, "PRIMARY KEY NOT NULL")                                                             \
+  X(name, "name", col::Text, "NOT NULL")                                                                               \
+  X(note, "note", col::Nullable<col::Text>, "")                                                                        \
+  X(done, "done", col::Bool, "NOT NULL DEFAULT ((0))")                                                                 \
   X(size, "size", col::Nullable<col::Int>, "")
 
 VELTRIX_DB_DECLARE_TABLE(TestThing, TEST_THING_COLUMNS, VELTRIX_DB_NO_ROWID)
@@ -35,10 +35,12 @@ class EngineTest : public test::TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     path = tempFile("engine.db");
-    db = std::make_unique<Database>([p = path] { return p; }, [](DbContext& c) {
-      c.connection().exec(tables::TestThing::info().createStatement());
-      c.connection().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Other (x INTEGER)"));
-    });
+    db = std::make_unique<Database>(
+        [p = path] { return p; },
+        [](DbContext& c) {
+          c.connection().exec(tables::TestThing::info().createStatement());
+          c.connection().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Other (x INTEGER)"));
+        });
     things = std::make_unique<tables::TestThing>(db.get());
   }
 
@@ -68,7 +70,8 @@ TEST_F(EngineTest, InsertedChangeSetReadsBackWithDefaultsAndNulls) {
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0], (TestThingData{1, QStringLiteral("a"), std::nullopt, false, std::nullopt}));
   EXPECT_EQ(rows[1], (TestThingData{2, QStringLiteral("b"), QStringLiteral("n"), true, 7}));
-  EXPECT_EQ(rows[0].toString(), QStringLiteral("TestThingData(thingId: 1, name: a, note: null, done: false, size: null)"));
+  EXPECT_EQ(rows[0].toString(),
+            QStringLiteral("TestThingData(thingId: 1, name: a, note: null, done: false, size: null)"));
 }
 
 TEST_F(EngineTest, IntegrityCheckRefusesMissingAndNullColumnsBeforeAnySql) {
@@ -176,7 +179,8 @@ TEST_F(EngineTest, SqliteErrorsCarryTheExtendedCode) {
 
 TEST_F(EngineTest, WatchedQueryDeliversAtOnceAndAfterWritesToItsTablesOnly) {
   std::vector<std::size_t> sizes;
-  Subscription sub = things->select().watch([&](const std::vector<TestThingData>& rows) { sizes.push_back(rows.size()); });
+  Subscription sub =
+      things->select().watch([&](const std::vector<TestThingData>& rows) { sizes.push_back(rows.size()); });
   ASSERT_TRUE(test::waitUntil([&] { return sizes.size() == 1; }));
   EXPECT_EQ(sizes.back(), 0u);
 
@@ -185,7 +189,8 @@ TEST_F(EngineTest, WatchedQueryDeliversAtOnceAndAfterWritesToItsTablesOnly) {
   EXPECT_EQ(sizes.back(), 1u);
 
   // A write elsewhere, or a statement that declares nothing, re-runs nothing.
-  runTask(Command::fromSql(db.get(), QStringLiteral("INSERT INTO Other VALUES (1)"), {}, {{QStringLiteral("Other")}}).run());
+  runTask(Command::fromSql(db.get(), QStringLiteral("INSERT INTO Other VALUES (1)"), {}, {{QStringLiteral("Other")}})
+              .run());
   runTask(Command::fromSql(db.get(), QStringLiteral("DELETE FROM TestThing"), {}, {}).run());
   runTask(db->run<int>([](DbContext&) { return 0; }));
   test::spinFor(std::chrono::milliseconds(50));
@@ -200,7 +205,8 @@ TEST_F(EngineTest, WatchedQueryDeliversAtOnceAndAfterWritesToItsTablesOnly) {
 
 TEST_F(EngineTest, BurstOfWritesIsCoalescedAndTheLastDeliveryIsCurrent) {
   std::vector<std::size_t> sizes;
-  Subscription sub = things->select().watch([&](const std::vector<TestThingData>& rows) { sizes.push_back(rows.size()); });
+  Subscription sub =
+      things->select().watch([&](const std::vector<TestThingData>& rows) { sizes.push_back(rows.size()); });
   std::vector<QCoro::Task<std::int64_t>> writes;
   for (int i = 0; i < 30; ++i) writes.push_back(things->insert(thing(i, QStringLiteral("t"))));
   for (auto& w : writes) runTask(std::move(w));
@@ -211,8 +217,9 @@ TEST_F(EngineTest, BurstOfWritesIsCoalescedAndTheLastDeliveryIsCurrent) {
 }
 
 TEST_F(EngineTest, WatchErrorReachesTheErrorCallback) {
-  auto broken = Query<int>::fromSql(db.get(), QStringLiteral("SELECT nope FROM TestThing"), {}, {QStringLiteral("TestThing")},
-                                    [](const ResultRow&) { return RowReader<int>([](const ResultRow&) { return 0; }); });
+  auto broken =
+      Query<int>::fromSql(db.get(), QStringLiteral("SELECT nope FROM TestThing"), {}, {QStringLiteral("TestThing")},
+                          [](const ResultRow&) { return RowReader<int>([](const ResultRow&) { return 0; }); });
   bool failed = false;
   Subscription sub = broken.watch([](const std::vector<int>&) {}, [&](std::exception_ptr) { failed = true; });
   EXPECT_TRUE(test::waitUntil([&] { return failed; }));
@@ -220,9 +227,10 @@ TEST_F(EngineTest, WatchErrorReachesTheErrorCallback) {
 
 TEST_F(EngineTest, FailedOpeningFailsTheJobAndIsTriedAgain) {
   int attempts = 0;
-  Database flaky([this] { return path; }, [&attempts](DbContext&) {
-    if (++attempts == 1) throw std::runtime_error("first opening fails");
-  });
+  Database flaky([this] { return path; },
+                 [&attempts](DbContext&) {
+                   if (++attempts == 1) throw std::runtime_error("first opening fails");
+                 });
   EXPECT_THROW(runTask(flaky.run<int>([](DbContext&) { return 1; })), std::runtime_error);
   EXPECT_EQ(runTask(flaky.run<int>([](DbContext&) { return 2; })), 2);
   EXPECT_EQ(attempts, 2);
@@ -292,12 +300,9 @@ struct UnsyncedCase {
 // Only the write-ahead log may skip syncs, and the level comes back whatever it was.
 TEST_F(EngineTest, UnsyncedCommitsLowerOnlyAnAutocommitOnTheWriteAheadLogAndPutTheLevelBack) {
   const std::vector<UnsyncedCase> cases{
-      {"full on the log", "WAL", 2, false, 1},
-      {"extra on the log", "WAL", 3, false, 1},
-      {"already normal", "WAL", 1, false, 1},
-      {"off stays off", "WAL", 0, false, 0},
-      {"inside a transaction", "WAL", 2, true, 2},
-      {"rollback journal", "DELETE", 2, false, 2},
+      {"full on the log", "WAL", 2, false, 1},     {"extra on the log", "WAL", 3, false, 1},
+      {"already normal", "WAL", 1, false, 1},      {"off stays off", "WAL", 0, false, 0},
+      {"inside a transaction", "WAL", 2, true, 2}, {"rollback journal", "DELETE", 2, false, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -241,7 +241,8 @@ TEST_F(AppDbTest, FirstLotsAreTheScopesLotsOfTheChosenCommunities) {
       EXPECT_EQ(seen, c.communities);
       for (const auto& row : whole) EXPECT_GE(counted.value(row.communityName), 1);
       for (const QString& name : seen) {
-        const auto shown = std::count_if(whole.begin(), whole.end(), [&](const auto& r) { return r.communityName == name; });
+        const auto shown =
+            std::count_if(whole.begin(), whole.end(), [&](const auto& r) { return r.communityName == name; });
         EXPECT_GE(counted.value(name), shown) << name.toStdString();
       }
     }
@@ -302,7 +303,9 @@ TEST_F(AppDbTest, LotRowsReadNamesTextsAndDatesExactlyAsStored) {
   const std::vector<Case> cases{
       {11, QStringLiteral("Oak Hill"), QStringLiteral("1 Main Street"), "1970-01-01T00:16:40.000Z", utcAt(1000)},
       {12, QStringLiteral("Oak Hil"), QString(), "1970-01-01T00:16:40+00:00", utcAt(1000)},
-      {13, QString::fromUtf8("\xc3\x89lan Park"), QString::fromUtf8("Stra\xc3\x9f" "e 5 \xf0\x9f\x8f\xa0"),
+      {13, QString::fromUtf8("\xc3\x89lan Park"),
+       QString::fromUtf8("Stra\xc3\x9f"
+                         "e 5 \xf0\x9f\x8f\xa0"),
        "1970-01-01T01:16:40.123456+01:00", Timestamp::fromMicrosecondsSinceEpoch(1'000'123'456, true)},
       {14, QString::fromUtf8("\xe6\x9d\xb1\xe4\xba\xac Heights"), QStringLiteral(""), "1970-01-01T00:16:40Z",
        utcAt(1000)},
@@ -451,7 +454,8 @@ TEST(JobSiteGridDataTest, MergedUpdatesKeepEverySetFieldAndTheLastValueWins) {
   JobSiteGridData row = gridRow<JobSiteGridData>();
   row.mergePendingUpdate(updateSetting([](auto& b) { b.framingStatus(FramingStatus::roof).hasFramingStatus(true); }));
   row.mergePendingUpdate(updateSetting([](auto& b) { b.drywallStatus(DrywallStatus::taped).hasDrywallStatus(true); }));
-  row.mergePendingUpdate(updateSetting([](auto& b) { b.framingStatus(FramingStatus::complete).hasFramingStatus(true); }));
+  row.mergePendingUpdate(
+      updateSetting([](auto& b) { b.framingStatus(FramingStatus::complete).hasFramingStatus(true); }));
   ASSERT_TRUE(row.pendingUpdate.has_value());
   EXPECT_EQ(row.pendingUpdate->framingStatus(), FramingStatus::complete);
   EXPECT_TRUE(row.pendingUpdate->hasFramingStatus().value_or(false));

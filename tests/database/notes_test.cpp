@@ -87,8 +87,9 @@ TEST_F(NotesTest, ExpiredAttachmentsAreThoseStrictlyPastTheirExpiry) {
   setCacheExpiry(QStringLiteral("past"), QStringLiteral("CAST(strftime('%s', 'now') AS int) - 10"));
   setCacheExpiry(QStringLiteral("now"), QStringLiteral("CAST(strftime('%s', 'now') AS int) + 2"));
   setCacheExpiry(QStringLiteral("future"), QStringLiteral("CAST(strftime('%s', 'now') AS int) + 1000"));
-  exec(QStringLiteral("UPDATE JobSiteNoteAttachment SET attachment_status = 2, cache_expires_at = 1 WHERE "
-                      "job_site_note_attachment_id_external = 'pending'"));
+  exec(
+      QStringLiteral("UPDATE JobSiteNoteAttachment SET attachment_status = 2, cache_expires_at = 1 WHERE "
+                     "job_site_note_attachment_id_external = 'pending'"));
   EXPECT_EQ(attachmentIds(run(db->getExpiredCacheAttachments().get())), QStringList{"past"});
 
   run(db->setAttachmentsCacheRemoved({QStringLiteral("past")}).run());
@@ -130,7 +131,8 @@ TEST_F(NotesTest, StatusListsSelectAndLongIdListsAreSliced) {
 
   EXPECT_EQ(run(db->setUnknownAttachmentStatusDesktop().run()), 3);
   run(db->setAttachmentStatus(QStringLiteral("A1"), AttachmentStatus::downloadPending).run());
-  EXPECT_EQ(attachmentIds(run(db->getAttachmentsByStatus({AttachmentStatus::downloadPending}).get())), QStringList{"A1"});
+  EXPECT_EQ(attachmentIds(run(db->getAttachmentsByStatus({AttachmentStatus::downloadPending}).get())),
+            QStringList{"A1"});
 
   // Far more ids than one statement may bind.
   std::vector<QString> many;
@@ -229,7 +231,9 @@ TEST_F(NotesTest, DeletingANoteRemovesItsAttachmentsAndLogsThem) {
   std::vector<SqlValue> handled;
   for (int i = 0; i < 40000; ++i) handled.emplace_back(QStringLiteral("other-%1").arg(i));
   handled.emplace_back(QStringLiteral("A1"));
-  EXPECT_EQ(run(db->removedAttachment().deleteWhereIn(QStringLiteral("job_site_note_attachment_id_external"), handled).run()), 1);
+  EXPECT_EQ(
+      run(db->removedAttachment().deleteWhereIn(QStringLiteral("job_site_note_attachment_id_external"), handled).run()),
+      1);
   EXPECT_EQ(count(QStringLiteral("RemovedAttachment")), 0);
 }
 

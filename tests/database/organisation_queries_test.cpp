@@ -266,7 +266,7 @@ TEST_F(OrganisationQueriesTest, TeamsOfAssignedMarketsAndTheirMembers) {
   addTeam(1, 6, 1, QStringLiteral("Beta"));
   addTeam(2, 5, 2, QStringLiteral("Alpha"));
   addTeam(3, 5, 1, QStringLiteral("Zulu"));
-  addTeam(4, 5, 3, QStringLiteral("Gamma"));  // market not assigned
+  addTeam(4, 5, 3, QStringLiteral("Gamma"));   // market not assigned
   addTeam(5, 99, 1, QStringLiteral("Delta"));  // division not stored
   addUser(201, QStringLiteral("Ann"), QStringLiteral("Lee"));
   addUser(202, QStringLiteral("Bob"), QStringLiteral("Ray"));
@@ -320,13 +320,16 @@ TEST_F(OrganisationQueriesTest, UsersForAdministratorsSkipSystemUsersAndLowIds) 
     std::vector<QString> expected;  // by full name
   };
   const std::vector<Case> cases{
-      {"all", db->getAllUsers(QString()),
+      {"all",
+       db->getAllUsers(QString()),
        {QStringLiteral("Ann Lee"), QStringLiteral("Cy Zed"), QStringLiteral("Di Fox"), QStringLiteral("Ed Ash")}},
-      {"all, every text", db->getAllUsers(QStringLiteral("%%")),
+      {"all, every text",
+       db->getAllUsers(QStringLiteral("%%")),
        {QStringLiteral("Ann Lee"), QStringLiteral("Cy Zed"), QStringLiteral("Di Fox"), QStringLiteral("Ed Ash")}},
       {"by e-mail", db->getAllUsers(QStringLiteral("%corp%")), {QStringLiteral("Di Fox")}},
       {"by name, ignoring case", db->getAllUsers(QStringLiteral("%ANN%")), {QStringLiteral("Ann Lee")}},
-      {"assigned division or none", db->getUserForAssignedDivision(QString()),
+      {"assigned division or none",
+       db->getUserForAssignedDivision(QString()),
        {QStringLiteral("Ann Lee"), QStringLiteral("Di Fox"), QStringLiteral("Ed Ash")}},
       {"assigned division by pattern", db->getUserForAssignedDivision(QStringLiteral("%cy%")), {}},
   };
@@ -384,8 +387,9 @@ class SearchTest : public OrganisationQueriesTest {
                             std::optional<QString> p3 = {}, std::optional<QString> p4 = {}) {
     std::vector<QString> out;
     for (const auto& r : get(db->getMainSearchResults(std::move(numbers), std::move(main), p2, p3, p4))) {
-      out.push_back(QStringLiteral("%1:%2").arg(r.resultType).arg(
-          r.entityIdExternal.value_or(r.entityId ? QString::number(*r.entityId) : QString())));
+      out.push_back(QStringLiteral("%1:%2")
+                        .arg(r.resultType)
+                        .arg(r.entityIdExternal.value_or(r.entityId ? QString::number(*r.entityId) : QString())));
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -400,16 +404,22 @@ TEST_F(SearchTest, FindsLotsCommunitiesAndBuildersOfAssignedMarkets) {
   };
   const std::vector<Case> cases{
       // Lot number 12, texts starting with 12; the unassigned market's lot 12 is left out.
-      {"12", hits({12}, QStringLiteral("12%")),
+      {"12",
+       hits({12}, QStringLiteral("12%")),
        {QStringLiteral("1:A"), QStringLiteral("1:B"), QStringLiteral("1:D"), QStringLiteral("2:11"),
         QStringLiteral("3:106")}},
       // A further term must match too: the lot's community name counts for lots.
-      {"12 oak", hits({12}, QStringLiteral("12%"), QStringLiteral("%oak%")), {QStringLiteral("1:A"), QStringLiteral("1:B")}},
+      {"12 oak",
+       hits({12}, QStringLiteral("12%"), QStringLiteral("%oak%")),
+       {QStringLiteral("1:A"), QStringLiteral("1:B")}},
       {"smith", hits({}, QStringLiteral("%smith%")), {QStringLiteral("1:A")}},
-      {"builder name as further term", hits({}, QStringLiteral("%j1%"), QStringLiteral("%bolt%")), {QStringLiteral("1:B")}},
+      {"builder name as further term",
+       hits({}, QStringLiteral("%j1%"), QStringLiteral("%bolt%")),
+       {QStringLiteral("1:B")}},
       {"oak hill", hits({}, QStringLiteral("%oak%"), QStringLiteral("%hill%")), {QStringLiteral("2:10")}},
       {"acme", hits({}, QStringLiteral("%acme%")), {QStringLiteral("3:100"), QStringLiteral("3:102")}},
-      {"four terms", hits({}, QStringLiteral("%a%"), QStringLiteral("%c%"), QStringLiteral("%m%"), QStringLiteral("%e%")),
+      {"four terms",
+       hits({}, QStringLiteral("%a%"), QStringLiteral("%c%"), QStringLiteral("%m%"), QStringLiteral("%e%")),
        {QStringLiteral("1:A"), QStringLiteral("3:100"), QStringLiteral("3:102")}},
       {"nothing", hits({}, QStringLiteral("%zzz%")), {}},
   };
@@ -423,7 +433,8 @@ TEST_F(SearchTest, FindsLotsCommunitiesAndBuildersOfAssignedMarkets) {
 // the same rows, once each, in the same order.
 TEST_F(SearchTest, LongListsGiveWhatOneStatementWould) {
   // A low limit on the connection makes a few hundred values too many.
-  run(db->run<int>([](DbContext& c) { return sqlite3_limit(c.connection().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 40); }));
+  run(db->run<int>(
+      [](DbContext& c) { return sqlite3_limit(c.connection().handle(), SQLITE_LIMIT_VARIABLE_NUMBER, 40); }));
   auto padded = [](std::vector<std::int64_t> head, std::vector<std::int64_t> tail) {
     for (std::int64_t i = 0; i < 300; ++i) head.push_back(1'000'000 + i);
     head.insert(head.end(), tail.begin(), tail.end());
@@ -441,11 +452,11 @@ TEST_F(SearchTest, LongListsGiveWhatOneStatementWould) {
 }
 
 TEST_F(SearchTest, HitsCarryTheirTitlesAndSubtitles) {
-  const auto rows = get(db->getMainSearchResults({12}, QStringLiteral("12%"), std::nullopt, std::nullopt, std::nullopt));
+  const auto rows =
+      get(db->getMainSearchResults({12}, QStringLiteral("12%"), std::nullopt, std::nullopt, std::nullopt));
   const auto find = [&rows](std::int64_t type, const QString& key) {
     return *std::find_if(rows.begin(), rows.end(), [&](const SearchResult& r) {
-      return r.resultType == type &&
-             (type == 1 ? r.entityIdExternal == key : r.entityId == key.toLongLong());
+      return r.resultType == type && (type == 1 ? r.entityIdExternal == key : r.entityId == key.toLongLong());
     });
   };
   const SearchResult a = find(1, QStringLiteral("A"));

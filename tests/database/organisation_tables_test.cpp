@@ -212,7 +212,7 @@ TEST_F(OrganisationTablesTest, AssignmentViewExpandsTeamsIntoTheirMembersWithThe
   assignUser(1, 10, 101, AssignmentRole::field);
   assignTeam(2, 10, 1, AssignmentRole::sales);  // the members' own roles count
   assignTeam(3, 10, 2);
-  assignTeam(4, 10, 3);    // no members: no row
+  assignTeam(4, 10, 3);                           // no members: no row
   assignUser(5, 10, 998, AssignmentRole::field);  // user not stored: no row
   assignUser(6, 11, 103, AssignmentRole::none);
 
@@ -257,8 +257,8 @@ TEST_F(OrganisationTablesTest, AssignmentViewExpandsTeamsIntoTheirMembersWithThe
 
 TEST_F(OrganisationTablesTest, StageTotalsCountEachOpenLotInItsFurthestStageOnly) {
   addOrganisation();
-  addAccount(101, 1, QStringLiteral("Idle"));     // no lots: no row
-  addAccount(102, 99, QStringLiteral("Lost"));    // market not stored: no row
+  addAccount(101, 1, QStringLiteral("Idle"));   // no lots: no row
+  addAccount(102, 99, QStringLiteral("Lost"));  // market not stored: no row
   struct Case {
     const char* lot;
     int foundation, framing, mechanical, drywall;
@@ -284,13 +284,14 @@ TEST_F(OrganisationTablesTest, StageTotalsCountEachOpenLotInItsFurthestStageOnly
 
   const auto rows = totals();
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_EQ(rows[0], (LotStageBuilderTotal{100, QStringLiteral("Acme"), QStringLiteral("Austin"), 8, 1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(rows[0],
+            (LotStageBuilderTotal{100, QStringLiteral("Acme"), QStringLiteral("Austin"), 8, 1, 1, 1, 1, 1, 1}));
 
-  EXPECT_THAT(get(db->getLotStageBuilderTotals()), ElementsAre(::testing::Field(
-                                                      &GetLotStageBuilderTotalsResult::marketName, QStringLiteral("Austin"))));
+  EXPECT_THAT(get(db->getLotStageBuilderTotals()),
+              ElementsAre(::testing::Field(&GetLotStageBuilderTotalsResult::marketName, QStringLiteral("Austin"))));
   const auto sums = get(db->getLotStageBuilderTotals()).front();
-  EXPECT_EQ((std::vector<std::int64_t>{sums.foundationTotal, sums.framingTotal, sums.mechanicalTotal,
-                                       sums.drywallTotal, sums.installTotal}),
+  EXPECT_EQ((std::vector<std::int64_t>{sums.foundationTotal, sums.framingTotal, sums.mechanicalTotal, sums.drywallTotal,
+                                       sums.installTotal}),
             (std::vector<std::int64_t>{1, 1, 1, 1, 1}));
 }
 

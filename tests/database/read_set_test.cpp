@@ -71,12 +71,16 @@ std::vector<NamedQuery> allNamedQueries() {
       named("getAttachmentByThumbnailStatus", [](Db db) { return db.getAttachmentByThumbnailStatus(5, kStatuses); }),
       named("getThumbnailCountByStatus", [](Db db) { return db.getThumbnailCountByStatus(kStatuses); }),
       named("getExpiredCacheAttachments", [](Db db) { return db.getExpiredCacheAttachments(); }),
-      named("getPendingAttachmentsForJobSite", [=](Db db) { return db.getPendingAttachmentsForJobSite(lot, kStatuses); }),
+      named("getPendingAttachmentsForJobSite",
+            [=](Db db) { return db.getPendingAttachmentsForJobSite(lot, kStatuses); }),
       // tasks
       named("getJobSiteTasks",
             [](Db db) { return db.getJobSiteTasks(std::nullopt, {QStringLiteral("Frame")}, {1}, {100}, true); }),
       named("getJobSiteTasksForJobSite", [=](Db db) { return db.getJobSiteTasksForJobSite(lot); }),
-      named("watchMarkets", [](Db db) { return db.watchMarkets({1, 2}); }),
+      named("watchMarkets",
+            [](Db db) {
+              return db.watchMarkets({1, 2});
+            }),
       named("watchBuilders", [](Db db) { return db.watchBuilders({100}); }),
       // communities
       named("getEmptyCommunityForId", [](Db db) { return db.getEmptyCommunityForId(10); }),
@@ -98,7 +102,10 @@ std::vector<NamedQuery> allNamedQueries() {
       named("getAccounts", [](Db db) { return db.getAccounts(); }),
       named("getAccount", [](Db db) { return db.getAccount(100); }),
       named("getAccountDataForMarket", [](Db db) { return db.getAccountDataForMarket(1); }),
-      named("getAccountDataForMarkets", [](Db db) { return db.getAccountDataForMarkets({1, 2}); }),
+      named("getAccountDataForMarkets",
+            [](Db db) {
+              return db.getAccountDataForMarkets({1, 2});
+            }),
       named("searchAccountMaster", [=](Db db) { return db.searchAccountMaster(pattern); }),
       named("searchMarketAccounts", [=](Db db) { return db.searchMarketAccounts(pattern, 1); }),
       named("getAllRelatedBulderIds", [](Db db) { return db.getAllRelatedBulderIds({100}, {1}); }),

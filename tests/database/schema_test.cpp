@@ -11,14 +11,15 @@ namespace veltrix::db {
 namespace {
 
 using testing::AppDbTest;
-using testing::Watcher;
 using ::testing::ElementsAreArray;
+using testing::Watcher;
 
 QStringList schemaNames(AppDbTest& t, Database& db) {
   return test::runTask(db.run<QStringList>([](DbContext& c) {
     QStringList names;
-    c.forEachRow(QStringLiteral("SELECT type || ':' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"),
-                 {}, [&](const ResultRow& r) { names << r.textAt(0); });
+    c.forEachRow(
+        QStringLiteral("SELECT type || ':' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY rowid"),
+        {}, [&](const ResultRow& r) { names << r.textAt(0); });
     return names;
   }));
 }
@@ -28,11 +29,20 @@ TEST_F(AppDbTest, NewFileGetsEveryEntityInOrderVersionOneAndTheSettingRow) {
   QStringList expected;
   for (const auto& e : allSchemaEntities()) {
     switch (e.kind) {
-      case EntityKind::Table: expected << QStringLiteral("table:") + e.name; break;
-      case EntityKind::View: expected << QStringLiteral("view:") + e.name; break;
-      case EntityKind::Index: expected << QStringLiteral("index:") + e.name; break;
-      case EntityKind::Trigger: expected << QStringLiteral("trigger:") + e.name; break;
-      case EntityKind::Statement: break;
+      case EntityKind::Table:
+        expected << QStringLiteral("table:") + e.name;
+        break;
+      case EntityKind::View:
+        expected << QStringLiteral("view:") + e.name;
+        break;
+      case EntityKind::Index:
+        expected << QStringLiteral("index:") + e.name;
+        break;
+      case EntityKind::Trigger:
+        expected << QStringLiteral("trigger:") + e.name;
+        break;
+      case EntityKind::Statement:
+        break;
     }
   }
   for (const auto& statement : addedIndexStatements()) {
@@ -44,18 +54,36 @@ TEST_F(AppDbTest, NewFileGetsEveryEntityInOrderVersionOneAndTheSettingRow) {
 
   const auto settings = run(db->dbSetting().select().get());
   ASSERT_EQ(settings.size(), 1u);
-  EXPECT_EQ(settings[0].toString(), QStringLiteral("DbSettingData(name: enable_removed_attachment_trigger, value: true)"));
+  EXPECT_EQ(settings[0].toString(),
+            QStringLiteral("DbSettingData(name: enable_removed_attachment_trigger, value: true)"));
   EXPECT_EQ(run(db->run<int>([](DbContext& c) { return c.connection().userVersion(); })), 1);
 }
 
 TEST_F(AppDbTest, AllTablesListsTheTwentyTwoTablesInCreationOrder) {
   QStringList names;
   for (const auto* t : allTables()) names << t->name;
-  EXPECT_EQ(names, (QStringList{"OutgoingItem", "Community", "JobSite", "JobSiteNote", "Account", "Market",
-                                "CommunityAssignment", "User", "Team", "TeamUser", "CommunityAccount",
-                                "CommunityAlias", "AccountMaster", "DivisionAccountConfig", "Division",
-                                "DivisionMarket", "JobSiteTask", "UserDivision", "JobSiteNoteAttachment", "UserMarket",
-                                "RemovedAttachment", "DbSetting"}));
+  EXPECT_EQ(names, (QStringList{"OutgoingItem",
+                                "Community",
+                                "JobSite",
+                                "JobSiteNote",
+                                "Account",
+                                "Market",
+                                "CommunityAssignment",
+                                "User",
+                                "Team",
+                                "TeamUser",
+                                "CommunityAccount",
+                                "CommunityAlias",
+                                "AccountMaster",
+                                "DivisionAccountConfig",
+                                "Division",
+                                "DivisionMarket",
+                                "JobSiteTask",
+                                "UserDivision",
+                                "JobSiteNoteAttachment",
+                                "UserMarket",
+                                "RemovedAttachment",
+                                "DbSetting"}));
 }
 
 TEST_F(AppDbTest, TablesAreCreatedWithTheirConstraintTextsAsWritten) {
@@ -65,12 +93,14 @@ TEST_F(AppDbTest, TablesAreCreatedWithTheirConstraintTextsAsWritten) {
                  [&](const ResultRow& r) { text = r.textAt(0); });
     return text;
   }));
-  EXPECT_TRUE(sql.startsWith(QStringLiteral("CREATE TABLE JobSiteNoteAttachment (job_site_note_attachment_id_external "
-                                            "TEXT PRIMARY KEY NOT NULL, job_site_note_id_external TEXT NOT NULL")))
+  EXPECT_TRUE(
+      sql.startsWith(QStringLiteral("CREATE TABLE JobSiteNoteAttachment (job_site_note_attachment_id_external "
+                                    "TEXT PRIMARY KEY NOT NULL, job_site_note_id_external TEXT NOT NULL")))
       << sql.toStdString();
   EXPECT_TRUE(sql.contains(QStringLiteral("upload_status INTEGER NOT NULL DEFAULT ((-1))")));
-  EXPECT_TRUE(sql.endsWith(QStringLiteral("FOREIGN KEY(job_site_note_id_external)REFERENCES "
-                                          "JobSiteNote(job_site_note_id_external)ON DELETE CASCADE)")));
+  EXPECT_TRUE(
+      sql.endsWith(QStringLiteral("FOREIGN KEY(job_site_note_id_external)REFERENCES "
+                                  "JobSiteNote(job_site_note_id_external)ON DELETE CASCADE)")));
 }
 
 TEST_F(AppDbTest, ReopenedFileKeepsItsRowsAndCreatesNothing) {
@@ -149,7 +179,7 @@ TEST_F(AppDbTest, BuilderLinkIsUniqueAndForeignKeysHold) {
   link.communityAccountId = 2;
   EXPECT_THROW(run(db->communityAccount().insert(link)), SqliteError);
 
-  EXPECT_THROW(addLot(lot(QStringLiteral("x"), 99)), SqliteError);            // no such community
+  EXPECT_THROW(addLot(lot(QStringLiteral("x"), 99)), SqliteError);                        // no such community
   EXPECT_THROW(addNote(note(QStringLiteral("n"), QStringLiteral("nope"))), SqliteError);  // no such lot
 }
 
@@ -171,12 +201,13 @@ TEST_F(AppDbTest, DeletingACommunityCascadesAndLogsAttachmentsWhileTheSwitchIsOn
   task.updatedBy = 1;
   run(db->jobSiteTask().insert(task));
 
-  const QStringList tables{"Community", "JobSite", "JobSiteNote", "JobSiteTask", "JobSiteNoteAttachment",
-                           "RemovedAttachment", "Market", "Account"};
+  const QStringList tables{"Community",         "JobSite", "JobSiteNote", "JobSiteTask", "JobSiteNoteAttachment",
+                           "RemovedAttachment", "Market",  "Account"};
   std::map<QString, Watcher<int>> watchers;
   for (const auto& t : tables) {
-    watchers[t].watch(Query<int>::fromSql(db.get(), QStringLiteral("SELECT 1"), {}, {t},
-                                          [](const ResultRow&) { return RowReader<int>([](const ResultRow&) { return 1; }); }));
+    watchers[t].watch(Query<int>::fromSql(db.get(), QStringLiteral("SELECT 1"), {}, {t}, [](const ResultRow&) {
+      return RowReader<int>([](const ResultRow&) { return 1; });
+    }));
   }
   for (auto& [t, w] : watchers) ASSERT_TRUE(w.waitFor(1));
 
@@ -190,7 +221,8 @@ TEST_F(AppDbTest, DeletingACommunityCascadesAndLogsAttachmentsWhileTheSwitchIsOn
   EXPECT_EQ(count(QStringLiteral("JobSiteTask")), 0);
   EXPECT_EQ(count(QStringLiteral("JobSiteNote")), 0);
   EXPECT_EQ(count(QStringLiteral("JobSiteNoteAttachment")), 0);
-  const auto removed = run(db->removedAttachment().select({}, {}, QStringLiteral("job_site_note_attachment_id_external")).get());
+  const auto removed =
+      run(db->removedAttachment().select({}, {}, QStringLiteral("job_site_note_attachment_id_external")).get());
   ASSERT_EQ(removed.size(), 2u);
   EXPECT_EQ(removed[0], (RemovedAttachmentData{QStringLiteral("A1"), QStringLiteral("N1"), QStringLiteral("L1"),
                                                QStringLiteral("jpg")}));
@@ -232,7 +264,8 @@ TEST_F(AppDbTest, TriggerSwitchDecidesWhetherDeletedAttachmentsAreLogged) {
     }
     addAttachment(attachment(id, QStringLiteral("N1"), QStringLiteral("L1")));
     run(db->jobSiteNoteAttachment().deleteWhere(QStringLiteral("job_site_note_attachment_id_external = ?"), {id}));
-    EXPECT_EQ(count(QStringLiteral("RemovedAttachment"), QStringLiteral("job_site_note_attachment_id_external = '%1'").arg(id)),
+    EXPECT_EQ(count(QStringLiteral("RemovedAttachment"),
+                    QStringLiteral("job_site_note_attachment_id_external = '%1'").arg(id)),
               c.logged ? 1 : 0)
         << (c.setting ? c.setting : "missing");
   }
@@ -243,7 +276,8 @@ TEST_F(AppDbTest, DeleteAllDataEmptiesEveryTableAndLogsNothingAfterwards) {
   addLot(lot(QStringLiteral("L1")));
   addNote(note(QStringLiteral("N1"), QStringLiteral("L1")));
   addAttachment(attachment(QStringLiteral("A1"), QStringLiteral("N1"), QStringLiteral("L1")));
-  exec(QStringLiteral("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, status, data) VALUES ('T', 0, 7, 0, '[]')"));
+  exec(QStringLiteral(
+      "INSERT INTO OutgoingItem (type, outgoing_type, entity_type, status, data) VALUES ('T', 0, 7, 0, '[]')"));
   Watcher<MarketData> markets;
   markets.watch(db->market().select());
   ASSERT_TRUE(markets.waitFor(1));

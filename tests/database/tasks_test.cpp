@@ -14,7 +14,7 @@ class TasksTest : public AppDbTest {
  protected:
   void SetUp() override {
     AppDbTest::SetUp();
-    addOrganisation();                          // market 1, community 10, builder 100 "Acme"
+    addOrganisation();  // market 1, community 10, builder 100 "Acme"
     addMarket(2, QStringLiteral("Dallas"), false);
     addAccount(200, 2, QStringLiteral("Beta"));  // builder of an unassigned market
     addAccount(101, 1, QStringLiteral("Zed"));
@@ -52,11 +52,11 @@ class TasksTest : public AppDbTest {
 
 TEST_F(TasksTest, FiltersCutoffAndOrder) {
   addTask(1, QStringLiteral("L1"), QStringLiteral("Frame"));
-  addTask(2, QStringLiteral("L1"), QStringLiteral("Tile"), utcAt(5000));   // completed after the cutoff
-  addTask(3, QStringLiteral("L1"), QStringLiteral("Tile"), utcAt(1000));   // completed before it
+  addTask(2, QStringLiteral("L1"), QStringLiteral("Tile"), utcAt(5000));  // completed after the cutoff
+  addTask(3, QStringLiteral("L1"), QStringLiteral("Tile"), utcAt(1000));  // completed before it
   addTask(4, QStringLiteral("L2"), QStringLiteral("Frame"));
-  addTask(5, QStringLiteral("L3"), QStringLiteral("Frame"));               // builder's market not assigned
-  addTask(6, QStringLiteral("L4"), QStringLiteral("Frame"));               // lot completed
+  addTask(5, QStringLiteral("L3"), QStringLiteral("Frame"));  // builder's market not assigned
+  addTask(6, QStringLiteral("L4"), QStringLiteral("Frame"));  // lot completed
 
   // Acme (100) before Zed (101).
   EXPECT_EQ(tasks(std::nullopt), (QList<std::int64_t>{1, 2, 3, 4}));
@@ -108,7 +108,8 @@ TEST_F(TasksTest, FirstRowsAreExactlyTheStartOfTheWholeList) {
   std::int64_t id = 90;
   for (const char* lotId : {"L1", "L2", "L3", "L5", "L6", "L7", "L8", "L9", "L4"}) {
     for (const char* name : {"Tile", "Frame", "Roof"}) {
-      addTask(id, QString::fromLatin1(lotId), QString::fromLatin1(name), id % 4 == 0 ? std::optional(utcAt(id * 100)) : std::nullopt);
+      addTask(id, QString::fromLatin1(lotId), QString::fromLatin1(name),
+              id % 4 == 0 ? std::optional(utcAt(id * 100)) : std::nullopt);
       id -= 1;
     }
   }
@@ -166,9 +167,10 @@ TEST_F(TasksTest, TasksOfALotNameWhoCompletedThem) {
 TEST_F(TasksTest, UpsertReplacesGivenFieldsAndUnknownStageReadsUndefined) {
   addTask(1, QStringLiteral("L1"), QStringLiteral("Frame"));
   addTask(1, QStringLiteral("L1"), QStringLiteral("Frame again"), utcAt(9));
-  exec(QStringLiteral("INSERT INTO JobSiteTask (job_site_task_id, division_id, job_site_id_external, stage_type, "
-                      "task_name, created_at, created_by, updated_at, updated_by) VALUES (2, 1, 'L1', 15, 'x', "
-                      "'2024-01-01T00:00:00.000Z', 1, '2024-01-01T00:00:00.000Z', 1)"));
+  exec(
+      QStringLiteral("INSERT INTO JobSiteTask (job_site_task_id, division_id, job_site_id_external, stage_type, "
+                     "task_name, created_at, created_by, updated_at, updated_by) VALUES (2, 1, 'L1', 15, 'x', "
+                     "'2024-01-01T00:00:00.000Z', 1, '2024-01-01T00:00:00.000Z', 1)"));
   const auto rows = run(db->jobSiteTask().select({}, {}, QStringLiteral("job_site_task_id")).get());
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0].taskName, QStringLiteral("Frame again"));

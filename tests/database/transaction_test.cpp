@@ -52,9 +52,8 @@ class CommitFailureTest : public test::TempDirTest {
       c.execute(QStringLiteral("INSERT INTO Item (id, parent) VALUES (?, ?)"),
                 {id, parent ? SqlValue(*parent) : SqlValue(SqlNull{})});
       if (nested) {
-        c.transaction([id](DbContext& inner) {
-          inner.execute(QStringLiteral("INSERT INTO Item (id) VALUES (?)"), {id + 1000});
-        });
+        c.transaction(
+            [id](DbContext& inner) { inner.execute(QStringLiteral("INSERT INTO Item (id) VALUES (?)"), {id + 1000}); });
       }
     });
   }
@@ -108,9 +107,11 @@ class DatabaseFaultTest : public test::TempDirTest {
   void SetUp() override {
     TempDirTest::SetUp();
     path = tempFile("faults.db");
-    db = std::make_unique<Database>([p = path] { return p; }, [](DbContext& c) {
-      c.connection().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Item (id INTEGER PRIMARY KEY, data TEXT)"));
-    });
+    db = std::make_unique<Database>(
+        [p = path] { return p; },
+        [](DbContext& c) {
+          c.connection().exec(QStringLiteral("CREATE TABLE IF NOT EXISTS Item (id INTEGER PRIMARY KEY, data TEXT)"));
+        });
   }
 
   void insert(std::int64_t id, const QString& data) {
@@ -120,7 +121,8 @@ class DatabaseFaultTest : public test::TempDirTest {
   }
 
   std::int64_t count() {
-    return runTask(db->run<std::int64_t>([](DbContext& c) { return countRows(c.connection(), QStringLiteral("Item")); }));
+    return runTask(
+        db->run<std::int64_t>([](DbContext& c) { return countRows(c.connection(), QStringLiteral("Item")); }));
   }
 
   QString path;
@@ -128,9 +130,8 @@ class DatabaseFaultTest : public test::TempDirTest {
 };
 
 TEST_F(DatabaseFaultTest, AJobThatLeavesATransactionOpenFailsAndTheNextJobStartsClean) {
-  auto leaky = db->run<void>([](DbContext& c) {
-    c.connection().exec(QStringLiteral("BEGIN; INSERT INTO Item (id) VALUES (1)"));
-  });
+  auto leaky = db->run<void>(
+      [](DbContext& c) { c.connection().exec(QStringLiteral("BEGIN; INSERT INTO Item (id) VALUES (1)")); });
   EXPECT_THROW(runTask(std::move(leaky)), SqliteError);
   insert(2, QStringLiteral("kept"));
   EXPECT_EQ(count(), 1);

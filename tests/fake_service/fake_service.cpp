@@ -15,21 +15,36 @@ namespace {
 
 QByteArray reasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -398,9 +413,13 @@ void FakeService::write(QTcpSocket* socket, const FakeResponse& response, bool k
   auto* state = static_cast<Connection*>(socket->property("fakeServiceConnection").value<void*>());
   state->busy = false;
   // A request that arrived while this one was answered.
-  if (!state->buffer.isEmpty()) QMetaObject::invokeMethod(this, [this, guard = QPointer<QTcpSocket>(socket)] {
-      if (guard) onReadyRead(guard);
-    }, Qt::QueuedConnection);
+  if (!state->buffer.isEmpty())
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard = QPointer<QTcpSocket>(socket)] {
+          if (guard) onReadyRead(guard);
+        },
+        Qt::QueuedConnection);
 }
 
 void FakeService::writeDrip(QTcpSocket* socket, QByteArray head, QByteArray body, std::chrono::milliseconds every) {
@@ -449,10 +468,8 @@ QList<QPair<QString, QString>> parseUrlEncoded(const QByteArray& text) {
   if (text.isEmpty()) return pairs;
   for (const QByteArray& piece : text.split('&')) {
     const qsizetype eq = piece.indexOf('=');
-    if (eq < 0)
-      pairs.append({percentDecode(piece, true), QString()});
-    else
-      pairs.append({percentDecode(piece.left(eq), true), percentDecode(piece.mid(eq + 1), true)});
+    if (eq < 0) pairs.append({percentDecode(piece, true), QString()});
+    else pairs.append({percentDecode(piece.left(eq), true), percentDecode(piece.mid(eq + 1), true)});
   }
   return pairs;
 }

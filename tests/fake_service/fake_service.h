@@ -61,16 +61,16 @@ struct MultipartPart {
 };
 
 struct RecordedRequest {
-  int index = 0;          // order of arrival, from 0
-  int connection = 0;     // which connection carried it, from 0
+  int index = 0;       // order of arrival, from 0
+  int connection = 0;  // which connection carried it, from 0
   QByteArray method;
-  QByteArray target;      // request target as sent
-  QByteArray rawPath;     // path as sent, still percent-encoded
-  QString path;           // decoded path
-  QString route;          // decoded path without the service prefix
-  QByteArray rawQuery;    // query as sent, without "?"
+  QByteArray target;                     // request target as sent
+  QByteArray rawPath;                    // path as sent, still percent-encoded
+  QString path;                          // decoded path
+  QString route;                         // decoded path without the service prefix
+  QByteArray rawQuery;                   // query as sent, without "?"
   QList<QPair<QString, QString>> query;  // decoded; "+" reads as a blank, as servers do
-  HeaderList headers;     // names in lower case, in order
+  HeaderList headers;                    // names in lower case, in order
   QByteArray body;
 
   bool hasHeader(const QByteArray& name) const;

@@ -26,9 +26,7 @@ using test::FakeResponse;
 using test::FakeService;
 using test::RecordedRequest;
 
-QString isoDaysAgo(int days) {
-  return QDateTime::currentDateTimeUtc().addDays(-days).toString(Qt::ISODate);
-}
+QString isoDaysAgo(int days) { return QDateTime::currentDateTimeUtc().addDays(-days).toString(Qt::ISODate); }
 
 Json activity() {
   struct Field {
@@ -38,8 +36,8 @@ Json activity() {
     int communities, active, updates, updated, created;
   };
   const Field field[] = {
-      {2, "Frank Ortiz", "Austin", 1, 4, 12, 3, 0},      {1, "Dana Morgan", "Austin, Dallas", 3, 10, 7, 4, 1},
-      {210, "Grace Kim", "Dallas", 1, 3, 5, 2, 2},       {211, "Hector Alvarez", "Austin", 2, 6, 0, 0, 0},
+      {2, "Frank Ortiz", "Austin", 1, 4, 12, 3, 0},       {1, "Dana Morgan", "Austin, Dallas", 3, 10, 7, 4, 1},
+      {210, "Grace Kim", "Dallas", 1, 3, 5, 2, 2},        {211, "Hector Alvarez", "Austin", 2, 6, 0, 0, 0},
       {212, "Ivy Chen", "Austin, Dallas", 2, 5, 9, 5, 1},
   };
   Json entries = Json::array();
@@ -54,8 +52,10 @@ Json activity() {
                        {"lots_created_count", f.created}});
   }
   Json markets = Json::array();
-  markets.push_back({{"market_id", 1}, {"market_name", "Austin"}, {"lots_updated_count", 9}, {"lots_created_count", 2}});
-  markets.push_back({{"market_id", 2}, {"market_name", "Dallas"}, {"lots_updated_count", 5}, {"lots_created_count", 3}});
+  markets.push_back(
+      {{"market_id", 1}, {"market_name", "Austin"}, {"lots_updated_count", 9}, {"lots_created_count", 2}});
+  markets.push_back(
+      {{"market_id", 2}, {"market_name", "Dallas"}, {"lots_updated_count", 5}, {"lots_created_count", 3}});
   const std::string start = isoDaysAgo(6).toStdString();
   const std::string end = isoDaysAgo(0).toStdString();
   return {{"field", {{"entries", entries}, {"start_date", start}, {"end_date", end}}},
@@ -67,8 +67,8 @@ Json snapshots() {
   const std::pair<int, const char*> taken[] = {{1, "weekly"}, {8, "weekly"}, {8, "board review"}, {35, "month end"}};
   std::int64_t id = 1;
   for (const auto& [days, tag] : taken) {
-    list.push_back({{"lss_header_id", id++}, {"tag", tag}, {"created_at", isoDaysAgo(days).toStdString()},
-                    {"created_by", 1}});
+    list.push_back(
+        {{"lss_header_id", id++}, {"tag", tag}, {"created_at", isoDaysAgo(days).toStdString()}, {"created_by", 1}});
   }
   return list;
 }
@@ -130,8 +130,7 @@ QByteArray workbook(const QString& title, const QList<QStringList>& rows) {
 }
 
 FakeResponse report(const QString& fileName, const QString& title, const QList<QStringList>& rows) {
-  return FakeResponse::bytes(workbook(title, rows),
-                             "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")
+  return FakeResponse::bytes(workbook(title, rows), "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet")
       .header("x-veltrix-filename", fileName.toUtf8());
 }
 
@@ -170,12 +169,9 @@ std::map<std::int64_t, AdminUser>& adminUsers() {
 }
 
 Json userJson(const AdminUser& u) {
-  return {{"user_id", u.id},
-          {"user_type", static_cast<int>(u.type)},
-          {"username", u.username},
-          {"email", emailOf(u)},
-          {"first_name", u.first},
-          {"last_name", u.last},
+  return {{"user_id", u.id},        {"user_type", static_cast<int>(u.type)},
+          {"username", u.username}, {"email", emailOf(u)},
+          {"first_name", u.first},  {"last_name", u.last},
           {"is_enabled", u.enabled}};
 }
 
@@ -195,16 +191,24 @@ const std::pair<std::int64_t, const char*> kMarkets[] = {{1, "Austin"}, {2, "Dal
 
 Json userConfig(const AdminUser& u) {
   Json divisions = Json::array();
-  divisions.push_back({{"division_id", 1}, {"division_name", "Central Texas"}, {"default_identifier_method", 1},
-                       {"lot_grid_config", {{"columns", Json::array()}}}, {"default_lot_pad_length", 0},
-                       {"status_overdue_days", 14}, {"enable_email_note_self", false},
-                       {"created_at", kAudit}, {"created_by", 1}, {"updated_at", kAudit}, {"updated_by", 1},
-                       {"user_division_id", u.id}, {"querying_user_removable", true}});
+  divisions.push_back({{"division_id", 1},
+                       {"division_name", "Central Texas"},
+                       {"default_identifier_method", 1},
+                       {"lot_grid_config", {{"columns", Json::array()}}},
+                       {"default_lot_pad_length", 0},
+                       {"status_overdue_days", 14},
+                       {"enable_email_note_self", false},
+                       {"created_at", kAudit},
+                       {"created_by", 1},
+                       {"updated_at", kAudit},
+                       {"updated_by", 1},
+                       {"user_division_id", u.id},
+                       {"querying_user_removable", true}});
   Json markets = Json::array();
   for (const auto& [id, name] : kMarkets) {
-    Json market = {{"market_id", id}, {"market_name", name}, {"created_at", kAudit}, {"created_by", 1},
-                   {"updated_at", kAudit}, {"updated_by", 1}, {"is_user_assigned", true},
-                   {"querying_user_removable", true}};
+    Json market = {
+        {"market_id", id},      {"market_name", name}, {"created_at", kAudit},     {"created_by", 1},
+        {"updated_at", kAudit}, {"updated_by", 1},     {"is_user_assigned", true}, {"querying_user_removable", true}};
     if (u.markets.contains(id)) market["user_market_id"] = u.id * 10 + id;
     markets.push_back(market);
   }
@@ -241,7 +245,8 @@ FakeResponse updateUser(const RecordedRequest& request) {
     const auto role = static_cast<UserRole>(code.get<int>());
     if (!u.roles.contains(role)) u.roles.append(role);
   }
-  for (const auto& code : update.value("remove_roles", Json::array())) u.roles.removeAll(static_cast<UserRole>(code.get<int>()));
+  for (const auto& code : update.value("remove_roles", Json::array()))
+    u.roles.removeAll(static_cast<UserRole>(code.get<int>()));
   return jsonAnswer({{"success", true}, {"user_config", userConfig(u)}});
 }
 
@@ -250,17 +255,22 @@ struct DirectoryAccount {
   const char* first;
   const char* last;
 };
-const DirectoryAccount kDirectory[] = {{"mreed", "Maya", "Reed"},     {"nbrooks", "Noah", "Brooks"},
-                                       {"obell", "Olivia", "Bell"},   {"pmorris", "Paul", "Morris"},
+const DirectoryAccount kDirectory[] = {{"mreed", "Maya", "Reed"},
+                                       {"nbrooks", "Noah", "Brooks"},
+                                       {"obell", "Olivia", "Bell"},
+                                       {"pmorris", "Paul", "Morris"},
                                        {"mreyes", "Marco", "Reyes"}};
 
 FakeResponse searchDirectory(const RecordedRequest& request) {
   const QString text = request.queryValue(QStringLiteral("query"));
   Json results = Json::array();
   for (const DirectoryAccount& a : kDirectory) {
-    const QString name = QString::fromUtf8(a.username) + u' ' + QString::fromUtf8(a.first) + u' ' + QString::fromUtf8(a.last);
+    const QString name =
+        QString::fromUtf8(a.username) + u' ' + QString::fromUtf8(a.first) + u' ' + QString::fromUtf8(a.last);
     if (!name.contains(text, Qt::CaseInsensitive)) continue;
-    results.push_back({{"username", a.username}, {"first_name", a.first}, {"last_name", a.last},
+    results.push_back({{"username", a.username},
+                       {"first_name", a.first},
+                       {"last_name", a.last},
                        {"email", std::string(a.username) + "@example.com"}});
   }
   return jsonAnswer({{"results", results}, {"success", true}, {"message", ""}});
@@ -287,9 +297,8 @@ struct SampleTeam {
 };
 
 std::map<std::int64_t, SampleTeam>& teams() {
-  static std::map<std::int64_t, SampleTeam> byId = {{1, {1, 1, "Austin Framing"}},
-                                                    {2, {2, 1, "Austin Inspections"}},
-                                                    {3, {3, 2, "Dallas Field"}}};
+  static std::map<std::int64_t, SampleTeam> byId = {
+      {1, {1, 1, "Austin Framing"}}, {2, {2, 1, "Austin Inspections"}}, {3, {3, 2, "Dallas Field"}}};
   return byId;
 }
 
@@ -301,8 +310,13 @@ std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>>& memberships()
 }
 
 Json teamJson(const SampleTeam& t) {
-  return {{"team_id", t.id}, {"division_id", 1}, {"market_id", t.market}, {"team_name", t.name},
-          {"created_at", kAudit}, {"created_by", 1}, {"updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
+  return {{"team_id", t.id},
+          {"division_id", 1},
+          {"market_id", t.market},
+          {"team_name", t.name},
+          {"created_at", kAudit},
+          {"created_by", 1},
+          {"updated_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()},
           {"updated_by", 1}};
 }
 
@@ -346,7 +360,8 @@ FakeResponse searchTeamUsers(const RecordedRequest& request) {
     const bool member = std::any_of(memberships().begin(), memberships().end(), [&, id = id](const auto& link) {
       return std::get<1>(link) == team && std::get<2>(link) == id;
     });
-    const QString name = QString::fromUtf8(user.username) + u' ' + QString::fromUtf8(user.first) + u' ' + QString::fromUtf8(user.last);
+    const QString name =
+        QString::fromUtf8(user.username) + u' ' + QString::fromUtf8(user.first) + u' ' + QString::fromUtf8(user.last);
     if (!member && name.contains(text, Qt::CaseInsensitive)) users.push_back(userJson(user));
   }
   return jsonAnswer({{"users", users}, {"success", true}, {"message", ""}});
@@ -380,33 +395,23 @@ AdminSyncRecords sampleAdminRecords() {
   const RecordStamp stamped(Timestamp::parse(kAudit));
   for (const auto& [id, user] : adminUsers()) {
     records.users.push_back(toUser(user));
-    records.userDivisions.push_back(
-        stamped(UserDivisionBuilder().userDivisionId(id).userId(id).divisionId(1)).build());
+    records.userDivisions.push_back(stamped(UserDivisionBuilder().userDivisionId(id).userId(id).divisionId(1)).build());
     for (std::int64_t market : user.markets) {
-      records.userMarkets.push_back(stamped(UserMarketBuilder()
-                                        .userMarketId(id * 10 + market)
-                                        .userId(id)
-                                        .marketId(market))
-                                        .build());
+      records.userMarkets.push_back(
+          stamped(UserMarketBuilder().userMarketId(id * 10 + market).userId(id).marketId(market)).build());
     }
   }
   for (const auto& [id, team] : teams()) {
     records.teams.push_back(standardSerializers().fromJson<Team>(teamJson(team)));
   }
   for (const auto& [id, team, user] : memberships()) {
-    records.teamUsers.push_back(stamped(TeamUserBuilder()
-                                    .teamUserId(id)
-                                    .teamId(team)
-                                    .userId(user)
-                                    .assignmentRole(AssignmentRole::field))
-                                    .build());
+    records.teamUsers.push_back(
+        stamped(TeamUserBuilder().teamUserId(id).teamId(team).userId(user).assignmentRole(AssignmentRole::field))
+            .build());
   }
   for (const auto& [market, name] : kMarkets) {
-    records.divisionMarkets.push_back(stamped(DivisionMarketBuilder()
-                                          .divisionMarketId(market)
-                                          .divisionId(1)
-                                          .marketId(market))
-                                          .build());
+    records.divisionMarkets.push_back(
+        stamped(DivisionMarketBuilder().divisionMarketId(market).divisionId(1).marketId(market)).build());
   }
   return records;
 }
@@ -437,9 +442,10 @@ void serveSampleAdmin(FakeService& service) {
                               {QStringLiteral("Dallas"), QStringLiteral("1"), QStringLiteral("1")}});
              }));
   service.on("GET", QStringLiteral("/reports/lot_detail"), signedIn([](const RecordedRequest&) {
-               return report(QStringLiteral("Lot Detail Report.xlsx"), QStringLiteral("Lots"),
-                             {{QStringLiteral("Lot"), QStringLiteral("Community"), QStringLiteral("Address")},
-                              {QStringLiteral("1-A"), QStringLiteral("Oak Ridge"), QStringLiteral("101 Oak Ridge Dr")}});
+               return report(
+                   QStringLiteral("Lot Detail Report.xlsx"), QStringLiteral("Lots"),
+                   {{QStringLiteral("Lot"), QStringLiteral("Community"), QStringLiteral("Address")},
+                    {QStringLiteral("1-A"), QStringLiteral("Oak Ridge"), QStringLiteral("101 Oak Ridge Dr")}});
              }));
 }
 

@@ -50,7 +50,10 @@ const QList<CrawlerCommunity>& crawlerFindings() {
       CrawlerCommunityStatus status;
     } rows[] = {
         {1, "Acme Homes", "Oak Ridge Estates", {QStringLiteral("Austin")}, CrawlerCommunityStatus::pending},
-        {2, "Brightline Builders", "Cedar Park Commons", {QStringLiteral("Austin"), QStringLiteral("Dallas")},
+        {2,
+         "Brightline Builders",
+         "Cedar Park Commons",
+         {QStringLiteral("Austin"), QStringLiteral("Dallas")},
          CrawlerCommunityStatus::pending},
         {3, "Cedar Crest Homes", "Trinity Landing", {QStringLiteral("Dallas")}, CrawlerCommunityStatus::pending},
         {4, "Dune Homes", "Sandy Hollow", {}, CrawlerCommunityStatus::ignored},
@@ -344,7 +347,8 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
     for (const SampleUser& user : sampleUsers()) {
       const QString name = user.user.firstName() + QLatin1Char(' ') + user.user.lastName();
       if (!name.contains(text, Qt::CaseInsensitive)) continue;
-      hits.push_back({{"assigned_entity_id", user.user.userId()}, {"assignment_type", 0}, {"name", name.toStdString()}});
+      hits.push_back(
+          {{"assigned_entity_id", user.user.userId()}, {"assignment_type", 0}, {"name", name.toStdString()}});
     }
     return jsonAnswer(hits);
   });
@@ -374,8 +378,10 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
     return jsonAnswer(body);
   });
   post("/crawler/community/alias", [](const RecordedRequest& request) {
-    return jsonAnswer(success("community_alias", aliasJson(nextId(), queryInt(request, "community_id"),
-                                                           QStringLiteral("Crawler alias %1").arg(queryInt(request, "crawler_community_id")))));
+    return jsonAnswer(
+        success("community_alias",
+                aliasJson(nextId(), queryInt(request, "community_id"),
+                          QStringLiteral("Crawler alias %1").arg(queryInt(request, "crawler_community_id")))));
   });
   post("/crawler/community/ignore", [](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); });
   post("/crawler/community/delete", [](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); });
@@ -403,7 +409,7 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
   get("/import/lots/csv/template", [](const RecordedRequest& request) {
     const int method = request.queryValue(QStringLiteral("identifier_method")).toInt();
     const char* names[] = {"custom-identifier-template.csv", "address-template.csv", "lot-block-template.csv"};
-    const QByteArray header = method == 1 ? "community,builder,address\n"
+    const QByteArray header = method == 1   ? "community,builder,address\n"
                               : method == 2 ? "community,builder,lot,block\n"
                                             : "community,builder,identifier\n";
     return FakeResponse::bytes(header, "text/csv").header("x-veltrix-filename", names[std::clamp(method, 0, 2)]);

@@ -65,12 +65,12 @@ struct LotRow {
 const LotRow kLots[] = {
     {"sample-lot-01", 10, 100, "1", "A", "101 Oak Ridge Dr", "Garcia", FoundationStatus::complete,
      FramingStatus::complete, DrywallStatus::hung, ProductStatus::ready, 2},
-    {"sample-lot-02", 10, 100, "2", "A", "103 Oak Ridge Dr", nullptr, FoundationStatus::complete,
-     FramingStatus::roof, DrywallStatus::none, ProductStatus::none, 20},
+    {"sample-lot-02", 10, 100, "2", "A", "103 Oak Ridge Dr", nullptr, FoundationStatus::complete, FramingStatus::roof,
+     DrywallStatus::none, ProductStatus::none, 20},
     {"sample-lot-03", 10, 101, "3", "A", "105 Oak Ridge Dr", "Nguyen", FoundationStatus::inProgress,
      FramingStatus::none, DrywallStatus::none, ProductStatus::none, 5},
-    {"sample-lot-04", 10, 101, "12", "B", "210 Acorn Ln", "Patel", FoundationStatus::complete,
-     FramingStatus::complete, DrywallStatus::complete, ProductStatus::complete, 1},
+    {"sample-lot-04", 10, 101, "12", "B", "210 Acorn Ln", "Patel", FoundationStatus::complete, FramingStatus::complete,
+     DrywallStatus::complete, ProductStatus::complete, 1},
     {"sample-lot-05", 11, 100, "7", "C", "7 Maple Hollow Ct", "Johnson", FoundationStatus::complete,
      FramingStatus::secondFloor, DrywallStatus::none, ProductStatus::none, 9},
     {"sample-lot-06", 11, 100, "8", "C", "9 Maple Hollow Ct", nullptr, FoundationStatus::none, FramingStatus::none,
@@ -230,8 +230,8 @@ QByteArray seedSyncAnswer() {
     b.marketId(id).marketName(QString::fromUtf8(name)).isUserAssigned(true);
     markets.push_back(audited(b).build());
   }
-  const std::vector<Account> accounts = sampleBuilders(
-      {{100, 1, "Acme Homes"}, {101, 1, "Brightline Builders"}, {102, 2, "Cedar Crest Homes"}}, audited);
+  const std::vector<Account> accounts =
+      sampleBuilders({{100, 1, "Acme Homes"}, {101, 1, "Brightline Builders"}, {102, 2, "Cedar Crest Homes"}}, audited);
   std::vector<Community> communities;
   for (const auto& [id, market, name] : {std::tuple<std::int64_t, std::int64_t, const char*>{10, 1, "Oak Ridge"},
                                          {11, 1, "Maple Hollow"},
@@ -248,15 +248,15 @@ QByteArray seedSyncAnswer() {
   std::vector<CommunityAccount> links;
   std::vector<CommunityAssignment> assignments;
   std::int64_t linkId = 1;
-  for (const auto& [community, account] : {std::pair<std::int64_t, std::int64_t>{10, 100}, {10, 101}, {11, 100},
-                                           {11, 101}, {12, 102}}) {
+  for (const auto& [community, account] :
+       {std::pair<std::int64_t, std::int64_t>{10, 100}, {10, 101}, {11, 100}, {11, 101}, {12, 102}}) {
     CommunityAccountBuilder b;
     b.communityAccountId(linkId++).communityId(community).accountId(account);
     links.push_back(audited(b).build());
   }
   std::int64_t assignmentId = 1;
-  for (const auto& [community, user] : {std::pair<std::int64_t, std::int64_t>{10, 1}, {11, 1}, {12, 1}, {10, 2},
-                                        {10, 3}, {12, 3}}) {
+  for (const auto& [community, user] :
+       {std::pair<std::int64_t, std::int64_t>{10, 1}, {11, 1}, {12, 1}, {10, 2}, {10, 3}, {12, 3}}) {
     CommunityAssignmentBuilder b;
     b.communityAssignmentId(assignmentId++)
         .assignmentRole(AssignmentRole::field)
@@ -311,8 +311,8 @@ QByteArray seedSyncAnswer() {
   userDivisions.insert(userDivisions.end(), admin.userDivisions.begin(), admin.userDivisions.end());
   userMarkets.insert(userMarkets.end(), admin.userMarkets.begin(), admin.userMarkets.end());
 
-  SampleWorld world{{audited(division).build()}, markets, accounts, communities, links, assignments, lots,
-                    userDivisions};
+  SampleWorld world{
+      {audited(division).build()}, markets, accounts, communities, links, assignments, lots, userDivisions};
   addSampleLots(world);
 
   SyncResultsBuilder results;
@@ -337,8 +337,7 @@ QByteArray seedSyncAnswer() {
   addOrgSamples(results);
   addLotDetailSamples(results);
   addNoteSamples(results, notes);
-  const SyncResponse response =
-      SyncResponseBuilder().results(wire::List<SyncResults>({results.build()})).build();
+  const SyncResponse response = SyncResponseBuilder().results(wire::List<SyncResults>({results.build()})).build();
   return QByteArray::fromStdString(standardSerializers().toJson(response).dump());
 }
 
@@ -346,8 +345,8 @@ void serveSample(FakeService& service) {
   // Each stand-in starts from the seeds, as each run of the sample service does.
   SampleStore::reset();
   service.on("POST", QStringLiteral("/login"), [](const RecordedRequest& request) {
-    const auto user = findUser(formValue(request, QStringLiteral("username")),
-                                                formValue(request, QStringLiteral("password")));
+    const auto user =
+        findUser(formValue(request, QStringLiteral("username")), formValue(request, QStringLiteral("password")));
     if (!user) return detail(400, "Incorrect username or password");
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     openSession(token, *user);
@@ -365,7 +364,8 @@ void serveSample(FakeService& service) {
   service.on("GET", QStringLiteral("/sync/fetch"), signedIn([](const RecordedRequest& request) {
                return FakeResponse::json(SampleStore::world().syncAnswer(lastUpdateOf(request)));
              }));
-  service.on("POST", QStringLiteral("/sync/ack"), signedIn([](const RecordedRequest&) { return FakeResponse::json("{}"); }));
+  service.on("POST", QStringLiteral("/sync/ack"),
+             signedIn([](const RecordedRequest&) { return FakeResponse::json("{}"); }));
   service.on("POST", QStringLiteral("/jobsite/update"), signedIn(&updatedLot));
   service.on("POST", QStringLiteral("/register/new"),
              FakeResponse::json(R"({"success":false,"message":"Registration is closed on the sample service."})"));

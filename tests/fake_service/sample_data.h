@@ -16,13 +16,13 @@
 namespace veltrix {
 class JobSite;
 class SyncResultsBuilder;
-}
+}  // namespace veltrix
 
 namespace veltrix::test {
 class FakeService;
 struct RecordedRequest;
 struct FakeResponse;
-}
+}  // namespace veltrix::test
 
 namespace veltrix::sample {
 

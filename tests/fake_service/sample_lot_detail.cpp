@@ -53,9 +53,9 @@ void addLotDetailSamples(SyncResultsBuilder& results) {
           .updatedAt(kStamp)
           .updatedBy(1);
       if (task.completedAfterDays > 0) {
-        b.taskCompletedAt(Timestamp::fromMicrosecondsSinceEpoch(
-                              kStamp.microsecondsSinceEpoch() + std::int64_t(task.completedAfterDays) * 86400'000'000,
-                              true))
+        b
+            .taskCompletedAt(Timestamp::fromMicrosecondsSinceEpoch(
+                kStamp.microsecondsSinceEpoch() + std::int64_t(task.completedAfterDays) * 86400'000'000, true))
             .taskCompletedBy(task.completedBy);
       }
       results.jobSiteTasks().add(b.build());

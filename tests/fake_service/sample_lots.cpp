@@ -60,14 +60,19 @@ JobSite makeGeneratedLot(const CommunitySeed& community, int number) {
       .communityId(community.id)
       .accountId(community.account)
       .identifierMethod(number % 3 == 0 ? IdentifierMethod::address : IdentifierMethod::lotBlock)
-      .identifier(number % 3 == 0 ? QStringLiteral("%1 %2 Ln").arg(100 + number * 2).arg(QString::fromUtf8(community.name).section(QLatin1Char(' '), 0, 0))
+      .identifier(number % 3 == 0 ? QStringLiteral("%1 %2 Ln")
+                                        .arg(100 + number * 2)
+                                        .arg(QString::fromUtf8(community.name).section(QLatin1Char(' '), 0, 0))
                                   : QStringLiteral("%1-%2").arg(number + 1).arg(QChar(QLatin1Char('A' + number / 12))))
       .lot(QString::number(number + 1))
       .block(QString(QChar(QLatin1Char('A' + number / 12))))
-      .jobAddress(QStringLiteral("%1 %2 Ln").arg(100 + number * 2).arg(QString::fromUtf8(community.name).section(QLatin1Char(' '), 0, 0)))
+      .jobAddress(QStringLiteral("%1 %2 Ln")
+                      .arg(100 + number * 2)
+                      .arg(QString::fromUtf8(community.name).section(QLatin1Char(' '), 0, 0)))
       .jobCity(QString::fromUtf8(community.city))
       .jobState(QStringLiteral("TX"))
-      .buyerName(number % 4 == 1 ? std::optional<QString>() : std::optional<QString>(QStringLiteral("Buyer %1").arg(n % 97)))
+      .buyerName(number % 4 == 1 ? std::optional<QString>()
+                                 : std::optional<QString>(QStringLiteral("Buyer %1").arg(n % 97)))
       .sourceType(JobSiteSource::manual)
       .foundationStatus(cycle<FoundationStatus>(n, 3))
       .framingStatus(cycle<FramingStatus>(n + 1, 5))
@@ -108,16 +113,23 @@ void addSampleLots(SampleWorld& world) {
   north.divisionId(2)
       .divisionName(QStringLiteral("Gulf Coast"))
       .defaultIdentifierMethod(IdentifierMethod::address)
-      .lotGridConfig(LotGridConfigBuilder()
-                         .columns(wire::List<LotGridColumnConfig>({
-                             gridColumn("foundation", true), gridColumn("framing", true),
-                             gridColumn("preinspection", true), gridColumn("mechanical", true),
-                             gridColumn("hvac", true), gridColumn("drywall", true), gridColumn("cabinets", true),
-                             gridColumn("tile", true), gridColumn("countertops", true),
-                             LotGridColumnConfigBuilder().key(QStringLiteral("carpet")).isEnabled(false).isVisible(false).build(),
-                             gridColumn("order_entry", true), gridColumn("lot_complete", true),
-                         }))
-                         .build())
+      .lotGridConfig(
+          LotGridConfigBuilder()
+              .columns(wire::List<LotGridColumnConfig>({
+                  gridColumn("foundation", true),
+                  gridColumn("framing", true),
+                  gridColumn("preinspection", true),
+                  gridColumn("mechanical", true),
+                  gridColumn("hvac", true),
+                  gridColumn("drywall", true),
+                  gridColumn("cabinets", true),
+                  gridColumn("tile", true),
+                  gridColumn("countertops", true),
+                  LotGridColumnConfigBuilder().key(QStringLiteral("carpet")).isEnabled(false).isVisible(false).build(),
+                  gridColumn("order_entry", true),
+                  gridColumn("lot_complete", true),
+              }))
+              .build())
       .defaultLotPadLength(0)
       .statusOverdueDays(21)
       .enableEmailNoteSelf(false)
@@ -128,8 +140,7 @@ void addSampleLots(SampleWorld& world) {
     b.marketId(id).marketName(QString::fromUtf8(name)).isUserAssigned(true);
     world.markets.push_back(audited(b).build());
   }
-  for (const Account& builder :
-       sampleBuilders({{104, 3, "Hearthstone Homes"}, {105, 4, "Lakeside Living"}}, audited)) {
+  for (const Account& builder : sampleBuilders({{104, 3, "Hearthstone Homes"}, {105, 4, "Lakeside Living"}}, audited)) {
     world.accounts.push_back(builder);
   }
   std::int64_t linkId = 100;

@@ -63,7 +63,8 @@ QByteArray picture(int index, QSize size, const char* format) {
   image.fill(wall);
   QPainter painter(&image);
   painter.fillRect(QRect(0, size.height() * 2 / 3, size.width(), size.height() / 3), wall.darker(160));
-  painter.fillRect(QRect(size.width() / 4, size.height() / 6, size.width() / 3, size.height() / 3), QColor(0xe3, 0xf2, 0xfd));
+  painter.fillRect(QRect(size.width() / 4, size.height() / 6, size.width() / 3, size.height() / 3),
+                   QColor(0xe3, 0xf2, 0xfd));
   painter.end();
   QByteArray bytes;
   QBuffer buffer(&bytes);
@@ -209,7 +210,8 @@ void addNoteSamples(SyncResultsBuilder& results, std::vector<JobSiteNote> notes)
   std::int64_t noteId = kFirstNoteId;
   std::int64_t attachmentId = kFirstAttachmentId;
   for (const NoteRow& row : kNotes) {
-    const auto at = Timestamp::fromMillisecondsSinceEpoch(now.addDays(-row.daysAgo).addSecs(-3600 * (noteId % 7)).toMSecsSinceEpoch());
+    const auto at = Timestamp::fromMillisecondsSinceEpoch(
+        now.addDays(-row.daysAgo).addSecs(-3600 * (noteId % 7)).toMSecsSinceEpoch());
     const QString externalId = QStringLiteral("sample-note-%1").arg(noteId);
     JobSiteNoteBuilder b;
     b.jobSiteNoteId(noteId)
@@ -250,7 +252,8 @@ void addNoteSamples(SyncResultsBuilder& results, std::vector<JobSiteNote> notes)
 void serveNoteSample(FakeService& service, const SignedInGuard& signedIn) {
   for (const SamplePhoto& photo : photos()) {
     const int index = photo.index;
-    service.on("GET", QStringLiteral("/jobsite/note/attachment/%1").arg(photo.id), signedIn([index](const RecordedRequest&) {
+    service.on("GET", QStringLiteral("/jobsite/note/attachment/%1").arg(photo.id),
+               signedIn([index](const RecordedRequest&) {
                  return FakeResponse::bytes(picture(index, {1600, 1200}, "jpg"), "image/jpeg");
                }));
   }
@@ -260,7 +263,8 @@ void serveNoteSample(FakeService& service, const SignedInGuard& signedIn) {
                for (const SamplePhoto& photo : photos()) {
                  bool wanted = !asked.is_array();
                  if (asked.is_array()) {
-                   for (const auto& id : asked) wanted = wanted || (id.is_string() && QString::fromStdString(id.get<std::string>()) == photo.id);
+                   for (const auto& id : asked)
+                     wanted = wanted || (id.is_string() && QString::fromStdString(id.get<std::string>()) == photo.id);
                  }
                  if (wanted) entries.emplace_back(photo.id, picture(photo.index, {160, 120}, "webp"));
                }

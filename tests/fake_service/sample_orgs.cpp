@@ -118,8 +118,8 @@ test::FakeService::Handler removed(const char* list, const char* key) {
 }  // namespace
 
 void addOrgSamples(SyncResultsBuilder& results) {
-  for (const auto& [id, name] : {std::pair<std::int64_t, const char*>{23030, "Lennox National"},
-                                 {23031, "Summit Homes Group"}}) {
+  for (const auto& [id, name] :
+       {std::pair<std::int64_t, const char*>{23030, "Lennox National"}, {23031, "Summit Homes Group"}}) {
     AccountMasterBuilder b;
     b.accountMasterId(id).accountMasterName(QString::fromUtf8(name));
     results.accountMasters().add(stamped(b).build());
@@ -145,13 +145,17 @@ void addOrgSamples(SyncResultsBuilder& results) {
     results.divisions().add(stamped(b).build());
   }
   for (const auto& [id, division, market] : {std::tuple<std::int64_t, std::int64_t, std::int64_t>{23021, 23001, 2},
-                                             {23022, 23002, 23010}, {23023, 23001, 23010}}) {
+                                             {23022, 23002, 23010},
+                                             {23023, 23001, 23010}}) {
     DivisionMarketBuilder b;
     b.divisionMarketId(id).divisionId(division).marketId(market);
     results.divisionMarkets().add(stamped(b).build());
   }
   for (const Account& builder :
-       sampleBuilders({{23040, 1, "Lakeside Homes", 23030,
+       sampleBuilders({{23040,
+                        1,
+                        "Lakeside Homes",
+                        23030,
                         {QStringLiteral("office@lakeside.example"), QStringLiteral("pm@lakeside.example")}},
                        {23041, 23010, "Harbor Point Builders", 23031}},
                       stamped)) {

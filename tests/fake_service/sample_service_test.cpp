@@ -56,7 +56,8 @@ TEST(SampleServiceTest, RecordsItMakesOrChangesComeWholeWithTheirAuditFields) {
   test::FakeService service;
   ASSERT_TRUE(service.start());
   sample::serveSample(service);
-  sample::openSession(QStringLiteral("sample-token"), *sample::findUser(QStringLiteral("demo"), QStringLiteral("demo")));
+  sample::openSession(QStringLiteral("sample-token"),
+                      *sample::findUser(QStringLiteral("demo"), QStringLiteral("demo")));
   QNetworkAccessManager network;
   for (const Call& call : kCalls) {
     QNetworkRequest request(QUrl(service.baseUrl() + QString::fromUtf8(call.route)));

@@ -37,8 +37,8 @@ struct NameSeed {
   StageType stage;
 };
 const NameSeed kNames[] = {
-    {"Order Cabinets", StageType::framing},    {"Schedule Drywall", StageType::mechanical},
-    {"Order Countertops", StageType::drywall}, {"Book HVAC Startup", StageType::hvac},
+    {"Order Cabinets", StageType::framing},       {"Schedule Drywall", StageType::mechanical},
+    {"Order Countertops", StageType::drywall},    {"Book HVAC Startup", StageType::hvac},
     {"Confirm Slab Pour", StageType::foundation}, {"Pre-inspection Walk", StageType::preinspection},
 };
 

@@ -14,12 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] & 1) {
     try {
       (void)serializers().fromText<CsvLotImportResults>(text);
-    } catch (const wire::Error&) {
-    }
+    } catch (const wire::Error&) {}
     try {
       (void)serializers().fromText<HTTPValidationError>(text);
-    } catch (const wire::Error&) {
-    }
+    } catch (const wire::Error&) {}
     return 0;
   }
   api::HttpResponse http;
@@ -27,11 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   http.body = QByteArray(text.data(), qsizetype(text.size()));
   try {
     (void)api::detail::decodeAnswer<CsvLotImportResults>(http);
-  } catch (const api::HttpClientError&) {
-  }
+  } catch (const api::HttpClientError&) {}
   try {
     (void)api::detail::decodeAnswer<HTTPValidationError>(std::move(http));
-  } catch (const api::HttpClientError&) {
-  }
+  } catch (const api::HttpClientError&) {}
   return 0;
 }

@@ -33,18 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const QString& key : keys) {
     try {
       (void)store.readString(test::settingsKey(key));
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     try {
       (void)store.readInt(test::settingsKey(key));
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
   }
   auto attempt = [](auto&& read) {
     try {
       read();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
   };
   attempt([&] { (void)readDate(store); });
   attempt([&] { (void)readUser(store, SettingsKeys::kUser); });

@@ -12,7 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   http.body = fuzz::bytesOf(data, size);
   try {
     (void)api::detail::decodeAnswer<SyncResponse>(std::move(http));
-  } catch (const api::HttpClientError&) {
-  }
+  } catch (const api::HttpClientError&) {}
   return 0;
 }

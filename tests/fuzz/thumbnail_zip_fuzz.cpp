@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ThumbnailLimits limits{64 * 1024, 256 * 1024};
   try {
     (void)readThumbnailEntries(fuzz::bytesOf(data, size), wanted, limits);
-  } catch (const ThumbnailArchiveError&) {
-  }
+  } catch (const ThumbnailArchiveError&) {}
   return 0;
 }

@@ -21,12 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::fprintf(stderr, "timestamp round trip changed the instant\n");
       std::abort();
     }
-  } catch (const wire::Error&) {
-  }
+  } catch (const wire::Error&) {}
   try {
     const Date date = Date::parse(QString::fromUtf8(text.data(), qsizetype(text.size())));
     (void)date.toString();
-  } catch (const wire::Error&) {
-  }
+  } catch (const wire::Error&) {}
   return 0;
 }

@@ -37,7 +37,6 @@ Timestamp localNoon(std::int64_t year, int month, int day) {
   return Timestamp::local(fields);
 }
 
-
 }  // namespace
 
 TEST(GetIdentifierForParts, BuildsOrRefusesTheIdentifierPerMethod) {
@@ -128,7 +127,7 @@ TEST(GetLocalDateString, WritesTheLocalCalendarDate) {
 
 TEST(AllProductTypes, ListsTheSevenTradesWithCountertopBeforeTile) {
   using P = ProductType;
-  EXPECT_EQ(allProductTypes(), (std::vector<P>{P::cabinet, P::countertop, P::tile, P::lvtLvp, P::sheetVinyl,
-                                               P::wood, P::carpet}));
+  EXPECT_EQ(allProductTypes(),
+            (std::vector<P>{P::cabinet, P::countertop, P::tile, P::lvtLvp, P::sheetVinyl, P::wood, P::carpet}));
   EXPECT_EQ(&allProductTypes(), &allProductTypes());
 }

@@ -1,14 +1,14 @@
 // The lot record, its requests and envelopes, and the deleted-row record:
 // one strong round trip each, and what each departs from the common rules.
 
+#include "model/deleted_row.h"
 #include "model/job_site.h"
 #include "model/job_site_create.h"
-#include "model/job_site_update.h"
-#include "model/deleted_row.h"
-#include "model/sync_status.h"
 #include "model/job_site_result.h"
+#include "model/job_site_update.h"
 #include "model/serializers.h"
 #include "model/success_response.h"
+#include "model/sync_status.h"
 #include "model_test_support.h"
 
 #include <gmock/gmock.h>
@@ -96,8 +96,9 @@ TEST(JobSite, UnknownStatusCodesAndMissingMembersFailTheLot) {
     standardSerializers().fromJson<JobSite>(object);
     FAIL();
   } catch (const wire::DeserializationError& e) {
-    EXPECT_STREQ(e.what(),
-                 R"(Deserializing to 'JobSite' failed due to: Tried to construct class "JobSite" with null for non-nullable field "jobSiteId".)");
+    EXPECT_STREQ(
+        e.what(),
+        R"(Deserializing to 'JobSite' failed due to: Tried to construct class "JobSite" with null for non-nullable field "jobSiteId".)");
   }
 }
 
@@ -141,8 +142,10 @@ TEST(JobSiteResult, IncompleteLotsFailByReadOrByBuild) {
 }
 
 TEST(SuccessResponse, NeedsSuccessAndDefaultsTheMessage) {
-  EXPECT_EQ(standardSerializers().fromText<SuccessResponse>(R"({"success":false,"message":null})").message(), QString());
-  EXPECT_THROW(serializers().fromText<SuccessResponse>(R"(["success",false,"message",null])"), wire::DeserializationError);
+  EXPECT_EQ(standardSerializers().fromText<SuccessResponse>(R"({"success":false,"message":null})").message(),
+            QString());
+  EXPECT_THROW(serializers().fromText<SuccessResponse>(R"(["success",false,"message",null])"),
+               wire::DeserializationError);
   try {
     SuccessResponseBuilder().build();
     FAIL();
@@ -154,12 +157,37 @@ TEST(SuccessResponse, NeedsSuccessAndDefaultsTheMessage) {
 // The 32 flag keys of a lot update, in order.
 std::vector<std::string> flagKeys() {
   std::vector<std::string> keys;
-  for (const char* k : {"community_id", "community_alias_id", "account_id", "identifier_method", "identifier",
-                        "job_address", "job_number", "lot", "block", "buyer_name", "job_city", "job_state", "job_zip",
-                        "source_type", "foundation_status", "framing_status", "preinspection_status",
-                        "mechanical_status", "drywall_status", "hvac_status", "job_ready_status", "cabinet_status",
-                        "tile_status", "countertop_status", "backsplash_status", "lvt_lvp_status", "sheet_vinyl_status",
-                        "wood_status", "carpet_status", "order_entry_completed_at", "last_visit_at",
+  for (const char* k : {"community_id",
+                        "community_alias_id",
+                        "account_id",
+                        "identifier_method",
+                        "identifier",
+                        "job_address",
+                        "job_number",
+                        "lot",
+                        "block",
+                        "buyer_name",
+                        "job_city",
+                        "job_state",
+                        "job_zip",
+                        "source_type",
+                        "foundation_status",
+                        "framing_status",
+                        "preinspection_status",
+                        "mechanical_status",
+                        "drywall_status",
+                        "hvac_status",
+                        "job_ready_status",
+                        "cabinet_status",
+                        "tile_status",
+                        "countertop_status",
+                        "backsplash_status",
+                        "lvt_lvp_status",
+                        "sheet_vinyl_status",
+                        "wood_status",
+                        "carpet_status",
+                        "order_entry_completed_at",
+                        "last_visit_at",
                         "job_site_completed_at"}) {
     keys.push_back(std::string("has_") + k);
   }
@@ -184,8 +212,11 @@ TEST(JobSiteUpdate, EachValueStandsBeforeItsFlag) {
   b.hasOrderEntryCompletedAt(true);  // clears the date: a flag without its value
   b.hvacStatus(false).hasHvacStatus(true);
   const std::string text = standardSerializers().toText(b.build());
-  EXPECT_NE(text.find(R"("has_foundation_status":false,"framing_status":4,"has_framing_status":true,"has_preinspection_status":false)"),
-            std::string::npos) << text;
+  EXPECT_NE(
+      text.find(
+          R"("has_foundation_status":false,"framing_status":4,"has_framing_status":true,"has_preinspection_status":false)"),
+      std::string::npos)
+      << text;
   EXPECT_NE(text.find(R"("hvac_status":false,"has_hvac_status":true)"), std::string::npos);
   EXPECT_NE(text.find(R"("has_order_entry_completed_at":true)"), std::string::npos);
   EXPECT_EQ(text.find(R"("order_entry_completed_at")"), std::string::npos);
@@ -199,7 +230,10 @@ TEST(JobSiteUpdate, RoundTripsWithEveryPairSet) {
   b.identifier("12 Elm").jobAddress("12 Elm").jobNumber("J").lot("0042").block("B").buyerName("Bo").jobCity("C");
   b.jobState("TX").jobZip("7").sourceType(JobSiteSource::crawler).foundationStatus(FoundationStatus::inProgress);
   b.framingStatus(FramingStatus::firstFloor).preinspectionStatus(PreinspectionStatus::none);
-  b.mechanicalStatus(MechanicalStatus::plumbing).drywallStatus(DrywallStatus::hung).hvacStatus(true).jobReadyStatus(false);
+  b.mechanicalStatus(MechanicalStatus::plumbing)
+      .drywallStatus(DrywallStatus::hung)
+      .hvacStatus(true)
+      .jobReadyStatus(false);
   b.cabinetStatus(ProductStatus::ready).tileStatus(ProductStatus::ready).countertopStatus(ProductStatus::ready);
   b.backsplashStatus(ProductStatus::ready).lvtLvpStatus(ProductStatus::ready).sheetVinylStatus(ProductStatus::ready);
   b.woodStatus(ProductStatus::ready).carpetStatus(ProductStatus::punch);
@@ -214,10 +248,12 @@ TEST(JobSiteUpdate, RoundTripsWithEveryPairSet) {
 TEST(JobSiteUpdate, NullFlagsFailTheListFormAndFallBackInTheObjectForm) {
   EXPECT_THAT(readError<JobSiteUpdate>(serializers(), R"(["job_site_id_external","L1","has_lot",null])"),
               ::testing::HasSubstr("type 'Null' is not a subtype of type 'bool'"));
-  const auto nullValue = serializers().fromText<JobSiteUpdate>(R"(["job_site_id_external","L1","lot",null,"has_lot",true])");
+  const auto nullValue =
+      serializers().fromText<JobSiteUpdate>(R"(["job_site_id_external","L1","lot",null,"has_lot",true])");
   EXPECT_FALSE(nullValue.lot());
   EXPECT_EQ(nullValue.hasLot(), true);
-  EXPECT_EQ(standardSerializers().fromText<JobSiteUpdate>(R"({"job_site_id_external":"L1","has_lot":null})").hasLot(), false);
+  EXPECT_EQ(standardSerializers().fromText<JobSiteUpdate>(R"({"job_site_id_external":"L1","has_lot":null})").hasLot(),
+            false);
   EXPECT_THAT(readError<JobSiteUpdate>(standardSerializers(), R"({"job_site_id_external":"L1","has_lot":"yes"})"),
               ::testing::HasSubstr("type 'String' is not a subtype of type 'bool'"));
   // An absent flag is not written, so it reads back false: not the same request.
@@ -242,13 +278,16 @@ TEST(JobSiteCreate, RequiredMembersStandAmongTheAddress) {
 }
 
 TEST(JobSiteCreate, ChecksRequiredMembersInOrder) {
-  EXPECT_EQ(buildError(JobSiteCreateBuilder().jobSiteIdExternal("X").accountId(1)), missing("JobSiteCreate", "identifierMethod"));
-  EXPECT_THAT(readError<JobSiteCreate>(standardSerializers(),
-                                       R"({"job_site_id_external":"X","identifier_method":0,"account_id":null,"community_id":1})"),
+  EXPECT_EQ(buildError(JobSiteCreateBuilder().jobSiteIdExternal("X").accountId(1)),
+            missing("JobSiteCreate", "identifierMethod"));
+  EXPECT_THAT(readError<JobSiteCreate>(
+                  standardSerializers(),
+                  R"({"job_site_id_external":"X","identifier_method":0,"account_id":null,"community_id":1})"),
               ::testing::HasSubstr(missing("JobSiteCreate", "accountId")));
-  EXPECT_THAT(readError<JobSiteCreate>(serializers(),
-                                       R"(["job_site_id_external","X","identifier_method",0,"account_id",null,"community_id",1])"),
-              ::testing::HasSubstr("type 'Null' is not a subtype of type 'int'"));
+  EXPECT_THAT(
+      readError<JobSiteCreate>(
+          serializers(), R"(["job_site_id_external","X","identifier_method",0,"account_id",null,"community_id",1])"),
+      ::testing::HasSubstr("type 'Null' is not a subtype of type 'int'"));
   const auto withExtra = serializers().fromText<JobSiteCreate>(
       R"(["job_site_id_external","X","job_number","J","identifier_method",0,"account_id",1,"community_id",2])");
   EXPECT_EQ(serializers().toText(withExtra),
@@ -259,12 +298,16 @@ TEST(DeletedRow, WorkedExampleAndChecks) {
   const DeletedRow row = DeletedRowBuilder().entityType(EntityType::jobSite).entityId(1234).build();
   EXPECT_EQ(standardSerializers().toText(row), R"({"entity_type":7,"entity_id":1234})");
   EXPECT_EQ(serializers().toText(row), R"(["entity_type",7,"entity_id",1234])");
-  EXPECT_EQ(standardSerializers().fromText<DeletedRow>(R"({"entity_type":7,"entity_id":1234,"entity_id_external":null})"), row);
+  EXPECT_EQ(
+      standardSerializers().fromText<DeletedRow>(R"({"entity_type":7,"entity_id":1234,"entity_id_external":null})"),
+      row);
   expectRoundTrip(row.rebuild([](DeletedRowBuilder& b) { b.entityIdExternal("n1"); }));
   EXPECT_THAT(readError<DeletedRow>(standardSerializers(), R"({"entity_type":7,"entity_id_external":"x"})"),
               ::testing::HasSubstr(missing("DeletedRow", "entityId")));
-  EXPECT_THROW(standardSerializers().fromText<DeletedRow>(R"({"entity_type":20,"entity_id":1})"), wire::DeserializationError);
-  EXPECT_EQ(standardSerializers().fromText<DeletedRow>(R"({"entity_type":-1,"entity_id":1})").entityType(), EntityType::undefined);
+  EXPECT_THROW(standardSerializers().fromText<DeletedRow>(R"({"entity_type":20,"entity_id":1})"),
+               wire::DeserializationError);
+  EXPECT_EQ(standardSerializers().fromText<DeletedRow>(R"({"entity_type":-1,"entity_id":1})").entityType(),
+            EntityType::undefined);
   EXPECT_EQ(wire::enumValues<EntityType>().size(), 21u);
   EXPECT_EQ(wire::enumValues<EntityType>().back(), EntityType::jobSiteNoteAttachment);
   EXPECT_EQ(serializers().fromText<SyncStatus>("2"), SyncStatus::failed);

@@ -50,7 +50,8 @@ TEST(JobSiteNote, ContentIsTheOneOptionalMember) {
   EXPECT_EQ(standardSerializers().fromJson<JobSiteNote>(object), empty);
   Json noEdited = objectOf(full);
   noEdited.erase("is_edited");
-  EXPECT_THAT(readError<JobSiteNote>(standardSerializers(), noEdited.dump()), HasSubstr(missing("JobSiteNote", "isEdited")));
+  EXPECT_THAT(readError<JobSiteNote>(standardSerializers(), noEdited.dump()),
+              HasSubstr(missing("JobSiteNote", "isEdited")));
   EXPECT_NE(full, full.rebuild([](JobSiteNoteBuilder& b) { b.isEdited(true); }));
 }
 
@@ -66,7 +67,8 @@ TEST(JobSiteNoteCreate, AttachmentsDefaultToAnEmptyList) {
   EXPECT_THAT(list, HasSubstr(R"("attachments",[["job_site_note_attachment_id_external","a1","file_extension","jpg"],)"
                               R"(["job_site_note_attachment_id_external","a2","file_extension","png"]])"));
   EXPECT_EQ(serializers().toText(serializers().fromText<JobSiteNoteCreate>(list)), list);
-  EXPECT_EQ(buildError(JobSiteNoteCreateBuilder().jobSiteNoteIdExternal("N1").jobSiteIdExternal("L1").noteType(NoteType::text)),
+  EXPECT_EQ(buildError(JobSiteNoteCreateBuilder().jobSiteNoteIdExternal("N1").jobSiteIdExternal("L1").noteType(
+                NoteType::text)),
             missing("JobSiteNoteCreate", "category"));
   // Set to none, the list is left out.
   b.attachments(std::nullopt);
@@ -77,17 +79,21 @@ TEST(JobSiteNoteUpdate, CarriesNoCategory) {
   JobSiteNoteUpdateBuilder b;
   b.jobSiteNoteIdExternal("N1").content("c").jobSiteIdExternal("L1").isEmailNote(false);
   const JobSiteNoteUpdate update = b.build();
-  EXPECT_EQ(standardSerializers().toText(update),
-            R"({"job_site_note_id_external":"N1","content":"c","attachments":[],"job_site_id_external":"L1","is_email_note":false})");
-  EXPECT_EQ(standardSerializers().fromText<JobSiteNoteUpdate>(
-                R"({"job_site_note_id_external":"N1","category":3,"content":"c","job_site_id_external":"L1","is_email_note":false})"),
-            update);
-  EXPECT_EQ(standardSerializers().fromText<JobSiteNoteUpdate>(
-                R"({"job_site_note_id_external":"N1","content":"c","attachments":null,"job_site_id_external":"L1","is_email_note":false})"),
-            update);
-  EXPECT_THROW(serializers().fromText<JobSiteNoteUpdate>(
-                   R"(["job_site_note_id_external","N1","content","c","attachments",null,"job_site_id_external","L1","is_email_note",false])"),
-               wire::DeserializationError);
+  EXPECT_EQ(
+      standardSerializers().toText(update),
+      R"({"job_site_note_id_external":"N1","content":"c","attachments":[],"job_site_id_external":"L1","is_email_note":false})");
+  EXPECT_EQ(
+      standardSerializers().fromText<JobSiteNoteUpdate>(
+          R"({"job_site_note_id_external":"N1","category":3,"content":"c","job_site_id_external":"L1","is_email_note":false})"),
+      update);
+  EXPECT_EQ(
+      standardSerializers().fromText<JobSiteNoteUpdate>(
+          R"({"job_site_note_id_external":"N1","content":"c","attachments":null,"job_site_id_external":"L1","is_email_note":false})"),
+      update);
+  EXPECT_THROW(
+      serializers().fromText<JobSiteNoteUpdate>(
+          R"(["job_site_note_id_external","N1","content","c","attachments",null,"job_site_id_external","L1","is_email_note",false])"),
+      wire::DeserializationError);
   EXPECT_EQ(buildError(JobSiteNoteUpdateBuilder().jobSiteNoteIdExternal("N1").content("c").isEmailNote(true)),
             missing("JobSiteNoteUpdate", "jobSiteIdExternal"));
   expectRoundTrip(update.rebuild([](JobSiteNoteUpdateBuilder& u) { u.attachments().add(attachment("a", "jpg")); }));
@@ -101,8 +107,9 @@ TEST(JobSiteNoteResult, EnvelopeOfANote) {
   expectRoundTrip(JobSiteNoteResultBuilder().jobSiteNote(note()).success(true).build());
   JobSiteNoteResultBuilder incomplete;
   incomplete.success(true).jobSiteNote().jobSiteNoteId(1);
-  EXPECT_THAT(buildError(incomplete),
-              HasSubstr(R"(Tried to build class "JobSiteNoteResult" but nested builder for field "jobSiteNote" threw: )"));
+  EXPECT_THAT(
+      buildError(incomplete),
+      HasSubstr(R"(Tried to build class "JobSiteNoteResult" but nested builder for field "jobSiteNote" threw: )"));
 }
 
 TEST(JobSiteNoteAttachment, AllMembersRequired) {
@@ -112,18 +119,27 @@ TEST(JobSiteNoteAttachment, AllMembersRequired) {
   EXPECT_EQ(buildError(b), missing("JobSiteNoteAttachment", "fileExtension"));
   b.fileExtension("jpg");
   expectRoundTrip(b.build());
-  EXPECT_EQ(standardSerializers().fromText<JobSiteNoteAttachmentCreate>(
-                R"({"job_site_note_attachment_id":5,"job_site_note_attachment_id_external":"A1","file_extension":"jpg"})"),
-            attachment("A1", "jpg"));
+  EXPECT_EQ(
+      standardSerializers().fromText<JobSiteNoteAttachmentCreate>(
+          R"({"job_site_note_attachment_id":5,"job_site_note_attachment_id_external":"A1","file_extension":"jpg"})"),
+      attachment("A1", "jpg"));
   EXPECT_NE(attachment("A1", "jpg"), attachment("A1", "png"));
 }
 
 TEST(WorkOrder, OptionalEndAndInstaller) {
   WorkOrderBuilder b;
-  b.workorderId(1).jobSiteId(2).category("Flooring").startDate(kT).createdAt(kT).createdBy(3).updatedAt(kT).updatedBy(4);
+  b.workorderId(1)
+      .jobSiteId(2)
+      .category("Flooring")
+      .startDate(kT)
+      .createdAt(kT)
+      .createdBy(3)
+      .updatedAt(kT)
+      .updatedBy(4);
   const WorkOrder order = b.build();
-  EXPECT_EQ(keysOf(objectOf(order)), (std::vector<std::string>{"workorder_id", "job_site_id", "category", "start_date",
-                                                                  "created_at", "created_by", "updated_at", "updated_by"}));
+  EXPECT_EQ(keysOf(objectOf(order)),
+            (std::vector<std::string>{"workorder_id", "job_site_id", "category", "start_date", "created_at",
+                                      "created_by", "updated_at", "updated_by"}));
   const WorkOrder full = order.rebuild([](WorkOrderBuilder& w) {
     w.subcategory("LVP").erpOrderNumber("E-1").endDate(at("2024-05-02T08:00:00Z")).installerId(9);
   });
@@ -156,12 +172,16 @@ TEST(JobSiteTask, CompletionMembersSitAfterTheName) {
               HasSubstr(missing("JobSiteTask", "jobSiteIdExternal")));
   missingKeys.erase("job_site_task_id");
   missingKeys.erase("division_id");
-  EXPECT_THAT(readError<JobSiteTask>(standardSerializers(), missingKeys.dump()), HasSubstr(missing("JobSiteTask", "jobSiteTaskId")));
+  EXPECT_THAT(readError<JobSiteTask>(standardSerializers(), missingKeys.dump()),
+              HasSubstr(missing("JobSiteTask", "jobSiteTaskId")));
   Json badStage = objectOf(open);
   badStage["stage_type"] = 15;
   EXPECT_THROW(standardSerializers().fromJson<JobSiteTask>(badStage), wire::DeserializationError);
   expectRoundTrip(JobSiteTaskNameBuilder().jobSiteTaskNameId(1).taskName("Order tile").build());
-  EXPECT_EQ(standardSerializers().fromText<wire::List<JobSiteTaskName>>(R"([{"job_site_task_name_id":1,"task_name":"a"}])").size(), 1u);
+  EXPECT_EQ(standardSerializers()
+                .fromText<wire::List<JobSiteTaskName>>(R"([{"job_site_task_name_id":1,"task_name":"a"}])")
+                .size(),
+            1u);
 }
 
 TEST(JobSiteTaskResult, EnvelopeOfATask) {
@@ -170,14 +190,18 @@ TEST(JobSiteTaskResult, EnvelopeOfATask) {
   EXPECT_EQ(standardSerializers().toText(bare), R"({"success":false,"message":""})");
   Json incomplete = objectOf(task());
   incomplete.erase("task_name");
-  EXPECT_EQ(readError<JobSiteTaskResult>(standardSerializers(), Json{{"job_site_task", incomplete}, {"success", true}}.dump()),
+  EXPECT_EQ(readError<JobSiteTaskResult>(standardSerializers(),
+                                         Json{{"job_site_task", incomplete}, {"success", true}}.dump()),
             "Deserializing to 'JobSiteTaskResult' failed due to: Deserializing to 'JobSiteTask' failed due to: " +
                 missing("JobSiteTask", "taskName"));
   JobSiteTaskResultBuilder b;
   b.success(true).jobSiteTask().jobSiteTaskId(1);
-  EXPECT_THAT(buildError(b), HasSubstr(R"(Tried to build class "JobSiteTaskResult" but nested builder for field "jobSiteTask")"));
-  EXPECT_EQ(standardSerializers().fromText<JobSiteTaskResult>(R"({"success":true,"message":null})").message(), QString());
-  EXPECT_THROW(serializers().fromText<JobSiteTaskResult>(R"(["success",true,"message",null])"), wire::DeserializationError);
+  EXPECT_THAT(buildError(b),
+              HasSubstr(R"(Tried to build class "JobSiteTaskResult" but nested builder for field "jobSiteTask")"));
+  EXPECT_EQ(standardSerializers().fromText<JobSiteTaskResult>(R"({"success":true,"message":null})").message(),
+            QString());
+  EXPECT_THROW(serializers().fromText<JobSiteTaskResult>(R"(["success",true,"message",null])"),
+               wire::DeserializationError);
   expectRoundTrip(JobSiteTaskResultBuilder().jobSiteTask(task()).success(true).message("done").build());
 }
 
@@ -193,9 +217,8 @@ TEST(JobSiteTaskTrigger, ScopeAndNamesAreOptional) {
   const JobSiteTaskTrigger plain = trigger();
   EXPECT_EQ(objectOf(plain).size(), 12u);
   EXPECT_EQ(objectOf(plain)["stage_type"], 1);
-  const JobSiteTaskTrigger scoped = plain.rebuild([](JobSiteTaskTriggerBuilder& b) {
-    b.marketId(6).accountId(7).marketName("Austin").accountName("Acme");
-  });
+  const JobSiteTaskTrigger scoped = plain.rebuild(
+      [](JobSiteTaskTriggerBuilder& b) { b.marketId(6).accountId(7).marketName("Austin").accountName("Acme"); });
   expectRoundTrip(scoped);
   const auto keys = keysOf(objectOf(scoped));
   EXPECT_EQ(keys[keys.size() - 2], "market_name");
@@ -207,16 +230,23 @@ TEST(JobSiteTaskTrigger, ScopeAndNamesAreOptional) {
 
 TEST(JobSiteTaskTrigger, RequestsCarryTheStageAsAPlainNumber) {
   JobSiteTaskTriggerCreateBuilder create;
-  create.divisionId(2).productType(ProductType::tile).shouldSkipTask(true).stageType(3).stageValue(1).jobSiteTaskNameId(5);
-  EXPECT_EQ(standardSerializers().toText(create.build()),
-            R"({"division_id":2,"product_type":2,"should_skip_task":true,"stage_type":3,"stage_value":1,"job_site_task_name_id":5})");
+  create.divisionId(2)
+      .productType(ProductType::tile)
+      .shouldSkipTask(true)
+      .stageType(3)
+      .stageValue(1)
+      .jobSiteTaskNameId(5);
+  EXPECT_EQ(
+      standardSerializers().toText(create.build()),
+      R"({"division_id":2,"product_type":2,"should_skip_task":true,"stage_type":3,"stage_value":1,"job_site_task_name_id":5})");
   create.stageType(99);
   expectRoundTrip(create.build());
-  EXPECT_EQ(standardSerializers()
-                .fromText<JobSiteTaskTriggerCreate>(
-                    R"({"division_id":2,"product_type":2,"should_skip_task":true,"stage_type":99,"stage_value":1,"job_site_task_name_id":5})")
-                .stageType(),
-            99);
+  EXPECT_EQ(
+      standardSerializers()
+          .fromText<JobSiteTaskTriggerCreate>(
+              R"({"division_id":2,"product_type":2,"should_skip_task":true,"stage_type":99,"stage_value":1,"job_site_task_name_id":5})")
+          .stageType(),
+      99);
   EXPECT_EQ(buildError(JobSiteTaskTriggerCreateBuilder().divisionId(1).productType(ProductType::none)),
             missing("JobSiteTaskTriggerCreate", "shouldSkipTask"));
 
@@ -236,18 +266,21 @@ TEST(JobSiteTaskTriggerResult, EnvelopeOfATrigger) {
   Json incomplete = objectOf(trigger());
   incomplete.erase("task_name");
   try {
-    standardSerializers().fromJson<JobSiteTaskTriggerResult>(Json{{"job_site_task_trigger", incomplete}, {"success", true}});
+    standardSerializers().fromJson<JobSiteTaskTriggerResult>(
+        Json{{"job_site_task_trigger", incomplete}, {"success", true}});
     FAIL();
   } catch (const wire::DeserializationError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "Deserializing to 'JobSiteTaskTriggerResult' failed due to: Deserializing to 'JobSiteTaskTrigger' failed due to: " +
+              "Deserializing to 'JobSiteTaskTriggerResult' failed due to: Deserializing to 'JobSiteTaskTrigger' failed "
+              "due to: " +
                   missing("JobSiteTaskTrigger", "taskName"));
     EXPECT_THROW(std::rethrow_exception(e.rootCause()), wire::MissingFieldError);
   }
   JobSiteTaskTriggerResultBuilder b;
   b.success(true).jobSiteTaskTrigger().divisionId(1);
   EXPECT_THAT(buildError(b), HasSubstr(R"(nested builder for field "jobSiteTaskTrigger")"));
-  EXPECT_THROW(serializers().fromText<JobSiteTaskTriggerResult>(R"(["success",true,"message",null])"), wire::DeserializationError);
+  EXPECT_THROW(serializers().fromText<JobSiteTaskTriggerResult>(R"(["success",true,"message",null])"),
+               wire::DeserializationError);
   expectRoundTrip(JobSiteTaskTriggerResultBuilder().jobSiteTaskTrigger(trigger()).success(true).build());
 }
 

@@ -1,13 +1,13 @@
 // The two registries: look-up by wire name and by type, the forms they
 // speak, and their refusals.
 
-#include "model/job_site_result.h"
 #include "model/framing_status.h"
+#include "model/job_site_result.h"
 #include "model/note_category.h"
 #include "model/product_status.h"
 #include "model/product_type.h"
-#include "model/stage_type.h"
 #include "model/serializers.h"
+#include "model/stage_type.h"
 #include "model/success_response.h"
 #include "model/wire_impl.h"
 
@@ -46,7 +46,9 @@ TEST(Registry, ListFormForStorageObjectFormForTheApi) {
   EXPECT_EQ(serializers().fromText<SuccessResponse>(R"(["success",true,"message",""])"), ok());
   EXPECT_EQ(standardSerializers().fromText<SuccessResponse>(R"({"success":true})"), ok());
   EXPECT_EQ(standardSerializers().toJson(ok()), nlohmann::ordered_json::parse(R"({"success":true,"message":""})"));
-  EXPECT_EQ(standardSerializers().fromJson<SuccessResponse>(nlohmann::ordered_json::parse(R"({"message":null,"success":true})")), ok());
+  EXPECT_EQ(standardSerializers().fromJson<SuccessResponse>(
+                nlohmann::ordered_json::parse(R"({"message":null,"success":true})")),
+            ok());
   // A list of product types is a plain array of codes.
   const wire::List<ProductType> types{ProductType::cabinet, ProductType::lvtLvp};
   EXPECT_EQ(serializers().toText(types), "[1,4]");

@@ -47,13 +47,16 @@ TEST(ActivitySummary, BothSummariesAreRequired) {
   const Json field = objectOf(summary())["field"];
   const std::string withoutMarket = Json{{"field", field}}.dump();
   const std::string error = readError<ActivitySummary>(standardSerializers(), withoutMarket);
-  EXPECT_THAT(error, HasSubstr(R"(Tried to build class "ActivitySummary" but nested builder for field "market" threw: )" +
-                               missing("MarketActivitySummary", "startDate")));
+  EXPECT_THAT(error,
+              HasSubstr(R"(Tried to build class "ActivitySummary" but nested builder for field "market" threw: )" +
+                        missing("MarketActivitySummary", "startDate")));
   Json noEnd = field;
   noEnd.erase("end_date");
-  EXPECT_EQ(readError<ActivitySummary>(standardSerializers(), Json{{"field", noEnd}, {"market", objectOf(summary())["market"]}}.dump()),
-            "Deserializing to 'ActivitySummary' failed due to: Deserializing to 'FieldActivitySummary' failed due to: " +
-                missing("FieldActivitySummary", "endDate"));
+  EXPECT_EQ(
+      readError<ActivitySummary>(standardSerializers(),
+                                 Json{{"field", noEnd}, {"market", objectOf(summary())["market"]}}.dump()),
+      "Deserializing to 'ActivitySummary' failed due to: Deserializing to 'FieldActivitySummary' failed due to: " +
+          missing("FieldActivitySummary", "endDate"));
 }
 
 TEST(ActivitySummary, EntriesDefaultEmptyAndKeepTheirOrder) {
@@ -64,8 +67,8 @@ TEST(ActivitySummary, EntriesDefaultEmptyAndKeepTheirOrder) {
             R"({"entries":[],"start_date":"2024-04-01T00:00:00.000Z","end_date":"2024-05-01T00:00:00.000Z"})");
   Json entry = objectOf(fieldEntry(1));
   entry.erase("market_names");
-  EXPECT_THAT(readError<FieldActivitySummary>(standardSerializers(),
-                                              Json{{"entries", {entry}}, {"start_date", "2024-04-01T00:00:00Z"}}.dump()),
+  EXPECT_THAT(readError<FieldActivitySummary>(
+                  standardSerializers(), Json{{"entries", {entry}}, {"start_date", "2024-04-01T00:00:00Z"}}.dump()),
               HasSubstr(missing("FieldActivityEntry", "marketNames")));
   const FieldActivitySummary s = summary().field();
   EXPECT_EQ(s, s.rebuild([](FieldActivitySummaryBuilder&) {}));
@@ -79,9 +82,10 @@ TEST(LotStageSnapshotHeader, ListsReadFromBareArrays) {
   ASSERT_EQ(headers.size(), 1u);
   EXPECT_EQ(headers[0].tag(), QStringLiteral("Q1"));
   expectRoundTrip(headers[0]);
-  EXPECT_EQ(readError<wire::List<LotStageSnapshotHeader>>(standardSerializers(),
-                                                          R"([{"lss_header_id":1,"tag":"Q1","created_at":"2024-04-01T00:00:00Z"}])"),
-            "Deserializing to 'List<LotStageSnapshotHeader>' failed due to: Deserializing to 'LotStageSnapshotHeader' failed due to: " +
+  EXPECT_EQ(readError<wire::List<LotStageSnapshotHeader>>(
+                standardSerializers(), R"([{"lss_header_id":1,"tag":"Q1","created_at":"2024-04-01T00:00:00Z"}])"),
+            "Deserializing to 'List<LotStageSnapshotHeader>' failed due to: Deserializing to 'LotStageSnapshotHeader' "
+            "failed due to: " +
                 missing("LotStageSnapshotHeader", "createdBy"));
 }
 
@@ -96,7 +100,8 @@ TEST(CsvLotImportResults, DefaultsAndMemberOrder) {
   EXPECT_EQ(refused.message(), QString());
   EXPECT_TRUE(refused.jobSites()->empty());
   expectRoundTrip(refused);
-  EXPECT_THAT(readError<CsvLotImportResults>(standardSerializers(), R"({"success":false,"validation_errors":[{"row_number":3}]})"),
+  EXPECT_THAT(readError<CsvLotImportResults>(standardSerializers(),
+                                             R"({"success":false,"validation_errors":[{"row_number":3}]})"),
               HasSubstr(missing("LotImportValidationError", "message")));
 }
 
@@ -108,13 +113,14 @@ TEST(HttpValidationError, DetailIsOptional) {
   EXPECT_EQ(standardSerializers().toText(none), R"({"detail":[]})");
   const auto error = standardSerializers().fromText<ValidationError>(R"({"msg":"m","type":"t"})");
   EXPECT_EQ(standardSerializers().toText(error), R"({"loc":[],"msg":"m","type":"t"})");
-  EXPECT_THAT(readError<ValidationError>(standardSerializers(), R"({"msg":"m"})"), HasSubstr(missing("ValidationError", "type")));
+  EXPECT_THAT(readError<ValidationError>(standardSerializers(), R"({"msg":"m"})"),
+              HasSubstr(missing("ValidationError", "type")));
 }
 
 TEST(LocationInner, TravelsAsTheBareValue) {
   for (const SerializerRegistry* r : {&serializers(), &standardSerializers()}) {
-    const std::string text = r == &serializers() ? R"(["loc",["a",2],"msg","m","type","t"])"
-                                                 : R"({"loc":["a",2],"msg":"m","type":"t"})";
+    const std::string text =
+        r == &serializers() ? R"(["loc",["a",2],"msg","m","type","t"])" : R"({"loc":["a",2],"msg":"m","type":"t"})";
     const auto error = r->fromText<ValidationError>(text);
     ASSERT_EQ(error.loc().size(), 2u);
     EXPECT_EQ(error.loc()[0].anyOf().get<0>(), QStringLiteral("a"));
@@ -122,11 +128,14 @@ TEST(LocationInner, TravelsAsTheBareValue) {
     EXPECT_EQ(error.loc()[1].anyOf().get<1>(), 2);
     EXPECT_EQ(r->toText(error), text);
   }
-  const auto detail = standardSerializers().fromText<HTTPValidationError>(R"({"detail":[{"loc":["body",0],"msg":"m","type":"t"}]})");
+  const auto detail =
+      standardSerializers().fromText<HTTPValidationError>(R"({"detail":[{"loc":["body",0],"msg":"m","type":"t"}]})");
   expectRoundTrip(detail);
   for (const char* bad : {"true", "1.5", "{}"}) {
-    EXPECT_THAT(readError<ValidationError>(standardSerializers(), std::string(R"({"msg":"m","type":"t","loc":[)") + bad + "]}"),
-                HasSubstr("Deserializing to 'LocationInner' failed due to: failed to deserialize to any of the provided types: "));
+    EXPECT_THAT(
+        readError<ValidationError>(standardSerializers(), std::string(R"({"msg":"m","type":"t","loc":[)") + bad + "]}"),
+        HasSubstr(
+            "Deserializing to 'LocationInner' failed due to: failed to deserialize to any of the provided types: "));
   }
   const auto text2 = standardSerializers().fromText<LocationInner>(R"("2")");
   const auto number2 = standardSerializers().fromText<LocationInner>("2");

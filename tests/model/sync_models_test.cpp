@@ -26,12 +26,30 @@ TEST(SyncResults, EveryListIsWrittenEvenWhenEmpty) {
   EXPECT_EQ(batch.serverTime().toIso8601(), "2024-05-01T08:00:00.123456Z");
   const Json object = objectOf(batch);
   const auto keys = keysOf(object);
-  EXPECT_EQ(keys, (std::vector<std::string>{
-                      "sync_type", "server_time", "sync_keys", "divisions", "accounts", "account_masters",
-                      "division_account_configs", "division_markets", "communities", "job_sites", "job_site_tasks",
-                      "job_site_notes", "job_site_note_attachments", "markets", "workorders", "community_aliases",
-                      "community_assignments", "community_accounts", "users", "user_divisions", "user_markets", "teams",
-                      "team_users", "deleted_rows"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"sync_type",
+                                            "server_time",
+                                            "sync_keys",
+                                            "divisions",
+                                            "accounts",
+                                            "account_masters",
+                                            "division_account_configs",
+                                            "division_markets",
+                                            "communities",
+                                            "job_sites",
+                                            "job_site_tasks",
+                                            "job_site_notes",
+                                            "job_site_note_attachments",
+                                            "markets",
+                                            "workorders",
+                                            "community_aliases",
+                                            "community_assignments",
+                                            "community_accounts",
+                                            "users",
+                                            "user_divisions",
+                                            "user_markets",
+                                            "teams",
+                                            "team_users",
+                                            "deleted_rows"}));
   for (std::size_t i = 2; i < keys.size(); ++i) EXPECT_EQ(object[keys[i]], Json::array()) << keys[i];
   // Any kind of batch reads; unknown keys are dropped.
   const auto odd = standardSerializers().fromText<SyncResults>(
@@ -65,21 +83,53 @@ TEST(SyncResults, CarriesTheOrganisationListsInWireOrder) {
   b.communityAssignments().add(communityAssignment());
   b.communityAccounts().add(communityAccount()).add(communityAccount(44));
   b.users().add(user());
-  b.userDivisions().add(UserDivisionBuilder().userDivisionId(81).userId(51).divisionId(21).createdAt(kCreated)
-                            .createdBy(1).updatedAt(kUpdated).updatedBy(2).build());
-  b.userMarkets().add(UserMarketBuilder().userMarketId(82).userId(51).marketId(13).createdAt(kCreated)
-                          .createdBy(1).updatedAt(kUpdated).updatedBy(2).build());
+  b.userDivisions().add(UserDivisionBuilder()
+                            .userDivisionId(81)
+                            .userId(51)
+                            .divisionId(21)
+                            .createdAt(kCreated)
+                            .createdBy(1)
+                            .updatedAt(kUpdated)
+                            .updatedBy(2)
+                            .build());
+  b.userMarkets().add(UserMarketBuilder()
+                          .userMarketId(82)
+                          .userId(51)
+                          .marketId(13)
+                          .createdAt(kCreated)
+                          .createdBy(1)
+                          .updatedAt(kUpdated)
+                          .updatedBy(2)
+                          .build());
   b.teams().add(team());
   b.teamUsers().add(teamUser());
   const SyncResults batch = b.build();
   expectRoundTrip(batch);
 
-  const std::vector<std::string> expected{
-      "sync_type",   "server_time",        "sync_keys",           "divisions",         "accounts",
-      "account_masters", "division_account_configs", "division_markets", "communities", "job_sites",
-      "job_site_tasks", "job_site_notes",  "job_site_note_attachments", "markets",      "workorders",
-      "community_aliases", "community_assignments", "community_accounts", "users",      "user_divisions",
-      "user_markets", "teams",             "team_users",          "deleted_rows"};
+  const std::vector<std::string> expected{"sync_type",
+                                          "server_time",
+                                          "sync_keys",
+                                          "divisions",
+                                          "accounts",
+                                          "account_masters",
+                                          "division_account_configs",
+                                          "division_markets",
+                                          "communities",
+                                          "job_sites",
+                                          "job_site_tasks",
+                                          "job_site_notes",
+                                          "job_site_note_attachments",
+                                          "markets",
+                                          "workorders",
+                                          "community_aliases",
+                                          "community_assignments",
+                                          "community_accounts",
+                                          "users",
+                                          "user_divisions",
+                                          "user_markets",
+                                          "teams",
+                                          "team_users",
+                                          "deleted_rows"};
   const Json object = objectOf(batch);
   EXPECT_EQ(keysOf(object), expected);
   EXPECT_EQ(object["community_accounts"].size(), 2u);
@@ -95,14 +145,19 @@ TEST(SyncResults, CarriesTheOrganisationListsInWireOrder) {
 }
 
 TEST(SyncResponse, ABadRecordFailsTheWholeAnswer) {
-  EXPECT_EQ(readError<SyncResponse>(standardSerializers(),
-                                    R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T08:00:00Z","job_sites":[{"job_site_id":1}]}]})"),
-            "Deserializing to 'SyncResponse' failed due to: Deserializing to 'SyncResults' failed due to: "
-            "Deserializing to 'JobSite' failed due to: " +
-                missing("JobSite", "jobSiteIdExternal"));
-  EXPECT_THAT(readError<SyncResponse>(standardSerializers(),
-                                      R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T08:00:00Z","deleted_rows":[{"entity_type":20,"entity_id":1}]}]})"),
-              HasSubstr("Deserializing to 'DeletedRow' failed due to: Deserializing to 'EntityType' failed due to: Invalid argument(s)"));
+  EXPECT_EQ(
+      readError<SyncResponse>(
+          standardSerializers(),
+          R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T08:00:00Z","job_sites":[{"job_site_id":1}]}]})"),
+      "Deserializing to 'SyncResponse' failed due to: Deserializing to 'SyncResults' failed due to: "
+      "Deserializing to 'JobSite' failed due to: " +
+          missing("JobSite", "jobSiteIdExternal"));
+  EXPECT_THAT(
+      readError<SyncResponse>(
+          standardSerializers(),
+          R"({"results":[{"sync_type":"delta","server_time":"2024-05-01T08:00:00Z","deleted_rows":[{"entity_type":20,"entity_id":1}]}]})"),
+      HasSubstr("Deserializing to 'DeletedRow' failed due to: Deserializing to 'EntityType' failed due to: Invalid "
+                "argument(s)"));
 }
 
 TEST(SyncResults, EveryListRoundTrips) {

@@ -70,36 +70,35 @@ TEST_P(TimestampParse, ReadsTheGrammarAsUtc) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, TimestampParse,
-    ::testing::Values(
-        ParseCase{"2024-05-01T08:00:00.000Z", "2024-05-01T08:00:00.000Z"},
-        ParseCase{"2024-05-01T08:00:00Z", "2024-05-01T08:00:00.000Z"},
-        ParseCase{"20240501T0800Z", "2024-05-01T08:00:00.000Z"},
-        ParseCase{"20240501T080000z", "2024-05-01T08:00:00.000Z"},
-        ParseCase{"2024-05-01 08:00:00,5Z", "2024-05-01T08:00:00.500Z"},
-        ParseCase{"2024-05-01T08:00:00.123456789Z", "2024-05-01T08:00:00.123456Z"},
-        ParseCase{"2024-05-01T08:00:00.000001Z", "2024-05-01T08:00:00.000001Z"},
-        ParseCase{"2024-05-01T08:00+02:00", "2024-05-01T06:00:00.000Z"},
-        ParseCase{"2024-05-01T08:00:00 -0530", "2024-05-01T13:30:00.000Z"},
-        ParseCase{"2024-05-01T08-05", "2024-05-01T13:00:00.000Z"},
-        ParseCase{"2024-05-01T23:30:00-05:00", "2024-05-02T04:30:00.000Z"},
-        ParseCase{"2024-05-01T08:00:00 Z", "2024-05-01T08:00:00.000Z"},
-        // Zone-less texts are Chicago time here (daylight saving in May).
-        ParseCase{"2024-05-01T08:00:00", "2024-05-01T13:00:00.000Z"},
-        ParseCase{"2024-01-15 08:00", "2024-01-15T14:00:00.000Z"},
-        ParseCase{"2024-05-01", "2024-05-01T05:00:00.000Z"},
-        // Unusual years.
-        ParseCase{"+012024-05-01T00:00:00Z", "+012024-05-01T00:00:00.000Z"},
-        ParseCase{"-000033-01-05T00:00:00Z", "-0033-01-05T00:00:00.000Z"},
-        ParseCase{"0033-01-05T00:00:00z", "0033-01-05T00:00:00.000Z"},
-        ParseCase{"0000-01-01T00:00:00Z", "0000-01-01T00:00:00.000Z"},
-        ParseCase{"2024-02-29T12:00:00Z", "2024-02-29T12:00:00.000Z"},
-        // Not timestamps.
-        ParseCase{"", nullptr}, ParseCase{"hello", nullptr}, ParseCase{"2024-5-1", nullptr},
-        ParseCase{"2024-05-01T", nullptr}, ParseCase{"2024-05-01Z", nullptr},
-        ParseCase{"2024-13-01T00:00:00Z", nullptr}, ParseCase{"2023-02-29T00:00:00Z", nullptr},
-        ParseCase{"2024-05-01T25:00:00Z", nullptr}, ParseCase{"2024-05-01T08:00:00.Z", nullptr},
-        ParseCase{"2024-05-01T08:00:00+2", nullptr}, ParseCase{"2024-05-01T08:00:00Z junk", nullptr},
-        ParseCase{"2024-05-01T08:00:00+24:00", nullptr}, ParseCase{"202-05-01", nullptr}));
+    ::testing::Values(ParseCase{"2024-05-01T08:00:00.000Z", "2024-05-01T08:00:00.000Z"},
+                      ParseCase{"2024-05-01T08:00:00Z", "2024-05-01T08:00:00.000Z"},
+                      ParseCase{"20240501T0800Z", "2024-05-01T08:00:00.000Z"},
+                      ParseCase{"20240501T080000z", "2024-05-01T08:00:00.000Z"},
+                      ParseCase{"2024-05-01 08:00:00,5Z", "2024-05-01T08:00:00.500Z"},
+                      ParseCase{"2024-05-01T08:00:00.123456789Z", "2024-05-01T08:00:00.123456Z"},
+                      ParseCase{"2024-05-01T08:00:00.000001Z", "2024-05-01T08:00:00.000001Z"},
+                      ParseCase{"2024-05-01T08:00+02:00", "2024-05-01T06:00:00.000Z"},
+                      ParseCase{"2024-05-01T08:00:00 -0530", "2024-05-01T13:30:00.000Z"},
+                      ParseCase{"2024-05-01T08-05", "2024-05-01T13:00:00.000Z"},
+                      ParseCase{"2024-05-01T23:30:00-05:00", "2024-05-02T04:30:00.000Z"},
+                      ParseCase{"2024-05-01T08:00:00 Z", "2024-05-01T08:00:00.000Z"},
+                      // Zone-less texts are Chicago time here (daylight saving in May).
+                      ParseCase{"2024-05-01T08:00:00", "2024-05-01T13:00:00.000Z"},
+                      ParseCase{"2024-01-15 08:00", "2024-01-15T14:00:00.000Z"},
+                      ParseCase{"2024-05-01", "2024-05-01T05:00:00.000Z"},
+                      // Unusual years.
+                      ParseCase{"+012024-05-01T00:00:00Z", "+012024-05-01T00:00:00.000Z"},
+                      ParseCase{"-000033-01-05T00:00:00Z", "-0033-01-05T00:00:00.000Z"},
+                      ParseCase{"0033-01-05T00:00:00z", "0033-01-05T00:00:00.000Z"},
+                      ParseCase{"0000-01-01T00:00:00Z", "0000-01-01T00:00:00.000Z"},
+                      ParseCase{"2024-02-29T12:00:00Z", "2024-02-29T12:00:00.000Z"},
+                      // Not timestamps.
+                      ParseCase{"", nullptr}, ParseCase{"hello", nullptr}, ParseCase{"2024-5-1", nullptr},
+                      ParseCase{"2024-05-01T", nullptr}, ParseCase{"2024-05-01Z", nullptr},
+                      ParseCase{"2024-13-01T00:00:00Z", nullptr}, ParseCase{"2023-02-29T00:00:00Z", nullptr},
+                      ParseCase{"2024-05-01T25:00:00Z", nullptr}, ParseCase{"2024-05-01T08:00:00.Z", nullptr},
+                      ParseCase{"2024-05-01T08:00:00+2", nullptr}, ParseCase{"2024-05-01T08:00:00Z junk", nullptr},
+                      ParseCase{"2024-05-01T08:00:00+24:00", nullptr}, ParseCase{"202-05-01", nullptr}));
 
 TEST_F(ZoneTest, ZonelessTextFollowsTheMachineZone) {
   useZone("Asia/Kolkata");

@@ -1,11 +1,11 @@
 // The engine's rules on records declared here for the purpose: one member of
 // each presence kind, nested records, lists, enumerations and choices.
 
+#include "core/json_depth.h"
 #include "model/framing_status.h"
+#include "model/printable_excerpt.h"
 #include "model/wire.h"
 #include "model/wire_impl.h"
-#include "core/json_depth.h"
-#include "model/printable_excerpt.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -49,9 +49,9 @@ VELTRIX_WIRE_RECORD_IMPL(ProbePair, PROBE_PAIR)
 
 namespace {
 
-using wire::Form;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using wire::Form;
 
 template <class T>
 std::string write(const T& value, Form form) {
@@ -153,8 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     Presence, WireRead,
     ::testing::Values(
         // Required.
-        ReadCase{Form::Object, R"({"count":1})", kMinimal},
-        ReadCase{Form::Object, R"({"count":null})", kMissingCount},
+        ReadCase{Form::Object, R"({"count":1})", kMinimal}, ReadCase{Form::Object, R"({"count":null})", kMissingCount},
         ReadCase{Form::Object, R"({})", kMissingCount},
         ReadCase{Form::List, R"(["count",null])",
                  "Deserializing to 'Probe' failed due to: type 'Null' is not a subtype of type 'int'"},
@@ -170,8 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Deserializing to 'Probe' failed due to: type 'Null' is not a subtype of type 'bool'"},
         ReadCase{Form::List, R"(["count",1,"note",null])",
                  "Deserializing to 'Probe' failed due to: type 'Null' is not a subtype of type 'String'"},
-        ReadCase{Form::List, R"(["flag",true,"count",1])",
-                 R"(["count",1,"flag",true,"seen_at",null,"numbers",[]])"},
+        ReadCase{Form::List, R"(["flag",true,"count",1])", R"(["count",1,"flag",true,"seen_at",null,"numbers",[]])"},
         // Always written: a null reads as absent.
         ReadCase{Form::List, R"(["count",1,"seen_at",null])", kMinimal},
         ReadCase{Form::Object, R"({"seen_at":"2024-05-01T10:00:00+02:00","count":2})",
@@ -188,24 +186,35 @@ INSTANTIATE_TEST_SUITE_P(
         // Shapes.
         ReadCase{Form::List, R"(["count"])",
                  "Deserializing to 'Probe' failed due to: A key and value array has an odd number of items"},
-        ReadCase{Form::List, R"([1,2])", "Deserializing to 'Probe' failed due to: type 'int' is not a subtype of type 'String'"},
-        ReadCase{Form::List, R"({"count":1})", "Deserializing to 'Probe' failed due to: type 'Map' is not a subtype of type 'Probe'"},
-        ReadCase{Form::List, R"("count")", "Deserializing to 'Probe' failed due to: type 'String' is not a subtype of type 'Probe'"},
+        ReadCase{Form::List, R"([1,2])",
+                 "Deserializing to 'Probe' failed due to: type 'int' is not a subtype of type 'String'"},
+        ReadCase{Form::List, R"({"count":1})",
+                 "Deserializing to 'Probe' failed due to: type 'Map' is not a subtype of type 'Probe'"},
+        ReadCase{Form::List, R"("count")",
+                 "Deserializing to 'Probe' failed due to: type 'String' is not a subtype of type 'Probe'"},
         ReadCase{Form::Object, R"(["count",1])", kMinimal},
         ReadCase{Form::Object, R"({"count":1,"child":["id",5]})",
                  R"(["count",1,"flag",false,"seen_at",null,"numbers",[],"child",["id",5]])"},
         // Errors of nested records name every enclosing record, the outermost first.
-        ReadCase{Form::Object, R"({"count":1,"child":{"name":"x"}})",
-                 R"(Deserializing to 'Probe' failed due to: Deserializing to 'ProbeChild' failed due to: Tried to construct class "ProbeChild" with null for non-nullable field "id".)"},
+        ReadCase{
+            Form::Object, R"({"count":1,"child":{"name":"x"}})",
+            R"(Deserializing to 'Probe' failed due to: Deserializing to 'ProbeChild' failed due to: Tried to construct class "ProbeChild" with null for non-nullable field "id".)"},
         ReadCase{Form::Object, R"({"count":1,"children":[{"id":1},{"id":"2"}]})",
-                 "Deserializing to 'Probe' failed due to: Deserializing to 'ProbeChild' failed due to: type 'String' is not a subtype of type 'int'"},
+                 "Deserializing to 'Probe' failed due to: Deserializing to 'ProbeChild' failed due to: type 'String' "
+                 "is not a subtype of type 'int'"},
         // Integers must be JSON integers.
-        ReadCase{Form::Object, R"({"count":"5"})", "Deserializing to 'Probe' failed due to: type 'String' is not a subtype of type 'int'"},
-        ReadCase{Form::Object, R"({"count":5.0})", "Deserializing to 'Probe' failed due to: type 'double' is not a subtype of type 'int'"},
-        ReadCase{Form::Object, R"({"count":1.5})", "Deserializing to 'Probe' failed due to: type 'double' is not a subtype of type 'int'"},
-        ReadCase{Form::Object, R"({"count":5e0})", "Deserializing to 'Probe' failed due to: type 'double' is not a subtype of type 'int'"},
-        ReadCase{Form::Object, R"({"count":true})", "Deserializing to 'Probe' failed due to: type 'bool' is not a subtype of type 'int'"},
-        ReadCase{Form::Object, R"({"count":9223372036854775808})", "Deserializing to 'Probe' failed due to: integer out of the 64-bit range"},
+        ReadCase{Form::Object, R"({"count":"5"})",
+                 "Deserializing to 'Probe' failed due to: type 'String' is not a subtype of type 'int'"},
+        ReadCase{Form::Object, R"({"count":5.0})",
+                 "Deserializing to 'Probe' failed due to: type 'double' is not a subtype of type 'int'"},
+        ReadCase{Form::Object, R"({"count":1.5})",
+                 "Deserializing to 'Probe' failed due to: type 'double' is not a subtype of type 'int'"},
+        ReadCase{Form::Object, R"({"count":5e0})",
+                 "Deserializing to 'Probe' failed due to: type 'double' is not a subtype of type 'int'"},
+        ReadCase{Form::Object, R"({"count":true})",
+                 "Deserializing to 'Probe' failed due to: type 'bool' is not a subtype of type 'int'"},
+        ReadCase{Form::Object, R"({"count":9223372036854775808})",
+                 "Deserializing to 'Probe' failed due to: integer out of the 64-bit range"},
         ReadCase{Form::Object, R"({"count":-9223372036854775808})",
                  R"(["count",-9223372036854775808,"flag",false,"seen_at",null,"numbers",[]])"},
         ReadCase{Form::Object, R"({"count":9223372036854775807})",
@@ -233,8 +242,10 @@ TEST_P(WireEnumRead, TakesCodesAndMemberNames) {
   // An unknown name is named in the message; an unknown code is not.
   const std::string json = c.json;
   const std::string name = json.size() > 2 && json.front() == '"' ? json.substr(1, json.size() - 2) : "";
-  EXPECT_EQ(error, "Deserializing to 'Probe' failed due to: Deserializing to 'FramingStatus' failed due to: "
-                   "Invalid argument(s)" + (name.empty() ? "" : ": " + name));
+  EXPECT_EQ(error,
+            "Deserializing to 'Probe' failed due to: Deserializing to 'FramingStatus' failed due to: "
+            "Invalid argument(s)" +
+                (name.empty() ? "" : ": " + name));
 }
 
 TEST(WireEnumReadName, AnUnknownNameIsCutToAShortPrintableFormAndKeptWhole) {
@@ -246,7 +257,8 @@ TEST(WireEnumReadName, AnUnknownNameIsCutToAShortPrintableFormAndKeptWhole) {
   } catch (const wire::DeserializationError& e) {
     EXPECT_EQ(std::string(e.what()),
               "Deserializing to 'Probe' failed due to: Deserializing to 'FramingStatus' failed due to: "
-              "Invalid argument(s): R?oof?" + std::string(34, 'x') + "...");
+              "Invalid argument(s): R?oof?" +
+                  std::string(34, 'x') + "...");
     try {
       std::rethrow_exception(e.rootCause());
     } catch (const wire::InvalidArgumentError& cause) {
@@ -261,22 +273,23 @@ TEST(WireEnumReadName, AnUnknownNameIsCutToAShortPrintableFormAndKeptWhole) {
       {"", ""},
       {"plain", "plain"},
       {"\xC3\xA9lan", "\xC3\xA9lan"},  // UTF-8 stays
-      {"a\xFF\xC3" "b", "a??b"},       // broken UTF-8 does not
-      {"\xC2\x85x", "??x"},            // nor a C1 control character
-      {"\xED\xA0\x80", "???"},         // nor a surrogate
+      {"a\xFF\xC3"
+       "b",
+       "a??b"},                 // broken UTF-8 does not
+      {"\xC2\x85x", "??x"},     // nor a C1 control character
+      {"\xED\xA0\x80", "???"},  // nor a surrogate
       {std::string(41, 'y'), std::string(40, 'y') + "..."},
   };
   for (const Case& c : cases) EXPECT_EQ(wire::printableExcerpt(c.text), c.excerpt) << c.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, WireEnumRead,
-                         ::testing::Values(EnumCase{"4", FramingStatus::roof}, EnumCase{"-1", FramingStatus::undefined},
-                                           EnumCase{"0", FramingStatus::none}, EnumCase{R"("roof")", FramingStatus::roof},
-                                           EnumCase{R"("undefined")", FramingStatus::undefined},
-                                           EnumCase{R"("Roof")", std::nullopt}, EnumCase{R"("2")", std::nullopt},
-                                           EnumCase{R"("")", std::nullopt}, EnumCase{"5", std::nullopt},
-                                           EnumCase{"-2", std::nullopt}, EnumCase{"true", std::nullopt},
-                                           EnumCase{"2.0", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(
+    Codes, WireEnumRead,
+    ::testing::Values(EnumCase{"4", FramingStatus::roof}, EnumCase{"-1", FramingStatus::undefined},
+                      EnumCase{"0", FramingStatus::none}, EnumCase{R"("roof")", FramingStatus::roof},
+                      EnumCase{R"("undefined")", FramingStatus::undefined}, EnumCase{R"("Roof")", std::nullopt},
+                      EnumCase{R"("2")", std::nullopt}, EnumCase{R"("")", std::nullopt}, EnumCase{"5", std::nullopt},
+                      EnumCase{"-2", std::nullopt}, EnumCase{"true", std::nullopt}, EnumCase{"2.0", std::nullopt}));
 
 TEST(WireEnum, ErrorsNameTheSentNameAndKeepIt) {
   try {
@@ -317,9 +330,7 @@ TEST(WireRead, JsonThatDoesNotParseIsAFormatErrorWithoutItsText) {
 }
 
 TEST(WireRead, DeepNestingNeitherCrashesNorEchoes) {
-  auto nested = [](int depth) {
-    return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
-  };
+  auto nested = [](int depth) { return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'); };
   // Within the limit, a skipped value reads.
   const std::string shallow = R"({"count":1,"deep":)" + nested(kMaxJsonDepth - 1) + "}";
   EXPECT_EQ(read<Probe>(shallow, Form::Object).count(), 1);
@@ -349,8 +360,9 @@ TEST(WireRead, JsonTreesReadLikeText) {
     EXPECT_EQ(back, full);
   }
   Probe bad;
-  EXPECT_THROW(wire::readJson(wire::typeOf<Probe>(), nlohmann::ordered_json::parse(R"({"count":"x"})"), &bad, Form::Object),
-               wire::DeserializationError);
+  EXPECT_THROW(
+      wire::readJson(wire::typeOf<Probe>(), nlohmann::ordered_json::parse(R"({"count":"x"})"), &bad, Form::Object),
+      wire::DeserializationError);
 }
 
 TEST(WireChoice, AnyOfKeepsEveryKindThatReads) {
@@ -360,10 +372,14 @@ TEST(WireChoice, AnyOfKeepsEveryKindThatReads) {
   const Probe number = read<Probe>(R"(["count",1,"place",2])", Form::List);
   EXPECT_EQ(number.place()->get<1>(), 2);
   EXPECT_NE(text, read<Probe>(R"({"count":1,"place":"2"})", Form::Object));
-  EXPECT_NE(read<Probe>(R"({"count":1,"place":"2"})", Form::Object), read<Probe>(R"({"count":1,"place":2})", Form::Object));
+  EXPECT_NE(read<Probe>(R"({"count":1,"place":"2"})", Form::Object),
+            read<Probe>(R"({"count":1,"place":2})", Form::Object));
   for (const char* bad : {"1.5", "true", "{}", "[]"}) {
     const std::string error = readFailure<Probe>(std::string(R"({"count":1,"place":)") + bad + "}", Form::Object);
-    EXPECT_EQ(error, "Deserializing to 'Probe' failed due to: failed to deserialize to any of the provided types: AnyOf<String, int>") << bad;
+    EXPECT_EQ(error,
+              "Deserializing to 'Probe' failed due to: failed to deserialize to any of the provided types: "
+              "AnyOf<String, int>")
+        << bad;
   }
 }
 
@@ -423,7 +439,8 @@ TEST(WireBuilder, NestedBuildersReportTheMemberThatFailed) {
       b.build();
       FAIL();
     } catch (const wire::NestedFieldError& e) {
-      EXPECT_EQ(std::string(e.what()), std::string(R"(Tried to build class "Probe" but nested builder for field "child" threw: )") + inner);
+      EXPECT_EQ(std::string(e.what()),
+                std::string(R"(Tried to build class "Probe" but nested builder for field "child" threw: )") + inner);
     }
   }
   b.child(std::nullopt);
@@ -480,7 +497,9 @@ TEST(WireValue, EqualityAndHashCoverEveryMember) {
       [](ProbeBuilder& b) { b.label(std::nullopt); },
       [](ProbeBuilder& b) { b.flag(std::nullopt); },  // absent is not false
       [](ProbeBuilder& b) { b.seenAt(kSeen.toLocal()); },
-      [](ProbeBuilder& b) { b.numbers().items() = {2, 1}; },
+      [](ProbeBuilder& b) {
+        b.numbers().items() = {2, 1};
+      },
       [](ProbeBuilder& b) { b.child().name("z"); },
       [](ProbeBuilder& b) { b.status(FramingStatus::none); },
       [](ProbeBuilder& b) { b.secret("other"); },

@@ -38,7 +38,8 @@ class AdminPageTest : public SessionTest {
     run(db->division().insertOnConflictUpdate(stamped(db::testing::rows::division(id, name, assigned))));
   }
   void addDivisionMarket(std::int64_t id, std::int64_t divisionId, std::int64_t marketId) {
-    run(db->divisionMarket().insertOnConflictUpdate(stamped(db::testing::rows::divisionMarket(id, divisionId, marketId))));
+    run(db->divisionMarket().insertOnConflictUpdate(
+        stamped(db::testing::rows::divisionMarket(id, divisionId, marketId))));
   }
   void addAccount(std::int64_t id, std::int64_t marketId, const QString& name) {
     run(db->account().insertOnConflictUpdate(stamped(db::testing::rows::account(id, marketId, name))));

@@ -18,8 +18,8 @@
 #include "modules/users/users_controller.h"
 #include "modules/users/users_view.h"
 #include "widgets/screen.h"
-#include "widgets/watched_list_card.h"
 #include "widgets/theme.h"
+#include "widgets/watched_list_card.h"
 
 namespace veltrix {
 namespace {
@@ -46,8 +46,7 @@ class AdminScreenshots : public test::AdminPageTest {
         addLot(QStringLiteral("d%1").arg(n), 20, 200, foundation, framing);
       }
     }
-    service.on("GET", QStringLiteral("/reports/dashboard/activity"),
-               FakeResponse::json(R"({"field":{"entries":[
+    service.on("GET", QStringLiteral("/reports/dashboard/activity"), FakeResponse::json(R"({"field":{"entries":[
         {"user_id":1,"full_name":"Dana Morgan","market_names":"Austin, Dallas","community_count":3,"active_lot_count":10,"status_updates_count":7,"lots_updated_count":4,"lots_created_count":1},
         {"user_id":2,"full_name":"Frank Ortiz","market_names":"Austin","community_count":1,"active_lot_count":4,"status_updates_count":12,"lots_updated_count":3,"lots_created_count":0},
         {"user_id":3,"full_name":"Grace Kim","market_names":"Dallas","community_count":1,"active_lot_count":3,"status_updates_count":5,"lots_updated_count":2,"lots_created_count":2}],

@@ -39,9 +39,10 @@ void CommunityPageTest::SetUp() {
 }
 
 std::vector<LeRoute> CommunityPageTest::routes() {
-  return labelRoutes({QStringLiteral("/login"), QStringLiteral("/loading"), QStringLiteral("/lots"), QStringLiteral("/lots/detail"),
-                           QStringLiteral("/community"), QStringLiteral("/community/detail"),
-                           QStringLiteral("/accounts/detail"), QStringLiteral("/division"), QStringLiteral("/job-site-trigger")});
+  return labelRoutes({QStringLiteral("/login"), QStringLiteral("/loading"), QStringLiteral("/lots"),
+                      QStringLiteral("/lots/detail"), QStringLiteral("/community"), QStringLiteral("/community/detail"),
+                      QStringLiteral("/accounts/detail"), QStringLiteral("/division"),
+                      QStringLiteral("/job-site-trigger")});
 }
 
 void CommunityPageTest::TearDown() {
@@ -91,15 +92,16 @@ QVariant CommunityPageTest::currentArgument() const {
 }
 
 void CommunityPageTest::addOrganisation() {
-  for (const auto& [id, name, assigned] : {std::tuple<std::int64_t, const char*, bool>{1, "Austin", true},
-                                           {2, "Dallas", false}}) {
+  for (const auto& [id, name, assigned] :
+       {std::tuple<std::int64_t, const char*, bool>{1, "Austin", true}, {2, "Dallas", false}}) {
     run(db->market().insert(stamped(db::testing::rows::market(id, QString::fromUtf8(name), assigned))));
   }
   db::CommunityCompanion c = db::testing::rows::community(10, 1, QStringLiteral("Oak Hill"));
   c.communityCity = QStringLiteral("Austin");
   run(db->community().insert(stamped(c)));
   for (const auto& [id, market, name] : {std::tuple<std::int64_t, std::int64_t, const char*>{100, 1, "Acme"},
-                                         {101, 1, "Brick"}, {200, 2, "Dallas Homes"}}) {
+                                         {101, 1, "Brick"},
+                                         {200, 2, "Dallas Homes"}}) {
     run(db->account().insert(stamped(db::testing::rows::account(id, market, QString::fromUtf8(name)))));
   }
   db::CommunityAccountCompanion link;

@@ -37,7 +37,8 @@ class CommunityPageTest : public SessionTest {
   void addOrganisation();
   void addDivision(std::int64_t id, std::int64_t padLength, std::int64_t linkedAccount);
   void addUser(std::int64_t id, const QString& first, const QString& last);
-  void assign(std::int64_t id, std::int64_t communityId, std::int64_t entityId, AssignmentType type, AssignmentRole role);
+  void assign(std::int64_t id, std::int64_t communityId, std::int64_t entityId, AssignmentType type,
+              AssignmentRole role);
   void addTeam(std::int64_t id, const QString& name, std::vector<std::pair<std::int64_t, AssignmentRole>> members);
   void addAlias(std::int64_t id, std::int64_t communityId, const QString& name);
   // A community of the Austin market, linked to the builder.

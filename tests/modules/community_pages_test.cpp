@@ -563,16 +563,16 @@ TEST_F(CommunityDialogsTest, EditAliasOpensEnabledAndEmptyNameDisablesSave) {
 }
 
 TEST_F(CommunityDialogsTest, AssignmentTeamsAreKeyedByTheirAssignmentNotTheirName) {
-  db::CommunityAssignmentUserData a{1, QStringLiteral("Crew"), 5, QStringLiteral("Ann"), {}, true,
-                                    AssignmentRole::field, AssignmentType::team, 10};
+  db::CommunityAssignmentUserData a{
+      1, QStringLiteral("Crew"), 5, QStringLiteral("Ann"), {}, true, AssignmentRole::field, AssignmentType::team, 10};
   auto b = a;
   b.userId = 6;
   b.fullName = QStringLiteral("Bob");
   auto other = a;
   other.communityAssignmentId = 2;
   other.fullName = QStringLiteral("Cid");
-  db::CommunityAssignmentUserData user{3, QString(), 7, QStringLiteral(" Dee "), {}, true,
-                                       AssignmentRole::sales, AssignmentType::user, 10};
+  db::CommunityAssignmentUserData user{
+      3, QString(), 7, QStringLiteral(" Dee "), {}, true, AssignmentRole::sales, AssignmentType::user, 10};
   const auto entries = assignmentEntries({a, b, other, user});
   using K = AssignmentEntry::Kind;
   std::vector<K> kinds;
@@ -629,12 +629,13 @@ TEST_F(CommunityDialogsTest, NewCommunityNeedsNameMarketAndBuilderAndOpensTheNew
   c.state.errorText.set(QString());
   EXPECT_FALSE(run(c.saveCommunity()));
   EXPECT_TRUE(c.state.errorText.get().isEmpty());
-  service.once("POST", QStringLiteral("/community/new"),
-               FakeResponse::json(QByteArray(R"({"success":true,"community":)") +
-                                  communityJson(77, QStringLiteral("Pine"), QStringLiteral("Austin")) +
-                                  R"(,"community_accounts":[{"community_account_id":8,"community_id":77,"account_id":100,)"
-                                  R"("created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z",)"
-                                  R"("updated_by":1}]})"));
+  service.once(
+      "POST", QStringLiteral("/community/new"),
+      FakeResponse::json(QByteArray(R"({"success":true,"community":)") +
+                         communityJson(77, QStringLiteral("Pine"), QStringLiteral("Austin")) +
+                         R"(,"community_accounts":[{"community_account_id":8,"community_id":77,"account_id":100,)"
+                         R"("created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z",)"
+                         R"("updated_by":1}]})"));
   EXPECT_TRUE(run(c.saveCommunity()));
   const auto body = nlohmann::json::parse(service.last().body.toStdString());
   EXPECT_EQ(body["community_name"], "Pine");
@@ -691,7 +692,8 @@ TEST_F(PageNamesTest, EveryControlOfTheCommunityPagesHasAName) {
   detailView.show();
   ASSERT_TRUE(waitUntil([&] { return detailView.bodyShown(); }));
   detail.toggleEditing();
-  ASSERT_TRUE(waitUntil([&] { return detailView.infoContent() && detailView.infoContent()->findChild<QPushButton*>() != nullptr; }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return detailView.infoContent() && detailView.infoContent()->findChild<QPushButton*>() != nullptr; }));
   spinFor(20ms);
   EXPECT_EQ(controlsWithoutAccessibleName(&detailView), QStringList());
 }

@@ -45,7 +45,8 @@ QByteArray activityAnswer(const QStringList& markets, int fieldUsers = 2) {
                   .arg(10 + i)
                   .arg(i);
   }
-  return QStringLiteral(R"({"field":{"entries":[%1],"start_date":"2026-03-02T06:00:00Z","end_date":"2026-03-08T06:00:00Z"},
+  return QStringLiteral(
+             R"({"field":{"entries":[%1],"start_date":"2026-03-02T06:00:00Z","end_date":"2026-03-08T06:00:00Z"},
       "market":{"entries":[%2],"start_date":"2026-03-02T06:00:00Z","end_date":"2026-03-08T06:00:00Z"}})")
       .arg(field.join(u','), market.join(u','))
       .toUtf8();
@@ -140,15 +141,26 @@ TEST_F(DashboardPageTest, ReportRowsShowTheirTextsWholeAtEveryWidth) {
 }
 
 TEST(DashboardSeries, TwoSeriesInAnswerOrder) {
-  const std::vector<MarketActivityEntry> entries = {
-      MarketActivityEntryBuilder().marketId(1).marketName(QStringLiteral("Austin")).lotsUpdatedCount(5).lotsCreatedCount(1).build(),
-      MarketActivityEntryBuilder().marketId(2).marketName(QStringLiteral("Dallas")).lotsUpdatedCount(0).lotsCreatedCount(3).build()};
+  const std::vector<MarketActivityEntry> entries = {MarketActivityEntryBuilder()
+                                                        .marketId(1)
+                                                        .marketName(QStringLiteral("Austin"))
+                                                        .lotsUpdatedCount(5)
+                                                        .lotsCreatedCount(1)
+                                                        .build(),
+                                                    MarketActivityEntryBuilder()
+                                                        .marketId(2)
+                                                        .marketName(QStringLiteral("Dallas"))
+                                                        .lotsUpdatedCount(0)
+                                                        .lotsCreatedCount(3)
+                                                        .build()};
   const auto series = buildMarketSeries(entries);
   ASSERT_EQ(series.size(), 2u);
   EXPECT_EQ(series[0].name, QStringLiteral("Lots Updated"));
-  EXPECT_EQ(series[0].counts, (std::vector<ActivityCount>{{QStringLiteral("Austin"), 5}, {QStringLiteral("Dallas"), 0}}));
+  EXPECT_EQ(series[0].counts,
+            (std::vector<ActivityCount>{{QStringLiteral("Austin"), 5}, {QStringLiteral("Dallas"), 0}}));
   EXPECT_EQ(series[1].name, QStringLiteral("Lots Created"));
-  EXPECT_EQ(series[1].counts, (std::vector<ActivityCount>{{QStringLiteral("Austin"), 1}, {QStringLiteral("Dallas"), 3}}));
+  EXPECT_EQ(series[1].counts,
+            (std::vector<ActivityCount>{{QStringLiteral("Austin"), 1}, {QStringLiteral("Dallas"), 3}}));
 }
 
 TEST_F(DashboardPageTest, ActivityFillsTheTilesAndRefreshesEveryPeriod) {
@@ -256,8 +268,10 @@ TEST_F(DashboardPageTest, SwitchingTheLookRebuildsBothGrids) {
   service.on("GET", QStringLiteral("/reports/dashboard/activity"), FakeResponse::json(activityAnswer({})));
   addLot(QStringLiteral("a1"), 10, 100, FoundationStatus::inProgress);
   open();
-  ASSERT_TRUE(waitUntil([&] { return view->stageTable()->current() == view->stageTable()->grid() &&
-                                     view->fieldTable()->current() == view->fieldTable()->grid(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    return view->stageTable()->current() == view->stageTable()->grid() &&
+           view->fieldTable()->current() == view->fieldTable()->grid();
+  }));
   const QTableView* field = view->fieldTable()->grid();
   const QTableView* stages = view->stageTable()->grid();
   state->isLightMode.set(!state->isLightMode.get());

@@ -84,7 +84,7 @@ TEST(LoginRules, UserCheckAndCardWidth) {
     const char* name;
     bool checked;
   };
-  const Case cases[] = {{"ann@example.com", true}, {"ANN@EXAMPLE.COM", true}, {"a.b@corp.co.us", true},
+  const Case cases[] = {{"ann@example.com", true}, {"ANN@EXAMPLE.COM", true},  {"a.b@corp.co.us", true},
                         {"x@y.net", true},         {"ann@example.org", false}, {"ann.example.com", false},
                         {"ann@example.co", false}, {"@example.com", false}};
   for (const Case& c : cases) EXPECT_EQ(shouldCheckUsername(QString::fromUtf8(c.name)), c.checked) << c.name;
@@ -191,7 +191,8 @@ TEST_F(LoginPageTest, DirectorySignInOutcomes) {
   test::runTask(controller().loginMfa());
   EXPECT_EQ(controller().errorText.get(), kLoginErrorText);
 
-  service.on("POST", QStringLiteral("/login/with_token"), test::loginAnswer(test::sampleUser(7), QStringLiteral("tok")));
+  service.on("POST", QStringLiteral("/login/with_token"),
+             test::loginAnswer(test::sampleUser(7), QStringLiteral("tok")));
   test::runTask(locator().get<LoginController>().loginMfa());
   EXPECT_EQ(service.requestsTo(QStringLiteral("/login/with_token")).size(), 2);
   EXPECT_EQ(auth->token.get(), QStringLiteral("tok"));

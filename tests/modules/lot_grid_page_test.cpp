@@ -143,10 +143,14 @@ TEST_F(LotGridPageTest, GroupsInNaturalOrderWithOverdueAndPendingMarks) {
     lines.emplace_back(model().line(row).kind, model().index(row, 0).data().toString());
   }
   const std::vector<std::pair<Kind, QString>> expected{
-      {Kind::groupTitle, QStringLiteral("Birch Bend")}, {Kind::columnHeader, QStringLiteral("Identifier")},
-      {Kind::lot, QStringLiteral("Lot 1")},            {Kind::groupTitle, QStringLiteral("Oak Hill")},
-      {Kind::columnHeader, QStringLiteral("Identifier")}, {Kind::lot, QStringLiteral("Lot 2")},
-      {Kind::lot, QStringLiteral("Lot 10")},          {Kind::spacer, QString()},
+      {Kind::groupTitle, QStringLiteral("Birch Bend")},
+      {Kind::columnHeader, QStringLiteral("Identifier")},
+      {Kind::lot, QStringLiteral("Lot 1")},
+      {Kind::groupTitle, QStringLiteral("Oak Hill")},
+      {Kind::columnHeader, QStringLiteral("Identifier")},
+      {Kind::lot, QStringLiteral("Lot 2")},
+      {Kind::lot, QStringLiteral("Lot 10")},
+      {Kind::spacer, QString()},
   };
   EXPECT_EQ(lines, expected);
   EXPECT_EQ(text(rowOf(QStringLiteral("L10")), 0), QStringLiteral("Lot 10, overdue"));
@@ -158,7 +162,8 @@ TEST_F(LotGridPageTest, GroupsInNaturalOrderWithOverdueAndPendingMarks) {
   EXPECT_FALSE(model().index(rowOf(QStringLiteral("L10")), framing).data(LotGridModel::PendingRole).toBool());
   // The visible default columns, in order.
   QStringList titles;
-  for (int c = 0; c < model().columnCount(); ++c) titles << model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+  for (int c = 0; c < model().columnCount(); ++c)
+    titles << model().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
   EXPECT_EQ(titles, (QStringList{"Identifier", "Foundation", "Framing", "Mechanical", "Drywall", "Lot Complete"}));
 }
 
@@ -324,7 +329,8 @@ TEST_F(LotGridPageTest, AnEditThatCannotBeQueuedIsDroppedAndReported) {
   open(nullptr);
   const int foundation = columnOf("foundation");
   const int row = rowOf(QStringLiteral("L2"));
-  EXPECT_TRUE(controller->submitEdit(model().line(row).lot, model().column(foundation), int(FoundationStatus::complete)));
+  EXPECT_TRUE(
+      controller->submitEdit(model().line(row).lot, model().column(foundation), int(FoundationStatus::complete)));
   ASSERT_TRUE(waitUntil([&] { return view->messageLine()->isVisible(); }));
   EXPECT_EQ(view->messageLine()->text(), QString::fromUtf8(kEditNotSavedMessage));
   EXPECT_FALSE(model().index(row, foundation).data(LotGridModel::PendingRole).toBool());
@@ -334,14 +340,16 @@ TEST_F(LotGridPageTest, AnEditThatCannotBeQueuedIsDroppedAndReported) {
 TEST_F(LotGridPageTest, CompletedLotsAreCutByInstantWhateverTheirStoredForm) {
   // Completed a day ago, written with an offset instead of "Z"; and ten days ago.
   exec(QStringLiteral("UPDATE JobSite SET job_site_completed_at = ?1 WHERE job_site_id_external = 'L2'"),
-       {QString::fromStdString(db::testing::daysAgo(1).toIso8601()).replace(QLatin1Char('Z'), QStringLiteral("+00:00"))});
+       {QString::fromStdString(db::testing::daysAgo(1).toIso8601())
+            .replace(QLatin1Char('Z'), QStringLiteral("+00:00"))});
   exec(QStringLiteral("UPDATE JobSite SET job_site_completed_at = ?1 WHERE job_site_id_external = 'L10'"),
        {QString::fromStdString(db::testing::daysAgo(10).toIso8601())});
   open();
   EXPECT_GE(rowOf(QStringLiteral("L2")), 0);
   EXPECT_EQ(rowOf(QStringLiteral("L10")), -1);
   state->showCompleted.set(true);
-  ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data && rowOf(QStringLiteral("L10")) >= 0; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return controller->status() == LotGridStatus::data && rowOf(QStringLiteral("L10")) >= 0; }));
 }
 
 // More lots than the first read takes: the first communities show at once,
@@ -422,9 +430,11 @@ TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {
   constexpr int kLotsEach = 20;
   run(db->transaction<int>([this](db::DbContext& c) {
     for (int n = 1; n <= kCommunities; ++n) {
-      db->community().insertIn(c, stamped(db::testing::rows::community(20 + n, 1, QStringLiteral("Community %1").arg(n))));
+      db->community().insertIn(c,
+                               stamped(db::testing::rows::community(20 + n, 1, QStringLiteral("Community %1").arg(n))));
       for (int i = 1; i <= kLotsEach; ++i) {
-        db->jobSite().insertIn(c, lot(QStringLiteral("C%1-%2").arg(n).arg(i), 20 + n, 100, QStringLiteral("Lot %1").arg(i)));
+        db->jobSite().insertIn(
+            c, lot(QStringLiteral("C%1-%2").arg(n).arg(i), 20 + n, 100, QStringLiteral("Lot %1").arg(i)));
       }
     }
     return 0;
@@ -473,7 +483,7 @@ TEST_F(LotGridPageTest, FirstCommunitiesShowFirstAndTheWholeResultFollows) {
   const QStringList& whole = shown.back().lots;
   EXPECT_GE(first.size(), 100);
   EXPECT_LT(first.size(), whole.size());
-  EXPECT_EQ(whole.mid(0, first.size()), first);  // the same start: nothing moved, doubled or missing
+  EXPECT_EQ(whole.mid(0, first.size()), first);           // the same start: nothing moved, doubled or missing
   EXPECT_EQ(whole.size(), kCommunities * kLotsEach + 4);  // and the three of the fixture, and the one added
   EXPECT_EQ(QSet<QString>(whole.begin(), whole.end()).size(), whole.size());
   // Natural order of communities: "Community 2" before "Community 10".
@@ -527,7 +537,8 @@ TEST_F(LotGridPageTest, EmptyAndCommunityQueries) {
   open();
   // A tap on a community's name shows that community alone.
   state->setCommunityQuery(11, QStringLiteral("Birch Bend"));
-  ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data && rowOf(QStringLiteral("L2")) < 0; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return controller->status() == LotGridStatus::data && rowOf(QStringLiteral("L2")) < 0; }));
   EXPECT_GE(rowOf(QStringLiteral("B1")), 0);
   EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("lotGridHeaderLabel"))->text(), QStringLiteral("Lots in"));
   // A builder without lots or communities: the empty text.

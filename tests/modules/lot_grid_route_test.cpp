@@ -184,7 +184,8 @@ TEST_P(LotGridCreateTest, CommunityMenuEntries) {
     ASSERT_TRUE(created);
     ASSERT_TRUE(controller->groups().jobOffsets.contains(*created));
     // The lot comes to rest a little below the top, or the grid at its end.
-    const int expected = std::min(scroll->maximum(), int(std::max(0.0, controller->groups().jobOffsets[*created] - 80)));
+    const int expected =
+        std::min(scroll->maximum(), int(std::max(0.0, controller->groups().jobOffsets[*created] - 80)));
     ASSERT_GT(expected, 0);
     EXPECT_TRUE(waitUntil([&] { return scroll->value() == expected; })) << scroll->value() << " " << expected;
   } else {
@@ -201,9 +202,10 @@ TEST_P(LotGridCreateTest, CommunityMenuEntries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Entries, LotGridCreateTest,
-    ::testing::Values(MenuCase{"NewLot", Opener::click, 0, {{"Lot", "99"}}, kExistingLots + 1, "0099", nullptr},
-                      MenuCase{"Range", Opener::menuKey, 1, {{"Lot start", "61"}, {"Lot end", "62"}}, kExistingLots + 2, "", nullptr},
-                      MenuCase{"CommunityDetail", Opener::shiftF10, 2, {}, kExistingLots, "", "/community/detail"}),
+    ::testing::Values(
+        MenuCase{"NewLot", Opener::click, 0, {{"Lot", "99"}}, kExistingLots + 1, "0099", nullptr},
+        MenuCase{"Range", Opener::menuKey, 1, {{"Lot start", "61"}, {"Lot end", "62"}}, kExistingLots + 2, "", nullptr},
+        MenuCase{"CommunityDetail", Opener::shiftF10, 2, {}, kExistingLots, "", "/community/detail"}),
     [](const ::testing::TestParamInfo<MenuCase>& info) { return std::string(info.param.name); });
 
 // The grid hands the creation dialog its own database and outbox: with
@@ -399,7 +401,8 @@ class LotGridRouteTest : public LotGridWorldTest {
     // The program always has the attachment store; the notes drawer takes it.
     locator().emplace<AttachmentService>();
     locator().remove<NavigationService>();
-    navigation = &locator().emplace<NavigationService>(QStringLiteral("/lots"), makeRouteTable({}, lotGridRoutePages()));
+    navigation =
+        &locator().emplace<NavigationService>(QStringLiteral("/lots"), makeRouteTable({}, lotGridRoutePages()));
     host = std::make_unique<NavigatorHost>(*navigation);
     host->resize(1200, 800);
     host->show();

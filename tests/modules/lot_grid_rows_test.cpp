@@ -36,8 +36,8 @@ TEST(LotGridRules, NaturalOrder) {
   };
   const Case cases[] = {
       {"Lot 2", "Lot 10", -1}, {"Lot 2", "Lot 02", -1}, {"Lot 02", "Lot 2", 1}, {"a", "a", 0},
-      {"B", "a", -1},          {"", "A", -1},           {"9", "10", -1},      {"x10y2", "x10y10", -1},
-      {"007", "7", 1},         {"Lot 10", "Lot 9", 1},  {"abc", "ab", 1},     {"100", "99", 1},
+      {"B", "a", -1},          {"", "A", -1},           {"9", "10", -1},        {"x10y2", "x10y10", -1},
+      {"007", "7", 1},         {"Lot 10", "Lot 9", 1},  {"abc", "ab", 1},       {"100", "99", 1},
   };
   for (const Case& c : cases) {
     const int got = naturalCompare(QString::fromLatin1(c.a), QString::fromLatin1(c.b));
@@ -174,7 +174,9 @@ TEST(LotGridRules, GroupsHeightsAndOffsets) {
     double height;
     double top;
   };
-  const Expect expected[] = {{"Ash", "Acme", 153, 0}, {"Elm", "Acme", 153, 153}, {"Oak", "Acme", 153, 306},
+  const Expect expected[] = {{"Ash", "Acme", 153, 0},
+                             {"Elm", "Acme", 153, 153},
+                             {"Oak", "Acme", 153, 306},
                              {"Oak", "Birch", 41 * 3 + 112, 459}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(grid.groups[i].communityName, QString::fromLatin1(expected[i].community));
@@ -213,7 +215,8 @@ TEST(LotGridRules, StickyHeaderFollowsTheGroupUnderTheTop) {
     int group;
     double top;
   };
-  const Case cases[] = {{0, 0, 0}, {100, 0, 0}, {123, 0, 0}, {150, 0, -27}, {234, 0, -111}, {235, 1, 0}, {260, 1, 0}, {300, 1, -24}};
+  const Case cases[] = {{0, 0, 0},      {100, 0, 0}, {123, 0, 0}, {150, 0, -27},
+                        {234, 0, -111}, {235, 1, 0}, {260, 1, 0}, {300, 1, -24}};
   for (const Case& c : cases) {
     const StickyHeader s = stickyHeaderAt(grid, c.offset);
     EXPECT_EQ(s.group, c.group) << c.offset;
@@ -226,9 +229,9 @@ TEST(LotGridRules, IdentifierDragClampsWidthAndOffset) {
     double width, offset, dx, newWidth, newOffset;
   };
   const Case cases[] = {
-      {275, 0, 40, 300, 0},    {275, 30, 40, 275, 0},  {150, 100, -20, 150, 120}, {275, 5, -10, 265, 5},
-      {150, 10, 30, 150, 0},   {300, 50, 20, 300, 30}, {300, 10, 20, 300, 10},    {150, 0, -500, 150, 500},
-      {200, 0, -100, 150, 0},
+      {275, 0, 40, 300, 0},   {275, 30, 40, 275, 0},    {150, 100, -20, 150, 120},
+      {275, 5, -10, 265, 5},  {150, 10, 30, 150, 0},    {300, 50, 20, 300, 30},
+      {300, 10, 20, 300, 10}, {150, 0, -500, 150, 500}, {200, 0, -100, 150, 0},
   };
   for (const Case& c : cases) {
     const auto got = dragIdentifierColumn(c.width, c.offset, c.dx);
@@ -240,7 +243,8 @@ TEST(LotGridRules, IdentifierDragClampsWidthAndOffset) {
 LotGridConfig cfg(std::initializer_list<std::tuple<const char*, bool, bool>> columns) {
   GridColumns list;
   for (const auto& [key, enabled, visible] : columns) {
-    list.push_back(LotGridColumnConfigBuilder().key(QString::fromLatin1(key)).isEnabled(enabled).isVisible(visible).build());
+    list.push_back(
+        LotGridColumnConfigBuilder().key(QString::fromLatin1(key)).isEnabled(enabled).isVisible(visible).build());
   }
   return configOf(list);
 }
@@ -270,7 +274,8 @@ TEST(ColumnConfiguration, MergeRules) {
   EXPECT_EQ(keys(moved).mid(0, 3), (QStringList{"lot_complete", "framing", "preinspection"}));
   EXPECT_EQ(keys(moved).at(15), QStringLiteral("foundation"));
   // Unknown keys and keys disabled by the divisions are dropped.
-  const auto dropped = mergeUserConfig({cfg({{"hvac", false, false}})}, cfg({{"gone", true, true}, {"hvac", true, true}}));
+  const auto dropped =
+      mergeUserConfig({cfg({{"hvac", false, false}})}, cfg({{"gone", true, true}, {"hvac", true, true}}));
   EXPECT_FALSE(keys(dropped).contains(QStringLiteral("gone")));
   EXPECT_FALSE(keys(dropped).contains(QStringLiteral("hvac")));
   // A damaged stored configuration with a repeated key: the first entry wins, shown once.

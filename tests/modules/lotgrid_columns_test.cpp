@@ -47,14 +47,22 @@ TEST(ColumnDefinitions, TableOfKeysTitlesAndSizes) {
     bool alt;
   };
   const Row rows[] = {
-      {"identifier", "Identifier", 275, 150, false, false}, {"foundation", "Foundation", 160, 134, true, false},
-      {"framing", "Framing", 150, 222, true, false},        {"preinspection", "Pre-Inspection", 150, 134, true, false},
-      {"mechanical", "Mechanical", 150, 266, true, false},  {"hvac", "HVAC", 100, 9999, false, false},
-      {"drywall", "Drywall", 150, 266, true, false},        {"backsplash", "Backsplash", 136, 266, true, true},
-      {"cabinets", "Cabinets", 136, 266, true, true},       {"carpet", "Carpet", 136, 266, true, true},
-      {"countertops", "Countertops", 136, 266, true, true}, {"tile", "Tile", 136, 266, true, true},
-      {"wood", "Wood", 134, 266, true, true},               {"order_entry", "Order Entry", 100, 9999, false, false},
-      {"sheet_vinyl", "Sheet Vinyl", 134, 266, true, true}, {"lvt_lvp", "LVT/LVP", 134, 266, true, true},
+      {"identifier", "Identifier", 275, 150, false, false},
+      {"foundation", "Foundation", 160, 134, true, false},
+      {"framing", "Framing", 150, 222, true, false},
+      {"preinspection", "Pre-Inspection", 150, 134, true, false},
+      {"mechanical", "Mechanical", 150, 266, true, false},
+      {"hvac", "HVAC", 100, 9999, false, false},
+      {"drywall", "Drywall", 150, 266, true, false},
+      {"backsplash", "Backsplash", 136, 266, true, true},
+      {"cabinets", "Cabinets", 136, 266, true, true},
+      {"carpet", "Carpet", 136, 266, true, true},
+      {"countertops", "Countertops", 136, 266, true, true},
+      {"tile", "Tile", 136, 266, true, true},
+      {"wood", "Wood", 134, 266, true, true},
+      {"order_entry", "Order Entry", 100, 9999, false, false},
+      {"sheet_vinyl", "Sheet Vinyl", 134, 266, true, true},
+      {"lvt_lvp", "LVT/LVP", 134, 266, true, true},
       {"lot_complete", "Lot Complete", 150, 9999, false, false},
   };
   const auto wide = makeColumnDefinitions(1400);

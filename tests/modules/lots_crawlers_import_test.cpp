@@ -45,7 +45,8 @@ class LotCreateTest : public CommunityPageTest {
                                                        IdName{100, QStringLiteral("Acme")}, IdentifierMethod::lotBlock,
                                                        true, pad, LotCreateServices{*db, *dispatcher});
   }
-  std::unique_ptr<LotCreateDialogController> single(IdentifierMethod method, std::optional<std::int64_t> pad = std::nullopt) {
+  std::unique_ptr<LotCreateDialogController> single(IdentifierMethod method,
+                                                    std::optional<std::int64_t> pad = std::nullopt) {
     return std::make_unique<LotCreateDialogController>(IdName{10, QStringLiteral("Oak Hill")},
                                                        IdName{100, QStringLiteral("Acme")}, method, false, pad,
                                                        LotCreateServices{*db, *dispatcher});
@@ -239,10 +240,12 @@ class CrawlerTest : public CommunityPageTest {
 };
 
 TEST_F(CrawlerTest, ListsAreSplitByStatusAndSetTheRailCounts) {
-  service.on("GET", QStringLiteral("/crawler/community/list"),
-             FakeResponse::json(R"([{"crawler_community_id":1,"builder_name":"A","community_name":"One","market_choices":["Austin"],"status":0,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1},)"
-                                R"({"crawler_community_id":2,"builder_name":"B","community_name":"Two","market_choices":[],"status":3,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1},)"
-                                R"({"crawler_community_id":3,"builder_name":"C","community_name":"Three","market_choices":["Austin","Dallas"],"status":0,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])"));
+  service.on(
+      "GET", QStringLiteral("/crawler/community/list"),
+      FakeResponse::json(
+          R"([{"crawler_community_id":1,"builder_name":"A","community_name":"One","market_choices":["Austin"],"status":0,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1},)"
+          R"({"crawler_community_id":2,"builder_name":"B","community_name":"Two","market_choices":[],"status":3,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1},)"
+          R"({"crawler_community_id":3,"builder_name":"C","community_name":"Three","market_choices":["Austin","Dallas"],"status":0,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])"));
   CrawlerView view;
   view.resize(1200, 700);
   view.show();
@@ -274,15 +277,17 @@ TEST_F(CrawlerTest, AFailedListShowsItsSentenceAndKeepsTheCounts) {
 
 TEST_F(CrawlerTest, CreateSendsTheFoundNameAsAliasOnlyWhenTheNameDiffers) {
   addOrganisation();
-  service.on("POST", QStringLiteral("/crawler/community/new"),
-             FakeResponse::json(R"({"success":true,"community":{"community_id":55,"market_id":1,"community_name":"Pine",)"
-                                R"("product_types":[],"created_at":"2024-01-01T00:00:00Z","created_by":1,)"
-                                R"("updated_at":"2024-01-01T00:00:00Z","updated_by":1},"community_accounts":[]})"));
+  service.on(
+      "POST", QStringLiteral("/crawler/community/new"),
+      FakeResponse::json(R"({"success":true,"community":{"community_id":55,"market_id":1,"community_name":"Pine",)"
+                         R"("product_types":[],"created_at":"2024-01-01T00:00:00Z","created_by":1,)"
+                         R"("updated_at":"2024-01-01T00:00:00Z","updated_by":1},"community_accounts":[]})"));
   CrawlerController c;
   c.fromCrawlerCommunity(finding(1, {QStringLiteral("Austin")}));
   EXPECT_EQ(c.selectedCrawlerConfig.get()->selectedMarket, QStringLiteral("Austin"));
   c.setChoice(CrawlerChoice::create);
-  EXPECT_EQ(newCommunityTitle(*c.selectedCrawlerConfig.get()), QStringLiteral("Create a new community called <b>Found 1</b>."));
+  EXPECT_EQ(newCommunityTitle(*c.selectedCrawlerConfig.get()),
+            QStringLiteral("Create a new community called <b>Found 1</b>."));
   EXPECT_TRUE(run(c.submitChoice()).success);
   EXPECT_FALSE(service.last().hasQuery(QStringLiteral("alias_name")));
   c.setEnteredCommunityName(QStringLiteral("Pine"));
@@ -301,7 +306,8 @@ TEST_F(CrawlerTest, SeveralMarketsNeedAChoiceAndARefusalShowsTheFixedSentence) {
   EXPECT_EQ(c.selectedCrawlerConfig.get()->selectedChoice, CrawlerChoice::none);
   c.setSelectedMarket(QStringLiteral("Dallas"));
   c.setChoice(CrawlerChoice::ignore);
-  service.on("POST", QStringLiteral("/crawler/community/ignore"), FakeResponse::json(R"({"success":false,"message":""})"));
+  service.on("POST", QStringLiteral("/crawler/community/ignore"),
+             FakeResponse::json(R"({"success":false,"message":""})"));
   run(c.submit());
   EXPECT_EQ(c.message.get(), QStringLiteral("Failed to update crawler community"));
   EXPECT_TRUE(c.selectedCrawlerConfig.get().has_value());
@@ -428,7 +434,8 @@ TEST_F(ImportTest, ValidationErrorsAreListedAndALaterSuccessEmptiesThem) {
   EXPECT_EQ(parts[0].name, "file");
   EXPECT_EQ(parts[0].data, "a,b\n");
 
-  service.once("POST", QStringLiteral("/import/lots/csv/validate"), FakeResponse::json(R"({"success":true,"message":"Valid"})"));
+  service.once("POST", QStringLiteral("/import/lots/csv/validate"),
+               FakeResponse::json(R"({"success":true,"message":"Valid"})"));
   run(c.validateFile());
   EXPECT_TRUE(c.validationErrors.get().empty());
   EXPECT_EQ(c.centerMessage.get(), QStringLiteral("Valid"));
@@ -439,14 +446,16 @@ TEST_F(ImportTest, AnImportStoresTheReturnedLotsAndOffersDone) {
   addOrganisation();
   ImportController c(orgServices());
   c.selectFile(csv("lot\n"));
-  service.once("POST", QStringLiteral("/import/lots/csv"),
-               FakeResponse::json(R"({"success":true,"message":"1 lot imported","job_sites":[{"job_site_id":1,)"
-                                  R"("job_site_id_external":"imp-1","community_id":10,"account_id":100,"identifier":"9",)"
-                                  R"("identifier_method":0,"source_type":0,"foundation_status":0,"framing_status":0,)"
-                                  R"("preinspection_status":0,"mechanical_status":0,"drywall_status":0,"hvac_status":false,)"
-                                  R"("cabinet_status":0,"tile_status":0,"countertop_status":0,"backsplash_status":0,)"
-                                  R"("lvt_lvp_status":0,"sheet_vinyl_status":0,"wood_status":0,"carpet_status":0,)"
-                                  R"("created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}]})"));
+  service.once(
+      "POST", QStringLiteral("/import/lots/csv"),
+      FakeResponse::json(
+          R"({"success":true,"message":"1 lot imported","job_sites":[{"job_site_id":1,)"
+          R"("job_site_id_external":"imp-1","community_id":10,"account_id":100,"identifier":"9",)"
+          R"("identifier_method":0,"source_type":0,"foundation_status":0,"framing_status":0,)"
+          R"("preinspection_status":0,"mechanical_status":0,"drywall_status":0,"hvac_status":false,)"
+          R"("cabinet_status":0,"tile_status":0,"countertop_status":0,"backsplash_status":0,)"
+          R"("lvt_lvp_status":0,"sheet_vinyl_status":0,"wood_status":0,"carpet_status":0,)"
+          R"("created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}]})"));
   run(c.importFile());
   EXPECT_EQ(c.centerMessage.get(), QStringLiteral("1 lot imported"));
   EXPECT_TRUE(c.importComplete.get());
@@ -469,8 +478,9 @@ TEST_F(ImportTest, FailuresAndRefusalsKeepTheFile) {
 TEST_F(ImportTest, AnAnswerForAFileNoLongerChosenIsDropped) {
   ImportController c(orgServices());
   c.selectFile(csv("x\n"));
-  service.once("POST", QStringLiteral("/import/lots/csv/validate"),
-               FakeResponse::json(R"({"success":false,"validation_errors":[{"row_number":1,"message":"Bad"}]})").after(100ms));
+  service.once(
+      "POST", QStringLiteral("/import/lots/csv/validate"),
+      FakeResponse::json(R"({"success":false,"validation_errors":[{"row_number":1,"message":"Bad"}]})").after(100ms));
   bool done = false;
   auto validating = [](ImportController* controller, bool* finished) -> QCoro::Task<> {
     auto task = controller->validateFile();
@@ -622,10 +632,11 @@ namespace veltrix::test {
 namespace {
 
 TEST_F(CrawlerTest, EveryControlOfTheCrawlerAndImportPagesHasAName) {
-  service.on("GET", QStringLiteral("/crawler/community/list"),
-             FakeResponse::json(R"([{"crawler_community_id":3,"builder_name":"C","community_name":"Three",)"
-                                R"("market_choices":["Austin","Dallas"],"status":0,"created_at":"2024-01-01T00:00:00Z",)"
-                                R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])"));
+  service.on(
+      "GET", QStringLiteral("/crawler/community/list"),
+      FakeResponse::json(R"([{"crawler_community_id":3,"builder_name":"C","community_name":"Three",)"
+                         R"("market_choices":["Austin","Dallas"],"status":0,"created_at":"2024-01-01T00:00:00Z",)"
+                         R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])"));
   CrawlerView crawlers;
   crawlers.show();
   ASSERT_TRUE(waitUntil([&] { return crawlers.showsPanes(); }));

@@ -30,10 +30,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QTabBar>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -135,7 +135,8 @@ TEST_F(NotesDrawerTest, TheComposerWritesAndEditsNotesWithEnter) {
   composer->textField()->selectAll();
   QTest::keyClicks(composer->textField(), QStringLiteral("Doors fixed"));
   QTest::keyClick(composer->textField(), Qt::Key_Return);
-  ASSERT_TRUE(waitUntil([&] { return count("JobSiteNote", "job_site_note_id_external = 'N2' AND content = 'Doors fixed'") == 1; }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return count("JobSiteNote", "job_site_note_id_external = 'N2' AND content = 'Doors fixed'") == 1; }));
   EXPECT_EQ(count("OutgoingItem", "outgoing_type = 3 AND group_key = 'N2' AND status = 0"), 1);
   EXPECT_TRUE(waitUntil([&] { return !page->editor().isEditingAnyNote(); }));
   EXPECT_FALSE(composer->cancelButton()->isVisible());
@@ -163,7 +164,8 @@ TEST_F(NotesDrawerTest, TheLengthLimitAndTheEmailChoice) {
 }
 
 TEST_F(NotesDrawerTest, AGivenUpNoteOffersRetry) {
-  exec(QStringLiteral("UPDATE JobSiteNote SET send_status = 2, sync_status = 0 WHERE job_site_note_id_external = 'N2'"));
+  exec(
+      QStringLiteral("UPDATE JobSiteNote SET send_status = 2, sync_status = 0 WHERE job_site_note_id_external = 'N2'"));
   openDrawer();
   auto* page = openCabinets();
   ASSERT_TRUE(page);
@@ -172,7 +174,8 @@ TEST_F(NotesDrawerTest, AGivenUpNoteOffersRetry) {
   ASSERT_TRUE(lost->retryButton());
   EXPECT_FALSE(cardOf(page, QStringLiteral("N1"))->isNotSent());
   QTest::mouseClick(lost->retryButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return count("OutgoingItem", "outgoing_type = 2 AND group_key = 'N2' AND status = 0") == 1; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return count("OutgoingItem", "outgoing_type = 2 AND group_key = 'N2' AND status = 0") == 1; }));
   EXPECT_TRUE(waitUntil([&] {
     auto* card = cardOf(page, QStringLiteral("N2"));
     return card && !card->isNotSent();
@@ -201,7 +204,9 @@ TEST_F(NotesDrawerTest, DroppedFilesTakePdfPagesAndPicturesUpToTwenty) {
   EXPECT_EQ(page->editor().attachments.get().size(), 20u);
   // Leaving the page removes the staged files.
   run(drawer->back());
-  EXPECT_TRUE(QDir(tempFile(QStringLiteral(".staging"))).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.webp")}, QDir::Files).isEmpty());
+  EXPECT_TRUE(QDir(tempFile(QStringLiteral(".staging")))
+                  .entryList({QStringLiteral("*.jpg"), QStringLiteral("*.webp")}, QDir::Files)
+                  .isEmpty());
 }
 
 class GalleryTest : public NotesDrawerTest {
@@ -317,7 +322,8 @@ TEST_F(GalleryTest, SavedCopiesGetASafeSuggestedName) {
       {{}, {}, QStringLiteral("Cabinets"), QStringLiteral(" -  - Cabinets.jpg")},
       {QStringLiteral("../../etc"), QStringLiteral("a/b\\c:d"), QStringLiteral("LVT/Laminate"),
        QStringLiteral(".._.._etc - a_b_c_d - LVT_Laminate.jpg")},
-      {QStringLiteral(".."), QStringLiteral("<1>|?*\""), QStringLiteral("Tile"), QStringLiteral("__ - _1_____ - Tile.jpg")},
+      {QStringLiteral(".."), QStringLiteral("<1>|?*\""), QStringLiteral("Tile"),
+       QStringLiteral("__ - _1_____ - Tile.jpg")},
   };
   for (const auto& c : cases) {
     const QString name = suggestedSaveName(c.community, c.identifier, c.label);
@@ -353,8 +359,9 @@ TEST_F(NotesDrawerTest, TheUploadIndicatorFollowsTheOutboxCounts) {
 
   // Two wait for their retry time and none is queued.
   exec(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE outgoing_type = 5 AND entity_id = 'U10'"));
-  exec(QStringLiteral("UPDATE OutgoingItem SET expires_retry_cutoff = CAST(strftime('%s','now') AS INT) + 600 "
-                      "WHERE outgoing_type = 5 AND status = 0"));
+  exec(
+      QStringLiteral("UPDATE OutgoingItem SET expires_retry_cutoff = CAST(strftime('%s','now') AS INT) + 600 "
+                     "WHERE outgoing_type = 5 AND status = 0"));
   db->notifyUpdates({{QStringLiteral("OutgoingItem")}});
   ASSERT_TRUE(waitUntil([&] { return store.uploadRetryCount.get() == 2 && store.uploadQueuedCount.get() == 0; }));
   popover = indicator.openPopover();

@@ -32,14 +32,14 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QMimeData>
-#include <QScrollArea>
-#include <QMouseEvent>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -144,14 +144,14 @@ TEST_F(NotesUiTest, Screenshots) {
     for (ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
       GlobalTheme::setThemeMode(mode);
       GlobalTheme::applyToApplication();
-      const QString suffix = QStringLiteral("-%1-%2").arg(mode == ThemeMode::dark ? QStringLiteral("dark")
-                                                                                   : QStringLiteral("light"),
-                                                         QLatin1String(size.name));
+      const QString suffix = QStringLiteral("-%1-%2").arg(
+          mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light"), QLatin1String(size.name));
       auto save = [&](QWidget* widget, const QString& name) {
         settle(widget);
         const QImage shot = widget->grab().toImage();
         shot.save(folder + QLatin1Char('/') + name + suffix + QStringLiteral(".png"));
-        shot.convertToFormat(QImage::Format_RGB888).save(folder + QLatin1Char('/') + name + suffix + QStringLiteral(".ppm"));
+        shot.convertToFormat(QImage::Format_RGB888)
+            .save(folder + QLatin1Char('/') + name + suffix + QStringLiteral(".ppm"));
       };
       openDrawer(size.window);
       setRootWindow(window.get());
@@ -169,9 +169,9 @@ TEST_F(NotesUiTest, Screenshots) {
       page->composer()->textField()->setPlainText(QStringLiteral("Hinges loose on the left side"));
       run(page->editor().addTempAttachments(staged));
       save(window.get(), QStringLiteral("notes-composer"));
-      auto* gallery = AttachmentGallery::open(
-          AttachmentGalleryController::forNote(*db, QStringLiteral("N2"), QStringLiteral("A2")), std::nullopt,
-          nullptr, window.get());
+      auto* gallery =
+          AttachmentGallery::open(AttachmentGalleryController::forNote(*db, QStringLiteral("N2"), QStringLiteral("A2")),
+                                  std::nullopt, nullptr, window.get());
       ASSERT_TRUE(waitUntil([&] { return gallery->counter()->text() == QStringLiteral("2 / 2"); }));
       save(gallery, QStringLiteral("gallery"));
       delete gallery;
@@ -229,8 +229,8 @@ TEST_F(NotesUiTest, StagedAttachmentsCarryARoundRemoveButton) {
     bool button;
     const char* name;
   };
-  for (const Case& c : {Case{"busy", false, ""}, Case{"failed", true, "Remove photo 2"},
-                        Case{"ready", true, "Remove photo 3"}}) {
+  for (const Case& c :
+       {Case{"busy", false, ""}, Case{"failed", true, "Remove photo 2"}, Case{"ready", true, "Remove photo 3"}}) {
     SCOPED_TRACE(c.id);
     QToolButton* remove = strip->removeButton(QLatin1String(c.id));
     ASSERT_EQ(remove != nullptr, c.button);
@@ -362,9 +362,10 @@ TEST_F(NotesUiTest, TheEmailChoiceFadesInAboveItsArrowAndSendsWithEmail) {
   GlobalTheme::applyToApplication();
   // The lot's builder has recipients through one of its divisions.
   addDivision(5, QStringLiteral("North"), true);
-  exec(QStringLiteral("INSERT INTO DivisionAccountConfig (division_account_config_id, division_id, account_id, "
-                      "division_account_name, created_at, updated_at) VALUES (1, 5, 100, 'Acme North', "
-                      "'2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z')"));
+  exec(
+      QStringLiteral("INSERT INTO DivisionAccountConfig (division_account_config_id, division_id, account_id, "
+                     "division_account_name, created_at, updated_at) VALUES (1, 5, 100, 'Acme North', "
+                     "'2025-01-01T00:00:00.000Z', '2025-01-01T00:00:00.000Z')"));
   exec(QStringLiteral("UPDATE Account SET note_email_recipients = '[\"site@acme.test\"]' WHERE account_id = 100"));
   openDrawer();
   auto* page = openCabinets();
@@ -392,16 +393,19 @@ TEST_F(NotesUiTest, TheEmailChoiceFadesInAboveItsArrowAndSendsWithEmail) {
   auto* send = popover->findChild<QPushButton*>();
   ASSERT_NE(send, nullptr);
   EXPECT_EQ(send->accessibleName(), QStringLiteral("Send & Email Recipients"));
-  EXPECT_EQ(send->text(), QStringLiteral("Send && Email Recipients")) << "the & shows as itself, not as a shortcut mark";
+  EXPECT_EQ(send->text(), QStringLiteral("Send && Email Recipients"))
+      << "the & shows as itself, not as a shortcut mark";
   EXPECT_THAT(controlsWithoutAccessibleName(popover), ::testing::IsEmpty());
-  EXPECT_TRUE(buttonsWithClippedLabels(popover).isEmpty()) << buttonsWithClippedLabels(popover).join(u'\n').toStdString();
+  EXPECT_TRUE(buttonsWithClippedLabels(popover).isEmpty())
+      << buttonsWithClippedLabels(popover).join(u'\n').toStdString();
   if (const QString folder = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR"); !folder.isEmpty()) {
     for (ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
       GlobalTheme::setThemeMode(mode);
       GlobalTheme::applyToApplication();
       settle(drawer.get());
-      drawer->grab().save(folder + QStringLiteral("/notes-email-popover-%1.png")
-                                       .arg(mode == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark")));
+      drawer->grab().save(folder +
+                          QStringLiteral("/notes-email-popover-%1.png")
+                              .arg(mode == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark")));
     }
   }
 
@@ -509,8 +513,8 @@ TEST_F(NotesUiTest, ThePhoneFormFollowsTheWindowsShorterSide) {
     QSize window;
     bool phone;
   };
-  for (const Case& c : {Case{{480, 900}, true}, Case{{481, 900}, false}, Case{{900, 480}, true},
-                        Case{{1400, 900}, false}}) {
+  for (const Case& c :
+       {Case{{480, 900}, true}, Case{{481, 900}, false}, Case{{900, 480}, true}, Case{{1400, 900}, false}}) {
     SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.window.width()).arg(c.window.height()).toStdString());
     openDrawer(c.window);
     settle(window.get());
@@ -568,7 +572,9 @@ TEST_F(NotesUiTest, TheOpenDrawerFollowsASwitchOfLook) {
   auto* page = openCabinets();
   ASSERT_TRUE(page);
   settle(drawer.get());
-  auto headerColour = [&] { return page->findChild<QWidget*>(QStringLiteral("categoryHeader"))->grab().toImage().pixelColor(2, 2); };
+  auto headerColour = [&] {
+    return page->findChild<QWidget*>(QStringLiteral("categoryHeader"))->grab().toImage().pixelColor(2, 2);
+  };
   auto backIcon = [&] { return page->backButton()->icon().pixmap(18).toImage(); };
   for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
     SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
@@ -577,7 +583,10 @@ TEST_F(NotesUiTest, TheOpenDrawerFollowsASwitchOfLook) {
     settle(drawer.get());
     EXPECT_EQ(headerColour().rgb(), GlobalTheme::notePanelHeaderColor.rgb());
     EXPECT_EQ(backIcon(), glyphPixmap(glyphs::back, GlobalTheme::noteCategoryLabelColor, 18).toImage());
-    const QColor author = cardOf(page, QStringLiteral("N2"))->findChild<QLabel*>(QStringLiteral("noteAuthor"))->palette().color(QPalette::WindowText);
+    const QColor author = cardOf(page, QStringLiteral("N2"))
+                              ->findChild<QLabel*>(QStringLiteral("noteAuthor"))
+                              ->palette()
+                              .color(QPalette::WindowText);
     EXPECT_EQ(author.rgb(), GlobalTheme::noteUserIsOwnNoteColor.rgb());
   }
   GlobalTheme::setThemeMode(wasLight ? ThemeMode::light : ThemeMode::dark);
@@ -746,13 +755,14 @@ TEST_F(NotesUiTest, TheUploadIndicatorFadesAndTheRetryLineFolds) {
   bar.show();
   finishAnimations(&bar);
   EXPECT_FALSE(indicator->isVisible()) << "nothing pending";
-  NoteSubmitter s{QStringLiteral("L1"), NoteCategory::tile, QStringLiteral("U1"), QStringLiteral("x"), {},
-                  NoteType::text, false};
+  NoteSubmitter s{
+      QStringLiteral("L1"), NoteCategory::tile, QStringLiteral("U1"), QStringLiteral("x"), {}, NoteType::text, false};
   s.uploads.push_back({QStringLiteral("U10"), attachmentUploadPath(QStringLiteral("L1"), QStringLiteral("U1"),
                                                                    QStringLiteral("U10"), QStringLiteral("jpg"))});
   run(s.submitCreate({*db, *dispatcher, kAnn}));
-  exec(QStringLiteral("UPDATE OutgoingItem SET expires_retry_cutoff = CAST(strftime('%s','now') AS INT) + 600 "
-                      "WHERE outgoing_type = 5"));
+  exec(
+      QStringLiteral("UPDATE OutgoingItem SET expires_retry_cutoff = CAST(strftime('%s','now') AS INT) + 600 "
+                     "WHERE outgoing_type = 5"));
   db->notifyUpdates({{QStringLiteral("OutgoingItem")}});
   ASSERT_TRUE(waitUntil([&] { return store.uploadRetryCount.get() == 1; }));
   EXPECT_TRUE(hasRunningAnimations(indicator));
@@ -913,9 +923,8 @@ TEST_F(NotesUiTest, TheGalleryWorksFromTheKeyboard) {
   QWidget owner;
   owner.resize(1000, 700);
   owner.show();
-  QPointer<AttachmentGallery> g =
-      AttachmentGallery::open(AttachmentGalleryController::forAttaching(list, QStringLiteral("P2")), std::nullopt,
-                              nullptr, &owner);
+  QPointer<AttachmentGallery> g = AttachmentGallery::open(
+      AttachmentGalleryController::forAttaching(list, QStringLiteral("P2")), std::nullopt, nullptr, &owner);
   settle(g);
   // The pages take the keys at once: the arrows move, and the new photo slides in.
   ASSERT_EQ(g->focusWidget(), static_cast<QWidget*>(g->pages()));
@@ -934,8 +943,9 @@ TEST_F(NotesUiTest, TheGalleryWorksFromTheKeyboard) {
     QTest::keyClick(g->focusWidget(), Qt::Key_Tab);
     order << g->focusWidget()->accessibleName();
   }
-  EXPECT_THAT(order.mid(0, 4), ::testing::ElementsAre(QStringLiteral("Close gallery"), QStringLiteral("Copy photo"),
-                                                      QStringLiteral("Save a copy"), QStringLiteral("Note of the photo")));
+  EXPECT_THAT(order.mid(0, 4),
+              ::testing::ElementsAre(QStringLiteral("Close gallery"), QStringLiteral("Copy photo"),
+                                     QStringLiteral("Save a copy"), QStringLiteral("Note of the photo")));
   EXPECT_TRUE(order.contains(QStringLiteral("Photos"))) << order.join(QStringLiteral(", ")).toStdString();
   // Esc closes it.
   QTest::keyClick(g->focusWidget(), Qt::Key_Escape);

@@ -419,8 +419,8 @@ TEST_F(OrgLayoutTest, EveryPageTakesItsStylesFromTheThemeAndFollowsASwitchOfLook
     ASSERT_TRUE(waitUntil([&] { return c.ready(page); }));
     // No widget of the page carries a sheet of its own.
     for (QWidget* widget : page->findChildren<QWidget*>()) {
-      EXPECT_TRUE(widget->styleSheet().isEmpty()) << widget->metaObject()->className() << " "
-                                                  << widget->objectName().toStdString();
+      EXPECT_TRUE(widget->styleSheet().isEmpty())
+          << widget->metaObject()->className() << " " << widget->objectName().toStdString();
     }
     int probed = 0;
     for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
@@ -477,7 +477,8 @@ TEST_F(OrgLayoutTest, DISABLED_Screenshots) {
       for (const int width : {1200, 800, 420}) {
         resizeTo(width);
         spinFor(std::chrono::milliseconds(300));
-        window.grab().save(QStringLiteral("%1/%2-%3-%4.png").arg(folder, QString::fromUtf8(c.name)).arg(width).arg(look));
+        window.grab().save(
+            QStringLiteral("%1/%2-%3-%4.png").arg(folder, QString::fromUtf8(c.name)).arg(width).arg(look));
       }
       delete page;
       locator().remove<CommunityDetailController>(QStringLiteral("10"));

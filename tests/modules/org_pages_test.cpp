@@ -64,7 +64,7 @@ struct TypingCase {
   const char* name;
   QStringList typed;  // successive values of the typing area
   QStringList chips;
-  QString rest;       // the typing area afterwards
+  QString rest;  // the typing area afterwards
 };
 
 TEST(EmailRecipientField, TypedTextBecomesChipsAtSeparators) {
@@ -73,7 +73,10 @@ TEST(EmailRecipientField, TypedTextBecomesChipsAtSeparators) {
       {"address and semicolon", {kLead + "a@b.com;"}, {"a@b.com"}, kLead},
       {"invalid word and space stays", {kLead + "word "}, {}, kLead + "word"},
       {"invalid word kept beside a valid address", {kLead + "word a@b.com;"}, {"a@b.com"}, kLead + "word"},
-      {"pasted list keeps every address", {kLead + "a@b.com, c@d.com, e@f.org"}, {"a@b.com", "c@d.com", "e@f.org"}, kLead},
+      {"pasted list keeps every address",
+       {kLead + "a@b.com, c@d.com, e@f.org"},
+       {"a@b.com", "c@d.com", "e@f.org"},
+       kLead},
       {"a repeated address is one chip", {kLead + "a@b.com,", kLead + "a@b.com,"}, {"a@b.com"}, kLead},
       {"no separator, nothing happens", {kLead + "a@b.com"}, {}, kLead + "a@b.com"},
       {"the no-break space is no separator", {kLead + "a@b.com" + kLead}, {}, kLead + "a@b.com" + kLead},
@@ -140,9 +143,11 @@ TEST(EmailRecipientField, BackspaceEnterAndBatchAdds) {
 
 TEST(EmailRecipientField, AddressPatternTable) {
   const std::pair<const char*, bool> cases[] = {
-      {"a@b.com", true},        {"first.last+tag@example.org", true}, {"a@b.c0m", true},  // not anchored at the end
+      {"a@b.com", true},    {"first.last+tag@example.org", true},
+      {"a@b.c0m", true},   // not anchored at the end
       {"A,B@x.io", true},  // the class's "+-/" range takes in the comma
-      {"a@b", false},          {"@b.com", false},          {"a@b_c.com", false}, {"a b@c.com", false},
+      {"a@b", false},       {"@b.com", false},
+      {"a@b_c.com", false}, {"a b@c.com", false},
       {"ä@b.com", false},
   };
   for (const auto& [text, valid] : cases) {
@@ -199,21 +204,28 @@ class OrgPagesTest : public CommunityPageTest {
   void setAccount(std::int64_t id, std::optional<std::int64_t> master, QStringList recipients) {
     run(db->run<int>([=](db::DbContext& c) {
       const QString list = QString::fromUtf8(Json(std::vector<std::string>([&] {
-                                                    std::vector<std::string> v;
-                                                    for (const auto& r : recipients) v.push_back(r.toStdString());
-                                                    return v;
-                                                  }()))
+                                               std::vector<std::string> v;
+                                               for (const auto& r : recipients) v.push_back(r.toStdString());
+                                               return v;
+                                             }()))
                                                  .dump()
                                                  .c_str());
-      c.execute(QStringLiteral("UPDATE Account SET account_master_id = ?1, note_email_recipients = ?2 WHERE account_id = ?3"),
-                {master ? db::SqlValue(*master) : db::SqlValue(), list, id});
+      c.execute(
+          QStringLiteral("UPDATE Account SET account_master_id = ?1, note_email_recipients = ?2 WHERE account_id = ?3"),
+          {master ? db::SqlValue(*master) : db::SqlValue(), list, id});
       return 0;
     }));
   }
-  static QByteArray accountAnswer(const QString& name, std::optional<std::int64_t> master, const QStringList& recipients) {
-    Json account = {{"account_id", 100}, {"market_id", 1}, {"account_name", name.toStdString()},
-                    {"note_email_recipients", Json::array()}, {"created_at", "2024-01-01T00:00:00Z"},
-                    {"created_by", 1}, {"updated_at", "2024-03-07T14:05:09Z"}, {"updated_by", 1}};
+  static QByteArray accountAnswer(const QString& name, std::optional<std::int64_t> master,
+                                  const QStringList& recipients) {
+    Json account = {{"account_id", 100},
+                    {"market_id", 1},
+                    {"account_name", name.toStdString()},
+                    {"note_email_recipients", Json::array()},
+                    {"created_at", "2024-01-01T00:00:00Z"},
+                    {"created_by", 1},
+                    {"updated_at", "2024-03-07T14:05:09Z"},
+                    {"updated_by", 1}};
     for (const auto& r : recipients) account["note_email_recipients"].push_back(r.toStdString());
     if (master) account["account_master_id"] = *master;
     return QByteArray::fromStdString(Json{{"success", true}, {"account", account}}.dump());
@@ -223,7 +235,9 @@ class OrgPagesTest : public CommunityPageTest {
     locator().add<AccountDetailController>(c, QStringLiteral("100"));
     return c;
   }
-  static Json lastJson(const QList<RecordedRequest>& requests) { return Json::parse(requests.last().body.toStdString()); }
+  static Json lastJson(const QList<RecordedRequest>& requests) {
+    return Json::parse(requests.last().body.toStdString());
+  }
   // Shows the builder page in `view` once its body is there and finds the
   // control that starts an edit.
   // Shows the builder page and starts its edit as the user does: the
@@ -309,8 +323,8 @@ TEST_F(OrgPagesTest, BuilderEditMarksFollowTheStoredValuesAndTheUpdateCarriesOnl
 TEST_F(OrgPagesTest, OnlyUsersAllowedToEditRecipientsSendThem) {
   // A stored list with the same address twice loads as one chip: changed at once.
   setAccount(100, std::nullopt, {QStringLiteral("a@x.com"), QStringLiteral("a@x.com")});
-  for (const auto& [roles, sends] : {std::pair<std::set<UserRole>, bool>{{UserRole::field}, false},
-                                     {{UserRole::globalAdmin}, true}}) {
+  for (const auto& [roles, sends] :
+       {std::pair<std::set<UserRole>, bool>{{UserRole::field}, false}, {{UserRole::globalAdmin}, true}}) {
     setRoles(roles);
     auto c = std::make_shared<AccountDetailController>(100, orgServices());
     run(c->getAccountData());
@@ -334,7 +348,8 @@ TEST_F(OrgPagesTest, BuilderSaveStoresTheAnswerAndFailuresKeepEditing) {
   run(c->saveAccount());
   EXPECT_TRUE(c->editing.get());
   EXPECT_EQ(c->errorText.get(), QString());
-  service.once("POST", QStringLiteral("/account/update"), FakeResponse::json(R"({"success":false,"message":"Name taken"})"));
+  service.once("POST", QStringLiteral("/account/update"),
+               FakeResponse::json(R"({"success":false,"message":"Name taken"})"));
   run(c->saveAccount());
   EXPECT_EQ(c->errorText.get(), QStringLiteral("Name taken"));
   service.once("POST", QStringLiteral("/account/update"), FakeResponse::json("{}", 500));
@@ -608,17 +623,24 @@ class DivisionPageTest : public OrgPagesTest {
     addDivision(5, 4, 100);
     addDivision(6, 4, 101);
     run(db->run<int>([](db::DbContext& c) {
-      c.execute(QStringLiteral("UPDATE Division SET division_name = 'Zeta', is_user_assigned = 0 WHERE division_id = 6"), {});
+      c.execute(
+          QStringLiteral("UPDATE Division SET division_name = 'Zeta', is_user_assigned = 0 WHERE division_id = 6"), {});
       return 0;
     }));
   }
   static QByteArray divisionAnswer(std::int64_t id, IdentifierMethod method, bool emailSelf) {
-    Json division = {{"division_id", id}, {"division_name", "Division 5"},
+    Json division = {{"division_id", id},
+                     {"division_name", "Division 5"},
                      {"default_identifier_method", static_cast<int>(method)},
-                     {"lot_grid_config", {{"columns", Json::array()}}}, {"default_lot_pad_length", 4},
-                     {"status_overdue_days", 14}, {"enable_email_note_self", emailSelf},
-                     {"created_at", "2024-01-01T00:00:00Z"}, {"created_by", 1},
-                     {"updated_at", "2024-01-01T00:00:00Z"}, {"updated_by", 1}, {"is_user_assigned", true}};
+                     {"lot_grid_config", {{"columns", Json::array()}}},
+                     {"default_lot_pad_length", 4},
+                     {"status_overdue_days", 14},
+                     {"enable_email_note_self", emailSelf},
+                     {"created_at", "2024-01-01T00:00:00Z"},
+                     {"created_by", 1},
+                     {"updated_at", "2024-01-01T00:00:00Z"},
+                     {"updated_by", 1},
+                     {"is_user_assigned", true}};
     return QByteArray::fromStdString(Json{{"success", true}, {"message", ""}, {"division", division}}.dump());
   }
 };
@@ -736,7 +758,8 @@ TEST_F(DivisionPageTest, ColumnEditsMarkThePageAndTheSaveSendsTheShownColumns) {
   // A save after a checkbox change alone still carries the whole shown configuration.
   view.general()->emailNoteSelf()->click();
   const std::size_t columnCount = shown().size();
-  service.once("POST", QStringLiteral("/division/update"), FakeResponse::json(divisionAnswer(5, IdentifierMethod::lotBlock, true)));
+  service.once("POST", QStringLiteral("/division/update"),
+               FakeResponse::json(divisionAnswer(5, IdentifierMethod::lotBlock, true)));
   view.saveButton()->click();
   ASSERT_TRUE(waitUntil([&] { return !c->isSaveEnabled.get(); }));
   const Json sent = lastJson(service.requestsTo(QStringLiteral("/division/update")));
@@ -757,8 +780,9 @@ TEST_F(DivisionPageTest, AddMarketOffersUnrelatedMarketsAssignedOnesUnlessGlobal
   north.updatedAt = north.createdAt;
   north.updatedBy = 1;
   run(db->market().insert(north));
-  for (const auto& [roles, names] : {std::pair<std::set<UserRole>, QStringList>{{UserRole::divisionAdmin}, {"North Austin"}},
-                                     {{UserRole::globalAdmin}, {"Dallas", "North Austin"}}}) {
+  for (const auto& [roles, names] :
+       {std::pair<std::set<UserRole>, QStringList>{{UserRole::divisionAdmin}, {"North Austin"}},
+        {{UserRole::globalAdmin}, {"Dallas", "North Austin"}}}) {
     setRoles(roles);
     DivisionMarketAddDialogController add(5, orgServices());
     run(add.loadChoices());
@@ -771,7 +795,8 @@ TEST_F(DivisionPageTest, AddMarketOffersUnrelatedMarketsAssignedOnesUnlessGlobal
   EXPECT_EQ(run(add.search(QStringLiteral("NOR"))).size(), 1u);
   add.onSelectedChanged(IdName{3, QStringLiteral("North Austin")});
   EXPECT_TRUE(add.state.enable.get());
-  service.once("POST", QStringLiteral("/division/market/add"), FakeResponse::json(R"({"success":false,"message":"Busy"})"));
+  service.once("POST", QStringLiteral("/division/market/add"),
+               FakeResponse::json(R"({"success":false,"message":"Busy"})"));
   EXPECT_FALSE(run(add.save()));
   EXPECT_EQ(add.state.errorText.get(), QStringLiteral("Busy"));
   service.once("POST", QStringLiteral("/division/market/add"),
@@ -826,7 +851,8 @@ TEST_F(DivisionPageTest, MarketListCountsDivisionsAndNewNamesFollowTheDialogRule
   service.once("POST", QStringLiteral("/division/new"), FakeResponse::json("{}", 500));
   EXPECT_FALSE(run(division->saveName()));
   EXPECT_EQ(division->state.errorText.get(), QStringLiteral("Failed to create new division"));
-  service.once("POST", QStringLiteral("/division/new"), FakeResponse::json(divisionAnswer(70, IdentifierMethod::manual, false)));
+  service.once("POST", QStringLiteral("/division/new"),
+               FakeResponse::json(divisionAnswer(70, IdentifierMethod::manual, false)));
   EXPECT_TRUE(run(division->saveName()));
   EXPECT_EQ(count(QStringLiteral("Division"), QStringLiteral("division_id = 70")), 1);
   EXPECT_NE(page->selectedDivision.get()->divisionId, 70);

@@ -192,8 +192,7 @@ TEST_F(PageLooks, DISABLED_UploadPopoverShots) {
   using namespace std::chrono_literals;
   const QString folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
   QDir().mkpath(folder);
-  const UploadCounts states[] = {
-      {"uploading", 2, 0, true}, {"waiting", 0, 2, true}, {"complete", 0, 0, false}};
+  const UploadCounts states[] = {{"uploading", 2, 0, true}, {"waiting", 0, 2, true}, {"complete", 0, 0, false}};
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
     test::applyLook(mode);
     const QString look = mode == ThemeMode::light ? QStringLiteral("light") : QStringLiteral("dark");

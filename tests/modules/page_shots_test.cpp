@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "sample_shots_fixture.h"
 #include "core/service_locator.h"
 #include "modules/community/alias_section.h"
 #include "modules/community/communities_view.h"
@@ -19,6 +18,7 @@
 #include "modules/crawlers/crawler_view.h"
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
+#include "sample_shots_fixture.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"

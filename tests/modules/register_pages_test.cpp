@@ -156,8 +156,9 @@ TEST_F(RegisterPageTest, ActivationSignsTheNewUserInOnceAndThroughNetworkFailure
   EXPECT_EQ(service.requestsTo(QStringLiteral("/login")).size(), 1);
   const auto login = service.requestsTo(QStringLiteral("/login")).front().form();
   EXPECT_EQ(login.value(1).second, QStringLiteral("new@example.com"));
-  EXPECT_EQ(service.requestsTo(QStringLiteral("/register/check-complete")).front().queryValue(QStringLiteral("status_key")),
-            QStringLiteral("key-1"));
+  EXPECT_EQ(
+      service.requestsTo(QStringLiteral("/register/check-complete")).front().queryValue(QStringLiteral("status_key")),
+      QStringLiteral("key-1"));
 }
 
 TEST_F(RegisterPageTest, AnotherFailureEndsThePollAndTheMessageStays) {

@@ -73,7 +73,12 @@ TEST(ReportFileName, HeaderMadeSafeWithTheExtensionForced) {
 
 TEST(SnapshotSuggestions, GroupedByDayAndMatchedByEveryWord) {
   auto header = [](std::int64_t id, const char* tag, Timestamp at) {
-    return LotStageSnapshotHeaderBuilder().lssHeaderId(id).tag(QString::fromUtf8(tag)).createdAt(at).createdBy(1).build();
+    return LotStageSnapshotHeaderBuilder()
+        .lssHeaderId(id)
+        .tag(QString::fromUtf8(tag))
+        .createdAt(at)
+        .createdBy(1)
+        .build();
   };
   const std::vector<LotStageSnapshotHeader> snapshots = {
       header(7, "quarter close", Timestamp::local({2026, 3, 3, 9})),
@@ -158,7 +163,8 @@ TEST_F(ReportDownloadsTest, DownloadSavesWhereConfirmedAndTheToastOpensOrReveals
 }
 
 TEST_F(ReportDownloadsTest, SecondTapWhileDownloadingDoesNothingAndTheOtherTileRuns) {
-  service.on("GET", QStringLiteral("/reports/lot_stage"), FakeResponse::bytes("stage").after(std::chrono::milliseconds(300)));
+  service.on("GET", QStringLiteral("/reports/lot_stage"),
+             FakeResponse::bytes("stage").after(std::chrono::milliseconds(300)));
   service.on("GET", QStringLiteral("/reports/lot_detail"), FakeResponse::bytes("detail"));
   chooser->answer = std::nullopt;  // cancelled: no toast
   QTest::mouseClick(tile->stageTile(), Qt::LeftButton);
@@ -169,7 +175,8 @@ TEST_F(ReportDownloadsTest, SecondTapWhileDownloadingDoesNothingAndTheOtherTileR
   ASSERT_TRUE(waitUntil([&] { return !tile->stageTile()->isDownloading() && !tile->detailTile()->isDownloading(); }));
   ASSERT_TRUE(waitUntil([&] { return chooser->asked.size() == 2; }));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/reports/lot_stage")).size(), 1);
-  EXPECT_FALSE(service.requestsTo(QStringLiteral("/reports/lot_stage")).first().hasQuery(QStringLiteral("lss_header_id")));
+  EXPECT_FALSE(
+      service.requestsTo(QStringLiteral("/reports/lot_stage")).first().hasQuery(QStringLiteral("lss_header_id")));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/reports/lot_detail")).size(), 1);
   EXPECT_TRUE(openToasts().isEmpty());
 }
@@ -198,8 +205,9 @@ TEST_F(ReportDownloadsTest, FailuresShowFixedSentences) {
 }
 
 TEST_F(ReportDownloadsTest, SnapshotDialogDownloadsTheChosenDay) {
-  service.on("GET", QStringLiteral("/reports/lot_stage/snapshot/list"),
-             FakeResponse::json(R"([{"lss_header_id":41,"tag":"close","created_at":"2026-03-03T15:00:00Z","created_by":1},
+  service.on(
+      "GET", QStringLiteral("/reports/lot_stage/snapshot/list"),
+      FakeResponse::json(R"([{"lss_header_id":41,"tag":"close","created_at":"2026-03-03T15:00:00Z","created_by":1},
                                     {"lss_header_id":42,"tag":"late","created_at":"2026-03-03T16:00:00Z","created_by":1},
                                     {"lss_header_id":43,"tag":"april","created_at":"2026-04-10T15:00:00Z","created_by":1}])"));
   service.on("GET", QStringLiteral("/reports/lot_stage"),
@@ -232,11 +240,11 @@ TEST_F(ReportDownloadsTest, SnapshotDialogDownloadsTheChosenDay) {
   EXPECT_FALSE(panel->downloadButton()->isEnabled());
   EXPECT_TRUE(panel->searchField()->isVisibleTo(panel));
   panel->choose(panel->selectedHeader().value_or(LotStageSnapshotHeaderBuilder()
-                                                      .lssHeaderId(41)
-                                                      .tag(QStringLiteral("close"))
-                                                      .createdAt(Timestamp::parse("2026-03-03T15:00:00Z"))
-                                                      .createdBy(1)
-                                                      .build()));
+                                                     .lssHeaderId(41)
+                                                     .tag(QStringLiteral("close"))
+                                                     .createdAt(Timestamp::parse("2026-03-03T15:00:00Z"))
+                                                     .createdBy(1)
+                                                     .build()));
 
   QTest::mouseClick(panel->downloadButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty() && !openToasts().isEmpty(); }));
@@ -280,8 +288,9 @@ TEST_F(ReportDownloadsTest, SnapshotDialogWorksFromTheKeyboardAlone) {
 }
 
 TEST_F(ReportDownloadsTest, FailedSnapshotDownloadKeepsTheDialogOpen) {
-  service.on("GET", QStringLiteral("/reports/lot_stage/snapshot/list"),
-             FakeResponse::json(R"([{"lss_header_id":5,"tag":"t","created_at":"2026-03-03T15:00:00Z","created_by":1}])"));
+  service.on(
+      "GET", QStringLiteral("/reports/lot_stage/snapshot/list"),
+      FakeResponse::json(R"([{"lss_header_id":5,"tag":"t","created_at":"2026-03-03T15:00:00Z","created_by":1}])"));
   service.on("GET", QStringLiteral("/reports/lot_stage"), FakeResponse::json("{}", 503));
   QTest::mouseClick(tile->snapshotButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));

@@ -314,7 +314,8 @@ TEST_F(SettingsPagesTest, ColumnTableDrawsItsRowsInTheLooksColours) {
 
 TEST_F(SettingsPagesTest, DivisionsThatDisableAColumnRemoveItFromTheUsersList) {
   signedInAs(UserType::internal);
-  const auto disabled = configOf({LotGridColumnConfigBuilder().key(QStringLiteral("hvac")).isEnabled(false).isVisible(false).build()});
+  const auto disabled =
+      configOf({LotGridColumnConfigBuilder().key(QStringLiteral("hvac")).isEnabled(false).isVisible(false).build()});
   db::DivisionCompanion division;
   division.divisionId = 1;
   division.divisionName = QStringLiteral("North");

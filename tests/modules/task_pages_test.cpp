@@ -385,7 +385,10 @@ TEST_F(TaskPagesTest, HeaderChipsChangeAndStoreTheFilter) {
     return labels;
   };
   auto filterColor = [&] {
-    return view->chipsBar()->findChild<QWidget*>(QStringLiteral("taskFilterButton"))->property("iconColor").value<QColor>();
+    return view->chipsBar()
+        ->findChild<QWidget*>(QStringLiteral("taskFilterButton"))
+        ->property("iconColor")
+        .value<QColor>();
   };
   EXPECT_EQ(filterColor(), GlobalTheme::filterDisabledButtonColor);
 
@@ -408,7 +411,8 @@ TEST_F(TaskPagesTest, HeaderChipsChangeAndStoreTheFilter) {
   prefs.sortColumn = QStringLiteral("identifier");
   controller->filters().save(prefs);
   ASSERT_TRUE(waitUntil([&] {
-    return chipLabels() == QStringList({QStringLiteral("Markets (2)"), QStringLiteral("Builders (1)"), QStringLiteral("Walk")});
+    return chipLabels() ==
+           QStringList({QStringLiteral("Markets (2)"), QStringLiteral("Builders (1)"), QStringLiteral("Walk")});
   })) << chipLabels().join(", ").toStdString();
 
   // Deleting "Markets (2)" keeps only the task names.
@@ -481,27 +485,33 @@ TEST_F(TaskPagesTest, CompletingATaskStoresTheServicesTaskAndAFailureRestoresThe
     ASSERT_TRUE(waitUntil([&] { return !row->isSaving.get(); }));
     EXPECT_FALSE(row->isComplete.get());
     EXPECT_EQ(cellText(1), QStringLiteral("Not complete"));
-    EXPECT_EQ(count(QStringLiteral("JobSiteTask"), QStringLiteral("job_site_task_id = 1 AND task_completed_at IS NOT NULL")), 0);
+    EXPECT_EQ(
+        count(QStringLiteral("JobSiteTask"), QStringLiteral("job_site_task_id = 1 AND task_completed_at IS NOT NULL")),
+        0);
   }
 
   // Success: the request names the task, the answer is stored, the row shows its date.
   service.clearRecords();
   const QString completedAt = localTime(10, 11).toUtc().toIsoString();
-  service.once("POST", QStringLiteral("/jobsite/tasks/complete"),
-               FakeResponse::json(QStringLiteral(R"({"success":true,"message":"","job_site_task":{"job_site_task_id":1,)"
-                                                 R"("division_id":1,"job_site_id":1,"stage_type":1,"task_name":"Order Cabinets",)"
-                                                 R"("task_completed_at":"%1","task_completed_by":1,"created_at":"1970-01-01T00:00:00Z",)"
-                                                 R"("created_by":1,"updated_at":"1970-01-01T00:00:00Z","updated_by":1,)"
-                                                 R"("job_site_id_external":"L1"}})")
-                                      .arg(completedAt)
-                                      .toUtf8()));
+  service.once(
+      "POST", QStringLiteral("/jobsite/tasks/complete"),
+      FakeResponse::json(
+          QStringLiteral(R"({"success":true,"message":"","job_site_task":{"job_site_task_id":1,)"
+                         R"("division_id":1,"job_site_id":1,"stage_type":1,"task_name":"Order Cabinets",)"
+                         R"("task_completed_at":"%1","task_completed_by":1,"created_at":"1970-01-01T00:00:00Z",)"
+                         R"("created_by":1,"updated_at":"1970-01-01T00:00:00Z","updated_by":1,)"
+                         R"("job_site_id_external":"L1"}})")
+              .arg(completedAt)
+              .toUtf8()));
   view->table()->activate(completedCell(1));
   ASSERT_TRUE(waitUntil([&] { return cellText(1).startsWith(QStringLiteral("Completed ")); }));
   const auto sent = service.requestsTo(QStringLiteral("/jobsite/tasks/complete"));
   ASSERT_EQ(sent.size(), 1);
   EXPECT_EQ(sent[0].queryValue(QStringLiteral("job_site_task_id")), QStringLiteral("1"));
   EXPECT_EQ(sent[0].queryValue(QStringLiteral("is_complete")), QStringLiteral("true"));
-  EXPECT_EQ(count(QStringLiteral("JobSiteTask"), QStringLiteral("job_site_task_id = 1 AND task_completed_at IS NOT NULL")), 1);
+  EXPECT_EQ(
+      count(QStringLiteral("JobSiteTask"), QStringLiteral("job_site_task_id = 1 AND task_completed_at IS NOT NULL")),
+      1);
 
   // With "Hide Completed" on, the completed rows leave the list.
   controller->setHideCompleted(true);
@@ -547,20 +557,21 @@ TEST_F(TaskPagesTest, FirstRowsShowFirstAndTheWholeListFollows) {
         auto inserting = db.jobSiteTask().insertOnConflictUpdate(row);
         co_await std::move(inserting);
       }(*db, [] {
-        db::JobSiteTaskCompanion t;
-        t.jobSiteTaskId = 5;
-        t.divisionId = 1;
-        t.jobSiteIdExternal = QStringLiteral("L99");
-        t.stageType = StageType::framing;
-        t.taskName = QStringLiteral("Walk");
-        return stamp(t);
-      }()));
+              db::JobSiteTaskCompanion t;
+              t.jobSiteTaskId = 5;
+              t.divisionId = 1;
+              t.jobSiteIdExternal = QStringLiteral("L99");
+              t.stageType = StageType::framing;
+              t.taskName = QStringLiteral("Walk");
+              return stamp(t);
+            }()));
       view.table()->setCurrentIndex(view.model()->index(view.model()->lineOfTask(1000 - 7), 2));
       view.table()->scrollToOffset(300);
     });
     view.show();
     ASSERT_TRUE(waitUntil([&] {
-      return !shown.empty() && shown.back().complete && int(shown.back().ids.size()) >= kLots * kTasksEach + (focus ? 1 : 0);
+      return !shown.empty() && shown.back().complete &&
+             int(shown.back().ids.size()) >= kLots * kTasksEach + (focus ? 1 : 0);
     }));
     ASSERT_FALSE(shown.front().complete);
     // While only the first rows are there, the page says more is coming.
@@ -569,7 +580,8 @@ TEST_F(TaskPagesTest, FirstRowsShowFirstAndTheWholeListFollows) {
     const auto& first = shown.front().ids;
     const auto& whole = shown.back().ids;
     EXPECT_EQ(first.size(), JobSiteTasksController::kFirstRows);
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), whole.begin()));  // the same start: nothing moved, doubled or missing
+    EXPECT_TRUE(
+        std::equal(first.begin(), first.end(), whole.begin()));  // the same start: nothing moved, doubled or missing
     EXPECT_EQ(std::set<std::int64_t>(whole.begin(), whole.end()).size(), whole.size());
     for (std::size_t i = 1; i < shown.size(); ++i) EXPECT_TRUE(shown[i].complete && !shown[i].sign) << i;
     if (focus) {
@@ -856,11 +868,11 @@ TEST_F(TriggerPageTest, ListsTheDivisionsTriggersGroupedByTaskName) {
     for (int c = 0; c < 3; ++c) cells << model->index(row, c).data().toString();
     shown << cells.join(QStringLiteral(" | "));
   }
-  EXPECT_THAT(shown, ElementsAre("Order Cabinets |  | ", "Target | Applies To | Condition",
-                                 "Division 7 | All Products | Framing Roof",
-                                 "Division 7 / Austin | All Products | HVAC Yes", "Walk |  | ",
-                                 "Target | Applies To | Condition",
-                                 "Division 7 / Austin / Acme | Cabinet | Walk task will not be created"));
+  EXPECT_THAT(
+      shown,
+      ElementsAre("Order Cabinets |  | ", "Target | Applies To | Condition", "Division 7 | All Products | Framing Roof",
+                  "Division 7 / Austin | All Products | HVAC Yes", "Walk |  | ", "Target | Applies To | Condition",
+                  "Division 7 / Austin / Acme | Cabinet | Walk task will not be created"));
   EXPECT_THAT(controlsWithoutAccessibleName(view), IsEmpty());
 }
 
@@ -983,8 +995,8 @@ TEST_F(TriggerPageTest, CreateEditAndDeleteSendTheirRequests) {
     }
     return -1;
   };
-  const std::int64_t firstId = view->model()->triggerAt(view->model()->lines()[std::size_t(firstTriggerRow())].trigger)
-                                   .jobSiteTaskTriggerId();
+  const std::int64_t firstId =
+      view->model()->triggerAt(view->model()->lines()[std::size_t(firstTriggerRow())].trigger).jobSiteTaskTriggerId();
   service.once("POST", QStringLiteral("/division/triggers/jobsite/delete"), FakeResponse::json("{}", 500));
   view->activate(view->model()->index(firstTriggerRow(), TriggerListModel::remove));
   ASSERT_TRUE(waitForDialogBody(QStringLiteral("removeTriggerBody")));
@@ -1123,8 +1135,8 @@ TEST_F(TaskFiltersDialogTest, SaveClearAllAndCancelDecideWhatTheSavedFilterBecom
     // "Walk" and "walk" are one suggestion; choosing it adds both and hides the field.
     EXPECT_THAT(FilterDialog::suggest(dialog.names(), QStringLiteral("WAL")), ElementsAre("Walk"));
     FilterDialog::chooseShown(0);
-    ASSERT_TRUE(waitForChips(dialog.names(), {QStringLiteral("Order Cabinets"), QStringLiteral("Walk"),
-                                              QStringLiteral("walk")}));
+    ASSERT_TRUE(waitForChips(dialog.names(),
+                             {QStringLiteral("Order Cabinets"), QStringLiteral("Walk"), QStringLiteral("walk")}));
     EXPECT_FALSE(dialog.names()->typeAheadVisible());
     ASSERT_TRUE(dialog.builders()->deleteChip(QStringLiteral("Acme")));
     ASSERT_TRUE(waitForChips(dialog.builders(), {}));
@@ -1271,9 +1283,8 @@ TEST_F(TaskFiltersDialogTest, TypeAheadsAddChipsAndDeletedChipsNarrowTheBuilders
   ASSERT_TRUE(dialog.markets()->deleteChip(QStringLiteral("Austin")));
   ASSERT_TRUE(waitUntil([&] { return editable().markets.empty(); }));
   EXPECT_TRUE(editable().builders.empty());
-  ASSERT_TRUE(waitUntil([&] {
-    return dialog.builders()->emptyText() == QStringLiteral("Select a market above to add a builder.");
-  }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return dialog.builders()->emptyText() == QStringLiteral("Select a market above to add a builder."); }));
   EXPECT_FALSE(dialog.builders()->toggleButton()->isEnabled());
 
   // A task name chip goes with its delete button.
@@ -1345,10 +1356,7 @@ TEST_F(TriggerPageTest, OnlyTheNewestLoadsAnswerIsKept) {
 
 // --- the keyboard alone
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 class TaskKeyboardTest : public TriggerPageTest {
  protected:
@@ -1381,7 +1389,8 @@ TEST_F(TaskKeyboardTest, TheTaskListIsUsedWithArrowsEnterAndSpace) {
   EXPECT_EQ(currentArgument().toString(), QStringLiteral("L2"));
   ASSERT_TRUE(navigation->tryBack());
   view = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (view = navigationHostPage<JobSiteTasksView>()) && view->model()->lineOfTask(1) >= 0; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return (view = navigationHostPage<JobSiteTasksView>()) && view->model()->lineOfTask(1) >= 0; }));
   table = view->table();
   table->setFocus();
   ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == table; })) << test::describeFocus();
@@ -1507,7 +1516,8 @@ TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAnd
   QTest::keyClick(filter, Qt::Key_Space);
   ASSERT_TRUE(waitForDialogBody(QStringLiteral("taskFiltersBody")));
   filters().editable.set(TaskFilterPrefs{});
-  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() && openDialog()->isAncestorOf(QApplication::focusWidget()); }));
+  ASSERT_TRUE(waitUntil(
+      [&] { return QApplication::focusWidget() && openDialog()->isAncestorOf(QApplication::focusWidget()); }));
   test::pressKey(Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
   EXPECT_EQ(filters().saved.get(), edited);
@@ -1561,7 +1571,8 @@ TEST_F(TaskKeyboardTest, TheTriggerDialogKeepsItsFocusAndTabOrderWhileItChanges)
   add->onTaskNameChanged(add->taskNames.get()[0]);
   add->onStageValueChanged(2);
   ASSERT_TRUE(add->state.enable.get());
-  service.once("POST", QStringLiteral("/division/triggers/jobsite/add"), FakeResponse::json(R"({"success":false,"message":"No"})"));
+  service.once("POST", QStringLiteral("/division/triggers/jobsite/add"),
+               FakeResponse::json(R"({"success":false,"message":"No"})"));
   QTest::keyClick(skip, Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return add->state.errorText.get() == QStringLiteral("No"); }));
   QTest::keyClick(skip, Qt::Key_Escape);

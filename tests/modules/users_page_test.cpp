@@ -20,27 +20,43 @@ QByteArray configAnswer(std::int64_t userId, const QString& email, const QList<i
                         const QList<std::pair<int, bool>>& markets, bool removable = true) {
   Json marketList = Json::array();
   for (const auto& [id, held] : markets) {
-    Json market = {{"market_id", id}, {"market_name", "Market " + std::to_string(id)},
-                   {"created_at", "2024-01-01T00:00:00Z"}, {"created_by", 1}, {"updated_at", "2024-01-01T00:00:00Z"},
-                   {"updated_by", 1}, {"querying_user_removable", removable}};
+    Json market = {{"market_id", id},
+                   {"market_name", "Market " + std::to_string(id)},
+                   {"created_at", "2024-01-01T00:00:00Z"},
+                   {"created_by", 1},
+                   {"updated_at", "2024-01-01T00:00:00Z"},
+                   {"updated_by", 1},
+                   {"querying_user_removable", removable}};
     if (held) market["user_market_id"] = id * 100;
     marketList.push_back(market);
   }
   Json divisions = Json::array();
   for (const auto& [id, held] : std::vector<std::pair<int, bool>>{{1, true}, {2, false}}) {
-    Json division = {{"division_id", id}, {"division_name", "Division " + std::to_string(id)},
-                     {"default_identifier_method", 1}, {"lot_grid_config", {{"columns", Json::array()}}},
-                     {"default_lot_pad_length", 0}, {"status_overdue_days", 14}, {"enable_email_note_self", false},
-                     {"created_at", "2024-01-01T00:00:00Z"}, {"created_by", 1}, {"updated_at", "2024-01-01T00:00:00Z"},
-                     {"updated_by", 1}, {"querying_user_removable", true}};
+    Json division = {{"division_id", id},
+                     {"division_name", "Division " + std::to_string(id)},
+                     {"default_identifier_method", 1},
+                     {"lot_grid_config", {{"columns", Json::array()}}},
+                     {"default_lot_pad_length", 0},
+                     {"status_overdue_days", 14},
+                     {"enable_email_note_self", false},
+                     {"created_at", "2024-01-01T00:00:00Z"},
+                     {"created_by", 1},
+                     {"updated_at", "2024-01-01T00:00:00Z"},
+                     {"updated_by", 1},
+                     {"querying_user_removable", true}};
     if (held) division["user_division_id"] = id * 10;
     divisions.push_back(division);
   }
   Json roleList = Json::array();
   for (int role : roles) roleList.push_back(role);
   const Json config = {{"user",
-                        {{"user_id", userId}, {"user_type", 1}, {"username", "u"}, {"email", email.toStdString()},
-                         {"first_name", "Grace"}, {"last_name", "Kim"}, {"is_enabled", true}}},
+                        {{"user_id", userId},
+                         {"user_type", 1},
+                         {"username", "u"},
+                         {"email", email.toStdString()},
+                         {"first_name", "Grace"},
+                         {"last_name", "Kim"},
+                         {"is_enabled", true}}},
                        {"divisions", divisions},
                        {"markets", marketList},
                        {"roles", roleList}};

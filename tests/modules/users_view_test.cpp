@@ -38,18 +38,30 @@ using test::waitUntil;
 QByteArray config(std::int64_t id, const char* first, const QList<int>& roles) {
   nlohmann::ordered_json roleList = nlohmann::ordered_json::array();
   for (int role : roles) roleList.push_back(role);
-  const nlohmann::ordered_json answer = {
-      {"user",
-       {{"user_id", id}, {"user_type", 1}, {"username", "u"}, {"email", "u@example.com"}, {"first_name", first},
-        {"last_name", "Kim"}, {"is_enabled", true}}},
-      {"divisions",
-       {{{"division_id", 1}, {"division_name", "Central Texas"}, {"default_identifier_method", 1},
-         {"lot_grid_config", {{"columns", nlohmann::ordered_json::array()}}}, {"default_lot_pad_length", 0},
-         {"status_overdue_days", 14}, {"enable_email_note_self", false}, {"created_at", "2024-01-01T00:00:00Z"},
-         {"created_by", 1}, {"updated_at", "2024-01-01T00:00:00Z"}, {"updated_by", 1}, {"user_division_id", 5},
-         {"querying_user_removable", false}}}},
-      {"markets", nlohmann::ordered_json::array()},
-      {"roles", roleList}};
+  const nlohmann::ordered_json answer = {{"user",
+                                          {{"user_id", id},
+                                           {"user_type", 1},
+                                           {"username", "u"},
+                                           {"email", "u@example.com"},
+                                           {"first_name", first},
+                                           {"last_name", "Kim"},
+                                           {"is_enabled", true}}},
+                                         {"divisions",
+                                          {{{"division_id", 1},
+                                            {"division_name", "Central Texas"},
+                                            {"default_identifier_method", 1},
+                                            {"lot_grid_config", {{"columns", nlohmann::ordered_json::array()}}},
+                                            {"default_lot_pad_length", 0},
+                                            {"status_overdue_days", 14},
+                                            {"enable_email_note_self", false},
+                                            {"created_at", "2024-01-01T00:00:00Z"},
+                                            {"created_by", 1},
+                                            {"updated_at", "2024-01-01T00:00:00Z"},
+                                            {"updated_by", 1},
+                                            {"user_division_id", 5},
+                                            {"querying_user_removable", false}}}},
+                                         {"markets", nlohmann::ordered_json::array()},
+                                         {"roles", roleList}};
   return QByteArray::fromStdString(answer.dump());
 }
 
@@ -173,8 +185,10 @@ TEST_F(UsersViewTest, AddUserSearchesTheDirectoryAndSelectsTheNewUser) {
   ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown(); }));
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/user/search/ad")).isEmpty());
   test::typeText(QStringLiteral("r"));
-  ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown() && !field->shownLines().isEmpty() &&
-                                     field->shownLines().first().startsWith(QStringLiteral("mreed")); }));
+  ASSERT_TRUE(waitUntil([&] {
+    return field->suggestionsShown() && !field->shownLines().isEmpty() &&
+           field->shownLines().first().startsWith(QStringLiteral("mreed"));
+  }));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/user/search/ad")).last().queryValue(QStringLiteral("query")),
             QStringLiteral("mr"));
   test::pressKey(Qt::Key_Down);

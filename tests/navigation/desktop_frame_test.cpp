@@ -52,8 +52,8 @@ TEST(RailDestinations, FollowRolesUserTypeAndWindowSize) {
   const Case cases[] = {
       {"global admin",
        {true, true, false, false},
-       {"Dashboard", "Divisions", "Markets", "Builders", "Communities", "Lots", "Lot Import", "Tasks", "Users",
-        "Teams", "Crawlers"}},
+       {"Dashboard", "Divisions", "Markets", "Builders", "Communities", "Lots", "Lot Import", "Tasks", "Users", "Teams",
+        "Crawlers"}},
       {"external user", {false, false, true, false}, {"Builders", "Communities", "Lots", "Lot Import"}},
       {"division admin on a phone",
        {false, true, false, true},
@@ -65,7 +65,9 @@ TEST(RailDestinations, FollowRolesUserTypeAndWindowSize) {
 
 TEST(RailDestinations, SelectionFollowsTheCurrentPath) {
   const auto all = railDestinations({true, true, false, false});
-  const auto indexOf = [&](const char* label) { return static_cast<int>(labels(all).indexOf(QString::fromUtf8(label))); };
+  const auto indexOf = [&](const char* label) {
+    return static_cast<int>(labels(all).indexOf(QString::fromUtf8(label)));
+  };
   EXPECT_EQ(selectedDestination(all, QStringLiteral("/lots/detail")), indexOf("Lots"));
   EXPECT_EQ(selectedDestination(all, QStringLiteral("/accounts/detail")), indexOf("Builders"));
   EXPECT_EQ(selectedDestination(all, QStringLiteral("/settings")), std::nullopt);
@@ -80,8 +82,8 @@ class DesktopFrameTest : public ::testing::Test {
     controller = &locator().emplace<NavigationController>();
     controller->audience = [this] { return audience; };
     controller->onRailNavigation = [this] { ++syncs; };
-    navigation = &locator().emplace<NavigationService>(QStringLiteral("/lots"),
-                                                       makeRouteTable([this] { return audience; }));
+    navigation =
+        &locator().emplace<NavigationService>(QStringLiteral("/lots"), makeRouteTable([this] { return audience; }));
     host = std::make_unique<NavigatorHost>(*navigation);
     host->resize(1280, 800);
     host->show();
@@ -260,8 +262,10 @@ TEST_F(DesktopFrameTest, TheRailAndItsClicksFollowTheWindowCrossingThePhoneHeigh
 }
 
 TEST_F(DesktopFrameTest, TheGuardsRefuseExactlyWhatTheRailHides) {
-  const RailAudience audiences[] = {{true, true, false, false}, {false, true, false, false},
-                                    {false, false, false, false}, {false, false, true, false},
+  const RailAudience audiences[] = {{true, true, false, false},
+                                    {false, true, false, false},
+                                    {false, false, false, false},
+                                    {false, false, true, false},
                                     {false, true, true, false}};
   QStringList refused;
   navigation->onRefused = [&refused](const QString& path) { refused << path; };
@@ -338,7 +342,8 @@ TEST_F(DesktopFrameTest, TabGoesDownTheRailInTheOrderItShows) {
     });
     ASSERT_GT(entries.size(), 3) << path;
     for (qsizetype i = 1; i < entries.size(); ++i) {
-      EXPECT_EQ(nextTabStop(entries[i - 1]), entries[i]) << path << " after " << entries[i - 1]->objectName().toStdString();
+      EXPECT_EQ(nextTabStop(entries[i - 1]), entries[i])
+          << path << " after " << entries[i - 1]->objectName().toStdString();
     }
   }
 }

@@ -7,10 +7,10 @@
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
-#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,9 @@ class SearchBarTest : public db::testing::AppDbTest {
   QStringList hits() const {
     QStringList out;
     for (const auto& r : bar->results()) {
-      out << QStringLiteral("%1:%2").arg(r.resultType).arg(r.entityIdExternal.value_or(QString::number(r.entityId.value_or(0))));
+      out << QStringLiteral("%1:%2")
+                 .arg(r.resultType)
+                 .arg(r.entityIdExternal.value_or(QString::number(r.entityId.value_or(0))));
     }
     return out;
   }
@@ -172,7 +174,8 @@ TEST_F(SearchBarTest, ASingleClickOnASuggestionOpensIt) {
   // The click lands where the window would deliver it: on whatever widget
   // lies under the pointer inside the suggestion.
   const QRect row = bar->suggestions()->visualItemRect(bar->suggestions()->item(0));
-  const QPoint inWindow = bar->suggestions()->viewport()->mapTo(window.get(), row.center() + QPoint(-row.width() / 4, 0));
+  const QPoint inWindow =
+      bar->suggestions()->viewport()->mapTo(window.get(), row.center() + QPoint(-row.width() / 4, 0));
   QWidget* target = window->childAt(inWindow);
   ASSERT_NE(target, nullptr);
   QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window.get(), inWindow));

@@ -75,9 +75,8 @@ TEST_F(OutboxTest, APayloadThatCannotBeEncodedFailsTheInsertAndWritesNothing) {
   // The failure arrives through the task, so a caller that does not wait
   // is not thrown at.
   std::optional<QCoro::Task<>> insert;
-  ASSERT_NO_THROW(insert.emplace(dispatcher->insertOutgoingItem(Unwritable{}, QStringLiteral("N1"),
-                                                                EntityType::jobSiteNote,
-                                                                OutgoingType::jobSiteNoteDelete)));
+  ASSERT_NO_THROW(insert.emplace(dispatcher->insertOutgoingItem(
+      Unwritable{}, QStringLiteral("N1"), EntityType::jobSiteNote, OutgoingType::jobSiteNoteDelete)));
   EXPECT_THROW(run(std::move(*insert)), std::runtime_error);
   EXPECT_TRUE(items().empty());
 }
@@ -99,7 +98,8 @@ TEST_F(OutboxTest, AFullDiskFailsTheInsertKeepsTheQueueAndTheNextInsertWorksOnce
   ASSERT_EQ(items().size(), 1u);
   EXPECT_EQ(items()[0].entityId, QStringLiteral("N1"));
 
-  run(db->run<void>([](db::DbContext& c) { c.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
+  run(db->run<void>(
+      [](db::DbContext& c) { c.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
   run(queueNote(large));
   EXPECT_EQ(items().size(), 2u);
 }
@@ -365,8 +365,7 @@ TEST_F(OutboxTest, PassesRunOnlyWhileSignedInAndOnline) {
   {
     LogCapture log;
     runPass();
-    EXPECT_THAT(LogCapture::lines(),
-                ElementsAre("[RUNNING DISPATCHER]", "[Dispatcher] Exit: no connectivity..."));
+    EXPECT_THAT(LogCapture::lines(), ElementsAre("[RUNNING DISPATCHER]", "[Dispatcher] Exit: no connectivity..."));
   }
   EXPECT_TRUE(service.requests().isEmpty());
 
@@ -432,8 +431,8 @@ TEST_F(OutboxTest, ASecondPassWhileOneRunsOnlyLogs) {
   auto first = dispatcher->executeOutgoingItems();
   auto second = dispatcher->executeOutgoingItems();
   run(std::move(second));
-  EXPECT_THAT(LogCapture::lines(), ElementsAre("[RUNNING DISPATCHER]", "[RUNNING DISPATCHER]",
-                                               "[Dispatcher] Exit: already running..."));
+  EXPECT_THAT(LogCapture::lines(),
+              ElementsAre("[RUNNING DISPATCHER]", "[RUNNING DISPATCHER]", "[Dispatcher] Exit: already running..."));
   run(std::move(first));
   EXPECT_FALSE(dispatcher->isDispatching());
 }

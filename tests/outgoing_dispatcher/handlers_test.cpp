@@ -312,7 +312,8 @@ TEST_F(HandlerTest, UploadSendsTheFileAndMarksTheAttachmentUploaded) {
   addNote(QStringLiteral("N1"), QStringLiteral("L1"));
   addAttachment(attachment(QStringLiteral("A1"), QStringLiteral("N1"), QStringLiteral("L1")));
   writeAttachment(QStringLiteral("L1/N1.A1.webp"), "RIFF-webp-bytes");
-  service.once("POST", QStringLiteral("/jobsite/note/attachment/upload"), successResponse(false, QStringLiteral("busy")));
+  service.once("POST", QStringLiteral("/jobsite/note/attachment/upload"),
+               successResponse(false, QStringLiteral("busy")));
   service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), successResponse(true));
 
   const auto id = queueUpload(QStringLiteral("L1/N1.A1.webp"));

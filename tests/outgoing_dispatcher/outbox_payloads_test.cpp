@@ -24,8 +24,8 @@ TEST(OutboxPayloads, JsonObjectsRoundTripWithTheirKeysInOrder) {
 }
 
 TEST(OutboxPayloads, DataOfAnotherShapeIsRefused) {
-  for (const char* text : {R"([])", R"(null)", R"({"job_site_note_id_external":7})", R"({"attachmentId":"A"})",
-                           R"({"path":"x.jpg"})"}) {
+  for (const char* text :
+       {R"([])", R"(null)", R"({"job_site_note_id_external":7})", R"({"attachmentId":"A"})", R"({"path":"x.jpg"})"}) {
     SCOPED_TRACE(text);
     const json value = json::parse(text);
     EXPECT_THROW(JobSiteNoteAttachmentUpload::fromJson(value), wire::DeserializationError);

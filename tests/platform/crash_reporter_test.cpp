@@ -50,8 +50,8 @@ TEST(CrashReportAddress, NamesTheEnvelopeEndpoint) {
   ASSERT_TRUE(withPath);
   EXPECT_EQ(withPath->envelopeUrl.toString(), QStringLiteral("http://127.0.0.1:9000/sub/api/7/envelope/"));
 
-  for (const char* bad : {"", "not an address", "https://reports.example.com/42", "https://k@reports.example.com/",
-                          "ftp://k@host/1"}) {
+  for (const char* bad :
+       {"", "not an address", "https://reports.example.com/42", "https://k@reports.example.com/", "ftp://k@host/1"}) {
     EXPECT_EQ(parseCrashReportAddress(QString::fromUtf8(bad)), std::nullopt) << bad;
   }
 }

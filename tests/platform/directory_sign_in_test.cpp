@@ -1,6 +1,5 @@
 #include "platform/directory_sign_in.h"
 
-#include <QRegularExpression>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -85,8 +84,10 @@ TEST_F(DirectorySignInTest, ExchangesTheCodeWithItsVerifierForTheAccessToken) {
   EXPECT_EQ(opened.host(), QStringLiteral("login.example.invalid"));
   EXPECT_EQ(authorization_.queryItemValue(QStringLiteral("response_type")), QStringLiteral("code"));
   EXPECT_EQ(authorization_.queryItemValue(QStringLiteral("client_id")), QStringLiteral("client-123"));
-  EXPECT_EQ(authorization_.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded), QStringLiteral("client-123/.default"));
-  EXPECT_EQ(authorization_.queryItemValue(QStringLiteral("login_hint"), QUrl::FullyDecoded), QStringLiteral("ann@example.com"));
+  EXPECT_EQ(authorization_.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded),
+            QStringLiteral("client-123/.default"));
+  EXPECT_EQ(authorization_.queryItemValue(QStringLiteral("login_hint"), QUrl::FullyDecoded),
+            QStringLiteral("ann@example.com"));
   EXPECT_EQ(authorization_.queryItemValue(QStringLiteral("code_challenge_method")), QStringLiteral("S256"));
   EXPECT_EQ(authorization_.queryItemValue(QStringLiteral("prompt")), QStringLiteral("login"));
   EXPECT_EQ(QUrl(authorization_.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded)).host(),
@@ -112,8 +113,8 @@ TEST_F(DirectorySignInTest, EndsInCancellationOrFailureButNeverHangs) {
     return [items = std::vector<std::pair<QString, QString>>(list)](const QUrlQuery& authorization) {
       QUrlQuery answer;
       for (const auto& [key, value] : items) {
-        answer.addQueryItem(key, value == QStringLiteral("$state") ? authorization.queryItemValue(QStringLiteral("state"))
-                                                                   : value);
+        answer.addQueryItem(
+            key, value == QStringLiteral("$state") ? authorization.queryItemValue(QStringLiteral("state")) : value);
       }
       return answer;
     };
@@ -124,12 +125,21 @@ TEST_F(DirectorySignInTest, EndsInCancellationOrFailureButNeverHangs) {
       {"directory error", withQuery({{"error", "server_error"}, {"state", "$state"}}), goodToken, Outcome::failed, 0},
       {"foreign state", withQuery({{"code", "c"}, {"state", "forged"}}), goodToken, Outcome::failed, 0},
       {"no code", withQuery({{"state", "$state"}}), goodToken, Outcome::failed, 0},
-      {"token refused", withQuery({{"code", "c"}, {"state", "$state"}}),
-       {400, R"({"error":"invalid_grant"})", "application/json"}, Outcome::failed, 1},
-      {"token missing", withQuery({{"code", "c"}, {"state", "$state"}}),
-       {200, R"({"token_type":"Bearer"})", "application/json"}, Outcome::failed, 1},
-      {"not json", withQuery({{"code", "c"}, {"state", "$state"}}), {200, "<html></html>", "text/html"},
-       Outcome::failed, 1},
+      {"token refused",
+       withQuery({{"code", "c"}, {"state", "$state"}}),
+       {400, R"({"error":"invalid_grant"})", "application/json"},
+       Outcome::failed,
+       1},
+      {"token missing",
+       withQuery({{"code", "c"}, {"state", "$state"}}),
+       {200, R"({"token_type":"Bearer"})", "application/json"},
+       Outcome::failed,
+       1},
+      {"not json",
+       withQuery({{"code", "c"}, {"state", "$state"}}),
+       {200, "<html></html>", "text/html"},
+       Outcome::failed,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

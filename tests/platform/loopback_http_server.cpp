@@ -48,9 +48,9 @@ void LoopbackHttpServer::serve(QTcpSocket* socket) {
   request.body = buffer.mid(headerEnd + 4, length);
   requests_.append(request);
   const HttpResponse response = handler_ ? handler_(request) : HttpResponse{};
-  QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\nContent-Type: " +
-                   response.contentType + "\r\nContent-Length: " + QByteArray::number(response.body.size()) +
-                   "\r\nConnection: close\r\n\r\n" + response.body;
+  QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + " X\r\nContent-Type: " + response.contentType +
+                   "\r\nContent-Length: " + QByteArray::number(response.body.size()) + "\r\nConnection: close\r\n\r\n" +
+                   response.body;
   socket->write(out);
   socket->disconnectFromHost();
 }

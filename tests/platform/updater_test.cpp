@@ -33,7 +33,7 @@ TEST(CompareVersions, ComparesPartsAsNumbers) {
     const char* b;
     int expected;
   };
-  const Case cases[] = {{"1.10.0", "1.9.9", 1}, {"1.2", "1.2.0", 0}, {"2.0.1", "2.0.10", -1},
+  const Case cases[] = {{"1.10.0", "1.9.9", 1}, {"1.2", "1.2.0", 0},        {"2.0.1", "2.0.10", -1},
                         {"1.0.0", "1.0.0", 0},  {"1.0.0-beta", "1.0.0", 1}, {"0.9", "1", -1}};
   for (const auto& c : cases) {
     EXPECT_EQ(compareVersions(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.expected) << c.a << " vs " << c.b;

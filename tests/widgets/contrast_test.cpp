@@ -95,9 +95,8 @@ TEST_P(Contrast, EveryTextAndIconMeetsAA) {
     const QColor fg = pairing.foreground(theme);
     const QColor bg = pairing.background(theme);
     ASSERT_TRUE(fg.isValid() && bg.isValid()) << pairing.what;
-    EXPECT_GE(contrastRatio(fg, bg), pairing.minimum)
-        << pairing.what << ": " << fg.name(QColor::HexArgb).toStdString() << " on "
-        << bg.name(QColor::HexArgb).toStdString();
+    EXPECT_GE(contrastRatio(fg, bg), pairing.minimum) << pairing.what << ": " << fg.name(QColor::HexArgb).toStdString()
+                                                      << " on " << bg.name(QColor::HexArgb).toStdString();
   }
 }
 

@@ -237,7 +237,7 @@ TEST(DetailBodyView, ArrangesTheCardsByWidthAndKeepsAPagesOwnHide) {
   QLabel* info = card("info");
   QLabel* builders = card("builders");
   QLabel* aliases = card("aliases");
-  QLabel* tabs = card("tabs");          // wide only
+  QLabel* tabs = card("tabs");            // wide only
   QLabel* deleteButton = card("delete");  // narrow only, hidden by its page
   deleteButton->hide();
   body->setCards({{{info, tabs}, 1}, {{builders, aliases}, 2}}, {info, builders, aliases, deleteButton});
@@ -283,8 +283,9 @@ TEST(DetailBodyView, ArrangesTheCardsByWidthAndKeepsAPagesOwnHide) {
 TEST(EditableTextFieldView, RefusesInputPastTheLimitAndReportsChanges) {
   QStringList changes;
   QStringList submits;
-  EditableTextField field(QStringLiteral("ab"), QStringLiteral("Lot"), 4, true,
-                          [&](const QString& t) { changes.append(t); }, [&](const QString& t) { submits.append(t); });
+  EditableTextField field(
+      QStringLiteral("ab"), QStringLiteral("Lot"), 4, true, [&](const QString& t) { changes.append(t); },
+      [&](const QString& t) { submits.append(t); });
   field.show();
   field.lineEdit()->setFocus();
   field.lineEdit()->end(false);

@@ -105,8 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                  RefusalText::messageOrFixed, false, QStringLiteral("Failed to create alias.")},
         SaveCase{"RefusedWithEmptyMessageAsSent", [] { return aliasAnswer(false, QString(), false); },
                  RefusalText::messageAsSent, false, QString()},
-        SaveCase{"SuccessWithoutRecord", [] { return aliasAnswer(true, std::nullopt, false); },
-                 RefusalText::messageOrFixed, false, {}},
+        SaveCase{"SuccessWithoutRecord",
+                 [] { return aliasAnswer(true, std::nullopt, false); },
+                 RefusalText::messageOrFixed,
+                 false,
+                 {}},
         SaveCase{"NoBody", [] { return ApiResponse<CommunityAliasResult>{}; }, RefusalText::messageOrFixed, false, {}},
         SaveCase{"CallFailed",
                  []() -> ApiResponse<CommunityAliasResult> { throw std::runtime_error("connection refused"); },
@@ -138,11 +141,11 @@ TEST(SaveFlow, RemovalCountsOnlyStatus200) {
       answer.http.statusCode = status;
       co_return answer;
     };
-    auto removing = runRemoval(state, QStringLiteral("Failed to remove alias from community"), call,
-                               [&deleted]() -> QCoro::Task<> {
-                                 deleted = true;
-                                 co_return;
-                               });
+    auto removing =
+        runRemoval(state, QStringLiteral("Failed to remove alias from community"), call, [&deleted]() -> QCoro::Task<> {
+          deleted = true;
+          co_return;
+        });
     const bool done = test::runTask(std::move(removing));
     EXPECT_EQ(done, status == 200) << status;
     EXPECT_EQ(deleted, status == 200) << status;
@@ -168,7 +171,8 @@ TEST_F(KitDbTest, GridShowsLoadingThenRowsSortedByNumberAndReportsClicks) {
     std::vector<DataGridRow> rows;
     const std::int64_t counts[] = {10, 9, 100};
     for (std::size_t i = 0; i < markets.size(); ++i) {
-      rows.push_back({{{QStringLiteral("name"), markets[i].marketName}, {QStringLiteral("count"), QVariant::fromValue<qlonglong>(counts[i])}},
+      rows.push_back({{{QStringLiteral("name"), markets[i].marketName},
+                       {QStringLiteral("count"), QVariant::fromValue<qlonglong>(counts[i])}},
                       QVariant::fromValue(markets[i].marketId)});
     }
     return rows;
@@ -193,9 +197,8 @@ TEST_F(KitDbTest, GridShowsTheEmptyMessageWhenTheReadFails) {
   exec(QStringLiteral("DROP TABLE Market"));
   DataGrid grid(marketColumns(), glyphs::markets, QStringLiteral("No data"));
   test::checkModelsBelow(&grid);
-  grid.loadOnce<db::MarketData>(db->getMarketsAssigned(), [](const std::vector<db::MarketData>&) {
-    return std::vector<DataGridRow>{};
-  });
+  grid.loadOnce<db::MarketData>(db->getMarketsAssigned(),
+                                [](const std::vector<db::MarketData>&) { return std::vector<DataGridRow>{}; });
   ASSERT_TRUE(test::waitUntil([&] { return !grid.isLoading(); }));
   EXPECT_TRUE(grid.isEmptyShown());
 }
@@ -235,10 +238,12 @@ TEST_F(KitDbTest, WatchedCardFollowsItsTableAndShowsEmptyOnFailure) {
   addOrganisation();
   WatchedListCard card(QStringLiteral("Aliases"), nullptr, glyphs::communities, QStringLiteral("No aliases"));
   EXPECT_TRUE(card.isLoading());
-  card.watch<db::CommunityAliasData>(db->getCommunityAliasesForId(10), [&card](const std::vector<db::CommunityAliasData>& rows) {
-    card.clearRows();
-    for (const auto& row : rows) card.addRow(listRow(glyphs::communities, row.aliasName), row.aliasName);
-  });
+  card.watch<db::CommunityAliasData>(db->getCommunityAliasesForId(10),
+                                     [&card](const std::vector<db::CommunityAliasData>& rows) {
+                                       card.clearRows();
+                                       for (const auto& row : rows)
+                                         card.addRow(listRow(glyphs::communities, row.aliasName), row.aliasName);
+                                     });
   ASSERT_TRUE(test::waitUntil([&] { return !card.isLoading(); }));
   EXPECT_TRUE(card.isEmptyShown());
   addAlias(1, 10, QStringLiteral("b-name"));
@@ -249,7 +254,8 @@ TEST_F(KitDbTest, WatchedCardFollowsItsTableAndShowsEmptyOnFailure) {
 
   WatchedListCard broken(QStringLiteral("Aliases"), nullptr, glyphs::communities, QStringLiteral("No aliases"));
   exec(QStringLiteral("DROP TABLE CommunityAlias"));
-  broken.watch<db::CommunityAliasData>(db->getCommunityAliasesForId(10), [](const std::vector<db::CommunityAliasData>&) {});
+  broken.watch<db::CommunityAliasData>(db->getCommunityAliasesForId(10),
+                                       [](const std::vector<db::CommunityAliasData>&) {});
   ASSERT_TRUE(test::waitUntil([&] { return !broken.isLoading(); }));
   EXPECT_TRUE(broken.isEmptyShown());
 }
@@ -317,7 +323,8 @@ TEST_F(SearchFieldTest, ShowsSuggestionsAndTheEmptyAndErrorLines) {
   EXPECT_EQ(field->shownLines(), (QStringList{QStringLiteral("Acme"), QStringLiteral("Brightline")}));
 
   typeOver(QStringLiteral("none"));
-  ASSERT_TRUE(test::waitUntil([&] { return field->shownLines() == QStringList{QStringLiteral("No builders were found.")}; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return field->shownLines() == QStringList{QStringLiteral("No builders were found.")}; }));
   // Keys typed without a pause make one search, for the whole word.
   EXPECT_FALSE(searched.contains(QStringLiteral("non")));
   typeOver(QStringLiteral("boom"));

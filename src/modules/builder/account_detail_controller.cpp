@@ -56,10 +56,11 @@ void AccountDetailController::onAccountNameChanged(const QString& text) {
 
 void AccountDetailController::onSelectedAccountMasterChanged(std::optional<IdName> accountMaster) {
   selectedAccountMaster.set(accountMaster);
-  const std::optional<std::int64_t> stored =
-      account_ && account_->accountMaster ? std::optional<std::int64_t>(account_->accountMaster->accountMasterId)
-                                          : std::nullopt;
-  const std::optional<std::int64_t> chosen = accountMaster ? std::optional<std::int64_t>(accountMaster->id) : std::nullopt;
+  const std::optional<std::int64_t> stored = account_ && account_->accountMaster
+                                                 ? std::optional<std::int64_t>(account_->accountMaster->accountMasterId)
+                                                 : std::nullopt;
+  const std::optional<std::int64_t> chosen =
+      accountMaster ? std::optional<std::int64_t>(accountMaster->id) : std::nullopt;
   accountMasterChanged.set(chosen != stored);
   updateSaveButton();
 }
@@ -99,7 +100,8 @@ AccountUpdate AccountDetailController::buildAccountUpdate() const {
   // Only users who may edit the recipients send them: a stored list that
   // loads changed (a repeated address) must not be rewritten by anyone else.
   if (emailsChanged.get() && canEditEmails()) {
-    update.noteEmailRecipients(wire::List<QString>(std::vector<QString>(emailList.get().begin(), emailList.get().end())))
+    update
+        .noteEmailRecipients(wire::List<QString>(std::vector<QString>(emailList.get().begin(), emailList.get().end())))
         .hasNoteEmailRecipients(true);
   }
   return update.build();

@@ -60,7 +60,8 @@ QList<QWidget*> lotCounts(const db::GetCommunitiesForAccountResult& row) {
   if (row.lotCountTotal == 0) return {colouredText(QStringLiteral("0 Lots"), disabled, nullptr)};
   auto* active = colouredText(QString::number(row.lotCountActive) + QStringLiteral(" Active"),
                               row.lotCountActive > 0 ? QStringLiteral("amber") : disabled, nullptr);
-  auto* total = colouredText(QString::number(row.lotCountTotal) + QStringLiteral(" Total"), QStringLiteral("body"), nullptr);
+  auto* total =
+      colouredText(QString::number(row.lotCountTotal) + QStringLiteral(" Total"), QStringLiteral("body"), nullptr);
   active->setFixedWidth(kCountWidth);
   total->setFixedWidth(kCountWidth);
   return {active, total};
@@ -78,8 +79,9 @@ QWidget* AccountDetailView::buildHeader() { return buildDetailHeader(glyphs::bui
 
 QWidget* AccountDetailView::buildFooter() {
   AccountDetailController* c = controller_.get();
-  return buildEditFooter({.status = controller_->displayDateUpdated(), .onlineOnly = true, .errorLine = true, .gap = -1},
-                         [c] { c->endEditing(); }, [c] { spawn(c->saveAccount()); });
+  return buildEditFooter(
+      {.status = controller_->displayDateUpdated(), .onlineOnly = true, .errorLine = true, .gap = -1},
+      [c] { c->endEditing(); }, [c] { spawn(c->saveAccount()); });
 }
 
 QWidget* AccountDetailView::buildBody() {
@@ -207,15 +209,16 @@ QWidget* AccountDetailView::buildCounters(QWidget* parent) {
   AccountDetailController* c = controller_.get();
   const auto& record = c->account();
   const auto counter = [&](const QString& title, const QString& count, bool showCompleted, const char* name) {
-    auto* button = new CounterButton(title, count, [c, showCompleted] { c->navigateToLotGridForAccount(showCompleted); }, box);
+    auto* button = new CounterButton(
+        title, count, [c, showCompleted] { c->navigateToLotGridForAccount(showCompleted); }, box);
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(title);
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return button;
   };
-  auto* communities = counter(QStringLiteral("Communities"),
-                              record ? QString::number(record->communityCount) : QStringLiteral("-"), false,
-                              "communitiesButton");
+  auto* communities =
+      counter(QStringLiteral("Communities"), record ? QString::number(record->communityCount) : QStringLiteral("-"),
+              false, "communitiesButton");
   auto* active = counter(QStringLiteral("Active Lots"), QString::number(record ? record->lotCountActive : 0), false,
                          "activeLotsButton");
   auto* total = counter(QStringLiteral("Total Lots"), QString::number(record ? record->lotCountTotal : 0), true,
@@ -333,7 +336,8 @@ void AccountDetailView::bindController() {
   });
   refreshFooter();
   // The record is read each time the page is built.
-  const auto load = [](std::shared_ptr<AccountDetailController> kept, QPointer<AccountDetailView> view) -> QCoro::Task<> {
+  const auto load = [](std::shared_ptr<AccountDetailController> kept,
+                       QPointer<AccountDetailView> view) -> QCoro::Task<> {
     std::optional<db::AccountExpanded> found;
     try {
       auto reading = kept->getAccountData();

@@ -62,18 +62,17 @@ QWidget* buildNewAccountFields(const std::shared_ptr<NewAccountDialogController>
   auto* line = new QFrame(body);
   line->setFrameShape(QFrame::HLine);
   column->addWidget(line);
-  auto* division = selector(controller, QStringLiteral("divisions"), QStringLiteral("Select a division (optional)"),
-                            glyphs::divisions, QStringLiteral("divisionField"),
-                            &NewAccountDialogController::searchDivisions,
-                            &NewAccountDialogController::onSelectedDivisionChanged, controller->selectedDivision, body);
+  auto* division =
+      selector(controller, QStringLiteral("divisions"), QStringLiteral("Select a division (optional)"),
+               glyphs::divisions, QStringLiteral("divisionField"), &NewAccountDialogController::searchDivisions,
+               &NewAccountDialogController::onSelectedDivisionChanged, controller->selectedDivision, body);
   column->addWidget(division);
   QWidget* last = division;
   if (!userIsExternal()) {
-    auto* master = selector(controller, QStringLiteral("builders"), QStringLiteral("Select a national builder (optional)"),
-                            glyphs::builders, QStringLiteral("nationalBuilderField"),
-                            &NewAccountDialogController::searchAccountMasters,
-                            &NewAccountDialogController::onSelectedNationalAccountChanged,
-                            controller->selectedAccountMaster, body);
+    auto* master = selector(
+        controller, QStringLiteral("builders"), QStringLiteral("Select a national builder (optional)"),
+        glyphs::builders, QStringLiteral("nationalBuilderField"), &NewAccountDialogController::searchAccountMasters,
+        &NewAccountDialogController::onSelectedNationalAccountChanged, controller->selectedAccountMaster, body);
     column->addWidget(master);
     last = master;
   }

@@ -124,7 +124,8 @@ Qt::ItemFlags ColumnConfigModel::flags(const QModelIndex& index) const {
   if (index.column() == 0) return f;
   const auto& c = notifier_.config()->columns()[std::size_t(index.row())];
   // "Visible" changes only while the column is available.
-  if (index.column() == visibleColumn() && !c.isEnabled().value_or(true)) return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+  if (index.column() == visibleColumn() && !c.isEnabled().value_or(true))
+    return Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
   return f | Qt::ItemIsUserCheckable;
 }
 
@@ -153,7 +154,8 @@ ColumnConfigurationWidget::ColumnConfigurationWidget(LotGridConfigNotifier& noti
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   auto* intro = new QHBoxLayout;
-  auto* text = new QLabel(QStringLiteral("Configure available columns and set their default order and visibility."), this);
+  auto* text =
+      new QLabel(QStringLiteral("Configure available columns and set their default order and visibility."), this);
   text->setWordWrap(true);
   intro->addWidget(text, 1);
   intro->addSpacing(32);

@@ -14,17 +14,17 @@ namespace {
 using db::LotGridRow;
 
 // One status field of the lot row and of the lot update, by member names.
-#define VELTRIX_STATUS_FIELD(Enum, member, date, flag, completed)                                          \
-  StatusField {                                                                                            \
-    [](const LotGridRow& r) { return int(r.member); }, [](const LotGridRow& r) { return r.date.get(); },   \
-        [](const JobSiteUpdate& u) -> std::optional<int> {                                                 \
-          if (!u.flag().value_or(false)) return std::nullopt;                                              \
-          return u.member() ? int(*u.member()) : -1;                                                       \
-        },                                                                                                 \
-        [](JobSiteUpdateBuilder& b, int code) { b.flag(true).member(static_cast<Enum>(code)); }, completed \
+#define VELTRIX_STATUS_FIELD(Enum, member, date, flag, completed)                                                      \
+  StatusField {                                                                                                        \
+    [](const LotGridRow& r) { return int(r.member); }, [](const LotGridRow& r) { return r.date.get(); },               \
+        [](const JobSiteUpdate& u) -> std::optional<int> {                                                             \
+          if (!u.flag().value_or(false)) return std::nullopt;                                                          \
+          return u.member() ? int(*u.member()) : -1;                                                                   \
+        },                                                                                                             \
+        [](JobSiteUpdateBuilder& b, int code) { b.flag(true).member(static_cast<Enum>(code)); }, completed             \
   }
 
-#define VELTRIX_STAGE_FIELD(Enum, member, date, flag, completed) \
+#define VELTRIX_STAGE_FIELD(Enum, member, date, flag, completed)                                                       \
   VELTRIX_STATUS_FIELD(Enum, member, date, flag, [](const LotGridRow& r) { return r.completed(); })
 #define VELTRIX_TRADE_FIELD(Enum, member, date, flag) VELTRIX_STATUS_FIELD(Enum, member, date, flag, nullptr)
 
@@ -72,31 +72,29 @@ std::vector<ColumnDefinition> makeColumnDefinitions(int windowWidth) {
   using K = ColumnKind;
   std::vector<ColumnDefinition> list{
       plainColumn("identifier", "Identifier", K::identifier, 275, kNoPopover, 150),
-      statusColumn<FoundationStatus>(
-          "foundation", "Foundation", K::stage, 160, 170, false,
-          VELTRIX_STAGE_FIELD(FoundationStatus, foundationStatus, foundationUpdatedAt, hasFoundationStatus,
-                              foundationCompletedAt)),
-      statusColumn<FramingStatus>("framing", "Framing", K::stage, 150, 180, false,
-                                  VELTRIX_STAGE_FIELD(FramingStatus, framingStatus, framingUpdatedAt,
-                                                      hasFramingStatus, framingCompletedAt)),
+      statusColumn<FoundationStatus>("foundation", "Foundation", K::stage, 160, 170, false,
+                                     VELTRIX_STAGE_FIELD(FoundationStatus, foundationStatus, foundationUpdatedAt,
+                                                         hasFoundationStatus, foundationCompletedAt)),
+      statusColumn<FramingStatus>(
+          "framing", "Framing", K::stage, 150, 180, false,
+          VELTRIX_STAGE_FIELD(FramingStatus, framingStatus, framingUpdatedAt, hasFramingStatus, framingCompletedAt)),
       statusColumn<PreinspectionStatus>(
           "preinspection", "Pre-Inspection", K::stage, 150, 170, false,
-          VELTRIX_STAGE_FIELD(PreinspectionStatus, preinspectionStatus, preinspectionUpdatedAt,
-                              hasPreinspectionStatus, preinspectionCompletedAt)),
-      statusColumn<MechanicalStatus>(
-          "mechanical", "Mechanical", K::stage, 150, 170, false,
-          VELTRIX_STAGE_FIELD(MechanicalStatus, mechanicalStatus, mechanicalUpdatedAt, hasMechanicalStatus,
-                              mechanicalCompletedAt)),
+          VELTRIX_STAGE_FIELD(PreinspectionStatus, preinspectionStatus, preinspectionUpdatedAt, hasPreinspectionStatus,
+                              preinspectionCompletedAt)),
+      statusColumn<MechanicalStatus>("mechanical", "Mechanical", K::stage, 150, 170, false,
+                                     VELTRIX_STAGE_FIELD(MechanicalStatus, mechanicalStatus, mechanicalUpdatedAt,
+                                                         hasMechanicalStatus, mechanicalCompletedAt)),
       plainColumn("hvac", "HVAC", K::hvac, 100, 150, kNoPopover),
-      statusColumn<DrywallStatus>("drywall", "Drywall", K::stage, 150, 160, false,
-                                  VELTRIX_STAGE_FIELD(DrywallStatus, drywallStatus, drywallUpdatedAt,
-                                                      hasDrywallStatus, drywallCompletedAt)),
+      statusColumn<DrywallStatus>(
+          "drywall", "Drywall", K::stage, 150, 160, false,
+          VELTRIX_STAGE_FIELD(DrywallStatus, drywallStatus, drywallUpdatedAt, hasDrywallStatus, drywallCompletedAt)),
       statusColumn<ProductStatus>(
           "backsplash", "Backsplash", K::trade, 136, 160, true,
           VELTRIX_TRADE_FIELD(ProductStatus, backsplashStatus, backsplashUpdatedAt, hasBacksplashStatus)),
-      statusColumn<ProductStatus>("cabinets", "Cabinets", K::trade, 136, 160, true,
-                                  VELTRIX_TRADE_FIELD(ProductStatus, cabinetStatus, cabinetUpdatedAt,
-                                                      hasCabinetStatus)),
+      statusColumn<ProductStatus>(
+          "cabinets", "Cabinets", K::trade, 136, 160, true,
+          VELTRIX_TRADE_FIELD(ProductStatus, cabinetStatus, cabinetUpdatedAt, hasCabinetStatus)),
       statusColumn<ProductStatus>("carpet", "Carpet", K::trade, 136, 160, true,
                                   VELTRIX_TRADE_FIELD(ProductStatus, carpetStatus, carpetUpdatedAt, hasCarpetStatus)),
       statusColumn<ProductStatus>(

@@ -34,11 +34,21 @@ LotGridConfig configOf(GridColumns columns) {
 
 const LotGridConfig& defaultLotGridConfig() {
   static const LotGridConfig config = configOf({
-      column("foundation", true),   column("framing", true),      column("preinspection", false),
-      column("mechanical", true),   column("drywall", true),      column("hvac", false),
-      column("cabinets", false),    column("tile", false),        column("countertops", false),
-      column("backsplash", false),  column("lvt_lvp", false),     column("sheet_vinyl", false),
-      column("wood", false),        column("carpet", false),      column("order_entry", false),
+      column("foundation", true),
+      column("framing", true),
+      column("preinspection", false),
+      column("mechanical", true),
+      column("drywall", true),
+      column("hvac", false),
+      column("cabinets", false),
+      column("tile", false),
+      column("countertops", false),
+      column("backsplash", false),
+      column("lvt_lvp", false),
+      column("sheet_vinyl", false),
+      column("wood", false),
+      column("carpet", false),
+      column("order_entry", false),
       column("lot_complete", true),
   });
   return config;

@@ -18,7 +18,8 @@ constexpr int kBodyMargin = 8;
 constexpr int kHeaderIconSize = 22;
 }  // namespace
 
-GridListPage::GridListPage(GridListLook look, int shownCount, QWidget* parent) : QWidget(parent), look_(std::move(look)) {
+GridListPage::GridListPage(GridListLook look, int shownCount, QWidget* parent)
+    : QWidget(parent), look_(std::move(look)) {
   setObjectName(look_.objectName);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

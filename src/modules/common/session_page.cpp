@@ -14,7 +14,6 @@
 
 namespace veltrix {
 
-
 QWidget* centredColumn(QWidget* content, double widthShare, QWidget* parent) {
   auto* scroll = new QScrollArea(parent);
   setUpContentScroll(scroll);

@@ -24,7 +24,8 @@ QCoro::Task<> openAddAccountDialog(std::shared_ptr<CommunityAccountAddDialogCont
   body->setObjectName(QStringLiteral("addBuilderBody"));
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 16, 16, 0);
-  auto* prompt = new QLabel(QStringLiteral("Select a builder below to add to \"%1\"").arg(communityName.toHtmlEscaped()), body);
+  auto* prompt =
+      new QLabel(QStringLiteral("Select a builder below to add to \"%1\"").arg(communityName.toHtmlEscaped()), body);
   prompt->setWordWrap(true);
   column->addWidget(prompt);
   column->addSpacing(24);

@@ -93,18 +93,17 @@ WatchedListCard* buildAliasSection(CommunityDetailController& controller, QWidge
   CommunityDetailController* page = &controller;
   QObject::connect(add, &QPushButton::clicked, card, [page] { spawn(openAliasDialog(page->newAliasDialog())); });
   auto rows = std::make_shared<std::vector<db::CommunityAliasData>>();
-  card->watch<db::CommunityAliasData>(controller.getCommunityAliasStream(),
-                                      [card, rows, page](const std::vector<db::CommunityAliasData>& aliases) {
-                                        *rows = aliases;
-                                        card->clearRows();
-                                        for (const auto& alias : aliases) {
-                                          auto* remove = removeRowButton(QStringLiteral("Delete alias %1").arg(alias.aliasName));
-                                          QObject::connect(remove, &QToolButton::clicked, card, [alias, page] {
-                                            spawn(openDeleteAliasDialog(page->deleteAliasDialog(alias)));
-                                          });
-                                          card->addRow(listRow(glyphs::at, alias.aliasName, {remove}), alias.aliasName);
-                                        }
-                                      });
+  card->watch<db::CommunityAliasData>(
+      controller.getCommunityAliasStream(), [card, rows, page](const std::vector<db::CommunityAliasData>& aliases) {
+        *rows = aliases;
+        card->clearRows();
+        for (const auto& alias : aliases) {
+          auto* remove = removeRowButton(QStringLiteral("Delete alias %1").arg(alias.aliasName));
+          QObject::connect(remove, &QToolButton::clicked, card,
+                           [alias, page] { spawn(openDeleteAliasDialog(page->deleteAliasDialog(alias))); });
+          card->addRow(listRow(glyphs::at, alias.aliasName, {remove}), alias.aliasName);
+        }
+      });
   // A double click renames; Enter on the current row does the same for the keyboard.
   const auto edit = [rows, page](int index) {
     if (index < 0 || index >= static_cast<int>(rows->size())) return;

@@ -40,8 +40,9 @@ AssignmentSearchResult toHit(const Suggestion& suggestion) {
 
 QLabel* label(const QString& text, QWidget* parent) { return new QLabel(text, parent); }
 
-SearchChooseField* buildSearchTypeAhead(const QString& noun, const std::shared_ptr<AssignmentDialogController>& controller,
-                                        bool teams, QWidget* parent) {
+SearchChooseField* buildSearchTypeAhead(const QString& noun,
+                                        const std::shared_ptr<AssignmentDialogController>& controller, bool teams,
+                                        QWidget* parent) {
   const std::weak_ptr<AssignmentDialogController> weak = controller;
   auto* field = new SearchChooseField(
       noun + QLatin1Char('s'), QStringLiteral("Search for ") + noun + QStringLiteral("..."), glyphs::teams,
@@ -53,8 +54,7 @@ SearchChooseField* buildSearchTypeAhead(const QString& noun, const std::shared_p
       },
       [weak](std::optional<Suggestion> s) {
         if (auto c = weak.lock()) {
-          c->onSelectedAssignmentChanged(s ? std::optional<AssignmentSearchResult>(toHit(*s))
-                                           : std::nullopt);
+          c->onSelectedAssignmentChanged(s ? std::optional<AssignmentSearchResult>(toHit(*s)) : std::nullopt);
         }
       },
       parent);
@@ -82,9 +82,7 @@ QWidget* buildUserList(const std::shared_ptr<AssignmentDialogController>& contro
     }
     for (QWidget* line : lines) column->addWidget(line);
   };
-  const auto disabledLine = [box](const QString& text) {
-    return secondaryLabel(text, box);
-  };
+  const auto disabledLine = [box](const QString& text) { return secondaryLabel(text, box); };
   const auto refresh = [=](const std::optional<AssignmentSearchResult>& hit) {
     const int current = ++*generation;
     if (!hit) {
@@ -176,11 +174,9 @@ QCoro::Task<> openDeleteAssignmentDialog(std::shared_ptr<AssignmentDeleteDialogC
   const auto controller = scope.shared();
   const db::CommunityAssignmentUserData& row = controller->row;
   const QString& communityName = controller->communityName;
-  const QString who = row.assignmentType == AssignmentType::team
-                          ? QStringLiteral("team \"%1\"").arg(row.teamName)
-                          : QStringLiteral("user \"%1\"").arg(row.fullName);
-  auto* body = new QLabel(
-      QStringLiteral("Are you sure you want to remove %1 from \"%2\".").arg(who, communityName));
+  const QString who = row.assignmentType == AssignmentType::team ? QStringLiteral("team \"%1\"").arg(row.teamName)
+                                                                 : QStringLiteral("user \"%1\"").arg(row.fullName);
+  auto* body = new QLabel(QStringLiteral("Are you sure you want to remove %1 from \"%2\".").arg(who, communityName));
   body->setObjectName(QStringLiteral("deleteAssignmentBody"));
   body->setAlignment(Qt::AlignCenter);
   body->setWordWrap(true);
@@ -219,9 +215,9 @@ WatchedListCard* buildAssignmentSection(CommunityDetailController& controller, Q
   assignUser->setObjectName(QStringLiteral("assignUserButton"));
   row->addWidget(assignTeam);
   row->addWidget(assignUser);
-  auto* card = new WatchedListCard(QStringLiteral("Assignments"), actions, glyphs::teams,
-                                   QStringLiteral("This community currently has no teams or users assigned to it."),
-                                   parent);
+  auto* card =
+      new WatchedListCard(QStringLiteral("Assignments"), actions, glyphs::teams,
+                          QStringLiteral("This community currently has no teams or users assigned to it."), parent);
   card->setObjectName(QStringLiteral("assignmentsCard"));
   CommunityDetailController* page = &controller;
   QObject::connect(assignTeam, &QPushButton::clicked, card,
@@ -229,7 +225,8 @@ WatchedListCard* buildAssignmentSection(CommunityDetailController& controller, Q
   QObject::connect(assignUser, &QPushButton::clicked, card,
                    [page] { spawn(openUserAssignmentDialog(page->assignmentDialog())); });
   card->watch<db::CommunityAssignmentUserData>(
-      controller.getCommunityAssignmentStream(), [card, page](const std::vector<db::CommunityAssignmentUserData>& rows) {
+      controller.getCommunityAssignmentStream(),
+      [card, page](const std::vector<db::CommunityAssignmentUserData>& rows) {
         card->clearRows();
         for (const AssignmentEntry& entry : assignmentEntries(rows)) {
           const auto& r = entry.row;
@@ -246,8 +243,9 @@ WatchedListCard* buildAssignmentSection(CommunityDetailController& controller, Q
               auto* chip = compactChip(roleLabel(r.assignmentRole));
               auto* spacer = new QWidget;
               spacer->setFixedWidth(54 - 8);
-              card->addRow(listRow(glyphs::user, name, {chip, spacer}, kMemberIndent),
-                           name + QStringLiteral(", ") + roleLabel(r.assignmentRole) + QStringLiteral(", team ") + r.teamName);
+              card->addRow(
+                  listRow(glyphs::user, name, {chip, spacer}, kMemberIndent),
+                  name + QStringLiteral(", ") + roleLabel(r.assignmentRole) + QStringLiteral(", team ") + r.teamName);
               break;
             }
             case AssignmentEntry::Kind::user: {

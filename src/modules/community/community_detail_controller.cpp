@@ -165,7 +165,8 @@ QCoro::Task<> CommunityDetailController::saveCommunity() {
 
 void CommunityDetailController::endEditing() {
   if (communityData_) initCommunityFields(*communityData_);
-  for (auto* flag : {&nameDirty, &street1Dirty, &street2Dirty, &stateDirty, &cityDirty, &zipDirty, &productTypesDirty}) {
+  for (auto* flag :
+       {&nameDirty, &street1Dirty, &street2Dirty, &stateDirty, &cityDirty, &zipDirty, &productTypesDirty}) {
     flag->set(false);
   }
   fieldsKey.set(fieldsKey.get() + 1);

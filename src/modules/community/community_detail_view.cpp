@@ -4,7 +4,6 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 
-#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +11,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "core/async.h"
 #include "database/enum_converters.h"
@@ -72,11 +72,12 @@ QWidget* CommunityDetailView::buildHeader() {
 }
 
 QWidget* CommunityDetailView::buildFooter() {
-  return buildEditFooter({.status = controller_.displayDateUpdated(), .gap = -1}, [this] { controller_.endEditing(); },
-                         [this] {
-                           spawnKept(keptController(controller_, communityTag(controller_.communityId)),
-                                     [](CommunityDetailController& c) { return c.saveCommunity(); });
-                         });
+  return buildEditFooter(
+      {.status = controller_.displayDateUpdated(), .gap = -1}, [this] { controller_.endEditing(); },
+      [this] {
+        spawnKept(keptController(controller_, communityTag(controller_.communityId)),
+                  [](CommunityDetailController& c) { return c.saveCommunity(); });
+      });
 }
 
 QWidget* CommunityDetailView::buildBody() { return buildBodyPlace(buildSectionLoading()); }
@@ -84,7 +85,8 @@ QWidget* CommunityDetailView::buildBody() { return buildBodyPlace(buildSectionLo
 void CommunityDetailView::showBody(bool found) {
   bodyShown_ = found;
   if (!found) {
-    showInBody(buildSectionEmpty(nullptr, glyphs::warning, QStringLiteral("No data is available, please try again later.")));
+    showInBody(
+        buildSectionEmpty(nullptr, glyphs::warning, QStringLiteral("No data is available, please try again later.")));
     return;
   }
   auto* body = new DetailBody(bodyPlace());
@@ -180,7 +182,8 @@ void CommunityDetailView::buildInfo() {
   textRow(QStringLiteral("Zip"), controller_.editedZip, controller_.zipDirty,
           &CommunityDetailController::communityZipChanged, false);
   if (editing) rows->addWidget(cardDivider(content));
-  auto* types = new DetailItem(QStringLiteral("Product Types"), buildChips(content), controller_.productTypesDirty.get());
+  auto* types =
+      new DetailItem(QStringLiteral("Product Types"), buildChips(content), controller_.productTypesDirty.get());
   types->setObjectName(QStringLiteral("Product Types"));
   controller_.productTypesDirty.watch(types, [types](const bool& d) { types->setDirty(d); });
   rows->addWidget(types);
@@ -213,12 +216,12 @@ QWidget* CommunityDetailView::buildCounters(QWidget* parent) {
   const qint64 active = data ? data->lotCountActive : 0;
   const qint64 total = data ? data->lotCountTotal : 0;
   CommunityDetailController* c = &controller_;
-  auto* activeButton =
-      new CounterButton(QStringLiteral("Active Lots"), QString::number(active), [c] { c->navigateLotGridForCommunity(false); }, box);
+  auto* activeButton = new CounterButton(
+      QStringLiteral("Active Lots"), QString::number(active), [c] { c->navigateLotGridForCommunity(false); }, box);
   activeButton->setObjectName(QStringLiteral("activeLotsButton"));
   activeButton->setAccessibleName(QStringLiteral("Active Lots"));
-  auto* totalButton =
-      new CounterButton(QStringLiteral("Total Lots"), QString::number(total), [c] { c->navigateLotGridForCommunity(true); }, box);
+  auto* totalButton = new CounterButton(
+      QStringLiteral("Total Lots"), QString::number(total), [c] { c->navigateLotGridForCommunity(true); }, box);
   totalButton->setObjectName(QStringLiteral("totalLotsButton"));
   totalButton->setAccessibleName(QStringLiteral("Total Lots"));
   auto* lot = addButton(QStringLiteral("Lot"), box);

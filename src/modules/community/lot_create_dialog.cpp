@@ -133,7 +133,8 @@ QWidget* buildLotCreateBody(const std::shared_ptr<LotCreateDialogController>& co
           grid->addWidget(identifierButton(controller, QStringLiteral("Address"), rows), 0, 0);
           first = lotField(QStringLiteral("Address"), kLongLimit, false, false, rows);
           first->setText(c->address.value_or(QString()));
-          QObject::connect(first, &QLineEdit::textEdited, rows, [c](const QString& t) { c->onIdentifierAddressChanged(t); });
+          QObject::connect(first, &QLineEdit::textEdited, rows,
+                           [c](const QString& t) { c->onIdentifierAddressChanged(t); });
           grid->addWidget(first, 0, 1, 1, 2);
           break;
         }
@@ -154,7 +155,8 @@ QWidget* buildLotCreateBody(const std::shared_ptr<LotCreateDialogController>& co
           grid->addWidget(identifierButton(controller, QStringLiteral("Identifier"), rows), 0, 0);
           first = lotField(QStringLiteral("Custom identifier"), kLongLimit, false, false, rows);
           first->setText(c->identifier.value_or(QString()));
-          QObject::connect(first, &QLineEdit::textEdited, rows, [c](const QString& t) { c->onIdentifierManualChanged(t); });
+          QObject::connect(first, &QLineEdit::textEdited, rows,
+                           [c](const QString& t) { c->onIdentifierManualChanged(t); });
           grid->addWidget(first, 0, 1, 1, 2);
           break;
         }
@@ -169,15 +171,17 @@ QWidget* buildLotCreateBody(const std::shared_ptr<LotCreateDialogController>& co
     idLayout->addWidget(rows);
   };
   buildIdentifiers();
-  controller->identifierMethod.watch(identifiers, [identifiers, buildIdentifiers](const std::optional<IdentifierMethod>&) {
-    QTimer::singleShot(0, identifiers, buildIdentifiers);
-  });
+  controller->identifierMethod.watch(identifiers,
+                                     [identifiers, buildIdentifiers](const std::optional<IdentifierMethod>&) {
+                                       QTimer::singleShot(0, identifiers, buildIdentifiers);
+                                     });
 
   auto* builder = idNameChooser<LotCreateDialogController>(
       QStringLiteral("builders"), QStringLiteral("Select builder"), glyphs::builders, controller,
       &LotCreateDialogController::searchAccount,
       [](LotCreateDialogController& c, std::optional<IdName> chosen) {
-        spawnKept(keptController(c), [chosen](LotCreateDialogController& kept) { return kept.onSelectedAccountChanged(chosen); });
+        spawnKept(keptController(c),
+                  [chosen](LotCreateDialogController& kept) { return kept.onSelectedAccountChanged(chosen); });
       },
       body);
   builder->setObjectName(QStringLiteral("builderField"));
@@ -197,9 +201,10 @@ QWidget* buildLotCreateBody(const std::shared_ptr<LotCreateDialogController>& co
   };
   showChoice(builder, controller->selectedAccount.get());
   showChoice(community, controller->selectedCommunity.get());
-  controller->selectedAccount.watch(builder, [builder, showChoice](const std::optional<IdName>& v) { showChoice(builder, v); });
-  controller->selectedCommunity.watch(community,
-                                      [community, showChoice](const std::optional<IdName>& v) { showChoice(community, v); });
+  controller->selectedAccount.watch(builder,
+                                    [builder, showChoice](const std::optional<IdName>& v) { showChoice(builder, v); });
+  controller->selectedCommunity.watch(
+      community, [community, showChoice](const std::optional<IdName>& v) { showChoice(community, v); });
 
   auto* preview = new QLabel(body);
   preview->setObjectName(QStringLiteral("lotPreview"));

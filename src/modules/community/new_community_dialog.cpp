@@ -51,7 +51,8 @@ QWidget* buildNewCommunityFields(const std::shared_ptr<NewCommunityDialogControl
       &NewCommunityDialogController::searchAccount,
       [](NewCommunityDialogController& c, std::optional<IdName> chosen) {
         const auto id = chosen ? std::optional<std::int64_t>(chosen->id) : std::nullopt;
-        spawnKept(keptController(c), [id](NewCommunityDialogController& kept) { return kept.onSelectedAccountChanged(id); });
+        spawnKept(keptController(c),
+                  [id](NewCommunityDialogController& kept) { return kept.onSelectedAccountChanged(id); });
       },
       body);
   builder->setObjectName(QStringLiteral("builderField"));

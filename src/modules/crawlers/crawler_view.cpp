@@ -3,11 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QRegularExpression>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -260,9 +260,8 @@ void CrawlerView::rebuildDetail() {
     markets->setPlaceholderText(QStringLiteral("Select a market"));
     for (const QString& market : entry.marketChoices()) markets->addItem(market);
     markets->setCurrentIndex(markets->findText(config->selectedMarket));
-    connect(markets, &QComboBox::currentTextChanged, pane, [c = controller_](const QString& market) {
-      c->setSelectedMarket(market);
-    });
+    connect(markets, &QComboBox::currentTextChanged, pane,
+            [c = controller_](const QString& market) { c->setSelectedMarket(market); });
     facts->addWidget(markets, 2, 1, Qt::AlignLeft);
   }
   column->addLayout(facts);
@@ -326,9 +325,8 @@ void CrawlerView::rebuildDetail() {
   existing->setChoice(config->existingCommunityName);
   existing->setSearchable(!market.isEmpty());
   aliasColumn->addWidget(existing);
-  panel(CrawlerChoice::alias,
-        QStringLiteral("Add <b>%1</b> as an alias to an existing community.").arg(found), aliasBody,
-        QStringLiteral("aliasOption"));
+  panel(CrawlerChoice::alias, QStringLiteral("Add <b>%1</b> as an alias to an existing community.").arg(found),
+        aliasBody, QStringLiteral("aliasOption"));
 
   // Create: the new community's name, the finding's name as alias when they differ.
   auto* createBody = new QWidget;
@@ -348,7 +346,8 @@ void CrawlerView::rebuildDetail() {
   aliasRow->setObjectName(QStringLiteral("aliasRow"));
   aliasRow->setVisible(!config->enteredCommunity.isEmpty() && config->enteredCommunity != entry.communityName());
   createColumn->addWidget(aliasRow);
-  auto* createTitle = panel(CrawlerChoice::create, newCommunityTitle(*config), createBody, QStringLiteral("createOption"));
+  auto* createTitle =
+      panel(CrawlerChoice::create, newCommunityTitle(*config), createBody, QStringLiteral("createOption"));
   createTitle->setObjectName(QStringLiteral("createTitle"));
 
   panel(CrawlerChoice::ignore, QStringLiteral("Ignore the community named <b>%1</b>.").arg(found),
@@ -372,9 +371,7 @@ void CrawlerView::bindController() {
   CrawlerController* c = controller_.get();
   c->listState.watch(this, [this](const ListState& state) {
     if (state == ListState::ready) fillLists();
-    stack_->setCurrentWidget(state == ListState::ready    ? panes_
-                             : state == ListState::failed ? failure_
-                                                          : loading_);
+    stack_->setCurrentWidget(state == ListState::ready ? panes_ : state == ListState::failed ? failure_ : loading_);
   });
   c->selectedCrawlerConfig.watch(this, [this](const std::optional<CrawlerCommunityConfig>&) {
     markSelectedRows();

@@ -66,8 +66,7 @@ QCoro::Task<> ActivityController::getActivity() {
     auto reading = reports.getActivity();
     answer = (co_await std::move(reading)).data;
   } catch (...) {
-    qCWarning(logUi).noquote() << "Reading the dashboard activity failed:"
-                                     << describeError(std::current_exception());
+    qCWarning(logUi).noquote() << "Reading the dashboard activity failed:" << describeError(std::current_exception());
   }
   if (!*alive) co_return;
   reading_ = false;
@@ -100,8 +99,7 @@ BuilderStageCountController::~BuilderStageCountController() = default;
 
 void BuilderStageCountController::applyTotals(const std::vector<db::GetLotStageBuilderTotalsResult>& rows) {
   totals.forceSet(rows);
-  stageSubtitle.set(rows.size() == 1 ? QStringLiteral("for ") + rows.front().marketName
-                                     : QStringLiteral("by Market"));
+  stageSubtitle.set(rows.size() == 1 ? QStringLiteral("for ") + rows.front().marketName : QStringLiteral("by Market"));
 }
 
 DashboardController::DashboardController(PeriodicTimerFactory timers)

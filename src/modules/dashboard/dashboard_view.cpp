@@ -29,7 +29,7 @@ namespace veltrix {
 namespace {
 
 constexpr int kGridColumns = 10;
-constexpr int kWideTilesFrom = 1000;  // wider than this: tiles side by side
+constexpr int kWideTilesFrom = 1000;   // wider than this: tiles side by side
 constexpr int kShortTilesFrom = 1280;  // wider than this: 2.5 units high
 // A tile is never lower than this: on a narrow window three units would
 // leave no room for its title and rows.
@@ -384,9 +384,8 @@ void DashboardView::bindController() {
   activity.marketTitle.watch(this, [this](const QString& title) { marketTile_->setTitle(title); });
   marketTile_->setTitle(activity.marketTitle.get());
   BuilderStageCountController& stages = controller_.stageCounts();
-  stages.stageSubtitle.watch(this, [this](const QString& subtitle) {
-    stageTile_->setTitle(QStringLiteral("Lot Stages ") + subtitle);
-  });
+  stages.stageSubtitle.watch(
+      this, [this](const QString& subtitle) { stageTile_->setTitle(QStringLiteral("Lot Stages ") + subtitle); });
   stageTile_->setTitle(QStringLiteral("Lot Stages ") + stages.stageSubtitle.get());
 }
 

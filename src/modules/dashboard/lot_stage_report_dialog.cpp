@@ -86,7 +86,8 @@ void LotStageReportPanel::buildBody() {
   search_->setPlaceholderText(QStringLiteral("Search..."));
   search_->setAccessibleName(QStringLiteral("Snapshot"));
   search_->setFixedHeight(kFieldHeight);
-  QAction* searchIcon = search_->addAction(glyphIcon(glyphs::search, QColor(Qt::gray), 18), QLineEdit::TrailingPosition);
+  QAction* searchIcon =
+      search_->addAction(glyphIcon(glyphs::search, QColor(Qt::gray), 18), QLineEdit::TrailingPosition);
   searchIcon->setText(QStringLiteral("Search snapshots"));
   searchColumn->addWidget(search_);
   search_->installEventFilter(this);

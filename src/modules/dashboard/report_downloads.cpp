@@ -68,9 +68,8 @@ ReportTile::ReportTile(const QString& title, const QString& subtitle, QWidget* p
   spinner_->hide();
   row->addWidget(downloadIcon_);
   row->addWidget(spinner_);
-  for (QWidget* child : {static_cast<QWidget*>(icon), static_cast<QWidget*>(title_),
-                         static_cast<QWidget*>(subtitle_), static_cast<QWidget*>(downloadIcon_),
-                         static_cast<QWidget*>(spinner_)}) {
+  for (QWidget* child : {static_cast<QWidget*>(icon), static_cast<QWidget*>(title_), static_cast<QWidget*>(subtitle_),
+                         static_cast<QWidget*>(downloadIcon_), static_cast<QWidget*>(spinner_)}) {
     child->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 }
@@ -96,8 +95,8 @@ ReportDownloads::ReportDownloads(QWidget* parent) : QWidget(parent) {
   snapshotButton_->setFixedSize(kSnapshotCardWidth, kTileHeight);
   snapshotButton_->setToolTip(QStringLiteral("Lot stage report of a snapshot"));
   snapshotButton_->setAccessibleName(QStringLiteral("Lot stage report of a snapshot"));
-  detailTile_ = new ReportTile(QStringLiteral("Lot Detail Report"), QStringLiteral("Export lot details for active jobs"),
-                               this);
+  detailTile_ =
+      new ReportTile(QStringLiteral("Lot Detail Report"), QStringLiteral("Export lot details for active jobs"), this);
   setMinimumHeight(2 * kTileHeight + kItemGap);
   // A tile whose texts change what they need (the look's fonts) is placed again.
   stageTile_->installEventFilter(this);

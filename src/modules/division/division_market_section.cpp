@@ -76,7 +76,9 @@ QCoro::Task<> openDeleteDivisionMarketDialog(std::shared_ptr<DivisionMarketDelet
 }
 
 DivisionMarketSection::DivisionMarketSection(std::shared_ptr<DivisionDetailController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)), rows_(std::make_shared<std::vector<db::DivisionMarketExpanded>>()) {
+    : QWidget(parent),
+      controller_(std::move(controller)),
+      rows_(std::make_shared<std::vector<db::DivisionMarketExpanded>>()) {
   setObjectName(QStringLiteral("divisionMarketSection"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(8, 8, 8, 8);
@@ -107,7 +109,8 @@ QWidget* DivisionMarketSection::getIdentifierMethodRow() {
   method_->setObjectName(QStringLiteral("identifierMethodBox"));
   method_->setAccessibleName(QStringLiteral("Default identifier method"));
   method_->setPlaceholderText(QStringLiteral("Select identifier method"));
-  for (const auto& [method, label] : methodChoices()) method_->addItem(label, QVariant::fromValue(static_cast<int>(method)));
+  for (const auto& [method, label] : methodChoices())
+    method_->addItem(label, QVariant::fromValue(static_cast<int>(method)));
   DivisionDetailController* c = controller_.get();
   auto* item = new DetailItem(QStringLiteral("Default identifier method"), method_, c->isIdentifierMethodChanged.get());
   item->setObjectName(QStringLiteral("identifierMethodRow"));

@@ -64,8 +64,9 @@ QWidget* DivisionView::divisionHeader() {
 }
 
 QWidget* DivisionView::divisionFooter() {
-  return buildEditFooter({.onlineOnly = true}, [this] { cancelChanges(); },
-                         [this] { spawn(controller_->saveDivison(currentColumnConfig())); });
+  return buildEditFooter(
+      {.onlineOnly = true}, [this] { cancelChanges(); },
+      [this] { spawn(controller_->saveDivison(currentColumnConfig())); });
 }
 
 QWidget* DivisionView::buildBody() {

@@ -98,7 +98,8 @@ QCoro::Task<> ImportController::processFile(bool validateOnly) {
   validationErrors.set({});
   resultMessage.set(QString());
   if (failed) {
-    resultMessage.set(validateOnly ? QStringLiteral("Failed to validate file.") : QStringLiteral("Failed to import file."));
+    resultMessage.set(validateOnly ? QStringLiteral("Failed to validate file.")
+                                   : QStringLiteral("Failed to import file."));
     co_return;
   }
   if (!answer) co_return;

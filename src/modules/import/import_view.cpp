@@ -65,8 +65,8 @@ ImportView::ImportView(std::shared_ptr<ImportController> controller, QWidget* pa
   setAcceptDrops(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* header = new ContentHeader(glyphIcon(glyphs::lotImport, GlobalTheme::theme().iconColor, 22),
-                                   QStringLiteral("Lot Import"));
+  auto* header =
+      new ContentHeader(glyphIcon(glyphs::lotImport, GlobalTheme::theme().iconColor, 22), QStringLiteral("Lot Import"));
   column->addWidget(new ContentFrame(header, buildFooter(), {buildBody()}, this));
   bindController();
   QTimer::singleShot(0, open_, [this] { open_->setFocus(); });

@@ -122,8 +122,7 @@ QCoro::Task<> LoginController::loginMfa() {
     try {
       auto signingOut = directory.signOut();
       co_await std::move(signingOut);
-    } catch (...) {
-    }
+    } catch (...) {}
     auto signingIn = directory.signIn(checkedUsername_);
     const DirectorySignInResult result = co_await std::move(signingIn);
     if (result.outcome == DirectorySignInResult::Outcome::cancelled) {

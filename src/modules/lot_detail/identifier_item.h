@@ -38,8 +38,8 @@ class IdentifierButton : public QPushButton {
 class IdentifierItem : public QWidget {
   Q_OBJECT
  public:
-  IdentifierItem(const QString& label, QWidget* child, bool isChanged,
-                 std::shared_ptr<LotDetailController> controller, QWidget* parent = nullptr);
+  IdentifierItem(const QString& label, QWidget* child, bool isChanged, std::shared_ptr<LotDetailController> controller,
+                 QWidget* parent = nullptr);
 
   IdentifierButton* button() const { return button_; }
   bool isChangedShown() const;

@@ -342,24 +342,30 @@ QWidget* InfoSection::addressGroup(bool identifierVariant, QWidget* parent) {
 }
 
 QWidget* InfoSection::builderValue(QWidget* parent) {
-  static const LinkedRecord<db::AccountData> builder{
-      QStringLiteral("Builder"),        QStringLiteral("builder"),
-      QStringLiteral("/accounts/detail"), QStringLiteral("builders"),
-      QStringLiteral("Search for builder (required)"), &db::AccountData::accountId,
-      &db::AccountData::accountName,    &LotDetailController::searchAccount,
-      &LotDetailController::onSelectedAccountChanged};
+  static const LinkedRecord<db::AccountData> builder{QStringLiteral("Builder"),
+                                                     QStringLiteral("builder"),
+                                                     QStringLiteral("/accounts/detail"),
+                                                     QStringLiteral("builders"),
+                                                     QStringLiteral("Search for builder (required)"),
+                                                     &db::AccountData::accountId,
+                                                     &db::AccountData::accountName,
+                                                     &LotDetailController::searchAccount,
+                                                     &LotDetailController::onSelectedAccountChanged};
   const auto& lot = controller_->jobSite.get();
   return linkedRecordValue(controller_, controller_->selectedBuilder.get(),
                            lot ? std::optional<std::int64_t>(lot->accountId) : std::nullopt, builder, parent);
 }
 
 QWidget* InfoSection::communityValue(QWidget* parent) {
-  static const LinkedRecord<db::CommunityData> community{
-      QStringLiteral("Community"),        QStringLiteral("community"),
-      QStringLiteral("/community/detail"), QStringLiteral("communities"),
-      QStringLiteral("Search for community (required)"), &db::CommunityData::communityId,
-      &db::CommunityData::communityName,  &LotDetailController::searchCommunity,
-      &LotDetailController::onSelectedCommunityChanged};
+  static const LinkedRecord<db::CommunityData> community{QStringLiteral("Community"),
+                                                         QStringLiteral("community"),
+                                                         QStringLiteral("/community/detail"),
+                                                         QStringLiteral("communities"),
+                                                         QStringLiteral("Search for community (required)"),
+                                                         &db::CommunityData::communityId,
+                                                         &db::CommunityData::communityName,
+                                                         &LotDetailController::searchCommunity,
+                                                         &LotDetailController::onSelectedCommunityChanged};
   const auto& lot = controller_->jobSite.get();
   return linkedRecordValue(controller_, controller_->selectedCommunity.get(),
                            lot ? std::optional<std::int64_t>(lot->communityId) : std::nullopt, community, parent);
@@ -369,9 +375,9 @@ QWidget* InfoSection::notesButton(QWidget* parent) {
   const ThemeData& theme = GlobalTheme::theme();
   const auto& row = controller_->jobSite.get();
   const bool hasNotes = row && row->noteCount >= 1;
-  auto* button = new QPushButton(glyphIcon(glyphs::message, hasNotes ? theme.primaryColor : theme.disabledColor,
-                                           kNotesIconSize),
-                                 QStringLiteral("View Notes"), parent);
+  auto* button =
+      new QPushButton(glyphIcon(glyphs::message, hasNotes ? theme.primaryColor : theme.disabledColor, kNotesIconSize),
+                      QStringLiteral("View Notes"), parent);
   button->setObjectName(QStringLiteral("viewNotesButton"));
   button->setAccessibleName(QStringLiteral("View Notes"));
   button->setIconSize(QSize(kNotesIconSize, kNotesIconSize));
@@ -437,7 +443,8 @@ void InfoSection::buildRows(QWidget* content) {
         auto* line = new QHBoxLayout(pair);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(kFieldGap);
-        auto* lotField = static_cast<EditableTextField*>(textField(LotTextField::lot, QStringLiteral("Lot"), kLotMax, pair));
+        auto* lotField =
+            static_cast<EditableTextField*>(textField(LotTextField::lot, QStringLiteral("Lot"), kLotMax, pair));
         lotField->lineEdit()->setAccessibleName(QStringLiteral("Lot"));
         auto* blockField =
             static_cast<EditableTextField*>(textField(LotTextField::block, QStringLiteral("Block"), kLotMax, pair));
@@ -454,8 +461,8 @@ void InfoSection::buildRows(QWidget* content) {
         break;
       }
       case IdentifierMethod::manual: {
-        auto* field = static_cast<EditableTextField*>(
-            textField(LotTextField::identifier, QString(), kIdentifierMax, content));
+        auto* field =
+            static_cast<EditableTextField*>(textField(LotTextField::identifier, QString(), kIdentifierMax, content));
         field->lineEdit()->setAccessibleName(QStringLiteral("Identifier"));
         identifierRow(QStringLiteral("Identifier"), field, {LotChange::identifier, LotChange::identifierMethod});
         addressBlock();

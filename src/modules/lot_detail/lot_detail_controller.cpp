@@ -32,8 +32,8 @@ bool hasTrimmedText(const std::optional<QString>& text) { return text && !text->
 // The text field's member in the lot update: whether it is set, and its value.
 bool queuedFlag(const JobSiteUpdate& u, LotTextField field) {
   switch (field) {
-#define VELTRIX_LOT_TEXT_FLAG(name, member, Member) \
-  case LotTextField::name:                          \
+#define VELTRIX_LOT_TEXT_FLAG(name, member, Member)                                                                    \
+  case LotTextField::name:                                                                                             \
     return u.has##Member().value_or(false);
     VELTRIX_LOT_TEXT_FIELDS(VELTRIX_LOT_TEXT_FLAG)
 #undef VELTRIX_LOT_TEXT_FLAG
@@ -43,8 +43,8 @@ bool queuedFlag(const JobSiteUpdate& u, LotTextField field) {
 
 std::optional<QString> queuedText(const JobSiteUpdate& u, LotTextField field) {
   switch (field) {
-#define VELTRIX_LOT_TEXT_QUEUED(name, member, Member) \
-  case LotTextField::name:                            \
+#define VELTRIX_LOT_TEXT_QUEUED(name, member, Member)                                                                  \
+  case LotTextField::name:                                                                                             \
     return u.member();
     VELTRIX_LOT_TEXT_FIELDS(VELTRIX_LOT_TEXT_QUEUED)
 #undef VELTRIX_LOT_TEXT_QUEUED
@@ -54,9 +54,9 @@ std::optional<QString> queuedText(const JobSiteUpdate& u, LotTextField field) {
 
 void writeText(JobSiteUpdateBuilder& b, LotTextField field, const std::optional<QString>& value) {
   switch (field) {
-#define VELTRIX_LOT_TEXT_WRITE(name, member, Member) \
-  case LotTextField::name:                           \
-    b.has##Member(true).member(value);               \
+#define VELTRIX_LOT_TEXT_WRITE(name, member, Member)                                                                   \
+  case LotTextField::name:                                                                                             \
+    b.has##Member(true).member(value);                                                                                 \
     return;
     VELTRIX_LOT_TEXT_FIELDS(VELTRIX_LOT_TEXT_WRITE)
 #undef VELTRIX_LOT_TEXT_WRITE
@@ -64,9 +64,8 @@ void writeText(JobSiteUpdateBuilder& b, LotTextField field, const std::optional<
 }
 
 constexpr std::array<LotTextField, kLotTextFieldCount> kTextFields{
-    LotTextField::identifier, LotTextField::address, LotTextField::city,      LotTextField::state,
-    LotTextField::zip,        LotTextField::lot,     LotTextField::block,     LotTextField::jobNumber,
-    LotTextField::buyerName};
+    LotTextField::identifier, LotTextField::address, LotTextField::city,      LotTextField::state,    LotTextField::zip,
+    LotTextField::lot,        LotTextField::block,   LotTextField::jobNumber, LotTextField::buyerName};
 
 template <typename Row>
 bool sameRow(const std::optional<Row>& selection, const std::shared_ptr<const Row>& shown) {
@@ -91,8 +90,8 @@ QCoro::Task<> noOutbox() {
 
 std::optional<QString> storedText(const db::JobSiteData& lot, LotTextField field) {
   switch (field) {
-#define VELTRIX_LOT_TEXT_STORED(name, member, Member) \
-  case LotTextField::name:                            \
+#define VELTRIX_LOT_TEXT_STORED(name, member, Member)                                                                  \
+  case LotTextField::name:                                                                                             \
     return optionalText(lot.member);
     VELTRIX_LOT_TEXT_FIELDS(VELTRIX_LOT_TEXT_STORED)
 #undef VELTRIX_LOT_TEXT_STORED
@@ -361,8 +360,8 @@ JobSiteUpdate LotDetailController::buildJobSiteUpdate() const {
     writeText(b, LotTextField::block, text(LotTextField::block));
     regenerate = regenerate || m == IdentifierMethod::lotBlock;
   }
-  for (LotTextField field : {LotTextField::city, LotTextField::state, LotTextField::zip, LotTextField::jobNumber,
-                             LotTextField::buyerName}) {
+  for (LotTextField field :
+       {LotTextField::city, LotTextField::state, LotTextField::zip, LotTextField::jobNumber, LotTextField::buyerName}) {
     if (isChanged(changeOf(field))) writeText(b, field, text(field));
   }
   if (isChanged(LotChange::builder)) {

@@ -10,8 +10,8 @@
 #include <QString>
 
 #include <array>
-#include <exception>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,15 +37,15 @@ class OutgoingDispatcher;
 class SettingsStore;
 
 // The nine text fields of the information card, in the card's order of checks.
-#define VELTRIX_LOT_TEXT_FIELDS(X)                        \
-  X(identifier, identifier, Identifier)                   \
-  X(address, jobAddress, JobAddress)                      \
-  X(city, jobCity, JobCity)                               \
-  X(state, jobState, JobState)                            \
-  X(zip, jobZip, JobZip)                                  \
-  X(lot, lot, Lot)                                        \
-  X(block, block, Block)                                  \
-  X(jobNumber, jobNumber, JobNumber)                      \
+#define VELTRIX_LOT_TEXT_FIELDS(X)                                                                                     \
+  X(identifier, identifier, Identifier)                                                                                \
+  X(address, jobAddress, JobAddress)                                                                                   \
+  X(city, jobCity, JobCity)                                                                                            \
+  X(state, jobState, JobState)                                                                                         \
+  X(zip, jobZip, JobZip)                                                                                               \
+  X(lot, lot, Lot)                                                                                                     \
+  X(block, block, Block)                                                                                               \
+  X(jobNumber, jobNumber, JobNumber)                                                                                   \
   X(buyerName, buyerName, BuyerName)
 
 enum class LotTextField {
@@ -57,8 +57,18 @@ inline constexpr int kLotTextFieldCount = 9;
 
 // What the card can change: the nine text fields, then the three choices.
 enum class LotChange {
-  identifier, address, city, state, zip, lot, block, jobNumber, buyerName,
-  builder, community, identifierMethod
+  identifier,
+  address,
+  city,
+  state,
+  zip,
+  lot,
+  block,
+  jobNumber,
+  buyerName,
+  builder,
+  community,
+  identifierMethod
 };
 inline constexpr int kLotChangeCount = 12;
 inline LotChange changeOf(LotTextField field) { return LotChange(int(field)); }
@@ -85,8 +95,7 @@ struct LotDetailServices {
 // lot, or that it is missing.
 enum class LotPageState { loading, shown, missing };
 
-class LotDetailController : public LotCreationErrorTarget,
-                            public std::enable_shared_from_this<LotDetailController> {
+class LotDetailController : public LotCreationErrorTarget, public std::enable_shared_from_this<LotDetailController> {
  public:
   LotDetailController(QString jobSiteIdExternal, LotDetailServices services);
   ~LotDetailController() override;

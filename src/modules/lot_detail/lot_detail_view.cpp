@@ -66,8 +66,8 @@ QWidget* LotDetailView::buildHeader() {
   const ThemeData& theme = GlobalTheme::theme();
   auto* trash = new QToolButton;
   trash->setObjectName(QStringLiteral("deleteLotButton"));
-  const QColor iconColor = GlobalTheme::communityPopoverIconColor.isValid() ? GlobalTheme::communityPopoverIconColor
-                                                                            : theme.iconColor;
+  const QColor iconColor =
+      GlobalTheme::communityPopoverIconColor.isValid() ? GlobalTheme::communityPopoverIconColor : theme.iconColor;
   trash->setIcon(glyphIcon(glyphs::trash, iconColor, kHeaderIconSize));
   trash->setToolTip(QStringLiteral("Delete Lot"));
   trash->setAccessibleName(QStringLiteral("Delete Lot"));

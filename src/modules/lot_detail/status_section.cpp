@@ -56,8 +56,7 @@ const ColumnDefinition* definitionOf(const QString& key) { return columnDefiniti
 
 // --- status cells
 
-StatusCell::StatusCell(const ColumnDefinition& column, std::shared_ptr<LotDetailController> controller,
-                       QWidget* parent)
+StatusCell::StatusCell(const ColumnDefinition& column, std::shared_ptr<LotDetailController> controller, QWidget* parent)
     : QWidget(parent), column_(column), controller_(controller) {
   setObjectName(QStringLiteral("statusCell_") + column.key);
   setFocusPolicy(Qt::StrongFocus);
@@ -119,8 +118,8 @@ Popover* StatusCell::openEditor() {
                                     locked->statusRefresh.set(!locked->statusRefresh.get());
                                   });
   const QRect anchor(mapTo(host, QPoint(0, 0)), size());
-  auto* popover = new Popover(host, editor, anchor,
-                              QSize(int(column_.cellWidth) + kPopoverExtraWidth, int(column_.popoverHeight)));
+  auto* popover =
+      new Popover(host, editor, anchor, QSize(int(column_.cellWidth) + kPopoverExtraWidth, int(column_.popoverHeight)));
   *holder = popover;
   return popover;
 }
@@ -245,8 +244,8 @@ bool StatusSection::isOverdueShown() const { return !warning_->isHidden(); }
 
 void StatusSection::reloadColumns() {
   const std::uint64_t generation = ++generation_;
-  auto load = [](StatusSection* self, std::shared_ptr<bool> alive, std::uint64_t generation,
-                 db::AppDb& db, SettingsStore& settings) -> QCoro::Task<> {
+  auto load = [](StatusSection* self, std::shared_ptr<bool> alive, std::uint64_t generation, db::AppDb& db,
+                 SettingsStore& settings) -> QCoro::Task<> {
     std::optional<LotGridConfig> config;
     try {
       auto reading = getMergedUserLotGridConfig(db, settings);
@@ -316,9 +315,9 @@ void StatusSection::buildRows() {
   }
   auto* complete = innerCard(body_, QStringLiteral("lotCompleteCard"));
   if (const ColumnDefinition* definition = definitionOf(kLotCompleteKey)) {
-    auto* item = new DetailItem(QStringLiteral("Lot Complete"),
-                                new ToggleCell(*definition, controller_, true, complete), false, kLabelMinWidth,
-                                complete);
+    auto* item =
+        new DetailItem(QStringLiteral("Lot Complete"), new ToggleCell(*definition, controller_, true, complete), false,
+                       kLabelMinWidth, complete);
     item->setObjectName(QStringLiteral("Lot Complete"));
     complete->layout()->addWidget(item);
   }

@@ -34,7 +34,8 @@ TaskSection::TaskSection(const LotDetailController& controller, QWidget* parent)
   loading_ = buildSectionLoading(stack_);
   const ThemeData& theme = GlobalTheme::theme();
   model_ = new QStandardItemModel(0, columnCount, this);
-  model_->setHorizontalHeaderLabels({QStringLiteral("Task"), QStringLiteral("Completed"), QStringLiteral("Completed by")});
+  model_->setHorizontalHeaderLabels(
+      {QStringLiteral("Task"), QStringLiteral("Completed"), QStringLiteral("Completed by")});
   table_ = new QTableView(stack_);
   table_->setObjectName(QStringLiteral("lotTaskTable"));
   table_->setAccessibleName(QStringLiteral("Tasks"));

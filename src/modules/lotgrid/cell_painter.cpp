@@ -35,7 +35,8 @@ void drawIcon(QPainter& p, StatusIcon icon, const QRectF& r, const QColor& color
     case StatusIcon::ellipsis:
       p.setPen(Qt::NoPen);
       p.setBrush(color);
-      for (int i = -1; i <= 1; ++i) p.drawEllipse(QPointF(c.x() + i * radius * 0.7, c.y()), radius * 0.18, radius * 0.18);
+      for (int i = -1; i <= 1; ++i)
+        p.drawEllipse(QPointF(c.x() + i * radius * 0.7, c.y()), radius * 0.18, radius * 0.18);
       break;
     case StatusIcon::circle:
       p.setPen(Qt::NoPen);
@@ -452,9 +453,7 @@ void paintNotesBubble(QPainter& painter, const QRect& button, const QColor& colo
   });
 }
 
-QRect lotCompleteClearRect(const QRect& cell) {
-  return QRect(cell.right() - 38, cell.center().y() - 15, 30, 30);
-}
+QRect lotCompleteClearRect(const QRect& cell) { return QRect(cell.right() - 38, cell.center().y() - 15, 30, 30); }
 
 void paintColumnCell(QPainter& painter, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row,
                      bool wideWindow) {

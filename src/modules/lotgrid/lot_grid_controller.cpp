@@ -58,7 +58,6 @@ QueryChoice chooseQuery(const db::AppDb& db, const LotGridQuery& query, std::opt
   return {{Kind::user, kNoUser}, db.getEmptyCommunitiesForUser(kNoUser), std::nullopt};
 }
 
-
 }  // namespace
 
 LotGridServices LotGridServices::fromLocator() {
@@ -345,8 +344,8 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
   std::exception_ptr failure;
   try {
     if (!services_.dispatcher) throw std::logic_error("no outbox dispatcher");
-    auto inserting = services_.dispatcher->insertOutgoingItem(update, lotId, EntityType::jobSite,
-                                                              db::OutgoingType::jobSiteUpdate);
+    auto inserting =
+        services_.dispatcher->insertOutgoingItem(update, lotId, EntityType::jobSite, db::OutgoingType::jobSiteUpdate);
     co_await std::move(inserting);
     co_return;
   } catch (...) {

@@ -130,7 +130,8 @@ QStringList firstCommunityNames(const db::CommunityLots& communities, std::int64
 }
 
 void keepEmptiesUpTo(std::vector<db::EmptyCommunity>& empties, const QString& lastName) {
-  std::erase_if(empties, [&lastName](const db::EmptyCommunity& e) { return naturalCompare(e.communityName, lastName) > 0; });
+  std::erase_if(empties,
+                [&lastName](const db::EmptyCommunity& e) { return naturalCompare(e.communityName, lastName) > 0; });
 }
 
 std::optional<Timestamp> completedCutoff(bool showCompleted, const Timestamp& nowUtc) {
@@ -167,7 +168,8 @@ LotGridGroups LotGridGroups::fromJobsAndCommunities(std::vector<db::LotGridRow> 
     grid.groups[*it].jobs.push_back(i);
   }
   for (auto& group : grid.groups) group.height = kRowHeight * double(group.jobs.size()) + kHeaderHeight;
-  for (const auto& e : empties) grid.groups.push_back({{}, e.communityName, e.accountName, kEmptyGroupHeight, e.communityId});
+  for (const auto& e : empties)
+    grid.groups.push_back({{}, e.communityName, e.accountName, kEmptyGroupHeight, e.communityId});
   std::stable_sort(grid.groups.begin(), grid.groups.end(), [](const LotGridGroup& x, const LotGridGroup& y) {
     if (int c = naturalCompare(x.communityName, y.communityName)) return c < 0;
     return naturalCompare(x.accountName, y.accountName) < 0;

@@ -23,9 +23,9 @@ namespace veltrix {
 
 namespace lotgrid {
 // Pixel geometry of the grid.
-inline constexpr double kRowHeight = 41;          // a 40-pixel row and its bottom border
-inline constexpr double kTitleHeight = 62;        // a group's name strip
-inline constexpr double kColumnHeaderHeight = 50; // a group's column header row
+inline constexpr double kRowHeight = 41;           // a 40-pixel row and its bottom border
+inline constexpr double kTitleHeight = 62;         // a group's name strip
+inline constexpr double kColumnHeaderHeight = 50;  // a group's column header row
 inline constexpr double kHeaderHeight = kTitleHeight + kColumnHeaderHeight;
 inline constexpr double kEmptyGroupHeight = kHeaderHeight + kRowHeight;
 inline constexpr double kTrailingSpace = 41;

@@ -141,7 +141,8 @@ void LotGridDelegate::paintTitleStrip(QPainter& p, const QRect& rect, const QStr
   font.setBold(identifier);
   p.setFont(font);
   p.setPen(identifier ? theme.primaryColor : theme.bodyTextColor);
-  const QRect textRect = identifier ? QRect(rect.left() + 8, rect.top() + 12, rect.width() - 8 - 10 - kPopoverButtonSize - 4, rect.height() - 12)
+  const QRect textRect = identifier ? QRect(rect.left() + 8, rect.top() + 12,
+                                            rect.width() - 8 - 10 - kPopoverButtonSize - 4, rect.height() - 12)
                                     : QRect(rect.left() + 16, rect.top() + 12, rect.width() - 16, rect.height() - 12);
   paintFadingText(p, textRect, text);
   if (identifier) {
@@ -228,7 +229,8 @@ void LotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
     p.drawRect(cell.adjusted(1, 1, -2, -2));
     p.restore();
   } else if (option.state & QStyle::State_Selected) {
-    p.fillRect(cell.adjusted(0, 0, -1, -1), withOpacity(theme.hoverColor.isValid() ? theme.hoverColor : theme.primaryColor, 0.15));
+    p.fillRect(cell.adjusted(0, 0, -1, -1),
+               withOpacity(theme.hoverColor.isValid() ? theme.hoverColor : theme.primaryColor, 0.15));
   }
 }
 
@@ -294,7 +296,8 @@ class StickyHeaderOverlay : public QWidget {
     if (!strip.contains(pos)) return;
     const LotGridGroup& group = table_.model_.groups().groups[std::size_t(sticky_.group)];
     if (popoverButtonRect(strip).contains(pos)) {
-      if (table_.actions_.communityMenu) table_.actions_.communityMenu(group.communityId, event->globalPosition().toPoint());
+      if (table_.actions_.communityMenu)
+        table_.actions_.communityMenu(group.communityId, event->globalPosition().toPoint());
     } else if (table_.actions_.showCommunity) {
       table_.actions_.showCommunity(group.communityId, group.communityName);
     }
@@ -377,8 +380,10 @@ LotGridTable::LotGridTable(LotGridModel& model, LotGridActions actions, QWidget*
   grip_ = new IdentifierGrip(*this);
   overlay_ = new StickyHeaderOverlay(*this);
 
-  connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(), &QAbstractSlider::setValue);
-  connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(), &QAbstractSlider::setValue);
+  connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+          &QAbstractSlider::setValue);
+  connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+          &QAbstractSlider::setValue);
   connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { overlay_->refresh(); });
   connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, [this] { overlay_->update(); });
   connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
@@ -569,14 +574,16 @@ void LotGridTable::keyPressEvent(QKeyEvent* event) {
     }
     case Qt::Key_Home: {
       const int row = model_.firstLotRow();
-      if (row >= 0) setCurrentIndex(model_.index(row, model_.flags(model_.index(row, column)) & Qt::ItemIsEnabled ? column : 0));
+      if (row >= 0)
+        setCurrentIndex(model_.index(row, model_.flags(model_.index(row, column)) & Qt::ItemIsEnabled ? column : 0));
       verticalScrollBar()->setValue(0);
       event->accept();
       return;
     }
     case Qt::Key_End: {
       const int row = model_.lastLotRow();
-      if (row >= 0) setCurrentIndex(model_.index(row, model_.flags(model_.index(row, column)) & Qt::ItemIsEnabled ? column : 0));
+      if (row >= 0)
+        setCurrentIndex(model_.index(row, model_.flags(model_.index(row, column)) & Qt::ItemIsEnabled ? column : 0));
       verticalScrollBar()->setValue(verticalScrollBar()->maximum());
       event->accept();
       return;
@@ -622,7 +629,8 @@ void LotGridTable::activate(const QModelIndex& index, QPoint viewportPos, bool f
   switch (column.kind) {
     case ColumnKind::stage:
     case ColumnKind::trade:
-      if (column.isEditable && column.isCellValid(row) && actions_.openEditor) actions_.openEditor(index, visualRect(index));
+      if (column.isEditable && column.isCellValid(row) && actions_.openEditor)
+        actions_.openEditor(index, visualRect(index));
       break;
     case ColumnKind::hvac:
       if (actions_.submit) actions_.submit(index, !column.shownFlag(row));
@@ -633,7 +641,8 @@ void LotGridTable::activate(const QModelIndex& index, QPoint viewportPos, bool f
     case ColumnKind::lotComplete: {
       const bool hasDate = column.shownDate(row).has_value();
       if (hasDate && fromMouse && !lotCompleteClearRect(visualRect(index)).contains(viewportPos)) break;
-      if (actions_.submit) actions_.submit(index, hasDate ? std::optional<Timestamp>() : std::optional<Timestamp>(utcNow()));
+      if (actions_.submit)
+        actions_.submit(index, hasDate ? std::optional<Timestamp>() : std::optional<Timestamp>(utcNow()));
       break;
     }
     case ColumnKind::identifier:

@@ -216,16 +216,15 @@ void LotGridView::bindController() {
   });
   controller_.identifierWidth.watch(this, [this](const double& width) { table_->setIdentifierWidth(width); });
   connect(table_, &LotGridTable::identifierDragged, this, [this](double dx) {
-    const IdentifierDrag next = dragIdentifierColumn(controller_.identifierWidth.get(),
-                                                     table_->horizontalScrollBar()->value(), dx);
+    const IdentifierDrag next =
+        dragIdentifierColumn(controller_.identifierWidth.get(), table_->horizontalScrollBar()->value(), dx);
     controller_.identifierWidth.set(next.width);
     table_->horizontalScrollBar()->setValue(int(next.offset));
   });
-  connect(table_->verticalScrollBar(), &QAbstractSlider::valueChanged, this,
-          [this](int value) {
-            // A replaced page, hidden until it is deleted, still gets results; its offset is not the page's.
-            if (isVisible()) controller_.lastVerticalOffset = value;
-          });
+  connect(table_->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+    // A replaced page, hidden until it is deleted, still gets results; its offset is not the page's.
+    if (isVisible()) controller_.lastVerticalOffset = value;
+  });
   auto& state = controller_.state();
   state.lotGridQuery.watch(this, [this](const LotGridQuery&) { rebuildData(); });
   state.showCompleted.watch(this, [this](const bool&) { rebuildData(); });
@@ -307,13 +306,14 @@ void LotGridView::showResult() {
   // A new result keeps the grid where it was; the first one opens where the page was left.
   const double offset = drawn_ ? table_->scrollOffset() : openingOffset_;
   // The first lots alone may end above where the page opens: it waits for all of them.
-  if (!controller_.isComplete() && !drawn_ && offset > 0 && offset + table_->viewport()->height() > groups.totalHeight) {
+  if (!controller_.isComplete() && !drawn_ && offset > 0 &&
+      offset + table_->viewport()->height() > groups.totalHeight) {
     return;
   }
   const QModelIndex current = table_->currentIndex();
   const int currentColumn = current.isValid() ? current.column() : -1;
-  const QString currentLot = current.isValid() && model_.lotAt(current.row()) ? model_.lotAt(current.row())->jobSiteIdExternal
-                                                                              : QString();
+  const QString currentLot =
+      current.isValid() && model_.lotAt(current.row()) ? model_.lotAt(current.row())->jobSiteIdExternal : QString();
   // The lines down to the bottom of where the grid opens are there at once.
   const int needed = linesAbove(groups.lines, offset + table_->viewport()->height());
   model_.reset(controller_.sharedGroups(), controller_.getDataColumns(), needed);
@@ -325,7 +325,9 @@ void LotGridView::showResult() {
     for (std::uint32_t i = 0; i < groups.rows->size(); ++i) {
       if ((*groups.rows)[i].jobSiteIdExternal != currentLot) continue;
       const int row = model_.rowOfLot(i);
-      if (row >= 0) table_->selectionModel()->setCurrentIndex(model_.index(row, currentColumn), QItemSelectionModel::ClearAndSelect);
+      if (row >= 0)
+        table_->selectionModel()->setCurrentIndex(model_.index(row, currentColumn),
+                                                  QItemSelectionModel::ClearAndSelect);
       break;
     }
     table_->scrollToOffset(offset);

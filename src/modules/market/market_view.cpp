@@ -42,7 +42,8 @@ QWidget* MarketView::buildHeader() {
 QWidget* MarketView::buildBody() {
   auto* body = new DetailBody;
   body->setObjectName(QStringLiteral("marketDetailBody"));
-  list_ = new WatchedListCard(QStringLiteral("Markets"), nullptr, glyphs::markets, QStringLiteral("No markets available."));
+  list_ =
+      new WatchedListCard(QStringLiteral("Markets"), nullptr, glyphs::markets, QStringLiteral("No markets available."));
   list_->setObjectName(QStringLiteral("marketsCard"));
   // The card fills a wide body and stands in a scrolling list on narrow ones.
   body->setCards({{{list_}, 1}}, {list_});

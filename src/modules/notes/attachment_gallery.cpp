@@ -87,7 +87,8 @@ AttachmentGallery::AttachmentGallery(std::unique_ptr<AttachmentGalleryController
   delete_->setVisible(controller_->mode() == AttachmentGalleryController::Mode::attaching);
   connect(delete_, &QToolButton::clicked, this, &AttachmentGallery::deleteCurrent);
   setFocusProxy(scroll_);
-  QWidget* order[] = {scroll_, findChild<QToolButton*>(QStringLiteral("closeGallery")), copy_, save_, edit_, noteText_, delete_};
+  QWidget* order[] = {scroll_, findChild<QToolButton*>(QStringLiteral("closeGallery")), copy_, save_, edit_, noteText_,
+                      delete_};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   bindController();
   applyLook();
@@ -190,8 +191,8 @@ void AttachmentGallery::buildPage() {
   image_->installEventFilter(this);
   scroll_->viewport()->installEventFilter(this);
   scroll_->setWidget(image_);
-  empty_ = new QLabel(QStringLiteral("There was an issue displaying attachments.\nNote or attachments may have been deleted."),
-                      this);
+  empty_ = new QLabel(
+      QStringLiteral("There was an issue displaying attachments.\nNote or attachments may have been deleted."), this);
   empty_->setObjectName(QStringLiteral("galleryEmpty"));
   empty_->setAlignment(Qt::AlignCenter);
 }
@@ -269,12 +270,13 @@ void AttachmentGallery::showCurrentImage() {
     if (current_.isNull()) controller_->refetchUnreadable(*photo);
   }
   if (!current_.isNull()) {
-    image_->setAccessibleName(QStringLiteral("Photo %1 of %2").arg(controller_->currentPage()).arg(controller_->pageCount()));
+    image_->setAccessibleName(
+        QStringLiteral("Photo %1 of %2").arg(controller_->currentPage()).arg(controller_->pageCount()));
     setZoom(fitScale());
     return;
   }
-  const char32_t glyph = !onDisk && photo->attachmentStatus != db::AttachmentStatus::failed ? glyphs::hourglass
-                                                                                            : glyphs::brokenImage;
+  const char32_t glyph =
+      !onDisk && photo->attachmentStatus != db::AttachmentStatus::failed ? glyphs::hourglass : glyphs::brokenImage;
   image_->setPixmap(glyphPixmap(glyph, QColor(0xBD, 0xBD, 0xBD), 40));
   image_->resize(image_->sizeHint());
   image_->setAccessibleName(photo->attachmentStatus == db::AttachmentStatus::downloadInProgress
@@ -357,7 +359,8 @@ void AttachmentGallery::saveCurrent() {
   const auto photo = controller_->currentImage();
   if (!photo) return;
   const QString extension = QFileInfo(photo->imagePath).suffix();
-  const QString start = QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(suggestedFileName());
+  const QString start =
+      QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(suggestedFileName());
   const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Save a copy"), start,
                                                       QStringLiteral("Image (*.%1)").arg(extension));
   if (target.isEmpty()) return;

@@ -346,7 +346,8 @@ QCoro::Task<> CategoryNotesPage::addDroppedFiles(QStringList paths) {
 
 void CategoryNotesPage::refreshOverlay() {
   const bool full = editor_->freeAttachmentPlaces() <= 0;
-  overlayText_->setText(full ? QStringLiteral("Max attachments (20) reached.") : QStringLiteral("Add photo(s) to notes"));
+  overlayText_->setText(full ? QStringLiteral("Max attachments (20) reached.")
+                             : QStringLiteral("Add photo(s) to notes"));
   setStyleState(overlayText_, "full", full);
   if (!hasRunningAnimations(overlayIcon_)) growOverlayIcon(1.0);
 }
@@ -354,7 +355,8 @@ void CategoryNotesPage::refreshOverlay() {
 void CategoryNotesPage::growOverlayIcon(double scale) {
   const bool full = editor_->freeAttachmentPlaces() <= 0;
   const int size = std::max(1, int(std::lround(kOverlayIcon * scale)));
-  overlayIcon_->setPixmap(glyphPixmap(full ? glyphs::noPhoto : glyphs::addPhoto, GlobalTheme::theme().disabledColor, size));
+  overlayIcon_->setPixmap(
+      glyphPixmap(full ? glyphs::noPhoto : glyphs::addPhoto, GlobalTheme::theme().disabledColor, size));
 }
 
 void CategoryNotesPage::setDragging(bool dragging) {

@@ -16,8 +16,6 @@
 #include <QApplication>
 #include <QDateTime>
 
-#include <algorithm>
-#include <cmath>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -32,11 +30,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace veltrix {
 
@@ -166,8 +166,7 @@ QVariant AttachmentStripModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-AttachmentStrip::AttachmentStrip(NoteEditController& editor, QWidget* parent)
-    : QListView(parent), editor_(editor) {
+AttachmentStrip::AttachmentStrip(NoteEditController& editor, QWidget* parent) : QListView(parent), editor_(editor) {
   setObjectName(QStringLiteral("attachmentStrip"));
   setAccessibleName(QStringLiteral("Photos to attach"));
   setFlow(QListView::LeftToRight);
@@ -439,9 +438,8 @@ void NewNoteControls::bindController() {
     refresh();
     text_->setFocus();
   });
-  connect(&editor_, &NoteEditController::submitFailed, this, [this](const QString& message) {
-    QMessageBox::warning(this, QStringLiteral("Note not saved"), message);
-  });
+  connect(&editor_, &NoteEditController::submitFailed, this,
+          [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Note not saved"), message); });
 }
 
 void NewNoteControls::fitTextHeight() {
@@ -515,14 +513,17 @@ void NewNoteControls::refresh() {
   }
   strip_->setVisible(!editor_.attachments.get().empty());
   warning_->setVisible(editor_.isNoteLengthExceeded());
-  warning_->setText(QStringLiteral("Note limit exceeded: %1/%2").arg(editor_.currentNoteLength()).arg(NoteEditController::kMaxNoteLength));
+  warning_->setText(QStringLiteral("Note limit exceeded: %1/%2")
+                        .arg(editor_.currentNoteLength())
+                        .arg(NoteEditController::kMaxNoteLength));
   cancel_->setVisible(editing);
   send_->setEnabled(enabled);
   send_->setIcon(glyphIcon(editing ? glyphs::check : glyphs::send,
                            editing ? QColor(Qt::black) : (enabled ? QColor(Qt::white) : QColor(0x9E, 0x9E, 0x9E)), 18));
   send_->setToolTip(editing ? QStringLiteral("Save note") : QStringLiteral("Send note"));
   send_->setAccessibleName(editing ? QStringLiteral("Save note") : QStringLiteral("Send note"));
-  const QString look = editing ? QStringLiteral("editing") : (enabled ? QStringLiteral("ready") : QStringLiteral("off"));
+  const QString look =
+      editing ? QStringLiteral("editing") : (enabled ? QStringLiteral("ready") : QStringLiteral("off"));
   setStyleState(send_, "look", look);
   fadeTo(send_, enabled ? 1.0 : kDisabledSendOpacity, kSendFadeMs);
   email_->setVisible(isEmailOffered());

@@ -15,7 +15,6 @@
 #include <QDateTime>
 #include <QEvent>
 
-#include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
@@ -26,6 +25,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace veltrix {
 
@@ -40,9 +40,7 @@ constexpr int kPhotoColumns = 5;
 constexpr int kPhotoSpacing = 4;
 constexpr int kPhotoInset = 4;
 
-char32_t categoryIcon(NoteCategory category) {
-  return category == NoteCategory::lot ? glyphs::house : glyphs::comment;
-}
+char32_t categoryIcon(NoteCategory category) { return category == NoteCategory::lot ? glyphs::house : glyphs::comment; }
 
 QString previewText(const db::JobSiteNoteRow& note) {
   return firstName(note.createdByName) + QStringLiteral(":  ") + note.content.value_or(QString());
@@ -97,7 +95,8 @@ QSize CategoryCardDelegate::sizeHint(const QStyleOptionViewItem& option, const Q
   return {option.rect.width(), card.latestNote ? kCardHeightWithNote : kCardHeightEmpty};
 }
 
-void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
   const auto* model = static_cast<const CategoryCardModel*>(index.model());
   const auto& card = model->cards()[std::size_t(index.row())];
   const ThemeData& theme = GlobalTheme::theme();
@@ -124,8 +123,9 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->restore();
   }
   const QRect content = box.adjusted(16, 8, -16, -8);
-  const QPixmap icon = glyphPixmap(categoryIcon(card.category), card.latestNote ? theme.primaryColor : theme.disabledColor,
-                                   card.category == NoteCategory::lot ? 22 : 20);
+  const QPixmap icon =
+      glyphPixmap(categoryIcon(card.category), card.latestNote ? theme.primaryColor : theme.disabledColor,
+                  card.category == NoteCategory::lot ? 22 : 20);
   const int headerHeight = 40;
   painter->drawPixmap(content.left(), content.top() + (headerHeight - icon.height()) / 2, icon);
   QFont title = option.font;
@@ -150,8 +150,8 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   painter->setFont(regular);
   const QRect headerRight(content.left(), content.top(), content.width(), headerHeight);
   if (card.latestNote) {
-    const auto text = friendlyDateText(card.latestNote->createdAt.toQDateTime().toLocalTime(),
-                                       QDateTime::currentDateTime());
+    const auto text =
+        friendlyDateText(card.latestNote->createdAt.toQDateTime().toLocalTime(), QDateTime::currentDateTime());
     painter->setPen(theme.disabledColor);
     painter->drawText(headerRight, Qt::AlignVCenter | Qt::AlignRight, text.date + QLatin1Char(' ') + text.time);
     // Preview: two lines at most, cut with an ellipsis.
@@ -161,7 +161,8 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     QString body = card.latestNote->content.value_or(QString());
     body.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QFontMetrics metrics(regular);
-    const QString elided = metrics.elidedText(name + body, Qt::ElideRight, preview.width() * 2 - metrics.averageCharWidth() * 4);
+    const QString elided =
+        metrics.elidedText(name + body, Qt::ElideRight, preview.width() * 2 - metrics.averageCharWidth() * 4);
     QTextOption wrap;
     wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     painter->setPen(GlobalTheme::noteCategoryPreviewColor);
@@ -172,7 +173,8 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->drawPixmap(content.right() - chevron.width(), preview.center().y() - chevron.height() / 2, chevron);
   } else {
     const QPixmap chevron = glyphPixmap(glyphs::chevronRight, GlobalTheme::noteCategoryChevron, 14);
-    painter->drawPixmap(content.right() - chevron.width(), content.top() + (headerHeight - chevron.height()) / 2, chevron);
+    painter->drawPixmap(content.right() - chevron.width(), content.top() + (headerHeight - chevron.height()) / 2,
+                        chevron);
   }
   painter->restore();
 }

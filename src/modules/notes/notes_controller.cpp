@@ -20,8 +20,7 @@
 namespace veltrix {
 
 std::vector<CategoryCardData> notesToCategories(std::vector<db::JobSiteNoteRow> rows) {
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.createdAt < b.createdAt; });
   std::map<NoteCategory, db::JobSiteNoteRow> latest;
   for (const auto& row : rows) latest[row.category] = row;
   std::vector<CategoryCardData> cards;
@@ -132,10 +131,10 @@ Subscription NotesController::streamNotesForCategory(NoteCategory category, cons
                                                      std::function<void(std::vector<NoteDetails>)> onNotes) {
   auto alive = std::make_shared<bool>(true);
   db::AppDb* database = &db();
-  auto watch = db().getJobSiteNotesForCategory(category, lotId).watch(
-      [database, category, lotId, alive, onNotes](const std::vector<db::JobSiteNoteRow>& rows) {
-        spawn(deliverNotesWithPhotos(database, category, lotId, rows, alive, onNotes));
-      });
+  auto watch = db().getJobSiteNotesForCategory(category, lotId)
+                   .watch([database, category, lotId, alive, onNotes](const std::vector<db::JobSiteNoteRow>& rows) {
+                     spawn(deliverNotesWithPhotos(database, category, lotId, rows, alive, onNotes));
+                   });
   auto shared = std::make_shared<Subscription>(std::move(watch));
   return Subscription([alive, shared] {
     *alive = false;
@@ -152,9 +151,7 @@ QCoro::Task<db::AccountNoteEmailData> NotesController::noteEmailData(QString lot
 
 QCoro::Task<> NotesController::deleteNote(QString noteId) { return veltrix::deleteNote(services_.notes(), noteId); }
 QCoro::Task<> NotesController::retryNote(QString noteId) { return retryNoteCreate(services_.notes(), noteId); }
-QCoro::Task<> NotesController::removeUnsentNote(QString noteId) {
-  return deleteUnsentNote(services_.notes(), noteId);
-}
+QCoro::Task<> NotesController::removeUnsentNote(QString noteId) { return deleteUnsentNote(services_.notes(), noteId); }
 
 bool NotesController::isEmailOptionAvailable(const db::AccountNoteEmailData& data) const {
   const bool hasRecipients = !data.noteEmailRecipients.isEmpty() || data.enableEmailNoteSelf;

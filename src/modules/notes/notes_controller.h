@@ -30,9 +30,9 @@ class AttachmentService;
 
 // The nine categories in the drawer's order.
 inline constexpr std::array<NoteCategory, 9> kNoteCategoryOrder{
-    NoteCategory::lot,        NoteCategory::cabinet, NoteCategory::tile, NoteCategory::countertop,
-    NoteCategory::backsplash, NoteCategory::lvtLvp,  NoteCategory::sheetVinyl, NoteCategory::wood,
-    NoteCategory::carpet};
+    NoteCategory::lot,        NoteCategory::cabinet,    NoteCategory::tile,
+    NoteCategory::countertop, NoteCategory::backsplash, NoteCategory::lvtLvp,
+    NoteCategory::sheetVinyl, NoteCategory::wood,       NoteCategory::carpet};
 
 struct CategoryCardData {
   NoteCategory category = NoteCategory::undefined;

@@ -10,7 +10,6 @@
 
 #include <qcoro/qcorotask.h>
 
-
 namespace veltrix {
 
 class CategoryNotesPage;

@@ -20,7 +20,7 @@ namespace veltrix {
 namespace {
 // A tile whose photo is still uploading is dimmed by 20 percent lightness.
 constexpr double kPendingDarken = 20;
-}
+}  // namespace
 
 PhotoGridModel::PhotoGridModel(int tileSize, UnreadableThumbnail onUnreadable, QObject* parent)
     : QAbstractListModel(parent), onUnreadable_(std::move(onUnreadable)), tileSize_(tileSize) {}
@@ -52,8 +52,8 @@ QPixmap PhotoGridModel::tile(const api::PreviewImageModel& photo) const {
   }
   // Cropped to fill the square.
   const QImage filled = image.scaled(tileSize_, tileSize_, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-  pixmap = QPixmap::fromImage(filled.copy((filled.width() - tileSize_) / 2, (filled.height() - tileSize_) / 2,
-                                          tileSize_, tileSize_));
+  pixmap = QPixmap::fromImage(
+      filled.copy((filled.width() - tileSize_) / 2, (filled.height() - tileSize_) / 2, tileSize_, tileSize_));
   if (darken) {
     QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -102,8 +102,9 @@ QVariant PhotoGridModel::data(const QModelIndex& index, int role) const {
       return tile(photo);
     case Qt::AccessibleTextRole:
     case Qt::ToolTipRole:
-      return photo.uploadStatus == SyncStatus::pending ? QStringLiteral("Photo %1, waiting to upload").arg(index.row() + 1)
-                                                       : QStringLiteral("Photo %1").arg(index.row() + 1);
+      return photo.uploadStatus == SyncStatus::pending
+                 ? QStringLiteral("Photo %1, waiting to upload").arg(index.row() + 1)
+                 : QStringLiteral("Photo %1").arg(index.row() + 1);
     case Qt::UserRole:
       return photo.id;
     default:

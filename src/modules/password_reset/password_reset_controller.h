@@ -12,7 +12,8 @@
 
 namespace veltrix {
 
-inline const QString kPasswordResetDefaultError = QStringLiteral("Failed to send password reset. Please try again later.");
+inline const QString kPasswordResetDefaultError =
+    QStringLiteral("Failed to send password reset. Please try again later.");
 
 class PasswordResetController : public std::enable_shared_from_this<PasswordResetController> {
  public:

@@ -87,8 +87,12 @@ QCoro::Task<> RegisterController::startNewRegistration() {
   const auto self = shared_from_this();
   busy.set(true);
   try {
-    const RegistrationRequest request =
-        RegistrationRequestBuilder().email(email_).firstName(firstName_).lastName(lastName_).password(password_).build();
+    const RegistrationRequest request = RegistrationRequestBuilder()
+                                            .email(email_)
+                                            .firstName(firstName_)
+                                            .lastName(lastName_)
+                                            .password(password_)
+                                            .build();
     auto api = services_.api.getRegisterApi();
     auto sending = api.newRegistration(request);
     const auto answer = co_await std::move(sending);

@@ -28,7 +28,8 @@ struct RegisterServices {
   static RegisterServices fromLocator();
 };
 
-inline const QString kRegisterDefaultError = QStringLiteral("Failed to register a new account. Please try again later.");
+inline const QString kRegisterDefaultError =
+    QStringLiteral("Failed to register a new account. Please try again later.");
 
 // The poll's wait after a round: 5 s plus a tenth of the whole minutes since
 // the start, in whole seconds.

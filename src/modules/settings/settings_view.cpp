@@ -77,7 +77,8 @@ SettingsView::SettingsView(std::shared_ptr<SettingsController> controller, QWidg
   column->setContentsMargins(0, 0, 0, 0);
   QWidget* header = nullptr;
   if (!Screen::isPhone()) {
-    header = new ContentHeader(glyphIcon(glyphs::settings, GlobalTheme::theme().iconColor, 22), QStringLiteral("Settings"));
+    header =
+        new ContentHeader(glyphIcon(glyphs::settings, GlobalTheme::theme().iconColor, 22), QStringLiteral("Settings"));
   }
   column->addWidget(new ContentFrame(header, nullptr, {buildLayout(*controller)}, this));
   bindController();
@@ -99,7 +100,8 @@ QWidget* SettingsView::buildLayout(SettingsController& controller) {
     if (!item.showInRail) continue;
     // The selected entry's icon takes the selection's text colour.
     QIcon icon = glyphIcon(item.icon, GlobalTheme::theme().cardIconColor, 18);
-    icon.addPixmap(glyphIcon(item.icon, rail_->palette().color(QPalette::HighlightedText), 18).pixmap(18), QIcon::Selected);
+    icon.addPixmap(glyphIcon(item.icon, rail_->palette().color(QPalette::HighlightedText), 18).pixmap(18),
+                   QIcon::Selected);
     auto* entry = new QListWidgetItem(icon, item.title, rail_);
     entry->setData(Qt::UserRole, item.route);
     entry->setSizeHint(QSize(0, 48));

@@ -58,9 +58,8 @@ QComboBox* criteriaDropdown(JobSiteTriggerAddDialogController& c, QWidget* paren
   box->addItem(QStringLiteral("Apply to entire division"), int(CriteriaType::division));
   box->addItem(QStringLiteral("Apply to specific market"), int(CriteriaType::market));
   box->addItem(QStringLiteral("Apply to specific builder"), int(CriteriaType::account));
-  QObject::connect(box, &QComboBox::activated, box, [&c, box](int index) {
-    c.onCriteriaTypeChanged(CriteriaType(box->itemData(index).toInt()));
-  });
+  QObject::connect(box, &QComboBox::activated, box,
+                   [&c, box](int index) { c.onCriteriaTypeChanged(CriteriaType(box->itemData(index).toInt())); });
   return box;
 }
 
@@ -69,15 +68,15 @@ QComboBox* criteriaDropdown(JobSiteTriggerAddDialogController& c, QWidget* paren
 // task is skipped, "Not required".
 class StageRows : public QWidget {
  public:
-  StageRows(std::shared_ptr<JobSiteTriggerAddDialogController> c, QWidget* parent)
-      : QWidget(parent), c_(std::move(c)) {
+  StageRows(std::shared_ptr<JobSiteTriggerAddDialogController> c, QWidget* parent) : QWidget(parent), c_(std::move(c)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* ctl = c_.get();
-    stage_ = buildStageTypeDropdown(ctl->stageType.get(), [ctl](StageType s) { ctl->onStageTypeChanged(s); }, this);
-    status_ = pickDropdownForStageType(ctl->stageType.get(), ctl->stageValue.get(),
-                                       [ctl](int code) { ctl->onStageValueChanged(code); }, this);
+    stage_ = buildStageTypeDropdown(
+        ctl->stageType.get(), [ctl](StageType s) { ctl->onStageTypeChanged(s); }, this);
+    status_ = pickDropdownForStageType(
+        ctl->stageType.get(), ctl->stageValue.get(), [ctl](int code) { ctl->onStageValueChanged(code); }, this);
     layout->addWidget(stage_);
     layout->addWidget(status_);
     c_->stageType.watch(this, [this](StageType) { refresh(); });

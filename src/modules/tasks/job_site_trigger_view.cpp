@@ -153,7 +153,8 @@ class TriggerDelegate : public QStyledItemDelegate {
                      glyphPixmap(del ? glyphs::trash : glyphs::edit, GlobalTheme::communityPopoverIconColor, size));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 
@@ -208,7 +209,8 @@ void TriggerListModel::setTriggers(std::vector<JobSiteTaskTrigger> triggers, QSt
   // Groups by task name, in the order each name first occurs.
   std::vector<std::int64_t> order;
   for (const auto& t : triggers_) {
-    if (std::find(order.begin(), order.end(), t.jobSiteTaskNameId()) == order.end()) order.push_back(t.jobSiteTaskNameId());
+    if (std::find(order.begin(), order.end(), t.jobSiteTaskNameId()) == order.end())
+      order.push_back(t.jobSiteTaskNameId());
   }
   for (std::int64_t nameId : order) {
     bool first = true;
@@ -247,12 +249,18 @@ QVariant TriggerListModel::data(const QModelIndex& index, int role) const {
       break;
   }
   switch (index.column()) {
-    case target: return getBreadcrumbs(divisionName_, t).join(QStringLiteral(" / "));
-    case appliesTo: return getProductType(t);
-    case condition: return conditionText(t);
-    case remove: return QStringLiteral("Delete trigger");
-    case edit: return QStringLiteral("Edit trigger");
-    default: return {};
+    case target:
+      return getBreadcrumbs(divisionName_, t).join(QStringLiteral(" / "));
+    case appliesTo:
+      return getProductType(t);
+    case condition:
+      return conditionText(t);
+    case remove:
+      return QStringLiteral("Delete trigger");
+    case edit:
+      return QStringLiteral("Edit trigger");
+    default:
+      return {};
   }
 }
 
@@ -354,10 +362,10 @@ void JobSiteTriggerView::refresh() {
   }
   if (triggers.empty()) {
     if (empty_) empty_->deleteLater();
-    const QString text = controller_->loadFailed.get()
-                             ? QStringLiteral("The triggers could not be loaded. Please try again later.")
-                             : QStringLiteral("No triggers are currently set up for ") + name +
-                                   QStringLiteral(". Add one above.");
+    const QString text =
+        controller_->loadFailed.get()
+            ? QStringLiteral("The triggers could not be loaded. Please try again later.")
+            : QStringLiteral("No triggers are currently set up for ") + name + QStringLiteral(". Add one above.");
     empty_ = buildSectionEmpty(this, glyphs::tasks, text);
     empty_->setProperty("emptyText", text);
     emptyHolder_->layout()->addWidget(empty_);

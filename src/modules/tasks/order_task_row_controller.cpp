@@ -43,12 +43,12 @@ QCoro::Task<> JobSiteTaskRowController::setComplete(bool complete) {
   isSaving.set(true);
   bool stored = false;
   try {
-    auto calling = locator().get<api::VeltrixApi>().getJobSiteApi().setJobSiteTaskComplete(task_.jobSiteTaskId,
-                                                                                          complete);
+    auto calling =
+        locator().get<api::VeltrixApi>().getJobSiteApi().setJobSiteTaskComplete(task_.jobSiteTaskId, complete);
     const auto answer = co_await std::move(calling);
     if (answer.data && answer.data->success() && answer.data->jobSiteTask()) {
-      auto storing =
-          locator().get<db::AppDb>().jobSiteTask().insertOnConflictUpdate(api::toCompanion(*answer.data->jobSiteTask()));
+      auto storing = locator().get<db::AppDb>().jobSiteTask().insertOnConflictUpdate(
+          api::toCompanion(*answer.data->jobSiteTask()));
       co_await std::move(storing);
       stored = true;
     }

@@ -69,8 +69,8 @@ db::Query<db::JobSiteTaskExpanded> JobSiteTasksController::getJobSiteTasks(const
 
 db::Query<db::JobSiteTaskExpanded> JobSiteTasksController::getFirstJobSiteTasks(const TaskFilterPrefs& prefs) const {
   const Timestamp cutoff = localMidnightCutoff(Timestamp::fromMicrosecondsSinceEpoch(Clock::current().nowUtcMicros()));
-  return database().getFirstJobSiteTasks(cutoff, prefs.taskNames.items(), idList(prefs.markets),
-                                         idList(prefs.builders), prefs.hideCompleted, kFirstRows);
+  return database().getFirstJobSiteTasks(cutoff, prefs.taskNames.items(), idList(prefs.markets), idList(prefs.builders),
+                                         prefs.hideCompleted, kFirstRows);
 }
 
 namespace {

@@ -133,30 +133,41 @@ QString TaskListModel::cellText(const TaskLine& line, int column) const {
       const TaskGroup& group = layout_->groups[std::size_t(line.group)];
       return group.accountName + QStringLiteral(", ") + group.marketName;
     }
-    case TaskLine::Kind::columnHeader: return columnTitle(column);
-    case TaskLine::Kind::bottomPadding: return {};
-    case TaskLine::Kind::task: break;
+    case TaskLine::Kind::columnHeader:
+      return columnTitle(column);
+    case TaskLine::Kind::bottomPadding:
+      return {};
+    case TaskLine::Kind::task:
+      break;
   }
   const auto& task = (*rows_)[std::size_t(line.row)];
   switch (column) {
-    case identifier: return task.jobAddress ? task.identifier + QStringLiteral(" ") + *task.jobAddress : task.identifier;
-    case community: return task.communityName;
-    case tasklist::task: return task.taskName;
+    case identifier:
+      return task.jobAddress ? task.identifier + QStringLiteral(" ") + *task.jobAddress : task.identifier;
+    case community:
+      return task.communityName;
+    case tasklist::task:
+      return task.taskName;
     case status: {
       const StatusElements elements = taskStatusElements(task);
       return elements.hasStatus() ? elements.stageLabel + QStringLiteral(": ") + elements.valueString()
                                   : elements.stageLabel;
     }
-    case created: return displayTaskDate(task.createdAt);
+    case created:
+      return displayTaskDate(task.createdAt);
     case completed: {
       bool checked = false;
       switch (completedCell(task, &checked)) {
-        case CompletedCell::date: return QStringLiteral("Completed ") + displayTaskDate(*task.taskCompletedAt);
-        case CompletedCell::saving: return QStringLiteral("Saving");
-        case CompletedCell::checkbox: return checked ? QStringLiteral("Complete") : QStringLiteral("Not complete");
+        case CompletedCell::date:
+          return QStringLiteral("Completed ") + displayTaskDate(*task.taskCompletedAt);
+        case CompletedCell::saving:
+          return QStringLiteral("Saving");
+        case CompletedCell::checkbox:
+          return checked ? QStringLiteral("Complete") : QStringLiteral("Not complete");
       }
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 
@@ -165,14 +176,16 @@ QVariant TaskListModel::data(const QModelIndex& index, int role) const {
   const TaskLine& line = layout_->lines[std::size_t(index.row())];
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole: return cellText(line, index.column());
+    case Qt::AccessibleTextRole:
+      return cellText(line, index.column());
     case Qt::CheckStateRole: {
       if (line.kind != TaskLine::Kind::task || index.column() != completed) return {};
       bool checked = false;
       completedCell((*rows_)[std::size_t(line.row)], &checked);
       return checked ? Qt::Checked : Qt::Unchecked;
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 

@@ -76,9 +76,9 @@ void paintCheckBox(QPainter& p, const QRect& box, bool checked) {
     p.setBrush(theme.primaryColor);
     p.drawRoundedRect(QRectF(box).adjusted(1, 1, -1, -1), 2, 2);
     p.setPen(QPen(theme.colorScheme.onPrimary, 2));
-    p.drawPolyline(QPolygonF({QPointF(box.left() + 4.5, box.center().y() + 0.5),
-                              QPointF(box.left() + 7.5, box.bottom() - 4.5),
-                              QPointF(box.right() - 3.5, box.top() + 5.5)}));
+    p.drawPolyline(
+        QPolygonF({QPointF(box.left() + 4.5, box.center().y() + 0.5), QPointF(box.left() + 7.5, box.bottom() - 4.5),
+                   QPointF(box.right() - 3.5, box.top() + 5.5)}));
   } else {
     p.setPen(QPen(theme.disabledColor, 2));
     p.setBrush(Qt::NoBrush);
@@ -217,18 +217,27 @@ void TaskTableDelegate::paintTask(QPainter& p, const QRect& cellRect, int column
     case community:
     case tasklist::task: {
       const QString& text = column == community ? task.communityName : task.taskName;
-      p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+      p.drawText(inner, Qt::AlignVCenter | Qt::AlignLeft,
+                 p.fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
       break;
     }
-    case status: paintStatusElements(p, rect, taskStatusElements(task), theme.primaryColor); break;
-    case created: paintCentredIconText(p, rect, glyphs::calendar, displayTaskDate(task.createdAt)); break;
+    case status:
+      paintStatusElements(p, rect, taskStatusElements(task), theme.primaryColor);
+      break;
+    case created:
+      paintCentredIconText(p, rect, glyphs::calendar, displayTaskDate(task.createdAt));
+      break;
     case completed: {
       bool checked = false;
       const auto kind = model_.completedCell(task, &checked);
       const QRect control = completedControlRect(rect, kind);
       switch (kind) {
-        case TaskListModel::CompletedCell::checkbox: paintCheckBox(p, control, checked); break;
-        case TaskListModel::CompletedCell::saving: paintSpinner(p, control); break;
+        case TaskListModel::CompletedCell::checkbox:
+          paintCheckBox(p, control, checked);
+          break;
+        case TaskListModel::CompletedCell::saving:
+          paintSpinner(p, control);
+          break;
         case TaskListModel::CompletedCell::date: {
           paintCentredIconText(p, rect.adjusted(kCellPadding, 0, -kCellPadding - kCrossButton, 0), glyphs::calendar,
                                displayTaskDate(*task.taskCompletedAt));
@@ -240,7 +249,8 @@ void TaskTableDelegate::paintTask(QPainter& p, const QRect& cellRect, int column
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -250,8 +260,12 @@ void TaskTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   p.save();
   p.setClipRect(option.rect);
   switch (line.kind) {
-    case Kind::builderHeader: paintBuilderHeader(p, option.rect, model_.groups()[std::size_t(line.group)]); break;
-    case Kind::columnHeader: paintColumnHeaderCell(p, option.rect, index.column()); break;
+    case Kind::builderHeader:
+      paintBuilderHeader(p, option.rect, model_.groups()[std::size_t(line.group)]);
+      break;
+    case Kind::columnHeader:
+      paintColumnHeaderCell(p, option.rect, index.column());
+      break;
     case Kind::task: {
       paintTask(p, option.rect, index.column(), *model_.taskAt(index.row()));
       // The table's bottom line under the group's last row.
@@ -262,7 +276,9 @@ void TaskTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                  option.rect.bottomRight());
       break;
     }
-    case Kind::bottomPadding: p.fillRect(option.rect, GlobalTheme::theme().scaffoldBackgroundColor); break;
+    case Kind::bottomPadding:
+      p.fillRect(option.rect, GlobalTheme::theme().scaffoldBackgroundColor);
+      break;
   }
   if (option.state & QStyle::State_HasFocus) {
     p.setPen(QPen(GlobalTheme::theme().focusRingColor, 2));
@@ -471,7 +487,8 @@ void TaskTable::activateAt(const QModelIndex& index, std::optional<QPoint> viewp
   if (index.column() != completed) return;
   bool checked = false;
   const auto kind = model_.completedCell(*task, &checked);
-  if (viewportPos && !TaskTableDelegate::completedControlRect(cell, kind).adjusted(-4, -4, 4, 4).contains(*viewportPos)) {
+  if (viewportPos &&
+      !TaskTableDelegate::completedControlRect(cell, kind).adjusted(-4, -4, 4, 4).contains(*viewportPos)) {
     return;
   }
   const db::JobSiteTaskExpanded row = *task;
@@ -482,7 +499,8 @@ void TaskTable::activateAt(const QModelIndex& index, std::optional<QPoint> viewp
     case TaskListModel::CompletedCell::date:
       if (actions_.clearComplete) actions_.clearComplete(row);
       break;
-    case TaskListModel::CompletedCell::saving: break;
+    case TaskListModel::CompletedCell::saving:
+      break;
   }
 }
 

@@ -17,13 +17,20 @@ const std::vector<int>& statusCodes(StageType stage) {
   static const std::vector<int> foundation{2, 1}, framing{2, 3, 4, 1}, preinspection{2, 1}, mechanical{3, 2, 4, 5, 1},
       hvac{1}, drywall{2, 3, 4, 5, 1}, none{};
   switch (stage) {
-    case StageType::foundation: return foundation;
-    case StageType::framing: return framing;
-    case StageType::preinspection: return preinspection;
-    case StageType::mechanical: return mechanical;
-    case StageType::hvac: return hvac;
-    case StageType::drywall: return drywall;
-    default: return none;
+    case StageType::foundation:
+      return foundation;
+    case StageType::framing:
+      return framing;
+    case StageType::preinspection:
+      return preinspection;
+    case StageType::mechanical:
+      return mechanical;
+    case StageType::hvac:
+      return hvac;
+    case StageType::drywall:
+      return drywall;
+    default:
+      return none;
   }
 }
 
@@ -53,7 +60,8 @@ QString stageDropdownLabel(StageType stage) {
 std::vector<StatusOption> stageStatusOptions(StageType stage) {
   std::vector<StatusOption> options;
   for (int code : statusCodes(stage)) {
-    const QString label = stage == StageType::hvac ? QStringLiteral("True") : stageStatusElements(stage, code).valueString();
+    const QString label =
+        stage == StageType::hvac ? QStringLiteral("True") : stageStatusElements(stage, code).valueString();
     options.push_back({label, code});
   }
   return options;
@@ -61,12 +69,18 @@ std::vector<StatusOption> stageStatusOptions(StageType stage) {
 
 QString stageStatusHint(StageType stage) {
   switch (stage) {
-    case StageType::foundation: return QStringLiteral("Select foundation phase");
-    case StageType::framing: return QStringLiteral("Select framing phase");
-    case StageType::preinspection: return QStringLiteral("Select preinspection phase");
-    case StageType::mechanical: return QStringLiteral("Select mechanical phase");
-    case StageType::drywall: return QStringLiteral("Select drywall phase");
-    default: return {};
+    case StageType::foundation:
+      return QStringLiteral("Select foundation phase");
+    case StageType::framing:
+      return QStringLiteral("Select framing phase");
+    case StageType::preinspection:
+      return QStringLiteral("Select preinspection phase");
+    case StageType::mechanical:
+      return QStringLiteral("Select mechanical phase");
+    case StageType::drywall:
+      return QStringLiteral("Select drywall phase");
+    default:
+      return {};
   }
 }
 
@@ -118,9 +132,8 @@ QComboBox* pickDropdownForStageType(StageType stage, int stageValue, std::functi
   box->setAccessibleName(QStringLiteral("Status"));
   box->setProperty("stage", -1);
   fillStatusDropdown(box, stage, stageValue);
-  QObject::connect(box, &QComboBox::activated, box, [box, onChanged = std::move(onChanged)](int index) {
-    onChanged(box->itemData(index).toInt());
-  });
+  QObject::connect(box, &QComboBox::activated, box,
+                   [box, onChanged = std::move(onChanged)](int index) { onChanged(box->itemData(index).toInt()); });
   return box;
 }
 

@@ -37,12 +37,18 @@ QString StatusElements::valueString() const {
 
 QString stageLabel(StageType stage) {
   switch (stage) {
-    case StageType::foundation: return QStringLiteral("Foundation");
-    case StageType::framing: return QStringLiteral("Framing");
-    case StageType::preinspection: return QStringLiteral("Pre-inspection");
-    case StageType::mechanical: return QStringLiteral("Mechanical");
-    case StageType::hvac: return QStringLiteral("HVAC");
-    case StageType::drywall: return QStringLiteral("Drywall");
+    case StageType::foundation:
+      return QStringLiteral("Foundation");
+    case StageType::framing:
+      return QStringLiteral("Framing");
+    case StageType::preinspection:
+      return QStringLiteral("Pre-inspection");
+    case StageType::mechanical:
+      return QStringLiteral("Mechanical");
+    case StageType::hvac:
+      return QStringLiteral("HVAC");
+    case StageType::drywall:
+      return QStringLiteral("Drywall");
     default: {
       const QString name = toString(stage);
       return name.left(1).toUpper() + name.mid(1);
@@ -52,37 +58,50 @@ QString stageLabel(StageType stage) {
 
 StatusElements taskStatusElements(const db::JobSiteTaskExpanded& task) {
   switch (task.stageType) {
-    case StageType::foundation: return styled(task.stageType, task.foundationStatus);
-    case StageType::framing: return styled(task.stageType, task.framingStatus);
-    case StageType::preinspection: return styled(task.stageType, task.preinspectionStatus);
-    case StageType::mechanical: return styled(task.stageType, task.mechanicalStatus);
-    case StageType::drywall: return styled(task.stageType, task.drywallStatus);
-    case StageType::hvac: return {stageLabel(task.stageType), std::nullopt, task.hvacStatus};
-    default: return {stageLabel(task.stageType), std::nullopt, std::nullopt};
+    case StageType::foundation:
+      return styled(task.stageType, task.foundationStatus);
+    case StageType::framing:
+      return styled(task.stageType, task.framingStatus);
+    case StageType::preinspection:
+      return styled(task.stageType, task.preinspectionStatus);
+    case StageType::mechanical:
+      return styled(task.stageType, task.mechanicalStatus);
+    case StageType::drywall:
+      return styled(task.stageType, task.drywallStatus);
+    case StageType::hvac:
+      return {stageLabel(task.stageType), std::nullopt, task.hvacStatus};
+    default:
+      return {stageLabel(task.stageType), std::nullopt, std::nullopt};
   }
 }
 
 StatusElements stageStatusElements(StageType stage, std::int64_t stageValue) {
   switch (stage) {
-    case StageType::foundation: return fromCode<FoundationStatus>(stage, stageValue);
-    case StageType::framing: return fromCode<FramingStatus>(stage, stageValue);
-    case StageType::preinspection: return fromCode<PreinspectionStatus>(stage, stageValue);
-    case StageType::mechanical: return fromCode<MechanicalStatus>(stage, stageValue);
-    case StageType::drywall: return fromCode<DrywallStatus>(stage, stageValue);
-    case StageType::hvac: return {stageLabel(stage), std::nullopt, stageValue == 1};
-    default: return {stageLabel(stage), std::nullopt, std::nullopt};
+    case StageType::foundation:
+      return fromCode<FoundationStatus>(stage, stageValue);
+    case StageType::framing:
+      return fromCode<FramingStatus>(stage, stageValue);
+    case StageType::preinspection:
+      return fromCode<PreinspectionStatus>(stage, stageValue);
+    case StageType::mechanical:
+      return fromCode<MechanicalStatus>(stage, stageValue);
+    case StageType::drywall:
+      return fromCode<DrywallStatus>(stage, stageValue);
+    case StageType::hvac:
+      return {stageLabel(stage), std::nullopt, stageValue == 1};
+    default:
+      return {stageLabel(stage), std::nullopt, std::nullopt};
   }
 }
 
-void paintStatusElements(QPainter& painter, const QRect& rect, const StatusElements& elements,
-                         const QColor& hvacDot) {
+void paintStatusElements(QPainter& painter, const QRect& rect, const StatusElements& elements, const QColor& hvacDot) {
   const auto& theme = GlobalTheme::theme();
   painter.save();
   const int half = rect.width() / 2;
   QRect left(rect.left(), rect.top(), half - kHalfGap / 2, rect.height());
   painter.setPen(theme.disabledColor);
-  painter.drawText(left, Qt::AlignCenter, painter.fontMetrics().elidedText(elements.stageLabel, Qt::ElideRight,
-                                                                           left.width()));
+  painter.drawText(left, Qt::AlignCenter,
+                   painter.fontMetrics().elidedText(elements.stageLabel, Qt::ElideRight, left.width()));
   if (elements.hasStatus()) {
     const int x = rect.left() + half + kHalfGap / 2;
     const QRectF dot(x, rect.center().y() - kDotSize / 2.0 + 0.5, kDotSize, kDotSize);

@@ -43,7 +43,6 @@ StatusElements stageStatusElements(StageType stage, std::int64_t stageValue);
 
 // The stage label in the disabled colour centred in the left half, then in
 // the right half the dot and the bold status label. `hvacDot` colours HVAC's dot.
-void paintStatusElements(QPainter& painter, const QRect& rect, const StatusElements& elements,
-                         const QColor& hvacDot);
+void paintStatusElements(QPainter& painter, const QRect& rect, const StatusElements& elements, const QColor& hvacDot);
 
 }  // namespace veltrix

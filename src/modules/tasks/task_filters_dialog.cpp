@@ -4,8 +4,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QToolButton>
@@ -120,7 +120,8 @@ void TaskFilterSection::setChips(const std::optional<std::vector<ChipSpec>>& chi
   empty_->setVisible(none);
   chips_->setVisible(chips && !chips->empty());
   if (!chips) return;
-  for (const ChipSpec& spec : *chips) chips_->layout()->addWidget(new DeletableChip(spec.label, spec.onDeleted, chips_));
+  for (const ChipSpec& spec : *chips)
+    chips_->layout()->addWidget(new DeletableChip(spec.label, spec.onDeleted, chips_));
 }
 
 std::vector<DeletableChip*> TaskFilterSection::chips() const {

@@ -69,16 +69,15 @@ QCoro::Task<> openAddTeamDialog(std::shared_ptr<TeamAddDialogController> control
                                [](const db::DivisionMarketSearch& row) {
                                  return row.divisionName + QStringLiteral(" (") + row.marketName + QStringLiteral(")");
                                });
-  auto chosen = choices.chosen([&controller](std::optional<db::DivisionMarketSearch> entry) {
-    controller.onSelectedDivisionChanged(entry);
-  });
+  auto chosen = choices.chosen(
+      [&controller](std::optional<db::DivisionMarketSearch> entry) { controller.onSelectedDivisionChanged(entry); });
   auto* division = new SearchChooseField(QStringLiteral("divisions"), QStringLiteral("Search for division"),
                                          glyphs::divisions, search, chosen, body);
   division->setObjectName(QStringLiteral("teamDivisionField"));
   column->addWidget(division);
   controller.selectedDivision.watch(division, [division](const auto& entry) {
-    division->setChoice(entry ? std::optional<QString>(entry->divisionName + QStringLiteral(" (") +
-                                                       entry->marketName + QStringLiteral(")"))
+    division->setChoice(entry ? std::optional<QString>(entry->divisionName + QStringLiteral(" (") + entry->marketName +
+                                                       QStringLiteral(")"))
                               : std::nullopt);
   });
 
@@ -140,15 +139,17 @@ QCoro::Task<> openAddMemberDialog(std::shared_ptr<TeamAddUserDialogController> c
   auto* body = new QWidget;
   QVBoxLayout* column = dialogColumn(body, kSmallBodyHeight);
   column->addWidget(fieldLabel(QStringLiteral("Role"), body));
-  QComboBox* role = buildRoleDropdown([&controller](AssignmentRole chosen) { controller.onSelectedRoleChanged(chosen); });
+  QComboBox* role =
+      buildRoleDropdown([&controller](AssignmentRole chosen) { controller.onSelectedRoleChanged(chosen); });
   role->setParent(body);
   role->setObjectName(QStringLiteral("teamRoleDropdown"));
   role->setAccessibleName(QStringLiteral("Role"));
   column->addWidget(role);
   column->addWidget(fieldLabel(QStringLiteral("User"), body));
   const IndexedChoices<User> choices;
-  auto search = choices.search([keep = scope.shared()](QString text) { return keep->searchTeamUsers(std::move(text)); },
-                               [](const User& found) { return found.username() + QStringLiteral(" \u2014 ") + found.email(); });
+  auto search =
+      choices.search([keep = scope.shared()](QString text) { return keep->searchTeamUsers(std::move(text)); },
+                     [](const User& found) { return found.username() + QStringLiteral(" \u2014 ") + found.email(); });
   auto chosen = choices.chosen([&controller](std::optional<User> found) { controller.onSelectedUserChanged(found); });
   auto* user = new SearchChooseField(QStringLiteral("users"), QStringLiteral("Search for user..."), glyphs::user,
                                      search, chosen, body);

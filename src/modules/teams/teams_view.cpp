@@ -50,23 +50,25 @@ QWidget* TeamsView::buildHeader() {
 }
 
 QWidget* TeamsView::buildTeamList() {
-  teamList_ = new WatchedListCard(QStringLiteral("Select team"), nullptr, glyphs::teams,
-                                  QStringLiteral("No teams available."));
+  teamList_ =
+      new WatchedListCard(QStringLiteral("Select team"), nullptr, glyphs::teams, QStringLiteral("No teams available."));
   teamList_->setObjectName(QStringLiteral("teamList"));
   teamList_->setLoadingMessage(QStringLiteral("Loading teams..."));
   teamList_->list()->setAccessibleName(QStringLiteral("Teams"));
-  teamList_->watch<db::TeamListData>(controller_.getAvailableTeams(), [this](const std::vector<db::TeamListData>& rows) {
-    teams_ = rows;
-    teamList_->clearRows();
-    for (const auto& team : rows) {
-      QLabel* place = secondaryLabel(team.divisionName + u'\n' + team.marketName);
-      place->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-      QWidget* row = listRow(glyphs::teams, team.teamName, {place, glyphLabel(glyphs::chevronRight, lookColors::bodyText, 16)});
-      teamList_->addRow(row, team.teamName + QStringLiteral(", ") + team.divisionName + QStringLiteral(", ") +
-                                 team.marketName);
-    }
-    markSelectedRow();
-  });
+  teamList_->watch<db::TeamListData>(
+      controller_.getAvailableTeams(), [this](const std::vector<db::TeamListData>& rows) {
+        teams_ = rows;
+        teamList_->clearRows();
+        for (const auto& team : rows) {
+          QLabel* place = secondaryLabel(team.divisionName + u'\n' + team.marketName);
+          place->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+          QWidget* row = listRow(glyphs::teams, team.teamName,
+                                 {place, glyphLabel(glyphs::chevronRight, lookColors::bodyText, 16)});
+          teamList_->addRow(
+              row, team.teamName + QStringLiteral(", ") + team.divisionName + QStringLiteral(", ") + team.marketName);
+        }
+        markSelectedRow();
+      });
   connect(teamList_, &WatchedListCard::rowActivated, this, [this](int index) {
     if (index >= 0 && index < static_cast<int>(teams_.size())) controller_.selectTeam(teams_[index]);
   });
@@ -173,8 +175,8 @@ QWidget* TeamsView::buildMemberCard(const db::TeamListData& team) {
 }
 
 ContentFooter* TeamsView::buildFooter() {
-  return buildEditFooter({.look = EditFooterLook::admin}, [this] { controller_.endEditing(); },
-                         [this] { spawn(controller_.saveTeam()); });
+  return buildEditFooter(
+      {.look = EditFooterLook::admin}, [this] { controller_.endEditing(); }, [this] { spawn(controller_.saveTeam()); });
 }
 
 void TeamsView::bindController() {

@@ -40,13 +40,11 @@ QCoro::Task<> openAddUserDialog(std::shared_ptr<UserAddDialogController> control
   column->addWidget(type);
   column->addWidget(fieldLabel(QStringLiteral("Active Directory User"), body));
   const IndexedChoices<UserAdSearchResult> choices;
-  auto search = choices.search([keep = scope.shared()](QString text) { return keep->searchUserAd(std::move(text)); },
-                               [](const UserAdSearchResult& found) {
-                                 return found.username() + QStringLiteral(" \u2014 ") + found.email();
-                               });
-  auto chosen = choices.chosen([&controller](std::optional<UserAdSearchResult> found) {
-    controller.onSelectedUserChanged(found);
-  });
+  auto search = choices.search(
+      [keep = scope.shared()](QString text) { return keep->searchUserAd(std::move(text)); },
+      [](const UserAdSearchResult& found) { return found.username() + QStringLiteral(" \u2014 ") + found.email(); });
+  auto chosen = choices.chosen(
+      [&controller](std::optional<UserAdSearchResult> found) { controller.onSelectedUserChanged(found); });
   auto* account = new SearchChooseField(QStringLiteral("users"), QStringLiteral("Search for user..."), glyphs::user,
                                         search, chosen, body);
   account->setObjectName(QStringLiteral("directoryUserField"));

@@ -87,8 +87,7 @@ QCoro::Task<> UsersController::selectUser(db::UserData row) {
     if (answer.data) initUserFields(*answer.data);
     endEditing();
   } catch (...) {
-    qCWarning(logUi).noquote() << "Reading the user configuration failed:"
-                                 << describeError(std::current_exception());
+    qCWarning(logUi).noquote() << "Reading the user configuration failed:" << describeError(std::current_exception());
     selectedUserId.set(previous);
   }
   isLoading.set(false);
@@ -133,8 +132,7 @@ void UsersController::onUserEnabledChanged(bool value) {
 
 template <typename T>
 void UsersController::toggle(const std::vector<T>& assigned, InsertionOrderedSet<T>& add,
-                             InsertionOrderedSet<T>& remove, const T& value, bool checked,
-                             Observable<bool>& changed) {
+                             InsertionOrderedSet<T>& remove, const T& value, bool checked, Observable<bool>& changed) {
   const bool isAssigned = std::find(assigned.begin(), assigned.end(), value) != assigned.end();
   if (checked && isAssigned) remove.erase(value);
   else if (checked) add.insert(value);

@@ -133,8 +133,8 @@ QWidget* UsersView::buildUserList() {
   QAction* searchIcon = addGlyphAction(search_, glyphs::search, lookColors::bodyText, 16, QLineEdit::LeadingPosition);
   searchIcon->setText(QStringLiteral("Search Users"));
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { controller_.updateUserFilter(text); });
-  userList_ = new WatchedListCard(QStringLiteral("Select User"), search_, glyphs::user,
-                                  QStringLiteral("No users available."));
+  userList_ =
+      new WatchedListCard(QStringLiteral("Select User"), search_, glyphs::user, QStringLiteral("No users available."));
   userList_->setObjectName(QStringLiteral("userList"));
   userList_->list()->setAccessibleName(QStringLiteral("Users"));
   connect(userList_, &WatchedListCard::rowActivated, this, [this](int index) {
@@ -163,7 +163,8 @@ void UsersView::watchUsers() {
 
 void UsersView::refreshRows() {
   userList_->clearRows();
-  const std::int64_t selected = controller_.selectedConfig.get() ? controller_.selectedConfig.get()->user().userId() : -1;
+  const std::int64_t selected =
+      controller_.selectedConfig.get() ? controller_.selectedConfig.get()->user().userId() : -1;
   int selectedRow = -1;
   for (int i = 0; i < static_cast<int>(users_.size()); ++i) {
     const db::UserData& user = users_[i];
@@ -177,7 +178,8 @@ void UsersView::refreshRows() {
     } else {
       end = glyphLabel(glyphs::chevronRight, lookColors::bodyText, 16);
     }
-    userList_->addRow(listRow(glyphs::user, user.fullName, {email, end}), user.fullName + QStringLiteral(", ") + user.email);
+    userList_->addRow(listRow(glyphs::user, user.fullName, {email, end}),
+                      user.fullName + QStringLiteral(", ") + user.email);
     if (user.userId == selected) selectedRow = i;
   }
   QListView* list = userList_->list();
@@ -186,8 +188,8 @@ void UsersView::refreshRows() {
 }
 
 ContentFooter* UsersView::buildFooter() {
-  return buildEditFooter({.look = EditFooterLook::admin}, [this] { controller_.endEditing(); },
-                         [this] { spawn(controller_.saveUser()); });
+  return buildEditFooter(
+      {.look = EditFooterLook::admin}, [this] { controller_.endEditing(); }, [this] { spawn(controller_.saveUser()); });
 }
 
 void UsersView::bindController() {
@@ -205,9 +207,9 @@ void UsersView::bindController() {
     if (emailField_) emailField_->lineEdit()->setText(controller_.editedEmail);
     refreshChecks();
   });
-  for (auto* flag : {&controller_.emailChanged, &controller_.enabledChanged, &controller_.canSave,
-                     &controller_.isSaving, &controller_.divisionsChanged, &controller_.marketsChanged,
-                     &controller_.rolesChanged}) {
+  for (auto* flag :
+       {&controller_.emailChanged, &controller_.enabledChanged, &controller_.canSave, &controller_.isSaving,
+        &controller_.divisionsChanged, &controller_.marketsChanged, &controller_.rolesChanged}) {
     flag->watch(this, [this](const bool&) {
       refreshChecks();
       refreshFooter();
@@ -244,9 +246,8 @@ void UsersView::buildDetails() {
   }
   if (!UsersController::isUserEditable(config)) {
     const User& user = config->user();
-    detailColumn_->addWidget(buildSectionEmpty(details_, glyphs::warning,
-                                               user.firstName() + u' ' + user.lastName() +
-                                                   QStringLiteral(" cannot be edited.")));
+    detailColumn_->addWidget(buildSectionEmpty(
+        details_, glyphs::warning, user.firstName() + u' ' + user.lastName() + QStringLiteral(" cannot be edited.")));
     return;
   }
   auto* links = new QWidget(details_);
@@ -340,8 +341,8 @@ QWidget* UsersView::buildLinkCard(bool divisions) {
       addRow(division.divisionId(), division.divisionName(), division.queryingUserRemovable(), glyphs::divisions);
     }
   } else if (config.markets().empty()) {
-    column->addWidget(buildSectionEmpty(body, glyphs::markets,
-                                        QStringLiteral("Assign division and save to see available markets.")));
+    column->addWidget(
+        buildSectionEmpty(body, glyphs::markets, QStringLiteral("Assign division and save to see available markets.")));
   } else {
     for (const auto& market : config.markets()) {
       addRow(market.marketId(), market.marketName(), market.queryingUserRemovable(), glyphs::markets);
@@ -380,10 +381,12 @@ void UsersView::refreshChecks() {
       }
     }
   };
-  refreshLinks(divisionBoxes_, [this](std::int64_t id) { return controller_.isDivisionEffective(id); },
-               controller_.divisionsToAdd, controller_.divisionsToRemove);
-  refreshLinks(marketBoxes_, [this](std::int64_t id) { return controller_.isMarketEffective(id); },
-               controller_.marketsToAdd, controller_.marketsToRemove);
+  refreshLinks(
+      divisionBoxes_, [this](std::int64_t id) { return controller_.isDivisionEffective(id); },
+      controller_.divisionsToAdd, controller_.divisionsToRemove);
+  refreshLinks(
+      marketBoxes_, [this](std::int64_t id) { return controller_.isMarketEffective(id); }, controller_.marketsToAdd,
+      controller_.marketsToRemove);
 }
 
 void UsersView::refreshFooter() {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "modules/lot_detail/lot_detail_fixture.h"
 #include "model/job_site_create.h"
 #include "modules/lot_detail/lot_delete_controller.h"
+#include "modules/lot_detail/lot_detail_fixture.h"
 
 namespace veltrix::test {
 namespace {
@@ -67,7 +67,8 @@ TEST_F(LotDeleteTest, ASyncedLotStaysWhenTheServiceRefusesOrCannotBeReached) {
   };
   const std::vector<Case> cases{
       {"refused", [this] { service.on("POST", QStringLiteral("/jobsite/delete"), FakeResponse::json("{}", 500)); }},
-      {"created, not 200", [this] { service.on("POST", QStringLiteral("/jobsite/delete"), FakeResponse::json("{}", 201)); }},
+      {"created, not 200",
+       [this] { service.on("POST", QStringLiteral("/jobsite/delete"), FakeResponse::json("{}", 201)); }},
       {"unreachable", [this] { useApiAt(QStringLiteral("http://127.0.0.1:9/v1")); }},
   };
   for (const auto& c : cases) {

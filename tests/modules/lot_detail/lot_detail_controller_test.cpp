@@ -64,14 +64,17 @@ struct SaveCase {
 
 TEST_F(LotDetailTest, SaveQueuesOneUpdateWithTheFlagsOfTheChangedFields) {
   const std::vector<SaveCase> cases{
-      {"city only",
-       [](LotDetailController& c) { c.onTextChanged(Field::city, QStringLiteral("Round Rock")); },
+      {"city only", [](LotDetailController& c) { c.onTextChanged(Field::city, QStringLiteral("Round Rock")); },
        [] { return updateOf().hasJobCity(true).jobCity(QStringLiteral("Round Rock")).build(); }},
       {"manual identifier",
        [](LotDetailController& c) { c.onTextChanged(Field::identifier, QStringLiteral("Lot 1A")); },
        [] {
-         return updateOf().hasIdentifier(true).identifier(QStringLiteral("Lot 1A"))
-             .hasIdentifierMethod(true).identifierMethod(IdentifierMethod::manual).build();
+         return updateOf()
+             .hasIdentifier(true)
+             .identifier(QStringLiteral("Lot 1A"))
+             .hasIdentifierMethod(true)
+             .identifierMethod(IdentifierMethod::manual)
+             .build();
        }},
       {"lot and block with an empty block",
        [](LotDetailController& c) {
@@ -80,9 +83,16 @@ TEST_F(LotDetailTest, SaveQueuesOneUpdateWithTheFlagsOfTheChangedFields) {
          c.onTextChanged(Field::block, QString());
        },
        [] {
-         return updateOf().hasLot(true).lot(QStringLiteral("12")).hasBlock(true).block(QString())
-             .hasIdentifierMethod(true).identifierMethod(IdentifierMethod::lotBlock)
-             .hasIdentifier(true).identifier(QStringLiteral("12")).build();
+         return updateOf()
+             .hasLot(true)
+             .lot(QStringLiteral("12"))
+             .hasBlock(true)
+             .block(QString())
+             .hasIdentifierMethod(true)
+             .identifierMethod(IdentifierMethod::lotBlock)
+             .hasIdentifier(true)
+             .identifier(QStringLiteral("12"))
+             .build();
        }},
       {"lot and block",
        [](LotDetailController& c) {
@@ -91,19 +101,30 @@ TEST_F(LotDetailTest, SaveQueuesOneUpdateWithTheFlagsOfTheChangedFields) {
          c.onTextChanged(Field::block, QStringLiteral("B"));
        },
        [] {
-         return updateOf().hasLot(true).lot(QStringLiteral("12")).hasBlock(true).block(QStringLiteral("B"))
-             .hasIdentifierMethod(true).identifierMethod(IdentifierMethod::lotBlock)
-             .hasIdentifier(true).identifier(QStringLiteral("12-B")).build();
+         return updateOf()
+             .hasLot(true)
+             .lot(QStringLiteral("12"))
+             .hasBlock(true)
+             .block(QStringLiteral("B"))
+             .hasIdentifierMethod(true)
+             .identifierMethod(IdentifierMethod::lotBlock)
+             .hasIdentifier(true)
+             .identifier(QStringLiteral("12-B"))
+             .build();
        }},
       {"manual to address without editing the address",
        [](LotDetailController& c) { c.onIdentifierMethodChanged(IdentifierMethod::address); },
        [] {
-         return updateOf().hasJobAddress(true).jobAddress(QStringLiteral("101 Oak Ridge Dr"))
-             .hasIdentifierMethod(true).identifierMethod(IdentifierMethod::address)
-             .hasIdentifier(true).identifier(QStringLiteral("101 Oak Ridge Dr")).build();
+         return updateOf()
+             .hasJobAddress(true)
+             .jobAddress(QStringLiteral("101 Oak Ridge Dr"))
+             .hasIdentifierMethod(true)
+             .identifierMethod(IdentifierMethod::address)
+             .hasIdentifier(true)
+             .identifier(QStringLiteral("101 Oak Ridge Dr"))
+             .build();
        }},
-      {"builder",
-       [this](LotDetailController& c) { c.onSelectedAccountChanged(account(101)); },
+      {"builder", [this](LotDetailController& c) { c.onSelectedAccountChanged(account(101)); },
        [] { return updateOf().hasAccountId(true).accountId(101).build(); }},
       {"emptied buyer, sent untrimmed",
        [](LotDetailController& c) {
@@ -111,8 +132,12 @@ TEST_F(LotDetailTest, SaveQueuesOneUpdateWithTheFlagsOfTheChangedFields) {
          c.onTextChanged(Field::jobNumber, QStringLiteral(" J 7 "));
        },
        [] {
-         return updateOf().hasJobNumber(true).jobNumber(QStringLiteral(" J 7 "))
-             .hasBuyerName(true).buyerName(QString()).build();
+         return updateOf()
+             .hasJobNumber(true)
+             .jobNumber(QStringLiteral(" J 7 "))
+             .hasBuyerName(true)
+             .buyerName(QString())
+             .build();
        }},
       {"nothing changed (Enter)", [](LotDetailController&) {}, [] { return updateOf().build(); }},
   };
@@ -233,8 +258,9 @@ TEST_F(LotDetailTest, ChoosingAnotherIdentifierMethodStartsEditing) {
 TEST_F(LotDetailTest, ASaveTheOutboxCannotStoreBringsTheEditsBackWithAMessage) {
   open();
   // The disk refuses every new outbox row.
-  exec(QStringLiteral("CREATE TRIGGER refuse_outbox BEFORE INSERT ON OutgoingItem "
-                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+  exec(
+      QStringLiteral("CREATE TRIGGER refuse_outbox BEFORE INSERT ON OutgoingItem "
+                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
   controller->toggleEditing();
   controller->onTextChanged(Field::buyerName, QStringLiteral("Kim"));
   runTask(controller->saveJobSite());
@@ -254,7 +280,8 @@ TEST_F(LotDetailTest, ASaveTheOutboxCannotStoreBringsTheEditsBackWithAMessage) {
 }
 
 TEST_F(LotDetailTest, TextsBeforeTheLotIsRead) {
-  controller = std::make_shared<LotDetailController>(QStringLiteral("nope"), LotDetailServices{*db, *store, dispatcher.get()});
+  controller =
+      std::make_shared<LotDetailController>(QStringLiteral("nope"), LotDetailServices{*db, *store, dispatcher.get()});
   EXPECT_FALSE(controller->jobSite.get());
   EXPECT_EQ(controller->displayDateUpdated(), QStringLiteral("Last updated: N/A"));
   db::GetJobSiteTasksForJobSiteResult open{QStringLiteral("Frame walk"), std::nullopt, std::nullopt};

@@ -73,12 +73,13 @@ class LotPageTest : public LotDetailTest {
     LotDetailTest::SetUp();
     // The page takes its outbox and its notes drawer's attachment store from
     // the locator, as in the program.
-    locator().add<OutgoingDispatcher>(std::shared_ptr<OutgoingDispatcher>(dispatcher.get(), [](OutgoingDispatcher*) {}));
+    locator().add<OutgoingDispatcher>(
+        std::shared_ptr<OutgoingDispatcher>(dispatcher.get(), [](OutgoingDispatcher*) {}));
     locator().emplace<AttachmentService>();
     GlobalTheme::setThemeMode(ThemeMode::dark);
     GlobalTheme::applyToApplication();
-    navigation = &locator().emplace<NavigationService>(QStringLiteral("/lots"),
-                                                      makeRouteTable({}, lotDetailRoutePages()));
+    navigation =
+        &locator().emplace<NavigationService>(QStringLiteral("/lots"), makeRouteTable({}, lotDetailRoutePages()));
     host = std::make_unique<NavigatorHost>(*navigation);
     host->resize(1300, 900);
     host->show();
@@ -162,7 +163,8 @@ TEST_F(LotPageTest, AMissingLotShowsABusyBarUntilItsReadComesBackThenLotNotFound
   ASSERT_TRUE(waitUntil([&] { return view->notFound() != nullptr; }));
   EXPECT_TRUE(waitUntil([&] { return view->findChild<QWidget*>(QStringLiteral("lotLoading")) == nullptr; }));
   EXPECT_EQ(view->header()->title(), QStringLiteral("Lot not found"));
-  EXPECT_THAT(labelTexts(view->notFound()), ::testing::Contains(QStringLiteral("Lot not found or it may have been removed.\n")));
+  EXPECT_THAT(labelTexts(view->notFound()),
+              ::testing::Contains(QStringLiteral("Lot not found or it may have been removed.\n")));
   EXPECT_EQ(view->footer()->status(), QStringLiteral("Last updated: N/A"));
   EXPECT_FALSE(view->saveButton()->isVisibleTo(view));
   EXPECT_FALSE(view->deleteButton()->isVisibleTo(view));
@@ -188,8 +190,10 @@ TEST_F(LotPageTest, ALotShowsItsCardsAndOnlyALotWithoutNotesCanBeDeleted) {
   QApplication::processEvents();
   const auto leftOf = [view](QWidget* widget) { return widget->mapTo(view, QPoint()).x(); };
   const auto rowLabel = [&](const char* row) {
-    return view->infoSection()->content()->findChild<DetailItem*>(QLatin1String(row))->findChild<QLabel*>(
-        QStringLiteral("detailLabel"));
+    return view->infoSection()
+        ->content()
+        ->findChild<DetailItem*>(QLatin1String(row))
+        ->findChild<QLabel*>(QStringLiteral("detailLabel"));
   };
   EXPECT_EQ(leftOf(rowLabel("Notes")), leftOf(rowLabel("Market")));
   // A chip as wide as its name, not a bar across the value column.
@@ -441,8 +445,8 @@ TEST_F(LotPageTest, TasksShowWhetherAndWhenAndByWhomTheyWereCompleted) {
   std::vector<QStringList> rows;
   for (int r = 0; r < 3; ++r) rows.push_back(tasks->rowTexts(r));
   EXPECT_THAT(rows, ::testing::UnorderedElementsAre(QStringList{"Frame walk", "Pending", ""},
-                                                     QStringList{"Tile check", date, "Ann Lee"},
-                                                     QStringList{"Paint", date, ""}));
+                                                    QStringList{"Tile check", date, "Ann Lee"},
+                                                    QStringList{"Paint", date, ""}));
   // Completing a task elsewhere reaches the list.
   addTask(1, QStringLiteral("L1"), QStringLiteral("Frame walk"), done, 7);
   ASSERT_TRUE(waitUntil([&] {
@@ -493,10 +497,15 @@ TEST_F(LotPageTest, NarrowWindowsListTheCardsAndAPhoneDeletesFromTheList) {
     bool phone;
   };
   const std::vector<SizeCase> cases = {
-      {{1300, 900}, true, false}, {{1000, 700}, true, false}, {{999, 900}, false, false},
+      {{1300, 900}, true, false},
+      {{1000, 700}, true, false},
+      {{999, 900}, false, false},
       // Phones by their shorter side, upright and on their side.
-      {{800, 900}, false, false}, {{400, 800}, false, true},  {{900, 470}, false, true},
-      {{360, 640}, false, true},  {{1300, 900}, true, false},
+      {{800, 900}, false, false},
+      {{400, 800}, false, true},
+      {{900, 470}, false, true},
+      {{360, 640}, false, true},
+      {{1300, 900}, true, false},
   };
   LotDetailView* view = openPage(QStringLiteral("L1"));
   ASSERT_NE(view, nullptr);
@@ -722,9 +731,12 @@ TEST_F(LotPageTest, AnOpenPageFollowsASwitchOfLook) {
     const char* slot;
   };
   const std::vector<Probe> probes = {
-      {"marketName", QPalette::WindowText, "editableReadOnly"}, {"overdueText", QPalette::WindowText, "overdueText"},
-      {"lotSaveError", QPalette::WindowText, "danger"},          {"cardDivider", QPalette::WindowText, "divider"},
-      {"saveChangesButton", QPalette::ButtonText, "onPrimary"},  {"cancelChangesButton", QPalette::ButtonText, "primary"},
+      {"marketName", QPalette::WindowText, "editableReadOnly"},
+      {"overdueText", QPalette::WindowText, "overdueText"},
+      {"lotSaveError", QPalette::WindowText, "danger"},
+      {"cardDivider", QPalette::WindowText, "divider"},
+      {"saveChangesButton", QPalette::ButtonText, "onPrimary"},
+      {"cancelChangesButton", QPalette::ButtonText, "primary"},
       {"deleteLotWideButton", QPalette::ButtonText, "white"},
   };
   for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
@@ -802,7 +814,8 @@ TEST_F(LotPageTest, ARefusedCreationShowsTheServicesReasonOnThePage) {
   ASSERT_TRUE(waitUntil([&] { return view->notFound() != nullptr; }));
   EXPECT_EQ(view->header()->title(), QStringLiteral("Lot not found"));
   EXPECT_TRUE(waitUntil([&] {
-    return labelTexts(view->notFound()).contains(QStringLiteral("Lot not found or it may have been removed.\nLot 7 exists"));
+    return labelTexts(view->notFound())
+        .contains(QStringLiteral("Lot not found or it may have been removed.\nLot 7 exists"));
   }));
 }
 
@@ -873,8 +886,10 @@ TEST_F(LotPageTest, DISABLED_LotPageShots) {
     navigation->go(QStringLiteral("/lots"));
     LotDetailView* view = openPage(QStringLiteral("L1"));
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return view->statusSection()->hasRows() && view->findChild<TaskSection*>() &&
-                                       view->findChild<TaskSection*>()->rowCount() == 2; }));
+    ASSERT_TRUE(waitUntil([&] {
+      return view->statusSection()->hasRows() && view->findChild<TaskSection*>() &&
+             view->findChild<TaskSection*>()->rowCount() == 2;
+    }));
     spinFor(std::chrono::milliseconds(300));
     EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-%1.png").arg(look)));
     // Tablet and phone widths: one scrolling list of the cards.
@@ -910,7 +925,6 @@ TEST_F(LotPageTest, DISABLED_LotPageShots) {
   spinFor(std::chrono::milliseconds(300));
   EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-not-found.png")));
 }
-
 
 }  // namespace
 }  // namespace veltrix::test
