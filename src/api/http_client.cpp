@@ -46,6 +46,15 @@ UnderlyingError socketFailure(QString message, std::optional<QString> osMessage 
   return {UnderlyingError::Type::Socket, std::move(message), std::move(osMessage)};
 }
 
+// A connection that closed before the answer was complete. Qt reports such a
+// close as closed or as a re-send it could not make, depending on when it
+// sees it; before the headers both are the one close that the interceptor
+// sends again and that is a network failure (a reset is a socket failure).
+UnderlyingError closedConnection(bool headersReceived) {
+  return {UnderlyingError::Type::HttpProtocol,
+          QLatin1String(headersReceived ? kClosedWhileReceiving : kClosedBeforeHeaders), std::nullopt};
+}
+
 // Qt reports network failures by code; the network-failure test knows them by
 // the texts the platform's sockets give, so each code gets the text of its kind.
 std::pair<HttpErrorKind, UnderlyingError> mapFailure(QNetworkReply::NetworkError error, const QString& qtText,
@@ -61,11 +70,7 @@ std::pair<HttpErrorKind, UnderlyingError> mapFailure(QNetworkReply::NetworkError
               socketFailure(QStringLiteral("Failed host lookup: '%1'").arg(url.host()))};
     case E::RemoteHostClosedError:
     case E::ProxyConnectionClosedError:
-      return {HttpErrorKind::Unknown,
-              {UnderlyingError::Type::HttpProtocol,
-               headersReceived ? QStringLiteral("Connection closed while receiving data")
-                               : QStringLiteral("Connection closed before full header was received"),
-               std::nullopt}};
+      return {HttpErrorKind::Unknown, closedConnection(headersReceived)};
     case E::TimeoutError:
     case E::ProxyTimeoutError:
       return {HttpErrorKind::ConnectionError, socketFailure(QStringLiteral("Read failed: ") + qtText)};
@@ -85,11 +90,7 @@ std::pair<HttpErrorKind, UnderlyingError> mapFailure(QNetworkReply::NetworkError
     case E::ContentReSendError:
       // Qt wanted to send the request again on its own after the connection
       // closed before the answer; the body never rewinds, so it gave up.
-      return {HttpErrorKind::Unknown,
-              {UnderlyingError::Type::HttpProtocol,
-               headersReceived ? QStringLiteral("Connection closed while receiving data")
-                               : QStringLiteral("Connection closed before full header was received"),
-               std::nullopt}};
+      return {HttpErrorKind::Unknown, closedConnection(headersReceived)};
     case E::TooManyRedirectsError:
       return {HttpErrorKind::Unknown,
               {UnderlyingError::Type::HttpProtocol, QStringLiteral("Redirect limit exceeded"), std::nullopt}};

@@ -26,6 +26,12 @@ struct UnderlyingError {
   std::optional<QString> osMessage;
 };
 
+// The HTTP-layer message of a connection that closed before the answer's
+// headers, while the request was going out or once it was out: sent once
+// more by the interceptor, and a network failure.
+inline constexpr char kClosedBeforeHeaders[] = "Connection closed before full header was received";
+inline constexpr char kClosedWhileReceiving[] = "Connection closed while receiving data";
+
 enum class HttpErrorKind {
   ConnectionTimeout,
   SendTimeout,

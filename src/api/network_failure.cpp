@@ -27,7 +27,9 @@ bool isNetworkFailure(const HttpClientError& error) {
              text.contains(QLatin1String("Connection refused")) ||
              (cause->osMessage && cause->osMessage->startsWith(QLatin1String("No route to host")));
     case UnderlyingError::Type::HttpProtocol:
-      return startsWithAny(text, {"Bad file descriptor", "Write failed", "Connection closed while receiving data"});
+      // A connection dropped before the answer, the request sent whole or
+      // not, is the network's doing as much as one dropped during it.
+      return startsWithAny(text, {"Bad file descriptor", "Write failed", kClosedWhileReceiving, kClosedBeforeHeaders});
     case UnderlyingError::Type::Tls:
       return text.startsWith(QLatin1String("Connection terminated during handshake"));
     case UnderlyingError::Type::Os:

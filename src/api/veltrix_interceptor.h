@@ -4,6 +4,7 @@
 // session on 401, and one re-send when the connection closed before the headers.
 
 #include "api/http_client.h"
+#include "api/http_client_error.h"
 
 #include <QByteArray>
 
@@ -42,7 +43,5 @@ std::optional<std::set<UserRole>> parseRolesHeader(const QByteArray& value);
 // A 401 ends the session only when the request carried the session's own
 // token: the answer to a call of an earlier session must not end a new one.
 bool sentWithCurrentSession(const RequestOptions& request, const std::optional<QString>& currentToken);
-
-inline constexpr char kClosedBeforeHeaders[] = "Connection closed before full header was received";
 
 }  // namespace veltrix::api

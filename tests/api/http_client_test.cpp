@@ -319,7 +319,7 @@ TEST_F(ResendTest, ClosedBeforeHeadersTwiceFailsWithTheFirstFailure) {
   EXPECT_EQ(error.request().extra->value("retries").toInt(), 2);
   EXPECT_EQ(counter->attempts, 2);
   EXPECT_EQ(service.requestsTo("/jobsite/update").size(), 2);
-  EXPECT_FALSE(api::isNetworkFailure(error));
+  EXPECT_TRUE(api::isNetworkFailure(error));
 }
 
 TEST_F(ResendTest, MultipartBodiesAndOtherFailuresAreNeverSentAgain) {
@@ -510,7 +510,8 @@ TEST(NetworkFailureTest, RecognisesNetworkFailuresByTheirTexts) {
       {std::nullopt, cause(T::Socket, "Something else"), false},
       {std::nullopt, cause(T::HttpProtocol, "Connection closed while receiving data"), true},
       {std::nullopt, cause(T::HttpProtocol, "Write failed"), true},
-      {std::nullopt, cause(T::HttpProtocol, "Connection closed before full header was received"), false},
+      {std::nullopt, cause(T::HttpProtocol, "Connection closed before full header was received"), true},
+      {std::nullopt, cause(T::HttpProtocol, "Connection closed"), false},
       {std::nullopt, cause(T::Tls, "Connection terminated during handshake"), true},
       {std::nullopt, cause(T::Tls, "CERTIFICATE_VERIFY_FAILED"), false},
       {std::nullopt, cause(T::Os, "Connection refused"), true},

@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -66,11 +67,12 @@ TEST_F(ApiTest, ACallClosedBeforeItsHeadersGoesOutExactlyTwice) {
 
 // A server on a thread of its own with blocking sockets, so its timing is
 // that of a separate process, not of the test's event loop: it reads each
-// request whole, counts it by its target, and closes the connection without
+// request's headers and its body (whole, or only the first `bodyBytes` of
+// it), counts the request by its target, and closes the connection without
 // answering.
 class ClosingServer {
  public:
-  ClosingServer() {
+  explicit ClosingServer(std::optional<qint64> bodyBytes = std::nullopt) : bodyBytes_(bodyBytes) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -105,7 +107,7 @@ class ClosingServer {
       if (!readable(listener_, 20)) continue;
       const int connection = ::accept(listener_, nullptr, nullptr);
       if (connection < 0) continue;
-      if (const auto target = readRequest(connection)) {
+      if (const auto target = readRequest(connection, bodyBytes_)) {
         std::lock_guard lock(mutex_);
         ++counts_[*target];
       }
@@ -113,8 +115,9 @@ class ClosingServer {
       ::close(connection);
     }
   }
-  // The request line's path once the headers and the announced body are in.
-  static std::optional<QByteArray> readRequest(int connection) {
+  // The request line's path once the headers and the announced body (or
+  // the first `bodyBytes` of it) are in.
+  static std::optional<QByteArray> readRequest(int connection, std::optional<qint64> bodyBytes) {
     QByteArray data;
     char chunk[4096];
     qsizetype end = -1;
@@ -124,6 +127,7 @@ class ClosingServer {
         for (const QByteArray& line : data.left(end).split('\n')) {
           if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
         }
+        if (bodyBytes) length = std::min(length, *bodyBytes);
       }
       if (end >= 0 && data.size() >= end + 4 + length)
         return data.left(data.indexOf("\r\n")).split(' ').value(1).split('?').value(0);
@@ -134,6 +138,7 @@ class ClosingServer {
     }
   }
 
+  std::optional<qint64> bodyBytes_;
   int listener_ = -1;
   quint16 port_ = 0;
   std::thread thread_;
@@ -177,6 +182,44 @@ TEST_F(ApiTest, NoCallGoesOutMoreThanTwiceWhenTheServiceClosesItsConnection) {
       const int sends = server.count(path) - before;
       EXPECT_GE(sends, 1);
       EXPECT_LE(sends, 2);
+    }
+  }
+}
+
+// Whether Qt sees a dropped connection as closed, reset or unable to re-send
+// depends on when the close reaches it. Before any answer every one of those
+// is a network failure, or the outbox counts some drops of an upload and
+// gives its photo up after ten of them.
+TEST_F(ApiTest, AConnectionDroppedBeforeAnyAnswerIsANetworkFailureEveryTime) {
+  QTemporaryDir dir;
+  const QString photo = writeFile(dir.filePath("photo.jpg"), QByteArray(4 * 1024 * 1024, 'j'));
+  auto upload = request("POST", "/jobsite/note/attachment/upload");
+  upload.body.kind = RequestBody::Kind::Multipart;
+  upload.contentType = "multipart/form-data";
+  upload.body.multipart = {api::MultipartField::text("job_site_note_attachment_id_external", "a-1"),
+                           api::MultipartField::file("file", photo)};
+  const api::RequestOptions calls[] = {
+      upload,
+      withJson(request("POST", "/jobsite/update"), "[" + QByteArray(2 * 1024 * 1024, '1') + "]"),
+      withJson(request("POST", "/sync/ack"), "[1,2]"),
+  };
+  const struct {
+    const char* moment;
+    std::optional<qint64> bodyBytes;
+  } moments[] = {
+      {"mid-body of the request", 16 * 1024},
+      {"after the request, before any answer byte", std::nullopt},
+  };
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.moment);
+    ClosingServer server(m.bodyBytes);
+    for (int round = 0; round < 8; ++round) {
+      for (auto call : calls) {
+        SCOPED_TRACE(call.path.toStdString());
+        call.baseUrl = server.baseUrl();
+        const auto error = sendFailing(call);
+        EXPECT_TRUE(api::isNetworkFailure(error)) << error.what();
+      }
     }
   }
 }

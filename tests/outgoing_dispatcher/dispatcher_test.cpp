@@ -286,6 +286,15 @@ TEST_F(OutboxTest, RefusalsCountAndNetworkFailuresDoNot) {
     EXPECT_EQ(row.failureCount, 1);
     EXPECT_EQ(row.expiresRetryCutoff->unixSeconds() - row.lastAttempt->unixSeconds(), 60);
   }
+  // Nor is a connection the service drops before answering.
+  FakeResponse dropped;
+  dropped.closeBeforeHeaders = true;
+  service.on("POST", QStringLiteral("/jobsite/update"), dropped);
+  useApiAt(service.baseUrl());
+  makeDue(id);
+  runPass();
+  EXPECT_EQ(item(id).status, OutgoingItemStatus::pending);
+  EXPECT_EQ(item(id).failureCount, 1);
 
   // Nine counted failures and a network failure give the item up.
   setFailureCount(id, 9);
