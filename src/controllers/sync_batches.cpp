@@ -9,6 +9,7 @@
 #include "database/enum_converters.h"
 #include "database/schema.h"
 #include "database/sql_code.h"
+#include "database/sqlite.h"
 #include "model/sync_results.h"
 
 #include <QDir>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -91,6 +93,64 @@ std::optional<QString> payloadWithLotMoved(const QString& data, const QString& o
   return QString::fromStdString(json.dump());
 }
 
+const db::TableInfo& tableInfo(const QString& name) {
+  for (const db::TableInfo* table : db::allTables())
+    if (table->name == name) return *table;
+  throw std::logic_error("no table " + name.toStdString());
+}
+
+const QString& keyColumn(const db::TableInfo& info) {
+  return info.columns[std::size_t(info.primaryKey().front())].sqlName;
+}
+
+// Records of a result that name an owner the client does not hold (an
+// attachment of a note, a note or task of a lot, a lot of a community),
+// told in one warning per table with the first few keys.
+class LeftOutRecords {
+ public:
+  void add(const QString& table, const QString& key) {
+    Table& t = tables_[table];
+    if (++t.count <= kKeysNamed) t.keys << key;
+  }
+  void report() const {
+    for (const auto& [table, t] : tables_)
+      qCWarning(logSync).noquote() << t.count << table << "records of the sync left out, their owner is not stored:"
+                                   << t.keys.join(QStringLiteral(", ")) +
+                                          (t.count > t.keys.size() ? QStringLiteral(", ...") : QString());
+  }
+
+ private:
+  static constexpr qsizetype kKeysNamed = 10;
+  struct Table {
+    qsizetype count = 0;
+    QStringList keys;
+  };
+  std::map<QString, Table> tables_;
+};
+
+bool isForeignKeyRefusal(const db::SqliteError& error) { return error.extendedCode() == SQLITE_CONSTRAINT_FOREIGNKEY; }
+
+// Writes one record of a result unless its foreign key refuses it. Such a
+// record would fail its whole result at every attempt, and no later change
+// would arrive. Its owner is one the service does not give this user, or
+// one it deleted, so no page could show the record: it is left out, and a
+// stored row of its key stays as it was (the refused statement changed
+// nothing). Keeping it for an owner that may come later would need a table
+// of its own, and with it a new database file and a full sync for everyone.
+template <typename Table, typename Write>
+void writeUnlessOwnerMissing(const Table& table, const typename Table::Companion& row, LeftOutRecords& leftOut,
+                             Write&& write) {
+  try {
+    write();
+  } catch (const db::SqliteError& error) {
+    if (!isForeignKeyRefusal(error)) throw;
+    const QString& key = keyColumn(table.info());
+    const db::ColumnMap columns = row.toColumns();
+    const auto it = std::find_if(columns.begin(), columns.end(), [&key](const auto& c) { return c.first == key; });
+    leftOut.add(table.actualTableName(), it == columns.end() ? QString() : db::describeSqlValue(it->second));
+  }
+}
+
 // Every record of a list, converted and written in one step. The step only
 // points to the list: a copy would hold references to the records, and
 // whichever thread let go of the last one would free hundreds of thousands
@@ -99,11 +159,15 @@ template <typename Table, typename Record>
 void addRows(db::Batch& batch, const Table& table, const wire::List<Record>& list, bool upsert) {
   if (list.empty()) return;
   batch.add([table, records = &list, upsert](DbContext& c) {
+    LeftOutRecords leftOut;
     for (const Record& record : *records) {
       const auto row = api::toCompanion(record);
-      if (upsert) table.insertOnConflictUpdateIn(c, row);
-      else table.insertIn(c, row);
+      writeUnlessOwnerMissing(table, row, leftOut, [&] {
+        if (upsert) table.insertOnConflictUpdateIn(c, row);
+        else table.insertIn(c, row);
+      });
     }
+    leftOut.report();
   });
 }
 
@@ -204,12 +268,14 @@ void addLotUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSi
     // its external id included.
     const std::vector<QStringList> targets{{QStringLiteral("community_id"), QStringLiteral("identifier")},
                                            {QStringLiteral("job_site_id_external")}};
+    LeftOutRecords leftOut;
     for (const JobSite& lot : *records) {
       const auto row = api::toCompanion(lot);
       const bool moved = moveChildrenOfRekeyedLot(c, row, *oldNames);
-      table.upsertIn(c, row, targets);
+      writeUnlessOwnerMissing(table, row, leftOut, [&] { table.upsertIn(c, row, targets); });
       if (moved) settleMovedLot(c);
     }
+    leftOut.report();
   });
   // Until the rows name the new ids for good, the old names are the ones in use.
   afterCommit.push_back([oldNames] {
@@ -285,6 +351,21 @@ void addDeletes(db::Batch& batch, const DeletionTarget& target, const std::vecto
 
 constexpr int kEntityKinds = 21;  // undefined (-1) and the twenty kinds
 
+// Foreign keys written while deferred that still point to nothing.
+int deferredKeysOwed(const DbContext& c) {
+  int current = 0;
+  int highest = 0;
+  sqlite3_db_status(c.connection().handle(), SQLITE_DBSTATUS_DEFERRED_FKS, &current, &highest, 0);
+  return current;
+}
+
+// While off, a deleted attachment row is not logged for its files' removal.
+const QString kRemovedAttachmentLogOff = QStringLiteral(
+    "INSERT INTO DbSetting (name, value) VALUES('enable_removed_attachment_trigger', 'false') "
+    "ON CONFLICT(name) DO UPDATE SET value = 'false' WHERE name = 'enable_removed_attachment_trigger'");
+const QString kRemovedAttachmentLogOn =
+    QStringLiteral("UPDATE DbSetting SET value = 'true' WHERE name = 'enable_removed_attachment_trigger'");
+
 // Codes written as literals in the statements below.
 static_assert(db::sqlCode(SyncStatus::synced) == 1);
 static_assert(db::sqlCode(db::OutgoingItemStatus::pending) == 0);
@@ -319,16 +400,6 @@ constexpr KeptRows kKeptRows[] = {
 };
 
 QString keptTable(const KeptRows& kept) { return QStringLiteral("temp.kept_") + QLatin1String(kept.table); }
-
-const db::TableInfo& tableInfo(const QString& name) {
-  for (const db::TableInfo* table : db::allTables())
-    if (table->name == name) return *table;
-  throw std::logic_error("no table " + name.toStdString());
-}
-
-const QString& keyColumn(const db::TableInfo& info) {
-  return info.columns[std::size_t(info.primaryKey().front())].sqlName;
-}
 
 // "INSERT ... SELECT" of the set-aside rows that still fit; on a key the
 // service also sent, the local row either replaces its columns or is left out.
@@ -373,10 +444,7 @@ void layBackKeptRows(DbContext& c) {
 
 void checkDeferredForeignKeys(DbContext& c) {
   // Read before switching back: switching back forgets the keys still owed.
-  int current = 0;
-  int highest = 0;
-  sqlite3_db_status(c.connection().handle(), SQLITE_DBSTATUS_DEFERRED_FKS, &current, &highest, 0);
-  if (current != 0) throw std::runtime_error("FOREIGN KEY constraint failed");
+  if (deferredKeysOwed(c) != 0) throw std::runtime_error("FOREIGN KEY constraint failed");
   c.execute(QStringLiteral("PRAGMA defer_foreign_keys = OFF"));
 }
 
@@ -402,12 +470,30 @@ void addDeletedRows(db::Batch& batch, const db::AppDb& db, const SyncResults& re
   }
 }
 
+void leaveOutRowsWithoutOwner(DbContext& c) {
+  if (deferredKeysOwed(c) == 0) return;
+  std::vector<std::pair<QString, std::int64_t>> refused;
+  c.forEachRow(QStringLiteral("PRAGMA foreign_key_check"), {},
+               [&refused](const db::ResultRow& r) { refused.emplace_back(r.textAt(0), r.intAt(1)); });
+  // No file was ever kept for these rows: none is logged as removed.
+  c.execute(kRemovedAttachmentLogOff);
+  LeftOutRecords leftOut;
+  for (const auto& refusal : refused) {
+    const QString& table = refusal.first;
+    const std::vector<SqlValue> rowid{SqlValue(refusal.second)};
+    // Gone already when it went with its owner, itself left out.
+    c.forEachRow(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?1").arg(keyColumn(tableInfo(table)), table), rowid,
+                 [&](const db::ResultRow& r) { leftOut.add(table, db::describeSqlValue(r.value(0))); });
+    c.execute(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(table), rowid, {{table, UpdateKind::Delete}});
+  }
+  leftOut.report();
+  c.execute(kRemovedAttachmentLogOn);
+}
+
 void addInitialClearing(db::Batch& batch, const db::AppDb& db) {
   batch.add(&setAsideKeptRows);
   // Replacing everything removes no attachment: its files stay usable.
-  batch.customStatement(QStringLiteral(
-      "INSERT INTO DbSetting (name, value) VALUES('enable_removed_attachment_trigger', 'false') "
-      "ON CONFLICT(name) DO UPDATE SET value = 'false' WHERE name = 'enable_removed_attachment_trigger'"));
+  batch.customStatement(kRemovedAttachmentLogOff);
   // Every table but the outbox, the removed-attachment log and the database
   // settings; children before their parents, so a cascading delete finds no
   // child rows, where it would otherwise search the child table once per parent.
@@ -427,8 +513,7 @@ void addInitialClearing(db::Batch& batch, const db::AppDb& db) {
     // Watchers of an emptied table hear of it, so no page keeps showing its rows.
     batch.customStatement(QStringLiteral("DELETE FROM ") + name, {}, {{name, UpdateKind::Delete}});
   }
-  batch.customStatement(
-      QStringLiteral("UPDATE DbSetting SET value = 'true' WHERE name = 'enable_removed_attachment_trigger'"));
+  batch.customStatement(kRemovedAttachmentLogOn);
 }
 
 void addKeptLocalRows(db::Batch& batch) { batch.add(&layBackKeptRows); }

@@ -56,6 +56,13 @@ void addKeptLocalRows(db::Batch& batch);
 // parents; otherwise the keys are checked at once again.
 void checkDeferredForeignKeys(db::DbContext& context);
 
+// Rows of an "initial" result written with deferred foreign keys whose owner
+// the result does not hold (an attachment of a note it lacks, a note or task
+// of a lot, a lot of a community) are deleted with a warning, rather than
+// failing the whole result at every attempt; their owner is one the service
+// does not give this user. Call before checkDeferredForeignKeys.
+void leaveOutRowsWithoutOwner(db::DbContext& context);
+
 // An "initial" result: the clearing above, every record inserted, and the
 // set-aside rows laid back. Nothing waits for its commit.
 void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result, AfterCommit& afterCommit);

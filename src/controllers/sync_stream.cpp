@@ -683,6 +683,7 @@ void SyncStream::insertStreamedRows(db::DbContext& context) {
     context.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
     while (std::unique_ptr<RowChunk> chunk = state_->pipe.take()) chunk->insertIn(context);
     state_->pipe.waitDecoded();
+    sync::leaveOutRowsWithoutOwner(context);
     sync::checkDeferredForeignKeys(context);
   } catch (...) {
     cancel();

@@ -185,14 +185,11 @@ TEST_F(SyncServiceTest, ALotThatMovesToANewKeyKeepsItsTasks) {
   EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteTask WHERE job_site_task_id = 10"), QStringList{"L1b"});
   EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteNote"), QStringList{"L1b"});
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment"), 1);
-  // Keys are checked at once again: a task of a missing lot still fails.
+  // Keys are checked at once again: a task of a missing lot is refused as it
+  // is written and left out, not found at the commit, which would fail.
   answerNext(answer(
       {result("delta", kT2, {}, {{"job_sites", {lot("L2c", 3, 2, "2")}}, {"job_site_tasks", {task(13, "nowhere")}}})}));
-  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("FOREIGN KEY"));
-  EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSite ORDER BY 1"), (QStringList{"L1b", "L2"}));
-  // The connection is usable afterwards.
-  answerNext(answer({result("delta", kT2, {}, {{"job_sites", {lot("L2c", 3, 2, "2")}}})}));
-  syncNow();
+  EXPECT_EQ(syncFailure(), "(no failure)");
   EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteTask ORDER BY 1"), (QStringList{"L1b", "L2c"}));
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT2));
 }
@@ -240,9 +237,10 @@ TEST_F(SyncServiceTest, APhotosOldNameStaysWhileTheLotsMoveIsNotStored) {
     file.write("photo");
   }
   // The move fails with the rest of its result: the rows still name L1.
-  answerNext(answer({result("delta", kT1, {},
-                            {{"job_sites", {lot("L1b", 3, 2, "1", 4)}}, {"job_site_tasks", {task(13, "nowhere")}}})}));
-  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("FOREIGN KEY"));
+  answerNext(answer(
+      {result("delta", kT1, {},
+              {{"job_sites", {lot("L1b", 3, 2, "1", 4)}}, {"community_accounts", {communityAccount(6, 3, 2)}}})}));
+  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("UNIQUE"));
   EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSiteNoteAttachment"), QStringList{"L1"});
   EXPECT_TRUE(QFile::exists(image));
   EXPECT_TRUE(QFile::exists(thumbnail));
@@ -425,6 +423,72 @@ TEST_F(SyncServiceTest, UnsentWorkWhoseParentTheServiceNoLongerHasDoesNotStopThe
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
 }
 
+// A record naming an owner the client does not hold used to fail its whole
+// result on a foreign key at every attempt: no later change arrived.
+TEST_F(SyncServiceTest, RecordsWhoseOwnerIsNotStoredAreLeftOutAndLaterChangesArrive) {
+  syncInitial();
+  test::LogCapture log;
+  // Beside records that fit: an attachment of a note never sent here, one
+  // that moves a stored attachment to such a note, a note and a task of a
+  // lot never sent, a lot of a community never sent.
+  answerNext(answer({result(
+      "delta", kT1, {6},
+      {{"job_sites", {lot("L3", 3, 2, "3"), lot("L9", 99, 2, "9")}},
+       {"job_site_tasks", {task(12, "L3"), task(13, "L-gone")}},
+       {"job_site_notes", {note("N2", "L3"), note("N9", "L-gone")}},
+       {"job_site_note_attachments",
+        {attachment("A2", "N2", "L3"), attachment("A9", "N-gone", "L1"), attachment("A1", "N-gone", "L1")}}})}));
+  EXPECT_EQ(syncFailure(), "(no failure)");
+  EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSite ORDER BY 1"), (QStringList{"L1", "L2", "L3"}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteTask WHERE job_site_task_id IN (12, 13)"), 1);
+  EXPECT_EQ(texts("SELECT job_site_note_id_external FROM JobSiteNote ORDER BY 1"), (QStringList{"N1", "N2"}));
+  EXPECT_EQ(texts("SELECT job_site_note_attachment_id_external || ':' || job_site_note_id_external "
+                  "FROM JobSiteNoteAttachment ORDER BY 1"),
+            (QStringList{"A1:N1", "A2:N2"}));
+  EXPECT_EQ(count("SELECT COUNT(*) FROM RemovedAttachment"), 0);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
+  EXPECT_EQ(acks(2), (QList<QByteArray>{"[5]", "[6]"}));
+  const QStringList lines = log.lines();
+  EXPECT_TRUE(lines.filter(QStringLiteral("left out")).filter(QStringLiteral("A9")).size() == 1)
+      << lines.join('\n').toStdString();
+  EXPECT_TRUE(lines.filter(QStringLiteral("Uncaught")).isEmpty());
+
+  // The next change arrives.
+  answerNext(answer({result("delta", kT2, {7}, {{"job_sites", {lot("L1", 3, 2, "1", 2)}}})}));
+  EXPECT_EQ(syncFailure(), "(no failure)");
+  EXPECT_EQ(count("SELECT framing_status FROM JobSite WHERE job_site_id_external = 'L1'"), 2);
+  EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT2));
+}
+
+// The same in a full sync, written while the answer streams in (its lists
+// in any order) and as a later result of an answer.
+TEST_F(SyncServiceTest, AFullSyncLeavesOutRecordsWhoseOwnerItDoesNotHold) {
+  Json initial = initialResult();
+  initial["job_site_notes"].push_back(note("N9", "L-gone"));
+  initial["job_site_note_attachments"].push_back(attachment("A9", "N-gone", "L1"));
+  initial["job_site_note_attachments"].push_back(attachment("A8", "N9", "L-gone"));
+  initial["job_sites"].push_back(lot("L9", 99, 2, "9"));
+  initial["job_site_tasks"].push_back(task(19, "L9"));
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"streamed", answer({initial})},
+      {"a later result", answer({result("delta", kCreated, {}), initial})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    answerNext(c.body);
+    EXPECT_EQ(syncFailure(), "(no failure)");
+    EXPECT_EQ(texts("SELECT job_site_id_external FROM JobSite ORDER BY 1"), (QStringList{"L1", "L2"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteTask"), 2);
+    EXPECT_EQ(texts("SELECT job_site_note_id_external FROM JobSiteNote"), QStringList{"N1"});
+    EXPECT_EQ(texts("SELECT job_site_note_attachment_id_external FROM JobSiteNoteAttachment"), QStringList{"A1"});
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RemovedAttachment"), 0);
+    EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
+  }
+}
+
 TEST_F(SyncServiceTest, WatchersOfTablesThatLostRowsHearOfIt) {
   // An initial result that leaves markets empty; a delta that only deletes
   // the community, whose lots go with it.
@@ -484,10 +548,11 @@ TEST_F(SyncServiceTest, AMalformedAnswerStoresNothing) {
 }
 
 TEST_F(SyncServiceTest, AFailingResultKeepsTheOnesBeforeIt) {
-  // The second result's task points to a lot that does not exist.
-  answerNext(answer({initialResult(), result("delta", kT1, {8},
-                                             {{"markets", {market(9)}}, {"job_site_tasks", {task(12, "nowhere")}}})}));
-  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("FOREIGN KEY"));
+  // The second result links the builder to the community a second time.
+  answerNext(answer(
+      {initialResult(),
+       result("delta", kT1, {8}, {{"markets", {market(9)}}, {"community_accounts", {communityAccount(6, 3, 2)}}})}));
+  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("UNIQUE"));
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));

@@ -125,7 +125,7 @@ TEST_F(SyncStreamTest, AnAnswerThatBreaksAfterRowsWereWrittenStoresNothing) {
   } cases[] = {
       {"a record of a streamed list without its id", withTask(missingId)},
       {"an integer out of range in a streamed record", withTask(outOfRange)},
-      {"a task of a lot that does not exist", withTask(task(99'999, "nowhere"))},
+      {"a task given twice", withTask(task(1, "M1"))},
       {"a later result that does not decode", brokenLater},
       {"text cut off", whole.substr(0, whole.size() - 1000)},
       {"nesting too deep inside a streamed list", deep},
