@@ -5,6 +5,7 @@
 #include "core/async.h"
 #include "core/disk_full.h"
 #include "core/logging.h"
+#include "core/owner_only.h"
 #include "core/service_locator.h"
 #include "database/app_paths.h"
 #include "platform/crash_reporter.h"
@@ -34,7 +35,7 @@ QString dottedSuffix(const QString& path) {
 
 QString ensureLotFolder(const QString& root, const QString& lotId) {
   const QString folder = QDir(root).filePath(lotId);
-  if (!QDir().mkpath(folder)) throw AttachmentMoveError(("cannot create " + folder).toStdString());
+  if (!makeOwnerOnlyFolder(folder)) throw AttachmentMoveError(("cannot create " + folder).toStdString());
   return folder;
 }
 

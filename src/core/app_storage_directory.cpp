@@ -1,5 +1,7 @@
 #include "core/app_storage_directory.h"
 
+#include "core/owner_only.h"
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -9,7 +11,7 @@ namespace veltrix {
 namespace {
 
 QString created(const QString& path) {
-  if (!QDir().mkpath(path))
+  if (!makeOwnerOnlyFolder(path))
     throw std::runtime_error("Could not create the storage folder " + QDir::toNativeSeparators(path).toStdString());
   return path;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The client's files (database, settings, attachments, staged photos) hold the
-// user's work and sign-in details: they are readable by the user alone.
+// user's work and sign-in details: they are readable by the user alone. Every
+// folder the client makes is made here (tests/core/owner_only_test.cpp checks
+// the source for any other).
 
 #include <QFileDevice>
 #include <QString>

@@ -7,6 +7,7 @@
 #include "controllers/note_submitter.h"
 #include "controllers/photo_pipeline.h"
 #include "core/disk_full.h"
+#include "core/owner_only.h"
 
 #include "database/app_paths.h"
 #include "model/job_site_note_create.h"
@@ -168,6 +169,27 @@ TEST_F(NoteSubmissionTest, ANoteWithTwoPhotosAndAPdfPageReachesTheServiceInOrder
     EXPECT_EQ(requests[i].multipart()[0].data, attachmentIds[i - 1].toUtf8());
   }
   EXPECT_TRUE(waitUntil([&] { return count("JobSiteNoteAttachment", "upload_status = 1") == 3; }));
+}
+
+// The composer made the photo folders with the process's default rights,
+// readable by every user of the machine.
+TEST_F(NoteSubmissionTest, StoredPhotosAndTheirFoldersAreTheUsersAlone) {
+  auto notes = editor();
+  addPhotos(*notes, {QStringLiteral("a.jpg")});
+  notes->setCurrentNoteText(QStringLiteral("Tile cracked"));
+  run(notes->submitNote(false));
+  ASSERT_EQ(count("JobSiteNoteAttachment"), 1);
+  constexpr QFileDevice::Permissions kRightsMask(0x7077);
+  for (const char* folder : {"attach", "attach/L1", "thumbs", "thumbs/L1"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_EQ(QFile::permissions(tempFile(QLatin1String(folder))) & kRightsMask, kOwnerOnlyFolder);
+    const QStringList files = QDir(tempFile(QLatin1String(folder))).entryList(QDir::Files);
+    for (const QString& name : files) {
+      EXPECT_EQ(QFile::permissions(tempFile(QLatin1String(folder) + QLatin1Char('/') + name)) & kRightsMask,
+                kOwnerOnlyFile)
+          << name.toStdString();
+    }
+  }
 }
 
 struct UpdateCase {

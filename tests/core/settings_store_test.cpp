@@ -266,6 +266,11 @@ TEST_F(SettingsStoreTest, OneInstancePerContainerInTheStorageFolder) {
 
   EXPECT_EQ(getAppStorageDirectory(), folder);
   EXPECT_TRUE(QDir(folder).exists());
+  for (const QString& level : {tempFile("data"), folder}) {
+    SCOPED_TRACE(level.toStdString());
+    EXPECT_EQ(QFile::permissions(level) & QFileDevice::Permissions(0x7077),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
 
   SettingsStore& first = getStorageInstance();
   SettingsStore& second = getStorageInstance();
