@@ -194,6 +194,8 @@ FakeService::Handler signedIn(std::function<FakeResponse(const RecordedRequest&)
 
 void openSession(const QString& token, const SampleUser& user) { sessions().insert(token, user); }
 
+void closeSession(const QString& token) { sessions().remove(token); }
+
 const QList<SampleUser>& sampleUsers() {
   static const QList<SampleUser> users = {
       {makeUser(1, UserType::internal, "demo", "Dana", "Morgan"), QStringLiteral("demo"), {UserRole::globalAdmin}},

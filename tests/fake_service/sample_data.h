@@ -40,6 +40,9 @@ std::optional<SampleUser> findUser(const QString& username, const QString& passw
 // Lets the stand-in accept `token` as a session of `user`, as one kept from
 // an earlier run.
 void openSession(const QString& token, const SampleUser& user);
+// Forgets the session of `token`, as a restart of the stand-in does: its
+// next request gets 401.
+void closeSession(const QString& token);
 
 // Answers only signed-in requests (401 for a missing or unknown token),
 // with the signed-in user's roles.

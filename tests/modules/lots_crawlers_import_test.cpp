@@ -29,6 +29,7 @@
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
 #include "support/accessibility_check.h"
+#include "support/scripted_file_chooser.h"
 #include "support/user_input.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
@@ -528,31 +529,25 @@ TEST_F(ImportTest, AnAnswerAfterThePageWasLeftChangesNothing) {
 
 TEST_F(ImportTest, TemplatesAreSavedUnderASafeNameAndAFailureClearsTheBusyFlag) {
   ImportController c(orgServices());
-  QString suggested;
-  const QString target = tempFile(QStringLiteral("saved.csv"));
-  c.saveFileDialog = [&](const QString& name) {
-    suggested = name;
-    return target;
-  };
   service.once("GET", QStringLiteral("/import/lots/csv/template"),
                FakeResponse::bytes("a,b\n", "text/csv").header("x-veltrix-filename", "../../etc/passwd"));
-  run(c.downloadTemplate(IdentifierMethod::address));
+  const auto downloaded = run(c.downloadTemplate(IdentifierMethod::address));
   EXPECT_FALSE(c.isDownloading.get());
-  ASSERT_TRUE(waitUntil([&] { return !suggested.isEmpty(); }));
-  EXPECT_EQ(suggested, QStringLiteral("passwd.csv"));
+  ASSERT_TRUE(downloaded.has_value());
+  EXPECT_EQ(downloaded->name, QStringLiteral("passwd.csv"));
+  const QString target = tempFile(QStringLiteral("saved.csv"));
+  ASSERT_TRUE(c.saveTemplate(target, downloaded->bytes));
   QFile saved(target);
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_EQ(saved.readAll(), "a,b\n");
   EXPECT_EQ(service.last().queryValue(QStringLiteral("identifier_method")), QStringLiteral("1"));
+  EXPECT_FALSE(c.saveTemplate(tempFile(QStringLiteral("no such folder/saved.csv")), downloaded->bytes));
 
-  suggested.clear();
   service.once("GET", QStringLiteral("/import/lots/csv/template"), FakeResponse::bytes("x", "text/csv"));
-  run(c.downloadTemplate(IdentifierMethod::lotBlock));
-  ASSERT_TRUE(waitUntil([&] { return !suggested.isEmpty(); }));
-  EXPECT_EQ(suggested, kTemplateFallbackName);
+  EXPECT_EQ(run(c.downloadTemplate(IdentifierMethod::lotBlock)).value_or(ImportTemplate{}).name, kTemplateFallbackName);
 
   service.once("GET", QStringLiteral("/import/lots/csv/template"), FakeResponse::json("{}", 500));
-  run(c.downloadTemplate(IdentifierMethod::manual));
+  EXPECT_FALSE(run(c.downloadTemplate(IdentifierMethod::manual)).has_value());
   EXPECT_FALSE(c.isDownloading.get());
 }
 
@@ -562,11 +557,8 @@ TEST_F(ImportTest, TemplatesAreSavedUnderASafeNameAndAFailureClearsTheBusyFlag) 
 // back; Down and Enter download the second template.
 TEST_F(ImportTest, TheTemplateListWorksFromTheKeyboardAlone) {
   auto share = std::make_shared<ImportController>(orgServices());
-  QString suggested;
-  share->saveFileDialog = [&](const QString& name) {
-    suggested = name;
-    return QString();
-  };
+  auto chooser = std::make_shared<test::ScriptedSaveChooser>();
+  locator().add<SaveFileChooser>(chooser);
   service.on("GET", QStringLiteral("/import/lots/csv/template"), FakeResponse::bytes("x", "text/csv"));
   ImportView view(share);
   view.resize(900, 600);
@@ -598,7 +590,8 @@ TEST_F(ImportTest, TheTemplateListWorksFromTheKeyboardAlone) {
   ASSERT_NE(list, nullptr) << describeFocus();
   pressKey(Qt::Key_Down);
   pressKey(Qt::Key_Return);
-  ASSERT_TRUE(waitUntil([&] { return !suggested.isEmpty(); }));
+  ASSERT_TRUE(waitUntil([&] { return chooser->asked.size() == 1; }));
+  EXPECT_EQ(chooser->asked.first().suggestedName, kTemplateFallbackName);
   EXPECT_EQ(service.last().queryValue(QStringLiteral("identifier_method")), QStringLiteral("2"));
   EXPECT_TRUE(waitUntil([&] { return view.findChild<QListWidget*>(QStringLiteral("templateMenu")) == nullptr; }));
   EXPECT_TRUE(waitForFocus(opener)) << describeFocus();

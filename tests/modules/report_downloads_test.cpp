@@ -21,6 +21,7 @@
 #include "modules/dashboard/reports_controller.h"
 #include "platform/desktop_shell.h"
 #include "support/accessibility_check.h"
+#include "support/scripted_file_chooser.h"
 #include "support/shell_test_support.h"
 #include "support/user_input.h"
 #include "widgets/save_file_chooser.h"
@@ -33,17 +34,6 @@ namespace {
 
 using test::FakeResponse;
 using test::waitUntil;
-
-// Answers the save dialog as a user would; remembers what it was asked.
-class ScriptedChooser final : public SaveFileChooser {
- public:
-  std::optional<QString> answer;
-  QList<SaveFileRequest> asked;
-  std::optional<QString> choose(QWidget*, const SaveFileRequest& request) override {
-    asked.append(request);
-    return answer;
-  }
-};
 
 TEST(ReportFileName, HeaderMadeSafeWithTheExtensionForced) {
   struct Case {
@@ -107,7 +97,7 @@ class ReportDownloadsTest : public test::SessionTest {
     startClient();
     shell = std::make_shared<RecordingDesktopShell>();
     locator().add<DesktopShell>(shell);
-    chooser = std::make_shared<ScriptedChooser>();
+    chooser = std::make_shared<test::ScriptedSaveChooser>();
     locator().add<SaveFileChooser>(chooser);
     window = std::make_unique<QWidget>();
     window->resize(900, 700);
@@ -128,7 +118,7 @@ class ReportDownloadsTest : public test::SessionTest {
   }
 
   std::shared_ptr<RecordingDesktopShell> shell;
-  std::shared_ptr<ScriptedChooser> chooser;
+  std::shared_ptr<test::ScriptedSaveChooser> chooser;
   std::unique_ptr<QWidget> window;
   ReportDownloads* tile = nullptr;
 };
@@ -136,7 +126,7 @@ class ReportDownloadsTest : public test::SessionTest {
 TEST_F(ReportDownloadsTest, DownloadSavesWhereConfirmedAndTheToastOpensOrRevealsIt) {
   service.on("GET", QStringLiteral("/reports/lot_detail"),
              FakeResponse::bytes("PK-detail").header("x-veltrix-filename", "../Lot Detail.xlsx"));
-  chooser->answer = tempFile(QStringLiteral("chosen.xlsx"));
+  chooser->files = {tempFile(QStringLiteral("chosen.xlsx"))};
   QTest::mouseClick(tile->detailTile(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([] { return !openToasts().isEmpty(); }));
   ASSERT_EQ(chooser->asked.size(), 1);
@@ -166,7 +156,7 @@ TEST_F(ReportDownloadsTest, SecondTapWhileDownloadingDoesNothingAndTheOtherTileR
   service.on("GET", QStringLiteral("/reports/lot_stage"),
              FakeResponse::bytes("stage").after(std::chrono::milliseconds(300)));
   service.on("GET", QStringLiteral("/reports/lot_detail"), FakeResponse::bytes("detail"));
-  chooser->answer = std::nullopt;  // cancelled: no toast
+  chooser->files = {};  // cancelled: no toast
   QTest::mouseClick(tile->stageTile(), Qt::LeftButton);
   EXPECT_TRUE(tile->stageTile()->isDownloading());
   EXPECT_FALSE(tile->stageTile()->isEnabled());
@@ -197,9 +187,9 @@ TEST_F(ReportDownloadsTest, FailuresShowFixedSentences) {
   EXPECT_TRUE(chooser->asked.isEmpty());
 
   service.on("GET", QStringLiteral("/reports/lot_detail"), FakeResponse::bytes("detail"));
-  chooser->answer = tempFile(QStringLiteral("no such folder/report.xlsx"));
+  chooser->files = {tempFile(QStringLiteral("no such folder/report.xlsx"))};
   test::runTask(tile->downloadDetail());
-  ASSERT_EQ(openToasts().size(), 1);
+  ASSERT_TRUE(waitUntil([] { return openToasts().size() == 1; }));
   EXPECT_TRUE(toastText(openToasts().first()).contains(kReportSaveFailedText));
   EXPECT_FALSE(QDir(tempFile(QStringLiteral("no such folder"))).exists());
 }
@@ -212,7 +202,7 @@ TEST_F(ReportDownloadsTest, SnapshotDialogDownloadsTheChosenDay) {
                                     {"lss_header_id":43,"tag":"april","created_at":"2026-04-10T15:00:00Z","created_by":1}])"));
   service.on("GET", QStringLiteral("/reports/lot_stage"),
              FakeResponse::bytes("snap").header("x-veltrix-filename", "snapshot.xlsx"));
-  chooser->answer = tempFile(QStringLiteral("snapshot.xlsx"));
+  chooser->files = {tempFile(QStringLiteral("snapshot.xlsx"))};
   QTest::mouseClick(tile->snapshotButton(), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
   auto* panel = openDialogPanels().first()->findChild<LotStageReportPanel*>();
@@ -261,7 +251,7 @@ TEST_F(ReportDownloadsTest, SnapshotDialogWorksFromTheKeyboardAlone) {
                                     {"lss_header_id":43,"tag":"april","created_at":"2026-04-10T15:00:00Z","created_by":1}])"));
   service.on("GET", QStringLiteral("/reports/lot_stage"),
              FakeResponse::bytes("snap").header("x-veltrix-filename", "snapshot.xlsx"));
-  chooser->answer = tempFile(QStringLiteral("snapshot.xlsx"));
+  chooser->files = {tempFile(QStringLiteral("snapshot.xlsx"))};
   ASSERT_TRUE(test::showActive(window.get()));
   tile->snapshotButton()->setFocus();
   test::pressKey(Qt::Key_Space);

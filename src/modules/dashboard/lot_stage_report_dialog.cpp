@@ -19,7 +19,6 @@
 #include "core/logging.h"
 #include "model/wire.h"
 #include "modules/dashboard/report_downloads.h"
-#include "modules/dashboard/report_toasts.h"
 #include "modules/dashboard/reports_controller.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
@@ -247,17 +246,12 @@ QCoro::Task<> LotStageReportPanel::download() {
   downloading_ = false;
   refreshState();
   if (!report) co_return;
-  std::optional<QString> path;
-  bool saveFailed = false;
-  try {
-    path = saveReport(self, report->fileName, report->bytes);
-  } catch (const ReportSaveError&) {
-    saveFailed = true;
-  }
-  if (!self || !shownIn) co_return;
-  dismissDialog(self);
-  if (saveFailed) showErrorToast(shownIn, kReportSaveFailedText);
-  else if (path) showSaveToast(shownIn, *path);
+  // The dialog closes once the save dialog over it has; the toast then
+  // stands over the window.
+  saveReport(this, *report, [this, shownIn](const ReportSave& save) {
+    dismissDialog(this);
+    if (shownIn) announceReportSave(shownIn, save);
+  });
 }
 
 QCoro::Task<> showLotStageReportDialog(QWidget* context) {

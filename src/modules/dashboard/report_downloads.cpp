@@ -21,10 +21,23 @@
 
 namespace veltrix {
 
-std::optional<QString> saveReport(QWidget* parent, const QString& fileName, const QByteArray& bytes) {
-  const auto path = saveFileChooser().choose(parent, {fileName, kWorkbookFilterLabel, kWorkbookExtension});
-  if (path) writeReport(*path, bytes);
-  return path;
+void saveReport(QWidget* owner, const ReportResponse& report, std::function<void(const ReportSave&)> done) {
+  saveFileChooser().choose(
+      owner, {.suggestedName = report.fileName, .filterLabel = kWorkbookFilterLabel, .extension = kWorkbookExtension},
+      [bytes = report.bytes, done = std::move(done)](const std::optional<QString>& path) {
+        ReportSave save{path};
+        try {
+          if (path) writeReport(*path, bytes);
+        } catch (const ReportSaveError&) {
+          save = {std::nullopt, true};
+        }
+        done(save);
+      });
+}
+
+void announceReportSave(QWidget* context, const ReportSave& save) {
+  if (save.failed) showErrorToast(context, kReportSaveFailedText);
+  else if (save.path) showSaveToast(context, *save.path);
 }
 
 namespace {
@@ -159,12 +172,7 @@ QCoro::Task<> ReportDownloads::runDownload(ReportTile* tile, Download download) 
   }
   if (shownTile) shownTile->setDownloading(false);
   if (!report || !self) co_return;
-  try {
-    const std::optional<QString> path = saveReport(self, report->fileName, report->bytes);
-    if (path && self) showSaveToast(self, *path);
-  } catch (const ReportSaveError&) {
-    if (self) showErrorToast(self, kReportSaveFailedText);
-  }
+  saveReport(self, *report, [this](const ReportSave& save) { announceReportSave(this, save); });
 }
 
 }  // namespace veltrix

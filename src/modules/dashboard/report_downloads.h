@@ -18,10 +18,20 @@ class QLabel;
 
 namespace veltrix {
 
-// Asks where to save the workbook (a dialog over `parent`) and writes it
-// there whole; the path, or nothing when the user cancelled. ReportSaveError
-// when writing fails.
-std::optional<QString> saveReport(QWidget* parent, const QString& fileName, const QByteArray& bytes);
+// How saving a workbook ended: where it was written, nothing when the user
+// cancelled, or `failed` when it could not be written there.
+struct ReportSave {
+  std::optional<QString> path;
+  bool failed = false;
+};
+
+// Asks where to save the workbook (a dialog over `owner`, which goes with
+// it) and writes it there whole; `done` then hears how it ended, unless
+// `owner` is gone by then.
+void saveReport(QWidget* owner, const ReportResponse& report, std::function<void(const ReportSave&)> done);
+// Tells of a save in a toast over `context`: where the workbook is, or
+// that it failed; nothing when the user cancelled.
+void announceReportSave(QWidget* context, const ReportSave& save);
 
 class ProgressSpinner;
 

@@ -2,7 +2,6 @@
 
 #include <QDebug>
 #include <QSaveFile>
-#include <QTimer>
 
 #include "api/conversions.h"
 #include "api/import_api.h"
@@ -10,25 +9,10 @@
 #include "database/app_db.h"
 #include "helpers/safe_file_name.h"
 #include "model/csv_lot_import_results.h"
-#include "widgets/save_file_chooser.h"
 
 namespace veltrix {
 
-namespace {
-
-const QString kCsvLabel = QStringLiteral("CSV");
-const QString kCsvExtension = QStringLiteral("csv");
-
-QString askOpen() { return openFileChooser().choose(nullptr, {kCsvLabel, kCsvExtension}).value_or(QString()); }
-
-QString askSave(const QString& suggestion) {
-  return saveFileChooser().choose(nullptr, {suggestion, kCsvLabel, kCsvExtension}).value_or(QString());
-}
-
-}  // namespace
-
-ImportController::ImportController(OrgServices services)
-    : openFileDialog(&askOpen), saveFileDialog(&askSave), services_(services) {}
+ImportController::ImportController(OrgServices services) : services_(services) {}
 
 void ImportController::selectFile(const QString& path) {
   clearSelectedFile();
@@ -44,11 +28,6 @@ void ImportController::clearSelectedFile() {
   resultMessage.set(QString());
   validationErrors.set({});
   importComplete.set(false);
-}
-
-void ImportController::browseForFile() {
-  const QString path = openFileDialog ? openFileDialog() : QString();
-  if (!path.isEmpty()) selectFile(path);
 }
 
 void ImportController::attachFiles(const QList<QUrl>& urls) {
@@ -113,31 +92,26 @@ QCoro::Task<> ImportController::processFile(bool validateOnly) {
   }
 }
 
-QCoro::Task<> ImportController::downloadTemplate(IdentifierMethod method) {
-  if (isDownloading.get()) co_return;
+QCoro::Task<std::optional<ImportTemplate>> ImportController::downloadTemplate(IdentifierMethod method) {
+  if (isDownloading.get()) co_return std::nullopt;
   isDownloading.set(true);
+  std::optional<ImportTemplate> downloaded;
   try {
     auto fetching = services_.api.getImportApi().getLotImportTemplate(method);
     const auto answer = co_await std::move(fetching);
     const auto header = answer.header("x-veltrix-filename");
     const QString name = safeSuggestedFileName(header ? QString::fromUtf8(*header) : QString(), QStringLiteral("csv"),
                                                kTemplateFallbackName);
-    isDownloading.set(false);
-    if (answer.data) {
-      // The save dialog is not waited for: the progress circle stops now.
-      const QByteArray bytes = *answer.data;
-      QTimer::singleShot(0, [this, alive = alive_, name, bytes] {
-        if (*alive) saveTemplate(name, bytes);
-      });
-    }
+    if (answer.data) downloaded = ImportTemplate{name, *answer.data};
   } catch (const std::exception& e) {
     qCDebug(logCommunityPages) << "Template download failed:" << e.what();
-    isDownloading.set(false);
   }
+  // The save dialog is not waited for: the progress circle stops now.
+  isDownloading.set(false);
+  co_return downloaded;
 }
 
-bool ImportController::saveTemplate(const QString& name, const QByteArray& bytes) {
-  const QString path = saveFileDialog ? saveFileDialog(name) : QString();
+bool ImportController::saveTemplate(const QString& path, const QByteArray& bytes) {
   if (path.isEmpty()) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {

@@ -3,15 +3,15 @@
 // a validation or an import (message, invalid rows or refusal), the lots an
 // answer returns (stored locally), and the template downloads.
 //
-// It works over the services its page factory hands it (`OrgServices`). The
-// file dialogs are replaceable so that tests can stand in for the user.
+// It works over the services its page factory hands it (`OrgServices`). It
+// asks the user nothing itself: its view asks which file to open and where
+// to save a template, and hands it the paths.
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,13 +31,14 @@ inline const QString kImportCenterReady =
     QStringLiteral("Click validate to check file for errors.\nClick import to validate and import file.");
 inline const QString kTemplateFallbackName = QStringLiteral("lot-import-template.csv");
 
+// A downloaded import template: the name to suggest and its bytes.
+struct ImportTemplate {
+  QString name;
+  QByteArray bytes;
+};
+
 class ImportController {
  public:
-  // Asks for a CSV file to open; empty when cancelled.
-  std::function<QString()> openFileDialog;
-  // Asks where to save a file, given the suggested name; empty when cancelled.
-  std::function<QString(const QString&)> saveFileDialog;
-
   explicit ImportController(OrgServices services);
   ~ImportController() { *alive_ = false; }
   ImportController(const ImportController&) = delete;
@@ -55,16 +56,17 @@ class ImportController {
 
   void selectFile(const QString& path);
   void clearSelectedFile();
-  void browseForFile();
   void attachFiles(const QList<QUrl>& urls);
   void dragEntered() { isDragging.set(true); }
   void dragExited() { isDragging.set(false); }
   QCoro::Task<> validateFile() { return processFile(true); }
   QCoro::Task<> importFile() { return processFile(false); }
   QCoro::Task<> processFile(bool validateOnly);
-  QCoro::Task<> downloadTemplate(IdentifierMethod method);
-  // Asks where to save and writes the bytes; false when cancelled or not written.
-  bool saveTemplate(const QString& name, const QByteArray& bytes);
+  // The template of the method, under a safe name; nothing when the
+  // download failed.
+  QCoro::Task<std::optional<ImportTemplate>> downloadTemplate(IdentifierMethod method);
+  // Writes a template where the user confirmed; false when not written.
+  bool saveTemplate(const QString& path, const QByteArray& bytes);
 
  private:
   // Changes with every choice or removal of the file; an answer for an

@@ -8,12 +8,14 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/async.h"
 #include "modules/common/app_state.h"
 #include "modules/common/page_controls.h"
 #include "modules/import/import_controller.h"
@@ -22,6 +24,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/popover.h"
+#include "widgets/save_file_chooser.h"
 #include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
@@ -33,6 +36,8 @@ namespace {
 constexpr char32_t kFileGlyph = glyphs::lotImport;
 constexpr int kTemplateMenuWidth = 260;
 constexpr int kTemplateEntryHeight = 40;
+const QString kCsvLabel = QStringLiteral("CSV");
+const QString kCsvExtension = QStringLiteral("csv");
 
 struct TemplateEntry {
   const char* text;
@@ -106,7 +111,7 @@ QWidget* ImportView::buildBody() {
   centerColumn->addWidget(open_, 0, Qt::AlignHCenter);
   centerColumn->addStretch(1);
   column->addWidget(center_, 1);
-  connect(open_, &QPushButton::clicked, this, [this] { controller_.browseForFile(); });
+  connect(open_, &QPushButton::clicked, this, &ImportView::chooseFile);
   return dropArea_;
 }
 
@@ -174,13 +179,31 @@ void ImportView::openTemplateMenu() {
   auto choose = [this](QListWidgetItem* item) {
     const auto method = IdentifierMethod(item->data(Qt::UserRole).toInt());
     if (auto* open = findChild<Popover*>(QString(), Qt::FindDirectChildrenOnly)) open->close();
-    spawnKept(keptController(controller_), [method](ImportController& c) { return c.downloadTemplate(method); });
+    spawn(downloadTemplate(method));
   };
   connect(list, &QListWidget::itemClicked, this, choose);
   connect(list, &QListWidget::itemActivated, this, choose);
   const QRect anchor(template_->mapTo(this, QPoint(0, 0)), template_->size());
   const int height = kTemplateEntryHeight * int(std::size(kTemplateEntries)) + 2;
   new Popover(this, list, anchor, QSize(kTemplateMenuWidth, height), Popover::Placement::above);
+}
+
+void ImportView::chooseFile() {
+  openFileChooser().choose(this, {.filterLabel = kCsvLabel, .extensions = {kCsvExtension}},
+                           [this](const QStringList& files) { controller_.selectFile(files.constFirst()); });
+}
+
+QCoro::Task<> ImportView::downloadTemplate(IdentifierMethod method) {
+  QPointer<ImportView> self(this);
+  const auto kept = keptController(controller_);
+  auto downloading = kept->downloadTemplate(method);
+  const std::optional<ImportTemplate> downloaded = co_await std::move(downloading);
+  if (!self || !downloaded) co_return;
+  saveFileChooser().choose(this,
+                           {.suggestedName = downloaded->name, .filterLabel = kCsvLabel, .extension = kCsvExtension},
+                           [this, bytes = downloaded->bytes](const std::optional<QString>& path) {
+                             if (path) controller_.saveTemplate(*path, bytes);
+                           });
 }
 
 void ImportView::refresh() {

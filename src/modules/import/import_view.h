@@ -7,6 +7,10 @@
 #include <QWidget>
 #include <memory>
 
+#include <qcoro/qcorotask.h>
+
+#include "model/identifier_method.h"
+
 class QLabel;
 class QListView;
 class QPushButton;
@@ -45,6 +49,11 @@ class ImportView : public QWidget {
   void bindController();
   void refresh();
   void setTemplateEnabled(bool enabled);
+  // "Open file...": the chosen file goes to the controller.
+  void chooseFile();
+  // Downloads the template and asks where to save it; the dialog goes
+  // with the page.
+  QCoro::Task<> downloadTemplate(IdentifierMethod method);
 
   // Shared: queued answers can reach the view after its route let go.
   std::shared_ptr<ImportController> controllerShare_;

@@ -8,6 +8,7 @@
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
+#include "widgets/save_file_chooser.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
@@ -19,7 +20,6 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -125,8 +125,8 @@ void AttachmentGallery::showCopiedIcon(double check) {
 
 AttachmentGallery* AttachmentGallery::open(std::unique_ptr<AttachmentGalleryController> controller,
                                            std::optional<db::JobSiteGridData> lot, NoteEditController* editor,
-                                           QWidget* window) {
-  auto* gallery = new AttachmentGallery(std::move(controller), std::move(lot), editor, window);
+                                           QWidget* owner) {
+  auto* gallery = new AttachmentGallery(std::move(controller), std::move(lot), editor, owner);
   gallery->setAttribute(Qt::WA_DeleteOnClose);
   // Closed, it gives the keys back to the control that opened it: its own
   // window is made active again, which no window manager does for certain.
@@ -136,7 +136,7 @@ AttachmentGallery* AttachmentGallery::open(std::unique_ptr<AttachmentGalleryCont
     opener->window()->activateWindow();
     opener->setFocus(kProgramFocusReason);
   });
-  if (window) gallery->resize(window->size());
+  if (owner) gallery->resize(owner->window()->size());
   gallery->show();
   gallery->focusPages();
   return gallery;
@@ -358,14 +358,16 @@ bool AttachmentGallery::copyCurrent() {
 void AttachmentGallery::saveCurrent() {
   const auto photo = controller_->currentImage();
   if (!photo) return;
-  const QString extension = QFileInfo(photo->imagePath).suffix();
-  const QString start =
-      QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).filePath(suggestedFileName());
-  const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Save a copy"), start,
-                                                      QStringLiteral("Image (*.%1)").arg(extension));
-  if (target.isEmpty()) return;
-  QFile::remove(target);
-  QFile::copy(photo->imagePath, target);
+  const SaveFileRequest request{.suggestedName = suggestedFileName(),
+                                .filterLabel = QStringLiteral("Image"),
+                                .extension = QFileInfo(photo->imagePath).suffix(),
+                                .title = QStringLiteral("Save a copy"),
+                                .folder = QStandardPaths::PicturesLocation};
+  saveFileChooser().choose(this, request, [source = photo->imagePath](const std::optional<QString>& target) {
+    if (!target) return;
+    QFile::remove(*target);
+    QFile::copy(source, *target);
+  });
 }
 
 void AttachmentGallery::deleteCurrent() {
@@ -384,23 +386,26 @@ void AttachmentGallery::deleteCurrent() {
 }
 
 void AttachmentGallery::editCurrent() {
-  if (!editor_ || current_.isNull()) return;
   const auto photo = controller_->currentImage();
-  ImageEditorDialog dialog(current_, this);
-  if (dialog.exec() != QDialog::Accepted) return;
-  const QString id = photo->id;
+  if (!editor_ || current_.isNull() || !photo) return;
+  // A child of the gallery: it goes with it, and with the page.
+  auto* dialog = new ImageEditorDialog(current_, this);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  connect(dialog, &QDialog::accepted, this,
+          [this, dialog, id = photo->id] { spawn(replaceEdited(id, dialog->editedJpeg())); });
+  dialog->open();
+}
+
+QCoro::Task<> AttachmentGallery::replaceEdited(QString id, QByteArray bytes) {
   QPointer<AttachmentGallery> self(this);
-  NoteEditController* editor = editor_;
-  auto replace = [](QPointer<AttachmentGallery> self, NoteEditController* editor, QString id,
-                    QByteArray bytes) -> QCoro::Task<> {
-    auto replacing = editor->replaceAttachment(id, bytes);
-    const AttachmentImageModel replaced = co_await std::move(replacing);
-    if (!self) co_return;
-    self->controller().replaceImage(id, replaced.toPreviewImageModel());
-    // Back at the editor, where the edited photo converts anew.
-    self->close();
-  };
-  spawn(replace(self, editor, id, dialog.editedJpeg()));
+  QPointer<NoteEditController> editor = editor_;
+  if (!editor) co_return;
+  auto replacing = editor->replaceAttachment(id, bytes);
+  const AttachmentImageModel replaced = co_await std::move(replacing);
+  if (!self) co_return;
+  controller().replaceImage(id, replaced.toPreviewImageModel());
+  // Back at the editor, where the edited photo converts anew.
+  close();
 }
 
 bool AttachmentGallery::handleKey(QKeyEvent* event) {

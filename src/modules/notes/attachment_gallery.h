@@ -8,6 +8,9 @@
 #include "database/job_site_grid_data.h"
 
 #include <QDialog>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -29,9 +32,10 @@ class AttachmentGallery : public QDialog {
                     NoteEditController* editor, QWidget* parent = nullptr);
   ~AttachmentGallery() override;
 
-  // Shows a gallery over the window; it deletes itself when closed.
+  // Shows a gallery over the window of `owner`, the part of the page that
+  // opens it; it deletes itself when closed, and goes with its owner.
   static AttachmentGallery* open(std::unique_ptr<AttachmentGalleryController> controller,
-                                 std::optional<db::JobSiteGridData> lot, NoteEditController* editor, QWidget* window);
+                                 std::optional<db::JobSiteGridData> lot, NoteEditController* editor, QWidget* owner);
 
   AttachmentGalleryController& controller() const { return *controller_; }
   QLabel* counter() const { return counter_; }
@@ -66,6 +70,8 @@ class AttachmentGallery : public QDialog {
   void showCurrentImage();
   void saveCurrent();
   void editCurrent();
+  // The edited photo takes the place of the one in the note.
+  QCoro::Task<> replaceEdited(QString id, QByteArray bytes);
   double fitScale() const;
   void applyLook();
   void showCopiedIcon(double check);
@@ -82,7 +88,7 @@ class AttachmentGallery : public QDialog {
 
   std::unique_ptr<AttachmentGalleryController> controller_;
   std::optional<db::JobSiteGridData> lot_;
-  NoteEditController* editor_;
+  QPointer<NoteEditController> editor_;
   QWidget* topBar_ = nullptr;
   QLabel* counter_ = nullptr;
   QToolButton* copy_ = nullptr;

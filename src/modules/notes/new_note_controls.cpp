@@ -9,6 +9,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/popover.h"
+#include "widgets/save_file_chooser.h"
 #include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QDateTime>
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -438,8 +438,7 @@ void NewNoteControls::bindController() {
     refresh();
     text_->setFocus();
   });
-  connect(&editor_, &NoteEditController::submitFailed, this,
-          [this](const QString& message) { QMessageBox::warning(this, QStringLiteral("Note not saved"), message); });
+  connect(&editor_, &NoteEditController::submitFailed, this, &NewNoteControls::warnNotSaved);
 }
 
 void NewNoteControls::fitTextHeight() {
@@ -536,14 +535,27 @@ void NewNoteControls::submit(bool isEmailNote) {
   spawn(editor_.submitNote(isEmailNote));
 }
 
+void NewNoteControls::warnNotSaved(const QString& message) {
+  // A child of the composer: it goes with the page.
+  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Note not saved"), message, QMessageBox::Ok, this);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->open();
+}
+
 void NewNoteControls::pickPhotos() {
   if (editor_.freeAttachmentPlaces() <= 0) return;
-  const QStringList files = QFileDialog::getOpenFileNames(
-      this, QStringLiteral("Add photos"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-      QStringLiteral("Images (*.jpg *.jpeg *.png)"));
-  if (files.isEmpty()) return;
-  editor_.hasUserOpenedEdit.set(true);
-  spawn(editor_.addTempAttachments(files.mid(0, editor_.freeAttachmentPlaces())));
+  const OpenFileRequest request{.filterLabel = QStringLiteral("Images"),
+                                .extensions = {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")},
+                                .title = QStringLiteral("Add photos"),
+                                .folder = QStandardPaths::PicturesLocation,
+                                .several = true};
+  openFileChooser().choose(this, request, [this](const QStringList& files) {
+    // The strip may have filled while the dialog was open.
+    const int room = editor_.freeAttachmentPlaces();
+    if (room <= 0) return;
+    editor_.hasUserOpenedEdit.set(true);
+    spawn(editor_.addTempAttachments(files.mid(0, room)));
+  });
 }
 
 bool NewNoteControls::eventFilter(QObject* watched, QEvent* event) {

@@ -101,7 +101,8 @@ class NewNoteControls : public QWidget {
   bool isEmailOffered() const;
   // "Send & Email Recipients", "Save & Email Me"...
   QString emailActionLabel() const;
-  // Runs the photo picker (a native file dialog).
+  // Asks for photos (the platform's file dialog, over the composer); the
+  // chosen ones join the note.
   void pickPhotos();
   // The e-mail choice above the arrow: one button that sends the note with
   // e-mail. None while nothing can be sent.
@@ -120,6 +121,8 @@ class NewNoteControls : public QWidget {
   void bindController();
   void refresh();
   void submit(bool isEmailNote);
+  // The editor could not save the note: a warning over the composer.
+  void warnNotSaved(const QString& message);
   void fitTextHeight();
   void applyLook();
 

@@ -81,13 +81,13 @@ QCoro::Task<> NotesDrawer::back() {
 void NotesDrawer::openLotGallery(const QString& attachmentId) {
   auto controller =
       AttachmentGalleryController::forJob(controller_.db(), lotId_, attachmentId, controller_.attachments());
-  AttachmentGallery::open(std::move(controller), lot_, nullptr, window());
+  AttachmentGallery::open(std::move(controller), lot_, nullptr, this);
 }
 
 void NotesDrawer::openNoteGallery(const QString& noteId, const QString& attachmentId) {
   auto controller =
       AttachmentGalleryController::forNote(controller_.db(), noteId, attachmentId, controller_.attachments());
-  AttachmentGallery::open(std::move(controller), lot_, nullptr, window());
+  AttachmentGallery::open(std::move(controller), lot_, nullptr, this);
 }
 
 void NotesDrawer::openAttachingGallery(const QString& attachmentId) {
@@ -100,7 +100,8 @@ void NotesDrawer::openAttachingGallery(const QString& attachmentId) {
   }
   auto controller =
       AttachmentGalleryController::forAttaching(std::move(images), attachmentId, controller_.attachments());
-  AttachmentGallery::open(std::move(controller), lot_, &editor, window());
+  // The page that owns the editor owns the gallery that edits its photos.
+  AttachmentGallery::open(std::move(controller), lot_, &editor, category_);
 }
 
 void NotesDrawer::backAction() {
