@@ -5,7 +5,9 @@
 // controller holds no widgets (it includes no header that brings in a
 // widget), and the page folders use each other without a circle (what two
 // folders share is in common/). The page factories (`*_pages.*`) are where
-// the parts are put together from the locator's services.
+// the parts are put together from the locator's services. And nothing in
+// the program waits in an event loop of its own: a page torn down under it
+// would be returned into once it ends.
 
 #include <QDir>
 #include <QDirIterator>
@@ -148,6 +150,54 @@ std::optional<QStringList> pathBetween(const FolderUses& uses, const QString& fr
   return std::nullopt;
 }
 
+// A call that runs an event loop of its own inside the caller, with why.
+struct NestedLoop {
+  QRegularExpression pattern;
+  const char* what;
+};
+
+// The lines of every source under src/ that wait in a nested event loop,
+// as "file:line: text"; comments are not read.
+QStringList nestedLoops() {
+  // The layers that show widgets, where any exec() is a dialog's, a menu's or a drag's.
+  static const QRegularExpression widgetLayer(QStringLiteral(R"(^(widgets|navigation|modules|app)/)"));
+  static const std::vector<NestedLoop> everywhere = {
+      {QRegularExpression(QStringLiteral(R"(\bQEventLoop\b)")), "an event loop of its own"},
+      {QRegularExpression(QStringLiteral(R"(\bexec\s*\(\s*\))")), "exec()"},
+      {QRegularExpression(QStringLiteral(R"(\bprocessEvents\s*\()")), "events handled inside a call"},
+      {QRegularExpression(QStringLiteral(R"(\bQ(FileDialog|MessageBox|InputDialog|ColorDialog|FontDialog)\s*::\s*)"
+                                         R"((get\w*|warning|information|critical|question|about\w*)\s*\()")),
+       "a static dialog call"},
+  };
+  static const NestedLoop anyExec{QRegularExpression(QStringLiteral(R"(\bexec\s*\()")), "exec() of a widget"};
+  // The application's own loop.
+  const QString allowedFile = QStringLiteral("app/startup.cpp");
+  const QString allowedText = QStringLiteral("app.exec()");
+
+  QStringList found;
+  QDirIterator it(kSourceDir, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString path = it.next();
+    const QString file = QDir(kSourceDir).relativeFilePath(path);
+    const QStringList lines = textOf(path).split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+      const QString code = lines[i].section(QStringLiteral("//"), 0, 0);
+      std::vector<const NestedLoop*> rules;
+      for (const NestedLoop& rule : everywhere) rules.push_back(&rule);
+      if (widgetLayer.match(file).hasMatch()) rules.push_back(&anyExec);
+      for (const NestedLoop* rule : rules) {
+        if (!rule->pattern.match(code).hasMatch()) continue;
+        if (file == allowedFile && code.contains(allowedText)) continue;
+        found
+            << QStringLiteral("src/%1:%2: %3: %4").arg(file).arg(i + 1).arg(QLatin1String(rule->what), code.trimmed());
+        break;
+      }
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 TEST(PageShapeTest, ViewsTakeTheirDataFromTheirControllers) {
@@ -186,4 +236,14 @@ TEST(PageShapeTest, PageFoldersUseEachOtherWithoutACircle) {
                                      << (back ? back->join(QStringLiteral(" -> ")).toStdString() : std::string());
     }
   }
+}
+
+// No page, widget or controller waits in an event loop of its own (a
+// dialog's or a menu's exec(), a static file dialog or message box, a
+// local QEventLoop): the session's end may destroy the page meanwhile, and
+// the call would return into it. Dialogs open with open() and answer
+// through a signal.
+TEST(PageShapeTest, NothingWaitsInANestedEventLoop) {
+  const QStringList found = nestedLoops();
+  EXPECT_TRUE(found.isEmpty()) << found.join(QLatin1Char('\n')).toStdString();
 }
