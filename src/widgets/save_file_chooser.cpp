@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "core/service_locator.h"
+#include "widgets/window_dialog.h"
 
 namespace veltrix {
 
@@ -34,13 +35,12 @@ QString nameFilter(const QString& label, const QStringList& extensions) {
   return QStringLiteral("%1 (%2)").arg(label, patterns.join(u' '));
 }
 
-// A child of the widget that asks, so it goes with it; deleted once closed.
+// A child of the widget that asks, so it goes with it.
 void openDialog(QFileDialog* dialog, FileAnswer answer) {
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
     answer(result == QDialog::Accepted ? dialog->selectedFiles() : QStringList());
   });
-  dialog->open();
+  openWindowDialog(dialog);
 }
 
 }  // namespace

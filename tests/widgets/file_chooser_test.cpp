@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,33 @@ TEST_F(FileChooserTest, TheSaveDialogOpensWithoutWaitingAndAnswersAfterItClosed)
   test::pressKey(Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(*answer, std::nullopt);
+}
+
+// Closed either way, the dialog gives the keys back to the control that
+// opened it, in a window made active again.
+TEST_F(FileChooserTest, TheKeysGoBackToTheOpenerWhenTheDialogCloses) {
+  auto* opener = new QPushButton(QStringLiteral("Save As..."), owner.get());
+  opener->show();
+  const SaveFileRequest request{.suggestedName = QStringLiteral("a.csv"),
+                                .filterLabel = QStringLiteral("CSV"),
+                                .extension = QStringLiteral("csv")};
+  for (const int key : {Qt::Key_Escape, Qt::Key_Return}) {
+    SCOPED_TRACE(key == Qt::Key_Escape ? "cancelled" : "confirmed");
+    opener->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(opener));
+    bool answered = false;
+    saveFileChooser().choose(opener, request, [&](const std::optional<QString>&) { answered = true; });
+    QFileDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr) << test::describeFocus();
+    if (key == Qt::Key_Return) {
+      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->clear();
+      test::typeText(tempFile(QStringLiteral("kept.csv")));
+    }
+    test::pressKey(key);
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    EXPECT_TRUE(test::waitForFocus(opener)) << test::describeFocus();
+    EXPECT_EQ(QApplication::activeWindow(), owner.get());
+  }
 }
 
 TEST_F(FileChooserTest, TheOpenDialogOffersEveryExtensionAndSeveralFilesWhenAsked) {

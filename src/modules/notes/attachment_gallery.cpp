@@ -12,6 +12,7 @@
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
+#include "widgets/window_dialog.h"
 
 #include <QDateTime>
 #include <QTextDocument>
@@ -128,14 +129,7 @@ AttachmentGallery* AttachmentGallery::open(std::unique_ptr<AttachmentGalleryCont
                                            QWidget* owner) {
   auto* gallery = new AttachmentGallery(std::move(controller), std::move(lot), editor, owner);
   gallery->setAttribute(Qt::WA_DeleteOnClose);
-  // Closed, it gives the keys back to the control that opened it: its own
-  // window is made active again, which no window manager does for certain.
-  QPointer<QWidget> opener(QApplication::focusWidget());
-  connect(gallery, &QDialog::finished, gallery, [opener] {
-    if (!opener) return;
-    opener->window()->activateWindow();
-    opener->setFocus(kProgramFocusReason);
-  });
+  returnFocusOnClose(gallery, QApplication::focusWidget());
   if (owner) gallery->resize(owner->window()->size());
   gallery->show();
   gallery->focusPages();
@@ -390,10 +384,9 @@ void AttachmentGallery::editCurrent() {
   if (!editor_ || current_.isNull() || !photo) return;
   // A child of the gallery: it goes with it, and with the page.
   auto* dialog = new ImageEditorDialog(current_, this);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
   connect(dialog, &QDialog::accepted, this,
           [this, dialog, id = photo->id] { spawn(replaceEdited(id, dialog->editedJpeg())); });
-  dialog->open();
+  openWindowDialog(dialog);
 }
 
 QCoro::Task<> AttachmentGallery::replaceEdited(QString id, QByteArray bytes) {

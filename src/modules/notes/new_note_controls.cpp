@@ -13,6 +13,7 @@
 #include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
+#include "widgets/window_dialog.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -537,9 +538,8 @@ void NewNoteControls::submit(bool isEmailNote) {
 
 void NewNoteControls::warnNotSaved(const QString& message) {
   // A child of the composer: it goes with the page.
-  auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Note not saved"), message, QMessageBox::Ok, this);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open();
+  openWindowDialog(
+      new QMessageBox(QMessageBox::Warning, QStringLiteral("Note not saved"), message, QMessageBox::Ok, this));
 }
 
 void NewNoteControls::pickPhotos() {
