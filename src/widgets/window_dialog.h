@@ -12,6 +12,8 @@ namespace veltrix {
 
 // When the dialog has closed, gives the keys back to `opener`, its window
 // made active again: without a window manager (or with some) nothing does.
+// A dialog that goes with its page instead hands the activation back to the
+// window it stood over.
 void returnFocusOnClose(QDialog* dialog, QWidget* opener);
 
 // Opens the dialog modal to its window with open(): deleted once closed,

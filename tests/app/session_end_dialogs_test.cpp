@@ -302,6 +302,9 @@ TEST_P(DialogAtSessionEnd, GoesWithItsPageAndALateAnswerGoesNowhere) {
   EXPECT_TRUE(waitUntil([] { return dialogWindows().isEmpty(); })) << dialogWindows().size() << " left";
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   EXPECT_TRUE(openDialogPanels().isEmpty());
+  // Its window active again, the sign-in page has the keys.
+  EXPECT_TRUE(test::waitForFocusInside(page())) << test::describeFocus();
+  EXPECT_EQ(QApplication::activeWindow(), window);
   // What asked for a file went with its page.
   EXPECT_TRUE(waitUntil([this] {
     const auto gone = [](const auto& question) { return question.owner.isNull(); };
@@ -323,7 +326,10 @@ TEST_P(DialogAtSessionEnd, GoesWithItsPageAndALateAnswerGoesNowhere) {
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(QDir(late()).entryList(QDir::Files),
             (QStringList{QStringLiteral("chosen.csv"), QStringLiteral("chosen.jpg")}));
-  EXPECT_EQ(QDir(db::AppPaths::attachmentStaging()).entryList(QDir::Files), staged);
+  // No photo staged for a note (the session's own are cleared as it ends).
+  for (const QString& file : QDir(db::AppPaths::attachmentStaging()).entryList(QDir::Files)) {
+    EXPECT_TRUE(staged.contains(file)) << file.toStdString();
+  }
   EXPECT_EQ(currentPath(), QStringLiteral("/login"));
 }
 

@@ -597,6 +597,30 @@ TEST_F(ImportTest, TheTemplateListWorksFromTheKeyboardAlone) {
   EXPECT_TRUE(waitForFocus(opener)) << describeFocus();
 }
 
+// "Open file..." from the keyboard: the chosen file takes the button's
+// place, and the keys go on to its first action; cancelled, nothing changes.
+TEST_F(ImportTest, AFileChosenByKeysLeavesTheKeysOnItsFirstAction) {
+  auto share = std::make_shared<ImportController>(orgServices());
+  auto chooser = std::make_shared<test::ScriptedOpenChooser>();
+  locator().add<OpenFileChooser>(chooser);
+  ImportView view(share);
+  view.resize(900, 600);
+  ASSERT_TRUE(showActive(&view));
+  ASSERT_TRUE(waitForFocus(view.openButton())) << describeFocus();
+  pressKey(Qt::Key_Space);
+  ASSERT_EQ(chooser->asked.size(), 1);
+  EXPECT_EQ(chooser->asked.first().extensions, QStringList{QStringLiteral("csv")});
+  EXPECT_FALSE(chooser->asked.first().several);
+  EXPECT_FALSE(share->selectedFile.get().has_value());
+
+  const QString file = csv("community,builder,address\n");
+  chooser->files = {file};
+  pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return share->selectedFile.get() == file; }));
+  EXPECT_FALSE(view.openButton()->isVisible());
+  EXPECT_TRUE(waitForFocus(view.validateButton())) << describeFocus();
+}
+
 struct NameCase {
   const char* suggestion;
   const char* expected;
