@@ -190,7 +190,13 @@ void ImportView::openTemplateMenu() {
 
 void ImportView::chooseFile() {
   openFileChooser().choose(this, {.filterLabel = kCsvLabel, .extensions = {kCsvExtension}},
-                           [this](const QStringList& files) { controller_.selectFile(files.constFirst()); });
+                           [this](const QStringList& files) {
+                             // Its window may not be active again yet: the window's focus counts.
+                             const bool keys = window()->focusWidget() == open_;
+                             controller_.selectFile(files.constFirst());
+                             // The chosen file took the button's place: the keys go on to its first action.
+                             if (keys && validate_->isVisibleTo(this)) validate_->setFocus(kProgramFocusReason);
+                           });
 }
 
 QCoro::Task<> ImportView::downloadTemplate(IdentifierMethod method) {
