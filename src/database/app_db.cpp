@@ -58,6 +58,8 @@ AppDb::AppDb(PathProvider path, QObject* parent)
   setPropagationRules(writePropagationRules());
 }
 
+AppDb::~AppDb() { finishJobs(); }
+
 // --- helpers
 
 QCoro::Task<> AppDb::deleteAllData() {

@@ -46,6 +46,8 @@ class AppDb : public Database, public OrganisationQueries {
   // Opens `path` at the first statement (by default the file of
   // getDatabaseFile()); nothing is opened or touched here.
   explicit AppDb(PathProvider path = {}, QObject* parent = nullptr);
+  // Finishes the jobs already sent while the tables they use are still here.
+  ~AppDb() override;
 
   // --- tables
   const tables::OutgoingItem& outgoingItem() const { return outgoingItem_; }

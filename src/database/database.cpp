@@ -270,7 +270,9 @@ Database::Database(PathProvider path, OpenStep onOpen, QObject* parent)
       open_(std::make_shared<OpenState>(OpenState{std::move(path), std::move(onOpen)})),
       worker_(std::make_unique<Worker>()) {}
 
-Database::~Database() {
+Database::~Database() { finishJobs(); }
+
+void Database::finishJobs() {
   for (auto& [id, watch] : watches_) watch->alive = false;
   worker_.reset();
 }

@@ -81,6 +81,12 @@ class Database : public QObject {
   // Number of watches alive (for tests).
   std::size_t watchCount() const { return watches_.size(); }
 
+ protected:
+  // Runs the jobs already sent and stops the worker; no watch runs again. A
+  // derived class calls it first in its destructor: the jobs use what it
+  // holds (its tables), which goes before this base's destructor runs.
+  void finishJobs();
+
  private:
   struct Watch;
   struct OpenState;

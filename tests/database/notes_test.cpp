@@ -3,7 +3,12 @@
 
 #include "support/app_db_fixture.h"
 
+#include "database/sqlite.h"
+
 #include <gmock/gmock.h>
+
+#include <chrono>
+#include <thread>
 
 namespace veltrix::db {
 namespace {
@@ -235,6 +240,31 @@ TEST_F(NotesTest, DeletingANoteRemovesItsAttachmentsAndLogsThem) {
       run(db->removedAttachment().deleteWhereIn(QStringLiteral("job_site_note_attachment_id_external"), handled).run()),
       1);
   EXPECT_EQ(count(QStringLiteral("RemovedAttachment")), 0);
+}
+
+// The worker finishes the jobs sent to it before the database object goes,
+// and they use its tables; the tables went first, so a note saved as the
+// program closed was written through freed memory.
+TEST_F(NotesTest, AnEditSentJustBeforeTheDatabaseGoesIsWrittenWhole) {
+  addNote(note(QStringLiteral("N1"), QStringLiteral("L1")));
+  // The worker is busy while the object goes, so the edit still waits.
+  db->submit(
+      false, [](DbContext&) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); },
+      [](std::exception_ptr) {});
+  JobSiteNoteCompanion edit;
+  edit.content = QStringLiteral("Edited");
+  db->submit(
+      true,
+      [tables = db.get(), edit](DbContext& c) {
+        tables->jobSiteNote().updateIn(c, edit, QStringLiteral("job_site_note_id_external = ?"),
+                                       {QStringLiteral("N1")});
+      },
+      [](std::exception_ptr) {});
+  db.reset();
+  const Connection file = Connection::open(path);
+  Statement read = file.prepare(QStringLiteral("SELECT content FROM JobSiteNote"));
+  ASSERT_TRUE(read.step());
+  EXPECT_EQ(read.columnText(0), QStringLiteral("Edited"));
 }
 
 TEST_F(NotesTest, NoteEmailDataTakesAnyLinkedDivisionsSelfCopy) {

@@ -890,8 +890,8 @@ TEST_F(NotesUiTest, FewNotesSitAtTheBottomOfTheList) {
 }
 
 // Once an edit that grew the text field is saved, the composer is the
-// one-line invitation again, as tall as before the edit.
-// Fails since the last merge; kept off until mended.
+// one-line invitation again, as tall as before the edit. The test ends while
+// the edit is still being written: the database finishes it as it goes.
 TEST_F(NotesUiTest, TheComposerShrinksBackAfterASavedEdit) {
   CategoryNotesPage* page = openCategoryOfTwoNotes();
   ASSERT_NE(page, nullptr);
