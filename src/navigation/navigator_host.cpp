@@ -11,6 +11,7 @@
 #include "controllers/navigation_service.h"
 #include "navigation/focus_mark.h"
 #include "widgets/keyboard.h"
+#include "widgets/popover.h"
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix {
@@ -72,12 +73,14 @@ QWidget* NavigatorHost::currentPage() const { return shown_; }
 void NavigatorHost::showPages() {
   QWidget* next = !navigation() || navigation()->pages().isEmpty() ? nullptr : navigation()->pages().front();
   if (next == shown_) return;
-  // A dialog belongs to the page it was opened on and goes with it.
+  // A dialog belongs to the page it was opened on and goes with it; so does
+  // a popover the page laid over the window, whose controls reach the page.
   if (shown_) {
     const QList<QWidget*> panels = openDialogPanels();
     for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
       if ((*it)->window() == window()) dismissDialog(*it);
     }
+    for (Popover* popover : window()->findChildren<Popover*>()) popover->close();
   }
   if (next) {
     if (stack_->indexOf(next) < 0) stack_->addWidget(next);

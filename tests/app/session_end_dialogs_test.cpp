@@ -34,6 +34,7 @@
 #include "modules/dashboard/report_downloads.h"
 #include "modules/import/import_view.h"
 #include "modules/login/login_view.h"
+#include "modules/lot_detail/identifier_item.h"
 #include "modules/lot_detail/lot_detail_view.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/notes/attachment_gallery.h"
@@ -44,6 +45,7 @@
 #include "support/photo_samples.h"
 #include "support/scripted_file_chooser.h"
 #include "support/user_input.h"
+#include "widgets/popover.h"
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix {
@@ -346,6 +348,27 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenDialog{"GallerySaveCopy", saveGalleryCopy},
                       OpenDialog{"GalleryImageEditor", editGalleryPhoto, false}),
     [](const ::testing::TestParamInfo<OpenDialog>& info) { return std::string(info.param.name); });
+
+// A popover a page lays over its window (the lot's identifier chooser)
+// goes with the page too: none is left over the sign-in page, where a
+// click on it would reach the page that is gone.
+TEST_F(SessionEndTest, APopoverOverTheWindowGoesWithItsPage) {
+  auto* lot = openPage<LotDetailView>(QStringLiteral("/lots/detail"), QStringLiteral("sample-lot-03"));
+  ASSERT_NE(lot, nullptr);
+  IdentifierButton* identifier = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (identifier = shown<IdentifierButton>(lot)) != nullptr; }));
+  identifier->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(identifier)) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  QPointer<Popover> chooser;
+  ASSERT_TRUE(waitUntil([&] { return (chooser = shown<Popover>(window)) != nullptr; }));
+  ASSERT_FALSE(lot->isAncestorOf(chooser)) << "laid over the window, not the page";
+
+  ASSERT_NO_FATAL_FAILURE(endSession());
+  EXPECT_TRUE(waitUntil([&] { return chooser.isNull(); }));
+  EXPECT_EQ(shown<Popover>(window), nullptr);
+  EXPECT_TRUE(test::waitForFocusInside(page())) << test::describeFocus();
+}
 
 }  // namespace
 }  // namespace veltrix
