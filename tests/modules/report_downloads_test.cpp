@@ -1,6 +1,7 @@
 // Report downloads over the stand-in service: file names, the tiles' busy
 // flags, the save dialog, the toasts and the snapshot dialog.
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -169,6 +170,29 @@ TEST_F(ReportDownloadsTest, SecondTapWhileDownloadingDoesNothingAndTheOtherTileR
       service.requestsTo(QStringLiteral("/reports/lot_stage")).first().hasQuery(QStringLiteral("lss_header_id")));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/reports/lot_detail")).size(), 1);
   EXPECT_TRUE(openToasts().isEmpty());
+}
+
+// From the keyboard the tile keeps the keys while its report downloads
+// (a second Space does nothing), so the save dialog that follows gives them
+// back to it.
+TEST_F(ReportDownloadsTest, ATileKeepsTheKeysWhileItsReportDownloads) {
+  auto* other = new QPushButton(QStringLiteral("Next"), window.get());
+  other->move(0, 400);
+  other->show();
+  service.on("GET", QStringLiteral("/reports/lot_detail"),
+             FakeResponse::bytes("detail").after(std::chrono::milliseconds(200)));
+  chooser->hold = true;
+  ASSERT_TRUE(test::showActive(window.get()));
+  tile->detailTile()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(tile->detailTile()));
+  test::pressKey(Qt::Key_Space);
+  EXPECT_TRUE(tile->detailTile()->isDownloading());
+  EXPECT_EQ(QApplication::focusWidget(), tile->detailTile()) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return chooser->held.size() == 1; }));
+  EXPECT_FALSE(tile->detailTile()->isDownloading());
+  EXPECT_EQ(QApplication::focusWidget(), tile->detailTile()) << test::describeFocus();
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/reports/lot_detail")).size(), 1);
 }
 
 TEST_F(ReportDownloadsTest, FailuresShowFixedSentences) {

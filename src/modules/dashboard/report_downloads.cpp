@@ -91,7 +91,10 @@ int ReportTile::heightFor(int width) const { return std::max(kTileHeight, layout
 
 void ReportTile::setDownloading(bool downloading) {
   downloading_ = downloading;
-  setEnabled(!downloading);
+  // A tile with the keys keeps them (its presses wait for the download):
+  // disabled, it would hand them on, and the save dialog that follows would
+  // give them back there.
+  setEnabled(!downloading || hasFocus());
   downloadIcon_->setVisible(!downloading);
   spinner_->setVisible(downloading);
   setStyleState(title_, "downloading", downloading);
