@@ -6,6 +6,7 @@
 #include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "core/startup_trace.h"
+#include "core/user_notices.h"
 #include "navigation/navigator_host.h"
 #include "widgets/accessible_interfaces.h"
 #include "widgets/keyboard.h"
@@ -37,6 +38,8 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   notice_ = new NoticeBar(this);
   // Background work that finds the disk full says so here.
   connect(&DiskFullNotices::instance(), &DiskFullNotices::posted, notice_, &NoticeBar::showNotice);
+  // And so does what the program must tell from below the pages.
+  connect(&UserNotices::instance(), &UserNotices::told, notice_, &NoticeBar::showNotice);
   // Dialogs open over this window and Screen measures it.
   setRootWindow(this);
   // The look switch renews the key after storing the new mode and before the

@@ -43,6 +43,10 @@ constexpr std::int64_t kRetryWindowMillis = 600'000;
 constexpr std::int64_t kThumbnailBatch = 50;
 // How long a thumbnail the service did not send is left out of background fetches.
 constexpr std::int64_t kUnavailableThumbnailMillis = 30 * 60 * 1000;
+// The names the downloads go by among the places that found the disk full.
+const QString kDownloadRunPlace = QStringLiteral("Attachment downloads");
+const QString kThumbnailPlace = QStringLiteral("Thumbnail download");
+const QString kDownloadPlace = QStringLiteral("Attachment download");
 constexpr std::int64_t kReconnectionReads = 250000;
 
 // A thumbnail the background fetch still has to get.
@@ -283,10 +287,11 @@ QCoro::Task<> AttachmentService::startDownloads() {
   // A full disk ends the run: what is missing stays missing, to be fetched
   // by a later run once there is room.
   if (isDiskFull(failure)) {
-    DiskFullNotices::instance().post(QStringLiteral("Attachment downloads"), failure);
+    DiskFullNotices::instance().post(kDownloadRunPlace, failure);
     co_return;
   }
   if (failure) std::rethrow_exception(failure);
+  DiskFullNotices::instance().recovered(kDownloadRunPlace);
 }
 
 void AttachmentService::startForErroredAttachments() { spawn(startDownloads()); }
@@ -519,8 +524,9 @@ QCoro::Task<> AttachmentService::fetchThumbnailsUnawaited(std::vector<db::JobSit
   try {
     auto fetching = getAndWriteThumbnails(std::move(rows));
     co_await std::move(fetching);
+    DiskFullNotices::instance().recovered(kThumbnailPlace);
   } catch (const DiskFullError&) {
-    DiskFullNotices::instance().post(QStringLiteral("Thumbnail download"), std::current_exception());
+    DiskFullNotices::instance().post(kThumbnailPlace, std::current_exception());
   }
 }
 
@@ -592,8 +598,9 @@ QCoro::Task<> AttachmentService::downloadAttachmentByIdNow(QString attachmentIdE
   try {
     auto downloading = downloadAttachment(std::move(*row));
     co_await std::move(downloading);
+    DiskFullNotices::instance().recovered(kDownloadPlace);
   } catch (const DiskFullError&) {
-    DiskFullNotices::instance().post(QStringLiteral("Attachment download"), std::current_exception());
+    DiskFullNotices::instance().post(kDownloadPlace, std::current_exception());
   }
 }
 

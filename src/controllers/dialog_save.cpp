@@ -33,6 +33,8 @@ QCoro::Task<bool> runRemoval(DialogState& state, QString fixedText,
     qCDebug(logWidgets).noquote() << fixedText + QStringLiteral(": HTTP ") + QString::number(answer.statusCode());
   } catch (...) {
     logDialogFailure(fixedText, std::current_exception());
+    state.errorText.set(refusalMessage(std::current_exception(), fixedText));
+    co_return false;
   }
   state.errorText.set(fixedText);
   co_return false;

@@ -20,6 +20,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "api/api_response.h"
+#include "core/disk_full.h"
 #include "core/logging.h"
 #include "core/observable.h"
 #include "core/service_locator.h"
@@ -61,7 +62,7 @@ class SavingScope {
 
 // The standard save: true when the answer reports success with its record
 // and the record was stored; a refusal sets the refusal line, a failed call
-// the fixed text (and the log); an answer without a body, or a success
+// the fixed text (and the log), or kDiskFullMessage when the disk is full; an answer without a body, or a success
 // without the record, changes nothing. `Result` has success() and message().
 template <typename Result>
 QCoro::Task<bool> runSave(DialogState& state, QString fixedText,
@@ -86,14 +87,14 @@ QCoro::Task<bool> runSave(DialogState& state, QString fixedText,
     co_return true;
   } catch (...) {
     logDialogFailure(fixedText, std::current_exception());
-    state.errorText.set(fixedText);
+    state.errorText.set(refusalMessage(std::current_exception(), fixedText));
   }
   co_return false;
 }
 
 // The standard removal: an HTTP 200 answer counts as done (the body is not
 // read) and runs the local delete; any other status or a failed call sets
-// the fixed text.
+// the fixed text (kDiskFullMessage when the disk is full).
 QCoro::Task<bool> runRemoval(DialogState& state, QString fixedText,
                              std::function<QCoro::Task<api::ApiResponse<api::JsonValue>>()> call,
                              std::function<QCoro::Task<>()> deleteLocal);

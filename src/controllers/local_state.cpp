@@ -2,12 +2,18 @@
 
 #include "controllers/navigation_service.h"
 #include "controllers/session_storage.h"
+#include "core/disk_full.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "core/user_notices.h"
 #include "helpers/storage_extensions.h"
 
 namespace veltrix {
+
+namespace {
+const QString kLookNotSavedMessage = QStringLiteral("Light Mode could not be saved. Please try again.");
+}  // namespace
 
 LocalState::LocalState(AppInfo info, std::shared_ptr<ConnectivitySource> connectivity, SettingsStore& store,
                        std::chrono::milliseconds quietTime)
@@ -80,8 +86,27 @@ ThemeMode LocalState::getThemeMode() {
 }
 
 void LocalState::toggleLightMode(bool light) {
+  std::optional<std::int64_t> kept;
+  try {
+    kept = store_.readInt(SettingsKeys::kThemeMode);
+  } catch (const SettingsTypeError&) {}
+  const bool wasLight = isLightMode.get();
   isLightMode.set(light);
   store_.writeInt(SettingsKeys::kThemeMode, light ? 1 : 2);
+  try {
+    // Written at once: a choice that only seemed made would be lost with the program.
+    store_.commit();
+  } catch (const std::exception& e) {
+    qCWarning(logSync) << "The look could not be stored:" << e.what();
+    if (kept) {
+      store_.writeInt(SettingsKeys::kThemeMode, *kept);
+    } else {
+      store_.remove(SettingsKeys::kThemeMode);
+    }
+    isLightMode.set(wasLight);
+    UserNotices::instance().tell(refusalMessage(std::current_exception(), kLookNotSavedMessage));
+    return;
+  }
   appKey.set(appKey.get() + 1);
   // Before the route stack exists there is no page to build again.
   if (auto* navigation = locator().find<NavigationService>()) {

@@ -54,7 +54,10 @@ class LocalState {
   // The stored "themeMode" (0 system, 1 light, 2 dark); dark when absent, and
   // an invalid stored value is replaced by dark.
   ThemeMode getThemeMode();
-  // Switches the look, stores it, and rebuilds the current page (keeping its controller).
+  // Switches the look, stores it, and rebuilds the current page (keeping its
+  // controller). When the choice cannot be stored the look stays as it was,
+  // isLightMode says so again (a switch showing it flips back) and the user
+  // is told why (UserNotices).
   void toggleLightMode(bool light);
   ConnectionKind lastConnectionKind() const { return lastKind_; }
 

@@ -64,6 +64,15 @@ bool NoteEditController::isSubmitEnabled() const {
   return !isNoteLengthExceeded();
 }
 
+QString NoteEditController::submitBlockedReason() const {
+  const auto& list = attachments.get();
+  const auto failed = std::count_if(list.begin(), list.end(), [](const auto& a) { return a.isFailed; });
+  if (failed == 0) return {};
+  const QString action = isEditingAnyNote() ? QStringLiteral("save") : QStringLiteral("send");
+  return failed == 1 ? QStringLiteral("Remove the failed photo to %1 the note.").arg(action)
+                     : QStringLiteral("Remove the failed photos to %1 the note.").arg(action);
+}
+
 void NoteEditController::replaceById(const QString& id,
                                      const std::function<AttachmentImageModel(const AttachmentImageModel&)>& edit) {
   auto list = attachments.get();

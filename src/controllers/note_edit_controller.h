@@ -57,6 +57,10 @@ class NoteEditController : public QObject {
   bool isNoteLengthExceeded() const { return currentNoteLength() > kMaxNoteLength; }
   bool isNoteEditControlVisible() const;
   bool isSubmitEnabled() const;
+  // Why the note cannot be sent while its text is fine: a photo that failed
+  // stays until removed ("Remove the failed photo to send the note."); empty
+  // otherwise.
+  QString submitBlockedReason() const;
   int freeAttachmentPlaces() const { return kMaxAttachments - int(attachments.get().size()); }
 
   // Stages each file in turn (a converting attachment at once, ready or

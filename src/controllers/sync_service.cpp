@@ -38,6 +38,8 @@ using namespace std::chrono_literals;
 
 constexpr auto kSyncInterval = 30s;
 constexpr std::int64_t kMinSecondsBetweenAttempts = 10;
+// The name a sync attempt goes by among the places that found the disk full.
+const QString kSyncDiskPlace = QStringLiteral("Sync");
 
 QCoro::Task<> acknowledge(api::SyncApi syncApi, wire::List<std::int64_t> keys) {
   auto sending = syncApi.ack(std::move(keys));
@@ -117,10 +119,11 @@ QCoro::Task<> SyncService::trySync() {
   // A full disk ends the attempt cleanly: nothing was committed, the user is
   // told, and the next attempt starts over once there is room.
   if (isDiskFull(failure)) {
-    DiskFullNotices::instance().post(QStringLiteral("Sync"), failure);
+    DiskFullNotices::instance().post(kSyncDiskPlace, failure);
     co_return;
   }
   if (failure) std::rethrow_exception(failure);
+  DiskFullNotices::instance().recovered(kSyncDiskPlace);
 }
 
 std::optional<Timestamp> SyncService::readLastServerTime() {

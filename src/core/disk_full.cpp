@@ -1,7 +1,6 @@
 #include "core/disk_full.h"
 
 #include "core/async.h"
-#include "core/clock.h"
 #include "core/logging.h"
 
 namespace veltrix {
@@ -47,10 +46,18 @@ DiskFullNotices& DiskFullNotices::instance() {
 
 void DiskFullNotices::post(const QString& where, std::exception_ptr error) {
   qCWarning(logCore).noquote() << where + ": the disk is full:" << describeError(error);
-  const std::int64_t now = Clock::current().monotonicMillis();
-  if (lastPosted_ && now - *lastPosted_ < kRepeatMillis) return;
-  lastPosted_ = now;
+  if (places_.contains(where)) return;
+  const bool wasFull = isFull();
+  places_.append(where);
+  if (wasFull) return;
   Q_EMIT posted(QString::fromUtf8(kDiskFullMessage));
+  Q_EMIT fullChanged(true);
+}
+
+void DiskFullNotices::recovered(const QString& where) {
+  if (!places_.removeOne(where)) return;
+  qCInfo(logCore).noquote() << where + ": wrote again after a full disk";
+  if (!isFull()) Q_EMIT fullChanged(false);
 }
 
 }  // namespace veltrix

@@ -9,10 +9,9 @@
 #include <QFileDevice>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
-#include <cstdint>
 #include <exception>
-#include <optional>
 #include <stdexcept>
 
 namespace veltrix {
@@ -44,25 +43,33 @@ void writeAll(QFileDevice& file, const QByteArray& bytes, const QString& what);
 // The error for a failed write or commit of `file`.
 [[noreturn]] void throwWriteFailure(const QFileDevice& file, const QString& what);
 
-// Where background work (sync, downloads) says that the disk is full: the
-// window shows what is posted (the application connects to it). While the
-// disk stays full each run hits it again; the user is told at most once in
-// kRepeatMillis. One per program, on the UI thread.
+// Where background work (sync, downloads, the outbox) says that the disk is
+// full, and where it says that it wrote again. The disk counts as full while
+// any place that found it full has not written since: the window keeps
+// saying so all that time (the application connects to it), and the user is
+// alerted once each time it turns full, however often each run hits it again.
+// One per program, on the UI thread.
 class DiskFullNotices : public QObject {
   Q_OBJECT
  public:
-  static constexpr std::int64_t kRepeatMillis = 5 * 60 * 1000;
   static DiskFullNotices& instance();
-  // Logs the error and tells the user (kDiskFullMessage).
+  // Logs the error and marks `where` as finding the disk full; the first such
+  // place tells the user (kDiskFullMessage).
   void post(const QString& where, std::exception_ptr error);
-  // Forgets when the user was last told: the next post is shown.
-  void forgetLastPost() { lastPosted_.reset(); }
+  // The work at `where` wrote what it had to: it no longer finds the disk full.
+  void recovered(const QString& where);
+  bool isFull() const { return !places_.isEmpty(); }
+  // Forgets every place that found the disk full, without a signal (tests).
+  void forgetFailures() { places_.clear(); }
 
  Q_SIGNALS:
+  // The disk turned full: what to tell the user.
   void posted(const QString& message);
+  // The disk turned full, or every place wrote again.
+  void fullChanged(bool full);
 
  private:
-  std::optional<std::int64_t> lastPosted_;
+  QStringList places_;
 };
 
 }  // namespace veltrix

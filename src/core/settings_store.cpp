@@ -1,5 +1,6 @@
 #include "core/settings_store.h"
 #include "core/app_storage_directory.h"
+#include "core/disk_full.h"
 #include "core/json_depth.h"
 #include "core/logging.h"
 
@@ -30,14 +31,19 @@ constexpr int kRetryDelayMs = 5000;
 struct WriteResult {
   bool ok = true;
   QString error;
+  // The device had no room for it.
+  bool outOfSpace = false;
 };
+
+WriteResult failedWrite(const QString& path, const QFileDevice& file, const QString& cause) {
+  return {false, path + QStringLiteral(": ") + cause, isOutOfSpace(file)};
+}
 
 WriteResult saveFile(const QString& path, const QByteArray& content) {
   QSaveFile file(path);
   // Unbuffered: a full disk shows as a short write here. Through the buffer
   // the shortfall of its flush goes unreported and a cut file is committed.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-    return {false, path + QStringLiteral(": ") + file.errorString()};
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return failedWrite(path, file, file.errorString());
   file.setPermissions(kOwnerOnlyFile);
   // A write cut short reports no cause; the write of the rest then fails
   // with it (a full disk).
@@ -45,13 +51,13 @@ WriteResult saveFile(const QString& path, const QByteArray& content) {
     const qint64 n = file.write(content.constData() + written, content.size() - written);
     if (n <= 0) {
       // Read before cancelling, which puts its own text in its place.
-      const QString cause = file.errorString();
+      WriteResult failure = failedWrite(path, file, file.errorString());
       file.cancelWriting();
-      return {false, path + QStringLiteral(": ") + cause};
+      return failure;
     }
     written += n;
   }
-  if (!file.commit()) return {false, path + QStringLiteral(": ") + file.errorString()};
+  if (!file.commit()) return failedWrite(path, file, file.errorString());
   return {};
 }
 
@@ -95,6 +101,8 @@ struct SettingsStore::Impl {
   bool inFlight = false;
   std::uint64_t sequence = 0;
   int completedWrites = 0;
+  // What the last write that failed said.
+  WriteResult lastFailure;
   QTimer coalesce;
   QTimer retry;
   // One worker thread: writes reach the disk in the order they were started.
@@ -292,10 +300,18 @@ bool SettingsStore::flush() {
   if (result.ok) {
     ++d_->completedWrites;
   } else {
+    d_->lastFailure = result;
     qCWarning(logCore).noquote() << "Could not write the settings file:" << result.error;
     d_->retry.start();
   }
   return result.ok;
+}
+
+void SettingsStore::commit() {
+  if (flush()) return;
+  const std::string text = ("Cannot write the settings file " + d_->lastFailure.error).toStdString();
+  if (d_->lastFailure.outOfSpace) throw DiskFullError(text);
+  throw FileWriteError(text);
 }
 
 bool SettingsStore::hasPendingWrites() const { return d_->dirty || d_->inFlight; }

@@ -81,6 +81,10 @@ class SettingsStore : public QObject {
   // Writes every pending change now and waits for it; false when the files
   // could not be written (the change stays pending and is tried again).
   bool flush();
+  // The same, for a change the user waits on: throws DiskFullError when the
+  // disk is full and FileWriteError when the files could not be written for
+  // another reason (core/disk_full.h).
+  void commit();
   // True while a change has not reached the files yet.
   bool hasPendingWrites() const;
   // How many times the files were written (each write covers every change before it).

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "controllers/attachment_service.h"
+#include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "widgets/icons.h"
 #include "widgets/small_controls.h"
@@ -15,6 +16,8 @@ namespace veltrix {
 namespace {
 // Below this many files the progress is shown without a share.
 constexpr int kCountedDownloads = 5;
+const QString kLowSpaceText = QStringLiteral("Low disk space");
+const QString kFullText = QStringLiteral("Disk full");
 }  // namespace
 
 RailStatusLine::RailStatusLine(QWidget* parent) : QWidget(parent) {
@@ -40,6 +43,8 @@ RailStatusLine::RailStatusLine(QWidget* parent) : QWidget(parent) {
     attachments->hasEnoughDiskSpace.watch(this, [this](const bool&) { refresh(); });
     attachments->aboveCriticalDiskSpace.watch(this, [this](const bool&) { refresh(); });
   }
+  // Said as long as any work still finds the disk full.
+  connect(&DiskFullNotices::instance(), &DiskFullNotices::fullChanged, this, [this] { refresh(); });
   refresh();
 }
 
@@ -51,19 +56,27 @@ std::optional<double> RailStatusLine::progress() const { return spinner_->value(
 
 void RailStatusLine::refresh() {
   const auto* attachments = locator().find<AttachmentService>();
-  warning_ = attachments && !attachments->hasEnoughDiskSpace.get();
-  if (warning_) {
-    showWarning(!attachments->aboveCriticalDiskSpace.get());
+  const bool full = DiskFullNotices::instance().isFull();
+  warning_ = full || (attachments && !attachments->hasEnoughDiskSpace.get());
+  if (full) {
+    showWarning(kFullText, true);
+  } else if (warning_) {
+    showWarning(kLowSpaceText, !attachments->aboveCriticalDiskSpace.get());
   } else {
     showProgress();
   }
 }
 
-void RailStatusLine::showWarning(bool critical) {
-  // Low space in amber, below the critical mark in red.
+void RailStatusLine::showWarning(const QString& text, bool critical) {
+  // Low space in amber, below the critical mark and a full disk in red.
   warningColor_ = critical ? GlobalTheme::criticalColor : GlobalTheme::amberColor;
   icon_->setPixmap(glyphPixmap(glyphs::warning, warningColor_, 22));
-  label_->setText(QStringLiteral("Low disk space"));
+  label_->setText(text);
+  // What to do about it, for the pointer and for a screen reader.
+  const QString advice = text == kFullText ? QString::fromUtf8(kDiskFullMessage) : QString();
+  icon_->setToolTip(advice);
+  label_->setToolTip(advice);
+  label_->setAccessibleDescription(advice);
   setStyleState(label_, "warning", critical ? QStringLiteral("critical") : QStringLiteral("low"));
   spinner_->hide();
   icon_->show();

@@ -1,6 +1,6 @@
 #pragma once
-// The rail's status line: download progress while attachments load, or the
-// low disk space warning.
+// The rail's status line: download progress while attachments load, the low
+// disk space warning, or, while work still finds the disk full, "Disk full".
 
 #include <QColor>
 #include <QWidget>
@@ -28,7 +28,7 @@ class RailStatusLine : public QWidget {
 
  private:
   void refresh();
-  void showWarning(bool critical);
+  void showWarning(const QString& text, bool critical);
   void showProgress();
 
   ProgressSpinner* spinner_;

@@ -28,6 +28,8 @@ const db::TableUpdate kOutboxWrite{QStringLiteral("OutgoingItem"), db::UpdateKin
 constexpr std::int64_t kMaxFailureCount = 10;
 constexpr std::int64_t kRetryDelaySecs = 30;
 constexpr std::int64_t kLockExpiresSecs = 3600;
+// The name the outbox goes by among the places that found the disk full.
+const QString kOutboxDiskPlace = QStringLiteral("Outbox");
 
 db::OutgoingItemCompanion newItem(EncodedOutboxItem item) {
   db::OutgoingItemCompanion row;
@@ -148,10 +150,11 @@ QCoro::Task<> OutgoingDispatcher::executeOutgoingItems() {
   isDispatching_ = false;
   // A claim that found no room ends the pass like a full disk anywhere else.
   if (isDiskFull(failure)) {
-    DiskFullNotices::instance().post(QStringLiteral("Outbox"), failure);
+    DiskFullNotices::instance().post(kOutboxDiskPlace, failure);
     co_return;
   }
   if (failure) std::rethrow_exception(failure);
+  if (!diskFull_) DiskFullNotices::instance().recovered(kOutboxDiskPlace);
 }
 
 QCoro::Task<> OutgoingDispatcher::runPass() {
@@ -299,7 +302,7 @@ QCoro::Task<> OutgoingDispatcher::sendItem(db::OutgoingItemData item) {
 
 QCoro::Task<> OutgoingDispatcher::keepForLater(std::int64_t itemId, std::exception_ptr error) {
   diskFull_ = true;
-  DiskFullNotices::instance().post(QStringLiteral("Outbox"), error);
+  DiskFullNotices::instance().post(kOutboxDiskPlace, error);
   keptClaims_.push_back(itemId);
   const LivenessToken alive = liveness_.token();
   auto releasing = releaseKeptClaims();
@@ -327,7 +330,7 @@ QCoro::Task<> OutgoingDispatcher::releaseKeptClaims() {
     // later pass can write, and this pass sends nothing.
     if (!alive) co_return;
     diskFull_ = true;
-    DiskFullNotices::instance().post(QStringLiteral("Outbox"), std::current_exception());
+    DiskFullNotices::instance().post(kOutboxDiskPlace, std::current_exception());
     co_return;
   }
   if (!alive) co_return;

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "core/disk_full.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/theme.h"
@@ -19,6 +20,11 @@ QLabel* disabledText(const QString& text, const QString& name, QWidget* parent) 
   label->setWordWrap(true);
   return label;
 }
+
+QString noDataText() {
+  return DiskFullNotices::instance().isFull() ? QString::fromUtf8(kDiskFullMessage)
+                                              : QStringLiteral("No data is available, please try again later.");
+}
 }  // namespace
 
 QWidget* buildSectionEmpty(QWidget* context, char32_t icon, const QString& message) {
@@ -29,6 +35,14 @@ QWidget* buildSectionEmpty(QWidget* context, char32_t icon, const QString& messa
   column->addSpacing(16);
   column->addWidget(disabledText(message, QStringLiteral("sectionEmptyMessage"), box));
   column->addStretch(1);
+  return box;
+}
+
+QWidget* buildSectionNoData(QWidget* context) {
+  QWidget* box = buildSectionEmpty(context, glyphs::warning, noDataText());
+  auto* message = box->findChild<QLabel*>(QStringLiteral("sectionEmptyMessage"));
+  QObject::connect(&DiskFullNotices::instance(), &DiskFullNotices::fullChanged, message,
+                   [message] { message->setText(noDataText()); });
   return box;
 }
 

@@ -6,6 +6,10 @@
 namespace veltrix {
 
 QWidget* buildSectionEmpty(QWidget* context, char32_t icon, const QString& message);
+// The placeholder of data that could not be had: "No data is available,
+// please try again later.", or, while work finds the disk full, what to do
+// about that (kDiskFullMessage), following the disk as it fills and frees.
+QWidget* buildSectionNoData(QWidget* context);
 // A busy bar over the message ("Loading data..." unless a card names what it loads).
 QWidget* buildSectionLoading(QWidget* parent = nullptr, const QString& message = QStringLiteral("Loading data..."));
 // The error panel of a type-ahead's suggestion list: a warning glyph over

@@ -24,7 +24,7 @@ QWidget#newNoteControls { background: %{noteInput}; border-top: 1px solid %{note
 QLabel#noteInvitation { font-size: 16px; font-weight: 300; color: %{noteHint}; }
 QWidget#noteInputBox { background: %{noteInput}; border: 1px solid %{noteInputBorder}; border-radius: 6px; }
 QPlainTextEdit#noteTextField { background: transparent; color: %{noteHint}; padding: 10px 12px; font-size: 14px; }
-QLabel#noteLengthWarning { color: %{noteEditing}; }
+QLabel#noteLengthWarning, QLabel#sendBlockedReason { color: %{noteEditing}; }
 QPushButton#cancelNoteEdit { color: black; background: %{noteCancel}; border-radius: 6px; padding: 0 8px;
   min-height: 30px; }
 QPushButton#sendNote, QToolButton#emailNote { background: transparent; border-radius: 4px; padding: 0 8px; border: none; }

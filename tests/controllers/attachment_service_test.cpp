@@ -327,7 +327,7 @@ TEST_F(AttachmentServiceTest, AFullDiskEndsTheThumbnailRunAndALaterRunFetchesThe
       FakeResponse::bytes(zipOf({{"T1", QByteArray(20000, '1')}, {"T2", QByteArray(20000, '2')}}), "application/zip"));
   int uncaught = 0;
   const auto previousHandler = setUncaughtErrorHandler([&uncaught](std::exception_ptr) { ++uncaught; });
-  DiskFullNotices::instance().forgetLastPost();
+  DiskFullNotices::instance().forgetFailures();
   QSignalSpy told(&DiskFullNotices::instance(), &DiskFullNotices::posted);
   disk.fill();
 

@@ -256,7 +256,8 @@ TEST_F(SyncServiceTest, APhotosOldNameStaysWhileTheLotsMoveIsNotStored) {
 
 // A full disk is no fault: the attempt ends cleanly without committing, the
 // user is told once, nothing reaches the uncaught-error handler (nor the crash
-// reports), and the next attempt after room returns stores the result.
+// reports), and the next attempt after room returns stores the result; the
+// disk counts as full until then.
 TEST_F(SyncServiceTest, AFullDiskEndsTheAttemptCleanlyAndTheNextOneStoresTheResult) {
   const auto lotsNumbered = [](int n) {
     std::vector<Json> lots;
@@ -286,7 +287,7 @@ TEST_F(SyncServiceTest, AFullDiskEndsTheAttemptCleanlyAndTheNextOneStoresTheResu
     int uncaught = 0;
     const auto previousHandler = setUncaughtErrorHandler([&uncaught](std::exception_ptr) { ++uncaught; });
     int told = 0;
-    DiskFullNotices::instance().forgetLastPost();
+    DiskFullNotices::instance().forgetFailures();
     const auto connection =
         QObject::connect(&DiskFullNotices::instance(), &DiskFullNotices::posted, [&told](const QString& message) {
           EXPECT_EQ(message, QString::fromUtf8(kDiskFullMessage));
@@ -301,6 +302,7 @@ TEST_F(SyncServiceTest, AFullDiskEndsTheAttemptCleanlyAndTheNextOneStoresTheResu
     answerNext(c.answer);
     EXPECT_EQ(syncFailure(), "(no failure)");
     EXPECT_EQ(told, 1);
+    EXPECT_TRUE(DiskFullNotices::instance().isFull());
     EXPECT_FALSE(sync->isSyncing());
     EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
     EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT0));
@@ -312,6 +314,7 @@ TEST_F(SyncServiceTest, AFullDiskEndsTheAttemptCleanlyAndTheNextOneStoresTheResu
     syncNow();
     EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), c.lotsAfter);
     EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
+    EXPECT_FALSE(DiskFullNotices::instance().isFull()) << "the sync wrote again";
     settle();
     EXPECT_EQ(uncaught, 0);
     QObject::disconnect(connection);

@@ -44,19 +44,41 @@ TEST(DiskFull, ARefusedEditTellsAFullDiskApart) {
   EXPECT_EQ(refusalMessage(nullptr, fallback), fallback);
 }
 
-TEST(DiskFull, BackgroundWorkTellsTheUserAtMostOnceInFiveMinutes) {
+// However long the disk stays full and however often the work hits it, the
+// user is alerted once and the disk counts as full until every place that
+// found it so has written again; a later full disk alerts again.
+TEST(DiskFull, TheDiskStaysFullUntilEveryPlaceThatFoundItSoWritesAgain) {
   auto clock = std::make_shared<ManualClock>(0, 1'000'000'000);
   Clock::setCurrent(clock);
-  DiskFullNotices::instance().forgetLastPost();
-  QSignalSpy posted(&DiskFullNotices::instance(), &DiskFullNotices::posted);
+  auto& notices = DiskFullNotices::instance();
+  notices.forgetFailures();
+  QSignalSpy posted(&notices, &DiskFullNotices::posted);
+  QSignalSpy changed(&notices, &DiskFullNotices::fullChanged);
   const auto error = std::make_exception_ptr(DiskFullError("no room"));
-  DiskFullNotices::instance().post(QStringLiteral("Sync"), error);
-  DiskFullNotices::instance().post(QStringLiteral("Thumbnails"), error);
+  notices.post(QStringLiteral("Sync"), error);
+  notices.post(QStringLiteral("Thumbnails"), error);
   ASSERT_EQ(posted.size(), 1);
   EXPECT_EQ(posted[0][0].toString(), QString::fromUtf8(kDiskFullMessage));
-  clock->advanceMillis(DiskFullNotices::kRepeatMillis);
-  DiskFullNotices::instance().post(QStringLiteral("Sync"), error);
+  // Ten minutes of failing runs: still full, nothing alerted again.
+  for (int minute = 0; minute < 10; ++minute) {
+    clock->advanceMillis(60'000);
+    notices.post(QStringLiteral("Sync"), error);
+    EXPECT_TRUE(notices.isFull());
+  }
+  EXPECT_EQ(posted.size(), 1);
+  notices.recovered(QStringLiteral("Sync"));
+  EXPECT_TRUE(notices.isFull()) << "the thumbnails still find no room";
+  notices.recovered(QStringLiteral("Outbox"));  // never found it full
+  EXPECT_TRUE(notices.isFull());
+  notices.recovered(QStringLiteral("Thumbnails"));
+  EXPECT_FALSE(notices.isFull());
+  ASSERT_EQ(changed.size(), 2);
+  EXPECT_TRUE(changed[0][0].toBool());
+  EXPECT_FALSE(changed[1][0].toBool());
+  notices.post(QStringLiteral("Outbox"), error);
   EXPECT_EQ(posted.size(), 2);
+  EXPECT_TRUE(notices.isFull());
+  notices.forgetFailures();
   Clock::setCurrent(nullptr);
 }
 

@@ -22,6 +22,7 @@
 
 #include "controllers/local_state.h"
 #include "core/async.h"
+#include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "helpers/storage_extensions.h"
@@ -551,6 +552,32 @@ TEST_F(LotGridPageTest, EmptyAndCommunityQueries) {
     if (label->isVisible()) shown = label->text() == QStringLiteral("No data is available, please try again later.");
   }
   EXPECT_TRUE(shown);
+}
+
+// While the work that fills the grid finds the disk full, an empty grid says
+// so instead of asking to try again later, for as long as it lasts.
+TEST_F(LotGridPageTest, AnEmptyGridSaysTheDiskIsFullWhileItIs) {
+  open();
+  const auto shownMessage = [&] {
+    for (auto* label : view->findChildren<QLabel*>(QStringLiteral("sectionEmptyMessage"))) {
+      if (label->isVisible()) return label->text();
+    }
+    return QString();
+  };
+  const QString noData = QStringLiteral("No data is available, please try again later.");
+  const QString full = QString::fromUtf8(kDiskFullMessage);
+  auto& notices = DiskFullNotices::instance();
+  notices.post(QStringLiteral("Sync"), std::make_exception_ptr(DiskFullError("no room")));
+  state->setAccountQuery(999, QStringLiteral("Nobody"));
+  ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data && controller->groups().isEmpty; }));
+  EXPECT_EQ(shownMessage(), full);
+  notices.post(QStringLiteral("Sync"), std::make_exception_ptr(DiskFullError("no room")));
+  EXPECT_EQ(shownMessage(), full);
+  notices.recovered(QStringLiteral("Sync"));
+  EXPECT_EQ(shownMessage(), noData);
+  notices.post(QStringLiteral("Outbox"), std::make_exception_ptr(DiskFullError("no room")));
+  EXPECT_EQ(shownMessage(), full);
+  notices.recovered(QStringLiteral("Outbox"));
 }
 
 TEST_F(LotGridPageTest, HeaderNamesTheQueryAndItsFilter) {

@@ -354,6 +354,39 @@ TEST_F(NotesUiTest, AFailedPhotoTileSaysWhy) {
   EXPECT_FALSE(editor.isSubmitEnabled());
 }
 
+// Send is off while a photo failed, and says why beside it and to a screen
+// reader; removing the photo from the keyboard turns it on and the reason goes.
+TEST_F(NotesUiTest, SendSaysWhyItIsOffWhileAPhotoFailed) {
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  auto& editor = page->editor();
+  auto* composer = page->composer();
+  editor.hasUserOpenedEdit.set(true);
+  QTest::keyClicks(composer->textField(), QStringLiteral("Call the buyer"));
+  const QString empty = tempFile(QStringLiteral("empty.jpg"));
+  QFile(empty).open(QIODevice::WriteOnly);
+  runTask(editor.addTempAttachments({empty}));
+  settle(drawer.get());
+  const QString reason = QStringLiteral("Remove the failed photo to send the note.");
+  EXPECT_FALSE(composer->sendButton()->isEnabled());
+  EXPECT_TRUE(composer->blockedReason()->isVisible());
+  EXPECT_EQ(composer->blockedReason()->text(), reason);
+  EXPECT_EQ(composer->sendButton()->accessibleDescription(), reason);
+  EXPECT_THAT(layoutFaults(composer, {.contrast = false}), ::testing::IsEmpty());
+
+  auto* strip = composer->strip();
+  strip->setFocus(Qt::TabFocusReason);
+  strip->setCurrentIndex(strip->stripModel()->index(0));
+  ASSERT_TRUE(waitForFocus(strip));
+  pressKey(Qt::Key_Delete);
+  ASSERT_TRUE(waitUntil([&] { return editor.attachments.get().empty(); }));
+  settle(drawer.get());
+  EXPECT_TRUE(composer->sendButton()->isEnabled());
+  EXPECT_FALSE(composer->blockedReason()->isVisible());
+  EXPECT_TRUE(composer->sendButton()->accessibleDescription().isEmpty());
+}
+
 // The e-mail choice opens above its arrow, fading in, and sends the note
 // with e-mail; Esc closes it without sending.
 TEST_F(NotesUiTest, TheEmailChoiceFadesInAboveItsArrowAndSendsWithEmail) {

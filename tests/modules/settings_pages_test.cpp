@@ -1,10 +1,13 @@
 // The settings page over a real database file and the stand-in service: its
 // rail for internal and external users, the user's column configuration
 // (hide, reorder, reset, the divisions' merge) kept across a restart, and
-// account deletion with its failure texts.
+// account deletion with its failure texts, and the look switch on a full
+// disk.
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
@@ -14,9 +17,13 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "controllers/session_storage.h"
+#include "core/disk_full.h"
 #include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "core/user_notices.h"
 #include "helpers/storage_extensions.h"
 #include "modules/common/column_config_editor.h"
 #include "modules/settings/delete_account_dialog_controller.h"
@@ -29,6 +36,7 @@
 #include "support/look_probes.h"
 #include "support/model_check.h"
 #include "support/shell_test_support.h"
+#include "support/small_file_system.h"
 #include "support/user_input.h"
 #include "widgets/colors.h"
 #include "widgets/dialog_flow.h"
@@ -214,6 +222,55 @@ TEST_F(SettingsPagesTest, DeletingTheAccountWorksFromTheKeyboardAlone) {
   EXPECT_FALSE(auth->hasToken());
   EXPECT_TRUE(waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
   setRootWindow(nullptr);
+}
+
+// The look switch pressed from the keyboard while the disk holding the
+// settings is full: the switch flips back to the look that was kept, the
+// user is told why, and the file still holds the old look; with room again
+// the same key stores the new one.
+TEST_F(SettingsPagesTest, TheLookSwitchOnAFullDiskFlipsBackAndSaysWhy) {
+  test::SmallFileSystem disk(256 * 1024);
+  if (!disk.isMounted()) GTEST_SKIP() << "no right to mount a small file system here";
+  signedInAs(UserType::internal);
+  SettingsStore lookStore(QStringLiteral("veltrix"), disk.path());
+  lookStore.writeInt(SettingsKeys::kThemeMode, 2);
+  ASSERT_TRUE(lookStore.flush());
+  LocalState look(AppInfo{QStringLiteral("Veltrix"), QStringLiteral("1.0")}, nullptr, lookStore);
+  const auto storedMode = [&] {
+    QFile file(lookStore.filePath());
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    return nlohmann::json::parse(file.readAll().toStdString()).value("themeMode", -1);
+  };
+  QStringList told;
+  const auto telling =
+      QObject::connect(&UserNotices::instance(), &UserNotices::told, [&told](const QString& text) { told << text; });
+  {
+    auto controller = std::make_shared<SettingsController>(SettingsServices{*db, lookStore, *auth, look});
+    SettingsView view(controller);
+    view.showRoute(SettingsController::kMenuRoute);
+    view.resize(900, 600);
+    ASSERT_TRUE(test::showActive(&view));
+    auto* lightSwitch = view.findChild<QCheckBox*>(QStringLiteral("lightModeSwitch"));
+    ASSERT_NE(lightSwitch, nullptr);
+    lightSwitch->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(lightSwitch));
+
+    disk.fill();
+    test::pressKey(Qt::Key_Space);
+    EXPECT_FALSE(lightSwitch->isChecked());
+    EXPECT_FALSE(look.isLightMode.get());
+    EXPECT_EQ(told, QStringList{QString::fromUtf8(kDiskFullMessage)});
+    EXPECT_EQ(storedMode(), 2);
+
+    disk.free();
+    test::pressKey(Qt::Key_Space);
+    EXPECT_TRUE(lightSwitch->isChecked());
+    EXPECT_TRUE(look.isLightMode.get());
+    EXPECT_EQ(storedMode(), 1);
+    EXPECT_EQ(told.size(), 1);
+  }
+  QObject::disconnect(telling);
+  test::applyLook(ThemeMode::dark);
 }
 
 TEST_F(SettingsPagesTest, ColumnChangesAreStoredAndSurviveARestart) {

@@ -18,6 +18,8 @@
 #include "controllers/attachment_service.h"
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
+#include "core/clock.h"
+#include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "navigation/action_buttons.h"
 #include "navigation/build_desktop.h"
@@ -171,6 +173,37 @@ TEST(RailStatus, DownloadProgressOrTheDiskSpaceWarning) {
   attachments.aboveCriticalDiskSpace.set(false);
   EXPECT_EQ(line.warningColor(), QColor::fromRgba(0xFFF9534E));
   locator().clear();
+}
+
+// A full disk that the work keeps finding stays said in the rail, in red
+// with what to do about it, long after its notice has gone, and the line
+// goes back to what it showed once every such work wrote again.
+TEST(RailStatus, AFullDiskStaysSaidUntilTheWorkWritesAgain) {
+  auto clock = std::make_shared<ManualClock>(0, 1'000'000'000);
+  Clock::setCurrent(clock);
+  auto& attachments = locator().emplace<AttachmentService>();
+  RailStatusLine line;
+  auto& notices = DiskFullNotices::instance();
+  const auto full = std::make_exception_ptr(DiskFullError("no room"));
+  notices.post(QStringLiteral("Sync"), full);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    clock->advanceMillis(6 * 60 * 1000);
+    notices.post(QStringLiteral("Sync"), full);
+    EXPECT_TRUE(line.showsWarning()) << attempt;
+    EXPECT_EQ(line.text(), QStringLiteral("Disk full")) << attempt;
+    EXPECT_EQ(line.warningColor(), QColor::fromRgba(0xFFF9534E));
+    auto* text = line.findChild<QLabel*>(QStringLiteral("railStatusText"));
+    EXPECT_EQ(text->accessibleDescription(), QString::fromUtf8(kDiskFullMessage));
+  }
+  // Low space as well: the full disk comes first, and low space shows once it has room.
+  attachments.hasEnoughDiskSpace.set(false);
+  EXPECT_EQ(line.text(), QStringLiteral("Disk full"));
+  notices.recovered(QStringLiteral("Sync"));
+  EXPECT_EQ(line.text(), QStringLiteral("Low disk space"));
+  attachments.hasEnoughDiskSpace.set(true);
+  EXPECT_FALSE(line.showsWarning());
+  locator().clear();
+  Clock::setCurrent(nullptr);
 }
 
 TEST_F(DesktopFrameTest, ArrowsFollowTheHistory) {

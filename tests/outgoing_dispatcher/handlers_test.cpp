@@ -409,7 +409,7 @@ TEST_F(HandlerTest, AFullDiskWhileKeepingTheAnswerEndsThePassAndKeepsTheItemForL
     run(db->run<void>([later](db::DbContext& context) {
       context.execute(QStringLiteral("UPDATE OutgoingItem SET priority = 25 WHERE item_id = ?1"), {later});
     }));
-    DiskFullNotices::instance().forgetLastPost();
+    DiskFullNotices::instance().forgetFailures();
     told.clear();
 
     runPass();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "core/async.h"
+#include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "support/test_support.h"
 
@@ -44,6 +45,12 @@ class MissingServicesFailTheTest : public ::testing::EmptyTestEventListener {
   veltrix::UncaughtErrorHandler previous_;
 };
 
+// Each test starts with no work finding the disk full: a full disk an
+// earlier test left standing would change what the pages say.
+class RoomOnTheDiskAtEachStart : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override { veltrix::DiskFullNotices::instance().forgetFailures(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,5 +68,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new BareLookBetweenTests);
   ::testing::UnitTest::GetInstance()->listeners().Append(new MissingServicesFailTheTest);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new RoomOnTheDiskAtEachStart);
   return RUN_ALL_TESTS();
 }

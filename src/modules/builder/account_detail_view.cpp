@@ -40,7 +40,6 @@ namespace {
 
 constexpr int kCounterRowWidth = 575;
 constexpr int kCountWidth = 100;
-const QString kNoData = QStringLiteral("No data is available, please try again later.");
 
 QString headerTitle(const AccountDetailController& c) {
   return QStringLiteral("Builders / ") + (c.account() ? c.account()->accountName : QStringLiteral("N/A"));
@@ -86,7 +85,7 @@ QWidget* AccountDetailView::buildFooter() {
 
 QWidget* AccountDetailView::buildBody() {
   // Until the builder has been read the page shows the same placeholder as when it is missing.
-  return buildBodyPlace(buildSectionEmpty(nullptr, glyphs::warning, kNoData));
+  return buildBodyPlace(buildSectionNoData(nullptr));
 }
 
 void AccountDetailView::showBody(bool found) {

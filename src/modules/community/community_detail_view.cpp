@@ -85,8 +85,7 @@ QWidget* CommunityDetailView::buildBody() { return buildBodyPlace(buildSectionLo
 void CommunityDetailView::showBody(bool found) {
   bodyShown_ = found;
   if (!found) {
-    showInBody(
-        buildSectionEmpty(nullptr, glyphs::warning, QStringLiteral("No data is available, please try again later.")));
+    showInBody(buildSectionNoData(nullptr));
     return;
   }
   auto* body = new DetailBody(bodyPlace());

@@ -6,6 +6,7 @@
 #include "api/veltrix_api.h"
 #include "controllers/navigation_service.h"
 #include "core/async.h"
+#include "core/disk_full.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -66,7 +67,7 @@ QCoro::Task<bool> LotDeleteDialogController::deleteLot() {
     done = co_await std::move(attempting);
   } catch (...) {
     qCDebug(logPages).noquote() << QString::fromUtf8(kDefaultErrorMessage) << describeError(std::current_exception());
-    fail();
+    errorMessage.set(refusalMessage(std::current_exception(), QString::fromUtf8(kDefaultErrorMessage)));
   }
   isDeleting.set(false);
   co_return done;

@@ -277,9 +277,9 @@ void LotGridView::fillUserFilter() {
   userFilter_->setCurrentIndex(selected);
 }
 
-void LotGridView::showSection(QWidget*& section, const QString& message) {
+void LotGridView::showSection(QWidget*& section, const std::function<QWidget*()>& build) {
   if (!section) {
-    section = buildSectionEmpty(stack_, glyphs::warning, message);
+    section = build();
     stack_->addWidget(section);
   }
   stack_->setCurrentWidget(section);
@@ -293,14 +293,15 @@ void LotGridView::showLoadingMore() {
 void LotGridView::showResult() {
   showLoadingMore();
   if (controller_.status() == LotGridStatus::error) {
-    showSection(error_, QStringLiteral("Error fetching data."));
+    showSection(error_,
+                [this] { return buildSectionEmpty(stack_, glyphs::warning, QStringLiteral("Error fetching data.")); });
     return;
   }
   if (controller_.status() == LotGridStatus::loading) return;
   const LotGridGroups& groups = controller_.groups();
   if (groups.isEmpty) {
     model_.reset(controller_.sharedGroups(), {});
-    showSection(empty_, QStringLiteral("No data is available, please try again later."));
+    showSection(empty_, [this] { return buildSectionNoData(stack_); });
     return;
   }
   // A new result keeps the grid where it was; the first one opens where the page was left.

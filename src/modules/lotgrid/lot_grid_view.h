@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 #include <qcoro/qcorotask.h>
@@ -56,7 +57,7 @@ class LotGridView : public QWidget {
   void showLoadingMore();
   void refreshHeader();
   // The empty or the error section, built the first time either shows.
-  void showSection(QWidget*& section, const QString& message);
+  void showSection(QWidget*& section, const std::function<QWidget*()>& build);
   // The users of the "Lots assigned to" drop-down, the chosen one current.
   void fillUserFilter();
   void openEditor(const QModelIndex& index, QRect cell);

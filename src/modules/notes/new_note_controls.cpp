@@ -376,6 +376,11 @@ void NewNoteControls::buildOpenForm() {
   warning_->setObjectName(QStringLiteral("noteLengthWarning"));
   row->addSpacing(8);
   row->addWidget(warning_);
+  blocked_ = new QLabel(open);
+  blocked_->setObjectName(QStringLiteral("sendBlockedReason"));
+  blocked_->setWordWrap(true);
+  blocked_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(blocked_, 1);
   row->addStretch(1);
   cancel_ = new QPushButton(QStringLiteral("Cancel"), open);
   cancel_->setObjectName(QStringLiteral("cancelNoteEdit"));
@@ -517,6 +522,12 @@ void NewNoteControls::refresh() {
                         .arg(editor_.currentNoteLength())
                         .arg(NoteEditController::kMaxNoteLength));
   cancel_->setVisible(editing);
+  // A disabled Send says why, on the page and to a screen reader.
+  const QString blocked = editor_.submitBlockedReason();
+  blocked_->setText(blocked);
+  blocked_->setAccessibleName(blocked);
+  blocked_->setVisible(!blocked.isEmpty());
+  send_->setAccessibleDescription(blocked);
   send_->setEnabled(enabled);
   send_->setIcon(glyphIcon(editing ? glyphs::check : glyphs::send,
                            editing ? QColor(Qt::black) : (enabled ? QColor(Qt::white) : QColor(0x9E, 0x9E, 0x9E)), 18));

@@ -94,6 +94,8 @@ class NewNoteControls : public QWidget {
   QToolButton* addButton() const { return add_; }
   AttachmentStrip* strip() const { return strip_; }
   QLabel* lengthWarning() const { return warning_; }
+  // Why Send is off while a photo failed; hidden otherwise.
+  QLabel* blockedReason() const { return blocked_; }
   QLabel* invitation() const { return invitation_; }
   // The first control Tab reaches in the composer.
   QToolButton* firstControl() const { return closedAdd_; }
@@ -137,6 +139,7 @@ class NewNoteControls : public QWidget {
   AttachmentStripModel* stripModel_ = nullptr;
   QToolButton* add_ = nullptr;
   QLabel* warning_ = nullptr;
+  QLabel* blocked_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* send_ = nullptr;
   QToolButton* email_ = nullptr;

@@ -1,0 +1,10 @@
+#include "core/user_notices.h"
+
+namespace veltrix {
+
+UserNotices& UserNotices::instance() {
+  static UserNotices notices;
+  return notices;
+}
+
+}  // namespace veltrix
