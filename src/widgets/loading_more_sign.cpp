@@ -1,11 +1,11 @@
 #include "widgets/loading_more_sign.h"
 
-#include <QLabel>
+#include "widgets/small_controls.h"
 
 namespace veltrix {
 
 QLabel* buildLoadingMoreSign(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new ElidingLabel(text, parent);
   // The sheet draws the loading text under this name, in either look.
   label->setObjectName(QStringLiteral("sectionLoadingMessage"));
   label->setAccessibleName(text);

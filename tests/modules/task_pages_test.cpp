@@ -434,7 +434,8 @@ TEST_F(TaskPagesTest, HeaderChipsChangeAndStoreTheFilter) {
 }
 
 // A window 720 wide leaves the page about 500 beside the rail: every chip of
-// a full filter still shows its text whole or cut with "…".
+// a full filter still shows its text whole or cut with "…", also beside the
+// sign of more tasks loading.
 TEST_F(TaskPagesTest, HeaderChipsKeepTheirTextOnANarrowWindow) {
   addTasks();
   auto* view = openTasksPage();
@@ -447,12 +448,18 @@ TEST_F(TaskPagesTest, HeaderChipsKeepTheirTextOnANarrowWindow) {
   prefs.hideCompleted = true;
   controller->filters().save(prefs);
   ASSERT_TRUE(waitUntil([&] { return view->chipsBar()->findChildren<DeletableChip*>().size() == 3; }));
-  for (const int width : {1200, 500}) {
-    SCOPED_TRACE(width);
-    view->setGeometry(0, 0, width, 800);
-    ASSERT_TRUE(settleLayouts());
-    EXPECT_THAT(layoutFaults(view->chipsBar()->window(), {.contrast = false}).filter(QStringLiteral("taskFilterChips")),
-                IsEmpty());
+  // Also while more tasks load, when the sign beside the chips takes its
+  // share of the header (it shows as long as the reading takes).
+  for (const bool loading : {false, true}) {
+    view->loadingMoreSign()->setVisible(loading);
+    for (const int width : {1200, 500}) {
+      SCOPED_TRACE(testing::Message() << width << (loading ? " loading" : ""));
+      view->setGeometry(0, 0, width, 800);
+      ASSERT_TRUE(settleLayouts());
+      EXPECT_THAT(
+          layoutFaults(view->chipsBar()->window(), {.contrast = false}).filter(QStringLiteral("taskFilterChips")),
+          IsEmpty());
+    }
   }
 }
 
