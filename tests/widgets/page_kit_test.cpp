@@ -464,16 +464,24 @@ TEST_F(SearchFieldTest, TheShownListIsInTheWindowsAccessibilityTree) {
   EXPECT_EQ(nodeBelow(window, QAccessible::List, QStringLiteral("builders")), nullptr);
 }
 
+// The answer to `text` once `release` is set. What it reads after waiting
+// is in its own frame: a lambda's captures go with the field that holds the
+// lambda, and a wait that outlives its test would read them after that.
+QCoro::Task<std::vector<Suggestion>> answerOnceReleased(QString text, std::shared_ptr<bool> release,
+                                                        std::shared_ptr<int> answered) {
+  while (!*release) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+  ++*answered;
+  co_return std::vector<Suggestion>{{text, 1}};
+}
+
 TEST_F(SearchFieldTest, AnAnswerForATextTypedOverIsDropped) {
   // The first search waits until released; its answer arrives after a newer one.
   auto release = std::make_shared<bool>(false);
+  auto answered = std::make_shared<int>(0);
   QStringList searched;
-  auto* field = makeField([release, &searched](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+  auto* field = makeField([release, answered, &searched](QString text) {
     searched << text;
-    if (text == QStringLiteral("old")) {
-      while (!*release) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-    }
-    co_return std::vector<Suggestion>{{text, 1}};
+    return answerOnceReleased(text, text == QStringLiteral("old") ? release : std::make_shared<bool>(true), answered);
   });
   test::clickOn(field->lineEdit());
   test::typeText(QStringLiteral("old"));
@@ -481,6 +489,8 @@ TEST_F(SearchFieldTest, AnAnswerForATextTypedOverIsDropped) {
   typeOver(QStringLiteral("new"));
   ASSERT_TRUE(test::waitUntil([&] { return field->shownLines() == QStringList{QStringLiteral("new")}; }));
   *release = true;
+  // The old answer has come before the test ends, whatever the load.
+  ASSERT_TRUE(test::waitUntil([&] { return *answered == 2; }));
   test::spinFor(50ms);
   EXPECT_EQ(field->shownLines(), QStringList{QStringLiteral("new")});
 }
