@@ -3,23 +3,16 @@
 #include "api/conversions.h"
 #include "controllers/sync_lists.h"
 #include "core/logging.h"
-#include "core/owner_only.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "database/enum_converters.h"
+#include "database/lot_move.h"
 #include "database/schema.h"
 #include "database/sql_code.h"
 #include "database/sqlite.h"
 #include "model/sync_results.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
 #include <sqlite3.h>
-#include <nlohmann/json.hpp>
-
-#include <filesystem>
 
 #include <algorithm>
 #include <array>
@@ -36,62 +29,6 @@ namespace {
 using db::DbContext;
 using db::SqlValue;
 using db::UpdateKind;
-
-const std::string kLotKey = "job_site_id_external";
-const std::string kUploadPathKey = "path";
-
-// Gives the file its second name; true when the source is there and the
-// target now names it too (made here or already).
-bool linkFile(const QString& from, const QString& to) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  const fs::path source = QDir::toNativeSeparators(from).toStdWString();
-  const fs::path target = QDir::toNativeSeparators(to).toStdWString();
-  if (!fs::exists(source, error)) return false;
-  if (fs::exists(target, error)) return true;
-  if (!makeOwnerOnlyFolder(QFileInfo(to).absolutePath())) return false;
-  fs::create_hard_link(source, target, error);
-  if (error) fs::copy_file(source, target, error);
-  if (error) {
-    qCWarning(logSync) << "Attachment file not moved with its lot:" << to << QString::fromStdString(error.message());
-    return false;
-  }
-  return true;
-}
-
-// The payload with the lot's id replaced: a list form (alternating keys and
-// values) or an object naming the lot, or an upload's file path in the lot's
-// folder. None when it does not name the lot.
-std::optional<QString> payloadWithLotMoved(const QString& data, const QString& oldId, const QString& newId) {
-  auto json = nlohmann::ordered_json::parse(data.toStdString(), nullptr, /*allow_exceptions=*/false);
-  const std::string from = oldId.toStdString();
-  const std::string to = newId.toStdString();
-  bool changed = false;
-  if (json.is_array()) {
-    for (std::size_t i = 0; i + 1 < json.size(); i += 2) {
-      if (json[i] == kLotKey && json[i + 1] == from) {
-        json[i + 1] = to;
-        changed = true;
-      }
-    }
-  } else if (json.is_object()) {
-    if (auto it = json.find(kLotKey); it != json.end() && *it == from) {
-      *it = to;
-      changed = true;
-    }
-    if (auto it = json.find(kUploadPathKey); it != json.end() && it->is_string()) {
-      const std::string path = it->get<std::string>();
-      for (const char separator : {'/', '\\'}) {
-        if (path.rfind(from + separator, 0) == 0) {
-          *it = to + path.substr(from.size());
-          changed = true;
-        }
-      }
-    }
-  }
-  if (!changed) return std::nullopt;
-  return QString::fromStdString(json.dump());
-}
 
 const db::TableInfo& tableInfo(const QString& name) {
   for (const db::TableInfo* table : db::allTables())
@@ -171,99 +108,23 @@ void addRows(db::Batch& batch, const Table& table, const wire::List<Record>& lis
   });
 }
 
-// The files of a lot's attachments lie in folders named after the lot's id.
-// They get a second name under the new id (a hard link: no copy, and a batch
-// that rolls back leaves the old names working); the old names that now have
-// a new one are added to `oldNames`, to be removed once the batch committed.
-void linkAttachmentFilesToMovedLot(DbContext& c, const QString& oldId, const QString& newId,
-                                   std::vector<QString>& oldNames) {
-  if (!db::AppPaths::isInitialized()) return;
-  c.forEachRow(
-      QStringLiteral("SELECT job_site_note_id_external, job_site_note_attachment_id_external, file_extension FROM "
-                     "JobSiteNoteAttachment WHERE job_site_id_external = ?1"),
-      {SqlValue(oldId)}, [&](const db::ResultRow& r) {
-        try {
-          const QString note = r.textAt(0);
-          const QString attachment = r.textAt(1);
-          const QString extension = r.textAt(2);
-          const std::pair<QString, QString> files[] = {
-              {db::getThumbnailPath(oldId, note, attachment), db::getThumbnailPath(newId, note, attachment)},
-              {db::getImagePath(oldId, note, attachment, extension),
-               db::getImagePath(newId, note, attachment, extension)},
-          };
-          for (const auto& [from, to] : files)
-            if (linkFile(from, to)) oldNames.push_back(from);
-        } catch (const std::exception& e) {
-          // An id or extension unfit for a path never had a file.
-          qCWarning(logSync) << "Attachment file not moved with its lot:" << e.what();
-        }
-      });
-}
-
-// Pending changes of the lot, and of its notes and uploads, name the lot's id
-// in their entity and payload; the service would refuse them under the old id.
-void moveQueuedChangesOfLot(DbContext& c, const QString& oldId, const QString& newId) {
-  const std::vector<SqlValue> ids{SqlValue(newId), SqlValue(oldId)};
-  c.execute(
-      QStringLiteral("UPDATE OutgoingItem SET entity_id = ?1 WHERE status = 0 AND entity_type = ?3 AND "
-                     "entity_id = ?2"),
-      {SqlValue(newId), SqlValue(oldId), SqlValue(std::int64_t(db::EntityTypeConverter::toSql(EntityType::jobSite)))},
-      {{QStringLiteral("OutgoingItem"), UpdateKind::Update}});
-  std::vector<std::pair<std::int64_t, QString>> rewritten;
-  c.forEachRow(QStringLiteral("SELECT item_id, data FROM OutgoingItem WHERE status = 0 AND instr(data, ?1) > 0"),
-               {SqlValue(oldId)}, [&](const db::ResultRow& r) {
-                 if (auto data = payloadWithLotMoved(r.textAt(1), oldId, newId))
-                   rewritten.emplace_back(r.intAt(0), *data);
-               });
-  for (const auto& [itemId, data] : rewritten) {
-    c.execute(QStringLiteral("UPDATE OutgoingItem SET data = ?1 WHERE item_id = ?2"),
-              {SqlValue(data), SqlValue(itemId)}, {{QStringLiteral("OutgoingItem"), UpdateKind::Update}});
-  }
-}
-
 // A lot may come back under a new external id for the community and
 // identifier of a stored lot (the service merged two lots). The upsert moves
 // the stored row to the new id; its tasks and notes must move with it, or
 // their foreign keys refuse the change and every later sync fails on this
 // result. Returns whether children were moved (their keys then wait for
 // settleMovedLot).
-bool moveChildrenOfRekeyedLot(DbContext& c, const db::JobSiteCompanion& row, std::vector<QString>& oldNames) {
-  if (!row.communityId.present() || !row.identifier.present() || !row.jobSiteIdExternal.present()) return false;
-  const QString newId = *row.jobSiteIdExternal;
-  std::optional<QString> storedId;
-  c.forEachRow(QStringLiteral("SELECT job_site_id_external FROM JobSite WHERE community_id = ?1 AND identifier = ?2"),
-               {SqlValue(std::int64_t(*row.communityId)), SqlValue(*row.identifier)},
-               [&storedId](const db::ResultRow& r) { storedId = r.textAt(0); });
-  if (!storedId || *storedId == newId) return false;
-  // The children point to the new id before the lot carries it.
-  c.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
-  const std::vector<SqlValue> ids{SqlValue(newId), SqlValue(*storedId)};
-  c.execute(QStringLiteral("UPDATE JobSiteTask SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
-            {{QStringLiteral("JobSiteTask"), UpdateKind::Update}});
-  c.execute(QStringLiteral("UPDATE JobSiteNote SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
-            {{QStringLiteral("JobSiteNote"), UpdateKind::Update}});
-  linkAttachmentFilesToMovedLot(c, *storedId, newId, oldNames);
-  c.execute(
-      QStringLiteral("UPDATE JobSiteNoteAttachment SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
-      {{QStringLiteral("JobSiteNoteAttachment"), UpdateKind::Update}});
-  moveQueuedChangesOfLot(c, *storedId, newId);
+bool moveChildrenOfRekeyedLot(DbContext& c, const db::JobSiteCompanion& row, db::MovedLotFiles& files) {
+  const std::optional<QString> storedId = db::lotReplacedBy(c, row);
+  if (!storedId) return false;
+  db::moveLotChildren(c, *storedId, *row.jobSiteIdExternal, files);
   return true;
-}
-
-// Back to checking every key at once; a key the move left dangling fails here,
-// not at the commit.
-void settleMovedLot(DbContext& c) {
-  try {
-    checkDeferredForeignKeys(c);
-  } catch (const std::runtime_error&) {
-    throw std::runtime_error("FOREIGN KEY constraint failed (a lot moved to a new id)");
-  }
 }
 
 void addLotUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSite>& lots, AfterCommit& afterCommit) {
   if (lots.empty()) return;
-  auto oldNames = std::make_shared<std::vector<QString>>();
-  batch.add([table = db.jobSite(), records = &lots, oldNames](DbContext& c) {
+  auto files = std::make_shared<db::MovedLotFiles>();
+  batch.add([table = db.jobSite(), records = &lots, files](DbContext& c) {
     // A lot with the community and identifier of a stored one replaces it,
     // its external id included.
     const std::vector<QStringList> targets{{QStringLiteral("community_id"), QStringLiteral("identifier")},
@@ -271,17 +132,14 @@ void addLotUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSi
     LeftOutRecords leftOut;
     for (const JobSite& lot : *records) {
       const auto row = api::toCompanion(lot);
-      const bool moved = moveChildrenOfRekeyedLot(c, row, *oldNames);
+      const bool moved = moveChildrenOfRekeyedLot(c, row, *files);
       writeUnlessOwnerMissing(table, row, leftOut, [&] { table.upsertIn(c, row, targets); });
-      if (moved) settleMovedLot(c);
+      if (moved) db::settleMovedLot(c);
     }
     leftOut.report();
   });
   // Until the rows name the new ids for good, the old names are the ones in use.
-  afterCommit.push_back([oldNames] {
-    for (const QString& name : *oldNames)
-      if (QFile::exists(name) && !QFile::remove(name)) qCWarning(logSync) << "Old name of a moved photo left:" << name;
-  });
+  afterCommit.push_back([files] { files->removeOldNames(); });
 }
 
 // Where the deletions of one entity kind go.
@@ -350,14 +208,6 @@ void addDeletes(db::Batch& batch, const DeletionTarget& target, const std::vecto
 }
 
 constexpr int kEntityKinds = 21;  // undefined (-1) and the twenty kinds
-
-// Foreign keys written while deferred that still point to nothing.
-int deferredKeysOwed(const DbContext& c) {
-  int current = 0;
-  int highest = 0;
-  sqlite3_db_status(c.connection().handle(), SQLITE_DBSTATUS_DEFERRED_FKS, &current, &highest, 0);
-  return current;
-}
 
 // While off, a deleted attachment row is not logged for its files' removal.
 const QString kRemovedAttachmentLogOff = QStringLiteral(
@@ -442,12 +292,6 @@ void layBackKeptRows(DbContext& c) {
 
 }  // namespace
 
-void checkDeferredForeignKeys(DbContext& c) {
-  // Read before switching back: switching back forgets the keys still owed.
-  if (deferredKeysOwed(c) != 0) throw std::runtime_error("FOREIGN KEY constraint failed");
-  c.execute(QStringLiteral("PRAGMA defer_foreign_keys = OFF"));
-}
-
 void addDeletedRows(db::Batch& batch, const db::AppDb& db, const SyncResults& result) {
   std::array<std::vector<SqlValue>, kEntityKinds> byInt;
   std::array<std::vector<SqlValue>, kEntityKinds> byText;
@@ -471,7 +315,7 @@ void addDeletedRows(db::Batch& batch, const db::AppDb& db, const SyncResults& re
 }
 
 void leaveOutRowsWithoutOwner(DbContext& c) {
-  if (deferredKeysOwed(c) == 0) return;
+  if (db::deferredKeysOwed(c) == 0) return;
   std::vector<std::pair<QString, std::int64_t>> refused;
   c.forEachRow(QStringLiteral("PRAGMA foreign_key_check"), {},
                [&refused](const db::ResultRow& r) { refused.emplace_back(r.textAt(0), r.intAt(1)); });

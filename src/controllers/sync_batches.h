@@ -52,15 +52,11 @@ void addInitialClearing(db::Batch& batch, const db::AppDb& db);
 // or attachment with queued changes stays the local one).
 void addKeptLocalRows(db::Batch& batch);
 
-// Fails when rows written with deferred foreign keys point to missing
-// parents; otherwise the keys are checked at once again.
-void checkDeferredForeignKeys(db::DbContext& context);
-
 // Rows of an "initial" result written with deferred foreign keys whose owner
 // the result does not hold (an attachment of a note it lacks, a note or task
 // of a lot, a lot of a community) are deleted with a warning, rather than
 // failing the whole result at every attempt; their owner is one the service
-// does not give this user. Call before checkDeferredForeignKeys.
+// does not give this user. Call before db::checkDeferredForeignKeys.
 void leaveOutRowsWithoutOwner(db::DbContext& context);
 
 // An "initial" result: the clearing above, every record inserted, and the

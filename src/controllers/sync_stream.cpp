@@ -4,6 +4,7 @@
 #include "controllers/sync_batches.h"
 #include "controllers/sync_lists.h"
 #include "database/app_db.h"
+#include "database/lot_move.h"
 #include "model/sync_response.h"
 
 #include <nlohmann/json.hpp>
@@ -684,7 +685,7 @@ void SyncStream::insertStreamedRows(db::DbContext& context) {
     while (std::unique_ptr<RowChunk> chunk = state_->pipe.take()) chunk->insertIn(context);
     state_->pipe.waitDecoded();
     sync::leaveOutRowsWithoutOwner(context);
-    sync::checkDeferredForeignKeys(context);
+    db::checkDeferredForeignKeys(context);
   } catch (...) {
     cancel();
     throw;

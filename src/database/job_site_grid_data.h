@@ -29,6 +29,9 @@ struct JobSiteGridData : JobSiteData {
   std::shared_ptr<const AccountData> account;
   std::shared_ptr<const CommunityData> community;
   bool isOverdue = false;
+  // Only the single-lot query fills it: why the service refused the lot, when
+  // it did (lot_send_refusal.h).
+  std::optional<QString> sendRefusal;
 
   // Lays one more unsent update over the row; a later set field wins (see
   // copyWithSetFields).

@@ -3,6 +3,7 @@
 // configurations of the assigned divisions.
 
 #include "database/app_db_support.h"
+#include "database/lot_send_refusal.h"
 #include "database/schema.h"
 
 namespace veltrix::db {
@@ -103,6 +104,7 @@ RowMapping<JobSiteGridData> lotMapping(const AppDb& db) {
         lot.marketName = r.sharedText("market_name");
         static_cast<JobSiteData&>(lot) = r.nested(lots);
         lot.noteCount = r.get<col::Int>("note_count");
+        lot.sendRefusal = r.get<col::OptText>("send_refusal");
         lot.account = std::make_shared<const AccountData>(r.nested(accounts, QStringLiteral("nested_0")));
         lot.community = std::make_shared<const CommunityData>(r.nested(communities, QStringLiteral("nested_1")));
         return lot;
@@ -144,7 +146,8 @@ QString nestedColumns(const TableInfo& table, const QString& alias, const QStrin
 Query<JobSiteGridData> AppDb::getJobSite(QString jobSiteIdExternal) const {
   const QString sql =
       QStringLiteral(R"(
-SELECT Community.community_name, Account.account_name, Market.market_name, js.*, %1, %2, %3
+SELECT Community.community_name, Account.account_name, Market.market_name, js.*, %1, %2, %3,
+  %4 AS send_refusal
 FROM Community
   INNER JOIN JobSite AS js ON js.community_id = Community.community_id
   INNER JOIN Account ON js.account_id = Account.account_id
@@ -153,8 +156,10 @@ WHERE js.job_site_id_external = ?1
 ORDER BY Community.community_name, Account.account_name, js.identifier)")
           .arg(nestedColumns(tables::Account::info(), QStringLiteral("Account"), QStringLiteral("nested_0")),
                nestedColumns(tables::Community::info(), QStringLiteral("Community"), QStringLiteral("nested_1")),
-               kNoteCount);
-  return Query<JobSiteGridData>::fromSql(self(), sql, {jobSiteIdExternal}, lotReadSet(), lotMapping(*this));
+               kNoteCount, lotSendRefusalSql(QStringLiteral("js.job_site_id_external")));
+  QSet<QString> reads = lotReadSet();
+  reads.insert(QStringLiteral("DbSetting"));
+  return Query<JobSiteGridData>::fromSql(self(), sql, {jobSiteIdExternal}, reads, lotMapping(*this));
 }
 
 Query<LotGridRow> AppDb::getLots(LotScope scope, std::optional<Timestamp> cutoff) const {

@@ -24,6 +24,13 @@ struct PendingOutgoingItem {
   bool operator==(const PendingOutgoingItem&) const = default;
 };
 
+// Why the service refused a lot made here (see lot_send_refusal.h).
+struct LotSendRefusal {
+  QString jobSiteIdExternal;
+  QString reason;
+  bool operator==(const LotSendRefusal&) const = default;
+};
+
 // One attachment with its note's text and category.
 struct JobSiteNoteAttachmentNote {
   QString jobSiteNoteAttachmentIdExternal;

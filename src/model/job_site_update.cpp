@@ -68,4 +68,33 @@ JobSiteUpdate copyWithSetFields(const JobSiteUpdate& earlier, const JobSiteUpdat
   return merged.build();
 }
 
+// The members a creation shares with an update, with the update's flag:
+// first those a creation may leave out, then those it must hold.
+#define VELTRIX_CREATE_OPTIONAL_MEMBERS(X)                                                                             \
+  X(identifier, hasIdentifier)                                                                                         \
+  X(lot, hasLot)                                                                                                       \
+  X(block, hasBlock)                                                                                                   \
+  X(jobAddress, hasJobAddress)                                                                                         \
+  X(jobCity, hasJobCity)                                                                                               \
+  X(jobState, hasJobState)                                                                                             \
+  X(jobZip, hasJobZip)                                                                                                 \
+  X(buyerName, hasBuyerName)
+#define VELTRIX_CREATE_REQUIRED_MEMBERS(X)                                                                             \
+  X(identifierMethod, hasIdentifierMethod)                                                                             \
+  X(accountId, hasAccountId)                                                                                           \
+  X(communityId, hasCommunityId)
+
+JobSiteCreate createWithUpdate(const JobSiteCreate& create, const JobSiteUpdate& update) {
+  JobSiteCreateBuilder b = create.toBuilder();
+#define VELTRIX_TAKE_OPTIONAL_(m, flag)                                                                                \
+  if (update.flag().value_or(false)) b.m(update.m());
+#define VELTRIX_TAKE_REQUIRED_(m, flag)                                                                                \
+  if (update.flag().value_or(false) && update.m()) b.m(*update.m());
+  VELTRIX_CREATE_OPTIONAL_MEMBERS(VELTRIX_TAKE_OPTIONAL_)
+  VELTRIX_CREATE_REQUIRED_MEMBERS(VELTRIX_TAKE_REQUIRED_)
+#undef VELTRIX_TAKE_OPTIONAL_
+#undef VELTRIX_TAKE_REQUIRED_
+  return b.build();
+}
+
 }  // namespace veltrix

@@ -3,6 +3,7 @@
 // declaration: each "has_<key>" flag goes with the member of <key>, so a new
 // pair needs nothing here.
 
+#include "model/job_site_create.h"
 #include "model/job_site_update.h"
 
 namespace veltrix {
@@ -12,5 +13,11 @@ namespace veltrix {
 // `later` does not flag keep the earlier flag and value. The lot id stays
 // earlier's.
 JobSiteUpdate copyWithSetFields(const JobSiteUpdate& earlier, const JobSiteUpdate& later);
+
+// The creation as the update leaves the lot: each member the two share and
+// the update flags is taken from the update (a flagged clear clears an
+// optional member; the identifier method, builder and community, which a
+// creation needs, are only ever replaced). The lot id stays the creation's.
+JobSiteCreate createWithUpdate(const JobSiteCreate& create, const JobSiteUpdate& update);
 
 }  // namespace veltrix

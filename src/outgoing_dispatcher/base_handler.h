@@ -43,4 +43,12 @@ class OutboxRefusedError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The service refused an item in a way that sending it again unchanged would
+// only repeat: the item is given up at once, whatever its count, and its
+// failure hook runs.
+class OutboxGivenUpError : public OutboxRefusedError {
+ public:
+  using OutboxRefusedError::OutboxRefusedError;
+};
+
 }  // namespace veltrix

@@ -12,8 +12,11 @@
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
+#include "database/lot_move.h"
+#include "database/lot_send_refusal.h"
 #include "model/job_site_note_result.h"
 #include "model/job_site_result.h"
+#include "model/job_site_update_merge.h"
 #include "model/serializers.h"
 #include "model/success_response.h"
 #include "model/sync_status.h"
@@ -70,9 +73,45 @@ QCoro::Task<> storeAnswer(Write write) {
   }
 }
 
-QCoro::Task<> storeJobSite(db::AppDb& db, db::JobSiteCompanion row, std::vector<QStringList> targets) {
-  auto store = storeAnswer(db.jobSite().upsert(std::move(row), std::move(targets)));
+// The answer to an edit, stored over the local lot. A lot no longer stored
+// here was deleted by the user while the edit was out: the answer changes
+// nothing, and the next sync brings whatever the service still holds.
+QCoro::Task<> storeEditedLot(db::AppDb& db, db::JobSiteCompanion row) {
+  auto write = db.transaction<void>([table = db.jobSite(), row = std::move(row)](db::DbContext& c) {
+    bool kept = false;
+    c.forEachRow(QStringLiteral("SELECT 1 FROM JobSite WHERE job_site_id_external = ?1"),
+                 {row.jobSiteIdExternal.present() ? db::SqlValue(*row.jobSiteIdExternal) : db::SqlValue(db::SqlNull{})},
+                 [&kept](const db::ResultRow&) { kept = true; });
+    if (kept) table.upsertIn(c, row, {{QStringLiteral("job_site_id_external")}});
+  });
+  auto store = storeAnswer(std::move(write));
   co_await std::move(store);
+}
+
+// The answer to a creation, stored in one transaction. The service may give
+// the lot another external id than the one made here: the lot, its notes,
+// attachments, photo files and queued items then move to that id first, as
+// the sync moves a lot, so nothing still names the old one.
+QCoro::Task<> storeCreatedLot(db::AppDb& db, QString localId, db::JobSiteCompanion row) {
+  auto files = std::make_shared<db::MovedLotFiles>();
+  auto write = db.transaction<void>([table = db.jobSite(), localId, row = std::move(row), files](db::DbContext& c) {
+    const QString serviceId = row.jobSiteIdExternal.present() ? *row.jobSiteIdExternal : localId;
+    const bool moved = serviceId != localId;
+    if (moved) db::moveLotChildren(c, localId, serviceId, *files);
+    table.upsertIn(
+        c, row,
+        {{QStringLiteral("job_site_id_external")}, {QStringLiteral("community_id"), QStringLiteral("identifier")}});
+    if (moved) {
+      c.execute(QStringLiteral("DELETE FROM JobSite WHERE job_site_id_external = ?1"), {localId},
+                {{QStringLiteral("JobSite"), db::UpdateKind::Delete}});
+      db::settleMovedLot(c);
+    }
+    db::clearLotSendRefusal(c, localId);
+  });
+  auto store = storeAnswer(std::move(write));
+  co_await std::move(store);
+  // Until the rows named the new id for good, the old names were the ones in use.
+  files->removeOldNames();
 }
 
 QCoro::Task<> storeNote(db::AppDb& db, db::JobSiteNoteCompanion row) {
@@ -123,7 +162,7 @@ QCoro::Task<> JobSiteUpdateHandler::execute() {
   if (!accepted(response.data)) throwRefused("JobSiteUpdate", response.data);
   if (!db) co_return;
   if (const auto& jobSite = response.data->jobSite()) {
-    auto store = storeJobSite(*db, api::toCompanion(*jobSite), {{QStringLiteral("job_site_id_external")}});
+    auto store = storeEditedLot(*db, api::toCompanion(*jobSite));
     co_await std::move(store);
   }
 }
@@ -140,32 +179,32 @@ QCoro::Task<> JobSiteCreateHandler::execute() {
   const QString lotId = create.jobSiteIdExternal();
   if (accepted(response.data)) {
     if (const auto& jobSite = response.data->jobSite()) {
-      auto store = storeJobSite(
-          *db, api::toCompanion(*jobSite),
-          {{QStringLiteral("job_site_id_external")}, {QStringLiteral("community_id"), QStringLiteral("identifier")}});
+      auto store = storeCreatedLot(*db, lotId, api::toCompanion(*jobSite));
       co_await std::move(store);
     }
     co_return;
   }
-  // Refused: not retried. The lot's page, when it is open, learns why, and
-  // the local lot goes.
+  // Refused: the same lot sent again would be refused again. It is given up,
+  // and so kept with its notes and photos, marked not sent with the service's
+  // reason (onFailure) for the user to change what was refused and send it
+  // again, or delete it. An open page of the lot learns the reason at once.
+  const auto message = response.data ? response.data->message() : std::nullopt;
+  refusal_ = message && !message->isEmpty() ? *message : QString::fromLatin1(kLotCreationRefused);
   if (auto* page = locator().find<LotCreationErrorTarget>(lotId)) {
     try {
-      const auto message = response.data ? response.data->message() : std::nullopt;
-      page->setErrorMessage(message.value_or(QStringLiteral("Error creating lot")));
+      page->setErrorMessage(*refusal_);
     } catch (const std::exception& e) {
       qCDebug(logOutbox).noquote() << "Lot page did not take the error:" << e.what();
     }
   }
-  auto removal = deleteUnsyncedJobSite(*db, lotId);
-  co_await std::move(removal);
+  throw OutboxGivenUpError(("JobSiteCreate failed, " + *refusal_).toStdString());
 }
 
 QCoro::Task<> JobSiteCreateHandler::onFailure() {
   // The lot, its notes and their photos may exist nowhere else: they stay,
   // the lot marked as not sent for the user to send again or delete; its
   // notes wait for it.
-  auto marking = markLotNotSent(*appDb(), create.jobSiteIdExternal());
+  auto marking = markLotNotSent(*appDb(), create.jobSiteIdExternal(), refusal_);
   co_await std::move(marking);
 }
 
@@ -244,23 +283,54 @@ QCoro::Task<> JobSiteNoteAttachmentUploadHandler::execute() {
 
 // --- helpers
 
-QCoro::Task<> deleteUnsyncedJobSite(db::AppDb& db, QString jobSiteIdExternal) {
-  auto removal = db.jobSite().deleteWhere(QStringLiteral("job_site_id_external = ?1 AND sync_status <> ?2"),
-                                          {jobSiteIdExternal, std::int64_t(SyncStatus::synced)});
-  co_await std::move(removal);
-}
-
-QCoro::Task<> markLotNotSent(db::AppDb& db, QString jobSiteIdExternal) {
-  // A lot the service already delivered exists there: nothing to mark.
-  db::JobSiteCompanion notSent;
-  notSent.syncStatus = SyncStatus::failed;
-  auto marking = db.jobSite().update(notSent, QStringLiteral("job_site_id_external = ?2 AND sync_status <> ?3"),
-                                     {jobSiteIdExternal, std::int64_t(SyncStatus::synced)});
+QCoro::Task<> markLotNotSent(db::AppDb& db, QString jobSiteIdExternal, std::optional<QString> reason) {
+  auto marking = db.transaction<void>([table = db.jobSite(), id = std::move(jobSiteIdExternal),
+                                       reason = std::move(reason)](db::DbContext& c) {
+    // A lot the service already delivered exists there: nothing to mark.
+    db::JobSiteCompanion notSent;
+    notSent.syncStatus = SyncStatus::failed;
+    const auto marked = table.updateIn(c, notSent, QStringLiteral("job_site_id_external = ?2 AND sync_status <> ?3"),
+                                       {id, std::int64_t(SyncStatus::synced)});
+    if (marked > 0 && reason) db::writeLotSendRefusal(c, id, *reason);
+  });
   co_await std::move(marking);
 }
 
+namespace {
+
+// The given-up creation's payload with the lot's queued edits laid over it,
+// so that what the user changed after a refusal (the identifier) goes out
+// with the lot. The edits stay queued behind it; sent after the lot, they
+// set what it already holds.
+void foldQueuedEditsIntoCreation(db::DbContext& c, const QString& id) {
+  std::vector<std::pair<std::int64_t, QString>> creations;
+  c.forEachRow(QStringLiteral("SELECT item_id, data FROM OutgoingItem WHERE outgoing_type = ?1 AND entity_id = ?2 "
+                              "AND status = ?3"),
+               {db::positionOf(db::OutgoingType::jobSiteCreate), id, db::positionOf(db::OutgoingItemStatus::failed)},
+               [&](const db::ResultRow& r) { creations.emplace_back(r.intAt(0), r.textAt(1)); });
+  std::vector<QString> edits;
+  c.forEachRow(QStringLiteral("SELECT data FROM OutgoingItem WHERE outgoing_type = ?1 AND entity_id = ?2 AND "
+                              "status = ?3 ORDER BY item_id"),
+               {db::positionOf(db::OutgoingType::jobSiteUpdate), id, db::positionOf(db::OutgoingItemStatus::pending)},
+               [&](const db::ResultRow& r) { edits.push_back(r.textAt(0)); });
+  if (edits.empty()) return;
+  for (const auto& [itemId, data] : creations) {
+    JobSiteCreate creation = serializers().fromText<JobSiteCreate>(data.toStdString());
+    for (const QString& edit : edits) {
+      if (auto update = serializers().fromTextNullable<JobSiteUpdate>(edit.toStdString()))
+        creation = createWithUpdate(creation, *update);
+    }
+    c.execute(QStringLiteral("UPDATE OutgoingItem SET data = ?1 WHERE item_id = ?2"),
+              {QString::fromStdString(serializers().toText(creation)), itemId},
+              {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
+  }
+}
+
+}  // namespace
+
 QCoro::Task<bool> requeueGivenUpLot(db::AppDb& db, QString jobSiteIdExternal) {
   auto requeue = [&db, id = jobSiteIdExternal](db::DbContext& c) {
+    foldQueuedEditsIntoCreation(c, id);
     // The creation keeps its place ahead of the lot's notes and edits.
     const auto revived =
         c.execute(QStringLiteral("UPDATE OutgoingItem SET status = ?1, failure_count = 0, expires_retry_cutoff = NULL, "
@@ -270,6 +340,7 @@ QCoro::Task<bool> requeueGivenUpLot(db::AppDb& db, QString jobSiteIdExternal) {
                    db::positionOf(db::OutgoingItemStatus::failed)},
                   {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
     if (revived == 0) return false;
+    db::clearLotSendRefusal(c, id);
     db::JobSiteCompanion sending;
     sending.syncStatus = SyncStatus::pending;
     db.jobSite().updateIn(c, sending, QStringLiteral("job_site_id_external = ?2 AND sync_status = ?3"),

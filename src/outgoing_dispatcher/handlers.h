@@ -12,6 +12,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <qcoro/qcorotask.h>
 
 namespace veltrix {
@@ -29,8 +31,13 @@ class JobSiteUpdateHandler final : public BaseHandler {
   JobSiteUpdate update;
 };
 
-// POST "/jobsite/new"; a refusal is shown on the lot's page, the local lot is
-// removed and the item counts as done.
+// What a refused lot creation says when the service gives no reason.
+inline constexpr char kLotCreationRefused[] = "Error creating lot";
+
+// POST "/jobsite/new"; the returned lot is stored, moved to the service's id
+// when it gave another. A refusal is given up at once: the lot stays with its
+// notes and photos, marked not sent with the service's reason, shown on the
+// lot's page and in the grid.
 class JobSiteCreateHandler final : public BaseHandler {
  public:
   using BaseHandler::BaseHandler;
@@ -38,6 +45,10 @@ class JobSiteCreateHandler final : public BaseHandler {
   QCoro::Task<> execute() override;
   QCoro::Task<> onFailure() override;
   JobSiteCreate create;
+
+ private:
+  // The service's reason, when this attempt was refused.
+  std::optional<QString> refusal_;
 };
 
 // POST "/jobsite/note/new"; the returned note is stored as sent.
@@ -80,13 +91,14 @@ class JobSiteNoteAttachmentUploadHandler final : public BaseHandler {
   JobSiteNoteAttachmentUpload attachment;
 };
 
-// Deletes the lot row unless it came from the service (sync status synced).
-QCoro::Task<> deleteUnsyncedJobSite(db::AppDb& db, QString jobSiteIdExternal);
-// Marks the lot as not sent (sync status failed) unless it came from the service.
-QCoro::Task<> markLotNotSent(db::AppDb& db, QString jobSiteIdExternal);
+// Marks the lot as not sent (sync status failed) unless it came from the
+// service, with the service's reason when it refused the lot.
+QCoro::Task<> markLotNotSent(db::AppDb& db, QString jobSiteIdExternal, std::optional<QString> reason = std::nullopt);
 // Queues the given-up creation of the lot again, ahead of the lot's notes and
-// edits, and marks the lot as waiting to be sent. False when the lot has no
-// given-up creation. Starts no pass.
+// edits, with the lot's queued edits laid over it (what the user changed after
+// a refusal), drops the refusal's reason and marks the lot as waiting to be
+// sent, in one transaction. False when the lot has no given-up creation.
+// Starts no pass.
 QCoro::Task<bool> requeueGivenUpLot(db::AppDb& db, QString jobSiteIdExternal);
 // Marks the note as not sent unless it came from the service.
 QCoro::Task<> markNoteNotSent(db::AppDb& db, QString jobSiteNoteIdExternal);

@@ -48,6 +48,16 @@ db::OutgoingItemCompanion newItem(EncodedOutboxItem item) {
   return row;
 }
 
+bool isGivenUp(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const OutboxGivenUpError&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 QString utcText(std::int64_t unixSeconds) {
   return QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC).toString(Qt::ISODate);
 }
@@ -284,7 +294,7 @@ QCoro::Task<> OutgoingDispatcher::sendItem(db::OutgoingItemData item) {
   // no fault of the item: it is neither counted nor given up.
   if (isDiskFull(failure)) std::rethrow_exception(failure);
   const bool network = api::isNetworkFailure(failure);
-  auto record = setOutgoingItemRetryOrFailure(item, network);
+  auto record = setOutgoingItemRetryOrFailure(item, network, isGivenUp(failure));
   const db::OutgoingItemStatus status = co_await std::move(record);
   if (!alive) co_return;
   qCDebug(logOutbox).noquote() << describeError(failure);
@@ -354,9 +364,11 @@ QCoro::Task<bool> OutgoingDispatcher::setOutgoingItemSuccess(db::OutgoingItemDat
 }
 
 QCoro::Task<db::OutgoingItemStatus> OutgoingDispatcher::setOutgoingItemRetryOrFailure(db::OutgoingItemData item,
-                                                                                      bool isNetworkError) {
+                                                                                      bool isNetworkError,
+                                                                                      bool givenUp) {
   const std::int64_t attempt = item.failureCount + 1;
-  const auto status = attempt < item.maxFailureCount ? db::OutgoingItemStatus::pending : db::OutgoingItemStatus::failed;
+  const auto status =
+      attempt < item.maxFailureCount && !givenUp ? db::OutgoingItemStatus::pending : db::OutgoingItemStatus::failed;
   const std::int64_t now = Clock::current().nowUnixSeconds();
   const std::int64_t wait = attempt * item.retryDelaySecs;
   const std::int64_t retryAt = now + wait;

@@ -10,22 +10,23 @@ namespace veltrix {
 
 namespace {
 constexpr int kWarningSize = 14;
+const QString kNotSent = QStringLiteral("Not sent");
 const QColor kNotSentRed = QColor::fromRgba(0xFFEF5350);
 }  // namespace
 
 NotSentBar::NotSentBar(const QString& what, QWidget* parent)
     : QWidget(parent),
+      label_(new QLabel(kNotSent, this)),
       retry_(new QPushButton(QStringLiteral("Retry"), this)),
       delete_(new QPushButton(QStringLiteral("Delete"), this)) {
   setObjectName(QStringLiteral("notSentBar"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
-  auto* label = new QLabel(QStringLiteral("Not sent"), this);
-  // Styled as the note's line always was.
-  label->setObjectName(QStringLiteral("noteNotSent"));
+  // Styled as the note's line always was; a long reason wraps.
+  label_->setObjectName(QStringLiteral("noteNotSent"));
+  label_->setWordWrap(true);
   row->addWidget(glyphLabel(glyphs::warning, kNotSentRed, kWarningSize, 0, this));
-  row->addWidget(label);
-  row->addStretch(1);
+  row->addWidget(label_, 1);
   retry_->setAccessibleName(QStringLiteral("Retry sending the ") + what);
   delete_->setAccessibleName(QStringLiteral("Delete the unsent ") + what);
   row->addWidget(retry_);
@@ -33,5 +34,11 @@ NotSentBar::NotSentBar(const QString& what, QWidget* parent)
   connect(retry_, &QPushButton::clicked, this, &NotSentBar::retryRequested);
   connect(delete_, &QPushButton::clicked, this, &NotSentBar::deleteRequested);
 }
+
+void NotSentBar::setReason(const QString& reason) {
+  label_->setText(reason.isEmpty() ? kNotSent : kNotSent + QStringLiteral(": ") + reason);
+}
+
+QString NotSentBar::text() const { return label_->text(); }
 
 }  // namespace veltrix

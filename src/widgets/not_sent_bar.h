@@ -1,7 +1,8 @@
 #pragma once
 // The line under something made here that the service never received (its
-// sending was given up): a red warning, "Not sent", and the buttons that
-// send it again or delete it. The thing itself stays until the user chooses.
+// sending was given up): a red warning, "Not sent" with the service's reason
+// when it refused the thing, and the buttons that send it again or delete
+// it. The thing itself stays until the user chooses.
 
 #include <QWidget>
 
@@ -18,6 +19,10 @@ class NotSentBar : public QWidget {
   // the note" and "Delete the unsent note".
   explicit NotSentBar(const QString& what, QWidget* parent = nullptr);
 
+  // The service's reason, after "Not sent: "; empty shows "Not sent" alone.
+  void setReason(const QString& reason);
+  QString text() const;
+
   QPushButton* retryButton() const { return retry_; }
   QPushButton* deleteButton() const { return delete_; }
 
@@ -26,6 +31,7 @@ class NotSentBar : public QWidget {
   void deleteRequested();
 
  private:
+  QLabel* label_;
   QPushButton* retry_;
   QPushButton* delete_;
 };

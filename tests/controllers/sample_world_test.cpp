@@ -19,9 +19,12 @@
 #include "model/community_update.h"
 #include "model/community_update_result.h"
 #include "model/csv_lot_import_results.h"
+#include "model/job_site_create.h"
+#include "model/job_site_result.h"
 #include "model/job_site_update.h"
 #include "model/team_result.h"
 #include "model/team_user_result.h"
+#include "outgoing_dispatcher/handlers.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
 #include <QDir>
@@ -64,6 +67,23 @@ class SampleWorldTest : public test::SyncServiceWorld {
       runTask(dispatcher->executeOutgoingItems());
       return dispatcher->isIdle() && count("SELECT COUNT(*) FROM OutgoingItem WHERE status = 0") == 0;
     }));
+  }
+  // Writes a note of the lot with one photo, as the note composer does, and
+  // gives the photo's file (empty when it could not be written).
+  QString writeNoteWithPhoto(const QString& lot, const QString& noteId, const QString& photoId, const QString& text) {
+    const QString path = attachmentUploadPath(lot, noteId, photoId, QStringLiteral("jpg"));
+    const QString file = db::getImagePath(lot, noteId, photoId, QStringLiteral("jpg"));
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    if (!QDir().mkpath(QFileInfo(file).absolutePath()) || !photo.save(file, "jpg")) return {};
+    NoteSubmitter note;
+    note.jobSiteIdExternal = lot;
+    note.category = NoteCategory::lot;
+    note.jobSiteNoteIdExternal = noteId;
+    note.content = text;
+    note.uploads = {{photoId, path}};
+    runTask(note.submitCreate({*db, *dispatcher, 1}));
+    return file;
   }
   QString lotField(const QString& lot, const QString& column) {
     return texts(QStringLiteral("SELECT %1 FROM JobSite WHERE job_site_id_external = '%2'").arg(column, lot)).value(0);
@@ -137,21 +157,9 @@ TEST_F(SampleWorldTest, ACommunitySaveChangesOnlyTheFieldsItNames) {
 
 TEST_F(SampleWorldTest, ANoteWrittenOfflineComesBackAsTheServicesOwnWithItsPhoto) {
   const QString lot = QStringLiteral("sample-lot-03");
-  const QString path =
-      attachmentUploadPath(lot, QStringLiteral("note-1"), QStringLiteral("photo-1"), QStringLiteral("jpg"));
   const QString file =
-      db::getImagePath(lot, QStringLiteral("note-1"), QStringLiteral("photo-1"), QStringLiteral("jpg"));
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
-  QImage photo(64, 48, QImage::Format_RGB32);
-  photo.fill(Qt::darkCyan);
-  ASSERT_TRUE(photo.save(file, "jpg"));
-  NoteSubmitter note;
-  note.jobSiteIdExternal = lot;
-  note.category = NoteCategory::lot;
-  note.jobSiteNoteIdExternal = QStringLiteral("note-1");
-  note.content = QStringLiteral("Slab poured.");
-  note.uploads = {{QStringLiteral("photo-1"), path}};
-  runTask(note.submitCreate({*db, *dispatcher, 1}));
+      writeNoteWithPhoto(lot, QStringLiteral("note-1"), QStringLiteral("photo-1"), QStringLiteral("Slab poured."));
+  ASSERT_FALSE(file.isEmpty());
   sendOutbox();
 
   // Neither the note nor its photo waits any more: no pending clock.
@@ -174,6 +182,92 @@ TEST_F(SampleWorldTest, ANoteWrittenOfflineComesBackAsTheServicesOwnWithItsPhoto
     return options;
   }()));
   EXPECT_FALSE(QImage::fromData(image.body).isNull());
+}
+
+// The service refuses a lot made offline whose identifier its community
+// already holds (made on another computer, not yet synced here). Nothing of
+// the lot is lost: it stays with its note and the note's photo, the note
+// waits for it, and once its identifier is changed it goes out, followed by
+// what waited.
+TEST_F(SampleWorldTest, ARefusedLotKeepsItsNoteAndPhotoAndGoesOutOnceItsIdentifierIsChanged) {
+  const QString lot = QStringLiteral("our-lot");
+  const std::int64_t community = lotField(QStringLiteral("sample-lot-03"), QStringLiteral("community_id")).toLongLong();
+  const std::int64_t builder = lotField(QStringLiteral("sample-lot-03"), QStringLiteral("account_id")).toLongLong();
+  const JobSiteCreate theirs = JobSiteCreateBuilder()
+                                   .jobSiteIdExternal(QStringLiteral("their-lot"))
+                                   .identifierMethod(IdentifierMethod::manual)
+                                   .identifier(QStringLiteral("77"))
+                                   .accountId(builder)
+                                   .communityId(community)
+                                   .build();
+  const auto made = runTask(api->getJobSiteApi().newJobSite(theirs));
+  ASSERT_TRUE(made.data && made.data->success());
+  // Ours, made here with the same identifier, as the lot dialog stores it.
+  exec(QStringLiteral("INSERT INTO JobSite (job_site_id_external, community_id, account_id, identifier, "
+                      "identifier_method, sync_status, created_at, updated_at) VALUES ('%1', %2, %3, '77', %4, 0, "
+                      "'2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')")
+           .arg(lot)
+           .arg(community)
+           .arg(builder)
+           .arg(int(IdentifierMethod::manual)));
+  runTask(dispatcher->insertOutgoingItem(theirs.rebuild([&](JobSiteCreateBuilder& b) { b.jobSiteIdExternal(lot); }),
+                                         lot, EntityType::jobSite, db::OutgoingType::jobSiteCreate,
+                                         {.shouldExecute = false}));
+  const QString file =
+      writeNoteWithPhoto(lot, QStringLiteral("note-9"), QStringLiteral("photo-9"), QStringLiteral("Forms set."));
+  ASSERT_FALSE(file.isEmpty());
+
+  const QString creationState =
+      QStringLiteral("SELECT status FROM OutgoingItem WHERE outgoing_type = %1 AND entity_id = '%2'")
+          .arg(db::positionOf(db::OutgoingType::jobSiteCreate))
+          .arg(lot);
+  ASSERT_TRUE(waitUntil([&] {
+    runTask(dispatcher->executeOutgoingItems());
+    return dispatcher->isIdle() && count(creationState) == db::positionOf(db::OutgoingItemStatus::failed);
+  }));
+  runTask(dispatcher->executeOutgoingItems());
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/new")).size(), 2) << "theirs, and ours refused once";
+  EXPECT_TRUE(service.requestsTo(QStringLiteral("/jobsite/note/new")).isEmpty()) << "the note waits for its lot";
+  EXPECT_TRUE(service.requestsTo(QStringLiteral("/jobsite/note/attachment/upload")).isEmpty());
+  EXPECT_EQ(lotField(lot, QStringLiteral("sync_status")), QString::number(int(SyncStatus::failed)));
+  const auto refusals = runTask(db->getLotSendRefusals().get());
+  EXPECT_EQ(refusals,
+            (std::vector<db::LotSendRefusal>{{lot, QStringLiteral("A lot with this identifier already exists.")}}));
+  EXPECT_EQ(texts("SELECT content FROM JobSiteNote WHERE job_site_note_id_external = 'note-9'"),
+            QStringList{QStringLiteral("Forms set.")});
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment WHERE job_site_note_attachment_id_external = 'photo-9'"),
+            1);
+  EXPECT_TRUE(QFile::exists(file));
+  EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM OutgoingItem WHERE entity_id <> '%1' AND status = 0 AND "
+                                 "failure_count = 0")
+                      .arg(lot)),
+            2)
+      << "the note and its photo wait, uncounted";
+
+  // The user changes the identifier on the lot's page and sends the lot again.
+  const JobSiteUpdate renamed = JobSiteUpdateBuilder()
+                                    .jobSiteIdExternal(lot)
+                                    .identifierMethod(IdentifierMethod::manual)
+                                    .hasIdentifierMethod(true)
+                                    .identifier(QStringLiteral("78"))
+                                    .hasIdentifier(true)
+                                    .build();
+  runTask(dispatcher->insertOutgoingItem(renamed, lot, EntityType::jobSite, db::OutgoingType::jobSiteUpdate,
+                                         {.shouldExecute = false}));
+  ASSERT_TRUE(runTask(requeueGivenUpLot(*db, lot)));
+  sendOutbox();
+  EXPECT_EQ(count("SELECT COUNT(*) FROM OutgoingItem WHERE status <> 1"), 0);
+  EXPECT_TRUE(runTask(db->getLotSendRefusals().get()).empty());
+  EXPECT_EQ(count("SELECT upload_status FROM JobSiteNoteAttachment WHERE job_site_note_attachment_id_external = "
+                  "'photo-9'"),
+            std::int64_t(SyncStatus::synced));
+  syncAll();
+  EXPECT_EQ(lotField(lot, QStringLiteral("identifier")), QStringLiteral("78"));
+  EXPECT_EQ(lotField(lot, QStringLiteral("sync_status")), QString::number(int(SyncStatus::synced)));
+  EXPECT_EQ(lotField(QStringLiteral("their-lot"), QStringLiteral("identifier")), QStringLiteral("77"));
+  EXPECT_EQ(texts("SELECT job_site_id_external || '|' || content FROM JobSiteNote WHERE job_site_note_id_external = "
+                  "'note-9'"),
+            QStringList{QStringLiteral("our-lot|Forms set.")});
 }
 
 TEST_F(SampleWorldTest, TheLotImportChecksTheFileAndKeepsTheLotsItImports) {

@@ -94,15 +94,33 @@ FakeResponse updatedCommunity(const RecordedRequest& request) {
   return updateStored("communities", request, "community_id", "community", "No such community");
 }
 
-// A new lot as the service makes and keeps it: its identifier by its
-// method, a server id, every status at its start and the audit fields.
-Json keptNewLot(Json lot) {
+// A new lot's identifier as the service makes it, by its method.
+std::string identifierOf(const Json& lot) {
   const std::string lotText = lot.value("lot", std::string());
   const std::string block = lot.value("block", std::string());
   const int method = lot.value("identifier_method", 0);
-  lot["identifier"] = method == 1   ? lot.value("job_address", std::string())
-                      : method == 2 ? (block.empty() ? lotText : lotText + "-" + block)
-                                    : lot.value("identifier", std::string());
+  return method == 1   ? lot.value("job_address", std::string())
+         : method == 2 ? (block.empty() ? lotText : lotText + "-" + block)
+                       : lot.value("identifier", std::string());
+}
+
+// Whether another lot of the new lot's community has its identifier: the
+// service refuses such a lot.
+bool identifierTaken(const Json& lot) {
+  const Json community = lot.value("community_id", Json());
+  const std::string identifier = identifierOf(lot);
+  for (const Json& kept : SampleStore::world().records("job_sites")) {
+    if (kept.value("community_id", Json()) == community && kept.value("identifier", std::string()) == identifier &&
+        kept.value("job_site_id_external", Json()) != lot.value("job_site_id_external", Json()))
+      return true;
+  }
+  return false;
+}
+
+// A new lot as the service makes and keeps it: its identifier by its
+// method, a server id, every status at its start and the audit fields.
+Json keptNewLot(Json lot) {
+  lot["identifier"] = identifierOf(lot);
   lot["job_site_id"] = nextId();
   lot["source_type"] = 0;
   for (const char* status :
@@ -386,12 +404,14 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
   post("/crawler/community/ignore", [](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); });
   post("/crawler/community/delete", [](const RecordedRequest&) { return FakeResponse::json(R"({"success":true})"); });
 
-  // A lot created offline, as the service stores it; sent again, the same lot.
+  // A lot created offline, as the service stores it; sent again, the same
+  // lot. One whose community already has a lot of its identifier is refused.
   post("/jobsite/new", [](const RecordedRequest& request) {
     const Json lot = bodyOf(request);
     if (!lot.is_object() || !lot.contains("job_site_id_external")) return jsonAnswer(refusal("Invalid lot"));
     if (const auto known = SampleStore::world().find("job_sites", lot["job_site_id_external"]))
       return jsonAnswer(success("job_site", *known));
+    if (identifierTaken(lot)) return jsonAnswer(refusal("A lot with this identifier already exists."));
     return jsonAnswer(success("job_site", keptNewLot(lot)));
   });
 

@@ -25,6 +25,7 @@
 #include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "database/lot_send_refusal.h"
 #include "helpers/storage_extensions.h"
 #include "model/user.h"
 #include "modules/lotgrid/cell_painter.h"
@@ -194,8 +195,16 @@ TEST_F(LotGridPageTest, ALotWhoseCreationWasGivenUpIsMarkedNotSentInItsRow) {
   auto waiting = lot(QStringLiteral("L4"), 10, 100, QStringLiteral("Lot 4"));
   waiting.syncStatus = SyncStatus::pending;
   addLot(waiting);
+  auto refused = lot(QStringLiteral("L5"), 10, 100, QStringLiteral("Lot 5"));
+  refused.syncStatus = SyncStatus::failed;
+  addLot(refused);
+  run(db->transaction<void>([](db::DbContext& c) {
+    db::writeLotSendRefusal(c, QStringLiteral("L5"), QStringLiteral("A lot with this identifier already exists."));
+  }));
   open();
   EXPECT_EQ(text(rowOf(QStringLiteral("L3")), 0), QStringLiteral("Lot 3, not sent"));
+  EXPECT_EQ(text(rowOf(QStringLiteral("L5")), 0),
+            QStringLiteral("Lot 5, not sent: A lot with this identifier already exists."));
   EXPECT_EQ(text(rowOf(QStringLiteral("L4")), 0), QStringLiteral("Lot 4"));
   EXPECT_EQ(text(rowOf(QStringLiteral("L2")), 0), QStringLiteral("Lot 2"));
 

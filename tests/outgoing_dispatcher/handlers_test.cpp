@@ -11,9 +11,13 @@
 #include "core/async.h"
 #include "core/disk_full.h"
 #include "core/service_locator.h"
+#include "database/app_paths.h"
+#include "database/lot_send_refusal.h"
 #include "model/job_site_create.h"
 #include "model/job_site_note_create.h"
 #include "model/job_site_note_update.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gmock/gmock.h>
 
@@ -148,16 +152,20 @@ struct RefusalCase {
   const char* name;
   bool pageOpen;
   std::optional<QString> message;  // none: no result at all
+  const char* reason;
   const char* shown;
 };
 
-TEST_F(HandlerTest, LotCreationRefusedIsShownOnItsPageAndTheLocalLotRemoved) {
+// A refused creation is given up at once, never retried and never deleted:
+// the lot stays, marked not sent with the service's reason for its page and
+// the grid, and an open page of the lot learns the reason at once.
+TEST_F(HandlerTest, LotCreationRefusedKeepsTheLotNotSentWithTheServicesReason) {
   addOrganisation();
   const RefusalCase cases[] = {
-      {"page open, service's reason", true, QStringLiteral("Lot 7 exists"), "Lot 7 exists"},
-      {"page open, no result", true, std::nullopt, "Error creating lot"},
-      {"page open, empty reason", true, QString(), ""},
-      {"page closed", false, QStringLiteral("Lot 7 exists"), "unchanged"},
+      {"page open, service's reason", true, QStringLiteral("Lot 7 exists"), "Lot 7 exists", "Lot 7 exists"},
+      {"page open, no result", true, std::nullopt, "Error creating lot", "Error creating lot"},
+      {"page open, empty reason", true, QString(), "Error creating lot", "Error creating lot"},
+      {"page closed", false, QStringLiteral("Lot 7 exists"), "Lot 7 exists", "unchanged"},
   };
   auto shared = std::shared_ptr<LotPage>(&page, [](LotPage*) {});
   for (const auto& c : cases) {
@@ -169,12 +177,134 @@ TEST_F(HandlerTest, LotCreationRefusedIsShownOnItsPageAndTheLocalLotRemoved) {
                c.message ? lotResult(std::nullopt, false, *c.message) : FakeResponse::empty(200));
     const auto id = queueLotCreate(QStringLiteral("L9"));
     runPass();
-    EXPECT_EQ(item(id).status, OutgoingItemStatus::success);
-    EXPECT_EQ(item(id).failureCount, 0);
+    EXPECT_EQ(item(id).status, OutgoingItemStatus::failed);
+    runPass();
+    EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/new")).size(), 1) << "not sent again";
     EXPECT_EQ(page.errorMessage.get(), QString::fromUtf8(c.shown));
-    EXPECT_EQ(count("JobSite"), 0);
+    EXPECT_EQ(count("JobSite", "job_site_id_external = 'L9' AND sync_status = 2"), 1);
+    EXPECT_EQ(run(db->getLotSendRefusals().get()),
+              (std::vector<db::LotSendRefusal>{{QStringLiteral("L9"), QString::fromUtf8(c.reason)}}));
     locator().remove<LotCreationErrorTarget>(QStringLiteral("L9"));
+    exec(QStringLiteral("DELETE FROM OutgoingItem"));
+    exec(QStringLiteral("DELETE FROM JobSite"));
+    exec(QStringLiteral("DELETE FROM DbSetting WHERE name LIKE 'lot_send_refusal:%'"));
+    service.clearRecords();
   }
+}
+
+// The text under `key` in a request's JSON body.
+QString bodyText(const QByteArray& body, const std::string& key) {
+  const auto json = nlohmann::json::parse(body.toStdString(), nullptr, false);
+  if (!json.is_object() || !json.contains(key) || !json[key].is_string()) return {};
+  return QString::fromStdString(json[key].get<std::string>());
+}
+
+// After a refusal the user changes what was refused and sends the lot again:
+// the creation goes out as the lot now stands, and its note, which waited
+// (rather than failing for a lot the service lacks), follows it.
+TEST_F(HandlerTest, ARefusedLotGoesOutAgainWithTheIdentifierChangedAndItsNoteFollows) {
+  addOrganisation();
+  addLot(QStringLiteral("L9"));
+  addNote(QStringLiteral("N9"), QStringLiteral("L9"));
+  service.once("POST", QStringLiteral("/jobsite/new"), lotResult(std::nullopt, false, QStringLiteral("Lot 7 exists")));
+  service.on("POST", QStringLiteral("/jobsite/new"),
+             lotResult(serviceLot(QStringLiteral("L9"), FramingStatus::complete, QStringLiteral("8"))));
+  service.on("POST", QStringLiteral("/jobsite/note/new"),
+             noteResult(QStringLiteral("N9"), QStringLiteral("L9"), QStringLiteral("first")));
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+  const auto create = queueLotCreate(QStringLiteral("L9"));
+  const auto note = queue(noteCreate(QStringLiteral("N9")), QStringLiteral("N9"), EntityType::jobSiteNote,
+                          OutgoingType::jobSiteNoteCreate, QStringLiteral("N9"));
+  runPass();
+  runPass();
+  ASSERT_EQ(item(create).status, OutgoingItemStatus::failed);
+  EXPECT_EQ(item(note).status, OutgoingItemStatus::pending);
+  EXPECT_EQ(item(note).failureCount, 0);
+  EXPECT_TRUE(service.requestsTo(QStringLiteral("/jobsite/note/new")).isEmpty());
+
+  JobSiteUpdate::Builder renamed;
+  renamed.jobSiteIdExternal(QStringLiteral("L9")).identifier(QStringLiteral("8")).hasIdentifier(true);
+  renamed.jobNumber(QStringLiteral("J-1")).hasJobNumber(true);
+  const auto edit = queue(renamed.build(), QStringLiteral("L9"), EntityType::jobSite, OutgoingType::jobSiteUpdate);
+  ASSERT_TRUE(run(requeueGivenUpLot(*db, QStringLiteral("L9"))));
+  EXPECT_TRUE(run(db->getLotSendRefusals().get()).empty());
+  runPass();
+  for (const auto id : {create, note, edit}) EXPECT_EQ(item(id).status, OutgoingItemStatus::success) << id;
+  const auto sent = service.requestsTo(QStringLiteral("/jobsite/new"));
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_EQ(bodyText(sent[0].body, "identifier"), QStringLiteral("7"));
+  EXPECT_EQ(bodyText(sent[1].body, "identifier"), QStringLiteral("8"));
+  QStringList routes;
+  for (const auto& r : service.requests()) routes << r.route;
+  EXPECT_EQ(routes.indexOf(QStringLiteral("/jobsite/new"), 1), 1) << routes.join(u',').toStdString();
+  EXPECT_EQ(routes.size(), 4) << routes.join(u',').toStdString();
+}
+
+// The service answers a created lot under another external id: the lot, its
+// note, the note's photo and what is still queued for them move to that id
+// in the answer's own write, so the note goes out under the service's id.
+TEST_F(HandlerTest, ALotCreatedUnderAnotherIdMovesWithItsNotePhotoAndQueuedItems) {
+  addOrganisation();
+  addLot(QStringLiteral("L9"), SyncStatus::pending, QStringLiteral("7"));
+  addNote(QStringLiteral("N9"), QStringLiteral("L9"));
+  addAttachment(attachment(QStringLiteral("A9"), QStringLiteral("N9"), QStringLiteral("L9")));
+  const QString oldFile =
+      db::getImagePath(QStringLiteral("L9"), QStringLiteral("N9"), QStringLiteral("A9"), QStringLiteral("jpg"));
+  const QString newFile =
+      db::getImagePath(QStringLiteral("S9"), QStringLiteral("N9"), QStringLiteral("A9"), QStringLiteral("jpg"));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(oldFile).path()));
+  {
+    QFile out(oldFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("photo");
+  }
+  service.on("POST", QStringLiteral("/jobsite/new"), lotResult(serviceLot(QStringLiteral("S9"))));
+  service.on("POST", QStringLiteral("/jobsite/note/new"),
+             noteResult(QStringLiteral("N9"), QStringLiteral("S9"), QStringLiteral("first")));
+  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), successResponse(true));
+  const auto create = queueLotCreate(QStringLiteral("L9"));
+  const auto note =
+      queue(noteCreate(QStringLiteral("N9")).rebuild([](JobSiteNoteCreateBuilder& b) {
+        b.jobSiteIdExternal(QStringLiteral("L9"));
+      }),
+            QStringLiteral("N9"), EntityType::jobSiteNote, OutgoingType::jobSiteNoteCreate, QStringLiteral("N9"));
+  const QString uploadPath = QDir(tempPath() + QStringLiteral("/attach")).relativeFilePath(oldFile);
+  const auto upload =
+      queue(JobSiteNoteAttachmentUpload{QStringLiteral("A9"), uploadPath}, QStringLiteral("A9"),
+            EntityType::jobSiteNoteAttachment, OutgoingType::jobSiteNoteAttachmentUpload, QStringLiteral("N9"));
+  runPass();
+  for (const auto id : {create, note, upload}) EXPECT_EQ(item(id).status, OutgoingItemStatus::success) << id;
+  EXPECT_EQ(count("JobSite", "job_site_id_external = 'S9' AND sync_status = 1"), 1);
+  EXPECT_EQ(count("JobSite"), 1);
+  EXPECT_EQ(count("JobSiteNote", "job_site_id_external = 'S9'"), 1);
+  EXPECT_EQ(count("JobSiteNoteAttachment", "job_site_id_external = 'S9'"), 1);
+  EXPECT_EQ(count("RemovedAttachment"), 0);
+  EXPECT_TRUE(QFile::exists(newFile));
+  EXPECT_FALSE(QFile::exists(oldFile));
+  const auto sentNote = service.requestsTo(QStringLiteral("/jobsite/note/new"));
+  ASSERT_EQ(sentNote.size(), 1);
+  EXPECT_EQ(bodyText(sentNote[0].body, "job_site_id_external"), QStringLiteral("S9"));
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/note/attachment/upload")).size(), 1);
+}
+
+// The user deletes a lot while an edit of it is out: the deletion takes the
+// edit's outbox row, and the edit's late answer must not bring the lot back.
+TEST_F(HandlerTest, AnEditAnsweredAfterItsLotWasDeletedChangesNothing) {
+  addOrganisation();
+  addLot(QStringLiteral("L1"), SyncStatus::synced);
+  bool deleted = false;
+  service.on("POST", QStringLiteral("/jobsite/update"),
+             lotResult(serviceLot(QStringLiteral("L1"))).when([&deleted] { return deleted; }));
+  const auto id = queueUpdate(QStringLiteral("L1"));
+  dispatcher->startPass();
+  ASSERT_TRUE(waitUntil([&] { return !service.requestsTo(QStringLiteral("/jobsite/update")).isEmpty(); }));
+  exec(QStringLiteral("DELETE FROM JobSite WHERE job_site_id_external = 'L1'"));
+  exec(QStringLiteral("DELETE FROM OutgoingItem WHERE entity_id = 'L1'"));
+  deleted = true;
+  ASSERT_TRUE(waitUntil([&] { return dispatcher->isIdle(); }));
+  spinFor(50ms);
+  EXPECT_EQ(count("JobSite"), 0) << "the deleted lot stays deleted";
+  EXPECT_TRUE(items().empty()) << id;
 }
 
 TEST_F(HandlerTest, LotCreationGivenUpKeepsTheLotWithItsNotesAndPhotosWhichWaitForIt) {

@@ -392,6 +392,11 @@ bool LotDetailController::isNotSent() const {
   return lot && lot->syncStatus == SyncStatus::failed;
 }
 
+QString LotDetailController::notSentReason() const {
+  const auto& lot = jobSite.get();
+  return lot && lot->sendRefusal ? *lot->sendRefusal : QString();
+}
+
 QCoro::Task<> LotDetailController::retryCreate() {
   db::AppDb& db = services_.db;
   OutgoingDispatcher* dispatcher = services_.dispatcher;

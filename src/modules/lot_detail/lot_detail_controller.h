@@ -179,6 +179,8 @@ class LotDetailController : public LotCreationErrorTarget, public std::enable_sh
   // The lot was made here and its sending was given up: the service has
   // neither it nor its notes, which wait for it.
   bool isNotSent() const;
+  // Why the service refused the lot, when it did; empty otherwise.
+  QString notSentReason() const;
   // Sends the lot again (its notes follow it); the page then shows it as waiting.
   QCoro::Task<> retryCreate();
 

@@ -201,6 +201,7 @@ QWidget* LotDetailView::buildPhoneDelete() {
 void LotDetailView::refreshHeader() {
   const auto& lot = controller_->jobSite.get();
   notSent_->setVisible(controller_->isNotSent());
+  notSent_->setReason(controller_->notSentReason());
   if (lot) header_->setTitle(lot->identifier);
   else
     header_->setTitle(controller_->pageState() == LotPageState::missing ? QStringLiteral("Lot not found") : QString());

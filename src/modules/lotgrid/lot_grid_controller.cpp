@@ -212,7 +212,8 @@ QCoro::Task<> LotGridController::mapResults() {
 // wait for the UI thread, busy drawing the first page, to send the next.
 LotGridController::SideReads LotGridController::startSideReads() {
   SideReads reads{.pending = services_.db.getPendingOutgoingItems().get(),
-                  .empties = chooseQuery(services_.db, services_.state.lotGridQuery.get(), std::nullopt).empties.get()};
+                  .empties = chooseQuery(services_.db, services_.state.lotGridQuery.get(), std::nullopt).empties.get(),
+                  .refusals = services_.db.getLotSendRefusals().get()};
   if (!columnConfig_) reads.config = getMergedUserLotGridConfig(services_.db, services_.store);
   if (!statusOverdueDays_) reads.overdueDays = services_.db.getMinStatusOverdueDays().getSingleOrNull();
   return reads;
@@ -242,9 +243,12 @@ QCoro::Task<SharedLotGridGroups> LotGridController::mapResult(std::vector<db::Lo
   if (!*alive) co_return std::make_shared<const LotGridGroups>();
   std::vector<db::EmptyCommunity> empties = co_await std::move(reads.empties);
   if (!*alive) co_return std::make_shared<const LotGridGroups>();
+  std::vector<db::LotSendRefusal> refusals = co_await std::move(reads.refusals);
+  if (!*alive) co_return std::make_shared<const LotGridGroups>();
   // Ordering, marking, grouping and laying out a whole result takes long: a
   // large one is mapped on the thread pool, over the rows moved there.
-  auto input = std::make_shared<MapInput>(MapInput{std::move(rows), std::move(pending), std::move(empties)});
+  auto input = std::make_shared<MapInput>(
+      MapInput{std::move(rows), std::move(pending), std::move(empties), std::move(refusals)});
   std::function<SharedLotGridGroups()> work = [input, days = *overdueDays, complete] {
     auto& lots = input->rows;
     sortLots(lots);
@@ -252,8 +256,9 @@ QCoro::Task<SharedLotGridGroups> LotGridController::mapResult(std::vector<db::Lo
     applyPendingUpdates(lots, mergePendingItems(input->pending));
     // The first lots end at their last community: later empty ones come with the whole result.
     if (!complete && !lots.empty()) keepEmptiesUpTo(input->empties, lots.back().communityName);
-    return std::make_shared<const LotGridGroups>(
-        LotGridGroups::fromJobsAndCommunities(std::move(lots), input->empties));
+    LotGridGroups groups = LotGridGroups::fromJobsAndCommunities(std::move(lots), input->empties);
+    for (const auto& refusal : input->refusals) groups.sendRefusals.insert(refusal.jobSiteIdExternal, refusal.reason);
+    return std::make_shared<const LotGridGroups>(std::move(groups));
   };
   if (input->rows.size() <= kRowsMappedAtOnce) co_return work();
   auto mapping = computeInBackground(std::move(work));

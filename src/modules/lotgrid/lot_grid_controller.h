@@ -145,6 +145,7 @@ class LotGridController : public QObject {
     std::optional<QCoro::Task<std::optional<std::optional<std::int64_t>>>> overdueDays;
     QCoro::Task<std::vector<db::PendingOutgoingItem>> pending;
     QCoro::Task<std::vector<db::EmptyCommunity>> empties;
+    QCoro::Task<std::vector<db::LotSendRefusal>> refusals;
   };
   SideReads startSideReads();
   struct Result {
@@ -165,6 +166,7 @@ class LotGridController : public QObject {
     std::vector<db::LotGridRow> rows;
     std::vector<db::PendingOutgoingItem> pending;
     std::vector<db::EmptyCommunity> empties;
+    std::vector<db::LotSendRefusal> refusals;
   };
   QCoro::Task<SharedLotGridGroups> mapResult(std::vector<db::LotGridRow> rows, bool complete, SideReads reads);
   QCoro::Task<> queueEdit(JobSiteUpdate update, std::uint32_t lotIndex);

@@ -103,7 +103,7 @@ QVariant LotGridModel::data(const QModelIndex& index, int role) const {
         const auto& row = (*groups_->rows)[line.lot];
         QString text = column(index.column()).cellText(row);
         if (identifier && role != Qt::DisplayRole) {
-          if (row.syncStatus == SyncStatus::failed) text += QStringLiteral(", not sent");
+          if (row.syncStatus == SyncStatus::failed) text += notSentText(row.jobSiteIdExternal);
           if (row.isOverdue) text += QStringLiteral(", overdue");
           if (row.noteCount > 0) text += QStringLiteral(", %1 notes").arg(row.noteCount);
         }
@@ -116,6 +116,11 @@ QVariant LotGridModel::data(const QModelIndex& index, int role) const {
   if (role == PendingRole) return column(index.column()).isPending(row);
   if (role == OverdueRole) return row.isOverdue;
   return {};
+}
+
+QString LotGridModel::notSentText(const QString& jobSiteIdExternal) const {
+  const QString reason = groups_->sendRefusals.value(jobSiteIdExternal);
+  return reason.isEmpty() ? QStringLiteral(", not sent") : QStringLiteral(", not sent: ") + reason;
 }
 
 QVariant LotGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

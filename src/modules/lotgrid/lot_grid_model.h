@@ -55,6 +55,8 @@ class LotGridModel : public SteppedRowsModel {
   static constexpr int kLinesPerStep = kRowsPerStep;
 
  private:
+  // ", not sent" with the service's reason when it refused the lot.
+  QString notSentText(const QString& jobSiteIdExternal) const;
   SharedLotGridGroups groups_;
   std::vector<const ColumnDefinition*> columns_;
 };

@@ -86,6 +86,9 @@ struct LotGridGroups {
   // with the groups, off the UI thread, which only takes them over.
   std::vector<GridLine> lines;
   std::vector<int> lineOfLot;
+  // A lot's external id to the service's reason for refusing it, for the
+  // lots made here that the service refused.
+  QHash<QString, QString> sendRefusals;
 
   static LotGridGroups empty() { return {}; }
   // Groups the sorted rows by community and builder, adds the communities

@@ -796,8 +796,12 @@ TEST_F(LotPageTest, DeletingFromTheHeaderStepsBackToThePreviousPage) {
   EXPECT_FALSE(locator().contains<LotDetailController>(QStringLiteral("L2")));
 }
 
-TEST_F(LotPageTest, ARefusedCreationShowsTheServicesReasonOnThePage) {
-  OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending);
+// A creation the service refuses leaves the lot on its page, marked not sent
+// with the service's reason. The user changes the identifier on the card and
+// sends the lot again from the keyboard: it goes out as changed.
+TEST_F(LotPageTest, ARefusedCreationShowsTheServicesReasonAndGoesOutAgainWithTheIdentifierChanged) {
+  const QString reason = QStringLiteral("A lot with this identifier already exists.");
+  OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending, QStringLiteral("L2"));
   JobSiteCreate::Builder create;
   create.jobSiteIdExternal(QStringLiteral("L2"));
   create.identifierMethod(IdentifierMethod::manual);
@@ -806,17 +810,42 @@ TEST_F(LotPageTest, ARefusedCreationShowsTheServicesReasonOnThePage) {
   create.communityId(10);
   run(dispatcher->insertOutgoingItem(create.build(), QStringLiteral("L2"), EntityType::jobSite,
                                      db::OutgoingType::jobSiteCreate, {.shouldExecute = false}));
-  service.on("POST", QStringLiteral("/jobsite/new"), lotResult(std::nullopt, false, QStringLiteral("Lot 7 exists")));
+  const auto creation = lastItemId();
+  service.on("POST", QStringLiteral("/jobsite/new"), lotResult(std::nullopt, false, reason));
   LotDetailView* view = openPage(QStringLiteral("L2"));
   ASSERT_NE(view, nullptr);
   online.set(true);
   runPass();
-  ASSERT_TRUE(waitUntil([&] { return view->notFound() != nullptr; }));
-  EXPECT_EQ(view->header()->title(), QStringLiteral("Lot not found"));
-  EXPECT_TRUE(waitUntil([&] {
-    return labelTexts(view->notFound())
-        .contains(QStringLiteral("Lot not found or it may have been removed.\nLot 7 exists"));
+  ASSERT_TRUE(waitUntil([&] { return view->notSentBar()->isVisibleTo(view); }));
+  EXPECT_EQ(item(creation).status, db::OutgoingItemStatus::failed);
+  EXPECT_EQ(view->header()->title(), QStringLiteral("L2"));
+  EXPECT_THAT(labelTexts(view->notSentBar()), ::testing::Contains(QStringLiteral("Not sent: ") + reason));
+  EXPECT_THAT(controlsWithoutAccessibleName(host.get()), IsEmpty());
+
+  QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* field = view->infoSection()->field(LotTextField::identifier);
+    return field && field->isFieldEnabled();
   }));
+  QLineEdit* identifier = view->infoSection()->field(LotTextField::identifier)->lineEdit();
+  QTest::keyClick(identifier, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(identifier, QStringLiteral("L2-B"));
+  QTest::keyClick(identifier, Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return items().size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return !pageController(QStringLiteral("L2")).isEditing.get(); }));
+
+  service.on("POST", QStringLiteral("/jobsite/new"),
+             lotResult(serviceLot(QStringLiteral("L2"), FramingStatus::complete, QStringLiteral("L2-B"))));
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+  view->notSentBar()->retryButton()->setFocus();
+  pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return item(creation).status == db::OutgoingItemStatus::success; }));
+  const auto sent = service.requestsTo(QStringLiteral("/jobsite/new"));
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_TRUE(sent[1].body.contains("\"L2-B\"")) << sent[1].body.toStdString();
+  EXPECT_TRUE(waitUntil([&] { return !view->notSentBar()->isVisibleTo(view); }));
+  EXPECT_TRUE(waitUntil([&] { return view->header()->title() == QStringLiteral("L2-B"); }))
+      << view->header()->title().toStdString();
 }
 
 TEST_F(LotPageTest, AGivenUpCreationShowsNotSentWithRetryAndDeleteAndKeepsTheNotes) {
