@@ -1,6 +1,7 @@
 // Offline lot creation, the crawler review and the CSV lot import, on a
 // real database file and the stand-in service on loopback.
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
 #include <QFile>
@@ -11,7 +12,8 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTabWidget>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@
 #include "support/accessibility_check.h"
 #include "support/scripted_file_chooser.h"
 #include "support/user_input.h"
+#include "widgets/keyboard.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
@@ -238,6 +241,23 @@ class CrawlerTest : public CommunityPageTest {
     rail = &locator().emplace<NavigationController>();
   }
   NavigationController* rail = nullptr;
+
+  // The service lists these findings, pending and ignored ones ("Found <id>" by "Acme").
+  void serve(const std::vector<CrawlerCommunity>& findings) {
+    QStringList rows;
+    for (const auto& entry : findings) {
+      QStringList markets;
+      for (const QString& market : entry.marketChoices()) markets << QStringLiteral("\"%1\"").arg(market);
+      rows << QStringLiteral(R"({"crawler_community_id":%1,"builder_name":"%2","community_name":"%3",)"
+                             R"("market_choices":[%4],"status":%5,"created_at":"2024-01-01T00:00:00Z",)"
+                             R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1})")
+                  .arg(entry.crawlerCommunityId())
+                  .arg(entry.builderName(), entry.communityName(), markets.join(QLatin1Char(',')))
+                  .arg(static_cast<int>(entry.status()));
+    }
+    service.on("GET", QStringLiteral("/crawler/community/list"),
+               FakeResponse::json(QStringLiteral("[%1]").arg(rows.join(QLatin1Char(','))).toUtf8()));
+  }
 };
 
 TEST_F(CrawlerTest, ListsAreSplitByStatusAndSetTheRailCounts) {
@@ -336,7 +356,7 @@ TEST_F(CrawlerTest, RowsShowChipNamesChevronAndDividerAndTheReviewedOneSelected)
   view.resize(1100, 700);
   ASSERT_TRUE(showActive(&view));
   ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
-  QListView* list = view.pendingList();
+  QListView* list = view.list();
   ASSERT_EQ(list->model()->rowCount(), 2);
   const ThemeData& theme = GlobalTheme::theme();
 
@@ -401,6 +421,142 @@ TEST_F(CrawlerTest, RowsShowChipNamesChevronAndDividerAndTheReviewedOneSelected)
   ASSERT_TRUE(waitUntil([&] { return rowImage(0).pixelColor(6, 6) != plain; }));
   view.controller().clear();
   ASSERT_TRUE(waitUntil([&] { return rowImage(0).pixelColor(6, 6) == plain; }));
+}
+
+// A finding reviewed from the keyboard alone: each choice (a market, an
+// option's check box, typing the new name) leaves the keys on the control
+// that made it, and Tab goes through the detail as it is drawn, top to
+// bottom, never into an option's hidden part.
+TEST_F(CrawlerTest, ChoicesMadeByKeysKeepTheFocusAndTabFollowsTheDetailAsDrawn) {
+  serve({finding(3, {QStringLiteral("Austin"), QStringLiteral("Dallas")})});
+  CrawlerView view;
+  view.resize(1200, 800);
+  ASSERT_TRUE(showActive(&view));
+  ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
+  ASSERT_NE(tabToNamed(QStringLiteral("Pending")), nullptr) << describeFocus();
+  pressKey(Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return view.controller().selectedCrawlerConfig.get().has_value(); }));
+
+  const QString alias = QStringLiteral("Add Found 3 as an alias to an existing community.");
+  const QString create = QStringLiteral("Create a new community called Found 3.");
+  const QString ignore = QStringLiteral("Ignore the community named Found 3.");
+  const QString remove = QStringLiteral("Delete the pending crawler community Found 3.");
+  // No market yet: alias and create wait for one.
+  EXPECT_EQ(tabWalk(3), (QStringList{QStringLiteral("Market"), ignore, remove})) << describeFocus();
+  ASSERT_TRUE(backtabUntil([] { return focusNamed(QStringLiteral("Market")); })) << describeFocus();
+  QWidget* market = QApplication::focusWidget();
+  pressKey(Qt::Key_Down);
+  ASSERT_TRUE(waitUntil([&] { return !view.controller().selectedCrawlerConfig.get()->selectedMarket.isEmpty(); }));
+  EXPECT_EQ(QApplication::focusWidget(), market) << describeFocus();
+
+  const auto chooseByKeys = [&](const QString& option, CrawlerChoice choice) {
+    QWidget* check = tabToNamed(option);
+    ASSERT_NE(check, nullptr) << describeFocus();
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return view.controller().selectedCrawlerConfig.get()->selectedChoice == choice; }));
+    spinFor(20ms);
+    EXPECT_EQ(QApplication::focusWidget(), check) << describeFocus();
+    EXPECT_TRUE(focusNamed(option)) << describeFocus();
+  };
+  // The chain as drawn: the list card, then the detail top down, the chosen option's field under its box.
+  const auto shownStops = [&] {
+    QStringList names;
+    for (QWidget* stop : tabStopsIn(&view)) {
+      if (!stop->isVisible() || !stop->isEnabled()) continue;
+      auto* button = qobject_cast<QAbstractButton*>(stop);
+      names << (stop->accessibleName().isEmpty() && button ? button->text() : stop->accessibleName());
+    }
+    return names;
+  };
+  chooseByKeys(create, CrawlerChoice::create);
+  ASSERT_NE(tabToNamed(QStringLiteral("Community Name")), nullptr) << describeFocus();
+  QWidget* name = QApplication::focusWidget();
+  typeText(QStringLiteral("Pine"));
+  ASSERT_TRUE(waitUntil([&] { return view.controller().selectedCrawlerConfig.get()->enteredCommunity == "Pine"; }));
+  EXPECT_EQ(QApplication::focusWidget(), name) << describeFocus();
+  EXPECT_EQ(tabWalk(3), (QStringList{ignore, remove, QStringLiteral("Submit")})) << describeFocus();
+  // The option's sentence follows the typed name.
+  const QString createPine = QStringLiteral("Create a new community Pine and add Found 3 as an alias.");
+  EXPECT_EQ(shownStops(),
+            (QStringList{QStringLiteral("Crawler lists"), QStringLiteral("Pending"), QStringLiteral("Market"), alias,
+                         createPine, QStringLiteral("Community Name"), ignore, remove, QStringLiteral("Submit")}));
+  // Back up to the alias option past the create option's field, and choose it.
+  ASSERT_TRUE(backtabUntil([&] { return focusNamed(alias); })) << describeFocus();
+  QWidget* aliasCheck = QApplication::focusWidget();
+  pressKey(Qt::Key_Space);
+  ASSERT_TRUE(
+      waitUntil([&] { return view.controller().selectedCrawlerConfig.get()->selectedChoice == CrawlerChoice::alias; }));
+  spinFor(20ms);
+  EXPECT_EQ(QApplication::focusWidget(), aliasCheck) << describeFocus();
+  EXPECT_EQ(shownStops(),
+            (QStringList{QStringLiteral("Crawler lists"), QStringLiteral("Pending"), QStringLiteral("Market"), alias,
+                         QStringLiteral("Search for community"), createPine, ignore, remove}));
+}
+
+// The list card takes a third of the page's width and the detail the rest,
+// both the page's full height, in a wide and a small window: no card
+// shrinks into a box with cut names and a sideways scroll bar.
+TEST_F(CrawlerTest, TheListTakesAThirdOfTheWidthAndBothCardsTheFullHeightAtEverySize) {
+  serve({finding(1, {QStringLiteral("Austin")}), finding(2, {QStringLiteral("Austin")})});
+  for (const QSize size : {QSize(1440, 900), QSize(900, 700)}) {
+    SCOPED_TRACE(size.width());
+    CrawlerView view;
+    view.resize(size);
+    ASSERT_TRUE(showActive(&view));
+    ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
+    view.controller().fromCrawlerCommunity(view.controller().lists().pending[0]);
+    spinFor(50ms);
+    auto* listCard = view.findChild<QWidget*>(QStringLiteral("crawlerListCard"));
+    auto* detailCard = view.findChild<QWidget*>(QStringLiteral("crawlerDetailCard"));
+    ASSERT_TRUE(listCard && detailCard);
+    const QWidget* row = listCard->parentWidget();
+    const double both = listCard->width() + detailCard->width();
+    EXPECT_GT(both, 0.9 * row->width());
+    EXPECT_NEAR(listCard->width() / both, 1.0 / 3.0, 0.03) << listCard->width() << " " << detailCard->width();
+    EXPECT_GT(listCard->height(), 0.9 * row->height());
+    EXPECT_GT(detailCard->height(), 0.9 * row->height());
+    EXPECT_FALSE(view.list()->horizontalScrollBar()->isVisible());
+  }
+}
+
+// Whichever tab shows, no list item tells a screen reader it is showing
+// while its list is hidden, and the list shows the tab's findings.
+TEST_F(CrawlerTest, OnlyTheShownTabsFindingsAreShowingToAScreenReader) {
+  serve({finding(1, {QStringLiteral("Austin")}), finding(2, {}, CrawlerCommunityStatus::ignored)});
+  CrawlerView view;
+  view.resize(1200, 700);
+  ASSERT_TRUE(showActive(&view));
+  ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
+  // The items of lists out of sight that a screen reader hears as showing.
+  const auto hiddenButShowing = [&] {
+    QStringList showing;
+    for (QAbstractItemView* list : view.findChildren<QAbstractItemView*>()) {
+      if (list->isVisible()) continue;
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(list);
+      for (int i = 0; face && i < face->childCount(); ++i) {
+        QAccessibleInterface* item = face->child(i);
+        if (item && item->role() == QAccessible::ListItem && !item->state().invisible) {
+          showing << item->text(QAccessible::Name);
+        }
+      }
+    }
+    return showing;
+  };
+  const auto listed = [&] {
+    QStringList rows;
+    for (int row = 0; row < view.list()->model()->rowCount(); ++row) {
+      rows << view.list()->model()->index(row, 0).data().toString();
+    }
+    return rows;
+  };
+  EXPECT_EQ(hiddenButShowing(), QStringList());
+  EXPECT_EQ(listed(), QStringList{QStringLiteral("Acme, Found 1, Austin")});
+  ASSERT_NE(tabToNamed(QStringLiteral("Crawler lists")), nullptr) << describeFocus();
+  pressKey(Qt::Key_Right);
+  ASSERT_TRUE(waitUntil([&] { return view.tabs()->currentIndex() == 1; }));
+  EXPECT_EQ(hiddenButShowing(), QStringList());
+  EXPECT_EQ(listed(), QStringList{QStringLiteral("Acme, Found 2, 0 Markets")});
+  EXPECT_EQ(view.list()->accessibleName(), QStringLiteral("Ignored"));
 }
 
 class ImportTest : public CommunityPageTest {
@@ -619,6 +775,49 @@ TEST_F(ImportTest, AFileChosenByKeysLeavesTheKeysOnItsFirstAction) {
   ASSERT_TRUE(waitUntil([&] { return share->selectedFile.get() == file; }));
   EXPECT_FALSE(view.openButton()->isVisible());
   EXPECT_TRUE(waitForFocus(view.validateButton())) << describeFocus();
+}
+
+// VALIDATE or IMPORT pressed from the keyboard keeps the keys while the
+// file is out: a second press sends nothing and removes nothing, "Remove
+// file" cannot be reached meanwhile, and the answer is shown when it comes.
+TEST_F(ImportTest, TheRunningActionKeepsTheKeysAndItsAnswerIsAlwaysShown) {
+  struct Action {
+    const char* name;
+    const char* path;
+  };
+  for (const Action& pressedAction :
+       {Action{"VALIDATE", "/import/lots/csv/validate"}, Action{"IMPORT", "/import/lots/csv"}}) {
+    const char* action = pressedAction.name;
+    const QString path = QString::fromUtf8(pressedAction.path);
+    SCOPED_TRACE(action);
+    auto share = std::make_shared<ImportController>(orgServices());
+    ImportView view(share);
+    view.resize(900, 600);
+    ASSERT_TRUE(showActive(&view));
+    share->selectFile(csv("community,builder,address\n"));
+    bool answer = false;
+    FakeResponse held =
+        FakeResponse::json(R"({"success":false,"validation_errors":[{"row_number":2,"message":"Bad"}]})");
+    held.ready = [&answer] { return answer; };
+    service.once("POST", path, held);
+    QWidget* pressed = tabToNamed(QString::fromUtf8(action));
+    ASSERT_NE(pressed, nullptr) << describeFocus();
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return service.requestsTo(path).size() == 1; }));
+    ASSERT_TRUE(share->isProcessing.get());
+    EXPECT_EQ(QApplication::focusWidget(), pressed) << describeFocus();
+    pressKey(Qt::Key_Space);
+    EXPECT_FALSE(tabUntil([] { return focusNamed(QStringLiteral("Remove file")); })) << describeFocus();
+    EXPECT_TRUE(backtabUntil([&] { return QApplication::focusWidget() == pressed; })) << describeFocus();
+    pressKey(Qt::Key_Space);
+    answer = true;
+    ASSERT_TRUE(waitUntil([&] { return !share->isProcessing.get(); }));
+    EXPECT_EQ(service.requestsTo(path).size(), 1u);
+    EXPECT_TRUE(share->selectedFile.get().has_value());
+    ASSERT_EQ(share->validationErrors.get().size(), 1u);
+    EXPECT_TRUE(view.findChild<QWidget*>(QStringLiteral("removeFileButton"))->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), pressed) << describeFocus();
+  }
 }
 
 struct NameCase {

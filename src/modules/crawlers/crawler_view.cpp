@@ -12,7 +12,6 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabBar>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "core/async.h"
@@ -27,6 +26,7 @@
 #include "widgets/search_choose_field.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
+#include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -43,9 +43,35 @@ QLabel* hint(const QString& text, QWidget* parent) {
   return label;
 }
 
+constexpr int kPendingTab = 0;
+constexpr int kIgnoredTab = 1;
+constexpr int kMarketChoiceWidth = 200;
+
 QString tabTitle(const QString& name, int count) {
   return count == 0 ? name : QStringLiteral("%1  (%2)").arg(name).arg(count);
 }
+
+QString listName(int tab) { return tab == kIgnoredTab ? QStringLiteral("Ignored") : QStringLiteral("Pending"); }
+
+// The option's sentence, the finding's name in bold.
+QString choiceTitle(CrawlerChoice choice, const CrawlerCommunityConfig& config) {
+  const QString found = config.crawlerCommunity.communityName().toHtmlEscaped();
+  switch (choice) {
+    case CrawlerChoice::alias:
+      return QStringLiteral("Add <b>%1</b> as an alias to an existing community.").arg(found);
+    case CrawlerChoice::create:
+      return newCommunityTitle(config);
+    case CrawlerChoice::ignore:
+      return QStringLiteral("Ignore the community named <b>%1</b>.").arg(found);
+    case CrawlerChoice::remove:
+      return QStringLiteral("Delete the pending crawler community <b>%1</b>.").arg(found);
+    case CrawlerChoice::none:
+      break;
+  }
+  return {};
+}
+
+QString plainText(QString html) { return html.remove(QRegularExpression(QStringLiteral("<[^>]*>"))); }
 
 }  // namespace
 
@@ -75,8 +101,14 @@ QWidget* CrawlerView::buildBody() {
   panes_ = new QWidget(stack_);
   auto* row = new QHBoxLayout(panes_);
   row->setContentsMargins(8, 8, 8, 8);
-  row->addWidget(buildListCard(), 1);
-  row->addWidget(buildDetailCard(), 2);
+  // A third of the width for the list, the rest for the detail, whatever the window's size.
+  auto* listCard = buildListCard();
+  auto* detailCard = buildDetailCard();
+  for (QWidget* card : {listCard, detailCard}) {
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+  }
+  row->addWidget(listCard, 1);
+  row->addWidget(detailCard, 2);
   stack_->addWidget(loading_);
   stack_->addWidget(failure_);
   stack_->addWidget(panes_);
@@ -84,51 +116,184 @@ QWidget* CrawlerView::buildBody() {
 }
 
 QWidget* CrawlerView::buildListCard() {
-  tabs_ = new QTabWidget;
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  tabs_ = new QTabBar(body);
   tabs_->setObjectName(QStringLiteral("crawlerTabs"));
-  const auto makeList = [this](const QString& name, QStandardItemModel*& model) {
-    auto* list = new QListView(tabs_);
-    list->setObjectName(name);
-    list->setAccessibleName(name);
-    model = new QStandardItemModel(list);
-    list->setModel(model);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // The finding under review is drawn selected, whatever the list's own selection.
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setItemDelegate(new CrawlerRowDelegate(list));
-    keepItemFocusWithView(list);
-    connect(list, &QListView::clicked, this, [this](const QModelIndex& index) {
-      const qlonglong id = index.data(kIdRole).toLongLong();
-      for (const auto* entries : {&controller_->lists().pending, &controller_->lists().ignored}) {
-        for (const auto& entry : *entries) {
-          if (entry.crawlerCommunityId() == id) {
-            controller_->fromCrawlerCommunity(entry);
-            return;
-          }
+  tabs_->setAccessibleName(QStringLiteral("Crawler lists"));
+  tabs_->setExpanding(false);
+  tabs_->addTab(listName(kPendingTab));
+  tabs_->addTab(listName(kIgnoredTab));
+  keepTabFocusWithBar(tabs_);
+  // One list for both tabs: a list hidden behind the other tab would still
+  // tell a screen reader that its findings are showing.
+  list_ = new QListView(body);
+  model_ = new QStandardItemModel(list_);
+  list_->setModel(model_);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // The finding under review is drawn selected, whatever the list's own selection.
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list_->setItemDelegate(new CrawlerRowDelegate(list_));
+  keepItemFocusWithView(list_);
+  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
+    const qlonglong id = index.data(kIdRole).toLongLong();
+    for (const auto* entries : {&controller_->lists().pending, &controller_->lists().ignored}) {
+      for (const auto& entry : *entries) {
+        if (entry.crawlerCommunityId() == id) {
+          controller_->fromCrawlerCommunity(entry);
+          return;
         }
       }
-    });
-    connect(list, &QListView::activated, list, [list](const QModelIndex& index) { Q_EMIT list->clicked(index); });
-    return list;
-  };
-  pendingList_ = makeList(QStringLiteral("Pending"), pendingModel_);
-  ignoredList_ = makeList(QStringLiteral("Ignored"), ignoredModel_);
-  tabs_->addTab(pendingList_, QStringLiteral("Pending"));
-  tabs_->addTab(ignoredList_, QStringLiteral("Ignored"));
-  keepTabFocusWithBar(tabs_->tabBar());
-  auto* card = new CardSection(tabs_, QStringLiteral("Communities"));
+    }
+  });
+  connect(list_, &QListView::activated, list_, [this](const QModelIndex& index) { Q_EMIT list_->clicked(index); });
+  connect(tabs_, &QTabBar::currentChanged, this, &CrawlerView::showTab);
+  showTab(kPendingTab);
+  column->addWidget(tabs_);
+  column->addWidget(list_, 1);
+  auto* card = new CardSection(body, QStringLiteral("Communities"));
   card->setObjectName(QStringLiteral("crawlerListCard"));
   return card;
+}
+
+void CrawlerView::showTab(int index) {
+  list_->setObjectName(listName(index));
+  list_->setAccessibleName(listName(index));
+  fillList();
 }
 
 QWidget* CrawlerView::buildDetailCard() {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
-  detailHolder_ = new QWidget(body);
-  new QVBoxLayout(detailHolder_);
-  column->addWidget(detailHolder_, 1);
-  footer_ = new QWidget(body);
+  detailStack_ = new QStackedWidget(body);
+  noSelection_ = buildSectionEmpty(detailStack_, glyphs::crawlers, QStringLiteral("No community is selected."));
+  detailStack_->addWidget(noSelection_);
+  detail_ = new QWidget(detailStack_);
+  detail_->setObjectName(QStringLiteral("crawlerDetail"));
+  auto* detailColumn = new QVBoxLayout(detail_);
+  buildFacts(detailColumn);
+  buildChoices(detailColumn);
+  detailColumn->addStretch(1);
+  detailStack_->addWidget(detail_);
+  column->addWidget(detailStack_, 1);
+  column->addWidget(buildFooter());
+  auto* card = new CardSection(body, QStringLiteral("Community Details"));
+  card->setObjectName(QStringLiteral("crawlerDetailCard"));
+  return card;
+}
+
+void CrawlerView::buildFacts(QVBoxLayout* column) {
+  auto* facts = new QGridLayout;
+  builderName_ = new QLabel(detail_);
+  communityName_ = new QLabel(detail_);
+  onlyMarket_ = new QLabel(detail_);
+  markets_ = new QComboBox(detail_);
+  markets_->setObjectName(QStringLiteral("marketChoice"));
+  markets_->setAccessibleName(QStringLiteral("Market"));
+  markets_->setFixedWidth(kMarketChoiceWidth);
+  markets_->setPlaceholderText(QStringLiteral("Select a market"));
+  connect(markets_, &QComboBox::currentTextChanged, this,
+          [this](const QString& market) { controller_->setSelectedMarket(market); });
+  facts->addWidget(new QLabel(QStringLiteral("Builder Name"), detail_), 0, 0);
+  facts->addWidget(builderName_, 0, 1);
+  facts->addWidget(new QLabel(QStringLiteral("Community Name"), detail_), 1, 0);
+  facts->addWidget(communityName_, 1, 1);
+  facts->addWidget(new QLabel(QStringLiteral("Market"), detail_), 2, 0);
+  facts->addWidget(onlyMarket_, 2, 1);
+  facts->addWidget(markets_, 2, 1, Qt::AlignLeft);
+  facts->setColumnStretch(1, 1);
+  column->addLayout(facts);
+}
+
+void CrawlerView::buildChoices(QVBoxLayout* column) {
+  choices_ = {buildChoicePanel(CrawlerChoice::alias, QStringLiteral("aliasOption"), buildAliasBody(), column),
+              buildChoicePanel(CrawlerChoice::create, QStringLiteral("createOption"), buildCreateBody(), column),
+              buildChoicePanel(CrawlerChoice::ignore, QStringLiteral("ignoreOption"),
+                               hint(QStringLiteral("Ignore the current community."), nullptr), column),
+              buildChoicePanel(CrawlerChoice::remove, QStringLiteral("deleteOption"),
+                               hint(QStringLiteral("Delete the current pending crawler community."), nullptr), column)};
+  choices_[1].title->setObjectName(QStringLiteral("createTitle"));
+}
+
+CrawlerView::ChoicePanel CrawlerView::buildChoicePanel(CrawlerChoice choice, const QString& name, QWidget* body,
+                                                       QVBoxLayout* column) {
+  auto* box = new QWidget(detail_);
+  box->setObjectName(name);
+  auto* boxColumn = new QVBoxLayout(box);
+  auto* headerRow = new QHBoxLayout;
+  ChoicePanel panel{choice, new QCheckBox(box), new QLabel(box), body};
+  panel.check->setObjectName(name + QStringLiteral("Check"));
+  panel.title->setTextFormat(Qt::RichText);
+  panel.title->setWordWrap(true);
+  panel.title->setObjectName(QStringLiteral("crawlerChoiceTitle"));
+  connect(panel.check, &QCheckBox::clicked, this, [this, choice] { controller_->setChoice(choice); });
+  headerRow->addWidget(panel.check);
+  headerRow->addWidget(panel.title, 1);
+  boxColumn->addLayout(headerRow);
+  // Made before its panel, the body joins the focus chain after the check box, as it is drawn.
+  body->setParent(box);
+  boxColumn->addWidget(body);
+  column->addWidget(box);
+  return panel;
+}
+
+QWidget* CrawlerView::buildAliasBody() {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->addWidget(new QLabel(QStringLiteral("Select Community"), body));
+  std::weak_ptr<CrawlerController> weak = controller_;
+  existing_ = new SearchChooseField(
+      QStringLiteral("communities"), QStringLiteral("Search for community"), glyphs::communities,
+      [weak](QString text) -> QCoro::Task<std::vector<Suggestion>> {
+        std::vector<Suggestion> found;
+        auto c = weak.lock();
+        if (!c || !c->selectedCrawlerConfig.get()) co_return found;
+        const QString market = c->selectedCrawlerConfig.get()->selectedMarket;
+        if (market.isEmpty()) co_return found;
+        auto reading = c->communitiesMatching(likePattern(text), market);
+        for (const auto& row : co_await std::move(reading)) {
+          found.push_back({row.communityName, QVariant::fromValue<qlonglong>(row.communityId)});
+        }
+        co_return found;
+      },
+      [weak](std::optional<Suggestion> s) {
+        auto c = weak.lock();
+        if (!c) return;
+        if (s) c->setExistingCommunity(s->value.toLongLong(), s->name);
+        else c->resetExistingCommunity();
+      },
+      body);
+  existing_->setObjectName(QStringLiteral("existingCommunity"));
+  column->addWidget(existing_);
+  return body;
+}
+
+QWidget* CrawlerView::buildCreateBody() {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->addWidget(new QLabel(QStringLiteral("Community Name"), body));
+  enteredName_ = new QLineEdit(body);
+  enteredName_->setObjectName(QStringLiteral("enteredCommunity"));
+  enteredName_->setPlaceholderText(QStringLiteral("Enter Community Name"));
+  enteredName_->setAccessibleName(QStringLiteral("Community Name"));
+  enteredName_->setMaxLength(kNameLimit);
+  enteredName_->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^(\\S.*)?$")), enteredName_));
+  connect(enteredName_, &QLineEdit::textEdited, this,
+          [this](const QString& text) { controller_->setEnteredCommunityName(text); });
+  column->addWidget(enteredName_);
+  aliasRow_ = new QLabel(body);
+  aliasRow_->setObjectName(QStringLiteral("aliasRow"));
+  column->addWidget(aliasRow_);
+  return body;
+}
+
+QWidget* CrawlerView::buildFooter() {
+  footer_ = new QWidget;
   footer_->setObjectName(QStringLiteral("crawlerFooter"));
   auto* row = new QHBoxLayout(footer_);
   message_ = new QLabel(footer_);
@@ -149,213 +314,110 @@ QWidget* CrawlerView::buildDetailCard() {
     };
     spawn(run(c));
   });
-  column->addWidget(footer_);
-  auto* card = new CardSection(body, QStringLiteral("Community Details"));
-  card->setObjectName(QStringLiteral("crawlerDetailCard"));
-  return card;
+  return footer_;
 }
 
-void CrawlerView::fillLists() {
-  const auto fill = [](QStandardItemModel* model, const std::vector<CrawlerCommunity>& entries, bool ignored) {
-    model->clear();
-    if (entries.empty()) {
-      auto* item = new QStandardItem(ignored ? QStringLiteral("No communities have been added\nto the ignored list")
-                                             : QStringLiteral("There are no pending communities,\ncheck again later"));
-      item->setFlags(Qt::ItemIsEnabled);
-      item->setTextAlignment(Qt::AlignCenter);
-      item->setForeground(GlobalTheme::theme().disabledColor);
-      model->appendRow(item);
-      return;
-    }
-    for (const auto& entry : entries) {
-      auto* item = new QStandardItem(
-          QStringLiteral("%1, %2, %3").arg(entry.builderName(), entry.communityName(), marketChipText(entry)));
-      item->setData(QVariant::fromValue<qlonglong>(entry.crawlerCommunityId()), kIdRole);
-      item->setData(marketChipText(entry), CrawlerRowDelegate::chipRole);
-      item->setData(entry.builderName(), CrawlerRowDelegate::builderRole);
-      item->setData(entry.communityName(), CrawlerRowDelegate::communityRole);
-      model->appendRow(item);
-    }
-  };
-  fill(pendingModel_, controller_->lists().pending, false);
-  fill(ignoredModel_, controller_->lists().ignored, true);
+void CrawlerView::fillList() {
+  // The list is filled again rather than given another model, so a screen
+  // reader hears the rows change.
+  const bool ignored = tabs_->currentIndex() == kIgnoredTab;
+  const auto& entries = ignored ? controller_->lists().ignored : controller_->lists().pending;
+  model_->clear();
+  if (entries.empty()) {
+    auto* item = new QStandardItem(ignored ? QStringLiteral("No communities have been added\nto the ignored list")
+                                           : QStringLiteral("There are no pending communities,\ncheck again later"));
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setForeground(GlobalTheme::theme().disabledColor);
+    model_->appendRow(item);
+  }
+  for (const auto& entry : entries) {
+    auto* item = new QStandardItem(
+        QStringLiteral("%1, %2, %3").arg(entry.builderName(), entry.communityName(), marketChipText(entry)));
+    item->setData(QVariant::fromValue<qlonglong>(entry.crawlerCommunityId()), kIdRole);
+    item->setData(marketChipText(entry), CrawlerRowDelegate::chipRole);
+    item->setData(entry.builderName(), CrawlerRowDelegate::builderRole);
+    item->setData(entry.communityName(), CrawlerRowDelegate::communityRole);
+    model_->appendRow(item);
+  }
   markSelectedRows();
+}
+
+void CrawlerView::showCounts() {
   if (const auto* pending = controller_->pendingCount()) {
-    tabs_->setTabText(0, tabTitle(QStringLiteral("Pending"), pending->get()));
+    tabs_->setTabText(kPendingTab, tabTitle(listName(kPendingTab), pending->get()));
   }
   if (const auto* ignored = controller_->ignoredCount()) {
-    tabs_->setTabText(1, tabTitle(QStringLiteral("Ignored"), ignored->get()));
+    tabs_->setTabText(kIgnoredTab, tabTitle(listName(kIgnoredTab), ignored->get()));
   }
 }
 
 void CrawlerView::markSelectedRows() {
   const auto& config = controller_->selectedCrawlerConfig.get();
   const qlonglong selected = config ? config->crawlerCommunity.crawlerCommunityId() : -1;
-  for (QStandardItemModel* model : {pendingModel_, ignoredModel_}) {
-    for (int row = 0; row < model->rowCount(); ++row) {
-      QStandardItem* item = model->item(row);
-      const bool shown = item->data(kIdRole).isValid() && item->data(kIdRole).toLongLong() == selected;
-      if (item->data(CrawlerRowDelegate::selectedRole).toBool() != shown) {
-        item->setData(shown, CrawlerRowDelegate::selectedRole);
-      }
+  for (int row = 0; row < model_->rowCount(); ++row) {
+    QStandardItem* item = model_->item(row);
+    const bool shown = item->data(kIdRole).isValid() && item->data(kIdRole).toLongLong() == selected;
+    if (item->data(CrawlerRowDelegate::selectedRole).toBool() != shown) {
+      item->setData(shown, CrawlerRowDelegate::selectedRole);
     }
   }
 }
 
-void CrawlerView::rebuildDetail() {
+void CrawlerView::showDetail() {
   const auto& config = controller_->selectedCrawlerConfig.get();
-  // Typing a new name keeps the pane; any other change builds it again.
-  const QString key = config ? QStringLiteral("%1|%2|%3|%4")
-                                   .arg(config->crawlerCommunity.crawlerCommunityId())
-                                   .arg(static_cast<int>(config->selectedChoice))
-                                   .arg(config->selectedMarket)
-                                   .arg(config->existingCommunityId.value_or(-1))
-                             : QString();
-  if (detail_ && key == detailKey_) {
-    if (auto* title = detail_->findChild<QLabel*>(QStringLiteral("createTitle"))) {
-      title->setText(config ? newCommunityTitle(*config) : QString());
-    }
-    if (auto* name = detail_->findChild<QLineEdit*>(QStringLiteral("enteredCommunity"));
-        name && config && name->text() != config->enteredCommunity) {
-      name->setText(config->enteredCommunity);
-    }
-    if (auto* alias = detail_->findChild<QWidget*>(QStringLiteral("aliasRow"))) {
-      alias->setVisible(config && !config->enteredCommunity.isEmpty() &&
-                        config->enteredCommunity != config->crawlerCommunity.communityName());
-    }
-    refreshFooter();
-    return;
-  }
-  detailKey_ = key;
-  // Deleted later: the control that caused the change may still be in its signal.
-  if (detail_) {
-    detail_->hide();
-    detail_->setObjectName(QString());
-    detail_->deleteLater();
-  }
-  auto* pane = new QWidget(detailHolder_);
-  pane->setObjectName(QStringLiteral("crawlerDetail"));
-  detailHolder_->layout()->addWidget(pane);
-  detail_ = pane;
-  auto* column = new QVBoxLayout(pane);
   if (!config) {
-    column->addWidget(buildSectionEmpty(pane, glyphs::crawlers, QStringLiteral("No community is selected.")));
+    // A decision sent from the detail leaves the keys on the list it came from.
+    const bool hadKeys = detail_->isAncestorOf(focusWidget()) || footer_->isAncestorOf(focusWidget());
+    shownFinding_.reset();
+    detailStack_->setCurrentWidget(noSelection_);
     refreshFooter();
+    if (hadKeys) list_->setFocus(Qt::OtherFocusReason);
     return;
   }
-  const CrawlerCommunity& entry = config->crawlerCommunity;
-  auto* facts = new QGridLayout;
-  facts->addWidget(new QLabel(QStringLiteral("Builder Name"), pane), 0, 0);
-  facts->addWidget(new QLabel(entry.builderName(), pane), 0, 1);
-  facts->addWidget(new QLabel(QStringLiteral("Community Name"), pane), 1, 0);
-  facts->addWidget(new QLabel(entry.communityName(), pane), 1, 1);
-  facts->addWidget(new QLabel(QStringLiteral("Market"), pane), 2, 0);
-  if (entry.marketChoices().size() == 1) {
-    facts->addWidget(new QLabel(entry.marketChoices()[0], pane), 2, 1);
-  } else {
-    auto* markets = new QComboBox(pane);
-    markets->setObjectName(QStringLiteral("marketChoice"));
-    markets->setAccessibleName(QStringLiteral("Market"));
-    markets->setFixedWidth(200);
-    markets->setPlaceholderText(QStringLiteral("Select a market"));
-    for (const QString& market : entry.marketChoices()) markets->addItem(market);
-    markets->setCurrentIndex(markets->findText(config->selectedMarket));
-    connect(markets, &QComboBox::currentTextChanged, pane,
-            [c = controller_](const QString& market) { c->setSelectedMarket(market); });
-    facts->addWidget(markets, 2, 1, Qt::AlignLeft);
-  }
-  column->addLayout(facts);
-
-  const auto panel = [&](CrawlerChoice choice, const QString& titleHtml, QWidget* body, const QString& name) {
-    auto* box = new QWidget(pane);
-    box->setObjectName(name);
-    auto* boxColumn = new QVBoxLayout(box);
-    auto* headerRow = new QHBoxLayout;
-    auto* check = new QCheckBox(box);
-    check->setObjectName(name + QStringLiteral("Check"));
-    check->setChecked(config->selectedChoice == choice);
-    const bool available = controller_->optionAvailable(choice);
-    check->setEnabled(available);
-    auto* title = new QLabel(titleHtml, box);
-    title->setTextFormat(Qt::RichText);
-    title->setWordWrap(true);
-    title->setObjectName(QStringLiteral("crawlerChoiceTitle"));
-    title->setProperty("available", available);
-    check->setAccessibleName(title->text().remove(QRegularExpression(QStringLiteral("<[^>]*>"))));
-    connect(check, &QCheckBox::clicked, box, [c = controller_, choice] { c->setChoice(choice); });
-    headerRow->addWidget(check);
-    headerRow->addWidget(title, 1);
-    boxColumn->addLayout(headerRow);
-    if (body) {
-      body->setParent(box);
-      body->setVisible(config->selectedChoice == choice);
-      boxColumn->addWidget(body);
-    }
-    column->addWidget(box);
-    return title;
-  };
-  const QString found = entry.communityName().toHtmlEscaped();
-
-  // Alias: the existing community to add the finding to.
-  auto* aliasBody = new QWidget;
-  auto* aliasColumn = new QVBoxLayout(aliasBody);
-  aliasColumn->addWidget(new QLabel(QStringLiteral("Select Community"), aliasBody));
-  const QString market = config->selectedMarket;
-  std::weak_ptr<CrawlerController> weak = controller_;
-  auto* existing = new SearchChooseField(
-      QStringLiteral("communities"), QStringLiteral("Search for community"), glyphs::communities,
-      [market, weak](QString text) -> QCoro::Task<std::vector<Suggestion>> {
-        std::vector<Suggestion> found;
-        auto c = weak.lock();
-        if (market.isEmpty() || !c) co_return found;
-        auto reading = c->communitiesMatching(likePattern(text), market);
-        for (const auto& row : co_await std::move(reading)) {
-          found.push_back({row.communityName, QVariant::fromValue<qlonglong>(row.communityId)});
-        }
-        co_return found;
-      },
-      [weak](std::optional<Suggestion> s) {
-        auto c = weak.lock();
-        if (!c) return;
-        if (s) c->setExistingCommunity(s->value.toLongLong(), s->name);
-        else c->resetExistingCommunity();
-      },
-      aliasBody);
-  existing->setObjectName(QStringLiteral("existingCommunity"));
-  existing->setChoice(config->existingCommunityName);
-  existing->setSearchable(!market.isEmpty());
-  aliasColumn->addWidget(existing);
-  panel(CrawlerChoice::alias, QStringLiteral("Add <b>%1</b> as an alias to an existing community.").arg(found),
-        aliasBody, QStringLiteral("aliasOption"));
-
-  // Create: the new community's name, the finding's name as alias when they differ.
-  auto* createBody = new QWidget;
-  auto* createColumn = new QVBoxLayout(createBody);
-  createColumn->addWidget(new QLabel(QStringLiteral("Community Name"), createBody));
-  auto* name = new QLineEdit(config->enteredCommunity, createBody);
-  name->setObjectName(QStringLiteral("enteredCommunity"));
-  name->setPlaceholderText(QStringLiteral("Enter Community Name"));
-  name->setAccessibleName(QStringLiteral("Community Name"));
-  name->setMaxLength(kNameLimit);
-  name->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^(\\S.*)?$")), name));
-  connect(name, &QLineEdit::textEdited, createBody, [weak](const QString& text) {
-    if (auto c = weak.lock()) c->setEnteredCommunityName(text);
-  });
-  createColumn->addWidget(name);
-  auto* aliasRow = new QLabel(QStringLiteral("Alias: ") + entry.communityName(), createBody);
-  aliasRow->setObjectName(QStringLiteral("aliasRow"));
-  aliasRow->setVisible(!config->enteredCommunity.isEmpty() && config->enteredCommunity != entry.communityName());
-  createColumn->addWidget(aliasRow);
-  auto* createTitle =
-      panel(CrawlerChoice::create, newCommunityTitle(*config), createBody, QStringLiteral("createOption"));
-  createTitle->setObjectName(QStringLiteral("createTitle"));
-
-  panel(CrawlerChoice::ignore, QStringLiteral("Ignore the community named <b>%1</b>.").arg(found),
-        hint(QStringLiteral("Ignore the current community."), nullptr), QStringLiteral("ignoreOption"));
-  panel(CrawlerChoice::remove, QStringLiteral("Delete the pending crawler community <b>%1</b>.").arg(found),
-        hint(QStringLiteral("Delete the current pending crawler community."), nullptr), QStringLiteral("deleteOption"));
-  column->addStretch(1);
+  showFacts(*config);
+  showChoices(*config);
+  detailStack_->setCurrentWidget(detail_);
   refreshFooter();
+}
+
+void CrawlerView::showFacts(const CrawlerCommunityConfig& config) {
+  const CrawlerCommunity& entry = config.crawlerCommunity;
+  builderName_->setText(entry.builderName());
+  communityName_->setText(entry.communityName());
+  const bool oneMarket = entry.marketChoices().size() == 1;
+  onlyMarket_->setText(oneMarket ? entry.marketChoices()[0] : QString());
+  onlyMarket_->setVisible(oneMarket);
+  markets_->setVisible(!oneMarket);
+  if (shownFinding_ != entry.crawlerCommunityId()) {
+    shownFinding_ = entry.crawlerCommunityId();
+    const QSignalBlocker quiet(markets_);
+    markets_->clear();
+    for (const QString& market : entry.marketChoices()) markets_->addItem(market);
+  }
+  if (markets_->currentText() != config.selectedMarket) {
+    const QSignalBlocker quiet(markets_);
+    markets_->setCurrentIndex(markets_->findText(config.selectedMarket));
+  }
+}
+
+void CrawlerView::showChoices(const CrawlerCommunityConfig& config) {
+  for (const ChoicePanel& panel : choices_) {
+    const bool available = controller_->optionAvailable(panel.choice);
+    const bool chosen = config.selectedChoice == panel.choice;
+    panel.title->setText(choiceTitle(panel.choice, config));
+    setStyleState(panel.title, "available", available);
+    panel.check->setAccessibleName(plainText(panel.title->text()));
+    panel.check->setChecked(chosen);
+    panel.check->setEnabled(available);
+    panel.body->setVisible(chosen);
+  }
+  existing_->setChoice(config.existingCommunityName);
+  existing_->setSearchable(!config.selectedMarket.isEmpty());
+  if (enteredName_->text() != config.enteredCommunity) enteredName_->setText(config.enteredCommunity);
+  aliasRow_->setText(QStringLiteral("Alias: ") + config.crawlerCommunity.communityName());
+  aliasRow_->setVisible(!config.enteredCommunity.isEmpty() &&
+                        config.enteredCommunity != config.crawlerCommunity.communityName());
 }
 
 void CrawlerView::refreshFooter() {
@@ -370,22 +432,25 @@ void CrawlerView::refreshFooter() {
 void CrawlerView::bindController() {
   CrawlerController* c = controller_.get();
   c->listState.watch(this, [this](const ListState& state) {
-    if (state == ListState::ready) fillLists();
+    if (state == ListState::ready) {
+      fillList();
+      showCounts();
+    }
     stack_->setCurrentWidget(state == ListState::ready ? panes_ : state == ListState::failed ? failure_ : loading_);
   });
   c->selectedCrawlerConfig.watch(this, [this](const std::optional<CrawlerCommunityConfig>&) {
     markSelectedRows();
-    rebuildDetail();
+    showDetail();
   });
   c->isSubmitting.watch(this, [this](const bool&) { refreshFooter(); });
   c->message.watch(this, [this](const QString&) { refreshFooter(); });
   if (auto* pending = c->pendingCount()) {
-    pending->watch(this, [this](const int& n) { tabs_->setTabText(0, tabTitle(QStringLiteral("Pending"), n)); });
+    pending->watch(this, [this](const int& n) { tabs_->setTabText(kPendingTab, tabTitle(listName(kPendingTab), n)); });
   }
   if (auto* ignored = c->ignoredCount()) {
-    ignored->watch(this, [this](const int& n) { tabs_->setTabText(1, tabTitle(QStringLiteral("Ignored"), n)); });
+    ignored->watch(this, [this](const int& n) { tabs_->setTabText(kIgnoredTab, tabTitle(listName(kIgnoredTab), n)); });
   }
-  rebuildDetail();
+  showDetail();
   stack_->setCurrentWidget(loading_);
   auto load = [](std::shared_ptr<CrawlerController> keep) -> QCoro::Task<> {
     auto reading = keep->getCrawlerCommunities();

@@ -2,23 +2,34 @@
 // The crawler review page: the pending and ignored findings in two tabs
 // with their counts, and the finding under review with the four decisions
 // (alias to an existing community, create a community, ignore, delete).
-// The page makes its own controller.
+// The page makes its own controller. The list card takes a third of the
+// width and the detail card the rest; the detail is built once and shows
+// each change of the finding under review in place, so the control a user
+// works stays where it is and keeps the keys.
 
-#include <QPointer>
 #include <QWidget>
 
+#include <array>
 #include <memory>
+#include <optional>
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
 class QListView;
 class QStackedWidget;
 class QStandardItemModel;
-class QTabWidget;
+class QTabBar;
+class QVBoxLayout;
 
 namespace veltrix {
 
 class BusyButton;
 class CrawlerController;
+class SearchChooseField;
+struct CrawlerCommunityConfig;
+enum class CrawlerChoice;
 
 class CrawlerView : public QWidget {
   Q_OBJECT
@@ -28,9 +39,9 @@ class CrawlerView : public QWidget {
   ~CrawlerView() override;
 
   CrawlerController& controller() const { return *controller_; }
-  QTabWidget* tabs() const { return tabs_; }
-  QListView* pendingList() const { return pendingList_; }
-  QListView* ignoredList() const { return ignoredList_; }
+  // The Pending and Ignored tabs over the one list, which shows the chosen tab's findings.
+  QTabBar* tabs() const { return tabs_; }
+  QListView* list() const { return list_; }
   QWidget* detailPane() const { return detail_; }
   BusyButton* submitButton() const { return submit_; }
   QLabel* footerMessage() const { return message_; }
@@ -38,13 +49,31 @@ class CrawlerView : public QWidget {
   bool showsPanes() const;
 
  private:
+  // One decision of the detail: its check box and title, and what it asks for.
+  struct ChoicePanel {
+    CrawlerChoice choice;
+    QCheckBox* check = nullptr;
+    QLabel* title = nullptr;
+    QWidget* body = nullptr;
+  };
+
   QWidget* buildBody();
   QWidget* buildListCard();
   QWidget* buildDetailCard();
+  void buildFacts(QVBoxLayout* column);
+  void buildChoices(QVBoxLayout* column);
+  QWidget* buildAliasBody();
+  QWidget* buildCreateBody();
+  ChoicePanel buildChoicePanel(CrawlerChoice choice, const QString& name, QWidget* body, QVBoxLayout* column);
+  QWidget* buildFooter();
   void bindController();
-  void fillLists();
+  void showTab(int index);
+  void fillList();
+  void showCounts();
   void markSelectedRows();
-  void rebuildDetail();
+  void showDetail();
+  void showFacts(const CrawlerCommunityConfig& config);
+  void showChoices(const CrawlerCommunityConfig& config);
   void refreshFooter();
 
   std::shared_ptr<CrawlerController> controller_;
@@ -52,17 +81,25 @@ class CrawlerView : public QWidget {
   QWidget* loading_ = nullptr;
   QWidget* failure_ = nullptr;
   QWidget* panes_ = nullptr;
-  QTabWidget* tabs_ = nullptr;
-  QListView* pendingList_ = nullptr;
-  QListView* ignoredList_ = nullptr;
-  QStandardItemModel* pendingModel_ = nullptr;
-  QStandardItemModel* ignoredModel_ = nullptr;
-  QWidget* detailHolder_ = nullptr;
-  QPointer<QWidget> detail_;
+  QTabBar* tabs_ = nullptr;
+  QListView* list_ = nullptr;
+  QStandardItemModel* model_ = nullptr;
+  QStackedWidget* detailStack_ = nullptr;
+  QWidget* noSelection_ = nullptr;
+  QWidget* detail_ = nullptr;
+  QLabel* builderName_ = nullptr;
+  QLabel* communityName_ = nullptr;
+  QLabel* onlyMarket_ = nullptr;
+  QComboBox* markets_ = nullptr;
+  SearchChooseField* existing_ = nullptr;
+  QLineEdit* enteredName_ = nullptr;
+  QLabel* aliasRow_ = nullptr;
+  std::array<ChoicePanel, 4> choices_{};
+  // The finding the detail shows, to refill the market choices only when it changes.
+  std::optional<qlonglong> shownFinding_;
   QWidget* footer_ = nullptr;
   QLabel* message_ = nullptr;
   BusyButton* submit_ = nullptr;
-  QString detailKey_;
 };
 
 }  // namespace veltrix

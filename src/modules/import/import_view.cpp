@@ -223,8 +223,9 @@ void ImportView::refresh() {
   validate_->setVisible(!complete);
   import_->setVisible(!complete);
   remove_->setVisible(!complete);
-  validate_->setEnabled(!processing);
-  import_->setEnabled(!processing);
+  // While the file is out the pressed action keeps the keys (a second press
+  // does nothing) and the file stays: its answer is always shown.
+  remove_->setEnabled(!processing);
 
   const auto& errors = controller_.validationErrors.get();
   errorModel_->clear();
@@ -283,7 +284,8 @@ void ImportView::bindController() {
 }
 
 void ImportView::dragEnterEvent(QDragEnterEvent* event) {
-  if (!event->mimeData()->hasUrls()) return;
+  // A file dropped while one is out would drop that one's answer.
+  if (!event->mimeData()->hasUrls() || controller_.isProcessing.get()) return;
   event->acceptProposedAction();
   controller_.dragEntered();
 }
