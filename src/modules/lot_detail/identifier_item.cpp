@@ -14,6 +14,7 @@
 #include "modules/lot_detail/lot_detail_controller.h"
 #include "widgets/colors.h"
 #include "widgets/detail_row.h"
+#include "widgets/keyboard.h"
 #include "widgets/popover.h"
 #include "widgets/theme.h"
 
@@ -215,6 +216,8 @@ IdentifierItem::IdentifierItem(const QString& label, QWidget* child, bool isChan
   setChanged(isChanged);
   row->addWidget(labelColumn_, 0, Qt::AlignTop);
   row->addWidget(child, 1, Qt::AlignTop);
+  // The fields were made first; the chooser drawn left of them comes first.
+  chainTabStops({labelColumn_, child});
 }
 
 bool IdentifierItem::isChangedShown() const { return !mark_->isHidden(); }

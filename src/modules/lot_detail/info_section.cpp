@@ -22,6 +22,7 @@
 #include "widgets/detail_row.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/theme.h"
 
@@ -236,7 +237,8 @@ InfoSection::InfoSection(std::shared_ptr<LotDetailController> controller, std::f
   auto* bodyColumn = new QVBoxLayout(body_);
   bodyColumn->setContentsMargins(0, 0, 0, 0);
   // The tasks stay while the rows above them are made again.
-  bodyColumn->addWidget(new TaskSection(*controller_, body_));
+  tasks_ = new TaskSection(*controller_, body_);
+  bodyColumn->addWidget(tasks_);
   card_ = new CardSection(body_, QStringLiteral("Lot Details"), editIcon, nullptr, this);
   card_->setObjectName(QStringLiteral("lotDetailsCard"));
   column->addWidget(card_);
@@ -284,12 +286,15 @@ void InfoSection::rebuild() {
   static_cast<QVBoxLayout*>(body_->layout())->insertWidget(0, content);
   content_ = content;
   buildRows(content);
+  // Made last, the rows are Tabbed to where they are drawn: under the header, above the tasks.
+  chainTabStops({card_->header(), content, tasks_});
   if (!focused.isEmpty()) {
     if (auto* owner = content->findChild<EditableTextField*>(focused)) {
       owner->lineEdit()->setFocus();
       if (cursor >= 0) owner->lineEdit()->setCursorPosition(cursor);
     }
   }
+  Q_EMIT controlsRebuilt();
 }
 
 QWidget* InfoSection::textField(LotTextField kind, const QString& hint, int maxLength, QWidget* parent) {

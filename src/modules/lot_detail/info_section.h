@@ -36,6 +36,10 @@ class InfoSection : public QWidget {
 
   static constexpr int kWideAddressGroup = 500;
 
+ Q_SIGNALS:
+  // The card's controls were made again: its page puts them back in its Tab order.
+  void controlsRebuilt();
+
  private:
   void scheduleRebuild();
   void buildRows(QWidget* content);
@@ -50,6 +54,7 @@ class InfoSection : public QWidget {
   CardSection* card_ = nullptr;
   QWidget* body_ = nullptr;
   QWidget* editIcon_ = nullptr;
+  QWidget* tasks_ = nullptr;
   QPointer<QWidget> content_;
   bool rebuildQueued_ = false;
 };

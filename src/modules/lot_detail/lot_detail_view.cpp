@@ -19,6 +19,7 @@
 #include "widgets/dialog_flow.h"
 #include "widgets/edit_footer.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/not_sent_bar.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
@@ -186,7 +187,12 @@ void LotDetailView::showLot() {
   body->setCards({{{info_}, kInfoShare}, {{status_}, kStatusShare}}, {info_, status_, phoneDelete_});
   static_cast<QVBoxLayout*>(bodyHolder_->layout())->addWidget(body);
   lotBody_ = body;
+  connect(info_, &InfoSection::controlsRebuilt, this, &LotDetailView::orderTabStops);
+  connect(status_, &StatusSection::controlsRebuilt, this, &LotDetailView::orderTabStops);
+  orderTabStops();
 }
+
+void LotDetailView::orderTabStops() { chainTabStops({header_, notSent_, info_, status_, phoneDelete_, edit_.footer}); }
 
 // The phone's delete control, at the end of the narrow list.
 QWidget* LotDetailView::buildPhoneDelete() {

@@ -70,6 +70,9 @@ class LotDetailView : public QWidget {
   QWidget* buildPhoneDelete();
   QWidget* buildNotSent();
   void openNotes();
+  // Tab follows the page as drawn: header, the lot's cards, then the footer,
+  // whenever a part is made after its neighbours.
+  void orderTabStops();
 
   std::shared_ptr<LotDetailController> controller_;
   ContentDetailHeader* header_ = nullptr;

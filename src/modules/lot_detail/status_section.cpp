@@ -294,6 +294,7 @@ void StatusSection::showRows() {
     old->setObjectName(QString());
     old->deleteLater();
   }
+  Q_EMIT controlsRebuilt();
 }
 
 void StatusSection::buildRows() {

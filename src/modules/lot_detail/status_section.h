@@ -83,6 +83,10 @@ class StatusSection : public QWidget {
   bool isOverdueShown() const;
   bool hasRows() const { return rows_ != nullptr; }
 
+ Q_SIGNALS:
+  // The stage rows were made again: its page puts them back in its Tab order.
+  void controlsRebuilt();
+
  private:
   void reloadColumns();
   void showRows();

@@ -325,6 +325,86 @@ TEST_F(LotPageTest, TheIdentifierChooserWorksFromTheKeyboardAlone) {
   EXPECT_TRUE(waitUntil([&] { return focusedInside(view); })) << describeFocus();
 }
 
+// While editing, Tab goes through the page as it is drawn: the Lot Details
+// card (the identifier chooser before the fields right of it, every field
+// before the tasks under them), the stage card, then Cancel, and never
+// leaves the page between them; so again after a stage is chosen and
+// the method changed, which make their rows anew.
+TEST_F(LotPageTest, WhileEditingTabFollowsThePageAsDrawn) {
+  addTask(1, QStringLiteral("L1"), QStringLiteral("Frame walk"));
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(showActive(host.get()));
+  ASSERT_TRUE(waitUntil([&] { return view->statusSection()->hasRows(); }));
+  auto* editIcon = view->infoSection()->editIcon();
+  ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == editIcon; }, kMostTabsOnPage)) << describeFocus();
+  pressKey(Qt::Key_Space);
+  const auto fieldsShown = [&](LotTextField kind) {
+    return waitUntil([&] {
+      auto* field = view->infoSection()->field(kind);
+      return field && field->isFieldEnabled() && field->isVisible() && view->cancelButton()->isVisible();
+    });
+  };
+  ASSERT_TRUE(fieldsShown(LotTextField::identifier));
+
+  const auto checkWalk = [&](const QString& firstField) {
+    SCOPED_TRACE(firstField.toStdString());
+    ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == editIcon; }, kMostTabsOnPage)) << describeFocus();
+    QWidgetList walk;
+    // Save waits for a change, so Cancel is the page's last stop.
+    while (walk.size() < kMostTabsOnPage && QApplication::focusWidget() != view->cancelButton()) {
+      pressKey(Qt::Key_Tab);
+      walk << QApplication::focusWidget();
+    }
+    QStringList walked;
+    for (QWidget* widget : walk) {
+      walked << QStringLiteral("%1:%2:%3")
+                    .arg(QString::fromUtf8(widget ? widget->metaObject()->className() : "none"),
+                         widget ? widget->objectName() : QString(), widget ? widget->accessibleName() : QString());
+    }
+    ASSERT_EQ(walk.last(), view->cancelButton()) << walked.join(QLatin1Char('\n')).toStdString();
+    const auto where = [&](QWidget* widget) -> int {
+      if (!widget || !view->isAncestorOf(widget)) return -1;
+      if (view->infoSection()->content()->isAncestorOf(widget)) return 1;
+      if (qobject_cast<QTableView*>(widget)) return 2;
+      if (view->statusSection()->isAncestorOf(widget)) return 3;
+      if (widget == view->cancelButton() || widget == view->saveButton()) return 4;
+      return 0;
+    };
+    QList<int> places;
+    for (QWidget* widget : walk) places << where(widget);
+    EXPECT_TRUE(std::is_sorted(places.begin(), places.end())) << testing::PrintToString(places);
+    EXPECT_FALSE(places.contains(-1)) << "left the page: " << testing::PrintToString(places);
+    ASSERT_GE(walk.size(), 2);
+    auto* item = view->infoSection()->content()->findChild<IdentifierItem*>();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(walk[0], item->button()) << walked.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(walk[1]->accessibleName(), firstField);
+    EXPECT_EQ(places.count(2), 1) << "the tasks";
+    EXPECT_GE(places.count(3), 5) << "the stages";
+  };
+  checkWalk(QStringLiteral("Identifier"));
+  // "Lot Complete" ticked by keys makes the stage rows anew.
+  QWidget* complete = view->statusSection()->lotCompleteCard();
+  ASSERT_NE(complete, nullptr);
+  ASSERT_TRUE(tabUntil(
+      [&] {
+        return qobject_cast<QCheckBox*>(QApplication::focusWidget()) &&
+               complete->isAncestorOf(QApplication::focusWidget());
+      },
+      kMostTabsOnPage))
+      << describeFocus();
+  pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] {
+    return view->statusSection()->lotCompleteCard() != complete && view->statusSection()->lotCompleteCard() &&
+           view->statusSection()->lotCompleteCard()->isVisible();
+  }));
+  checkWalk(QStringLiteral("Identifier"));
+  pageController().onIdentifierMethodChanged(IdentifierMethod::lotBlock);
+  ASSERT_TRUE(fieldsShown(LotTextField::lot));
+  checkWalk(QStringLiteral("Lot"));
+}
+
 // The delete dialog from the keyboard alone: the header's button by Tab,
 // the dialog opened with Space on "Yes, delete", Tab going round its two
 // buttons, Escape giving the focus back, and Return answering it.
