@@ -20,6 +20,7 @@
 #include "widgets/dialog_flow.h"
 #include "widgets/flow_layout.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/style_sheet.h"
@@ -122,6 +123,8 @@ void TaskFilterSection::setChips(const std::optional<std::vector<ChipSpec>>& chi
   if (!chips) return;
   for (const ChipSpec& spec : *chips)
     chips_->layout()->addWidget(new DeletableChip(spec.label, spec.onDeleted, chips_));
+  // Made after the dialog's buttons, the chips are Tabbed to where they are drawn: under their section's header.
+  chainTabStops({toggle_, chips_});
 }
 
 std::vector<DeletableChip*> TaskFilterSection::chips() const {
