@@ -236,6 +236,13 @@ void SearchChooseField::textEdited() {
 void SearchChooseField::searchNow() {
   wait_->stop();
   if (!search_ || !edit_->isEnabled()) return;
+  if (edit_->text().trimmed().size() < minimumSearchLength_) {
+    ++generation_;
+    rowAhead_.reset();
+    chooseAhead_ = false;
+    completer_->popup()->hide();
+    return;
+  }
   running_ = ++generation_;
   spawn(runSearch(edit_->text(), running_));
 }

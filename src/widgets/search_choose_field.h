@@ -61,6 +61,10 @@ class SearchChooseField : public QWidget {
   void setChoice(const std::optional<QString>& name);
   std::optional<QString> choice() const { return choice_; }
   void setSearchable(bool searchable);
+  // Texts shorter than this ask nothing and show no list (a directory
+  // needing a few letters): no "No ... were found." before a search.
+  void setMinimumSearchLength(int length) { minimumSearchLength_ = length; }
+  int minimumSearchLength() const { return minimumSearchLength_; }
 
   QLineEdit* lineEdit() const { return edit_; }
   QWidget* chip() const;
@@ -105,6 +109,7 @@ class SearchChooseField : public QWidget {
   std::vector<Suggestion> shown_;
   std::optional<QString> choice_;
   bool searchable_ = true;
+  int minimumSearchLength_ = 0;
   quint64 generation_ = 0;
   // The generation of the search on its way, 0 when none is.
   quint64 running_ = 0;

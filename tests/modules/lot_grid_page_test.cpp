@@ -169,6 +169,16 @@ TEST_F(LotGridPageTest, GroupsInNaturalOrderWithOverdueAndPendingMarks) {
   EXPECT_EQ(titles, (QStringList{"Identifier", "Foundation", "Framing", "Mechanical", "Drywall", "Lot Complete"}));
 }
 
+// A lot's notes are counted in the words a screen reader reads for its identifier.
+TEST_F(LotGridPageTest, TheIdentifierTellsHowManyNotesTheLotHasInWords) {
+  addNote(note(QStringLiteral("N1"), QStringLiteral("L2")));
+  for (const char* id : {"N2", "N3"}) addNote(note(QString::fromLatin1(id), QStringLiteral("L10")));
+  open();
+  EXPECT_EQ(text(rowOf(QStringLiteral("L2")), 0), QStringLiteral("Lot 2, 1 note"));
+  EXPECT_EQ(text(rowOf(QStringLiteral("L10")), 0), QStringLiteral("Lot 10, overdue, 2 notes"));
+  EXPECT_EQ(text(rowOf(QStringLiteral("B1")), 0), QStringLiteral("Lot 1"));
+}
+
 // A new lot moves the lines below it down: the rows that were a group's
 // title and column header now hold lots and take a lot's height.
 TEST_F(LotGridPageTest, RowsKeepTheHeightOfWhatTheyNowHoldAfterTheLinesMove) {

@@ -5,6 +5,7 @@
 // route: the grid opens where a visit elsewhere or the look switch left it,
 // and the look switch keeps the settings page's nested page.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
@@ -313,6 +314,10 @@ TEST_F(LotGridFilterTest, ChoosingAnotherUserInTheDropDownShowsTheirLots) {
   // Bob by the keyboard: the popup opens on the box, Down and Enter choose.
   QTest::mouseClick(shown<QComboBox>("lotUserFilter"), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([] { return QApplication::activePopupWidget() != nullptr; }));
+  // The open list is named for a screen reader.
+  QWidget* list = QApplication::focusWidget();
+  ASSERT_TRUE(list && QApplication::activePopupWidget()->isAncestorOf(list)) << describeFocus();
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name), QStringLiteral("Users"));
   press(Qt::Key_Down);
   press(Qt::Key_Return);
   ASSERT_TRUE(waitUntil([&] { return showsLotsOf(QStringLiteral("Bob Baker"), oakHillLots()); }));

@@ -9,6 +9,7 @@
 #include "controllers/theme_mode.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "database/enum_converters.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/lotgrid/lot_grid_drawer_controller.h"
 #include "modules/notes/attachment_gallery.h"
@@ -20,6 +21,7 @@
 #include "support/accessibility_check.h"
 #include "support/layout_check.h"
 #include "support/photo_samples.h"
+#include "support/scripted_file_chooser.h"
 #include "support/user_input.h"
 #include "widgets/animations.h"
 #include "widgets/icons.h"
@@ -983,6 +985,41 @@ TEST_F(NotesUiTest, TheGalleryWorksFromTheKeyboard) {
   // Esc closes it.
   QTest::keyClick(g->focusWidget(), Qt::Key_Escape);
   EXPECT_TRUE(waitUntil([&] { return g.isNull(); }));
+}
+
+// A photo of the note being written, opened from its tile by keys and saved
+// with "Save a copy", is offered under a name that tells its lot and its
+// note's category, as a sent note's photo is.
+TEST_F(NotesUiTest, ANewNotesPhotoIsSavedUnderItsCategorysName) {
+  auto chooser = std::make_shared<test::ScriptedSaveChooser>();
+  locator().add<SaveFileChooser>(chooser);
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  AttachmentImageModel photo;
+  photo.id = QStringLiteral("new");
+  photo.isTemporary = true;
+  photo.imagePath = tempFile(QStringLiteral("new.jpg"));
+  photo.thumbnailPath = tempFile(QStringLiteral("new.webp"));
+  writeTestJpeg(photo.imagePath, {64, 48});
+  writeTestJpeg(photo.thumbnailPath, {16, 12});
+  page->editor().attachments.set({photo});
+  settle(drawer.get());
+  ASSERT_TRUE(test::showActive(drawer.get()));
+  auto* strip = page->composer()->strip();
+  ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == strip; }, 30)) << test::describeFocus();
+  strip->setCurrentIndex(strip->stripModel()->index(0));
+  test::pressKey(Qt::Key_Return);
+  AttachmentGallery* gallery = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (gallery = drawer->findChild<AttachmentGallery*>()) != nullptr; }));
+  settle(gallery);
+  ASSERT_NE(test::tabToNamed(QStringLiteral("Save a copy")), nullptr) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  ASSERT_EQ(chooser->asked.size(), 1);
+  const QString name = chooser->asked.first().suggestedName;
+  EXPECT_TRUE(name.contains(QStringLiteral(" - ") + db::NoteCategoryConverter::toLabel(NoteCategory::cabinet)))
+      << name.toStdString();
+  EXPECT_FALSE(name.contains(QStringLiteral(" - ."))) << name.toStdString();
 }
 
 TEST_F(NotesUiTest, TheCopyIconCrossFadesToTheCheckAndBack) {

@@ -1374,6 +1374,39 @@ class TaskKeyboardTest : public TriggerPageTest {
   }
 };
 
+// A screen reader hears the identifier cell as it is drawn: an address lot
+// by its address once, a lot/block lot by its number and then its address.
+TEST_F(TaskKeyboardTest, TheIdentifierCellReadsWhatItShowsOnce) {
+  const auto addressedLot = [&](const QString& id, IdentifierMethod method, const QString& identifier) {
+    db::JobSiteCompanion l;
+    l.jobSiteIdExternal = id;
+    l.communityId = 10;
+    l.accountId = 100;
+    l.identifier = identifier;
+    l.identifierMethod = method;
+    l.jobAddress = std::optional<QString>(QStringLiteral("12 Oak St"));
+    l.createdAt = Timestamp::fromUnixSeconds(0);
+    l.updatedAt = Timestamp::fromUnixSeconds(0);
+    run(db->jobSite().insert(l));
+  };
+  addressedLot(QStringLiteral("A1"), IdentifierMethod::address, QStringLiteral("12 Oak St"));
+  addressedLot(QStringLiteral("B1"), IdentifierMethod::lotBlock, QStringLiteral("007"));
+  task(1, QStringLiteral("A1"), QStringLiteral("Walk"));
+  task(2, QStringLiteral("B1"), QStringLiteral("Walk"));
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return view->model()->lineOfTask(1) >= 0 && view->model()->lineOfTask(2) >= 0; }));
+  TaskTable* table = view->table();
+  ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == table; })) << test::describeFocus();
+  const auto heard = [&](std::int64_t task) {
+    table->setCurrentIndex(view->model()->index(view->model()->lineOfTask(task), tasklist::identifier));
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(table);
+    QAccessibleInterface* cell = face ? face->focusChild() : nullptr;
+    return cell ? cell->text(QAccessible::Name) : QString();
+  };
+  EXPECT_EQ(heard(1), QStringLiteral("12 Oak St"));
+  EXPECT_EQ(heard(2), QStringLiteral("007 12 Oak St"));
+}
+
 TEST_F(TaskKeyboardTest, TheTaskListIsUsedWithArrowsEnterAndSpace) {
   addTasks();
   for (int i = 0; i < 30; ++i) task(300 + i, QStringLiteral("L2"), QStringLiteral("Task %1").arg(i));
@@ -1528,6 +1561,43 @@ TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAnd
   test::pressKey(Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
   EXPECT_EQ(filters().saved.get(), edited);
+}
+
+// Chips chosen while the dialog is open are Tabbed to where they are drawn:
+// under their section's header, before the next section and the buttons.
+TEST_F(TaskKeyboardTest, TheFilterDialogsChipsComeInTabOrderWhereTheyAreDrawn) {
+  addTasks();
+  auto filters = []() -> TaskFilterProviders& { return locator().find<JobSiteTasksController>()->filters(); };
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  auto* filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
+  ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == filter; })) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitForDialogBody(QStringLiteral("taskFiltersBody")));
+  ASSERT_TRUE(waitUntil([] { return test::focusNamed(QStringLiteral("Add Task Name")); })) << test::describeFocus();
+  TaskFilterPrefs edited;
+  edited.taskNames = {QStringLiteral("Walk"), QStringLiteral("Frame")};
+  filters().editable.set(edited);
+  auto* names = openDialog()->findChild<TaskFilterSection*>(QStringLiteral("taskNameSection"));
+  ASSERT_TRUE(waitUntil([&] { return names->chipLabels().size() == 2; }));
+  QStringList order{QStringLiteral("Add Task Name")};
+  for (const QString& label : names->chipLabels()) order << QStringLiteral("Remove ") + label;
+  order << QStringList{"Add Markets", "Cancel", "Clear All", "Save"};
+  // Shown once the dialog is laid out again, as a user sees them.
+  ASSERT_TRUE(waitUntil([&] {
+    int shown = 0;
+    for (auto* chip : names->findChildren<DeletableChip*>()) shown += chip->isVisible() ? 1 : 0;
+    return shown == 2;
+  }));
+  ASSERT_NE(test::tabToNamed(QStringLiteral("Add Task Name")), nullptr) << test::describeFocus();
+  EXPECT_EQ(test::tabWalk(6), order.mid(1)) << test::describeFocus();
+  EXPECT_EQ(test::tabWalk(1), order.mid(0, 1)) << "round the dialog";
+  QStringList back;
+  for (int i = 0; i < 6; ++i) {
+    test::pressKey(Qt::Key_Backtab);
+    back.prepend(test::focusedName());
+  }
+  EXPECT_EQ(back, order.mid(1)) << "and back the same way";
 }
 
 TEST_F(TaskKeyboardTest, TheTriggerDialogKeepsItsFocusAndTabOrderWhileItChanges) {

@@ -125,8 +125,11 @@ bool tabTo(SearchChooseField* field) {
 // shows its choices elsewhere.
 void chooseByKeys(SearchChooseField* field, const QString& word, const QString& first,
                   const std::function<bool()>& shown = nullptr) {
-  ASSERT_NE(test::waitForPopup(), nullptr)
-      << "the list shows when the user reaches the field; " << test::describeFocus();
+  // A field that waits for a few letters shows nothing before them.
+  if (field->minimumSearchLength() == 0) {
+    ASSERT_NE(test::waitForPopup(), nullptr)
+        << "the list shows when the user reaches the field; " << test::describeFocus();
+  }
   test::typeText(word);
   EXPECT_EQ(field->lineEdit()->text(), word) << test::describeFocus();
   ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown() && field->shownLines().value(0) == first; }))

@@ -179,10 +179,14 @@ TEST_F(UsersViewTest, AddUserSearchesTheDirectoryAndSelectsTheNewUser) {
   BusyButton* save = confirmButtonOf(field);
   EXPECT_FALSE(save->isEnabled());
   ASSERT_TRUE(test::waitForFocus(field->lineEdit())) << test::describeFocus();
-  ASSERT_NE(test::waitForPopup(), nullptr);
-  // One letter is too little to ask the directory.
+  // Nothing was searched yet, so no list claims that no user was found; nor
+  // after one letter, too little to ask the directory.
+  test::pressKey(Qt::Key_Down);
+  test::spinFor(std::chrono::milliseconds(400));
+  EXPECT_FALSE(field->suggestionsShown()) << field->shownLines().join(QLatin1Char('|')).toStdString();
   test::typeText(QStringLiteral("m"));
-  ASSERT_TRUE(waitUntil([&] { return field->suggestionsShown(); }));
+  test::spinFor(std::chrono::milliseconds(400));
+  EXPECT_FALSE(field->suggestionsShown()) << field->shownLines().join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/user/search/ad")).isEmpty());
   test::typeText(QStringLiteral("r"));
   ASSERT_TRUE(waitUntil([&] {

@@ -105,7 +105,9 @@ QVariant LotGridModel::data(const QModelIndex& index, int role) const {
         if (identifier && role != Qt::DisplayRole) {
           if (row.syncStatus == SyncStatus::failed) text += notSentText(row.jobSiteIdExternal);
           if (row.isOverdue) text += QStringLiteral(", overdue");
-          if (row.noteCount > 0) text += QStringLiteral(", %1 notes").arg(row.noteCount);
+          if (row.noteCount > 0) {
+            text += row.noteCount == 1 ? QStringLiteral(", 1 note") : QStringLiteral(", %1 notes").arg(row.noteCount);
+          }
         }
         return text;
       }

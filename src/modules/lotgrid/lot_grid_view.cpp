@@ -1,5 +1,6 @@
 #include "modules/lotgrid/lot_grid_view.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -156,6 +157,8 @@ QWidget* LotGridView::buildFilter() {
     auto* users = new QComboBox(box);
     users->setObjectName(QStringLiteral("lotUserFilter"));
     users->setAccessibleName(QStringLiteral("Lots assigned to"));
+    // Its popup list is what a screen reader meets once it opens.
+    users->view()->setAccessibleName(QStringLiteral("Users"));
     QFont font = users->font();
     font.setPixelSize(kHeaderTextPixels);
     users->setFont(font);

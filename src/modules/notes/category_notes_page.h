@@ -31,6 +31,7 @@ class CategoryNotesPage : public QWidget {
   ~CategoryNotesPage() override;
 
   NoteEditController& editor() const { return *editor_; }
+  NoteCategory category() const { return category_; }
   NewNoteControls* composer() const { return composer_; }
   QListView* noteList() const { return list_; }
   QList<NoteCard*> cards() const;

@@ -96,7 +96,10 @@ void NotesDrawer::openAttachingGallery(const QString& attachmentId) {
   const QString note = editor.currentNoteText.get();
   std::vector<api::PreviewImageModel> images;
   for (const auto& a : editor.attachments.get()) {
-    if (!a.isFailed) images.push_back(a.toPreviewImageModel(note));
+    if (a.isFailed) continue;
+    // The note's category names a saved copy, as it does for a sent note's photos.
+    images.push_back(a.toPreviewImageModel(note));
+    images.back().category = category_->category();
   }
   auto controller =
       AttachmentGalleryController::forAttaching(std::move(images), attachmentId, controller_.attachments());

@@ -5,6 +5,7 @@
 
 #include "controllers/background.h"
 #include "modules/tasks/status_elements.h"
+#include "widgets/common_identifier.h"
 
 namespace veltrix {
 
@@ -117,6 +118,22 @@ TaskListModel::CompletedCell TaskListModel::completedCell(const db::JobSiteTaskE
   return controller && controller->isSaving.get() ? CompletedCell::saving : CompletedCell::checkbox;
 }
 
+namespace {
+
+// The identifier as its cell draws it: the address follows only where the
+// lot's method shows it beside the lot number, so none is read twice.
+QString shownIdentifier(const db::JobSiteTaskExpanded& task) {
+  QString text;
+  for (const IdentifierSpan& span :
+       commonIdentifierSpans(task.identifierMethod, task.identifier, task.jobAddress, std::nullopt)) {
+    if (span.role == IdentifierSpan::Role::secondary && !text.isEmpty()) text += QLatin1Char(' ');
+    text += span.text;
+  }
+  return text;
+}
+
+}  // namespace
+
 QString TaskListModel::columnTitle(int column) {
   static const QStringList titles = {QStringLiteral("Identifier"),   QStringLiteral("Community"),
                                      QStringLiteral("Task"),         QStringLiteral("Status"),
@@ -143,7 +160,7 @@ QString TaskListModel::cellText(const TaskLine& line, int column) const {
   const auto& task = (*rows_)[std::size_t(line.row)];
   switch (column) {
     case identifier:
-      return task.jobAddress ? task.identifier + QStringLiteral(" ") + *task.jobAddress : task.identifier;
+      return shownIdentifier(task);
     case community:
       return task.communityName;
     case tasklist::task:

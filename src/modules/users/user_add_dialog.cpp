@@ -48,6 +48,7 @@ QCoro::Task<> openAddUserDialog(std::shared_ptr<UserAddDialogController> control
   auto* account = new SearchChooseField(QStringLiteral("users"), QStringLiteral("Search for user..."), glyphs::user,
                                         search, chosen, body);
   account->setObjectName(QStringLiteral("directoryUserField"));
+  account->setMinimumSearchLength(kMinDirectorySearchLength);
   column->addWidget(account);
   controller.selectedAdUser.watch(account, [account](const std::optional<UserAdSearchResult>& chosenAccount) {
     account->setChoice(chosenAccount ? std::optional<QString>(chosenAccount->username()) : std::nullopt);
