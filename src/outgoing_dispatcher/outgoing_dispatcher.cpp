@@ -62,6 +62,15 @@ QString utcText(std::int64_t unixSeconds) {
   return QDateTime::fromSecsSinceEpoch(unixSeconds, Qt::UTC).toString(Qt::ISODate);
 }
 
+// An item as the log names it: id, kinds, entity, attempts; never its data.
+QString describeItem(const db::OutgoingItemData& item) {
+  return QStringLiteral("#%1 %2 %3 %4 (failures %5, priority %6)")
+      .arg(item.itemId)
+      .arg(db::toString(item.outgoingType), toString(item.entityType), item.entityId.value_or(QStringLiteral("null")))
+      .arg(item.failureCount)
+      .arg(item.priority);
+}
+
 }  // namespace
 
 class OutgoingDispatcher::StepMark {
@@ -271,7 +280,10 @@ QCoro::Task<> OutgoingDispatcher::startWork(db::OutgoingItemData item) {
 }
 
 QCoro::Task<> OutgoingDispatcher::sendItem(db::OutgoingItemData item) {
-  qCDebug(logOutbox).noquote() << "[Dispatcher] Executing item: " + item.toString();
+  // The payload stays out of the log: it carries what people wrote and whom
+  // they sell to (buyer names, notes). The id, the kinds and the entity say
+  // which item it was.
+  qCDebug(logOutbox).noquote() << "[Dispatcher] Executing item: " + describeItem(item);
   std::unique_ptr<BaseHandler> handler;
   std::exception_ptr failure;
   const LivenessToken alive = liveness_.token();

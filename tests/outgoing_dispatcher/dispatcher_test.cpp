@@ -24,6 +24,7 @@ namespace {
 using db::OutgoingItemStatus;
 using db::OutgoingType;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 TEST_F(OutboxTest, QueuedItemsCarryTheirPayloadAndTheOutboxDefaults) {
   const auto update = framingUpdate(QStringLiteral("L1"));
@@ -141,6 +142,28 @@ TEST_F(OutboxTest, QueueingStartsAPassThatSendsTheUpdateAndStoresTheAnswer) {
   EXPECT_EQ(body["framing_status"], 1);
   EXPECT_EQ(body["has_framing_status"], true);
   EXPECT_EQ(body["has_foundation_status"], false);
+}
+
+TEST_F(OutboxTest, TheLogNamesTheItemSentButNotWhatItCarries) {
+  addOrganisation();
+  addLot(QStringLiteral("L1"), SyncStatus::synced);
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(serviceLot(QStringLiteral("L1"))));
+  JobSiteUpdate::Builder b;
+  b.jobSiteIdExternal(QStringLiteral("L1"));
+  b.buyerName(QStringLiteral("Maria Quintero"));
+  b.hasBuyerName(true);
+
+  LogCapture log;
+  run(dispatcher->insertOutgoingItem(b.build(), QStringLiteral("L1"), EntityType::jobSite,
+                                     OutgoingType::jobSiteUpdate));
+  ASSERT_TRUE(waitUntil([&] { return item(1).status == OutgoingItemStatus::success; }));
+
+  const QStringList lines = LogCapture::lines();
+  EXPECT_THAT(lines.filter(QStringLiteral("Maria")), IsEmpty());
+  EXPECT_THAT(lines.filter(QStringLiteral("buyer_name")), IsEmpty());
+  EXPECT_THAT(lines.filter(QStringLiteral("[Dispatcher] Executing item: ")),
+              ElementsAre(QStringLiteral("[Dispatcher] Executing item: #1 OutgoingType.jobSiteUpdate jobSite L1 "
+                                         "(failures 0, priority 50)")));
 }
 
 TEST_F(OutboxTest, AClaimLeftByAnEarlierRunIsReleasedAtStartAndTheItemSent) {
