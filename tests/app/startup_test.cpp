@@ -91,6 +91,11 @@ namespace {
 using namespace std::chrono_literals;
 using test::FakeResponse;
 
+// The rail of a global administrator and of an external user, in order.
+const QStringList kAdminRail{"Dashboard",  "Divisions", "Markets", "Builders", "Communities", "Lots",
+                             "Lot Import", "Tasks",     "Users",   "Teams",    "Crawlers"};
+const QStringList kExternalRail{"Builders", "Communities", "Lots", "Lot Import"};
+
 class StartupTest : public test::AppTest {
  protected:
   QStringList railLabels() const {
@@ -131,8 +136,7 @@ TEST_F(StartupTest, AStoredSessionOpensTheLotGridInTheDesktopFrame) {
   start();
   EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
   ASSERT_NE(frame(), nullptr);
-  EXPECT_EQ(railLabels(), (QStringList{"Dashboard", "Divisions", "Markets", "Builders", "Communities", "Lots",
-                                       "Lot Import", "Tasks", "Users", "Teams", "Crawlers"}));
+  EXPECT_EQ(railLabels(), kAdminRail);
   EXPECT_NE(frame()->findChild<SearchBar*>(), nullptr);
   ASSERT_TRUE(reporter->user.has_value());
   EXPECT_EQ(reporter->user->id, QStringLiteral("demo"));
@@ -144,7 +148,7 @@ TEST_F(StartupTest, SignInSignOutAndAnotherUserWhoseRailAndDataDiffer) {
   const User demo = sample::sampleUsers()[0].user;
   answerLoginAs(demo, QStringLiteral("tok-demo"), "[1]");
   signInThroughThePage(QStringLiteral("demo"), QStringLiteral("demo"));
-  EXPECT_EQ(railLabels().size(), 11);
+  EXPECT_EQ(railLabels(), kAdminRail);
   EXPECT_EQ(reporter->user->id, QStringLiteral("demo"));
 
   // Something of the first user in the local database.
@@ -176,7 +180,7 @@ TEST_F(StartupTest, SignInSignOutAndAnotherUserWhoseRailAndDataDiffer) {
   answerLoginAs(partner, QStringLiteral("tok-partner"), "[]");
   signInThroughThePage(QStringLiteral("partner"), QStringLiteral("partner"));
   EXPECT_EQ(markets(), 0);  // another user: every local table emptied
-  EXPECT_EQ(railLabels(), (QStringList{"Builders", "Communities", "Lots", "Lot Import"}));
+  EXPECT_EQ(railLabels(), kExternalRail);
   EXPECT_EQ(reporter->user->id, QStringLiteral("partner"));
   // Administrative routes stay closed whatever the rail shows, and the user
   // is told.
@@ -401,7 +405,7 @@ TEST_F(HeldKeyringTest, TheRestOfTheStartGoesOnWhileTheKeyringAnswers) {
   EXPECT_EQ(currentPath(), QStringLiteral("/lots"));
   ASSERT_NE(frame(), nullptr);
   EXPECT_EQ(page(), ahead.data());  // shown as it was made, not built again
-  EXPECT_EQ(railLabels().size(), 11);
+  EXPECT_EQ(railLabels(), kAdminRail);
   // The icons drawn while the keyring answered are the frame's, in its look.
   const QIcon back = frame()->backButton()->icon();
   EXPECT_NE(back.pixmap(26, QIcon::Normal).toImage(), back.pixmap(26, QIcon::Disabled).toImage());
@@ -633,7 +637,7 @@ TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
   sample::serveSample(service);
   start();
   signInThroughThePage(QStringLiteral("demo"), QStringLiteral("demo"));
-  EXPECT_EQ(railLabels().size(), 11);  // the demo user is a global administrator
+  EXPECT_EQ(railLabels(), kAdminRail);  // the demo user is a global administrator
   auto& auth = locator().get<AuthService>();
   EXPECT_EQ(auth.user.get()->username(), QStringLiteral("demo"));
   EXPECT_TRUE(auth.isGlobalAdmin());
@@ -856,29 +860,9 @@ QVariant sampleArgument(const QString& path) {
   return {};
 }
 
-TEST_F(StartupTest, EveryPageNamesEveryControlAndTheReadmeListsThePagesNotThereYet) {
+TEST_F(StartupTest, EveryPageIsBuiltAndNamesEveryControl) {
   storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
   start();
-  QFile readme(QStringLiteral(VELTRIX_SOURCE_DIR "/README.md"));
-  ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
-  const QString text = QString::fromUtf8(readme.readAll());
-  const QString intro = QStringLiteral("These pages open an empty page frame");
-  const int start = static_cast<int>(text.indexOf(intro));
-  ASSERT_GE(start, 0) << "README: the \"Not there yet\" list is missing";
-  QStringList listed;
-  const QStringList lines = text.mid(start).split(QLatin1Char('\n'));
-  // The list follows the intro's paragraph and ends at the next text (it
-  // may be empty).
-  const auto afterIntro =
-      std::find_if(lines.begin(), lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); });
-  for (auto it = afterIntro; it != lines.end(); ++it) {
-    const QString& line = *it;
-    if (line.startsWith(QStringLiteral("- "))) {
-      listed << line.mid(2).section(QStringLiteral(" ("), 0, 0).section(QLatin1Char(':'), 0, 0).trimmed();
-    } else if (!line.trimmed().isEmpty() && !line.startsWith(QStringLiteral("  "))) {
-      break;
-    }
-  }
   auto& navigation = locator().get<NavigationService>();
   QStringList placeholders;
   for (const RouteRule& rule : routeRules()) {
@@ -887,12 +871,12 @@ TEST_F(StartupTest, EveryPageNamesEveryControlAndTheReadmeListsThePagesNotThereY
     navigation.go(QStringLiteral("/lots"));
     navigation.push(path, sampleArgument(path));
     ASSERT_EQ(currentPath(), path);
-    if (page()->findChild<QWidget*>(QStringLiteral("placeholderBody"))) placeholders << QString::fromUtf8(rule.title);
+    if (page()->findChild<QWidget*>(QStringLiteral("placeholderBody"))) placeholders << path;
     EXPECT_THAT(test::controlsWithoutAccessibleName(page()), ::testing::IsEmpty()) << path.toStdString();
   }
-  placeholders.sort();
-  listed.sort();
-  EXPECT_EQ(listed, placeholders) << "README.md, \"Not there yet\": list exactly the pages that open an empty frame";
+  // A route without a page opens an empty frame: its area's ...RoutePages()
+  // does not register the page for that path (docs/page_shape.md, "Route").
+  EXPECT_THAT(placeholders, ::testing::IsEmpty()) << "these paths open an empty frame";
   // The pages outside the frame.
   navigation.go(QStringLiteral("/login"));
   for (const char* path : {"/login", "/register", "/password-reset"}) {
