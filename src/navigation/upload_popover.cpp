@@ -19,7 +19,6 @@
 namespace veltrix {
 
 namespace {
-const QColor kDoneGreen = QColor::fromRgba(0xFF2DA280);
 constexpr int kRetryLineMs = 400;
 }  // namespace
 
@@ -110,7 +109,7 @@ void UploadPopover::refresh() {
   } else if (pending) {
     icon_->setPixmap(glyphPixmap(glyphs::clock, QColor(0xFF, 0x98, 0x00), 48));
   } else {
-    icon_->setPixmap(glyphPixmap(glyphs::circleCheck, kDoneGreen, 40));
+    icon_->setPixmap(glyphPixmap(glyphs::circleCheck, GlobalTheme::brandColor, 40));
   }
   title_->setText(title());
   if (queued == 0) {

@@ -24,10 +24,8 @@ const QColor kLightIconTile = QColor::fromRgba(0xFF6698C8);
 const QColor kDeleteLotHover = QColor::fromRgba(0xFFD32F2F);
 // Fixed colours of the organisation pages, the same in both looks.
 const QColor kDeleteFill = QColor::fromRgb(0xB7, 0x1C, 0x1C);
-const QColor kLotPreview = QColor::fromRgb(0x2D, 0xA2, 0x80);
-// The notes drawer's fixed colours: the send green, the red of a note the
-// service never got, and the gallery's delete button.
-const QColor kNoteSend = QColor::fromRgba(0xFF2DA280);
+// The notes drawer's fixed colours: the red of a note the service never
+// got, and the gallery's delete button.
 const QColor kNoteNotSent = QColor::fromRgba(0xFFEF5350);
 const QColor kGrey300 = QColor::fromRgba(0xFFE0E0E0);
 const QColor kRed100 = QColor::fromRgba(0xFFFFCDD2);
@@ -131,7 +129,7 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("countAmber"), t.amberTextColor},
       {QStringLiteral("deleteFill"), kDeleteFill},
       {QStringLiteral("deleteHover"), withAlpha(material::red(), 120)},
-      {QStringLiteral("lotPreview"), kLotPreview},
+      {QStringLiteral("lotPreview"), GlobalTheme::brandColor},
       {QStringLiteral("productChipChecked"), withAlpha(t.primaryColor, 80)},
       {QStringLiteral("listSelected"), withAlpha(t.primaryColor, 60)},
       {QStringLiteral("gridBackground"), grid.gridBackground},
@@ -162,7 +160,7 @@ QMap<QString, QColor> sheetColors() {
       {QStringLiteral("noteHint"), GlobalTheme::noteHintColor},
       {QStringLiteral("noteCancel"), GlobalTheme::noteCancelBackgroundColor},
       {QStringLiteral("noteEditing"), GlobalTheme::noteEditingColor},
-      {QStringLiteral("noteSend"), darken(kNoteSend, 6)},
+      {QStringLiteral("noteSend"), darken(GlobalTheme::brandColor, 6)},
       {QStringLiteral("noteOwnAuthor"), GlobalTheme::noteUserIsOwnNoteColor},
       {QStringLiteral("noteAuthor"), GlobalTheme::noteUserDefaultColor},
       {QStringLiteral("noteNotSent"), kNoteNotSent},

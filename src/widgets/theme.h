@@ -182,9 +182,13 @@ class GlobalTheme {
   static inline QColor searchFieldBackgroundColor;
   static inline QColor searchIconColor;
   static inline QColor searchPlaceholderColor;
+  // The brand green, the same in both looks: a completed status or task, a
+  // finished upload, the note's send button, the lot preview, the builder
+  // mark of a suggestion, the light look's raised buttons.
+  static inline const QColor brandColor = QColor::fromRgba(0xFF2DA280);
   // The marks of community and builder suggestions, the same in both looks.
   static inline const QColor searchCommunityMarkColor = QColor::fromRgba(0xFF976BA9);
-  static inline const QColor searchBuilderMarkColor = QColor::fromRgba(0xFF2DA280);
+  static inline const QColor searchBuilderMarkColor = brandColor;
   static inline QColor searchCloseIconColor;
 
   // Fixed colours, the same in both looks.

@@ -7,7 +7,6 @@ namespace veltrix {
 namespace {
 
 constexpr QRgb kTransparent = 0x00000000;
-constexpr QRgb kComplete = 0xFF2DA280;
 
 QColor argb(QRgb value) { return QColor::fromRgba(value); }
 
@@ -22,7 +21,7 @@ template <typename T>
 Look commonLook(T value) {
   if (value == T::undefined) return {QStringLiteral("<Unsupported>"), argb(kTransparent)};
   if (value == T::none) return {QString::fromLatin1(kBlankStatusLabel), argb(kTransparent)};
-  return {QStringLiteral("Complete"), argb(kComplete)};
+  return {QStringLiteral("Complete"), GlobalTheme::brandColor};
 }
 
 // One switch per enumeration, with no default: a member added to an

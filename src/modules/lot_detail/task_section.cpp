@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kRowHeight = 40;
 constexpr int kIconSize = 16;
-const QColor kCompletedColor = QColor::fromRgba(0xFF2DA280);
 
 }  // namespace
 
@@ -64,7 +63,7 @@ TaskSection::TaskSection(const LotDetailController& controller, QWidget* parent)
   setContentsMargins(0, 16, 0, 16);
 
   const QIcon pending = glyphIcon(glyphs::clock, theme.primaryColor, kIconSize);
-  const QIcon done = glyphIcon(glyphs::check, kCompletedColor, kIconSize);
+  const QIcon done = glyphIcon(glyphs::check, GlobalTheme::brandColor, kIconSize);
   subscription_ = controller.getJobSiteTasks().watch(
       [this, pending, done, empty](const std::vector<db::GetJobSiteTasksForJobSiteResult>& tasks) {
         model_->removeRows(0, model_->rowCount());
