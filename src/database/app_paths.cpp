@@ -110,7 +110,6 @@ const DatabaseGeneration& currentDatabaseGeneration() {
   static const DatabaseGeneration generation{
       QStringLiteral("veltrix-v011.db"),
       {QStringLiteral("veltrix-v008.db"), QStringLiteral("veltrix-v009.db"), QStringLiteral("veltrix-v010.db")},
-      QByteArrayLiteral("afc400359378ad2e64cd74c99e6e25a46f5162130e59c903ea711dc2a2d1bfa6"),
   };
   return generation;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // The application's folders and the file paths built in them.
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -50,17 +49,17 @@ class AppPaths {
 // The database file of this build and the files of earlier generations.
 // An existing file is opened as it is (the schema version never changes), so
 // a change of the schema's text needs a new generation: a new file name, the
-// old one added to `olderFiles`, and the new schema's digest, which
-// tests/database/schema_generation_test.cpp checks against the schema.
+// old one added to `olderFiles`. tests/database/schema_generation_test.cpp
+// keeps the schema's digest for every name and fails when the schema changes
+// under a name that files already bear.
 struct DatabaseGeneration {
   QString fileName;
   QStringList olderFiles;
-  // SHA-256 of the schema's statements in creation order (schemaDigest()).
-  QByteArray schemaDigest;
 };
 const DatabaseGeneration& currentDatabaseGeneration();
 
-// "veltrix-v011.db" in the storage folder; touches nothing on disk.
+// The current generation's file (currentDatabaseGeneration().fileName) in
+// the storage folder; touches nothing on disk.
 QString getDatabaseFile();
 
 // Deletes each named file of the storage folder that exists; a file that

@@ -48,7 +48,8 @@ QStringList sharedSchemaStatements();
 // added indices.
 QStringList schemaStatements();
 // The SHA-256 of the shared schema's statements, in hex: what a database file
-// generation was made with (see DatabaseGeneration in app_paths.h). The added
+// generation was made with (DatabaseGeneration in app_paths.h; each name's
+// digest is kept by tests/database/schema_generation_test.cpp). The added
 // indices hold no data and are left out: a new one reaches new files only.
 QByteArray schemaDigest();
 

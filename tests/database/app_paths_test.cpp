@@ -5,6 +5,7 @@
 #include "core/settings_store.h"
 
 #include "helpers/storage_extensions.h"
+#include "support/qt_printers.h"
 #include "support/test_support.h"
 
 #include <QDir>
@@ -15,6 +16,10 @@ namespace veltrix::db {
 namespace {
 
 using test::runTask;
+
+// The file names of the generations, as the program declares them.
+QString currentFile() { return currentDatabaseGeneration().fileName; }
+QStringList olderFiles() { return currentDatabaseGeneration().olderFiles; }
 
 class AppPathsTest : public test::TempDirTest {
  protected:
@@ -43,26 +48,29 @@ TEST_F(AppPathsTest, FoldersFailUntilInitAndInitCreatesThem) {
   runTask(AppPaths::initAt(storage));
   EXPECT_EQ(AppPaths::storage(), QDir::toNativeSeparators(storage));
   EXPECT_TRUE(QFileInfo(storage + QStringLiteral("/.staging")).isDir());
-  EXPECT_EQ(getDatabaseFile(), QDir::toNativeSeparators(storage + QStringLiteral("/veltrix-v011.db")));
+  EXPECT_EQ(getDatabaseFile(), QDir::toNativeSeparators(storage + QLatin1Char('/') + currentFile()));
   runTask(AppPaths::initAt(storage));  // existing folders are no error
 }
 
 TEST_F(AppPathsTest, PreparationDeletesOldFilesAndForgetsSyncTimeOnlyForANewFile) {
   runTask(AppPaths::initAt(tempPath()));
-  touch(tempFile(QStringLiteral("veltrix-v008.db")));
-  touch(tempFile(QStringLiteral("veltrix-v010.db")));
-  QDir().mkpath(tempFile(QStringLiteral("veltrix-v009.db")));  // cannot be deleted as a file
+  const QStringList older = olderFiles();
+  ASSERT_GE(older.size(), 2);
+  const QString undeletable = older.front();
+  QDir().mkpath(tempFile(undeletable));  // cannot be deleted as a file
+  for (const QString& name : older.mid(1)) touch(tempFile(name));
   int forgotten = 0;
   runTask(prepareDatabaseFiles([&] { ++forgotten; }));
-  EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(tempFile(QStringLiteral("veltrix-v010.db"))); }));
-  EXPECT_FALSE(QFileInfo::exists(tempFile(QStringLiteral("veltrix-v008.db"))));
-  EXPECT_TRUE(QFileInfo::exists(tempFile(QStringLiteral("veltrix-v009.db"))));
+  for (const QString& name : older.mid(1)) {
+    EXPECT_TRUE(test::waitUntil([&] { return !QFileInfo::exists(tempFile(name)); })) << name.toStdString();
+  }
+  EXPECT_TRUE(QFileInfo::exists(tempFile(undeletable)));
   EXPECT_EQ(forgotten, 1);
 
-  touch(tempFile(QStringLiteral("veltrix-v011.db")));
+  touch(tempFile(currentFile()));
   runTask(prepareDatabaseFiles([&] { ++forgotten; }));
   EXPECT_EQ(forgotten, 1);
-  EXPECT_TRUE(QFileInfo::exists(tempFile(QStringLiteral("veltrix-v011.db"))));
+  EXPECT_TRUE(QFileInfo::exists(tempFile(currentFile())));
 }
 
 TEST_F(AppPathsTest, TheStorageAndStagingFoldersAreTheUsersAlone) {

@@ -14,15 +14,12 @@
 // fault too. On a shown root, Tab is then pressed from the root's first
 // control round the window, key by key to the focused widget.
 
+#include "support/qt_printers.h"
+
 #include <QAccessible>
 #include <QStringList>
 
-#include <ostream>
-
 class QWidget;
-
-// Failures list the found lines as text.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace veltrix::test {
 
