@@ -102,6 +102,17 @@ class WidgetHeaders {
   std::map<QString, bool> known_;
 };
 
+// The files of page folders that bring in a widget, the page factories
+// (`*_pages.*`, where the parts are put together) aside.
+QStringList widgetFilesOfPageFolders(WidgetHeaders& widgets) {
+  static const QRegularExpression pageFactory(QStringLiteral(R"(_pages\.(h|cpp)$)"));
+  QStringList files = moduleFiles({QStringLiteral(".h"), QStringLiteral(".cpp")});
+  files.removeIf([&](const QString& file) {
+    return pageFactory.match(file).hasMatch() || !widgets.firstIn(textOf(kModulesDir + QLatin1Char('/') + file));
+  });
+  return files;
+}
+
 // Checks each file against the rule.
 template <class Fault>
 void checkFiles(const QStringList& files, Fault&& faultOf, const char* rule) {
@@ -208,12 +219,25 @@ TEST(PageShapeTest, ViewsTakeTheirDataFromTheirControllers) {
 TEST(PageShapeTest, WidgetsOfPageFoldersTakeTheirDataFromTheirControllers) {
   WidgetHeaders widgets;
   ASSERT_TRUE(widgets.found()) << "no QtWidgets folder among " << VELTRIX_QT_INCLUDE_DIRS;
-  static const QRegularExpression pageFactory(QStringLiteral(R"(_pages\.(h|cpp)$)"));
-  QStringList files = moduleFiles({QStringLiteral(".h"), QStringLiteral(".cpp")});
-  files.removeIf([&](const QString& file) {
-    return pageFactory.match(file).hasMatch() || !widgets.firstIn(textOf(kModulesDir + QLatin1Char('/') + file));
-  });
-  checkFiles(files, dataReach, "brings in a widget and reaches the locator, the database or the API itself");
+  checkFiles(widgetFilesOfPageFolders(widgets), dataReach,
+             "brings in a widget and reaches the locator, the database or the API itself");
+}
+
+// A widget that is handed the database (a constructor or a call taking the
+// `AppDb`) reads it past its controller as surely as one that asks the
+// locator for it.
+TEST(PageShapeTest, NoWidgetOfAPageFolderIsHandedTheDatabase) {
+  WidgetHeaders widgets;
+  ASSERT_TRUE(widgets.found()) << "no QtWidgets folder among " << VELTRIX_QT_INCLUDE_DIRS;
+  static const QRegularExpression database(QStringLiteral(R"(\b(db::)?AppDb\b[^;{]*)"));
+  checkFiles(
+      widgetFilesOfPageFolders(widgets),
+      [](const QString& text) -> std::optional<QString> {
+        const auto match = database.match(text);
+        if (!match.hasMatch()) return std::nullopt;
+        return match.captured(0).left(80);
+      },
+      "brings in a widget and is handed the database");
 }
 
 TEST(PageShapeTest, PageControllersHoldNoWidgets) {

@@ -78,6 +78,8 @@ class SettingsPagesTest : public test::SessionTest {
     settingsController = std::make_shared<SettingsController>(SettingsServices{*db, *store, *auth, *state});
     return settingsController;
   }
+  // The user's columns as the settings page edits them.
+  LotGridConfigNotifier* userColumns() { return settings()->editUserColumnConfig(nullptr); }
   std::shared_ptr<db::AppDb> db;
   std::shared_ptr<SettingsController> settingsController;
 };
@@ -276,7 +278,7 @@ TEST_F(SettingsPagesTest, TheLookSwitchOnAFullDiskFlipsBackAndSaysWhy) {
 TEST_F(SettingsPagesTest, ColumnChangesAreStoredAndSurviveARestart) {
   signedInAs(UserType::internal);
   {
-    LotGridColumnConfigView page(*db, *store);
+    LotGridColumnConfigView page(userColumns());
     auto& notifier = page.notifier();
     ASSERT_TRUE(waitUntil([&] { return notifier.config().has_value(); }));
     auto* table = page.editor()->table();
@@ -299,7 +301,7 @@ TEST_F(SettingsPagesTest, ColumnChangesAreStoredAndSurviveARestart) {
   EXPECT_FALSE(merged.columns()[2].isVisible().value_or(true));
 
   // Restore Default: the divisions' merge, and nothing stored.
-  LotGridColumnConfigView page(*db, *store);
+  LotGridColumnConfigView page(userColumns());
   ASSERT_TRUE(waitUntil([&] { return page.notifier().config().has_value(); }));
   page.notifier().reset();
   ASSERT_TRUE(waitUntil([&] { return !storedKeys(); }));
@@ -311,7 +313,7 @@ TEST_F(SettingsPagesTest, ColumnChangesAreStoredAndSurviveARestart) {
 // and again, on the same row (a change rebuilds the rows).
 TEST_F(SettingsPagesTest, TheColumnListWorksFromTheKeyboardAlone) {
   signedInAs(UserType::internal);
-  LotGridColumnConfigView page(*db, *store);
+  LotGridColumnConfigView page(userColumns());
   ASSERT_TRUE(waitUntil([&] { return page.notifier().config().has_value(); }));
   page.resize(900, 700);
   ASSERT_TRUE(test::showActive(&page));
@@ -340,7 +342,7 @@ TEST_F(SettingsPagesTest, TheColumnListWorksFromTheKeyboardAlone) {
 TEST_F(SettingsPagesTest, ColumnTableDrawsItsRowsInTheLooksColours) {
   signedInAs(UserType::internal);
   test::applyLook(ThemeMode::dark);
-  LotGridColumnConfigView page(*db, *store);
+  LotGridColumnConfigView page(userColumns());
   page.resize(800, 900);
   page.show();
   ASSERT_TRUE(waitUntil([&] { return page.notifier().config().has_value(); }));
@@ -383,7 +385,7 @@ TEST_F(SettingsPagesTest, DivisionsThatDisableAColumnRemoveItFromTheUsersList) {
   division.createdAt = db::testing::utcAt(0);
   division.updatedAt = db::testing::utcAt(0);
   runTask(db->division().insert(division));
-  LotGridColumnConfigView page(*db, *store);
+  LotGridColumnConfigView page(userColumns());
   ASSERT_TRUE(waitUntil([&] { return page.notifier().config().has_value(); }));
   EXPECT_EQ(page.notifier().config()->columns().size(), 15u);
   // A division's own list shows all sixteen with "Available".

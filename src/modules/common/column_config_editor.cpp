@@ -16,7 +16,6 @@
 #include "core/async.h"
 #include "core/logging.h"
 #include "core/settings_store.h"
-#include "database/app_db.h"
 #include "helpers/storage_extensions.h"
 #include "modules/common/column_definitions.h"
 #include "widgets/colors.h"
@@ -239,10 +238,10 @@ bool ColumnConfigurationWidget::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-LotGridColumnConfigView::LotGridColumnConfigView(db::AppDb& db, SettingsStore& store, QWidget* parent)
-    : QWidget(parent) {
+LotGridColumnConfigView::LotGridColumnConfigView(LotGridConfigNotifier* notifier, QWidget* parent)
+    : QWidget(parent), notifier_(notifier) {
   setObjectName(QStringLiteral("lotGridColumnConfigView"));
-  notifier_ = new LotGridConfigNotifier(LotGridConfigNotifier::kUserKey, db, store, this);
+  notifier_->setParent(this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(16, 16, 16, 16);
   editor_ = new ColumnConfigurationWidget(*notifier_, this);

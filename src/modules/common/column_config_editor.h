@@ -56,11 +56,13 @@ class ColumnConfigurationWidget : public QWidget {
   QLabel* error_;
 };
 
-// The settings page of the user's own columns.
+// The settings page of the user's own columns, over the configuration its
+// page's controller made (SettingsController::editUserColumnConfig), which
+// it then owns.
 class LotGridColumnConfigView : public QWidget {
   Q_OBJECT
  public:
-  LotGridColumnConfigView(db::AppDb& db, SettingsStore& store, QWidget* parent = nullptr);
+  explicit LotGridColumnConfigView(LotGridConfigNotifier* notifier, QWidget* parent = nullptr);
   LotGridConfigNotifier& notifier() { return *notifier_; }
   ColumnConfigurationWidget* editor() const { return editor_; }
 

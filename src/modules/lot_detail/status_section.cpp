@@ -244,11 +244,11 @@ bool StatusSection::isOverdueShown() const { return !warning_->isHidden(); }
 
 void StatusSection::reloadColumns() {
   const std::uint64_t generation = ++generation_;
-  auto load = [](StatusSection* self, std::shared_ptr<bool> alive, std::uint64_t generation, db::AppDb& db,
-                 SettingsStore& settings) -> QCoro::Task<> {
+  auto load = [](StatusSection* self, std::shared_ptr<bool> alive, std::uint64_t generation,
+                 std::shared_ptr<const LotDetailController> controller) -> QCoro::Task<> {
     std::optional<LotGridConfig> config;
     try {
-      auto reading = getMergedUserLotGridConfig(db, settings);
+      auto reading = controller->readColumnConfig();
       config = co_await std::move(reading);
     } catch (...) {
       qCWarning(logPages) << "Lot-grid columns could not be read:" << describeError(std::current_exception());
@@ -258,7 +258,7 @@ void StatusSection::reloadColumns() {
     self->config_ = config;
     self->showRows();
   };
-  spawn(load(this, alive_, generation, controller_->database(), controller_->settings()));
+  spawn(load(this, alive_, generation, controller_));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "modules/common/column_provider.h"
+#include "modules/common/lot_grid_config_notifier.h"
 
 namespace veltrix {
 
@@ -17,7 +18,11 @@ SettingsServices SettingsServices::fromLocator() {
 SettingsController::SettingsController() : SettingsController(SettingsServices::fromLocator()) {}
 
 SettingsController::SettingsController(SettingsServices services)
-    : db(services.db), store(services.store), auth_(services.auth), state_(services.state) {}
+    : db_(services.db), store_(services.store), auth_(services.auth), state_(services.state) {}
+
+LotGridConfigNotifier* SettingsController::editUserColumnConfig(QObject* parent) const {
+  return new LotGridConfigNotifier(LotGridConfigNotifier::kUserKey, db_, store_, parent);
+}
 
 bool SettingsController::userIsExternal() const { return auth_.isUserExternal(); }
 

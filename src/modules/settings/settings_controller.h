@@ -1,10 +1,12 @@
 #pragma once
-// The settings page's state: the database and settings store its column
+// The settings page's state: the user's column configuration its column
 // editor works on, the nested page shown, which the look switch (made on
 // this very page) must keep while it rebuilds the page, and the user's
 // session and look the menu shows and changes.
 
 #include <QString>
+
+class QObject;
 
 #include "core/observable.h"
 
@@ -15,6 +17,7 @@ class AppDb;
 }
 class AuthService;
 class LocalState;
+class LotGridConfigNotifier;
 class SettingsStore;
 
 // The services the settings page works with.
@@ -37,8 +40,9 @@ class SettingsController {
   SettingsController();
   explicit SettingsController(SettingsServices services);
 
-  db::AppDb& db;
-  SettingsStore& store;
+  // The user's own lot-grid columns to edit, every change stored at once;
+  // the object goes with `parent`.
+  LotGridConfigNotifier* editUserColumnConfig(QObject* parent) const;
   // The columns open first.
   Observable<QString> route{kColumnsRoute};
 
@@ -50,6 +54,8 @@ class SettingsController {
   void setLightMode(bool light) const;
 
  private:
+  db::AppDb& db_;
+  SettingsStore& store_;
   AuthService& auth_;
   LocalState& state_;
 };

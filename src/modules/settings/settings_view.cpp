@@ -118,7 +118,7 @@ QWidget* SettingsView::buildLayout(SettingsController& controller) {
   auto* back = new ContentAppBar(QStringLiteral("Lot Grid Columns"), true, columns_);
   connect(back, &ContentAppBar::backRequested, this, [this] { showRoute(SettingsController::kMenuRoute); });
   columnsLayout->addWidget(back);
-  columnsLayout->addWidget(new LotGridColumnConfigView(controller.db, controller.store, columns_), 1);
+  columnsLayout->addWidget(new LotGridColumnConfigView(controller.editUserColumnConfig(nullptr), columns_), 1);
   pages_->addWidget(menu_);
   pages_->addWidget(columns_);
   row->addWidget(rail_);
