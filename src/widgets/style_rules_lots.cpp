@@ -41,7 +41,7 @@ QPushButton#deleteLotWideButton { background: %{deleteFill}; color: %{white}; bo
   padding: 8px; }
 QPushButton#deleteLotWideButton:hover, QPushButton#deleteLotWideButton:pressed { background: %{deleteLotHover}; }
 QPushButton#deleteLotWideButton:focus { border: 2px solid %{white}; padding: 6px; }
-QLabel#marketName { color: %{editableReadOnly}; }
+QLabel[readOnlyValue="true"] { color: %{editableReadOnly}; }
 QTableView#lotTaskTable { border: 1px solid %{divider}; border-radius: 6px; background: %{taskBox}; }
 QTableView#lotTaskTable::item { border-bottom: 1px solid %{softDivider}; padding: 0 16px; }
 QTableView#columnConfigTable { background: %{columnConfigRow}; gridline-color: %{columnConfigBorder}; border: none; }

@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "core/logging.h"
+#include "database/app_db.h"
 #include "model/job_site_update_merge.h"
 #include "model/serializers.h"
 
@@ -28,6 +29,20 @@ std::map<QString, JobSiteUpdate> mergePendingItems(const std::vector<db::Pending
     else it->second = copyWithSetFields(it->second, *update);
   }
   return merged;
+}
+
+std::optional<JobSiteUpdate> mergedPendingUpdate(const std::vector<db::PendingOutgoingItem>& items,
+                                                 const QString& lotId) {
+  auto merged = mergePendingItems(items);
+  const auto it = merged.find(lotId);
+  if (it == merged.end()) return std::nullopt;
+  return std::move(it->second);
+}
+
+QCoro::Task<std::optional<JobSiteUpdate>> readPendingUpdate(db::AppDb& db, QString lotId) {
+  auto reading = db.getPendingOutgoingItemsForId(db::OutgoingType::jobSiteUpdate, lotId).get();
+  const std::vector<db::PendingOutgoingItem> items = co_await std::move(reading);
+  co_return mergedPendingUpdate(items, lotId);
 }
 
 }  // namespace veltrix

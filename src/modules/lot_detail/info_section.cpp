@@ -76,6 +76,22 @@ DetailItem* markedRow(LotDetailController& c, const QString& label, QWidget* val
   return item;
 }
 
+// A row that shows a stored value the page does not edit (the market): its
+// label, the value in the read-only look (a label reads as its text), and the value's
+// object name for tests and the style sheet.
+DetailItem* readOnlyRow(const QString& label, const QString& value, const QString& valueName, QWidget* parent) {
+  auto* text = new QLabel(value, parent);
+  text->setObjectName(valueName);
+  text->setProperty("readOnlyValue", true);
+  QFont font = text->font();
+  font.setPixelSize(kMarketTextSize);
+  text->setFont(font);
+  text->setContentsMargins(kValueInset, 0, 0, 0);
+  auto* row = new DetailItem(label, text);
+  row->setObjectName(label);
+  return row;
+}
+
 // Runs a step of the controller, keeping the controller for the step's whole run.
 void spawnSave(std::shared_ptr<LotDetailController> controller) {
   auto run = [](std::shared_ptr<LotDetailController> c) -> QCoro::Task<> {
@@ -488,15 +504,8 @@ void InfoSection::buildRows(QWidget* content) {
   rows->addSpacing(kRowGap);
   rows->addWidget(markedRow(c, QStringLiteral("Community"), communityValue(content), {LotChange::community}));
   rows->addSpacing(kRowGap);
-  auto* market = new QLabel(lot ? lot->marketName : QStringLiteral("-"), content);
-  market->setObjectName(QStringLiteral("marketName"));
-  QFont marketFont = market->font();
-  marketFont.setPixelSize(kMarketTextSize);
-  market->setFont(marketFont);
-  market->setContentsMargins(kValueInset, 0, 0, 0);
-  auto* marketRow = new DetailItem(QStringLiteral("Market"), market);
-  marketRow->setObjectName(QStringLiteral("Market"));
-  rows->addWidget(marketRow);
+  rows->addWidget(readOnlyRow(QStringLiteral("Market"), lot ? lot->marketName : QStringLiteral("-"),
+                              QStringLiteral("marketName"), content));
   rows->addSpacing(kMarketGap);
   // The button keeps its own width at the value column's start, like the market's text.
   auto* notesValue = new QWidget(content);

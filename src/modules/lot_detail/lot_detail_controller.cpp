@@ -13,6 +13,8 @@
 #include "helpers/helpers.h"
 #include "model/entity_type.h"
 #include "model/sync_status.h"
+#include "modules/common/column_provider.h"
+#include "modules/common/pending_lot_updates.h"
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_rows.h"
 #include "outgoing_dispatcher/handlers.h"
@@ -64,8 +66,10 @@ void writeText(JobSiteUpdateBuilder& b, LotTextField field, const std::optional<
 }
 
 constexpr std::array<LotTextField, kLotTextFieldCount> kTextFields{
-    LotTextField::identifier, LotTextField::address, LotTextField::city,      LotTextField::state,    LotTextField::zip,
-    LotTextField::lot,        LotTextField::block,   LotTextField::jobNumber, LotTextField::buyerName};
+#define VELTRIX_LOT_TEXT_MEMBER(name, member, Member) LotTextField::name,
+    VELTRIX_LOT_TEXT_FIELDS(VELTRIX_LOT_TEXT_MEMBER)
+#undef VELTRIX_LOT_TEXT_MEMBER
+};
 
 template <typename Row>
 bool sameRow(const std::optional<Row>& selection, const std::shared_ptr<const Row>& shown) {
@@ -183,11 +187,8 @@ QCoro::Task<> LotDetailController::mapResults() {
 
 QCoro::Task<std::optional<db::JobSiteGridData>> LotDetailController::mapRow(db::JobSiteGridData row) {
   db::AppDb& db = services_.db;
-  auto readingPending = db.getPendingOutgoingItemsForId(db::OutgoingType::jobSiteUpdate, jobSiteIdExternal).get();
-  const std::vector<db::PendingOutgoingItem> pending = co_await std::move(readingPending);
-  const auto merged = mergePendingItems(pending);
-  const auto it = merged.find(row.jobSiteIdExternal);
-  row.pendingUpdate = it == merged.end() ? std::nullopt : std::optional<JobSiteUpdate>(it->second);
+  auto readingPending = readPendingUpdate(db, row.jobSiteIdExternal);
+  row.pendingUpdate = co_await std::move(readingPending);
 
   auto readingDays = db.getMinStatusOverdueDays().getSingleOrNull();
   const std::optional<std::optional<std::int64_t>> days = co_await std::move(readingDays);
@@ -395,6 +396,10 @@ bool LotDetailController::isNotSent() const {
 QString LotDetailController::notSentReason() const {
   const auto& lot = jobSite.get();
   return lot && lot->sendRefusal ? *lot->sendRefusal : QString();
+}
+
+QCoro::Task<LotGridConfig> LotDetailController::readColumnConfig() const {
+  return getMergedUserLotGridConfig(services_.db, services_.settings);
 }
 
 QCoro::Task<> LotDetailController::retryCreate() {

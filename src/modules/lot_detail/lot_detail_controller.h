@@ -24,6 +24,7 @@
 #include "database/query_rows.h"
 #include "model/identifier_method.h"
 #include "model/job_site_update.h"
+#include "model/lot_grid_config.h"
 #include "modules/common/column_definitions.h"
 #include "modules/lotgrid/lot_grid_drawer_controller.h"
 #include "outgoing_dispatcher/lot_creation_error_target.h"
@@ -36,7 +37,10 @@ class AppDb;
 class OutgoingDispatcher;
 class SettingsStore;
 
-// The nine text fields of the information card, in the card's order of checks.
+// The text fields of the information card, in the card's order of checks:
+// name, the member of the lot and of its update, and that member in upper
+// camel case (the update's "has" flag). One line gives a field its stored and
+// shown value, its change mark and its write into the update.
 #define VELTRIX_LOT_TEXT_FIELDS(X)                                                                                     \
   X(identifier, identifier, Identifier)                                                                                \
   X(address, jobAddress, JobAddress)                                                                                   \
@@ -53,24 +57,20 @@ enum class LotTextField {
   VELTRIX_LOT_TEXT_FIELDS(VELTRIX_LOT_TEXT_ENUM)
 #undef VELTRIX_LOT_TEXT_ENUM
 };
-inline constexpr int kLotTextFieldCount = 9;
+#define VELTRIX_LOT_TEXT_COUNT(name, member, Member) +1
+inline constexpr int kLotTextFieldCount = 0 VELTRIX_LOT_TEXT_FIELDS(VELTRIX_LOT_TEXT_COUNT);
+#undef VELTRIX_LOT_TEXT_COUNT
 
-// What the card can change: the nine text fields, then the three choices.
+// What the card can change: the text fields, then the three choices.
 enum class LotChange {
-  identifier,
-  address,
-  city,
-  state,
-  zip,
-  lot,
-  block,
-  jobNumber,
-  buyerName,
-  builder,
+#define VELTRIX_LOT_TEXT_CHANGE(name, member, Member) name,
+  VELTRIX_LOT_TEXT_FIELDS(VELTRIX_LOT_TEXT_CHANGE)
+#undef VELTRIX_LOT_TEXT_CHANGE
+      builder,
   community,
   identifierMethod
 };
-inline constexpr int kLotChangeCount = 12;
+inline constexpr int kLotChangeCount = kLotTextFieldCount + 3;
 inline LotChange changeOf(LotTextField field) { return LotChange(int(field)); }
 
 // The stored value of a text field (absent counts as the empty text when compared).
@@ -184,8 +184,9 @@ class LotDetailController : public LotCreationErrorTarget, public std::enable_sh
   // Sends the lot again (its notes follow it); the page then shows it as waiting.
   QCoro::Task<> retryCreate();
 
-  db::AppDb& database() const { return services_.db; }
-  SettingsStore& settings() const { return services_.settings; }
+  // The user's lot-grid columns, merged with the divisions', which order the
+  // page's stage rows.
+  QCoro::Task<LotGridConfig> readColumnConfig() const;
 
  private:
   struct EditState {

@@ -17,6 +17,7 @@
 #include "database/taking_watch.h"
 #include "helpers/storage_extensions.h"
 #include "modules/common/column_provider.h"
+#include "modules/common/pending_lot_updates.h"
 #include "modules/community/lot_create_dialog_controller.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
@@ -360,8 +361,8 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
   if (!*alive) co_return;
   // The row shows what the outbox holds again: the failed edit is dropped.
   if (rows == groups_->rows && lotIndex < rows->size()) {
-    auto reading = services_.db.getPendingOutgoingItemsForId(db::OutgoingType::jobSiteUpdate, lotId).get();
-    std::vector<db::PendingOutgoingItem> pending;
+    auto reading = readPendingUpdate(services_.db, lotId);
+    std::optional<JobSiteUpdate> pending;
     try {
       pending = co_await std::move(reading);
     } catch (...) {
@@ -369,10 +370,7 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
     }
     if (!*alive) co_return;
     if (rows == groups_->rows) {
-      auto& row = (*rows)[lotIndex];
-      const auto merged = mergePendingItems(pending);
-      const auto it = merged.find(lotId);
-      row.pendingUpdate = it == merged.end() ? std::nullopt : std::optional<JobSiteUpdate>(it->second);
+      (*rows)[lotIndex].pendingUpdate = std::move(pending);
       Q_EMIT lotChanged(lotIndex);
     }
   }

@@ -69,10 +69,7 @@ Subscription NotesController::watchLot(const QString& lotId,
     void deliver() const {
       if (!lot) return;
       std::optional<db::JobSiteGridData> shown = *lot;
-      if (shown) {
-        const auto merged = mergePendingItems(pending);
-        if (auto it = merged.find(shown->jobSiteIdExternal); it != merged.end()) shown->pendingUpdate = it->second;
-      }
+      if (shown) shown->pendingUpdate = mergedPendingUpdate(pending, shown->jobSiteIdExternal);
       onLot(shown);
     }
   };
