@@ -95,6 +95,16 @@ TEST_F(ExamplePageTest, AFailedLoadShowsTheErrorLine) {
   EXPECT_TRUE(rows().isEmpty());
 }
 
+TEST_F(ExamplePageTest, AControllerTakesTheServicesItIsHanded) {
+  ExampleNames own{&failingNames};
+  LeRouteState entry;
+  const auto controller = std::make_shared<ExampleController>(entry, ExampleServices{own});
+  test::runTask(controller->load());
+  // The registered names would load; the handed ones fail.
+  EXPECT_EQ(controller->errorText.get(), QStringLiteral("The names could not be loaded."));
+  EXPECT_TRUE(controller->shown.get().isEmpty());
+}
+
 TEST_F(ExamplePageTest, LeavingThePageDeletesTheControllerAndReturningMakesANewOne) {
   navigation->push(QStringLiteral("/teams"));
   ASSERT_TRUE(test::waitUntil([&] { return rows().size() == 3; }));

@@ -5,7 +5,11 @@
 
 namespace veltrix {
 
-ExampleController::ExampleController(LeRouteState& entry) : names_(locator().get<ExampleNames>()) {
+ExampleServices ExampleServices::fromLocator() { return {locator().get<ExampleNames>()}; }
+
+ExampleController::ExampleController(LeRouteState& entry) : ExampleController(entry, ExampleServices::fromLocator()) {}
+
+ExampleController::ExampleController(LeRouteState& entry, ExampleServices services) : services_(services) {
   title.set(entry.arguments.isValid() ? entry.arguments.toString() : QStringLiteral("Example"));
 }
 
@@ -15,7 +19,7 @@ QCoro::Task<> ExampleController::load() {
   loading.set(true);
   errorText.set(QString());
   try {
-    auto loadingNames = names_.load();
+    auto loadingNames = services_.names.load();
     all_ = co_await std::move(loadingNames);
     applyFilter();
   } catch (const std::exception&) {

@@ -19,16 +19,27 @@ namespace veltrix {
 struct LeRouteState;
 
 // Where the names come from, registered in the locator; a real page takes
-// the database or the service API the same way.
+// the database (`db::AppDb&`) or the service API (`api::VeltrixApi&`) the
+// same way.
 struct ExampleNames {
   std::function<QCoro::Task<QStringList>()> load;
 };
 
+// Every service the controller uses, as one struct of references: the
+// route's constructor takes the registered ones, a test hands its own.
+struct ExampleServices {
+  ExampleNames& names;
+  // The registered ones.
+  static ExampleServices fromLocator();
+};
+
 class ExampleController : public std::enable_shared_from_this<ExampleController> {
  public:
-  // Takes its services once, here; the route's argument (the page's title)
-  // is read once, here.
+  // The route's: the registered services. The route's argument (the page's
+  // title) is read once, here.
   explicit ExampleController(LeRouteState& entry);
+  // Takes its services once, here.
+  ExampleController(LeRouteState& entry, ExampleServices services);
 
   Observable<QString> title{QString()};
   Observable<QString> filter{QString()};
@@ -44,7 +55,7 @@ class ExampleController : public std::enable_shared_from_this<ExampleController>
  private:
   void applyFilter();
 
-  ExampleNames& names_;
+  ExampleServices services_;
   QStringList all_;
 };
 
