@@ -9,6 +9,9 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+// Pages are widgets, which only the layers above build and show; this layer
+// hands them on by pointer, guarded (QPointer needs the whole class).
+#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -17,10 +20,6 @@
 
 #include "core/observable.h"
 #include "core/service_locator.h"
-
-// Pages are widgets, which only the layers above build and show; this
-// layer hands them on by pointer.
-class QWidget;
 
 namespace veltrix {
 
