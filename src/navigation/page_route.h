@@ -19,6 +19,11 @@
 // A controller that keeps something for the page's next visit (a scroll
 // offset) has `void leave(LeRouteState& entry)`, called before it is removed;
 // the entry's `state` holds it.
+//
+// The view is built as a HeldPage: besides the view's own reference, the
+// page holds one to its controller until the view and every child of it are
+// gone, so a child that reaches the controller while it is destroyed finds
+// it whole, whichever reference goes last.
 
 #include <QWidget>
 
@@ -35,6 +40,28 @@ inline QString controllerTag(const LeRouteState& entry) {
   return entry.arguments.isValid() ? entry.arguments.toString() : QString();
 }
 
+// What a HeldPage keeps until the view is gone: a base of its own, built
+// before the view and destroyed after it.
+struct PageControllerHold {
+  std::shared_ptr<const void> controller;
+};
+
+// The view of a route, holding its controller until the view's widget,
+// children included, is destroyed.
+template <typename View>
+class HeldPage final : private PageControllerHold, public View {
+ public:
+  template <typename Controller>
+  explicit HeldPage(std::shared_ptr<Controller> controller)
+      : PageControllerHold{controller}, View(std::move(controller)) {}
+};
+
+// A route's view over its controller.
+template <typename View, typename Controller>
+QWidget* heldPage(std::shared_ptr<Controller> controller) {
+  return new HeldPage<View>(std::move(controller));
+}
+
 // As pageWith() below, with the controller made by `make(entry)`: the page
 // factory hands it the services it takes.
 template <typename Controller, typename View, typename Make>
@@ -48,7 +75,7 @@ RoutePage pageWith(Make make) {
       controller = make(entry);
       locator().add<Controller>(controller, tag);
     }
-    return new View(std::move(controller));
+    return heldPage<View>(std::move(controller));
   };
   page.dispose = [](LeRouteState& entry) {
     const QString tag = controllerTag(entry);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QTest>
 
 #include <gmock/gmock.h>
@@ -115,6 +116,31 @@ TEST_F(ExamplePageTest, LeavingThePageDeletesTheControllerAndReturningMakesANewO
   ASSERT_TRUE(locator().contains<ExampleController>());
   EXPECT_TRUE(locator().get<ExampleController>().filter.get().isEmpty());
   EXPECT_TRUE(test::waitUntil([&] { return rows().size() == 3; }));
+}
+
+// A child of the page that reaches the page's controller while it is
+// destroyed, as a field that ends its watch of the controller does.
+class ControllerReader : public QWidget {
+ public:
+  ControllerReader(std::weak_ptr<ExampleController> controller, bool& foundIt, QWidget* parent)
+      : QWidget(parent), controller_(std::move(controller)), foundIt_(foundIt) {}
+  ~ControllerReader() override { foundIt_ = !controller_.expired(); }
+
+ private:
+  std::weak_ptr<ExampleController> controller_;
+  bool& foundIt_;
+};
+
+TEST_F(ExamplePageTest, TheControllerOutlivesEveryChildOfItsPage) {
+  navigation->push(QStringLiteral("/teams"));
+  bool found = false;
+  new ControllerReader(locator().findShared<ExampleController>(), found, view());
+  QPointer<QWidget> page = host->currentPage();
+  navigation->push(QStringLiteral("/lots"));
+  // The route removed it; the page, deleted later, still holds it.
+  EXPECT_FALSE(locator().contains<ExampleController>());
+  ASSERT_TRUE(test::waitUntil([&] { return page.isNull(); }));
+  EXPECT_TRUE(found);
 }
 
 }  // namespace

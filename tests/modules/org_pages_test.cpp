@@ -119,7 +119,7 @@ TEST(EmailRecipientField, BackspaceEnterAndBatchAdds) {
   EmailTextEditingController controller;
   controller.setValidator(&validateEmailAddress);
   int notified = 0;
-  controller.addresses().addListener([&notified] { ++notified; });
+  const Subscription watch = controller.addresses().addListener([&notified] { ++notified; });
   // Enter after a complete address adds it.
   controller.setValue(kLead + "a@b.com", 8);
   controller.submit();

@@ -25,10 +25,10 @@ std::optional<IdName> masterOf(const db::AccountExpanded& record) {
 
 AccountDetailController::AccountDetailController(std::int64_t id, OrgServices services)
     : accountId(id), services_(services) {
-  emailListener_ = emailController.addresses().addListener([this] { emailListChanged(); });
+  emailWatch_ = emailController.addresses().addListener([this] { emailListChanged(); });
 }
 
-AccountDetailController::~AccountDetailController() { emailController.addresses().removeListener(emailListener_); }
+AccountDetailController::~AccountDetailController() = default;
 
 QCoro::Task<std::optional<db::AccountExpanded>> AccountDetailController::getAccountData() {
   auto reading = services_.db.getAccount(accountId).getSingleOrNull();

@@ -83,7 +83,7 @@ class AccountDetailController : public std::enable_shared_from_this<AccountDetai
  private:
   OrgServices services_;
   std::optional<db::AccountExpanded> account_;
-  int emailListener_ = 0;
+  Subscription emailWatch_;
 };
 
 }  // namespace veltrix

@@ -18,58 +18,56 @@
 #include <optional>
 #include <vector>
 
+#include "core/observable.h"
+
 namespace veltrix {
 
 // An insertion-ordered set without duplicates that notifies its listeners
-// after every operation, also one that changed nothing.
+// after every operation, also one that changed nothing. A listener lasts as
+// long as the subscription it is given and ends with either side: a field
+// that outlives the set, or goes first, never reaches the other.
 template <typename T>
 class SetValueNotifier {
  public:
   using Listener = std::function<void()>;
 
-  const std::vector<T>& value() const { return items_; }
-  bool contains(const T& element) const { return std::find(items_.begin(), items_.end(), element) != items_.end(); }
+  const std::vector<T>& value() const { return items_.get(); }
+  bool contains(const T& element) const { return std::find(value().begin(), value().end(), element) != value().end(); }
 
   bool add(const T& element) {
     const bool added = !contains(element);
-    if (added) items_.push_back(element);
-    notify();
+    edit([&](std::vector<T>& items) {
+      if (added) items.push_back(element);
+    });
     return added;
   }
   void addAll(const std::vector<T>& elements) {
-    for (const T& e : elements) {
-      if (!contains(e)) items_.push_back(e);
-    }
-    notify();
+    edit([&](std::vector<T>& items) {
+      for (const T& e : elements) {
+        if (std::find(items.begin(), items.end(), e) == items.end()) items.push_back(e);
+      }
+    });
   }
   bool remove(const T& element) {
-    const auto at = std::find(items_.begin(), items_.end(), element);
-    const bool found = at != items_.end();
-    if (found) items_.erase(at);
-    notify();
+    bool found = false;
+    edit([&](std::vector<T>& items) { found = std::erase(items, element) > 0; });
     return found;
   }
   void clear() {
-    items_.clear();
-    notify();
+    edit([](std::vector<T>& items) { items.clear(); });
   }
-  // Returns a handle for removeListener.
-  int addListener(Listener listener) {
-    listeners_.push_back({++nextId_, std::move(listener)});
-    return nextId_;
-  }
-  void removeListener(int id) {
-    std::erase_if(listeners_, [id](const auto& entry) { return entry.first == id; });
+  [[nodiscard]] Subscription addListener(Listener listener) {
+    return items_.watch([listener = std::move(listener)](const std::vector<T>&) { listener(); });
   }
 
  private:
-  void notify() {
-    const auto current = listeners_;
-    for (const auto& [id, listener] : current) listener();
+  template <typename F>
+  void edit(F&& change) {
+    std::vector<T> items = items_.get();
+    change(items);
+    items_.forceSet(std::move(items));
   }
-  std::vector<T> items_;
-  std::vector<std::pair<int, Listener>> listeners_;
-  int nextId_ = 0;
+  Observable<std::vector<T>> items_;
 };
 
 // The no-break space that leads the typing area.

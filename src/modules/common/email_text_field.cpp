@@ -115,12 +115,10 @@ EmailTextField::EmailTextField(EmailTextEditingController& controller, EmailText
     edit_->setFocus();
   });
   connect(&controller_, &EmailTextEditingController::valueChanged, this, [this] { showValue(); });
-  listenerId_ = controller_.addresses().addListener([this] { rebuildChips(); });
+  addressesWatch_ = controller_.addresses().addListener([this] { rebuildChips(); });
   rebuildChips();
   showValue();
 }
-
-EmailTextField::~EmailTextField() { controller_.addresses().removeListener(listenerId_); }
 
 void EmailTextField::showValue() {
   if (edit_->text() != controller_.text()) edit_->setText(controller_.text());

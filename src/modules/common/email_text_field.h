@@ -25,7 +25,6 @@ class EmailTextField : public QWidget {
  public:
   EmailTextField(EmailTextEditingController& controller, EmailTextEditingController::Validator validator, bool editable,
                  QWidget* parent = nullptr);
-  ~EmailTextField() override;
 
   QLineEdit* typingArea() const { return edit_; }
   QStringList chipTexts() const;
@@ -45,7 +44,8 @@ class EmailTextField : public QWidget {
   QLineEdit* edit_;
   QWidget* chipBox_;
   QList<QWidget*> chips_;
-  int listenerId_ = 0;
+  // Ends with the field or with the controller, whichever goes first.
+  Subscription addressesWatch_;
 };
 
 }  // namespace veltrix

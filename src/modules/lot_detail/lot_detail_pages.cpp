@@ -26,7 +26,7 @@ RoutePages lotDetailRoutePages() {
   RoutePage page;
   page.create = [](LeRouteState& entry) { registeredController(controllerTag(entry)); };
   page.content = [](LeRouteState& entry) -> QWidget* {
-    return new LotDetailView(registeredController(controllerTag(entry)));
+    return heldPage<LotDetailView>(registeredController(controllerTag(entry)));
   };
   page.dispose = [](LeRouteState& entry) {
     const QString tag = controllerTag(entry);

@@ -25,7 +25,7 @@ RoutePage orderTasksPage() {
       controller = std::make_shared<JobSiteTasksController>(storedOffset(entry));
       locator().add<JobSiteTasksController>(controller);
     }
-    return new JobSiteTasksView(std::move(controller));
+    return heldPage<JobSiteTasksView>(std::move(controller));
   };
   page.dispose = [](LeRouteState& entry) {
     // Entries of this page share one controller: the first to go removes it.
