@@ -216,45 +216,60 @@ QAccessibleInterface* accessibleItem(QAbstractItemView* view, const QModelIndex&
   return face->child(index.row());
 }
 
-// Drops the view's cursor when the keyboard leaves and takes it back when
-// the keyboard returns, before the view announces its item.
-class ItemFocusFollowsView : public QObject {
+// Reads the events of one widget for as long as it is a `W`: a widget being
+// destroyed still sends its last focus events from QWidget's destructor,
+// when its own part (the view's selection, the bar's tabs) is gone; those go
+// unread.
+template <typename W>
+class WidgetEventReader : public QObject {
  public:
-  explicit ItemFocusFollowsView(QAbstractItemView* view) : QObject(view), view_(view) {
-    view->installEventFilter(this);
-  }
+  explicit WidgetEventReader(W* widget) : QObject(widget) { widget->installEventFilter(this); }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    QItemSelectionModel* cursor = view_->selectionModel();
-    if (!cursor) return false;
+  virtual void read(W& widget, QEvent* event) = 0;
+
+ private:
+  bool eventFilter(QObject* watched, QEvent* event) final {
+    if (auto* widget = qobject_cast<W*>(watched)) read(*widget, event);
+    return false;
+  }
+};
+
+// Drops the view's cursor when the keyboard leaves and takes it back when
+// the keyboard returns, before the view announces its item.
+class ItemFocusFollowsView : public WidgetEventReader<QAbstractItemView> {
+ public:
+  using WidgetEventReader::WidgetEventReader;
+
+ protected:
+  void read(QAbstractItemView& view, QEvent* event) override {
+    QItemSelectionModel* cursor = view.selectionModel();
+    if (!cursor) return;
     if (event->type() == QEvent::FocusOut && cursor->currentIndex().isValid()) {
       const QModelIndex current = cursor->currentIndex();
       left_ = current;
       leftPlace_ = {current.row(), current.column()};
       cursor->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-      if (QAccessible::isActive()) tellFocusChanged(accessibleItem(view_, current));
+      if (QAccessible::isActive()) tellFocusChanged(accessibleItem(&view, current));
     } else if (event->type() == QEvent::FocusIn) {
       // The program may have set a cursor of its own meanwhile; it stays.
-      if (!cursor->currentIndex().isValid() && itemLeft().isValid()) {
-        cursor->setCurrentIndex(itemLeft(), QItemSelectionModel::NoUpdate);
+      if (!cursor->currentIndex().isValid() && itemLeft(view).isValid()) {
+        cursor->setCurrentIndex(itemLeft(view), QItemSelectionModel::NoUpdate);
       }
       const QModelIndex current = cursor->currentIndex();
-      if (current.isValid() && QAccessible::isActive()) tellFocusChanged(accessibleItem(view_, current));
+      if (current.isValid() && QAccessible::isActive()) tellFocusChanged(accessibleItem(&view, current));
     }
-    return false;
   }
 
  private:
-  QModelIndex itemLeft() const {
+  QModelIndex itemLeft(const QAbstractItemView& view) const {
     if (left_.isValid()) return left_;
-    const QAbstractItemModel* model = view_->model();
+    const QAbstractItemModel* model = view.model();
     if (!model || leftPlace_.first < 0) return {};
-    const QModelIndex place = model->index(leftPlace_.first, leftPlace_.second, view_->rootIndex());
+    const QModelIndex place = model->index(leftPlace_.first, leftPlace_.second, view.rootIndex());
     return place.flags() & Qt::ItemIsEnabled ? place : QModelIndex();
   }
 
-  QAbstractItemView* view_;
   QPersistentModelIndex left_;
   std::pair<int, int> leftPlace_{-1, -1};
 };
@@ -388,22 +403,18 @@ QAccessibleInterface* tabBarFactory(const QString&, QObject* object) {
 }
 
 // Tells the reader of the current tab's focus as the bar's changes.
-class TabFocusFollowsBar : public QObject {
+class TabFocusFollowsBar : public WidgetEventReader<QTabBar> {
  public:
-  explicit TabFocusFollowsBar(QTabBar* bar) : QObject(bar), bar_(bar) { bar->installEventFilter(this); }
+  using WidgetEventReader::WidgetEventReader;
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  void read(QTabBar& bar, QEvent* event) override {
     const bool focusChange = event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut;
-    if (focusChange && QAccessible::isActive() && bar_->currentIndex() >= 0) {
-      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar_);
-      tellFocusChanged(face ? face->child(bar_->currentIndex()) : nullptr);
+    if (focusChange && QAccessible::isActive() && bar.currentIndex() >= 0) {
+      QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&bar);
+      tellFocusChanged(face ? face->child(bar.currentIndex()) : nullptr);
     }
-    return false;
   }
-
- private:
-  QTabBar* bar_;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QPromise>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,7 +24,7 @@
 #include <algorithm>
 #include <optional>
 
-#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorofuture.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -307,8 +308,7 @@ class HeldTokenStore final : public TokenStore {
   explicit HeldTokenStore(std::optional<QString> token) : token_(std::move(token)) {}
   QCoro::Task<std::optional<QString>> read() override {
     if (!answered_) {
-      // Its name changing is the signal to answer.
-      auto answering = qCoro(&gate_, &QObject::objectNameChanged);
+      auto answering = qCoro(gate_.future()).waitForFinished();
       co_await std::move(answering);
     }
     std::optional<QString> token = token_;
@@ -324,13 +324,14 @@ class HeldTokenStore final : public TokenStore {
   }
   void answer() {
     answered_ = true;
-    gate_.setObjectName(QStringLiteral("answered"));
+    gate_.finish();
   }
 
  private:
   std::optional<QString> token_;
   bool answered_ = false;
-  QObject gate_;
+  // Finished is the signal to answer.
+  QPromise<void> gate_;
 };
 
 QCoro::Task<> startAndNote(PlatformServices platform, bool* started) {

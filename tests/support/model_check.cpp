@@ -12,11 +12,17 @@ namespace veltrix::test {
 namespace {
 
 constexpr const char* kCheckedProperty = "veltrixModelChecked";
+// The watch's name: it has no meta-object of its own, so a search by its
+// type would take any child object for it.
+constexpr auto kWatchName = "veltrixModelWatch";
 
 // Checks the model of each item view shown below the root, for as long as the root lives.
 class ModelWatch : public QObject {
  public:
-  explicit ModelWatch(QWidget* root) : QObject(root), root_(root) { qApp->installEventFilter(this); }
+  explicit ModelWatch(QWidget* root) : QObject(root), root_(root) {
+    setObjectName(QString::fromLatin1(kWatchName));
+    qApp->installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -42,7 +48,7 @@ void checkModel(QAbstractItemModel* model) {
 
 void checkModelsBelow(QWidget* root) {
   for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) checkModel(view->model());
-  if (!root->findChild<ModelWatch*>(QString(), Qt::FindDirectChildrenOnly)) new ModelWatch(root);
+  if (!root->findChild<QObject*>(QString::fromLatin1(kWatchName), Qt::FindDirectChildrenOnly)) new ModelWatch(root);
 }
 
 }  // namespace veltrix::test
