@@ -87,6 +87,14 @@ User AppTest::storeSampleSession() {
   return demo.user;
 }
 
+void AppTest::startSynced() {
+  storeSampleSession();
+  start();
+  window->show();
+  ASSERT_TRUE(
+      waitUntil([this] { return count(QStringLiteral("JobSite")) > 0 && !locator().get<SyncService>().isSyncing(); }));
+}
+
 std::int64_t AppTest::count(const QString& table, const QString& where) {
   const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where);
   return runTask(locator().get<db::AppDb>().run<std::int64_t>([sql](db::DbContext& c) {

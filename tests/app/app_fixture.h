@@ -42,6 +42,9 @@ class AppTest : public TempDirTest {
   // The sample world served, with the session of its demo user (a global
   // admin) open there and stored; the demo user.
   User storeSampleSession();
+  // The sample world's session stored, the client started and shown, and
+  // its first sync done.
+  void startSynced();
   std::int64_t count(const QString& table, const QString& where = QStringLiteral("1"));
   QString currentPath() const;
   QWidget* page() const;

@@ -26,7 +26,6 @@
 #include "app_fixture.h"
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
-#include "controllers/sync_service.h"
 #include "core/service_locator.h"
 #include "fake_service/sample_data.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
@@ -150,11 +149,7 @@ class LayoutTest : public test::AppTest {
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    storeSampleSession();
-    start();
-    window->show();
-    ASSERT_TRUE(test::waitUntil(
-        [this] { return count(QStringLiteral("JobSite")) > 0 && !locator().get<SyncService>().isSyncing(); }));
+    startSynced();
     folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR");
     if (!folder.isEmpty()) QDir().mkpath(folder);
   }

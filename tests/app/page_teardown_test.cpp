@@ -17,7 +17,6 @@
 #include "app_fixture.h"
 #include "controllers/navigation_service.h"
 #include "controllers/route_rules.h"
-#include "controllers/sync_service.h"
 #include "core/service_locator.h"
 #include "navigation/navigator_host.h"
 #include "support/layout_check.h"
@@ -77,11 +76,7 @@ class PageTeardownTest : public test::AppTest, public ::testing::WithParamInterf
  protected:
   void SetUp() override {
     AppTest::SetUp();
-    storeSampleSession();
-    start();
-    window->show();
-    ASSERT_TRUE(test::waitUntil(
-        [this] { return count(QStringLiteral("JobSite")) > 0 && !locator().get<SyncService>().isSyncing(); }));
+    startSynced();
   }
 };
 
