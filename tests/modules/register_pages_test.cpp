@@ -197,8 +197,12 @@ TEST_F(RegisterPageTest, LeavingThePageStopsThePoll) {
   service.on("GET", QStringLiteral("/register/check-complete"), FakeResponse::json(R"({"success":false})"));
   test::runTask(controller().startNewRegistration());
   ASSERT_TRUE(test::waitUntil([&] { return waits.size() >= 2; }));
+  const std::weak_ptr<RegisterController> held = locator().findShared<RegisterController>();
   navigation->back();
   EXPECT_FALSE(locator().contains<RegisterController>());
+  // The page goes at the next turn of the event loop and its controller with
+  // it; a check already sent may still land, none after it.
+  ASSERT_TRUE(test::waitUntil([&] { return held.expired(); }));
   test::spinFor(100ms);
   const auto asked = service.requestsTo(QStringLiteral("/register/check-complete")).size();
   test::spinFor(100ms);

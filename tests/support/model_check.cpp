@@ -5,6 +5,9 @@
 #include <QAbstractProxyModel>
 #include <QApplication>
 #include <QEvent>
+#include <QListWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace veltrix::test {
@@ -15,6 +18,15 @@ constexpr const char* kCheckedProperty = "veltrixModelChecked";
 // The watch's name: it has no meta-object of its own, so a search by its
 // type would take any child object for it.
 constexpr auto kWatchName = "veltrixModelWatch";
+
+// Checks the model a view shows, unless it is the item widgets' own (a
+// list, table or tree widget's): Qt's, and reset as its widget is destroyed,
+// when the check's questions would reach the half-destroyed widget.
+void checkViewModel(QAbstractItemView* view) {
+  const bool itemWidget =
+      qobject_cast<QListWidget*>(view) || qobject_cast<QTableWidget*>(view) || qobject_cast<QTreeWidget*>(view);
+  if (!itemWidget) checkModel(view->model());
+}
 
 // Checks the model of each item view shown below the root, for as long as the root lives.
 class ModelWatch : public QObject {
@@ -28,7 +40,7 @@ class ModelWatch : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show) return false;
     auto* view = qobject_cast<QAbstractItemView*>(watched);
-    if (view && root_->isAncestorOf(view)) checkModel(view->model());
+    if (view && root_->isAncestorOf(view)) checkViewModel(view);
     return false;
   }
 
@@ -47,7 +59,7 @@ void checkModel(QAbstractItemModel* model) {
 }
 
 void checkModelsBelow(QWidget* root) {
-  for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) checkModel(view->model());
+  for (QAbstractItemView* view : root->findChildren<QAbstractItemView*>()) checkViewModel(view);
   if (!root->findChild<QObject*>(QString::fromLatin1(kWatchName), Qt::FindDirectChildrenOnly)) new ModelWatch(root);
 }
 

@@ -13,7 +13,8 @@ namespace veltrix::test {
 // model; a second call adds none.
 void checkModel(QAbstractItemModel* model);
 // The same for the model of each item view below `root`, now and whenever
-// one is shown there later, for as long as `root` lives.
+// one is shown there later, for as long as `root` lives; the list, table
+// and tree widgets' own models (Qt's) are left out.
 void checkModelsBelow(QWidget* root);
 
 }  // namespace veltrix::test
