@@ -5,7 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -16,6 +16,8 @@
 #include "core/async.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
+#include "navigation/search_suggestion_delegate.h"
+#include "navigation/search_suggestions_model.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/screen.h"
@@ -31,128 +33,9 @@ constexpr int kCloseMargin = 4;
 const QString kNoResults = QStringLiteral("Your search returned no results.");
 const QString kSearchFailed = QStringLiteral("An error occured while performing your search.\nPlease try again later.");
 
-QLabel* subtitleLabel(const QString& text, const QString& query, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setTextFormat(Qt::RichText);
-  label->setText(highlightedHtml(text, query, GlobalTheme::theme().hintColor));
-  label->setMinimumWidth(0);
-  label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  return label;
-}
-
 }  // namespace
 
 int searchBarWidth(int titleWidth) { return centredBoxWidth(titleWidth); }
-
-QColor getTypeColor(const db::SearchResult& result) {
-  if (result.resultType == 2) return GlobalTheme::searchCommunityMarkColor;
-  if (result.resultType == 3) return GlobalTheme::searchBuilderMarkColor;
-  return GlobalTheme::theme().primaryColor;
-}
-
-QString highlightedHtml(const QString& text, const QString& query, const QColor& plain) {
-  QString html;
-  for (const HighlightSpan& span : highlightForSearchQuery(text, query)) {
-    const QString escaped = span.text.toHtmlEscaped();
-    if (span.highlighted) {
-      html += QStringLiteral("<span style=\"font-weight:700; color:%1\">%2</span>")
-                  .arg(GlobalTheme::searchMatchColor.name(QColor::HexArgb), escaped);
-    } else {
-      html += QStringLiteral("<span style=\"color:%1\">%2</span>").arg(plain.name(QColor::HexArgb), escaped);
-    }
-  }
-  return html;
-}
-
-CommonSearchIdentifier::CommonSearchIdentifier(IdentifierMethod method, const QString& title, const QString& query,
-                                               const std::optional<QString>& jobAddress, QWidget* parent)
-    : QLabel(parent) {
-  setTextFormat(Qt::RichText);
-  setWordWrap(false);
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  switch (method) {
-    case IdentifierMethod::manual:
-    case IdentifierMethod::address:
-      setText(highlightedHtml(title, query, GlobalTheme::searchPrimaryColor));
-      break;
-    case IdentifierMethod::lotBlock: {
-      QString html = highlightedHtml(title, query, GlobalTheme::searchPrimaryColor);
-      if (jobAddress) {
-        html += QStringLiteral("<span style=\"white-space:pre\">  </span>") +
-                highlightedHtml(*jobAddress, query, GlobalTheme::searchSecondary);
-      }
-      setText(html);
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-namespace {
-
-// The style sheet's name of a result's kind, for the colour of its mark.
-QString kindName(const db::SearchResult& result) {
-  if (result.resultType == 2) return QStringLiteral("community");
-  if (result.resultType == 3) return QStringLiteral("builder");
-  return QStringLiteral("lot");
-}
-
-}  // namespace
-
-QWidget* buildResults(const db::SearchResult& result, const QString& query, QWidget* parent) {
-  auto* line = new QWidget(parent);
-  line->setObjectName(QStringLiteral("searchResult"));
-  auto* column = new QVBoxLayout(line);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* row = new QHBoxLayout;
-  row->setContentsMargins(0, 0, 8, 0);
-  auto* mark = new QFrame(line);
-  mark->setObjectName(QStringLiteral("searchTypeMark"));
-  mark->setProperty("kind", kindName(result));
-  mark->setFixedWidth(4);
-  row->addWidget(mark);
-  row->addSpacing(14);
-
-  auto* main = new QVBoxLayout;
-  main->setContentsMargins(0, 6, 0, 6);
-  main->addWidget(new CommonSearchIdentifier(result.identifierMethod, result.title, query, result.jobAddress, line));
-  main->addWidget(subtitleLabel(result.subtitle1, query, line));
-  row->addLayout(main, 1);
-
-  auto* end = new QVBoxLayout;
-  end->setContentsMargins(0, 6, 0, 6);
-  if (result.subtitle4) {
-    auto* buyer = subtitleLabel(*result.subtitle4, query, line);
-    buyer->setAlignment(Qt::AlignRight);
-    end->addWidget(buyer);
-  }
-  auto* market = subtitleLabel(result.subtitle3, query, line);
-  market->setAlignment(Qt::AlignRight);
-  end->addWidget(market);
-  row->addLayout(end, 1);
-  column->addLayout(row);
-
-  auto* divider = new QFrame(line);
-  divider->setObjectName(QStringLiteral("searchDivider"));
-  divider->setFixedHeight(1);
-  auto* dividerRow = new QHBoxLayout;
-  dividerRow->setContentsMargins(22, 0, 0, 0);
-  dividerRow->addWidget(divider);
-  column->addLayout(dividerRow);
-  return line;
-}
-
-QString suggestionText(const db::SearchResult& result) {
-  QStringList parts{result.title};
-  if (result.jobAddress) parts << *result.jobAddress;
-  parts << result.subtitle1;
-  if (result.subtitle4) parts << *result.subtitle4;
-  parts << result.subtitle3;
-  parts.removeAll(QString());
-  return parts.join(QStringLiteral(", "));
-}
 
 void openSearchResult(const db::SearchResult& result) {
   locator().get<NavigationController>().isSearchOpen.set(false);
@@ -188,14 +71,21 @@ SearchTypeAhead::SearchTypeAhead(SearchSource source, QWidget* parent)
   connect(field_, &QLineEdit::textChanged, this, &SearchTypeAhead::textChanged);
   field_->installEventFilter(this);
 
-  list_ = new QListWidget;
+  model_ = new SearchSuggestionsModel(this);
+  list_ = new QListView;
   list_->setObjectName(QStringLiteral("searchSuggestions"));
   list_->setAccessibleName(QStringLiteral("Search suggestions"));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
-  connect(list_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { choose(list_->row(item)); });
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Every row is as high as the first: the view lays out any number at once.
+  list_->setUniformItemSizes(true);
+  list_->setItemDelegate(new SearchSuggestionDelegate(list_));
+  list_->setModel(model_);
+  // A single click on a suggestion opens it, as Enter on the chosen one does.
+  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
+  connect(list_, &QListView::activated, this, [this](const QModelIndex& index) { choose(index.row()); });
 }
 
 SearchTypeAhead::~SearchTypeAhead() {
@@ -212,13 +102,15 @@ bool SearchTypeAhead::showsError() const {
   return box_ && box_->isVisible() && panel_ && panel_->objectName() == QStringLiteral("typeAheadError");
 }
 
+const std::vector<db::SearchResult>& SearchTypeAhead::results() const { return model_->results(); }
+
 bool SearchTypeAhead::isAnswered() const { return !debounce_->isActive() && answered_ == sequence_; }
 
 void SearchTypeAhead::textChanged(const QString& text) {
   if (text.isEmpty()) {
     debounce_->stop();
     answered_ = ++sequence_;
-    results_.clear();
+    model_->clear();
     hideBox();
     return;
   }
@@ -248,8 +140,8 @@ void SearchTypeAhead::showResults(int sequence, std::vector<db::SearchResult> re
   // An answer to an earlier query than the last one asked is dropped.
   if (sequence != sequence_) return;
   answered_ = sequence;
-  results_ = std::move(results);
-  if (results_.empty()) {
+  model_->setResults(std::move(results), lastQuery_);
+  if (model_->rowCount() == 0) {
     auto* panel = new QWidget;
     panel->setObjectName(QStringLiteral("searchNoResults"));
     auto* column = new QVBoxLayout(panel);
@@ -264,25 +156,14 @@ void SearchTypeAhead::showResults(int sequence, std::vector<db::SearchResult> re
     showBox(panel);
     return;
   }
-  list_->clear();
-  for (const db::SearchResult& result : results_) {
-    auto* item = new QListWidgetItem(list_);
-    // What a screen reader says for the row; the line widget only paints it.
-    item->setData(Qt::AccessibleTextRole, suggestionText(result));
-    QWidget* line = buildResults(result, lastQuery_);
-    // Clicks go through the line's rich-text labels to the list, so a
-    // single click opens the hit.
-    line->setAttribute(Qt::WA_TransparentForMouseEvents);
-    item->setSizeHint(QSize(0, line->sizeHint().height()));
-    list_->setItemWidget(item, line);
-  }
+  list_->scrollToTop();
   showBox(list_);
 }
 
 void SearchTypeAhead::showFailure(int sequence) {
   if (sequence != sequence_) return;
   answered_ = sequence;
-  results_.clear();
+  model_->clear();
   showBox(typeAheadError(kSearchFailed));
 }
 
@@ -328,8 +209,9 @@ void SearchTypeAhead::placeBox() {
   const QPoint origin = field_->mapTo(window(), QPoint(0, field_->height()));
   int height = 0;
   if (panel_ == list_) {
-    for (int i = 0; i < list_->count(); ++i) height += list_->sizeHintForRow(i);
-    height += 2;
+    // Rows are all as high as the first; the box shows at most kBoxMaxHeight of them.
+    const int rows = model_->rowCount();
+    height = rows > 0 ? std::min(kBoxMaxHeight, rows * list_->sizeHintForRow(0)) + 2 : 0;
   } else if (panel_) {
     height = panel_->sizeHint().height();
   }
@@ -337,10 +219,15 @@ void SearchTypeAhead::placeBox() {
 }
 
 void SearchTypeAhead::choose(int index) {
-  if (index < 0 || index >= static_cast<int>(results_.size())) return;
-  const db::SearchResult result = results_[static_cast<std::size_t>(index)];
+  if (index < 0 || index >= model_->rowCount()) return;
+  const db::SearchResult result = model_->result(index);
   hideBox();
   openSearchResult(result);
+}
+
+void SearchTypeAhead::moveCurrent(int step) {
+  const int current = list_->currentIndex().isValid() ? list_->currentIndex().row() : -1;
+  list_->setCurrentIndex(model_->index(std::clamp(current + step, 0, model_->rowCount() - 1)));
 }
 
 bool SearchTypeAhead::eventFilter(QObject* watched, QEvent* event) {
@@ -350,14 +237,13 @@ bool SearchTypeAhead::eventFilter(QObject* watched, QEvent* event) {
       hideBox();
       return true;
     }
-    if (box_ && box_->isVisible() && panel_ == list_ && list_->count() > 0) {
+    if (box_ && box_->isVisible() && panel_ == list_ && model_->rowCount() > 0) {
       if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
-        const int step = key->key() == Qt::Key_Down ? 1 : -1;
-        list_->setCurrentRow(std::clamp(list_->currentRow() + step, 0, list_->count() - 1));
+        moveCurrent(key->key() == Qt::Key_Down ? 1 : -1);
         return true;
       }
-      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->currentRow() >= 0) {
-        choose(list_->currentRow());
+      if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->currentIndex().isValid()) {
+        choose(list_->currentIndex().row());
         return true;
       }
     }

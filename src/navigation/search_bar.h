@@ -1,11 +1,10 @@
 #pragma once
 // The app bar's search over the local database: lots, communities and
 // builders of the user's markets while the user types, each suggestion with
-// its kind's mark and the typed words highlighted; choosing one opens its page.
+// its kind's mark and the typed words highlighted (a list view over a model:
+// any number of suggestions shows at once); choosing one opens its page.
 
-#include <QColor>
 #include <QFrame>
-#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,38 +18,16 @@
 #include "database/organisation_rows.h"
 
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QTimer;
 
 namespace veltrix {
 
+class SearchSuggestionsModel;
+
 // The bar's width within the app bar's title width W: W below 600, 500 below
 // 1600, else 600.
 int searchBarWidth(int titleWidth);
-
-// The mark of a result's kind: purple for communities, green for builders,
-// the theme's primary colour for lots and anything else.
-QColor getTypeColor(const db::SearchResult& result);
-
-// Rich text of the spans: highlighted spans bold in the match colour, plain
-// ones in `plain`; every text escaped.
-QString highlightedHtml(const QString& text, const QString& query, const QColor& plain);
-
-// The identifier line of a result, by identifier method.
-class CommonSearchIdentifier : public QLabel {
-  Q_OBJECT
-
- public:
-  CommonSearchIdentifier(IdentifierMethod method, const QString& title, const QString& query,
-                         const std::optional<QString>& jobAddress, QWidget* parent = nullptr);
-};
-
-// One suggestion line: the kind's mark, identifier and first subtitle, and
-// at the end the buyer or job number over the market.
-QWidget* buildResults(const db::SearchResult& result, const QString& query, QWidget* parent = nullptr);
-
-// The suggestion as plain text, for screen readers.
-QString suggestionText(const db::SearchResult& result);
 
 // Opens the result's page: a lot, a community or a builder.
 void openSearchResult(const db::SearchResult& result);
@@ -65,13 +42,13 @@ class SearchTypeAhead : public QWidget {
   QLineEdit* field() const { return field_; }
   // The suggestion box, shown over the window while there is something to show.
   QFrame* box() const { return box_; }
-  QListWidget* suggestions() const { return list_; }
+  QListView* suggestions() const { return list_; }
   bool showsNoResults() const;
   bool showsError() const;
   const QString& lastQuery() const { return lastQuery_; }
   // True once the last query asked has its answer (results or failure) shown.
   bool isAnswered() const;
-  const std::vector<db::SearchResult>& results() const { return results_; }
+  const std::vector<db::SearchResult>& results() const;
   // Chooses the suggestion at the position.
   void choose(int index);
 
@@ -83,6 +60,7 @@ class SearchTypeAhead : public QWidget {
   void search();
   void showResults(int sequence, std::vector<db::SearchResult> results);
   void showFailure(int sequence);
+  void moveCurrent(int step);
   void showBox(QWidget* panel);
   void hideBox();
   void placeBox();
@@ -93,10 +71,10 @@ class SearchTypeAhead : public QWidget {
   QLineEdit* field_;
   QTimer* debounce_;
   QPointer<QFrame> box_;
-  QListWidget* list_;
+  SearchSuggestionsModel* model_;
+  QListView* list_;
   QWidget* panel_ = nullptr;
   QString lastQuery_;
-  std::vector<db::SearchResult> results_;
   int sequence_ = 0;
   int answered_ = 0;
 };

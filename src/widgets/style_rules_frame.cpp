@@ -58,10 +58,6 @@ QLineEdit#searchField:hover { background: %{searchFieldHover}; }
 QLineEdit#searchField:focus { border: 2px solid %{frameFocus}; }
 QFrame#searchBox { background: %{searchBox}; border: 1px solid %{searchBoxLine}; border-top: none;
   border-bottom-left-radius: 6px; border-bottom-right-radius: 6px; }
-QFrame#searchTypeMark { border: none; background: %{markLot}; }
-QFrame#searchTypeMark[kind="community"] { background: %{markCommunity}; }
-QFrame#searchTypeMark[kind="builder"] { background: %{markBuilder}; }
-QFrame#searchDivider { border: none; background: %{softDivider}; }
 QLabel#searchNoResultsText { color: %{hint}; }
 QLabel#noticeBar { background: %{noticeBackground}; color: %{noticeText}; border-radius: 6px; padding: 12px 16px; }
 )";

@@ -4,11 +4,12 @@
 #include "navigation/search_bar.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -20,7 +21,10 @@
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
 #include "navigation/route_table.h"
+#include "navigation/search_suggestion_delegate.h"
+#include "support/accessibility_check.h"
 #include "support/app_db_fixture.h"
+#include "support/user_input.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
 
@@ -66,6 +70,13 @@ class SearchBarTest : public db::testing::AppDbTest {
     ASSERT_TRUE(test::waitUntil(
         [&] { return bar->lastQuery() == text && bar->isAnswered() && bar->box() && bar->box()->isVisible(); }));
   }
+  int shownRows() const { return bar->suggestions()->model()->rowCount(); }
+  QModelIndex row(int at) const { return bar->suggestions()->model()->index(at, 0); }
+  // Where the row's kind mark is drawn, in the window.
+  QPoint markOf(int at) const {
+    const QRect line = bar->suggestions()->visualRect(row(at));
+    return bar->suggestions()->viewport()->mapTo(window.get(), QPoint(line.left() + 1, line.center().y()));
+  }
   QStringList hits() const {
     QStringList out;
     for (const auto& r : bar->results()) {
@@ -86,13 +97,11 @@ TEST_F(SearchBarTest, WordsOfTheQueryFindLotsCommunitiesAndBuildersOfAssignedMar
   EXPECT_TRUE(run(getSearchResults(QStringLiteral("   "))).empty());
   typeQuery(QStringLiteral("oak"));
   EXPECT_EQ(hits(), (QStringList{QStringLiteral("2:10"), QStringLiteral("3:101")}));
-  ASSERT_EQ(bar->suggestions()->count(), 2);
+  ASSERT_EQ(shownRows(), 2);
   // Each line's mark shows its kind's colour inside the styled box.
   const QImage shot = window->grab().toImage();
-  const auto marks = bar->box()->findChildren<QWidget*>(QStringLiteral("searchTypeMark"));
-  ASSERT_EQ(marks.size(), 2);
-  const QPoint inMark = marks[0]->mapTo(window.get(), QPoint(1, marks[0]->height() / 2));
-  EXPECT_EQ(shot.pixelColor(inMark * shot.devicePixelRatio()), QColor::fromRgba(0xFF976BA9));
+  EXPECT_EQ(shot.pixelColor(markOf(0) * shot.devicePixelRatio()), QColor::fromRgba(0xFF976BA9));
+  EXPECT_EQ(shot.pixelColor(markOf(1) * shot.devicePixelRatio()), QColor::fromRgba(0xFF2DA280));
   typeQuery(QStringLiteral("12 ELM"));
   EXPECT_EQ(hits(), QStringList{QStringLiteral("1:L-A")});
   typeQuery(QStringLiteral("12 oak hill smith x"));
@@ -170,12 +179,12 @@ TEST_F(SearchBarTest, ChoosingAHitOpensItsPage) {
 
 TEST_F(SearchBarTest, ASingleClickOnASuggestionOpensIt) {
   typeQuery(QStringLiteral("oakwood"));
-  ASSERT_EQ(bar->suggestions()->count(), 1);
+  ASSERT_EQ(shownRows(), 1);
   // The click lands where the window would deliver it: on whatever widget
   // lies under the pointer inside the suggestion.
-  const QRect row = bar->suggestions()->visualItemRect(bar->suggestions()->item(0));
+  const QRect line = bar->suggestions()->visualRect(row(0));
   const QPoint inWindow =
-      bar->suggestions()->viewport()->mapTo(window.get(), row.center() + QPoint(-row.width() / 4, 0));
+      bar->suggestions()->viewport()->mapTo(window.get(), line.center() + QPoint(-line.width() / 4, 0));
   QWidget* target = window->childAt(inWindow);
   ASSERT_NE(target, nullptr);
   QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window.get(), inWindow));
@@ -191,11 +200,72 @@ TEST_F(SearchBarTest, TheSuggestionsFollowTheFieldAndEscClosesThem) {
   EXPECT_EQ(bar->box()->width(), bar->field()->width());
   window->resize(900, 600);
   EXPECT_EQ(bar->box()->geometry().topLeft(), bar->field()->mapTo(window.get(), QPoint(0, bar->field()->height())));
-  // Screen readers read each row.
-  EXPECT_FALSE(bar->suggestions()->accessibleName().isEmpty());
-  EXPECT_TRUE(bar->suggestions()->item(0)->data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("Oak")));
+  // Screen readers read the list and each row by name.
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(bar->suggestions());
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("Search suggestions"));
+  QStringList rows;
+  for (int i = 0; i < list->childCount(); ++i) {
+    if (QAccessibleInterface* child = list->child(i); child && child->role() != QAccessible::ScrollBar) {
+      rows << child->text(QAccessible::Name);
+    }
+  }
+  EXPECT_EQ(rows.filter(QStringLiteral("Oak")).size(), 2) << rows.join(u'|').toStdString();
   QTest::keyClick(bar->field(), Qt::Key_Escape);
   EXPECT_FALSE(bar->box()->isVisible());
+}
+
+// A long answer shows in the list without a widget per suggestion; the keys
+// typed meanwhile all stay in the field, and Down and Enter choose from it.
+TEST_F(SearchBarTest, ALongAnswerShowsAtOnceAndTheKeysChooseFromIt) {
+  constexpr int kLots = 400;
+  for (int i = 0; i < kLots; ++i) {
+    const QString kind = i % 2 ? QStringLiteral("Cedar") : QStringLiteral("Birch");
+    addLot(lot(QStringLiteral("L-E%1").arg(i), 10, 100, QStringLiteral("Elm %1 %2").arg(kind).arg(i)));
+  }
+  ASSERT_TRUE(test::showActive(window.get()));
+  bar->field()->setFocus();
+  ASSERT_TRUE(test::waitForFocus(bar->field()));
+  test::typeText(QStringLiteral("elm"));
+  EXPECT_EQ(bar->field()->text(), QStringLiteral("elm"));
+  ASSERT_TRUE(test::waitUntil([&] { return bar->isAnswered() && bar->box() && bar->box()->isVisible(); }));
+  ASSERT_GE(shownRows(), kLots);
+  EXPECT_LT(bar->box()->findChildren<QWidget*>().size(), 20) << "a widget per suggestion";
+  EXPECT_LE(bar->box()->height(), 401);
+  // More keys while the list is up go on into the field and search again.
+  test::typeText(QStringLiteral(" birch"));
+  EXPECT_EQ(bar->field()->text(), QStringLiteral("elm birch"));
+  EXPECT_TRUE(bar->field()->hasFocus());
+  ASSERT_TRUE(test::waitUntil([&] { return bar->lastQuery() == QStringLiteral("elm birch") && bar->isAnswered(); }));
+  ASSERT_GE(shownRows(), 2);
+  ASSERT_LT(shownRows(), kLots);
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Down);
+  EXPECT_EQ(bar->suggestions()->currentIndex().row(), 1);
+  const QString second = *bar->results()[1].entityIdExternal;
+  test::pressKey(Qt::Key_Return);
+  EXPECT_FALSE(bar->box()->isVisible());
+  EXPECT_EQ(navigation->currentPath(), QStringLiteral("/lots/detail"));
+  EXPECT_EQ(navigation->currentEntry()->arguments.toString(), second);
+}
+
+// The rows draw in the colours of the look shown: a lot's mark in its
+// primary colour, the divider below each row, on the box's background.
+TEST_F(SearchBarTest, TheRowsDrawInTheLookShown) {
+  for (ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+    SCOPED_TRACE(mode == ThemeMode::light ? "light" : "dark");
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    typeQuery(mode == ThemeMode::light ? QStringLiteral("12 elm") : QStringLiteral("elm street"));
+    ASSERT_EQ(shownRows(), 1);
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(markOf(0) * shot.devicePixelRatio()), GlobalTheme::theme().primaryColor);
+    const QRect line = bar->suggestions()->visualRect(row(0));
+    const QPoint divider =
+        bar->suggestions()->viewport()->mapTo(window.get(), QPoint(line.center().x(), line.bottom()));
+    const QPoint above = divider - QPoint(0, 2);
+    EXPECT_NE(shot.pixelColor(divider * shot.devicePixelRatio()), shot.pixelColor(above * shot.devicePixelRatio()));
+  }
 }
 
 // What a bar draws in colours of its own: its icons' images (in no
@@ -265,10 +335,10 @@ TEST(SearchBarParts, WidthsMarksAndHighlightedText) {
   hit.resultType = 1;
   EXPECT_EQ(getTypeColor(hit), GlobalTheme::theme().primaryColor);
 
-  const QString html = highlightedHtml(QStringLiteral("<b>Oak</b> Ridge"), QStringLiteral("ridge"), Qt::black);
-  EXPECT_TRUE(html.contains(QStringLiteral("&lt;b&gt;Oak&lt;/b&gt; ")));
-  EXPECT_TRUE(html.contains(QStringLiteral("font-weight:700")));
-  EXPECT_TRUE(html.contains(QStringLiteral(">Ridge</span>")));
+  // Text is drawn as typed, markup included; the matched word bold in the match colour.
+  const QList<StyledSpan> spans = styledSpans(QStringLiteral("<b>Oak</b> Ridge"), QStringLiteral("ridge"), Qt::black);
+  EXPECT_EQ(spans, (QList<StyledSpan>{{QStringLiteral("<b>Oak</b> "), QColor(Qt::black), false},
+                                      {QStringLiteral("Ridge"), GlobalTheme::searchMatchColor, true}}));
 }
 
 }  // namespace
