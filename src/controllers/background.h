@@ -44,5 +44,10 @@ QCoro::Task<T> computeWaitingInBackground(std::function<T()> work) {
 // Lets go of `object` on the thread pool, where its destruction cannot stall
 // the UI thread.
 void releaseInBackground(std::shared_ptr<const void> object);
+// The same for a value held by value: it is moved out first.
+template <typename T>
+void releaseValueInBackground(T&& value) {
+  releaseInBackground(std::make_shared<const std::decay_t<T>>(std::forward<T>(value)));
+}
 
 }  // namespace veltrix

@@ -65,6 +65,9 @@ class Observable {
     state_->value = std::move(value);
     notify();
   }
+  // Takes the value out, leaving a default one, and tells no watcher: for an
+  // owner that hands a large value elsewhere as it ends.
+  T take() { return std::exchange(state_->value, T{}); }
   template <typename F>
   void update(F&& edit) {
     T copy = state_->value;

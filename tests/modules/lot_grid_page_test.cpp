@@ -26,6 +26,7 @@
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/lot_send_refusal.h"
+#include "held_thread_pool.h"
 #include "helpers/storage_extensions.h"
 #include "model/user.h"
 #include "modules/lotgrid/cell_painter.h"
@@ -181,6 +182,22 @@ TEST_F(LotGridPageTest, TheIdentifierTellsHowManyNotesTheLotHasInWords) {
 
 // A new lot moves the lines below it down: the rows that were a group's
 // title and column header now hold lots and take a lot's height.
+// Leaving the page lets go of its lots on the thread pool: the window does
+// not wait while a long list is freed.
+TEST_F(LotGridPageTest, LeavingThePageFreesItsLotsOffTheUiThread) {
+  open();
+  ASSERT_TRUE(waitUntil([&] { return controller->isComplete() && model().isWhole(); }));
+  const std::weak_ptr<const LotGridGroups> groups = controller->sharedGroups();
+  ASSERT_FALSE(groups.lock()->rows->empty());
+  {
+    test::HeldThreadPool held;
+    view.reset();
+    controller.reset();
+    EXPECT_FALSE(groups.expired()) << "the lots were freed on the UI thread";
+  }
+  EXPECT_TRUE(waitUntil([&] { return groups.expired(); }));
+}
+
 TEST_F(LotGridPageTest, RowsKeepTheHeightOfWhatTheyNowHoldAfterTheLinesMove) {
   open();
   const int oldTitleRow = 3;

@@ -31,6 +31,7 @@
 #include "core/clock.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "held_thread_pool.h"
 #include "helpers/storage_extensions.h"
 #include "helpers/task_filter_prefs.h"
 #include "model/stage_type.h"
@@ -324,6 +325,27 @@ TEST_F(TaskPagesTest, FiltersAndTheMidnightCutoffChooseTheTasks) {
 
 // After a filter change the rows that were a group's header lines and now
 // hold tasks are a task row high again; only the header lines are taller.
+// Leaving the page lets go of its list on the thread pool: the window does
+// not wait while a long list is freed.
+TEST_F(TaskPagesTest, LeavingThePageFreesItsListOffTheUiThread) {
+  addTasks();
+  auto controller = std::make_shared<JobSiteTasksController>();
+  auto view = std::make_unique<JobSiteTasksView>(controller);
+  ASSERT_TRUE(waitUntil([&] { return controller->tasksComplete() && view->model()->isWhole(); }));
+  const std::weak_ptr<const std::vector<db::JobSiteTaskExpanded>> rows = controller->tasks.get();
+  const std::weak_ptr<const TaskListLayout> layout = controller->tasksLayout();
+  ASSERT_FALSE(rows.expired());
+  ASSERT_FALSE(layout.expired());
+  {
+    test::HeldThreadPool held;
+    view.reset();
+    controller.reset();
+    EXPECT_FALSE(rows.expired()) << "the list was freed on the UI thread";
+    EXPECT_FALSE(layout.expired()) << "the lines were freed on the UI thread";
+  }
+  EXPECT_TRUE(waitUntil([&] { return rows.expired() && layout.expired(); }));
+}
+
 TEST_F(TaskPagesTest, RowsTakeTheHeightOfWhatTheyNowShow) {
   addTasks();
   auto* view = openTasksPage();

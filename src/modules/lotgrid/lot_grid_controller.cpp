@@ -89,7 +89,13 @@ LotGridController::LotGridController(LotGridServices services, double initialOff
 LotGridController::LotGridController(LeRouteState& entry)
     : LotGridController(LotGridServices::fromLocator(), entry.state.value(kOffsetState, 0.0).toDouble()) {}
 
-LotGridController::~LotGridController() { *alive_ = false; }
+LotGridController::~LotGridController() {
+  *alive_ = false;
+  // The last lots shown, and the rows of a result still waiting, go off the
+  // UI thread (its side reads are coroutines of this thread: they end here).
+  releaseInBackground(std::move(groups_));
+  if (waiting_) releaseValueInBackground(std::move(waiting_->rows));
+}
 
 void LotGridController::openLot(const QString& lotId) const {
   locator().get<NavigationService>().push(QStringLiteral("/lots/detail"), lotId);

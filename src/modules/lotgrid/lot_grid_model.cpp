@@ -14,6 +14,8 @@ const QString kNoLots = QStringLiteral("This community does not contain any lots
 LotGridModel::LotGridModel(QObject* parent)
     : SteppedRowsModel(parent), groups_(std::make_shared<const LotGridGroups>()) {}
 
+LotGridModel::~LotGridModel() { releaseInBackground(std::move(groups_)); }
+
 void LotGridModel::reset(SharedLotGridGroups groups, std::vector<const ColumnDefinition*> dataColumns,
                          int linesAtOnce) {
   const int total = int(groups->lines.size());

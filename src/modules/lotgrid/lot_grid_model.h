@@ -25,6 +25,8 @@ class LotGridModel : public SteppedRowsModel {
   };
 
   explicit LotGridModel(QObject* parent = nullptr);
+  // The rows and lines shown go off the UI thread: a page that leaves does not wait for them.
+  ~LotGridModel() override;
 
   // Replaces everything shown: the groups are taken over as they are, their
   // lines already worked out, and go into the table in steps. At once go the

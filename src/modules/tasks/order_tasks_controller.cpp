@@ -59,7 +59,14 @@ JobSiteTasksController::JobSiteTasksController(double initialVerticalOffset)
   watchFilter(filters_->saved.get());
 }
 
-JobSiteTasksController::~JobSiteTasksController() { *alive_ = false; }
+JobSiteTasksController::~JobSiteTasksController() {
+  *alive_ = false;
+  // The last list shown, its lines and answers still waiting go off the UI thread.
+  releaseInBackground(tasks.take());
+  releaseInBackground(std::move(layout_));
+  if (waiting_) releaseValueInBackground(*std::move(waiting_));
+  if (waitingWhole_) releaseValueInBackground(*std::move(waitingWhole_));
+}
 
 db::Query<db::JobSiteTaskExpanded> JobSiteTasksController::getJobSiteTasks(const TaskFilterPrefs& prefs) const {
   const Timestamp cutoff = localMidnightCutoff(Timestamp::fromMicrosecondsSinceEpoch(Clock::current().nowUtcMicros()));

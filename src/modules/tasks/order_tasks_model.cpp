@@ -79,6 +79,11 @@ TaskListLayout layoutTasks(const std::vector<db::JobSiteTaskExpanded>& rows) {
 TaskListModel::TaskListModel(JobSiteTasksController& controller, QObject* parent)
     : SteppedRowsModel(parent), controller_(controller) {}
 
+TaskListModel::~TaskListModel() {
+  releaseInBackground(std::move(rows_));
+  releaseInBackground(std::move(layout_));
+}
+
 void TaskListModel::setRows(TaskRows rows, std::shared_ptr<const TaskListLayout> layout, int linesAtOnce) {
   if (!layout) layout = std::make_shared<const TaskListLayout>(rows ? layoutTasks(*rows) : TaskListLayout{});
   const int total = int(layout->lines.size());

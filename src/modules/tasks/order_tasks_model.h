@@ -71,6 +71,8 @@ class TaskListModel : public SteppedRowsModel {
   Q_OBJECT
  public:
   explicit TaskListModel(JobSiteTasksController& controller, QObject* parent = nullptr);
+  // The rows and lines shown go off the UI thread: a page that leaves does not wait for them.
+  ~TaskListModel() override;
 
   // Shows the rows in the given lines, or in lines worked out here when none
   // are given. The lines go into the table in steps; at once go those shown
