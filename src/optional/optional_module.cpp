@@ -89,6 +89,12 @@ QString OptionalModule::error() {
   return s.error;
 }
 
+bool OptionalModule::isLookedFor() {
+  ModuleState& s = state();
+  QMutexLocker lock(&s.mutex);
+  return s.tried;
+}
+
 QStringList OptionalModule::defaultFolders() {
   QStringList folders;
   if (QCoreApplication::instance()) folders << QCoreApplication::applicationDirPath();

@@ -26,6 +26,9 @@ class OptionalModule {
   }
   // Why the module is not there, in words for the user; empty once loaded.
   static QString error();
+  // Whether the module has been looked for (loaded, or found missing or
+  // broken): part() then answers at once, without loading anything.
+  static bool isLookedFor();
 
   // Where the module is looked for: beside the executable only, so that no
   // code is loaded from a folder the installation does not own.

@@ -182,6 +182,10 @@ TEST_F(DashboardPageTest, ActivityFillsTheTilesAndRefreshesEveryPeriod) {
   EXPECT_EQ(model->index(1, 2).data().toString(), QStringLiteral("1"));
   EXPECT_EQ(model->index(0, 4).data().toString(), QStringLiteral("-"));
 
+  // The chart comes once the module is there, and its bars a turn later.
+  ASSERT_TRUE(waitUntil([&] {
+    return view->marketGraph()->chartView() && !view->marketGraph()->chartView()->chart()->series().isEmpty();
+  }));
   QChart* chart = view->marketGraph()->chartView()->chart();
   ASSERT_EQ(chart->series().size(), 1);
   auto* bars = qobject_cast<QBarSeries*>(chart->series().first());
@@ -218,10 +222,41 @@ TEST_F(DashboardPageTest, WithoutTheOptionalModuleTheChartTileSaysSoAndTheFigure
   EXPECT_EQ(view->fieldTable()->grid()->model()->rowCount(), 2);
   QLabel* placeholder = view->marketGraph()->placeholder();
   EXPECT_TRUE(placeholder->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return controller->activity().chartsLookedFor.get(); }));
+  EXPECT_EQ(view->marketGraph()->chartView(), nullptr);
   EXPECT_THAT(placeholder->text().toStdString(), ::testing::StartsWith("The chart cannot be shown: "));
   EXPECT_THAT(placeholder->text().toStdString(), ::testing::HasSubstr("missing"));
   EXPECT_TRUE(view->marketTile()->title().startsWith(QStringLiteral("Weekly Activity by Market (")));
   EXPECT_THAT(test::controlsWithoutAccessibleName(view.get()), ::testing::IsEmpty());
+}
+
+// The first page to need the chart has the module loaded on the thread
+// pool: the page is built and drawn without it, the chart comes after; the
+// next opening finds it loaded and makes the chart as it is built.
+TEST_F(DashboardPageTest, TheFirstOpenLoadsTheChartModuleOffTheUiThread) {
+  service.on("GET", QStringLiteral("/reports/dashboard/activity"),
+             FakeResponse::json(activityAnswer({QStringLiteral("Austin")})));
+  test::findOptionalModuleInTheBuild();  // looked for afresh, as in a new process
+  open();
+  // Unless the client looked for the module meanwhile (a thumbnail archive
+  // read on the pool), the page is built and drawn without it.
+  if (!controller->activity().chartsLookedFor.get()) {
+    EXPECT_EQ(view->marketGraph()->chartView(), nullptr) << "the module was loaded on the UI thread";
+    EXPECT_EQ(view->marketGraph()->placeholder()->text(), QStringLiteral("No updates."));
+  }
+  view->grab();
+  ASSERT_TRUE(waitUntil([&] {
+    return view->marketGraph()->chartView() && view->marketGraph()->chartView()->isVisible() &&
+           !view->marketGraph()->chartView()->chart()->series().isEmpty();
+  }));
+  EXPECT_TRUE(view->marketGraph()->placeholder()->isHidden());
+  EXPECT_THAT(test::controlsWithoutAccessibleName(view.get()), ::testing::IsEmpty());
+
+  view.reset();
+  controller.reset();
+  open();
+  EXPECT_TRUE(controller->activity().chartsLookedFor.get());
+  EXPECT_NE(view->marketGraph()->chartView(), nullptr);
 }
 
 TEST_F(DashboardPageTest, LeavingStopsTheRefreshAndComingBackReadsAtOnce) {

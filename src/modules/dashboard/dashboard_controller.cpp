@@ -4,12 +4,15 @@
 
 #include "api/reports_api.h"
 #include "api/veltrix_api.h"
+#include "controllers/background.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "helpers/helpers.h"
+#include "optional/chart_maker.h"
+#include "optional/optional_module.h"
 
 namespace veltrix {
 
@@ -43,6 +46,8 @@ std::vector<ActivitySeries> buildMarketSeries(const std::vector<MarketActivityEn
 ActivityController::ActivityController(DashboardServices services, PeriodicTimerFactory timers)
     : services_(services), refreshTimer_(timers()) {
   connectLightModeEvent();
+  if (OptionalModule::isLookedFor()) chartsLookedFor.set(true);
+  else spawn(lookForCharts());
   spawn(getActivity());
   refreshTimer_->start(kActivityRefreshPeriod, [this] { spawn(getActivity()); });
 }
@@ -50,6 +55,15 @@ ActivityController::ActivityController(DashboardServices services, PeriodicTimer
 ActivityController::~ActivityController() {
   *alive_ = false;
   refreshTimer_->stop();
+}
+
+QCoro::Task<> ActivityController::lookForCharts() {
+  const std::shared_ptr<bool> alive = alive_;
+  // Loading maps and relocates the chart library and what it needs, which
+  // would hold the UI thread for many frames.
+  auto loading = runInBackground([] { OptionalModule::part<ChartMaker>(); });
+  co_await std::move(loading);
+  if (*alive) chartsLookedFor.set(true);
 }
 
 void ActivityController::connectLightModeEvent() {

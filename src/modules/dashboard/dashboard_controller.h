@@ -72,6 +72,10 @@ class ActivityController {
   Observable<std::optional<std::vector<ActivitySeries>>> marketSeries;
   // Changes with every switch of the look, so the field grid is built anew.
   Observable<int> fieldGridKey{0};
+  // Whether the chart part of the optional module has been looked for. The
+  // first page to ask loads the module on the thread pool, so the page is
+  // drawn meanwhile; the chart is made once this is true.
+  Observable<bool> chartsLookedFor{false};
 
   // Reads the activity; a failed read changes nothing shown. A read that
   // starts while one runs is skipped.
@@ -82,6 +86,7 @@ class ActivityController {
 
  private:
   void connectLightModeEvent();
+  QCoro::Task<> lookForCharts();
 
   DashboardServices services_;
   std::unique_ptr<PeriodicTimer> refreshTimer_;

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -297,16 +298,34 @@ MarketActivityGraph::MarketActivityGraph(ActivityController& controller, QWidget
   placeholder_->setAlignment(Qt::AlignCenter);
   placeholder_->setWordWrap(true);
   column->addWidget(placeholder_);
-  if (auto* charts = OptionalModule::part<ChartMaker>()) {
-    chart_ = charts->makeChartView(QStringLiteral("Weekly activity by market"), this);
-    chart_->setObjectName(QStringLiteral("marketChart"));
-    column->addWidget(chart_, 1);
-  }
+  controller_.chartsLookedFor.watch(this, [this](const bool&) { makeChart(); });
   controller_.marketSeries.watch(this, [this](const auto&) { refresh(); });
+  makeChart();
   refresh();
 }
 
+void MarketActivityGraph::makeChart() {
+  // Until the module has been looked for (off the UI thread), the tile says "No updates.".
+  if (chart_ || !controller_.chartsLookedFor.get()) return;
+  auto* charts = OptionalModule::part<ChartMaker>();
+  if (!charts) {
+    refresh();
+    return;
+  }
+  chart_ = charts->makeChartView(QStringLiteral("Weekly activity by market"), this);
+  chart_->setObjectName(QStringLiteral("marketChart"));
+  chart_->hide();
+  layout()->addWidget(chart_);
+  static_cast<QVBoxLayout*>(layout())->setStretchFactor(chart_, 1);
+  // The bars follow a turn later: making the view and filling it are two steps.
+  QTimer::singleShot(0, this, &MarketActivityGraph::refresh);
+}
+
 void MarketActivityGraph::refresh() {
+  if (!controller_.chartsLookedFor.get()) {
+    placeholder_->setText(kNoUpdates);
+    return;
+  }
   const bool answered = controller_.marketEntries.get().has_value();
   auto* charts = OptionalModule::part<ChartMaker>();
   const bool drawn = answered && chart_ && charts;

@@ -115,8 +115,10 @@ class BuilderStageCountTable : public DashboardGridPanel {
 };
 
 // "No updates." before the first answer, then the bar chart of the two
-// series. The chart is drawn by the optional module; without it the tile
-// says that the chart cannot be shown, and the other tiles keep the figures.
+// series. The chart is drawn by the optional module, made once the module
+// has been looked for (off the UI thread) and filled a turn later; without
+// the module the tile says that the chart cannot be shown, and the other
+// tiles keep the figures.
 class MarketActivityGraph : public QWidget {
   Q_OBJECT
 
@@ -131,6 +133,7 @@ class MarketActivityGraph : public QWidget {
   QLabel* placeholder() const { return placeholder_; }
 
  private:
+  void makeChart();
   void refresh();
   ActivityController& controller_;
   QLabel* placeholder_;
