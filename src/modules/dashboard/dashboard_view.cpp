@@ -192,24 +192,30 @@ void StaggeredTileGrid::resizeEvent(QResizeEvent* event) {
   if (event->oldSize().width() != event->size().width()) relayout();
 }
 
-DashboardGridPanel::DashboardGridPanel(DashboardGridModel* model, QWidget* parent) : QWidget(parent), model_(model) {
+DashboardGridPanel::DashboardGridPanel(DashboardGridModel* model, QString name, QWidget* parent)
+    : QWidget(parent), model_(model), name_(std::move(name)) {
   model_->setParent(this);
   stack_ = new QStackedLayout(this);
   loading_ = buildSectionLoading(this);
   empty_ = buildSectionEmpty(this, glyphs::dashboard, kNoData);
   stack_->addWidget(loading_);
   stack_->addWidget(empty_);
-  rebuildGrid();
 }
 
 void DashboardGridPanel::rebuildGrid() {
-  const bool showing = grid_ && stack_->currentWidget() == grid_;
-  if (grid_) {
-    stack_->removeWidget(grid_);
-    grid_->deleteLater();
-  }
+  // A grid not made yet is made in the look of the moment it shows.
+  if (!grid_) return;
+  const bool showing = stack_->currentWidget() == grid_;
+  stack_->removeWidget(grid_);
+  grid_->deleteLater();
+  makeGrid();
+  if (showing) stack_->setCurrentWidget(grid_);
+}
+
+void DashboardGridPanel::makeGrid() {
   grid_ = new QTableView(this);
   grid_->setObjectName(QStringLiteral("dashboardGrid"));
+  grid_->setAccessibleName(name_);
   grid_->setModel(model_);
   setUpKeyboardTable(grid_, QAbstractItemView::SingleSelection);
   grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -227,22 +233,21 @@ void DashboardGridPanel::rebuildGrid() {
     grid_->horizontalHeader()->resizeSection(i, columns[i].minWidth);
   }
   stack_->addWidget(grid_);
-  if (showing) stack_->setCurrentWidget(grid_);
 }
 
 void DashboardGridPanel::showLoading() { stack_->setCurrentWidget(loading_); }
 void DashboardGridPanel::showEmpty() { stack_->setCurrentWidget(empty_); }
-void DashboardGridPanel::showGrid() { stack_->setCurrentWidget(grid_); }
+void DashboardGridPanel::showGrid() {
+  if (!grid_) makeGrid();
+  stack_->setCurrentWidget(grid_);
+}
 QWidget* DashboardGridPanel::current() const { return stack_->currentWidget(); }
 
 FieldManagerTable::FieldManagerTable(ActivityController& controller, QWidget* parent)
-    : DashboardGridPanel(new DashboardGridModel(fieldColumns()), parent), controller_(controller) {
-  grid()->setAccessibleName(QStringLiteral("Field Manager Activity"));
+    : DashboardGridPanel(new DashboardGridModel(fieldColumns()), QStringLiteral("Field Manager Activity"), parent),
+      controller_(controller) {
   controller_.fieldEntries.watch(this, [this](const auto&) { refresh(); });
-  controller_.fieldGridKey.watch(this, [this](const int&) {
-    rebuildGrid();
-    grid()->setAccessibleName(QStringLiteral("Field Manager Activity"));
-  });
+  controller_.fieldGridKey.watch(this, [this](const int&) { rebuildGrid(); });
   refresh();
 }
 
@@ -264,13 +269,10 @@ void FieldManagerTable::refresh() {
 }
 
 BuilderStageCountTable::BuilderStageCountTable(BuilderStageCountController& controller, QWidget* parent)
-    : DashboardGridPanel(new DashboardGridModel(stageColumns()), parent), controller_(controller) {
-  grid()->setAccessibleName(QStringLiteral("Lot Stages"));
+    : DashboardGridPanel(new DashboardGridModel(stageColumns()), QStringLiteral("Lot Stages"), parent),
+      controller_(controller) {
   controller_.totals.watch(this, [this](const auto&) { refresh(); });
-  controller_.gridKey.watch(this, [this](const int&) {
-    rebuildGrid();
-    grid()->setAccessibleName(QStringLiteral("Lot Stages"));
-  });
+  controller_.gridKey.watch(this, [this](const int&) { rebuildGrid(); });
   refresh();
 }
 

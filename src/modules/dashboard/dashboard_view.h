@@ -70,22 +70,27 @@ class StaggeredTileGrid : public QWidget {
   std::vector<QWidget*> tiles_;
 };
 
-// Loading, empty or the grid; the grid is built anew when its key changes.
+// Loading, empty or the grid, named `name`. The grid is made when it first
+// shows (the page opens without it: its rows come a turn later at the
+// soonest) and built anew when its key changes.
 class DashboardGridPanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit DashboardGridPanel(DashboardGridModel* model, QWidget* parent = nullptr);
+  DashboardGridPanel(DashboardGridModel* model, QString name, QWidget* parent = nullptr);
   void showLoading();
   void showEmpty();
   void showGrid();
   void rebuildGrid();
+  // Null until the grid first shows.
   QTableView* grid() const { return grid_; }
   DashboardGridModel* model() const { return model_; }
   QWidget* current() const;
 
  private:
+  void makeGrid();
   DashboardGridModel* model_;
+  QString name_;
   QStackedLayout* stack_;
   QWidget* loading_;
   QWidget* empty_;
