@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "common/bench_session.h"
+#include "common/dashboard_activity.h"
 #include "common/log_copy.h"
 #include "common/plain_table.h"
 #include "common/run_figures.h"
@@ -41,6 +42,7 @@
 #include "widgets/theme.h"
 
 using namespace veltrix;
+using bench::activityOf;
 
 namespace {
 
@@ -120,31 +122,6 @@ void fillDatabase(db::AppDb& database) {
   };
   fill(database, done);
   spinUntil([&done] { return done; });
-}
-
-ActivitySummary activityOf(int fieldUsers) {
-  nlohmann::ordered_json field = nlohmann::ordered_json::array();
-  for (int i = 0; i < fieldUsers; ++i) {
-    field.push_back({{"user_id", 1000 + i},
-                     {"full_name", "Field Manager " + std::to_string(i)},
-                     {"market_names", "Market 01, Market 02"},
-                     {"community_count", i % 7},
-                     {"active_lot_count", i % 40},
-                     {"status_updates_count", i % 90},
-                     {"lots_updated_count", i % 30},
-                     {"lots_created_count", i % 4}});
-  }
-  nlohmann::ordered_json markets = nlohmann::ordered_json::array();
-  for (int m = 1; m <= kMarkets; ++m) {
-    markets.push_back({{"market_id", m},
-                       {"market_name", "Market " + std::to_string(m)},
-                       {"lots_updated_count", m * 11},
-                       {"lots_created_count", m * 2}});
-  }
-  const nlohmann::ordered_json answer = {
-      {"field", {{"entries", field}, {"start_date", "2026-03-02T06:00:00Z"}, {"end_date", "2026-03-08T06:00:00Z"}}},
-      {"market", {{"entries", markets}, {"start_date", "2026-03-02T06:00:00Z"}, {"end_date", "2026-03-08T06:00:00Z"}}}};
-  return standardSerializers().fromJson<ActivitySummary>(answer);
 }
 
 // An address nothing listens on: the page's reads are the database's, and a
