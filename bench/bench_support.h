@@ -11,8 +11,21 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <vector>
 
 namespace veltrix::bench {
+
+// Set in a process a benchmark starts for one run of its own
+// (common/page_beside_plain.h): its value names the side it runs.
+inline constexpr char kOneRunVariable[] = "VELTRIX_BENCH_ONE_RUN";
+
+// Prints nothing: a process started for one run prints only what its run
+// prints, which the process that started it passes on.
+class SilentReporter : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>&) override {}
+};
 
 template <typename T>
 T runToEnd(QCoro::Task<T> task) {
@@ -27,7 +40,12 @@ int runBenchmarksIn(int argc, char** argv) {
   Application app(argc, argv);
   test::findOptionalModuleInTheBuild();
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  if (qEnvironmentVariableIsEmpty(kOneRunVariable)) {
+    benchmark::RunSpecifiedBenchmarks();
+  } else {
+    SilentReporter silent;
+    benchmark::RunSpecifiedBenchmarks(&silent);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -85,6 +85,8 @@ void seedLotWorld(db::AppDb& db, const LotWorld& world) {
 }
 
 QString lotWorldFile(const QTemporaryDir& dir, const QString& name, const LotWorld& world) {
+  const QString made = qEnvironmentVariable(kWorldFileVariable);
+  if (!made.isEmpty()) return made;
   const QString file = dir.filePath(name);
   db::AppDb seed([file] { return file; });
   seedLotWorld(seed, world);

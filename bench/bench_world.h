@@ -33,7 +33,13 @@ struct LotWorld {
 // over the markets; communities lie in market 1.
 void seedLotWorld(db::AppDb& db, const LotWorld& world);
 
-// A database file of that world in the folder; the path to open it by.
+// The world file a benchmark process made, named to the processes it starts
+// for runs of their own (common/page_beside_plain.h), which open it instead
+// of making their own.
+inline constexpr char kWorldFileVariable[] = "VELTRIX_BENCH_WORLD";
+
+// A database file of that world in the folder; the path to open it by. In a
+// process started with kWorldFileVariable set, the file it names.
 QString lotWorldFile(const QTemporaryDir& dir, const QString& name, const LotWorld& world);
 
 // The longest frames while scrolling a view end to end: moving by `pageStep`

@@ -1,7 +1,7 @@
 // The lot grid over 100,000 lots in 2,000 communities from a real database
-// file, five runs in one process, each beside a plain QTableView over a plain
-// table model reading the grid's own select (the shown columns only) from the
-// same file; the two take turns going first. Per run: the longest time the UI
+// file, five runs, each beside a plain QTableView over a plain table model
+// reading the grid's own select (the shown columns only) from the same file;
+// the two take turns going first, each run in a process of its own. Per run: the longest time the UI
 // thread went without a turn from opening the page to the whole list painted
 // (the first communities' lots come first), the time to the whole list, the
 // peak memory per lot, and the longest frame while scrolling end to end by
@@ -184,8 +184,8 @@ void BM_LotGrid(benchmark::State& state) {
       dir, QStringLiteral("grid.db"),
       {.markets = 1, .builders = kBuilders, .communities = kCommunities, .lots = kLots, .assignedUser = true});
   bench::runPageBesidePlain(
-      state, QStringLiteral("Lot grid, %1 lots in %2 communities").arg(kLots).arg(kCommunities), kRuns,
-      [&](QString* stacks) { return runGrid(file, dir, stacks); }, [&] { return runPlain(file); },
+      state, {QStringLiteral("Lot grid, %1 lots in %2 communities").arg(kLots).arg(kCommunities), "BM_LotGrid", file},
+      kRuns, [&](QString* stacks) { return runGrid(file, dir, stacks); }, [&] { return runPlain(file); },
       {{"longest UI stall from open to whole list", bench::Aim::stallUnder(kStallAimMs)},
        {"longest UI stall from open to whole list, own CPU", bench::Aim::stallBusyUnder(kStallAimMs)},
        {"whole list on screen vs the plain table", bench::Aim::wholeListRatio(kWholeListAimRatio)},

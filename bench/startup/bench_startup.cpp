@@ -7,9 +7,9 @@
 // as they arrive. The session token lives in the system keyring, so run it
 // inside a keyring session:
 //   scripts/with-keyring build/bench/startup/bench_startup
-// Beside each run of the program it starts a bare Qt window (itself, with
-// "--bare-window": one plain widget painted once) on the same display; the
-// two take turns going first. Five runs in one process; a table at the end
+// Beside each run of the program it starts a bare Qt Widgets program
+// (bench_bare_window, linked with Qt Widgets alone: one plain widget painted
+// once) on the same display; the two take turns going first. Five runs in one process; a table at the end
 // holds every run and how many meet each aim, the lots on screen held to
 // twice the bare window's time in the same run. VELTRIX_BENCH_PROGRAM names
 // another build of the program to start instead (to set two builds side by side).
@@ -41,17 +41,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <optional>
-#include <string_view>
 
 using namespace veltrix;
 using veltrix::bench::runToEnd;
@@ -72,7 +69,6 @@ const int kMarkWaitMs = bench::smokeMode() ? 30'000 : 5'000;
 const char kFirstPageShown[] = "first page shown";
 const char kLotsPainted[] = "lot rows painted";
 const char kBareWindowPainted[] = "bare window painted";
-const char kBareWindowArgument[] = "--bare-window";
 const char kProgramVariable[] = "VELTRIX_BENCH_PROGRAM";
 const QString kToken = QStringLiteral("bench-session");
 
@@ -225,8 +221,7 @@ RunFigures startProgram(const QProcessEnvironment& environment) {
 
 std::optional<double> startBareWindow(const QProcessEnvironment& environment) {
   const QHash<QString, double> marks =
-      marksOf(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kBareWindowArgument)}, environment,
-              {QString::fromLatin1(kBareWindowPainted)});
+      marksOf(QStringLiteral(VELTRIX_BARE_WINDOW), {}, environment, {QString::fromLatin1(kBareWindowPainted)});
   return elapsedOf(marks, kBareWindowPainted);
 }
 
@@ -308,32 +303,6 @@ void BM_StartUp(benchmark::State& state) {
 
 BENCHMARK(BM_StartUp)->Iterations(kRuns)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The bare window: one plain widget of the program's size, its first paint marked.
-class BareWindow : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter(this).fillRect(rect(), palette().window());
-    if (marked_) return;
-    marked_ = true;
-    std::fprintf(stderr, "veltrix-startup: %s\n", kBareWindowPainted);
-    std::fflush(stderr);
-  }
-
- private:
-  bool marked_ = false;
-};
-
-int runBareWindow(int argc, char** argv) {
-  QApplication app(argc, argv);
-  BareWindow window;
-  window.resize(1280, 800);
-  window.show();
-  return app.exec();
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc > 1 && std::string_view(argv[1]) == kBareWindowArgument) return runBareWindow(argc, argv);
-  return veltrix::bench::runBenchmarksIn<QApplication>(argc, argv);
-}
+int main(int argc, char** argv) { return veltrix::bench::runBenchmarksIn<QApplication>(argc, argv); }

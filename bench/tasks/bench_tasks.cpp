@@ -1,7 +1,8 @@
 // The order-tasks page over 200,000 tasks of 50,000 lots from a real
-// database file, five runs in one process, each beside a plain QTableView
-// over a plain table model reading the page's own select from the same file;
-// the two take turns going first. Per run: the longest time the UI thread
+// database file, five runs, each beside a plain QTableView over a plain
+// table model reading the page's own select, narrowed to the columns the
+// page shows, from the same file; the two take turns going first, each run
+// in a process of its own. Per run: the longest time the UI thread
 // went without a turn from opening the page to the whole list painted (its
 // first rows come first), the time to the whole list, and the longest frame
 // while scrolling end to end by pages and by the scroll bar; then the time
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 
 #include "controllers/local_state.h"
 #include "core/service_locator.h"
@@ -141,12 +143,31 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
   return run;
 }
 
+// What the page shows of a task: the builder and market of its group, the
+// lot's identifier and address, the community, the task, its stage with the
+// lot's stage statuses, and its two dates. The page's select also reads the
+// keys it groups and edits by; the plain table reads only what is shown.
+const char* const kShownTaskColumns[] = {
+    "a.account_name",       "m.market_name",     "js.identifier",        "js.job_address",    "c.community_name",
+    "jst.task_name",        "jst.stage_type",    "js.foundation_status", "js.framing_status", "js.preinspection_status",
+    "js.mechanical_status", "js.drywall_status", "js.hvac_status",       "jst.created_at",    "jst.task_completed_at"};
+
+// The page's unfiltered select with the shown columns only: the same tables,
+// conditions and order.
+QString shownTaskSql() {
+  const QString pageSql = db::AppDb::unfilteredTaskSql();
+  const qsizetype from = pageSql.indexOf(QStringLiteral("\nFROM "));
+  if (from < 0) throw std::logic_error("the task select has no FROM line");
+  QStringList columns;
+  for (const char* column : kShownTaskColumns) columns << QLatin1String(column);
+  return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + pageSql.mid(from);
+}
+
 bench::PageRun runPlain(const QString& file) {
   bench::MemoryMark memory;
   bench::PageRun run;
   bench::HostWindow host(kWindow);
-  bench::PlainTable plain(file, db::AppDb::unfilteredTaskSql(),
-                          {QVariant(), qint64(0), qint64(0), qint64(0), qint64(0)});
+  bench::PlainTable plain(file, shownTaskSql(), {QVariant(), qint64(0), qint64(0), qint64(0), qint64(0)});
   bench::StallProbe probe;
   probe.start();
   const bench::PlainRun opened = plain.open(host);
@@ -169,8 +190,9 @@ void BM_OrderTasks(benchmark::State& state) {
       dir, QStringLiteral("tasks.db"),
       {.markets = 2, .builders = kBuilders, .communities = kCommunities, .lots = kLots, .tasksPerLot = kTasksPerLot});
   bench::runPageBesidePlain(
-      state, QStringLiteral("Order tasks, %1 tasks of %2 lots").arg(kLots * kTasksPerLot).arg(kLots), kRuns,
-      [&](QString* stacks) { return runTasks(file, dir, stacks); }, [&] { return runPlain(file); },
+      state,
+      {QStringLiteral("Order tasks, %1 tasks of %2 lots").arg(kLots * kTasksPerLot).arg(kLots), "BM_OrderTasks", file},
+      kRuns, [&](QString* stacks) { return runTasks(file, dir, stacks); }, [&] { return runPlain(file); },
       {{"longest UI stall from open to whole list", bench::Aim::stallUnder(kStallAimMs)},
        {"longest UI stall from open to whole list, own CPU", bench::Aim::stallBusyUnder(kStallAimMs)},
        {"whole list on screen vs the plain table", bench::Aim::wholeListRatio(kWholeListAimRatio)},
