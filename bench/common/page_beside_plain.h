@@ -67,8 +67,8 @@ inline QByteArray side() { return qgetenv(kOneRunVariable); }
 
 inline QByteArray figuresLine(const PageRun& run, const QString& stacks) {
   QByteArray line(kFiguresPrefix);
-  for (const double figure : {run.stallMs, run.stallBusyMs, run.firstRowsMs, run.wholeListMs, run.bytesPerRow,
-                              run.frameMs, run.frameBusyMs, double(run.rows)})
+  for (const double figure : {run.stallMs, run.stallBusyMs, run.firstRowsMs, run.wholeListMs, run.wholeListCpuMs,
+                              run.bytesPerRow, run.frameMs, run.frameBusyMs, double(run.rows)})
     line += QByteArray::number(figure, 'g', 17) + ' ';
   return line + stacks.toUtf8().toPercentEncoding();
 }
@@ -76,7 +76,7 @@ inline QByteArray figuresLine(const PageRun& run, const QString& stacks) {
 inline std::optional<std::pair<PageRun, QString>> parseFiguresLine(const QByteArray& line) {
   if (!line.startsWith(kFiguresPrefix)) return std::nullopt;
   const QList<QByteArray> parts = line.mid(qsizetype(sizeof(kFiguresPrefix) - 1)).trimmed().split(' ');
-  constexpr qsizetype kFigures = 8;
+  constexpr qsizetype kFigures = 9;
   if (parts.size() < kFigures) return std::nullopt;
   double figures[kFigures] = {};
   for (qsizetype i = 0; i < kFigures; ++i) {
@@ -84,8 +84,9 @@ inline std::optional<std::pair<PageRun, QString>> parseFiguresLine(const QByteAr
     figures[i] = parts[i].toDouble(&ok);
     if (!ok) return std::nullopt;
   }
-  PageRun run{figures[0], figures[1], figures[2], figures[3],
-              figures[4], figures[5], figures[6], std::size_t(figures[7])};
+  PageRun run{figures[0], figures[1], figures[2],
+              figures[3], figures[4], figures[5],
+              figures[6], figures[7], std::size_t(figures[8])};
   const QString stacks =
       parts.size() > kFigures ? QString::fromUtf8(QByteArray::fromPercentEncoding(parts[kFigures])) : QString();
   return std::pair{run, stacks};

@@ -1,6 +1,7 @@
 #include "common/plain_table.h"
 
 #include "common/host_window.h"
+#include "common/run_figures.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -92,6 +93,7 @@ PlainTable::~PlainTable() {
 PlainRun PlainTable::open(HostWindow& host) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
+  const double cpuStart = processCpuMillis();
   model_ = std::make_unique<PlainTableModel>();
   view_ = std::make_unique<QTableView>();
   view_->setModel(model_.get());
@@ -120,7 +122,8 @@ PlainRun PlainTable::open(HostWindow& host) {
   QCoreApplication::processEvents();
   view_->repaint();
   view_->viewport()->repaint();
-  return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(), std::size_t(model_->rowCount())};
+  return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(), processCpuMillis() - cpuStart,
+          std::size_t(model_->rowCount())};
 }
 
 }  // namespace veltrix::bench

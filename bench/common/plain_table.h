@@ -37,7 +37,8 @@ class PlainTableModel : public QAbstractTableModel {
 };
 
 struct PlainRun {
-  double wholeListMs = 0;  // from opening the view to every row in the model, painted
+  double wholeListMs = 0;     // from opening the view to every row in the model, painted
+  double wholeListCpuMs = 0;  // the process's CPU time (all threads) meanwhile
   std::size_t rows = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -26,11 +27,22 @@ struct PageRun {
   double stallBusyMs = 0;  // the most CPU time the UI thread itself spent in one gap
   double firstRowsMs = 0;  // the page's first rows painted (0: the whole list came at once)
   double wholeListMs = 0;  // the whole list painted
+  // The CPU time all the process's threads spent until the whole list was
+  // painted: what is left of the whole list's time when a busy machine's
+  // waits for a core are taken out.
+  double wholeListCpuMs = 0;
   double bytesPerRow = 0;  // peak memory above the start, per row
   double frameMs = 0;      // longest scroll frame, by pages or by the scroll bar
   double frameBusyMs = 0;  // the UI thread's own CPU time in its longest scroll frame
   std::size_t rows = 0;
 };
+
+// The CPU time all threads of the process have used.
+inline double processCpuMillis() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // The machine's load averages over 1, 5 and 15 minutes, as uptime prints them.
 inline QString loadAverage() {
@@ -73,6 +85,11 @@ struct Aim {
             [](const PageRun& p, const PageRun& b) { return p.wholeListMs / std::max(1.0, b.wholeListMs); }, ratio,
             "x"};
   }
+  static Aim wholeListCpuRatio(double ratio) {
+    return {QStringLiteral("at most %1x the plain table's").arg(ratio),
+            [](const PageRun& p, const PageRun& b) { return p.wholeListCpuMs / std::max(1.0, b.wholeListCpuMs); },
+            ratio, "x"};
+  }
   // The same, counting only the UI thread's own CPU time in each gap: what
   // is left when a busy machine's waits for a core are taken out.
   static Aim stallBusyUnder(double ms) {
@@ -101,12 +118,13 @@ class PageRuns {
   void add(const PageRun& page, const PageRun& plain) {
     runs_.emplace_back(page, plain);
     std::printf(
-        "run %zu: page stall %.0f ms (own CPU %.0f ms), first rows %.0f ms, whole list %.0f ms, %.0f bytes/row, "
-        "frame %.1f ms (own CPU %.1f ms), %zu rows | plain stall %.0f ms (own CPU %.0f ms), whole list %.0f ms, "
-        "%.0f bytes/row, frame %.1f ms (own CPU %.1f ms), %zu rows | load %s\n",
-        runs_.size(), page.stallMs, page.stallBusyMs, page.firstRowsMs, page.wholeListMs, page.bytesPerRow,
-        page.frameMs, page.frameBusyMs, page.rows, plain.stallMs, plain.stallBusyMs, plain.wholeListMs,
-        plain.bytesPerRow, plain.frameMs, plain.frameBusyMs, plain.rows, qPrintable(loadAverage()));
+        "run %zu: page stall %.0f ms (own CPU %.0f ms), first rows %.0f ms, whole list %.0f ms (process CPU %.0f ms), "
+        "%.0f bytes/row, frame %.1f ms (own CPU %.1f ms), %zu rows | plain stall %.0f ms (own CPU %.0f ms), whole "
+        "list %.0f ms (process CPU %.0f ms), %.0f bytes/row, frame %.1f ms (own CPU %.1f ms), %zu rows | load %s\n",
+        runs_.size(), page.stallMs, page.stallBusyMs, page.firstRowsMs, page.wholeListMs, page.wholeListCpuMs,
+        page.bytesPerRow, page.frameMs, page.frameBusyMs, page.rows, plain.stallMs, plain.stallBusyMs,
+        plain.wholeListMs, plain.wholeListCpuMs, plain.bytesPerRow, plain.frameMs, plain.frameBusyMs, plain.rows,
+        qPrintable(loadAverage()));
     std::fflush(stdout);
   }
 

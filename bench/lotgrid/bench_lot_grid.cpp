@@ -7,7 +7,8 @@
 // peak memory per lot, and the longest frame while scrolling end to end by
 // pages and by the scroll bar. Each opens in a window already shown, as a
 // page does in the program's window. Stalls and frames are timed on the wall
-// clock and as the UI thread's own CPU time (the machine may be shared). The
+// clock and as the UI thread's own CPU time, the whole list also as the CPU
+// time of all the run's threads (the machine may be shared). The
 // aims are printed with the worst run and how many runs meet them. Run
 // offscreen:
 //
@@ -126,6 +127,7 @@ bench::PageRun runGrid(const QString& file, const QTemporaryDir& dir, QString* s
   bench::StallProbe probe;
   probe.start();
   const auto start = Clock::now();
+  const double cpuStart = bench::processCpuMillis();
   auto controller = std::make_shared<LotGridController>(LotGridServices{db, store, local});
   auto view = std::make_unique<LotGridView>(controller);
   host.show(*view);
@@ -142,6 +144,7 @@ bench::PageRun runGrid(const QString& file, const QTemporaryDir& dir, QString* s
   view->repaint();
   table->viewport()->repaint();
   run.wholeListMs = millis(Clock::now() - start);
+  run.wholeListCpuMs = bench::processCpuMillis() - cpuStart;
   probe.stop();
   run.stallMs = double(probe.longestMs());
   run.stallBusyMs = probe.longestBusyMs();
@@ -167,6 +170,7 @@ bench::PageRun runPlain(const QString& file) {
   const bench::PlainRun opened = plain.open(host);
   probe.stop();
   run.wholeListMs = opened.wholeListMs;
+  run.wholeListCpuMs = opened.wholeListCpuMs;
   run.stallMs = double(probe.longestMs());
   run.stallBusyMs = probe.longestBusyMs();
   run.bytesPerRow = memory.peakBytes() / kLots;
@@ -189,6 +193,7 @@ void BM_LotGrid(benchmark::State& state) {
       {{"longest UI stall from open to whole list", bench::Aim::stallUnder(kStallAimMs)},
        {"longest UI stall from open to whole list, own CPU", bench::Aim::stallBusyUnder(kStallAimMs)},
        {"whole list on screen vs the plain table", bench::Aim::wholeListRatio(kWholeListAimRatio)},
+       {"whole list on screen vs the plain table, process CPU", bench::Aim::wholeListCpuRatio(kWholeListAimRatio)},
        {"bytes per lot (peak)", bench::Aim::bytesPerRowUnder(kBytesPerLotAim)},
        {"longest scroll frame vs the plain table", bench::Aim::frameRatio(kFrameAimRatio)},
        {"longest scroll frame vs the plain table, own CPU", bench::Aim::frameBusyRatio(kFrameAimRatio)}});

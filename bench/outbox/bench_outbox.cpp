@@ -47,6 +47,8 @@
 #include <utility>
 #include <vector>
 
+#include <time.h>
+
 #include <nlohmann/json.hpp>
 
 namespace veltrix {
@@ -151,11 +153,22 @@ struct RunFigures {
   double rest = 0;
   // The machine's load (one minute) as the run ended: the figures follow it.
   double load = 0;
+  // The CPU time of all the process's threads per item (the stand-in's
+  // included), which waits for a core on a busy machine leave out.
+  double processCpu = 0;
   // Outside requests in flight and the pass's waits.
   double overhead() const { return claim + outcomeWrite + rest; }
 };
 
-RunFigures figuresOf(const std::array<std::int64_t, kActivities>& spentNs, std::int64_t claimStatementNs, int items) {
+// The CPU time all threads of the process have used, in microseconds.
+double processCpuMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+RunFigures figuresOf(const std::array<std::int64_t, kActivities>& spentNs, std::int64_t claimStatementNs, int items,
+                     double cpuMicros) {
   const auto perItem = [&](Activity a) { return double(spentNs[std::size_t(a)]) / 1e3 / items; };
   std::int64_t wallNs = 0;
   for (const std::int64_t ns : spentNs) wallNs += ns;
@@ -167,6 +180,7 @@ RunFigures figuresOf(const std::array<std::int64_t, kActivities>& spentNs, std::
   figures.claimStatements = double(claimStatementNs) / 1e3 / items;
   figures.outcomeWrite = perItem(Activity::outcomeWrite);
   figures.rest = perItem(Activity::none);
+  figures.processCpu = cpuMicros / items;
   double load[1] = {0};
   if (getloadavg(load, 1) == 1) figures.load = load[0];
   return figures;
@@ -215,6 +229,17 @@ double medianGrowth(const std::vector<RunFigures>& small, const std::vector<RunF
   return median(large) / median(small);
 }
 
+// The growth of the medians of the process's CPU time per item.
+double medianCpuGrowth(const std::vector<RunFigures>& small, const std::vector<RunFigures>& large) {
+  const auto median = [](const std::vector<RunFigures>& runs) {
+    std::vector<double> values;
+    for (const RunFigures& run : runs) values.push_back(run.processCpu);
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  return median(large) / median(small);
+}
+
 // A queue's size as the figures name it: "10,000".
 QByteArray sizeText(int items) { return QLocale(QLocale::English).toString(items).toLatin1(); }
 
@@ -246,6 +271,8 @@ void printAims() {
       std::printf("    %6s queued, us per item by run:",
                   sizeText(runs == &small ? kSmallQueue : kLargeQueue).constData());
       for (const RunFigures& run : *runs) std::printf(" %.0f (load %.1f)", run.overhead(), run.load);
+      std::printf("\n      process CPU us per item by run:");
+      for (const RunFigures& run : *runs) std::printf(" %.0f", run.processCpu);
       std::printf("\n");
     }
     std::printf("    worst run of each:\n");
@@ -256,6 +283,7 @@ void printAims() {
     std::printf("    worst %s: %.0f us  worst %s: %.0f us  worst growth %.2f (of the medians %.2f)  %s\n",
                 smallSize.constData(), worstSmall.overhead(), largeSize.constData(), worstLarge.overhead(), growth,
                 medianGrowth(small, large), met ? "met" : "NOT met");
+    std::printf("    process CPU per item: growth of the medians %.2f\n", medianCpuGrowth(small, large));
   }
 }
 
@@ -380,12 +408,13 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
     queueLotUpdates(*database, dispatcher, items);
     ledger.reset();
     claimStatements.reset();
+    const double cpuStart = processCpuMicros();
     state.ResumeTiming();
 
     const bool sent = sendAll(*database, dispatcher);
 
     state.PauseTiming();
-    if (sent) runs.push_back(figuresOf(ledger.spentNs(), claimStatements.ns(), items));
+    if (sent) runs.push_back(figuresOf(ledger.spentNs(), claimStatements.ns(), items, processCpuMicros() - cpuStart));
     locator().remove<db::AppDb>();
     state.ResumeTiming();
     if (!sent) {

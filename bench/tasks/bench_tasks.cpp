@@ -9,7 +9,8 @@
 // from a filter change to the list redrawn (its first rows) and to the whole
 // list. Each opens in a window already shown, as a page does in the
 // program's window. Stalls and frames are timed on the wall clock and as the
-// UI thread's own CPU time (the machine may be shared). The aims are printed
+// UI thread's own CPU time, the whole list also as the CPU time of all the
+// run's threads (the machine may be shared). The aims are printed
 // with the worst run and how many runs meet them. Run offscreen:
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/tasks/bench_tasks
@@ -96,6 +97,7 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
   bench::StallProbe probe;
   probe.start();
   const auto start = Clock::now();
+  const double cpuStart = bench::processCpuMillis();
   auto controller = std::make_shared<JobSiteTasksController>();
   auto view = std::make_unique<JobSiteTasksView>(controller);
   host.show(*view);
@@ -107,6 +109,7 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
   waitForRows(*controller, *view, std::size_t(kLots) * kTasksPerLot);
   repaint(*view);
   run.wholeListMs = millis(Clock::now() - start);
+  run.wholeListCpuMs = bench::processCpuMillis() - cpuStart;
   probe.stop();
   run.stallMs = double(probe.longestMs());
   run.stallBusyMs = probe.longestBusyMs();
@@ -173,6 +176,7 @@ bench::PageRun runPlain(const QString& file) {
   const bench::PlainRun opened = plain.open(host);
   probe.stop();
   run.wholeListMs = opened.wholeListMs;
+  run.wholeListCpuMs = opened.wholeListCpuMs;
   run.stallMs = double(probe.longestMs());
   run.stallBusyMs = probe.longestBusyMs();
   run.bytesPerRow = memory.peakBytes() / (double(kLots) * kTasksPerLot);
@@ -196,6 +200,7 @@ void BM_OrderTasks(benchmark::State& state) {
       {{"longest UI stall from open to whole list", bench::Aim::stallUnder(kStallAimMs)},
        {"longest UI stall from open to whole list, own CPU", bench::Aim::stallBusyUnder(kStallAimMs)},
        {"whole list on screen vs the plain table", bench::Aim::wholeListRatio(kWholeListAimRatio)},
+       {"whole list on screen vs the plain table, process CPU", bench::Aim::wholeListCpuRatio(kWholeListAimRatio)},
        {"longest scroll frame vs the plain table", bench::Aim::frameRatio(kFrameAimRatio)},
        {"longest scroll frame vs the plain table, own CPU", bench::Aim::frameBusyRatio(kFrameAimRatio)}});
 }
