@@ -7,6 +7,7 @@
 #include "database/app_paths.h"
 #include "database/enum_converters.h"
 #include "database/lot_move.h"
+#include "database/lot_send_refusal.h"
 #include "database/schema.h"
 #include "database/sql_code.h"
 #include "database/sqlite.h"
@@ -249,7 +250,8 @@ constexpr KeptRows kKeptRows[] = {
      "job_site_note_id_external IN (SELECT job_site_note_id_external FROM main.JobSiteNote)", true},
 };
 
-QString keptTable(const KeptRows& kept) { return QStringLiteral("temp.kept_") + QLatin1String(kept.table); }
+QString keptTable(const char* table) { return QStringLiteral("temp.kept_") + QLatin1String(table); }
+QString keptTable(const KeptRows& kept) { return keptTable(kept.table); }
 
 // "INSERT ... SELECT" of the set-aside rows that still fit; on a key the
 // service also sent, the local row either replaces its columns or is left out.
@@ -273,7 +275,30 @@ void setAsideKeptRows(DbContext& c) {
   }
 }
 
-void layBackKeptRows(DbContext& c) {
+// A lot made here that the service refused for its community and identifier
+// may come back in the result as the service's own lot under another id: its
+// set-aside notes and attachments, their photo files and its queued changes
+// move to that lot before they are laid back, as in a delta, and the lot
+// itself is the service's.
+void moveKeptLotsTakenByTheService(DbContext& c, db::MovedLotFiles& files) {
+  std::vector<std::pair<QString, QString>> moves;
+  c.forEachRow(QStringLiteral("SELECT kept.job_site_id_external, stored.job_site_id_external FROM temp.kept_JobSite "
+                              "kept JOIN main.JobSite stored ON stored.community_id = kept.community_id AND "
+                              "stored.identifier = kept.identifier AND "
+                              "stored.job_site_id_external <> kept.job_site_id_external"),
+               {}, [&moves](const db::ResultRow& r) { moves.emplace_back(r.textAt(0), r.textAt(1)); });
+  const db::LotChildTables setAside{QString(), keptTable("JobSiteNote"), keptTable("JobSiteNoteAttachment")};
+  for (const auto& [keptId, serviceId] : moves) {
+    db::moveLotChildren(c, keptId, serviceId, files, setAside);
+    c.execute(QStringLiteral("DELETE FROM %1 WHERE job_site_id_external = ?1").arg(keptTable("JobSite")),
+              {SqlValue(keptId)});
+    db::clearLotSendRefusal(c, keptId);
+  }
+  if (!moves.empty()) db::settleMovedLot(c);
+}
+
+void layBackKeptRows(DbContext& c, db::MovedLotFiles& files) {
+  moveKeptLotsTakenByTheService(c, files);
   for (const KeptRows& kept : kKeptRows) {
     const QString table = QLatin1String(kept.table);
     c.execute(layBackStatement(kept), {}, {{table, UpdateKind::Insert}});
@@ -360,14 +385,19 @@ void addInitialClearing(db::Batch& batch, const db::AppDb& db) {
   batch.customStatement(kRemovedAttachmentLogOn);
 }
 
-void addKeptLocalRows(db::Batch& batch) { batch.add(&layBackKeptRows); }
+void addKeptLocalRows(db::Batch& batch, AfterCommit& afterCommit) {
+  auto files = std::make_shared<db::MovedLotFiles>();
+  batch.add([files](DbContext& c) { layBackKeptRows(c, *files); });
+  // Until the rows name the new ids for good, the old names are the ones in use.
+  afterCommit.push_back([files] { files->removeOldNames(); });
+}
 
-void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result, AfterCommit&) {
+void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result, AfterCommit& afterCommit) {
   addInitialClearing(batch, db);
   forEachStoredList(db, [&batch, &result](const char*, auto member, const auto& table) {
     addRows(batch, table, (result.*member)(), false);
   });
-  addKeptLocalRows(batch);
+  addKeptLocalRows(batch, afterCommit);
 }
 
 void addDeltaSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result, AfterCommit& afterCommit) {

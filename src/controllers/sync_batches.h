@@ -49,8 +49,11 @@ void addInitialClearing(db::Batch& batch, const db::AppDb& db);
 
 // The last step of an "initial" result: lays the set-aside rows back over the
 // service's rows (a lot the service already has stays the service's; a note
-// or attachment with queued changes stays the local one).
-void addKeptLocalRows(db::Batch& batch);
+// or attachment with queued changes stays the local one). A set-aside lot
+// whose community and identifier the service's lot of another id holds
+// gives that lot its notes, attachments and queued changes; the old names of
+// their photo files are removed after the commit.
+void addKeptLocalRows(db::Batch& batch, AfterCommit& afterCommit);
 
 // Rows of an "initial" result written with deferred foreign keys whose owner
 // the result does not hold (an attachment of a note it lacks, a note or task
@@ -60,7 +63,7 @@ void addKeptLocalRows(db::Batch& batch);
 void leaveOutRowsWithoutOwner(db::DbContext& context);
 
 // An "initial" result: the clearing above, every record inserted, and the
-// set-aside rows laid back. Nothing waits for its commit.
+// set-aside rows laid back.
 void addInitialSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& result, AfterCommit& afterCommit);
 
 // A "delta" result: its deletions, then an upsert of every record, then the

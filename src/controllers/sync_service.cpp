@@ -52,9 +52,11 @@ QCoro::Task<> writeStreamedResult(db::AppDb& db, std::shared_ptr<SyncStream> str
   db::Batch batch;
   sync::addInitialClearing(batch, db);
   batch.add([stream](db::DbContext& context) { stream->insertStreamedRows(context); });
-  sync::addKeptLocalRows(batch);
+  sync::AfterCommit afterCommit;
+  sync::addKeptLocalRows(batch, afterCommit);
   auto writing = db.batch(std::move(batch));
   co_await std::move(writing);
+  for (const auto& action : afterCommit) action();
 }
 
 }  // namespace

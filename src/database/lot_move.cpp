@@ -43,11 +43,13 @@ bool linkFile(const QString& from, const QString& to) {
 // The files of a lot's attachments lie in folders named after the lot's id.
 // They get a second name under the new id (a hard link: no copy, and a
 // transaction that rolls back leaves the old names working).
-void linkAttachmentFiles(DbContext& c, const QString& oldId, const QString& newId, MovedLotFiles& files) {
+void linkAttachmentFiles(DbContext& c, const QString& attachments, const QString& oldId, const QString& newId,
+                         MovedLotFiles& files) {
   if (!AppPaths::isInitialized()) return;
   c.forEachRow(
       QStringLiteral("SELECT job_site_note_id_external, job_site_note_attachment_id_external, file_extension FROM "
-                     "JobSiteNoteAttachment WHERE job_site_id_external = ?1"),
+                     "%1 WHERE job_site_id_external = ?1")
+          .arg(attachments),
       {SqlValue(oldId)}, [&](const ResultRow& r) {
         try {
           const QString note = r.textAt(0);
@@ -100,19 +102,20 @@ void MovedLotFiles::removeOldNames() const {
     if (QFile::exists(name) && !QFile::remove(name)) qCWarning(logDb) << "Old name of a moved photo left:" << name;
 }
 
-void moveLotChildren(DbContext& c, const QString& oldId, const QString& newId, MovedLotFiles& files) {
+void moveLotChildren(DbContext& c, const QString& oldId, const QString& newId, MovedLotFiles& files,
+                     const LotChildTables& tables) {
   if (oldId == newId) return;
   // The children point to the new id before the lot carries it.
   c.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
   const std::vector<SqlValue> ids{SqlValue(newId), SqlValue(oldId)};
-  c.execute(QStringLiteral("UPDATE JobSiteTask SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
-            {{QStringLiteral("JobSiteTask"), UpdateKind::Update}});
-  c.execute(QStringLiteral("UPDATE JobSiteNote SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
-            {{QStringLiteral("JobSiteNote"), UpdateKind::Update}});
-  linkAttachmentFiles(c, oldId, newId, files);
-  c.execute(
-      QStringLiteral("UPDATE JobSiteNoteAttachment SET job_site_id_external = ?1 WHERE job_site_id_external = ?2"), ids,
-      {{QStringLiteral("JobSiteNoteAttachment"), UpdateKind::Update}});
+  const auto moveRows = [&c, &ids](const QString& table) {
+    c.execute(QStringLiteral("UPDATE %1 SET job_site_id_external = ?1 WHERE job_site_id_external = ?2").arg(table), ids,
+              {{table, UpdateKind::Update}});
+  };
+  if (!tables.tasks.isEmpty()) moveRows(tables.tasks);
+  moveRows(tables.notes);
+  linkAttachmentFiles(c, tables.attachments, oldId, newId, files);
+  moveRows(tables.attachments);
   moveQueuedChanges(c, oldId, newId);
 }
 

@@ -25,11 +25,20 @@ struct MovedLotFiles {
   void removeOldNames() const;
 };
 
+// The tables a lot's children lie in: the stored ones, or copies of them set
+// aside while a full sync replaces the stored ones (no tasks among those).
+struct LotChildTables {
+  QString tasks = QStringLiteral("JobSiteTask");  // empty: none to move
+  QString notes = QStringLiteral("JobSiteNote");
+  QString attachments = QStringLiteral("JobSiteNoteAttachment");
+};
+
 // Moves the children of the lot `oldId` to `newId` with the foreign keys
 // deferred, so they may point to the new id before the lot carries it; the
 // caller then writes the lot under the new id and calls settleMovedLot.
 // Nothing happens when the ids are equal.
-void moveLotChildren(DbContext& c, const QString& oldId, const QString& newId, MovedLotFiles& files);
+void moveLotChildren(DbContext& c, const QString& oldId, const QString& newId, MovedLotFiles& files,
+                     const LotChildTables& tables = {});
 
 // The id of the stored lot that `row` replaces: one of the same community and
 // identifier under another id; none when there is no such lot.

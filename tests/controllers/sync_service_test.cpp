@@ -349,12 +349,17 @@ TEST_F(SyncServiceTest, AnInitialSyncKeepsTheOutboxAndLogsNoRemovedAttachment) {
 // a lot created offline (L9) with a note (N9) and its photo (A9), a not-sent
 // note (N8) on a stored lot, an offline edit of the stored note N1, and a lot
 // created offline whose creation the service has meanwhile stored (L2b).
+// Stores a copy of a row with some columns changed.
+void copyRow(SyncServiceTest& world, const char* table, const char* key, const char* from, const QString& changes) {
+  world.exec(QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM %1 WHERE %2 = '%3'").arg(table, key, from));
+  world.exec(QStringLiteral("UPDATE copied SET %1").arg(changes));
+  world.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM copied").arg(table));
+  world.exec(QStringLiteral("DROP TABLE copied"));
+}
+
 void addUnsentWork(SyncServiceTest& world) {
   const auto copy = [&world](const char* table, const char* key, const char* from, const QString& changes) {
-    world.exec(QStringLiteral("CREATE TEMP TABLE copied AS SELECT * FROM %1 WHERE %2 = '%3'").arg(table, key, from));
-    world.exec(QStringLiteral("UPDATE copied SET %1").arg(changes));
-    world.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM copied").arg(table));
-    world.exec(QStringLiteral("DROP TABLE copied"));
+    copyRow(world, table, key, from, changes);
   };
   copy("JobSite", "job_site_id_external", "L2", "job_site_id_external = 'L9', identifier = '9', sync_status = 0");
   copy("JobSite", "job_site_id_external", "L2", "job_site_id_external = 'L2b', identifier = '2b', sync_status = 0");
@@ -376,13 +381,14 @@ void addUnsentWork(SyncServiceTest& world) {
       "(NULL, 'JobSiteUpdate', 1, 7, 'L1', 50, 0, '[]')");
 }
 
+// A full result first in its answer is written as it streams; a later one in one batch.
+const struct FullSyncWay {
+  const char* name;
+  bool streamed;
+} kFullSyncWays[] = {{"streamed", true}, {"after a delta", false}};
+
 TEST_F(SyncServiceTest, AnInitialSyncKeepsWhatTheOutboxStillHasToSend) {
-  // The result first in its answer is written as it streams; a later one in one batch.
-  const struct {
-    const char* name;
-    bool streamed;
-  } cases[] = {{"streamed", true}, {"after a delta", false}};
-  for (const auto& c : cases) {
+  for (const auto& c : kFullSyncWays) {
     SCOPED_TRACE(c.name);
     exec("DELETE FROM OutgoingItem");
     exec("DELETE FROM JobSite");
@@ -424,6 +430,58 @@ TEST_F(SyncServiceTest, UnsentWorkWhoseParentTheServiceNoLongerHasDoesNotStopThe
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNote"), 0);
   EXPECT_EQ(count("SELECT COUNT(*) FROM Market"), 1);
   EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
+}
+
+// A lot made here that the service refused for its identifier (L7) is kept
+// with its note, photo and queued changes; a full sync that holds the
+// service's lot of that community and identifier (L7s) gives them to it.
+TEST_F(SyncServiceTest, AFullSyncGivesAKeptLotsWorkToTheServicesLotOfItsIdentifier) {
+  for (const auto& c : kFullSyncWays) {
+    SCOPED_TRACE(c.name);
+    exec("DELETE FROM OutgoingItem");
+    exec("DELETE FROM JobSite");
+    syncInitial();
+    copyRow(*this, "JobSite", "job_site_id_external", "L2",
+            "job_site_id_external = 'L7', identifier = '7', sync_status = 0");
+    copyRow(*this, "JobSiteNote", "job_site_note_id_external", "N1",
+            "job_site_note_id_external = 'N7', job_site_id_external = 'L7', sync_status = 0, content = 'Offline'");
+    copyRow(*this, "JobSiteNoteAttachment", "job_site_note_attachment_id_external", "A1",
+            "job_site_note_attachment_id_external = 'A7', job_site_note_id_external = 'N7', "
+            "job_site_id_external = 'L7', upload_status = 0, sync_status = 0");
+    exec(
+        "INSERT INTO OutgoingItem (group_key, type, outgoing_type, entity_type, entity_id, priority, status, data) "
+        "VALUES ('N7', 'JobSiteNoteCreate', 2, 18, 'N7', 50, 0, "
+        "'[\"job_site_note_id_external\",\"N7\",\"job_site_id_external\",\"L7\"]'), "
+        "('N7', 'JobSiteNoteAttachmentUpload', 5, 19, 'A7', 25, 0, '{\"path\":\"L7/N7.A7.jpg\"}')");
+    const QString image = db::getImagePath("L7", "N7", "A7", "jpg");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(image).absolutePath()));
+    QFile file(image);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("photo");
+    file.close();
+
+    Json next = initialResult(kT1);
+    next["job_sites"].push_back(lot("L7s", 3, 2, "7", 2));
+    answerNext(c.streamed ? answer({next}) : answer({result("delta", kT1, {}), next}));
+    syncNow();
+    EXPECT_EQ(texts("SELECT job_site_id_external || ' ' || sync_status || ' ' || framing_status FROM JobSite "
+                    "ORDER BY 1"),
+              (QStringList{"L1 1 0", "L2 1 0", "L7s 1 2"}));
+    EXPECT_EQ(texts("SELECT job_site_note_id_external || ' ' || job_site_id_external || ' ' || content FROM "
+                    "JobSiteNote ORDER BY 1"),
+              (QStringList{"N1 L1 Slab poured", "N7 L7s Offline"}));
+    EXPECT_EQ(texts("SELECT job_site_note_attachment_id_external || ' ' || job_site_id_external || ' ' || "
+                    "upload_status FROM JobSiteNoteAttachment ORDER BY 1"),
+              (QStringList{"A1 L1 -1", "A7 L7s 0"}));
+    EXPECT_EQ(texts("SELECT data FROM OutgoingItem WHERE status = 0 ORDER BY item_id"),
+              (QStringList{"[\"job_site_note_id_external\",\"N7\",\"job_site_id_external\",\"L7s\"]",
+                           "{\"path\":\"L7s/N7.A7.jpg\"}"}));
+    QFile moved(db::getImagePath("L7s", "N7", "A7", "jpg"));
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(moved.readAll(), QByteArray("photo"));
+    EXPECT_FALSE(QFile::exists(image)) << "the old name goes once the new one is stored";
+    EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
+  }
 }
 
 // A record naming an owner the client does not hold used to fail its whole
