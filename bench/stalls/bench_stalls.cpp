@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +52,8 @@
 #include "modules/tasks/order_tasks_table.h"
 #include "modules/tasks/order_tasks_view.h"
 #include "navigation/search_bar.h"
+#include "optional/chart_maker.h"
+#include "optional/optional_module.h"
 #include "platform/connectivity.h"
 #include "widgets/stepped_rows_model.h"
 #include "widgets/theme.h"
@@ -67,6 +70,9 @@ const int kDashboardLots = bench::scaled(100'000);
 const int kRuns = bench::runs(3);
 const QSize kWindow(1400, 900);
 constexpr double kStallAimMs = 50;
+// How long the dashboard's activity answer takes to come, as a reply over
+// loopback at the soonest.
+constexpr int kReplyMs = 10;
 // After a page goes, the loop runs this long for what it left behind
 // (deferred deletes, answers still arriving).
 constexpr int kSettleMs = 300;
@@ -158,6 +164,15 @@ void leave(std::unique_ptr<View>& view, std::shared_ptr<Controller>& controller)
 
 // --- the dashboard's first open
 
+// Every card filled, the counts read and the chart drawn (or its module
+// found missing).
+bool isWhole(const DashboardView& view, DashboardController& controller) {
+  if (!view.isBuilt() || !controller.stageCounts().totals.get()) return false;
+  if (!controller.activity().chartsLookedFor.get()) return false;
+  const QWidget* chart = view.marketGraph()->chartView<QWidget>();
+  return chart ? chart->isVisible() : !OptionalModule::part<ChartMaker>();
+}
+
 // Registered first: the dashboard is opened for the first time in the
 // process, in a window that is up and drawn, as a user meets it after the
 // first page. From the click to the whole page drawn with its counts, its
@@ -177,8 +192,9 @@ void BM_DashboardFirstOpen(benchmark::State& state) {
       controller = std::make_shared<DashboardController>();
       view = std::make_unique<DashboardView>(controller);
       host.show(*view);
-      controller->activity().applyActivity(answer);
-      waitUntil([&] { return controller->stageCounts().totals.get().has_value(); });
+      // The answer comes as a reply from the network does: never in the turn of the click.
+      QTimer::singleShot(kReplyMs, [&] { controller->activity().applyActivity(answer); });
+      waitUntil([&] { return isWhole(*view, *controller); });
       QCoreApplication::processEvents();
       view->repaint();
     }));

@@ -221,13 +221,13 @@ void saveImportTemplate(DialogAtSessionEnd& t) {
 void saveDetailReport(DialogAtSessionEnd& t) {
   auto* page = t.openPage<DashboardView>(QStringLiteral("/dashboard"));
   ASSERT_NE(page, nullptr);
-  DialogAtSessionEnd::press(page->reports(), QStringLiteral("Lot Detail Report"));
+  DialogAtSessionEnd::press(page, QStringLiteral("Lot Detail Report"));
 }
 
 void saveSnapshotReport(DialogAtSessionEnd& t) {
   auto* page = t.openPage<DashboardView>(QStringLiteral("/dashboard"));
   ASSERT_NE(page, nullptr);
-  DialogAtSessionEnd::press(page->reports(), QStringLiteral("Lot stage report of a snapshot"));
+  DialogAtSessionEnd::press(page, QStringLiteral("Lot stage report of a snapshot"));
   LotStageReportPanel* panel = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (panel = shown<LotStageReportPanel>(t.mainWindow())) != nullptr; }));
   ASSERT_TRUE(waitUntil([panel] { return panel->suggestionList()->count() > 0; }));

@@ -1,13 +1,22 @@
 // The dashboard over the stand-in service and a real database: activity
-// tiles and their refresh, the stage counts, titles and the tile grid.
+// tiles and their refresh, the stage counts, titles and the tile grid, and
+// the cards filled one a turn.
 
+#include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QLabel>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <tuple>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,6 +31,8 @@
 #include "support/accessibility_check.h"
 #include "support/layout_check.h"
 #include "support/model_check.h"
+#include "support/user_input.h"
+#include "widgets/keyboard.h"
 
 namespace veltrix {
 namespace {
@@ -69,7 +80,15 @@ class DashboardPageTest : public test::AdminPageTest {
     controller.reset();
     AdminPageTest::TearDown();
   }
+  // Opens the page and waits until every card has its content.
   void open() {
+    openUnfilled();
+    ASSERT_TRUE(waitUntil([&] { return view->isBuilt(); }));
+    test::checkModelsBelow(view.get());
+  }
+  // Opens the page as the navigation does and returns at once: the cards
+  // are there, their contents come one a turn.
+  void openUnfilled() {
     timer = nullptr;
     controller = std::make_shared<DashboardController>([this] {
       auto manual = std::make_unique<ManualPeriodicTimer>();
@@ -77,9 +96,18 @@ class DashboardPageTest : public test::AdminPageTest {
       return manual;
     });
     view = std::make_unique<DashboardView>(controller);
-    test::checkModelsBelow(view.get());
     view->resize(1400, 900);
     view->show();
+  }
+  // Answers the activity with `body` once the returned flag is set.
+  std::shared_ptr<std::atomic<bool>> heldActivity(const QByteArray& body) {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    service.on("GET", QStringLiteral("/reports/dashboard/activity"),
+               FakeResponse::json(body).when([release] { return release->load(); }));
+    return release;
+  }
+  QList<DashboardWidget*> tiles() const {
+    return {view->fieldTile(), view->marketTile(), view->stageTile(), view->reportTile()};
   }
   int activityRequests() const { return service.requestsTo(QStringLiteral("/reports/dashboard/activity")).size(); }
 
@@ -164,12 +192,12 @@ TEST(DashboardSeries, TwoSeriesInAnswerOrder) {
 }
 
 TEST_F(DashboardPageTest, ActivityFillsTheTilesAndRefreshesEveryPeriod) {
-  service.on("GET", QStringLiteral("/reports/dashboard/activity"),
-             FakeResponse::json(activityAnswer({QStringLiteral("Austin"), QStringLiteral("Dallas")})));
+  const auto answer = heldActivity(activityAnswer({QStringLiteral("Austin"), QStringLiteral("Dallas")}));
   open();
   ASSERT_NE(timer, nullptr);
   EXPECT_EQ(timer->interval(), std::chrono::milliseconds(300'000));
   EXPECT_TRUE(view->marketGraph()->placeholder()->isVisible());
+  *answer = true;
   ASSERT_TRUE(waitUntil([&] { return view->fieldTable()->current() == view->fieldTable()->grid(); }));
   EXPECT_TRUE(view->fieldTile()->title().startsWith(QStringLiteral("Field Manager Activity (")));
   EXPECT_TRUE(view->marketTile()->title().startsWith(QStringLiteral("Weekly Activity by Market (")));
@@ -314,6 +342,123 @@ TEST_F(DashboardPageTest, SwitchingTheLookRebuildsBothGrids) {
   EXPECT_NE(view->stageTable()->grid(), stages);
   EXPECT_EQ(view->fieldTable()->current(), view->fieldTable()->grid());
   EXPECT_EQ(view->stageTable()->grid()->model()->rowCount(), 1);
+}
+
+// Where each card stands in the page.
+QList<QRect> placesOf(const QWidget* page, const QList<DashboardWidget*>& tiles) {
+  QList<QRect> places;
+  for (const DashboardWidget* tile : tiles) places << QRect(tile->mapTo(page, QPoint(0, 0)), tile->size());
+  return places;
+}
+
+// The page opens with its four cards, titled and named, before any of their
+// contents; the contents come in drawn order without moving a card, and the
+// page ends whole: both grids, the chart and the reports there, every
+// control named, and Tab walking the controls in the order they are drawn,
+// the field grid made after the rest (its rows came last) among them.
+TEST_F(DashboardPageTest, TheCardsFillInDrawnOrderAndThePageEndsWhole) {
+  const auto answer = heldActivity(activityAnswer({QStringLiteral("Austin"), QStringLiteral("Dallas")}));
+  addLot(QStringLiteral("a1"), 10, 100, FoundationStatus::inProgress);
+  openUnfilled();
+  const auto filled = [&] {
+    return QList<bool>{view->fieldTable() != nullptr, view->marketGraph() != nullptr, view->stageTable() != nullptr,
+                       view->reports() != nullptr};
+  };
+  EXPECT_EQ(filled(), QList<bool>(4, false));
+  EXPECT_FALSE(view->isBuilt());
+  QStringList names;
+  for (DashboardWidget* tile : tiles()) names << tile->accessibleName();
+  EXPECT_THAT(names, ::testing::Not(::testing::Contains(QString())));
+  EXPECT_EQ(names.last(), QStringLiteral("Reports"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QList<QRect> firstPlaces = placesOf(view.get(), tiles());
+
+  // Each check sees a prefix of the cards filled, never a later card before an earlier one.
+  QList<QList<bool>> seen;
+  ASSERT_TRUE(waitUntil([&] {
+    const QList<bool> now = filled();
+    if (seen.isEmpty() || seen.last() != now) seen << now;
+    return view->isBuilt();
+  }));
+  for (const QList<bool>& step : seen) {
+    EXPECT_TRUE(std::is_sorted(step.begin(), step.end(), std::greater<>())) << ::testing::PrintToString(step);
+  }
+  EXPECT_EQ(filled(), QList<bool>(4, true));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  EXPECT_EQ(placesOf(view.get(), tiles()), firstPlaces);
+  test::checkModelsBelow(view.get());
+
+  *answer = true;
+  ASSERT_TRUE(waitUntil([&] {
+    const MarketActivityGraph* graph = view->marketGraph();
+    return view->fieldTable()->current() == view->fieldTable()->grid() &&
+           view->stageTable()->current() == view->stageTable()->grid() && graph->chartView() &&
+           graph->chartView()->isVisible() && !graph->chartView()->chart()->series().isEmpty();
+  }));
+  ASSERT_TRUE(test::settleLayouts());
+  EXPECT_EQ(view->fieldTable()->grid()->accessibleName(), QStringLiteral("Field Manager Activity"));
+  EXPECT_EQ(view->stageTable()->grid()->accessibleName(), QStringLiteral("Lot Stages"));
+  EXPECT_EQ(view->marketGraph()->chartView()->accessibleName(), QStringLiteral("Weekly activity by market"));
+  EXPECT_THAT(test::controlsWithoutAccessibleName(view.get()), ::testing::IsEmpty());
+
+  // Every control a key can reach, in the order it is drawn: card by card, then top to bottom, left to right.
+  const auto placeOf = [&](QWidget* w) {
+    int card = 0;
+    for (int i = 0; i < tiles().size(); ++i) {
+      if (tiles()[i]->isAncestorOf(w)) card = i + 1;
+    }
+    const QPoint at = w->mapTo(view.get(), QPoint(0, 0));
+    return std::tuple(card, at.y(), at.x());
+  };
+  QList<QWidget*> drawn;
+  for (QWidget* w : view->findChildren<QWidget*>()) {
+    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && w->isVisible() && w->isEnabled()) drawn << w;
+  }
+  std::stable_sort(drawn.begin(), drawn.end(), [&](QWidget* a, QWidget* b) { return placeOf(a) < placeOf(b); });
+  ASSERT_GE(drawn.size(), 4);
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  drawn.first()->setFocus(Qt::TabFocusReason);
+  QList<QWidget*> walked;
+  for (int i = 0; i < drawn.size(); ++i) {
+    walked << QApplication::focusWidget();
+    test::pressKey(Qt::Key_Tab);
+  }
+  const auto namesOf = [](const QList<QWidget*>& widgets) {
+    QStringList list;
+    for (const QWidget* w : widgets) list << (w ? w->accessibleName() + u'/' + w->objectName() : QStringLiteral("-"));
+    return list;
+  };
+  EXPECT_EQ(namesOf(walked), namesOf(drawn));
+}
+
+// Leaving the page at any point of its filling frees it whole: no card is
+// filled after it has gone, and what comes afterwards (the activity answer,
+// the stage counts, the chart module) reaches nothing that went with it.
+TEST_F(DashboardPageTest, LeavingBeforeTheCardsAreFilledFreesThePage) {
+  addLot(QStringLiteral("a1"), 10, 100, FoundationStatus::inProgress);
+  test::findOptionalModuleInTheBuild();  // looked for afresh: the module may come after the first page went
+  for (const int turns : {0, 1, 2, 3}) {
+    SCOPED_TRACE(turns);
+    const auto answer = heldActivity(activityAnswer({QStringLiteral("Austin")}));
+    openUnfilled();
+    const auto filled = [&] {
+      return int(view->fieldTable() != nullptr) + int(view->marketGraph() != nullptr) +
+             int(view->stageTable() != nullptr) + int(view->reports() != nullptr);
+    };
+    ASSERT_TRUE(waitUntil([&] { return filled() >= turns; }));
+    view->grab();
+    // As the navigation lets a page go: hidden, deleted a turn later, the controller with it.
+    QPointer<DashboardView> page = view.get();
+    view->hide();
+    view.release()->deleteLater();
+    controller.reset();
+    *answer = true;
+    ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
+    ASSERT_TRUE(waitUntil([&] { return activityRequests() == turns + 1; }));
+    test::spinFor(std::chrono::milliseconds(100));
+    EXPECT_FALSE(locator().contains<ActivityController>());
+  }
 }
 
 }  // namespace

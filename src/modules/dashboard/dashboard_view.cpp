@@ -65,6 +65,14 @@ std::vector<DashboardColumn> stageColumns() {
 
 QVariant count(std::int64_t value) { return QVariant::fromValue<qlonglong>(value); }
 
+// Runs `step` in a later turn of the event loop, after the input and drawing
+// waiting now, unless `context` has gone. A single shot of no time is
+// posted as an event and may run in the same pass as the work that asked
+// for it, adding the two into one long wait.
+void inALaterTurn(QObject* context, std::function<void()> step) {
+  QTimer::singleShot(1, Qt::PreciseTimer, context, std::move(step));
+}
+
 }  // namespace
 
 DashboardTileLayout dashboardTileLayout(int availableWidth) {
@@ -102,7 +110,18 @@ DashboardWidget::DashboardWidget(const QString& title, QWidget* content, QWidget
   column->addWidget(title_);
   content->setParent(this);
   column->addWidget(content, 1);
+  content_ = content;
   setAccessibleName(title);
+}
+
+void DashboardWidget::setContent(QWidget* content) {
+  QWidget* old = content_;
+  content->setParent(this);
+  delete layout()->replaceWidget(old, content);
+  content_ = content;
+  content->show();
+  old->hide();
+  old->deleteLater();
 }
 
 void DashboardWidget::setTitle(const QString& title) {
@@ -235,11 +254,32 @@ void DashboardGridPanel::makeGrid() {
   stack_->addWidget(grid_);
 }
 
-void DashboardGridPanel::showLoading() { stack_->setCurrentWidget(loading_); }
-void DashboardGridPanel::showEmpty() { stack_->setCurrentWidget(empty_); }
+void DashboardGridPanel::showLoading() {
+  wantsGrid_ = false;
+  stack_->setCurrentWidget(loading_);
+}
+
+void DashboardGridPanel::showEmpty() {
+  wantsGrid_ = false;
+  stack_->setCurrentWidget(empty_);
+}
+
 void DashboardGridPanel::showGrid() {
-  if (!grid_) makeGrid();
-  stack_->setCurrentWidget(grid_);
+  wantsGrid_ = true;
+  if (grid_) {
+    stack_->setCurrentWidget(grid_);
+    return;
+  }
+  // The grid is made a turn after its first rows, apart from what came in
+  // the same turn (the card's other widgets, the other grid's rows).
+  if (makingGrid_) return;
+  makingGrid_ = true;
+  inALaterTurn(this, [this] {
+    makingGrid_ = false;
+    if (!wantsGrid_ || grid_) return;
+    makeGrid();
+    stack_->setCurrentWidget(grid_);
+  });
 }
 QWidget* DashboardGridPanel::current() const { return stack_->currentWidget(); }
 
@@ -320,7 +360,7 @@ void MarketActivityGraph::makeChart() {
   layout()->addWidget(chart_);
   static_cast<QVBoxLayout*>(layout())->setStretchFactor(chart_, 1);
   // The bars follow a turn later: making the view and filling it are two steps.
-  QTimer::singleShot(0, this, &MarketActivityGraph::refresh);
+  inALaterTurn(this, [this] { refresh(); });
 }
 
 void MarketActivityGraph::refresh() {
@@ -360,6 +400,7 @@ DashboardView::DashboardView(std::shared_ptr<DashboardController> controller, QW
   buildHeader();
   buildTiles();
   bindController();
+  inALaterTurn(this, [this] { fillNextTile(); });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   auto* body = new QWidget;
@@ -376,16 +417,18 @@ void DashboardView::buildHeader() {
 }
 
 void DashboardView::buildTiles() {
+  // Each card holds an empty space until its content comes: the card has
+  // its final size already, so nothing moves as the contents arrive.
+  fieldTile_ = new DashboardWidget(QString(), new QWidget);
+  marketTile_ = new DashboardWidget(QString(), new QWidget);
+  stageTile_ = new DashboardWidget(QString(), new QWidget);
+  reportTile_ = new DashboardWidget(QStringLiteral("Reports"), new QWidget);
   ActivityController& activity = controller_.activity();
   BuilderStageCountController& stages = controller_.stageCounts();
-  fieldTable_ = new FieldManagerTable(activity);
-  marketGraph_ = new MarketActivityGraph(activity);
-  stageTable_ = new BuilderStageCountTable(stages);
-  reports_ = new ReportDownloads;
-  fieldTile_ = new DashboardWidget(QString(), fieldTable_);
-  marketTile_ = new DashboardWidget(QString(), marketGraph_);
-  stageTile_ = new DashboardWidget(QString(), stageTable_);
-  reportTile_ = new DashboardWidget(QStringLiteral("Reports"), reports_);
+  fillSteps_ = {[this, &activity] { fieldTile_->setContent(fieldTable_ = new FieldManagerTable(activity)); },
+                [this, &activity] { marketTile_->setContent(marketGraph_ = new MarketActivityGraph(activity)); },
+                [this, &stages] { stageTile_->setContent(stageTable_ = new BuilderStageCountTable(stages)); },
+                [this] { reportTile_->setContent(reports_ = new ReportDownloads); }};
   grid_ = new StaggeredTileGrid;
   for (QWidget* tile : {fieldTile_, marketTile_, stageTile_, reportTile_}) grid_->addTile(tile);
   scroll_ = new QScrollArea;
@@ -393,6 +436,11 @@ void DashboardView::buildTiles() {
   setUpContentScroll(scroll_);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll_->setWidget(grid_);
+}
+
+void DashboardView::fillNextTile() {
+  fillSteps_[filled_++]();
+  if (!isBuilt()) inALaterTurn(this, [this] { fillNextTile(); });
 }
 
 void DashboardView::bindController() {

@@ -1,14 +1,16 @@
 #pragma once
 // The dashboard page: field manager activity, the weekly market chart, the
 // lot stage counts and the report downloads, as tiles of a staggered grid.
+// The page opens with its cards and their titles in place and fills one
+// card a turn, so its first open never holds the window for long.
 
 #include <QPointer>
 #include <QWidget>
 
 #include "optional/chart_maker.h"
 
+#include <functional>
 #include <memory>
-
 #include <vector>
 
 class QChartView;
@@ -41,9 +43,12 @@ class DashboardWidget : public QWidget {
   DashboardWidget(const QString& title, QWidget* content, QWidget* parent = nullptr);
   void setTitle(const QString& title);
   QString title() const;
+  // Puts `content` where the current content was; the old one goes a turn later.
+  void setContent(QWidget* content);
 
  private:
   QLabel* title_;
+  QWidget* content_;
 };
 
 // Tiles laid out in rows of 10 column units, each row a fixed number of
@@ -70,9 +75,9 @@ class StaggeredTileGrid : public QWidget {
   std::vector<QWidget*> tiles_;
 };
 
-// Loading, empty or the grid, named `name`. The grid is made when it first
-// shows (the page opens without it: its rows come a turn later at the
-// soonest) and built anew when its key changes.
+// Loading, empty or the grid, named `name`. The grid is made a turn after
+// it is first asked to show (the page opens without it), so it never comes
+// in the turn of other work, and is built anew when its key changes.
 class DashboardGridPanel : public QWidget {
   Q_OBJECT
 
@@ -95,6 +100,9 @@ class DashboardGridPanel : public QWidget {
   QWidget* loading_;
   QWidget* empty_;
   QTableView* grid_ = nullptr;
+  // Whether the grid should be shown, and whether its making is on its way.
+  bool wantsGrid_ = false;
+  bool makingGrid_ = false;
 };
 
 class FieldManagerTable : public DashboardGridPanel {
@@ -145,11 +153,18 @@ class MarketActivityGraph : public QWidget {
   QWidget* chart_ = nullptr;
 };
 
+// The cards come with the page, each with its title over an empty space;
+// their contents follow one a turn in drawn order (field activity, market
+// chart, stage counts, reports), so no turn makes more than one card's
+// widgets. The content getters are null until their card is filled.
 class DashboardView : public QWidget {
   Q_OBJECT
 
  public:
   explicit DashboardView(std::shared_ptr<DashboardController> controller, QWidget* parent = nullptr);
+
+  // Whether every card has its content.
+  bool isBuilt() const { return filled_ == fillSteps_.size(); }
 
   DashboardWidget* fieldTile() const { return fieldTile_; }
   DashboardWidget* marketTile() const { return marketTile_; }
@@ -165,6 +180,8 @@ class DashboardView : public QWidget {
   void buildHeader();
   void buildTiles();
   void bindController();
+  // Fills the next card; the one after follows a turn later.
+  void fillNextTile();
 
   std::shared_ptr<DashboardController> keep_;
   DashboardController& controller_;
@@ -179,6 +196,8 @@ class DashboardView : public QWidget {
   MarketActivityGraph* marketGraph_ = nullptr;
   BuilderStageCountTable* stageTable_ = nullptr;
   ReportDownloads* reports_ = nullptr;
+  std::vector<std::function<void()>> fillSteps_;
+  std::size_t filled_ = 0;
 };
 
 // The chart style of the dashboard: tick labels in the look's body text
