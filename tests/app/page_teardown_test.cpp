@@ -85,7 +85,9 @@ TEST(PageTeardownTable, NamesEveryRouteOfTheTable) {
     const bool listed = std::any_of(everyRoute().begin(), everyRoute().end(), [&](const RouteVisit& visit) {
       return QString::fromUtf8(visit.path) == QString::fromUtf8(rule.path);
     });
-    EXPECT_TRUE(listed) << rule.path;
+    EXPECT_TRUE(listed) << rule.path
+                        << " is in the route table but not in everyRoute() above: add it, with the sample record its"
+                           " page opens on when it takes one (docs/page_shape.md)";
   }
 }
 

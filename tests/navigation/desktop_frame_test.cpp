@@ -120,7 +120,8 @@ TEST_F(DesktopFrameTest, FramedPagesSitInTheDesktopFrameAndSignInDoesNot) {
   EXPECT_EQ(frameOf(host->currentPage()), nullptr);
   EXPECT_TRUE(isFramedPath(QStringLiteral("/settings")));
   EXPECT_FALSE(isFramedPath(QStringLiteral("/register")));
-  EXPECT_EQ(makeRouteTable({}).size(), 20u);
+  EXPECT_EQ(makeRouteTable({}).size(), 20u)
+      << "every row of src/controllers/route_rules.cpp is a route: a new row raises this count (docs/page_shape.md)";
 }
 
 TEST(RouteTable, PagesPlugInWithTheirControllersAndFraming) {
