@@ -1,6 +1,7 @@
 #include "api/network_failure.h"
 
 #include "api/http_client_error.h"
+#include "core/holds_error.h"
 
 namespace veltrix::api {
 namespace {
@@ -41,14 +42,8 @@ bool isNetworkFailure(const HttpClientError& error) {
 }
 
 bool isNetworkFailure(const std::exception_ptr& error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const HttpClientError& e) {
-    return isNetworkFailure(e);
-  } catch (...) {
-    return false;
-  }
+  return readError<HttpClientError>(
+      error, [](const HttpClientError& e) { return isNetworkFailure(e); }, false);
 }
 
 }  // namespace veltrix::api

@@ -4,6 +4,7 @@
 #include "controllers/background.h"
 #include "controllers/short_id.h"
 #include "core/disk_full.h"
+#include "core/holds_error.h"
 #include "core/logging.h"
 #include "optional/optional_module.h"
 #include "optional/pdf_reader.h"
@@ -219,13 +220,8 @@ QString photoFailureMessage(PhotoFailure failure) {
 
 PhotoFailure photoFailureOf(std::exception_ptr error) {
   if (isDiskFull(error)) return PhotoFailure::diskFull;
-  try {
-    std::rethrow_exception(error);
-  } catch (const PhotoPipelineError& e) {
-    return e.reason();
-  } catch (...) {
-    return PhotoFailure::unreadable;
-  }
+  return readError<PhotoPipelineError>(
+      error, [](const PhotoPipelineError& e) { return e.reason(); }, PhotoFailure::unreadable);
 }
 
 QSize fitInto(QSize size, int box) {

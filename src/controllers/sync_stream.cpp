@@ -3,6 +3,7 @@
 #include "api/conversions.h"
 #include "controllers/sync_batches.h"
 #include "controllers/sync_lists.h"
+#include "core/holds_error.h"
 #include "database/app_db.h"
 #include "database/lot_move.h"
 #include "model/sync_response.h"
@@ -608,15 +609,14 @@ std::size_t skipBlanks(std::streambuf& body) {
 
 // An element's error named as the reader of the whole answer names it.
 std::exception_ptr asWholeAnswerError(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const wire::DeserializationError& e) {
-    wire::DeserializationError whole("SyncResponse", wire::DeserializationError("SyncResults", e.what()).what());
-    whole.setRootCause(e.rootCause() ? e.rootCause() : error);
-    return std::make_exception_ptr(whole);
-  } catch (...) {
-    return error;
-  }
+  return readError<wire::DeserializationError>(
+      error,
+      [&error](const wire::DeserializationError& e) {
+        wire::DeserializationError whole("SyncResponse", wire::DeserializationError("SyncResults", e.what()).what());
+        whole.setRootCause(e.rootCause() ? e.rootCause() : error);
+        return std::make_exception_ptr(whole);
+      },
+      error);
 }
 
 }  // namespace

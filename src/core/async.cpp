@@ -1,4 +1,5 @@
 #include "core/async.h"
+#include "core/holds_error.h"
 #include "core/logging.h"
 
 #include <stdexcept>
@@ -36,13 +37,8 @@ void reportUncaughtError(std::exception_ptr error) {
 
 QString describeError(std::exception_ptr error) {
   if (!error) return QStringLiteral("(no error)");
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
+  return readError<std::exception>(
+      error, [](const std::exception& e) { return QString::fromUtf8(e.what()); }, QStringLiteral("unknown error"));
 }
 
 void spawn(QCoro::Task<> task) { runDetached(std::move(task)); }

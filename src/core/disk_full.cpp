@@ -1,20 +1,12 @@
 #include "core/disk_full.h"
 
 #include "core/async.h"
+#include "core/holds_error.h"
 #include "core/logging.h"
 
 namespace veltrix {
 
-bool isDiskFull(std::exception_ptr error) {
-  if (!error) return false;
-  try {
-    std::rethrow_exception(error);
-  } catch (const DiskFullError&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
+bool isDiskFull(std::exception_ptr error) { return holdsError<DiskFullError>(error); }
 
 QString refusalMessage(std::exception_ptr error, const QString& fallback) {
   return isDiskFull(error) ? QString::fromUtf8(kDiskFullMessage) : fallback;

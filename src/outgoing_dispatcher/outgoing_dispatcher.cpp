@@ -8,6 +8,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/disk_full.h"
+#include "core/holds_error.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -46,16 +47,6 @@ db::OutgoingItemCompanion newItem(EncodedOutboxItem item) {
   row.failureCount = std::int64_t(0);
   row.data = QString::fromStdString(item.data);
   return row;
-}
-
-bool isGivenUp(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const OutboxGivenUpError&) {
-    return true;
-  } catch (...) {
-    return false;
-  }
 }
 
 QString utcText(std::int64_t unixSeconds) {
@@ -306,7 +297,7 @@ QCoro::Task<> OutgoingDispatcher::sendItem(db::OutgoingItemData item) {
   // no fault of the item: it is neither counted nor given up.
   if (isDiskFull(failure)) std::rethrow_exception(failure);
   const bool network = api::isNetworkFailure(failure);
-  auto record = setOutgoingItemRetryOrFailure(item, network, isGivenUp(failure));
+  auto record = setOutgoingItemRetryOrFailure(item, network, holdsError<OutboxGivenUpError>(failure));
   const db::OutgoingItemStatus status = co_await std::move(record);
   if (!alive) co_return;
   qCDebug(logOutbox).noquote() << describeError(failure);

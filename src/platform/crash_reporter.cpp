@@ -1,6 +1,7 @@
 #include "platform/crash_reporter.h"
 
 #include "core/disk_full.h"
+#include "core/holds_error.h"
 
 #include <QDateTime>
 #include <QNetworkAccessManager>
@@ -72,13 +73,8 @@ void HttpCrashReporter::setUser(std::optional<CrashUser> user) { user_ = std::mo
 namespace {
 
 std::string exceptionType(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return typeid(e).name();
-  } catch (...) {
-    return "unknown";
-  }
+  return readError<std::exception>(
+      error, [](const std::exception& e) { return std::string(typeid(e).name()); }, std::string("unknown"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "api/conversions.h"
 #include "api/division_api.h"
 #include "api/veltrix_api.h"
+#include "core/async.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "model/division_result.h"
@@ -29,11 +30,7 @@ void DivisionDetailController::onInit() {
         if (!rows.empty() && !selectedDivision.get()) selectDivision(rows.front());
       },
       [this](std::exception_ptr error) {
-        try {
-          std::rethrow_exception(error);
-        } catch (const std::exception& e) {
-          qCDebug(logOrgPages) << "Divisions could not be read:" << e.what();
-        }
+        qCDebug(logOrgPages).noquote() << "Divisions could not be read:" << describeError(error);
         loaded.set(true);
       });
 }

@@ -46,13 +46,7 @@ QVariant idsValue(const std::vector<std::int64_t>& ids) {
 }
 
 void logSourceFailure(const char* what, std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    qCWarning(logPages) << what << e.what();
-  } catch (...) {
-    qCWarning(logPages) << what;
-  }
+  qCWarning(logPages).noquote() << what << describeError(error);
 }
 
 }  // namespace
