@@ -73,6 +73,20 @@ QString choiceTitle(CrawlerChoice choice, const CrawlerCommunityConfig& config) 
 
 QString plainText(QString html) { return html.remove(QRegularExpression(QStringLiteral("<[^>]*>"))); }
 
+// The body of an option that asks for something: its caption, then the field
+// the caller adds to the column.
+struct CaptionedBody {
+  QWidget* body;
+  QVBoxLayout* column;
+};
+
+CaptionedBody captionedBody(const QString& caption) {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->addWidget(new QLabel(caption, body));
+  return {body, column};
+}
+
 }  // namespace
 
 CrawlerView::CrawlerView(QWidget* parent) : QWidget(parent), controller_(std::make_shared<CrawlerController>()) {
@@ -242,9 +256,7 @@ CrawlerView::ChoicePanel CrawlerView::buildChoicePanel(CrawlerChoice choice, con
 }
 
 QWidget* CrawlerView::buildAliasBody() {
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->addWidget(new QLabel(QStringLiteral("Select Community"), body));
+  const auto [body, column] = captionedBody(QStringLiteral("Select Community"));
   std::weak_ptr<CrawlerController> weak = controller_;
   existing_ = new SearchChooseField(
       QStringLiteral("communities"), QStringLiteral("Search for community"), glyphs::communities,
@@ -273,9 +285,7 @@ QWidget* CrawlerView::buildAliasBody() {
 }
 
 QWidget* CrawlerView::buildCreateBody() {
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->addWidget(new QLabel(QStringLiteral("Community Name"), body));
+  const auto [body, column] = captionedBody(QStringLiteral("Community Name"));
   enteredName_ = new QLineEdit(body);
   enteredName_->setObjectName(QStringLiteral("enteredCommunity"));
   enteredName_->setPlaceholderText(QStringLiteral("Enter Community Name"));
@@ -344,13 +354,11 @@ void CrawlerView::fillList() {
 }
 
 void CrawlerView::showCounts() {
-  if (const auto* pending = controller_->pendingCount()) {
-    tabs_->setTabText(kPendingTab, tabTitle(listName(kPendingTab), pending->get()));
-  }
-  if (const auto* ignored = controller_->ignoredCount()) {
-    tabs_->setTabText(kIgnoredTab, tabTitle(listName(kIgnoredTab), ignored->get()));
-  }
+  if (const auto* pending = controller_->pendingCount()) showCount(kPendingTab, pending->get());
+  if (const auto* ignored = controller_->ignoredCount()) showCount(kIgnoredTab, ignored->get());
 }
+
+void CrawlerView::showCount(int tab, int count) { tabs_->setTabText(tab, tabTitle(listName(tab), count)); }
 
 void CrawlerView::markSelectedRows() {
   const auto& config = controller_->selectedCrawlerConfig.get();
@@ -444,12 +452,8 @@ void CrawlerView::bindController() {
   });
   c->isSubmitting.watch(this, [this](const bool&) { refreshFooter(); });
   c->message.watch(this, [this](const QString&) { refreshFooter(); });
-  if (auto* pending = c->pendingCount()) {
-    pending->watch(this, [this](const int& n) { tabs_->setTabText(kPendingTab, tabTitle(listName(kPendingTab), n)); });
-  }
-  if (auto* ignored = c->ignoredCount()) {
-    ignored->watch(this, [this](const int& n) { tabs_->setTabText(kIgnoredTab, tabTitle(listName(kIgnoredTab), n)); });
-  }
+  if (auto* pending = c->pendingCount()) pending->watch(this, [this](const int& n) { showCount(kPendingTab, n); });
+  if (auto* ignored = c->ignoredCount()) ignored->watch(this, [this](const int& n) { showCount(kIgnoredTab, n); });
   showDetail();
   stack_->setCurrentWidget(loading_);
   auto load = [](std::shared_ptr<CrawlerController> keep) -> QCoro::Task<> {

@@ -70,6 +70,8 @@ class CrawlerView : public QWidget {
   void showTab(int index);
   void fillList();
   void showCounts();
+  // The tab's title with the number of findings on it.
+  void showCount(int tab, int count);
   void markSelectedRows();
   void showDetail();
   void showFacts(const CrawlerCommunityConfig& config);
