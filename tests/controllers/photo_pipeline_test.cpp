@@ -43,6 +43,14 @@ struct SizeCase {
   int orientation;
   QSize image;
   QSize thumbnail;
+
+  std::string name() const {
+    return QStringLiteral("%1x%2 orientation %3")
+        .arg(source.width())
+        .arg(source.height())
+        .arg(orientation)
+        .toStdString();
+  }
 };
 
 TEST_F(PhotoPipelineTest, PicturesBecomeAFittedJpegAndWebpThumbnail) {
@@ -57,11 +65,7 @@ TEST_F(PhotoPipelineTest, PicturesBecomeAFittedJpegAndWebpThumbnail) {
       {{800, 400}, 3, {800, 400}, {160, 80}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1x%2 orientation %3")
-                     .arg(c.source.width())
-                     .arg(c.source.height())
-                     .arg(c.orientation)
-                     .toStdString());
+    SCOPED_TRACE(c.name());
     const QString source = tempFile(QStringLiteral("picked.jpg"));
     test::writeTestJpeg(source, c.source, c.orientation);
     const StagedPhoto photo = runTask(compressPhoto(source, staging));
@@ -128,11 +132,7 @@ TEST_F(PhotoPipelineTest, CameraSizedPhotosAreDecodedAtTheSizeTheyNeed) {
       {{6000, 8000}, 8, {2160, 1620}, {160, 120}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1x%2 orientation %3")
-                     .arg(c.source.width())
-                     .arg(c.source.height())
-                     .arg(c.orientation)
-                     .toStdString());
+    SCOPED_TRACE(c.name());
     const QString source = tempFile(QStringLiteral("camera.jpg"));
     test::writeLargeTestJpeg(source, c.source, c.orientation, Qt::red, Qt::blue);
     const StagedPhoto photo = runTask(compressPhoto(source, staging));

@@ -29,6 +29,7 @@ using test::runTask;
 using test::waitUntil;
 
 constexpr const char* kT2 = "2024-05-01T08:01:00.000Z";
+const QByteArray kPhotoBytes = "photo";
 
 // A market, a builder and a community with two lots, their tasks, a note
 // with one attachment.
@@ -63,6 +64,21 @@ class SyncServiceTest : public test::SyncServiceWorld {
     syncNow();
   }
   std::string syncFailure() { return attemptFailure(*sync); }
+  // A photo's file (or thumbnail) stored under `path`, as a download leaves it.
+  static ::testing::AssertionResult writePhoto(const QString& path) {
+    QFile file(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly) ||
+        file.write(kPhotoBytes) != kPhotoBytes.size())
+      return ::testing::AssertionFailure() << "cannot write " << path.toStdString();
+    return ::testing::AssertionSuccess();
+  }
+  // The photo at `from` now stands whole at `to`, the old name gone.
+  static void expectPhotoMoved(const QString& from, const QString& to) {
+    QFile moved(to);
+    ASSERT_TRUE(moved.open(QIODevice::ReadOnly)) << to.toStdString();
+    EXPECT_EQ(moved.readAll(), kPhotoBytes);
+    EXPECT_FALSE(QFile::exists(from)) << "the old name goes once the new one is stored";
+  }
   QList<test::RecordedRequest> fetches() const { return service.requestsTo(QStringLiteral("/sync/fetch")); }
   // The acknowledgements are not awaited, so they may reach the service in
   // any order: waits for the number expected and gives them sorted.
@@ -197,11 +213,7 @@ TEST_F(SyncServiceTest, ALotThatMovesToANewKeyKeepsItsTasks) {
 TEST_F(SyncServiceTest, ALotThatMovesToANewKeyTakesItsAttachmentsTheirFilesAndItsQueuedChanges) {
   syncInitial();
   const QString image = db::getImagePath("L1", "N1", "A1", "jpg");
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(image).absolutePath()));
-  QFile file(image);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("photo");
-  file.close();
+  ASSERT_TRUE(writePhoto(image));
   // A queued lot update, a note creation naming the lot, an upload of the
   // attachment's file, and an update of another lot that stays as it is.
   exec(
@@ -220,22 +232,14 @@ TEST_F(SyncServiceTest, ALotThatMovesToANewKeyTakesItsAttachmentsTheirFilesAndIt
       (QStringList{"L1b [\"job_site_id_external\",\"L1b\",\"framing_status\",2]",
                    "N2 [\"job_site_note_id_external\",\"N2\",\"job_site_id_external\",\"L1b\"]",
                    "A1 {\"attachmentId\":\"A1\",\"path\":\"L1b/N1.A1.jpg\"}", "L2 [\"job_site_id_external\",\"L2\"]"}));
-  QFile moved(db::getImagePath("L1b", "N1", "A1", "jpg"));
-  ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
-  EXPECT_EQ(moved.readAll(), QByteArray("photo"));
-  EXPECT_FALSE(QFile::exists(image)) << "the old name goes once the new one is stored";
+  expectPhotoMoved(image, db::getImagePath("L1b", "N1", "A1", "jpg"));
 }
 
 TEST_F(SyncServiceTest, APhotosOldNameStaysWhileTheLotsMoveIsNotStored) {
   syncInitial();
   const QString image = db::getImagePath("L1", "N1", "A1", "jpg");
   const QString thumbnail = db::getThumbnailPath("L1", "N1", "A1");
-  for (const QString& name : {image, thumbnail}) {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(name).absolutePath()));
-    QFile file(name);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("photo");
-  }
+  for (const QString& name : {image, thumbnail}) ASSERT_TRUE(writePhoto(name));
   // The move fails with the rest of its result: the rows still name L1.
   answerNext(answer(
       {result("delta", kT1, {},
@@ -454,11 +458,7 @@ TEST_F(SyncServiceTest, AFullSyncGivesAKeptLotsWorkToTheServicesLotOfItsIdentifi
         "'[\"job_site_note_id_external\",\"N7\",\"job_site_id_external\",\"L7\"]'), "
         "('N7', 'JobSiteNoteAttachmentUpload', 5, 19, 'A7', 25, 0, '{\"path\":\"L7/N7.A7.jpg\"}')");
     const QString image = db::getImagePath("L7", "N7", "A7", "jpg");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(image).absolutePath()));
-    QFile file(image);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("photo");
-    file.close();
+    ASSERT_TRUE(writePhoto(image));
 
     Json next = initialResult(kT1);
     next["job_sites"].push_back(lot("L7s", 3, 2, "7", 2));
@@ -476,10 +476,7 @@ TEST_F(SyncServiceTest, AFullSyncGivesAKeptLotsWorkToTheServicesLotOfItsIdentifi
     EXPECT_EQ(texts("SELECT data FROM OutgoingItem WHERE status = 0 ORDER BY item_id"),
               (QStringList{"[\"job_site_note_id_external\",\"N7\",\"job_site_id_external\",\"L7s\"]",
                            "{\"path\":\"L7s/N7.A7.jpg\"}"}));
-    QFile moved(db::getImagePath("L7s", "N7", "A7", "jpg"));
-    ASSERT_TRUE(moved.open(QIODevice::ReadOnly));
-    EXPECT_EQ(moved.readAll(), QByteArray("photo"));
-    EXPECT_FALSE(QFile::exists(image)) << "the old name goes once the new one is stored";
+    expectPhotoMoved(image, db::getImagePath("L7s", "N7", "A7", "jpg"));
     EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
   }
 }

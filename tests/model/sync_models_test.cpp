@@ -13,6 +13,31 @@ using namespace veltrix::test;
 using ::testing::HasSubstr;
 
 constexpr const char* kBatch = R"({"sync_type":"delta","server_time":"2024-05-01T08:00:00.123456Z"})";
+// A batch's members as it is written: every list, even an empty one, in this order.
+const std::vector<std::string> kResultKeys{"sync_type",
+                                           "server_time",
+                                           "sync_keys",
+                                           "divisions",
+                                           "accounts",
+                                           "account_masters",
+                                           "division_account_configs",
+                                           "division_markets",
+                                           "communities",
+                                           "job_sites",
+                                           "job_site_tasks",
+                                           "job_site_notes",
+                                           "job_site_note_attachments",
+                                           "markets",
+                                           "workorders",
+                                           "community_aliases",
+                                           "community_assignments",
+                                           "community_accounts",
+                                           "users",
+                                           "user_divisions",
+                                           "user_markets",
+                                           "teams",
+                                           "team_users",
+                                           "deleted_rows"};
 
 TEST(SyncResponse, AnEmptyAnswerHasNoBatches) {
   const auto empty = standardSerializers().fromText<SyncResponse>("{}");
@@ -26,30 +51,7 @@ TEST(SyncResults, EveryListIsWrittenEvenWhenEmpty) {
   EXPECT_EQ(batch.serverTime().toIso8601(), "2024-05-01T08:00:00.123456Z");
   const Json object = objectOf(batch);
   const auto keys = keysOf(object);
-  EXPECT_EQ(keys, (std::vector<std::string>{"sync_type",
-                                            "server_time",
-                                            "sync_keys",
-                                            "divisions",
-                                            "accounts",
-                                            "account_masters",
-                                            "division_account_configs",
-                                            "division_markets",
-                                            "communities",
-                                            "job_sites",
-                                            "job_site_tasks",
-                                            "job_site_notes",
-                                            "job_site_note_attachments",
-                                            "markets",
-                                            "workorders",
-                                            "community_aliases",
-                                            "community_assignments",
-                                            "community_accounts",
-                                            "users",
-                                            "user_divisions",
-                                            "user_markets",
-                                            "teams",
-                                            "team_users",
-                                            "deleted_rows"}));
+  EXPECT_EQ(keys, kResultKeys);
   for (std::size_t i = 2; i < keys.size(); ++i) EXPECT_EQ(object[keys[i]], Json::array()) << keys[i];
   // Any kind of batch reads; unknown keys are dropped.
   const auto odd = standardSerializers().fromText<SyncResults>(
@@ -106,32 +108,8 @@ TEST(SyncResults, CarriesTheOrganisationListsInWireOrder) {
   const SyncResults batch = b.build();
   expectRoundTrip(batch);
 
-  const std::vector<std::string> expected{"sync_type",
-                                          "server_time",
-                                          "sync_keys",
-                                          "divisions",
-                                          "accounts",
-                                          "account_masters",
-                                          "division_account_configs",
-                                          "division_markets",
-                                          "communities",
-                                          "job_sites",
-                                          "job_site_tasks",
-                                          "job_site_notes",
-                                          "job_site_note_attachments",
-                                          "markets",
-                                          "workorders",
-                                          "community_aliases",
-                                          "community_assignments",
-                                          "community_accounts",
-                                          "users",
-                                          "user_divisions",
-                                          "user_markets",
-                                          "teams",
-                                          "team_users",
-                                          "deleted_rows"};
   const Json object = objectOf(batch);
-  EXPECT_EQ(keysOf(object), expected);
+  EXPECT_EQ(keysOf(object), kResultKeys);
   EXPECT_EQ(object["community_accounts"].size(), 2u);
   EXPECT_EQ(object["users"][0]["user_id"], 51);
 

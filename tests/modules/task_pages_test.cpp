@@ -875,6 +875,19 @@ class TriggerPageTest : public TaskPagesTest {
     return view;
   }
 
+  // The row of the trigger with `id`, or of the first trigger; -1 for none.
+  static int triggerRow(const JobSiteTriggerView& view, std::optional<std::int64_t> id) {
+    const auto* model = view.model();
+    const auto& lines = model->lines();
+    for (int row = 0; row < int(lines.size()); ++row) {
+      const auto& line = lines[std::size_t(row)];
+      if (line.kind == TriggerListModel::Line::Kind::trigger &&
+          (!id || model->triggerAt(line.trigger).jobSiteTaskTriggerId() == *id))
+        return row;
+    }
+    return -1;
+  }
+
   QList<RecordedRequest> listRequests() { return service.requestsTo(QStringLiteral("/division/triggers/jobsite")); }
 };
 
@@ -981,14 +994,7 @@ TEST_F(TriggerPageTest, CreateEditAndDeleteSendTheirRequests) {
 
   // Editing the skipping trigger sends the whole trigger with its id, stage zeroed.
   service.clearRecords();
-  const auto& lines = view->model()->lines();
-  int skipRow = -1;
-  for (int row = 0; row < int(lines.size()); ++row) {
-    if (lines[std::size_t(row)].kind == TriggerListModel::Line::Kind::trigger &&
-        view->model()->triggerAt(lines[std::size_t(row)].trigger).jobSiteTaskTriggerId() == 2) {
-      skipRow = row;
-    }
-  }
+  const int skipRow = triggerRow(*view, 2);
   ASSERT_GE(skipRow, 0);
   view->activate(view->model()->index(skipRow, TriggerListModel::edit));
   ASSERT_TRUE(waitForDialogBody(QStringLiteral("triggerDialogBody")));
@@ -1017,13 +1023,8 @@ TEST_F(TriggerPageTest, CreateEditAndDeleteSendTheirRequests) {
   auto page = locator().findShared<JobSiteTriggerController>(QStringLiteral("7"));
   ASSERT_TRUE(page);
   const std::size_t before = page->triggers.get().size();
-  auto firstTriggerRow = [&] {
-    const auto& rows = view->model()->lines();
-    for (int row = 0; row < int(rows.size()); ++row) {
-      if (rows[std::size_t(row)].kind == TriggerListModel::Line::Kind::trigger) return row;
-    }
-    return -1;
-  };
+  const auto firstTriggerRow = [&] { return triggerRow(*view, std::nullopt); };
+  ASSERT_GE(firstTriggerRow(), 0);
   const std::int64_t firstId =
       view->model()->triggerAt(view->model()->lines()[std::size_t(firstTriggerRow())].trigger).jobSiteTaskTriggerId();
   service.once("POST", QStringLiteral("/division/triggers/jobsite/delete"), FakeResponse::json("{}", 500));
