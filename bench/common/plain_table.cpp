@@ -1,7 +1,9 @@
 #include "common/plain_table.h"
 
+#include "bench_world.h"
 #include "common/host_window.h"
 #include "common/run_figures.h"
+#include "common/stall_probe.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -124,6 +126,29 @@ PlainRun PlainTable::open(HostWindow& host) {
   view_->viewport()->repaint();
   return {std::chrono::duration<double, std::milli>(Clock::now() - start).count(), processCpuMillis() - cpuStart,
           std::size_t(model_->rowCount())};
+}
+
+PageRun measurePlainTable(const QString& file, const QString& sql, std::vector<QVariant> args, QSize window,
+                          double rowsOfMemory, int pagesPerStep) {
+  MemoryMark memory;
+  PageRun run;
+  HostWindow host(window);
+  PlainTable plain(file, sql, std::move(args));
+  StallProbe probe;
+  probe.start();
+  const PlainRun opened = plain.open(host);
+  probe.stop();
+  run.wholeListMs = opened.wholeListMs;
+  run.wholeListCpuMs = opened.wholeListCpuMs;
+  run.stallMs = double(probe.longestMs());
+  run.stallBusyMs = probe.longestBusyMs();
+  run.bytesPerRow = memory.peakBytes() / rowsOfMemory;
+  run.rows = opened.rows;
+  QTableView& view = plain.view();
+  const ScrollFrames frames = scrollEndToEnd(view, view.viewport()->height() * pagesPerStep);
+  run.frameMs = frames.longestMs();
+  run.frameBusyMs = frames.longestBusyMs;
+  return run;
 }
 
 }  // namespace veltrix::bench

@@ -7,6 +7,7 @@
 // the pages do.
 
 #include <QAbstractTableModel>
+#include <QSize>
 #include <QString>
 #include <QTableView>
 #include <QVariant>
@@ -43,6 +44,7 @@ struct PlainRun {
 };
 
 class HostWindow;
+struct PageRun;
 
 // The view with its model; `open` reads `sql` (bound to `args`: qint64,
 // QString or null) from `file` and shows it in `host`, as the page is shown.
@@ -61,5 +63,13 @@ class PlainTable {
   std::unique_ptr<PlainTableModel> model_;
   std::unique_ptr<QTableView> view_;
 };
+
+// One run of the plain table over `sql` (bound to `args`) from `file`, in a
+// window of `window`'s size, as a page's run is measured: the whole list's
+// time, the UI thread's longest stall meanwhile, the peak memory per row of
+// `rowsOfMemory` rows, and the longest frame scrolling end to end by
+// `pagesPerStep` viewport heights a step.
+PageRun measurePlainTable(const QString& file, const QString& sql, std::vector<QVariant> args, QSize window,
+                          double rowsOfMemory, int pagesPerStep);
 
 }  // namespace veltrix::bench

@@ -161,25 +161,7 @@ bench::PageRun runGrid(const QString& file, const QTemporaryDir& dir, QString* s
 }
 
 bench::PageRun runPlain(const QString& file) {
-  bench::MemoryMark memory;
-  bench::PageRun run;
-  bench::HostWindow host(kWindow);
-  bench::PlainTable plain(file, plainSql(), {qint64(1), QVariant()});
-  bench::StallProbe probe;
-  probe.start();
-  const bench::PlainRun opened = plain.open(host);
-  probe.stop();
-  run.wholeListMs = opened.wholeListMs;
-  run.wholeListCpuMs = opened.wholeListCpuMs;
-  run.stallMs = double(probe.longestMs());
-  run.stallBusyMs = probe.longestBusyMs();
-  run.bytesPerRow = memory.peakBytes() / kLots;
-  run.rows = opened.rows;
-  QTableView& view = plain.view();
-  const bench::ScrollFrames frames = bench::scrollEndToEnd(view, view.viewport()->height());
-  run.frameMs = frames.longestMs();
-  run.frameBusyMs = frames.longestBusyMs;
-  return run;
+  return bench::measurePlainTable(file, plainSql(), {qint64(1), QVariant()}, kWindow, kLots, 1);
 }
 
 void BM_LotGrid(benchmark::State& state) {

@@ -167,25 +167,8 @@ QString shownTaskSql() {
 }
 
 bench::PageRun runPlain(const QString& file) {
-  bench::MemoryMark memory;
-  bench::PageRun run;
-  bench::HostWindow host(kWindow);
-  bench::PlainTable plain(file, shownTaskSql(), {QVariant(), qint64(0), qint64(0), qint64(0), qint64(0)});
-  bench::StallProbe probe;
-  probe.start();
-  const bench::PlainRun opened = plain.open(host);
-  probe.stop();
-  run.wholeListMs = opened.wholeListMs;
-  run.wholeListCpuMs = opened.wholeListCpuMs;
-  run.stallMs = double(probe.longestMs());
-  run.stallBusyMs = probe.longestBusyMs();
-  run.bytesPerRow = memory.peakBytes() / (double(kLots) * kTasksPerLot);
-  run.rows = opened.rows;
-  QTableView& view = plain.view();
-  const bench::ScrollFrames frames = bench::scrollEndToEnd(view, view.viewport()->height() * 50);
-  run.frameMs = frames.longestMs();
-  run.frameBusyMs = frames.longestBusyMs;
-  return run;
+  return bench::measurePlainTable(file, shownTaskSql(), {QVariant(), qint64(0), qint64(0), qint64(0), qint64(0)},
+                                  kWindow, double(kLots) * kTasksPerLot, 50);
 }
 
 void BM_OrderTasks(benchmark::State& state) {
