@@ -361,6 +361,10 @@ TEST_F(ApiTest, ReceiveTimeOutAbortsTheCall) {
   EXPECT_TRUE(error.message()->startsWith("The request took longer than 0:00:00.200000"))
       << error.message()->toStdString();
   EXPECT_TRUE(api::isNetworkFailure(error));
+  // The stand-in reads the request on this thread, which a busy machine may
+  // hand the time-out first: it may come in after the call gave up. Once the
+  // call has returned nothing sends it again.
+  ASSERT_TRUE(waitUntil([&] { return !service.requests().isEmpty(); }));
   EXPECT_EQ(service.requests().size(), 1);
 }
 
