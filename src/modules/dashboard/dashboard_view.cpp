@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 
 #include "controllers/glyph_codes.h"
@@ -65,13 +66,51 @@ std::vector<DashboardColumn> stageColumns() {
 
 QVariant count(std::int64_t value) { return QVariant::fromValue<qlonglong>(value); }
 
-// Runs `step` in a later turn of the event loop, after the input and drawing
-// waiting now, unless `context` has gone. A single shot of no time is
-// posted as an event and may run in the same pass as the work that asked
-// for it, adding the two into one long wait.
-void inALaterTurn(QObject* context, std::function<void()> step) {
-  QTimer::singleShot(1, Qt::PreciseTimer, context, std::move(step));
-}
+// The page's costly steps (a card's widgets, a grid, the chart's bars), one
+// a turn, in the order asked, each after the input and drawing waiting; a
+// step whose context has gone is dropped. Steps asked in one turn would
+// otherwise run back to back, and a single shot of no time is posted as an
+// event that may run in the same pass as the work that asked for it. UI
+// thread only.
+class StepQueue {
+ public:
+  static StepQueue& instance() {
+    static StepQueue queue;
+    return queue;
+  }
+  void add(QObject* context, std::function<void()> step) {
+    steps_.push_back({context, std::move(step)});
+    if (!timer_) {
+      // Goes with the application, so no timer outlives its event loop.
+      timer_ = new QTimer(QCoreApplication::instance());
+      timer_->setSingleShot(true);
+      timer_->setTimerType(Qt::PreciseTimer);
+      timer_->setInterval(1);
+      QObject::connect(timer_, &QTimer::timeout, [this] { runOne(); });
+    }
+    if (!timer_->isActive()) timer_->start();
+  }
+
+ private:
+  struct Step {
+    QPointer<QObject> context;
+    std::function<void()> run;
+  };
+  void runOne() {
+    while (!steps_.empty()) {
+      Step step = std::move(steps_.front());
+      steps_.pop_front();
+      if (!step.context) continue;
+      step.run();
+      break;
+    }
+    if (!steps_.empty() && timer_) timer_->start();
+  }
+  std::deque<Step> steps_;
+  QPointer<QTimer> timer_;
+};
+
+void inALaterTurn(QObject* context, std::function<void()> step) { StepQueue::instance().add(context, std::move(step)); }
 
 }  // namespace
 
@@ -375,7 +414,13 @@ void MarketActivityGraph::refresh() {
       answered && !drawn ? QStringLiteral("The chart cannot be shown: ") + OptionalModule::error() + u'.' : kNoUpdates);
   placeholder_->setVisible(!drawn);
   if (chart_) chart_->setVisible(drawn);
-  if (!drawn) return;
+  // The bars are drawn in a turn of their own.
+  if (drawn) inALaterTurn(this, [this] { drawBars(); });
+}
+
+void MarketActivityGraph::drawBars() {
+  auto* charts = OptionalModule::part<ChartMaker>();
+  if (!chart_ || !charts) return;
   BarChartData data;
   std::int64_t highest = 0;
   const auto& all = controller_.marketSeries.get();
@@ -417,12 +462,12 @@ void DashboardView::buildHeader() {
 }
 
 void DashboardView::buildTiles() {
-  // Each card holds an empty space until its content comes: the card has
+  // Each card shows that it loads until its content comes: the card has
   // its final size already, so nothing moves as the contents arrive.
-  fieldTile_ = new DashboardWidget(QString(), new QWidget);
-  marketTile_ = new DashboardWidget(QString(), new QWidget);
-  stageTile_ = new DashboardWidget(QString(), new QWidget);
-  reportTile_ = new DashboardWidget(QStringLiteral("Reports"), new QWidget);
+  fieldTile_ = new DashboardWidget(QString(), buildSectionLoading());
+  marketTile_ = new DashboardWidget(QString(), buildSectionLoading());
+  stageTile_ = new DashboardWidget(QString(), buildSectionLoading());
+  reportTile_ = new DashboardWidget(QStringLiteral("Reports"), buildSectionLoading());
   ActivityController& activity = controller_.activity();
   BuilderStageCountController& stages = controller_.stageCounts();
   fillSteps_ = {[this, &activity] { fieldTile_->setContent(fieldTable_ = new FieldManagerTable(activity)); },

@@ -148,12 +148,13 @@ class MarketActivityGraph : public QWidget {
  private:
   void makeChart();
   void refresh();
+  void drawBars();
   ActivityController& controller_;
   QLabel* placeholder_;
   QWidget* chart_ = nullptr;
 };
 
-// The cards come with the page, each with its title over an empty space;
+// The cards come with the page, each with its title over a loading sign;
 // their contents follow one a turn in drawn order (field activity, market
 // chart, stage counts, reports), so no turn makes more than one card's
 // widgets. The content getters are null until their card is filled.
