@@ -30,6 +30,7 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   resize(1280, 800);
   installAccessibleInterfaces();
   installEnterPressesButtons();
+  installFocusStaysOnPage();
   auto& state = locator().get<LocalState>();
   state.bottomViewInset.set(0.0);
   applyStoredLook(state);

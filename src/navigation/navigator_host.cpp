@@ -19,6 +19,7 @@ namespace veltrix {
 NavigatorHost::NavigatorHost(QWidget* parent) : QWidget(parent), stack_(new QStackedLayout(this)) {
   stack_->setContentsMargins(0, 0, 0, 0);
   qApp->installEventFilter(this);
+  installFocusStaysOnPage();
 }
 
 NavigatorHost::NavigatorHost(NavigationService& navigation, QWidget* parent) : NavigatorHost(parent) {

@@ -6,21 +6,50 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
+
 namespace veltrix {
 
 namespace {
 
-// A drop-down: named by its label, valued by what it shows; its children are
-// the list it opens and, when it takes typing, its field.
-class ComboAccessible : public QAccessibleWidget {
+// A drop-down: named by its label, valued by what it shows, which it also
+// holds as its text (screen readers on Linux read a drop-down's choice from
+// its text: the value they take is a number); its children are the list it
+// opens and, when it takes typing, its field.
+class ComboAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit ComboAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
 
   QString text(QAccessible::Text kind) const override {
-    const QString shown = box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
-    if (kind == QAccessible::Value) return shown;
-    if (kind == QAccessible::Name) return box()->accessibleName().isEmpty() ? shown : box()->accessibleName();
+    if (kind == QAccessible::Value) return shown();
+    if (kind == QAccessible::Name) return box()->accessibleName().isEmpty() ? shown() : box()->accessibleName();
     return QAccessibleWidget::text(kind);
+  }
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    // A field that takes typing is its own text, as its child.
+    if (type == QAccessible::TextInterface && !box()->lineEdit()) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  // The shown choice, read-only, without a cursor or a selection.
+  QString text(int startOffset, int endOffset) const override {
+    return shown().mid(startOffset, std::max(0, endOffset - startOffset));
+  }
+  int characterCount() const override { return static_cast<int>(shown().size()); }
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = offset;
+    return {};
   }
 
   int childCount() const override { return box()->lineEdit() ? 2 : 1; }
@@ -61,6 +90,9 @@ class ComboAccessible : public QAccessibleWidget {
 
  private:
   QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+  QString shown() const {
+    return box()->isEditable() && box()->lineEdit() ? box()->lineEdit()->text() : box()->currentText();
+  }
 };
 
 // A widget with a popup window: while the popup shows, it is the widget's

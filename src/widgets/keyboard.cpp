@@ -4,17 +4,23 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
+#include <QStackedLayout>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
@@ -53,16 +59,12 @@ class EnterPressesButtons : public QObject {
 
  private:
   static QAbstractButton* pressableButton(QObject* watched) {
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    // A check box or radio button is checked with Space; Enter is its dialog's.
+    if (!button || qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) return nullptr;
     // A push button that is a default one already takes Enter itself.
-    if (auto* push = qobject_cast<QPushButton*>(watched)) return push->autoDefault() ? nullptr : push;
-    // In a dialog Enter confirms, also from its small tool buttons (a chosen
-    // value's remove button takes the focus once the value is chosen).
-    auto* tool = qobject_cast<QToolButton*>(watched);
-    return tool && !insideDialog(tool) ? tool : nullptr;
-  }
-  static bool insideDialog(const QWidget* widget) {
-    const QList<QWidget*> panels = openDialogPanels();
-    return std::any_of(panels.begin(), panels.end(), [widget](QWidget* panel) { return panel->isAncestorOf(widget); });
+    auto* push = qobject_cast<QPushButton*>(button);
+    return push && push->autoDefault() ? nullptr : button;
   }
 };
 
@@ -447,6 +449,196 @@ void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode sele
 void installEnterPressesButtons() {
   static const bool installed = [] {
     qApp->installEventFilter(new EnterPressesButtons(qApp));
+    return true;
+  }();
+  Q_UNUSED(installed);
+}
+
+namespace {
+
+// The open dialog's panel that holds the widget, else its window: the part
+// the focus stays in.
+QWidget* focusScopeOf(QWidget* widget) {
+  for (QWidget* panel : openDialogPanels()) {
+    if (panel->isAncestorOf(widget)) return panel;
+  }
+  return widget->window();
+}
+
+// A control Tab stops at below `root`, shown, enabled and outside the chrome.
+bool reachableControl(const QWidget* widget, const QWidget* root) {
+  return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() && widget->isEnabled() &&
+         widget->isVisible() && !insideChrome(widget, widget->window()) &&
+         (widget == root || root->isAncestorOf(widget));
+}
+
+QString spokenName(const QWidget* widget) {
+  if (!widget->accessibleName().isEmpty()) return widget->accessibleName();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
+  return {};
+}
+
+QRect drawnRect(const QWidget* widget) { return {widget->mapToGlobal(QPoint(0, 0)), widget->size()}; }
+
+// How far apart two drawn rectangles are: 0 when they touch or overlap.
+int distanceBetween(const QRect& a, const QRect& b) {
+  const int dx = std::max({0, a.left() - b.right(), b.left() - a.right()});
+  const int dy = std::max({0, a.top() - b.bottom(), b.top() - a.bottom()});
+  return dx + dy;
+}
+
+// The control in `around` for the place: the one built anew in its stead, or the nearest drawn.
+QWidget* nearestWithin(QWidget* around, const FocusPlace& place, const QWidget* skip) {
+  QList<QWidget*> controls;
+  for (QWidget* widget : around->findChildren<QWidget*>()) {
+    if (skip && (widget == skip || skip->isAncestorOf(widget))) continue;
+    if (reachableControl(widget, around)) controls << widget;
+  }
+  for (QWidget* widget : std::as_const(controls)) {
+    if (!place.name.isEmpty() && widget->metaObject()->className() == place.className &&
+        spokenName(widget) == place.name) {
+      return widget;
+    }
+  }
+  QWidget* nearest = nullptr;
+  int best = 0;
+  for (QWidget* widget : std::as_const(controls)) {
+    const int distance = distanceBetween(drawnRect(widget), place.drawn);
+    if (!nearest || distance < best) {
+      nearest = widget;
+      best = distance;
+    }
+  }
+  return nearest;
+}
+
+// The page a stack of pages shows; nullptr for a widget that is no such stack.
+QWidget* shownPageOf(QWidget* widget) {
+  if (auto* stack = qobject_cast<QStackedWidget*>(widget)) return stack->currentWidget();
+  if (auto* stack = qobject_cast<QStackedLayout*>(widget->layout())) return stack->currentWidget();
+  return nullptr;
+}
+
+bool usableControl(const QWidget* widget) {
+  return widget && widget->isVisible() && widget->isEnabled() && !widget->window()->isHidden();
+}
+
+}  // namespace
+
+QWidget* nextInputAfter(QWidget* part) {
+  QWidget* scope = focusScopeOf(part);
+  bool past = false;
+  for (QWidget* stop : tabStopsIn(scope)) {
+    if (stop == part || part->isAncestorOf(stop)) {
+      past = true;
+    } else if (past && isInputWidget(stop) && reachableControl(stop, scope)) {
+      return stop;
+    }
+  }
+  return nullptr;
+}
+
+FocusPlace focusPlaceOf(QWidget* control) {
+  FocusPlace place;
+  place.control = control;
+  for (QWidget* widget = control->parentWidget(); widget; widget = widget->parentWidget()) {
+    place.around.append(widget);
+    if (widget->isWindow()) break;
+  }
+  place.name = spokenName(control);
+  place.className = control->metaObject()->className();
+  place.drawn = drawnRect(control);
+  return place;
+}
+
+QWidget* controlNearest(const FocusPlace& place, const QWidget* skip) {
+  if (place.control && reachableControl(place.control, place.control)) return place.control;
+  for (const QPointer<QWidget>& around : place.around) {
+    if (!around || !around->isVisible()) continue;
+    // A page stack shows another page: its user starts at its first input.
+    if (QWidget* page = shownPageOf(around)) {
+      if (QWidget* input = firstInput(page)) return input;
+      if (QWidget* control = firstFocusable(page, skip); control && control != page) return control;
+      continue;
+    }
+    if (QWidget* found = nearestWithin(around, place, skip)) return found;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Watches the focus move. When the focused control goes, Qt moves the
+// focus on by itself (to the next control in Tab order, wherever that is:
+// a filler, the rail) or drops it; a turn later, unless the program has
+// placed it meanwhile on the page, the nearest control of the page takes it.
+class FocusStaysOnPage : public QObject {
+ public:
+  explicit FocusStaysOnPage(QObject* parent) : QObject(parent) {
+    connect(qApp, &QApplication::focusChanged, this, &FocusStaysOnPage::focusMoved);
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::FocusIn) lastReason_ = static_cast<QFocusEvent*>(event)->reason();
+    return false;
+  }
+
+ private:
+  void focusMoved(QWidget* old, QWidget* now) {
+    FocusPlace lost = std::move(last_);
+    last_ = now ? focusPlaceOf(now) : FocusPlace{};
+    if (!old || lost.control != old || !lost.control) return;
+    QWidget* window = old->window();
+    if (window->windowType() == Qt::Popup || insideChrome(old, window)) return;
+    if (now && now->window() != window) return;
+    // Qt's own move goes on as Tab would; the program's names a reason of its own.
+    const bool movedByQt = !now || lastReason_ == Qt::TabFocusReason || lastReason_ == Qt::BacktabFocusReason;
+    QTimer::singleShot(0, this, [this, lost = std::move(lost), movedTo = QPointer<QWidget>(now), movedByQt] {
+      keepOnPage(lost, movedTo, movedByQt);
+    });
+  }
+
+  // Whether the focus is off the page the control stood in: nowhere, on the
+  // chrome, or outside the dialog it stood in.
+  static bool offThePage(const FocusPlace& lost, QWidget* window, const QWidget* now) {
+    if (!now) return true;
+    if (now->window() != window) return false;
+    if (insideChrome(now, window)) return true;
+    const QList<QWidget*> panels = openDialogPanels();
+    for (const QPointer<QWidget>& around : lost.around) {
+      if (around && panels.contains(around.data())) return !around->isAncestorOf(now);
+    }
+    return false;
+  }
+
+  void keepOnPage(const FocusPlace& lost, const QPointer<QWidget>& movedTo, bool movedByQt) {
+    // The user moved on from a control that is still there.
+    if (usableControl(lost.control)) return;
+    QWidget* window = nullptr;
+    for (const QPointer<QWidget>& around : lost.around) {
+      if (around) window = around->window();
+    }
+    if (!window || !window->isVisible() || !window->isActiveWindow()) return;
+    QWidget* now = QApplication::focusWidget();
+    if (now && now->window() != window) return;
+    // Where Qt's own move left it, or off the page: the program did not place it.
+    const bool leftByQt = movedByQt && now == movedTo.data();
+    if (!leftByQt && !offThePage(lost, window, now)) return;
+    QWidget* target = controlNearest(lost);
+    if (target && target != now) target->setFocus(kProgramFocusReason);
+  }
+
+  FocusPlace last_;
+  Qt::FocusReason lastReason_ = Qt::OtherFocusReason;
+};
+
+}  // namespace
+
+void installFocusStaysOnPage() {
+  static const bool installed = [] {
+    new FocusStaysOnPage(qApp);
     return true;
   }();
   Q_UNUSED(installed);

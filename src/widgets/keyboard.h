@@ -6,7 +6,11 @@
 // as focused only while its list or bar has the keyboard.
 
 #include <QAbstractItemView>
+#include <QByteArray>
 #include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QString>
 #include <Qt>
 
 class QTabBar;
@@ -74,9 +78,44 @@ void keepTabFocusWithBar(QTabBar* bar);
 // only while its table has the focus (keepItemFocusWithView).
 void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode selection);
 
-// Makes Enter press the focused push or tool button anywhere in the
-// application, as Space does (Qt leaves Enter to the buttons of its own
-// dialogs alone). Installed once; later calls do nothing.
+// Makes Enter press the focused button anywhere in the application, as
+// Space does, inside a dialog too: a focused control answers Enter itself
+// and only Enter on a field or a box confirms the dialog. Installed once;
+// later calls do nothing.
 void installEnterPressesButtons();
+
+// The first input after `part` in Tab order, outside `part` and within the
+// dialog or the window it stands in (never the frame's chrome); nullptr
+// when no input follows it there.
+QWidget* nextInputAfter(QWidget* part);
+
+// Where a control stands: the control, the widgets around it (nearest
+// first), its spoken name and class, and where it is drawn on the screen.
+// Taken while the control has the focus; used to find where the focus
+// goes once the control is gone, hidden or turned off.
+struct FocusPlace {
+  QPointer<QWidget> control;
+  QList<QPointer<QWidget>> around;
+  QString name;
+  QByteArray className;
+  QRect drawn;
+};
+FocusPlace focusPlaceOf(QWidget* control);
+// The control the focus goes to for a place: the control itself while Tab
+// can reach it; else, in the nearest widget around it that is still shown,
+// the control of the same name and class (the control built anew) or the
+// control drawn nearest to it; in a page stack whose page was replaced, the
+// shown page's first input or control. The frame's chrome and anything
+// inside `skip` never count. nullptr when nothing is left.
+QWidget* controlNearest(const FocusPlace& place, const QWidget* skip = nullptr);
+
+// Keeps the focus on the page: when an action removes, hides or turns off
+// the focused control, or builds its part anew, the focus goes to the
+// control built in its stead or the nearest control of the same page or
+// dialog (controlNearest), not where Qt would move it by itself (the next
+// control in Tab order, whatever it is: a filler, the frame's rail) nor
+// nowhere. A place on the page the program gave the focus itself
+// meanwhile stays. Installed once; later calls do nothing.
+void installFocusStaysOnPage();
 
 }  // namespace veltrix

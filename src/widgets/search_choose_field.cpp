@@ -31,13 +31,6 @@ constexpr std::chrono::milliseconds kTypingPause{300};
 constexpr int kChipInset = 10;
 constexpr int kFieldHeight = 40;
 
-// The next control after `from` in Tab order that takes the focus.
-QWidget* nextFocusable(QWidget* from) {
-  for (QWidget* widget = from->nextInFocusChain(); widget && widget != from; widget = widget->nextInFocusChain()) {
-    if (widget->isVisible() && firstFocusable(widget) == widget) return widget;
-  }
-  return nullptr;
-}
 }  // namespace
 
 QString searchErrorText(const QString& things) {
@@ -132,8 +125,12 @@ void SearchChooseField::applyState() {
   }
   chip_->setVisible(choice_.has_value());
   if (editHadFocus && !open) {
-    // With the chip shown, that is its delete button.
-    if (QWidget* next = nextFocusable(edit_)) next->setFocus(kProgramFocusReason);
+    // On to the next input, from where Enter confirms a dialog; the chip's
+    // delete button, which takes Enter to remove the choice just made, has
+    // it only when no input follows in the dialog or page.
+    QWidget* next = nextInputAfter(this);
+    if (!next && chip_->isVisible()) next = chipDelete_;
+    if (next) next->setFocus(kProgramFocusReason);
   }
   edit_->setEnabled(open);
   edit_->setPlaceholderText(choice_ ? QString() : hint_);

@@ -1,7 +1,10 @@
 #include "widgets/slide_right_route.h"
 
+#include <QApplication>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
+
+#include "widgets/keyboard.h"
 
 namespace veltrix {
 
@@ -15,6 +18,7 @@ SlideRightRoute::SlideRightRoute(QWidget* root, QWidget* parent) : QWidget(paren
 }
 
 void SlideRightRoute::push(QWidget* page) {
+  const QPointer<QWidget> beneath = currentPage();
   page->setParent(this);
   page->setGeometry(QRect(QPoint(width(), 0), size()));
   page->show();
@@ -25,14 +29,27 @@ void SlideRightRoute::push(QWidget* page) {
   slide->setEasingCurve(QEasingCurve::Linear);
   slide->setStartValue(QPoint(width(), 0));
   slide->setEndValue(QPoint(0, 0));
+  // Once covered, the page beneath is hidden: Tab and screen readers pass it.
+  connect(slide, &QPropertyAnimation::finished, this, [this, beneath, top = QPointer<QWidget>(page)] {
+    if (beneath && top && currentPage() == top) cover(beneath, top);
+  });
   running_ = slide;
   slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void SlideRightRoute::cover(QWidget* beneath, QWidget* top) {
+  if (QWidget* focus = QApplication::focusWidget(); focus && beneath->isAncestorOf(focus)) {
+    if (QWidget* first = firstFocusable(top)) first->setFocus(kProgramFocusReason);
+  }
+  beneath->hide();
 }
 
 bool SlideRightRoute::pop(bool deletePage) {
   if (pages_.size() <= 1) return false;
   QPointer<QWidget> page = pages_.takeLast();
   if (!page) return false;
+  // The page beneath shows again as the top one slides away.
+  if (QWidget* beneath = currentPage()) beneath->show();
   auto* slide = new QPropertyAnimation(page, "pos", page);
   slide->setDuration(kTransitionMs);
   slide->setEasingCurve(QEasingCurve::Linear);

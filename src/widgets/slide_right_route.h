@@ -1,6 +1,8 @@
 #pragma once
 // A nested page stack whose pages slide in from the right and out again,
-// for stacks inside a page (the settings pages, the notes drawer).
+// for stacks inside a page (the settings pages, the notes drawer). Only the
+// top page shows once it has slid in: the pages beneath are hidden, so Tab
+// and screen readers never reach them, and shown again as it slides out.
 
 #include <QList>
 #include <QPointer>
@@ -34,6 +36,9 @@ class SlideRightRoute : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Hides the page the top one covers, handing the top one any focus it held.
+  void cover(QWidget* beneath, QWidget* top);
+
   QList<QPointer<QWidget>> pages_;
   QPointer<QPropertyAnimation> running_;
 };

@@ -97,6 +97,7 @@ class DialogOverlay : public QWidget {
     setAccessibleName(QStringLiteral("Dismiss"));
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
+    installFocusStaysOnPage();
     rememberOpener();
     panel_->setParent(this);
     panel_->installEventFilter(this);
@@ -236,33 +237,24 @@ class DialogOverlay : public QWidget {
     }
   }
 
-  // The control that has the focus as the dialog opens, and the widgets
-  // around it, nearest first: where the focus goes back to.
+  // The control that has the focus as the dialog opens: where the focus goes back to.
   void rememberOpener() {
-    QWidget* focused = QApplication::focusWidget();
-    for (QWidget* widget = focused; widget && !widget->isWindow(); widget = widget->parentWidget()) {
-      openerLine_.append(widget);
-    }
+    if (QWidget* focused = QApplication::focusWidget()) opener_ = focusPlaceOf(focused);
   }
 
   void restoreFocus() {
     // Only the dialog's own focus is given back; a page that took it keeps it.
     QWidget* focused = QApplication::focusWidget();
     if (focused && focused != this && !isAncestorOf(focused)) return;
-    for (const QPointer<QWidget>& widget : std::as_const(openerLine_)) {
-      if (!widget || !widget->isVisible()) continue;
-      // Gone or out of reach: the nearest control around it that is still there.
-      if (QWidget* target = firstFocusable(widget)) {
-        target->setFocus(kProgramFocusReason);
-        return;
-      }
-    }
-    if (QWidget* target = firstFocusable(window(), this)) target->setFocus(kProgramFocusReason);
+    // Gone or out of reach: the control built in its stead, or the nearest one left.
+    QWidget* target = controlNearest(opener_, this);
+    if (!target) target = firstFocusable(window(), this);
+    if (target) target->setFocus(kProgramFocusReason);
   }
 
   QWidget* panel_;
   QPointer<DialogOutcome> outcome_;
-  QList<QPointer<QWidget>> openerLine_;
+  FocusPlace opener_;
   bool closing_ = false;
 };
 

@@ -18,6 +18,7 @@
 #include "platform/crash_reporter.h"
 #include "platform/desktop_shell.h"
 #include "platform/token_store.h"
+#include "widgets/veltrix_dialog.h"
 
 namespace veltrix::test {
 
@@ -107,5 +108,16 @@ std::int64_t AppTest::count(const QString& table, const QString& where) {
 QString AppTest::currentPath() const { return locator().get<NavigationService>().currentPath(); }
 QWidget* AppTest::page() const { return window->navigator()->currentPage(); }
 BuildDesktop* AppTest::frame() const { return qobject_cast<BuildDesktop*>(page()); }
+
+void SampleClientTest::SetUp() {
+  AppTest::SetUp();
+  startSynced();
+  window->activateWindow();
+}
+
+void SampleClientTest::TearDown() {
+  for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+  AppTest::TearDown();
+}
 
 }  // namespace veltrix::test

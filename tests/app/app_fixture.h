@@ -66,5 +66,14 @@ class AppTest : public TempDirTest {
   VeltrixApp* window = nullptr;
 };
 
+// The client over the sample world with its demo user signed in, its
+// window shown and active and its first sync done; dialogs left open are
+// closed at the end.
+class SampleClientTest : public AppTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 }  // namespace test
 }  // namespace veltrix

@@ -1392,6 +1392,7 @@ class TaskKeyboardTest : public TriggerPageTest {
  protected:
   void SetUp() override {
     TriggerPageTest::SetUp();
+    installEnterPressesButtons();  // as the application does when it starts
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   }
@@ -1560,13 +1561,29 @@ TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAnd
   // The builder section and "Clear All" are off without a choice, so Tab passes them.
   EXPECT_EQ(test::tabWalk(3), QStringList({"Add Markets", "Cancel", "Save"}));
 
-  // Space opens a section's search, with the focus in it; Enter then saves.
+  // Enter on the focused "Add Task Name" opens its search, with the focus
+  // in it, and saves nothing; so does Space on "Add Markets".
+  const TaskFilterPrefs before = filters().saved.get();
   auto* names = body->findChild<TaskFilterSection*>(QStringLiteral("taskNameSection"));
   names->toggleButton()->setFocus();
-  QTest::keyClick(names->toggleButton(), Qt::Key_Space);
+  ASSERT_TRUE(test::waitForFocus(names->toggleButton()));
+  test::pressKey(Qt::Key_Return);
   ASSERT_TRUE(names->typeAheadVisible());
+  ASSERT_NE(openDialog(), nullptr);
+  EXPECT_EQ(filters().saved.get(), before);
   EXPECT_EQ(QApplication::focusWidget(), names->field()->lineEdit()) << test::describeFocus();
   EXPECT_EQ(test::tabWalk(1), QStringList({"Close Task Name search"}));
+  auto* markets = body->findChild<TaskFilterSection*>(QStringLiteral("marketSection"));
+  markets->toggleButton()->setFocus();
+  ASSERT_TRUE(test::waitForFocus(markets->toggleButton()));
+  test::pressKey(Qt::Key_Space);
+  ASSERT_TRUE(markets->typeAheadVisible());
+  ASSERT_NE(openDialog(), nullptr);
+  EXPECT_EQ(filters().saved.get(), before);
+
+  // Enter in a search field saves.
+  names->field()->lineEdit()->setFocus();
+  ASSERT_TRUE(test::waitForFocus(names->field()->lineEdit()));
   TaskFilterPrefs edited;
   edited.hideCompleted = true;
   filters().editable.set(edited);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -12,6 +13,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegion>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -21,6 +24,7 @@
 #include <QWidget>
 
 #include "widgets/accessible_interfaces.h"
+#include "widgets/keyboard.h"
 #include "widgets/row_widget_list.h"
 #include "widgets/small_controls.h"
 #include "widgets/veltrix_dialog.h"
@@ -108,38 +112,60 @@ bool takesTab(const QWidget* widget) {
   return (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && widget->isVisible();
 }
 
-// The widgets Tab gives the focus to, from the first stop inside `root`
-// round the window until the focus comes back or stays put. Keys go to the
-// focused widget, as the user's do; the focus is put back afterwards.
-QSet<QWidget*> reachedByTab(QWidget* root) {
-  QSet<QWidget*> reached;
-  QWidget* window = root->window();
-  QWidget* start = nullptr;
-  for (QWidget* w = root; w && !start; w = w->nextInFocusChain()) {
-    if ((w == root || root->isAncestorOf(w)) && takesTab(w)) start = w;
+// The first control inside `root` that Tab stops at, in Tab order; nullptr when none.
+QWidget* firstStopIn(QWidget* root) {
+  for (QWidget* w = root; w; w = w->nextInFocusChain()) {
+    if ((w == root || root->isAncestorOf(w)) && takesTab(w)) return w;
     if (w->nextInFocusChain() == root) break;
   }
-  if (!start) return reached;
-  const QPointer<QWidget> before = window->focusWidget();
-  start->setFocus(Qt::TabFocusReason);
+  return nullptr;
+}
+
+// The widgets Tab (or Shift+Tab, `forward` false) gives the focus to, in
+// order, from `start` round the window until the focus comes back or stays
+// put. Keys go to the focused widget, as the user's do.
+QList<QWidget*> walkByTab(QWidget* start, bool forward) {
+  QList<QWidget*> walked;
+  QWidget* window = start->window();
+  start->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
   const int limit = int(window->findChildren<QWidget*>().size()) + 2;
+  const int key = forward ? Qt::Key_Tab : Qt::Key_Backtab;
+  const Qt::KeyboardModifiers shift = forward ? Qt::NoModifier : Qt::ShiftModifier;
   for (int step = 0; step < limit; ++step) {
     QWidget* now = window->focusWidget();
     if (!now) break;
-    reached.insert(now);
-    QTest::keyClick(now, Qt::Key_Tab);
+    walked << now;
+    QTest::keyClick(now, Qt::Key(key), shift);
     // A field that types Tab is left with Ctrl+Tab.
-    if (window->focusWidget() == now) QTest::keyClick(now, Qt::Key_Tab, Qt::ControlModifier);
+    if (window->focusWidget() == now) QTest::keyClick(now, Qt::Key(key), shift | Qt::ControlModifier);
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     QWidget* next = window->focusWidget();
     if (next == start || next == now) break;
   }
+  return walked;
+}
+
+// The Tab walk forward and back from the first stop inside `root`; the
+// focus is put back afterwards.
+struct TabWalks {
+  QList<QWidget*> forward;
+  QList<QWidget*> back;
+};
+
+TabWalks walkRootByTab(QWidget* root, bool back) {
+  TabWalks walks;
+  QWidget* start = firstStopIn(root);
+  if (!start) return walks;
+  QWidget* window = root->window();
+  const QPointer<QWidget> before = window->focusWidget();
+  walks.forward = walkByTab(start, true);
+  if (back) walks.back = walkByTab(start, false);
   if (before) {
     before->setFocus(Qt::OtherFocusReason);
   } else if (QWidget* focus = window->focusWidget()) {
     focus->clearFocus();
   }
-  return reached;
+  return walks;
 }
 
 // The dialog open over the window, the topmost; nullptr when none.
@@ -190,6 +216,102 @@ bool leftItemSaysFocused(QWidget* view) {
   return false;
 }
 
+bool inFrameChrome(const QWidget* widget) {
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (w->property(kFrameChromeProperty).toBool()) return true;
+  }
+  return false;
+}
+
+// The stop's name as failures give it.
+QString stopName(QWidget* stop) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
+  const QString name = face ? face->text(QAccessible::Name) : QString();
+  return QLatin1Char('"') + name + QStringLiteral("\" (") + QString::fromUtf8(stop->metaObject()->className()) +
+         QLatin1Char(')');
+}
+
+// Where the widget is drawn in its window, as if no area it lies in were
+// scrolled: the order a page is read in does not change as it scrolls.
+QRect placeInPage(const QWidget* widget) {
+  QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+  for (const QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w);
+        area && area->viewport()->isAncestorOf(widget)) {
+      at += QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+    }
+  }
+  return {at, widget->size()};
+}
+
+// The widget drawn over the middle of the stop's shown part, nullptr when
+// none is: a stop under another page or panel is one the user cannot see.
+QWidget* coverOf(QWidget* stop) {
+  const QRegion shown = stop->visibleRegion();
+  // Scrolled out of its area: Tab scrolls it in.
+  if (shown.isEmpty()) return nullptr;
+  QWidget* window = stop->window();
+  QWidget* top = window->childAt(stop->mapTo(window, shown.boundingRect().center()));
+  if (!top || top == stop || stop->isAncestorOf(top) || top->isAncestorOf(stop)) return nullptr;
+  return top;
+}
+
+// Tab follows the drawn order: within a column it goes down, within a line
+// to the right; the frame's controls (app bar, rail) come before or after
+// the page's, never among them; Shift+Tab retraces Tab; no stop lies
+// hidden under another part.
+QStringList tabOrderFaults(QWidget* root, const TabWalks& walks) {
+  QStringList faults;
+  const QList<QWidget*>& walk = walks.forward;
+  const auto mine = [root](const QWidget* w) { return w == root || root->isAncestorOf(w); };
+  for (QWidget* stop : walk) {
+    if (!mine(stop)) continue;
+    if (!stop->isVisible()) faults << QStringLiteral("Tab stop hidden: ") + describe(stop, root);
+    if (QWidget* cover = coverOf(stop)) {
+      faults << QStringLiteral("Tab stop drawn under ") + describe(cover, root) + QStringLiteral(": ") +
+                    describe(stop, root);
+    }
+  }
+  int frameChanges = 0;
+  for (qsizetype i = 0; i < walk.size() && walk.size() > 1; ++i) {
+    if (inFrameChrome(walk[i]) != inFrameChrome(walk[(i + 1) % walk.size()])) ++frameChanges;
+  }
+  if (frameChanges > 2) {
+    QStringList order;
+    for (QWidget* stop : walk) order << (inFrameChrome(stop) ? QStringLiteral("[frame]") : stopName(stop));
+    order.removeDuplicates();
+    faults << QStringLiteral("frame controls in the middle of the page: ") + order.join(QStringLiteral(", "));
+  }
+  for (qsizetype i = 0; i + 1 < walk.size(); ++i) {
+    QWidget* a = walk[i];
+    QWidget* b = walk[i + 1];
+    if (!mine(a) || !mine(b) || inFrameChrome(a) || inFrameChrome(b)) continue;
+    const QRect ra = placeInPage(a);
+    const QRect rb = placeInPage(b);
+    const bool sameColumn = ra.left() < rb.right() && rb.left() < ra.right();
+    const bool sameLine = ra.top() < rb.bottom() && rb.top() < ra.bottom();
+    if (sameColumn && !sameLine && rb.bottom() < ra.top()) {
+      faults << QStringLiteral("Tab goes up: ") + stopName(a) + QStringLiteral(" then ") + stopName(b);
+    } else if (sameLine && !sameColumn && rb.right() < ra.left()) {
+      faults << QStringLiteral("Tab goes left: ") + stopName(a) + QStringLiteral(" then ") + stopName(b);
+    }
+  }
+  QList<QWidget*> retraced;
+  if (!walk.isEmpty()) {
+    retraced << walk.front();
+    for (qsizetype i = walk.size() - 1; i > 0; --i) retraced << walk[i];
+  }
+  if (walks.back != retraced) {
+    qsizetype at = 0;
+    while (at < walks.back.size() && at < retraced.size() && walks.back[at] == retraced[at]) ++at;
+    faults << QStringLiteral("Shift+Tab does not retrace Tab: after %1 stops it goes to %2, Tab came from %3")
+                  .arg(at)
+                  .arg(at < walks.back.size() ? stopName(walks.back[at]) : QStringLiteral("nothing"),
+                       at < retraced.size() ? stopName(retraced[at]) : QStringLiteral("nothing"));
+  }
+  return faults;
+}
+
 QStringList faultsIn(QWidget* root) {
   QStringList faults;
   QList<QAccessibleInterface*> nodes;
@@ -199,7 +321,8 @@ QStringList faultsIn(QWidget* root) {
     if (isBlankLabel(face)) faults << QStringLiteral("blank label: ") + describeNode(face, root);
   }
   if (!root->isVisible()) return faults;
-  const QSet<QWidget*> reached = reachedByTab(root);
+  const TabWalks walks = walkRootByTab(root, false);
+  const QSet<QWidget*> reached(walks.forward.begin(), walks.forward.end());
   // Under an open dialog only the dialog takes the keyboard.
   const QWidget* dialog = openDialogIn(root->window());
   for (QAccessibleInterface* face : nodes) {
@@ -235,6 +358,11 @@ QAccessibleInterface* accessibleChild(QAccessibleInterface* parent, QAccessible:
     if (QAccessibleInterface* found = accessibleChild(child, role, name)) return found;
   }
   return nullptr;
+}
+
+QStringList tabOrderFaults(QWidget* root) {
+  if (!root->isVisible()) return {};
+  return tabOrderFaults(root, walkRootByTab(root, true));
 }
 
 QStringList controlsWithoutAccessibleName(QWidget* root) {

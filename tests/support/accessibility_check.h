@@ -35,6 +35,14 @@ bool isInteractiveControl(const QWidget* widget);
 // names, so the failure says where to look.
 QStringList controlsWithoutAccessibleName(QWidget* root);
 
+// One line per fault of the Tab order against what is drawn, Tab and
+// Shift+Tab pressed from the root's first control round the window: a
+// stop drawn under another part ("Tab stop drawn under"), the frame's
+// controls among the page's instead of before or after them, Tab going up
+// within a column or left within a line ("Tab goes up", "Tab goes left"),
+// Shift+Tab not retracing Tab.
+QStringList tabOrderFaults(QWidget* root);
+
 // The child of `parent` (or of its descendants) with the role and name, nullptr when none.
 QAccessibleInterface* accessibleChild(QAccessibleInterface* parent, QAccessible::Role role, const QString& name);
 

@@ -369,7 +369,9 @@ TEST_F(DialogKeysTest, AChoiceOpensNoOtherListAndTheNextClickReachesSave) {
   test::pressKey(Qt::Key_Down);
   test::pressKey(Qt::Key_Return);
   ASSERT_EQ(first, QStringLiteral("North Austin"));
-  EXPECT_TRUE(test::waitForFocus(place->chipDelete())) << test::describeFocus();
+  // The focus goes on to the next field, not to the chip's remove button
+  // that would take the next Enter, but the program's move opens no list.
+  EXPECT_TRUE(test::waitForFocus(next->lineEdit())) << test::describeFocus();
   // Longer than the field's pause: the user did not go to the next list.
   EXPECT_EQ(test::waitForPopup(1s), nullptr) << test::describeFocus();
   test::clickOn(save);

@@ -1,7 +1,8 @@
 // Enter presses the focused button, as Space does, wherever the button sits:
-// a page's push and tool buttons, and a default button of a dialog no more
-// than once; other keys and other controls are left alone, and in one of
-// the client's dialogs Enter on a small tool button still confirms. An
+// a page's push and tool buttons, a dialog's too, and a default button of a
+// dialog no more than once; other keys and other controls are left alone,
+// and in one of the client's dialogs Enter confirms from a field. When an
+// action takes the focused control away, the focus stays on the page. An
 // item view's current item (a table's cell, a list's row) and a tab bar's
 // current tab are focused for screen readers only while their view or bar
 // is, and come back with the keyboard.
@@ -11,9 +12,12 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -129,7 +134,10 @@ TEST(EnterPresses, ADisabledButtonStaysUnpressedAndADialogsButtonIsPressedOnce) 
   EXPECT_EQ(offClicks, 0);
 }
 
-TEST(EnterPresses, InADialogEnterOnAToolButtonConfirmsAndOnAPushButtonPressesIt) {
+// In one of the client's dialogs a focused button answers Enter and Space
+// itself, a small tool button too (a chosen value's remove button); Enter
+// confirms the dialog only from a field.
+TEST(EnterPresses, InADialogTheFocusedButtonTakesEnterAndSpaceAndAFieldConfirms) {
   installEnterPressesButtons();
   QWidget window;
   window.resize(800, 600);
@@ -137,9 +145,11 @@ TEST(EnterPresses, InADialogEnterOnAToolButtonConfirmsAndOnAPushButtonPressesIt)
   ASSERT_TRUE(test::showActive(&window));
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
+  auto* field = new QLineEdit(body);
   auto* remove = new QToolButton(body);
   remove->setText(QStringLiteral("Remove"));
   auto* other = new QPushButton(QStringLiteral("Other"), body);
+  column->addWidget(field);
   column->addWidget(remove);
   column->addWidget(other);
   int removes = 0;
@@ -158,18 +168,197 @@ TEST(EnterPresses, InADialogEnterOnAToolButtonConfirmsAndOnAPushButtonPressesIt)
   };
   auto showing = showStandardDialog(std::move(dialog), state);
   ASSERT_TRUE(test::waitUntil([] { return !openDialogPanels().isEmpty(); }));
-  other->setFocus();
-  ASSERT_TRUE(test::waitForFocus(other));
-  test::pressKey(Qt::Key_Return);
-  EXPECT_EQ(others, 1);
-  remove->setFocus();
-  ASSERT_TRUE(test::waitForFocus(remove));
-  test::pressKey(Qt::Key_Return);
-  EXPECT_EQ(removes, 0);
-  EXPECT_EQ(confirms, 1);
+  struct Press {
+    QWidget* focused;
+    int key;
+    int removes;
+    int others;
+    int confirms;
+  };
+  for (const Press& press : {Press{other, Qt::Key_Return, 0, 1, 0}, Press{other, Qt::Key_Space, 0, 2, 0},
+                             Press{remove, Qt::Key_Return, 1, 2, 0}, Press{remove, Qt::Key_Space, 2, 2, 0},
+                             Press{field, Qt::Key_Return, 2, 2, 1}}) {
+    SCOPED_TRACE(press.focused->metaObject()->className() +
+                 std::string(press.key == Qt::Key_Space ? " Space" : " Enter"));
+    press.focused->setFocus();
+    ASSERT_TRUE(test::waitForFocus(press.focused));
+    test::pressKey(press.key);
+    EXPECT_EQ(removes, press.removes);
+    EXPECT_EQ(others, press.others);
+    EXPECT_EQ(confirms, press.confirms);
+  }
   test::pressKey(Qt::Key_Escape);
   test::runTask(std::move(showing));
   setRootWindow(nullptr);
+}
+
+// A window with the frame's rail first in Tab order and a page after it: a
+// field, a part the page builds anew ("Task Filters" in it), a row with
+// "Edit" and, last of all, "Save", so that Tab from "Save" goes round to
+// the rail.
+class FocusStaysOnPageTest : public ::testing::Test {
+ public:
+  void SetUp() override { build(); }
+  // A window of its own each time, the last one gone.
+  void build() {
+    installFocusStaysOnPage();
+    part = nullptr;
+    window = std::make_unique<QWidget>();
+    window->resize(900, 600);
+    auto* row = new QHBoxLayout(window.get());
+    auto* rail = new QWidget(window.get());
+    rail->setProperty(kFrameChromeProperty, true);
+    (new QVBoxLayout(rail))->addWidget(new QPushButton(QStringLiteral("Dashboard"), rail));
+    row->addWidget(rail);
+    page = new QWidget(window.get());
+    column = new QVBoxLayout(page);
+    field = new QLineEdit(page);
+    field->setAccessibleName(QStringLiteral("Name"));
+    column->addWidget(field);
+    buildPart();
+    auto* actions = new QWidget(page);
+    auto* actionRow = new QHBoxLayout(actions);
+    edit = new QPushButton(QStringLiteral("Edit"), actions);
+    save = new QPushButton(QStringLiteral("Save"), actions);
+    actionRow->addWidget(edit);
+    actionRow->addWidget(save);
+    column->addWidget(actions);
+    row->addWidget(page, 1);
+    setRootWindow(window.get());
+    ASSERT_TRUE(test::showActive(window.get()));
+  }
+  void TearDown() override {
+    for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+    setRootWindow(nullptr);
+  }
+
+  void buildPart() {
+    auto* fresh = new QWidget(page);
+    auto* line = new QHBoxLayout(fresh);
+    auto* filters = new QToolButton(fresh);
+    filters->setAccessibleName(QStringLiteral("Task Filters"));
+    line->addWidget(new QPushButton(QStringLiteral("Hide Completed"), fresh));
+    line->addWidget(filters);
+    if (part) {
+      column->replaceWidget(part, fresh);
+      delete part;
+    } else {
+      column->addWidget(fresh);
+    }
+    part = fresh;
+    fresh->show();
+  }
+  QWidget* partControl(const QString& name) const {
+    for (auto* control : part->findChildren<QAbstractButton*>()) {
+      if (control->accessibleName() == name || control->text() == name) return control;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<QWidget> window;
+  QWidget* page = nullptr;
+  QVBoxLayout* column = nullptr;
+  QLineEdit* field = nullptr;
+  QPointer<QWidget> part;
+  QPushButton* edit = nullptr;
+  QPushButton* save = nullptr;
+};
+
+// What an action does to the focused control, and where the focus must land.
+struct FocusLossCase {
+  const char* action;
+  const char* focused;
+  std::function<void(FocusStaysOnPageTest&, QWidget*)> act;
+  const char* lands;
+};
+
+TEST_F(FocusStaysOnPageTest, AnActionThatTakesTheFocusedControlAwayLeavesTheFocusOnThePage) {
+  const FocusLossCase cases[] = {
+      {"hidden", "Save", [](FocusStaysOnPageTest&, QWidget* w) { w->hide(); }, "Edit"},
+      {"turned off", "Save", [](FocusStaysOnPageTest&, QWidget* w) { w->setEnabled(false); }, "Edit"},
+      {"deleted", "Save", [](FocusStaysOnPageTest&, QWidget* w) { delete w; }, "Edit"},
+      {"deleted later", "Save", [](FocusStaysOnPageTest&, QWidget* w) { w->deleteLater(); }, "Edit"},
+      {"its part built anew", "Task Filters", [](FocusStaysOnPageTest& t, QWidget*) { t.buildPart(); }, "Task Filters"},
+  };
+  for (const FocusLossCase& c : cases) {
+    SCOPED_TRACE(c.action);
+    build();
+    QWidget* focused = QString::fromUtf8(c.focused) == QStringLiteral("Save") ? save : partControl(c.focused);
+    ASSERT_NE(focused, nullptr);
+    focused->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(focused));
+    c.act(*this, focused);
+    ASSERT_TRUE(test::waitUntil([&] { return test::focusedName() == QString::fromUtf8(c.lands); }))
+        << test::describeFocus();
+    EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << test::describeFocus();
+  }
+}
+
+TEST_F(FocusStaysOnPageTest, TheUsersOwnMovesAndTheProgramsOwnPlaceStay) {
+  // Tab from the last control to the rail is the user's.
+  save->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(save));
+  test::pressKey(Qt::Key_Tab);
+  EXPECT_EQ(test::focusedName(), QStringLiteral("Dashboard"));
+  QTest::qWait(50);
+  EXPECT_EQ(test::focusedName(), QStringLiteral("Dashboard"));
+  ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == field; })) << test::describeFocus();
+  // The page gives the focus a place of its own as the control goes.
+  save->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(save));
+  save->hide();
+  field->setFocus(Qt::OtherFocusReason);
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::focusWidget(), field) << test::describeFocus();
+}
+
+// A page stack that shows another page in the place of the one that had
+// the focus hands it to the new page's first input.
+TEST_F(FocusStaysOnPageTest, APageReplacedInItsStackGivesTheFocusToTheNewPagesFirstInput) {
+  auto* stack = new QStackedWidget(page);
+  column->addWidget(stack);
+  auto* first = new QPushButton(QStringLiteral("Open"), stack);
+  stack->addWidget(first);
+  auto* next = new QWidget(stack);
+  auto* nextColumn = new QVBoxLayout(next);
+  nextColumn->addWidget(new QPushButton(QStringLiteral("Back to list"), next));
+  auto* nextField = new QLineEdit(next);
+  nextColumn->addWidget(nextField);
+  stack->addWidget(next);
+  first->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(first));
+  // The stack shows the next page in the place of the one that goes.
+  delete first;
+  EXPECT_TRUE(test::waitForFocus(nextField)) << test::describeFocus();
+}
+
+// In a dialog the focus stays in the dialog, and goes back to the opener
+// built anew while the dialog was open.
+TEST_F(FocusStaysOnPageTest, InADialogTheFocusStaysInItAndGoesBackToTheOpenerBuiltAnew) {
+  QWidget* filters = partControl(QStringLiteral("Task Filters"));
+  filters->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(filters));
+  auto* body = new QWidget;
+  auto* lines = new QVBoxLayout(body);
+  auto* name = new QLineEdit(body);
+  name->setAccessibleName(QStringLiteral("Task name"));
+  auto* remove = new QToolButton(body);
+  remove->setAccessibleName(QStringLiteral("Remove Walk"));
+  lines->addWidget(name);
+  lines->addWidget(remove);
+  auto* done = new QPushButton(QStringLiteral("Done"));
+  spawn(customModal(done, body, QStringLiteral("Task Filters")));
+  ASSERT_TRUE(test::waitUntil([] { return !openDialogPanels().isEmpty(); }));
+  QWidget* panel = openDialogPanels().last();
+  remove->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(remove));
+  delete remove;
+  ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != nullptr; })) << test::describeFocus();
+  EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget())) << test::describeFocus();
+  buildPart();
+  test::pressKey(Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([] { return openDialogPanels().isEmpty(); }));
+  EXPECT_TRUE(test::waitForFocus(partControl(QStringLiteral("Task Filters")))) << test::describeFocus();
 }
 
 // What a screen reader hears of an item view's items: the one it hears as

@@ -1,8 +1,10 @@
 // The page frame components with real widgets, offscreen.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -20,6 +22,7 @@
 #include "core/settings_store.h"
 #include "support/app_state_scope.h"
 #include "support/test_support.h"
+#include "support/user_input.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
 #include "widgets/detail_body.h"
@@ -383,6 +386,55 @@ TEST(SlideRightRoute, SlidesInFromTheRightAndOutAgain) {
   }));
   EXPECT_TRUE(movedRight);
   EXPECT_FALSE(stack.pop());  // the root stays
+}
+
+// Once a page has slid in, Tab goes round its controls alone: the page
+// beneath is hidden, also from screen readers, and shows again with the
+// focus where the caller puts it as the top page slides out.
+TEST(SlideRightRoute, TabNeverReachesThePageBeneath) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* column = new QVBoxLayout(&window);
+  auto* root = new QWidget;
+  auto* rootColumn = new QVBoxLayout(root);
+  auto* close = new QPushButton(QStringLiteral("Close notes"), root);
+  auto* categories = new QListWidget(root);
+  categories->addItems({QStringLiteral("Notes"), QStringLiteral("Photos")});
+  rootColumn->addWidget(close);
+  rootColumn->addWidget(categories);
+  auto* stack = new SlideRightRoute(root, &window);
+  column->addWidget(stack);
+  ASSERT_TRUE(test::showActive(&window));
+  categories->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(categories));
+
+  auto* page = new QWidget;
+  auto* pageColumn = new QVBoxLayout(page);
+  auto* back = new QPushButton(QStringLiteral("Back"), page);
+  auto* note = new QLineEdit(page);
+  note->setAccessibleName(QStringLiteral("Write a note"));
+  pageColumn->addWidget(back);
+  pageColumn->addWidget(note);
+  stack->push(page);
+  ASSERT_TRUE(test::waitUntil([&] { return !stack->isAnimating(); }));
+  EXPECT_FALSE(root->isVisible());
+  EXPECT_TRUE(page->isAncestorOf(QApplication::focusWidget())) << test::describeFocus();
+  QStringList walked;
+  for (int i = 0; i < 4; ++i) {
+    test::pressKey(Qt::Key_Tab);
+    walked << test::focusedName();
+  }
+  EXPECT_EQ(walked, (QStringList{QStringLiteral("Write a note"), QStringLiteral("Back"), QStringLiteral("Write a note"),
+                                 QStringLiteral("Back")}));
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(close);
+  ASSERT_NE(face, nullptr);
+  EXPECT_TRUE(face->state().invisible);
+
+  ASSERT_TRUE(stack->pop());
+  EXPECT_TRUE(root->isVisible());
+  categories->setFocus(Qt::OtherFocusReason);
+  ASSERT_TRUE(test::waitUntil([&] { return !stack->isAnimating(); }));
+  EXPECT_EQ(QApplication::focusWidget(), categories) << test::describeFocus();
 }
 
 }  // namespace

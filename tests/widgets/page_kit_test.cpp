@@ -351,7 +351,7 @@ TEST_F(SearchFieldTest, ChoosingEmptiesTheTextAndTheChoiceDisablesTheField) {
   EXPECT_FALSE(field->lineEdit()->isEnabled());
   EXPECT_TRUE(field->lineEdit()->placeholderText().isEmpty());
   EXPECT_TRUE(field->chip()->isVisible());
-  // The focus moved on to the chip's button, which removes the choice.
+  // With no input after it, the focus stays in the field, on the chip's button, which removes the choice.
   EXPECT_EQ(QApplication::focusWidget(), field->chipDelete()) << test::describeFocus();
 
   test::clickOn(field->chipDelete());

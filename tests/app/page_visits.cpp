@@ -1,0 +1,196 @@
+#include "page_visits.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QProgressBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "controllers/navigation_service.h"
+#include "core/service_locator.h"
+#include "modules/lotgrid/lot_grid_drawer.h"
+#include "support/test_support.h"
+#include "widgets/small_controls.h"
+#include "widgets/veltrix_dialog.h"
+
+namespace veltrix::test {
+
+namespace {
+
+// The lot page's notes drawer, once open and slid all the way in: read while
+// it slides, it would lie partly outside the window.
+QWidget* notesDrawer(QWidget* page) {
+  auto* drawer = page->findChild<LotGridDrawer*>();
+  if (!drawer || !drawer->isOpen() || !drawer->notes()) return nullptr;
+  QWidget* panel = drawer->panel();
+  return panel->x() + panel->width() == drawer->width() ? panel : nullptr;
+}
+
+void closeNotesDrawer(QWidget* panel) {
+  // The panel lies on the page beside its host.
+  LotGridDrawer* drawer = nullptr;
+  for (LotGridDrawer* host : panel->parentWidget()->findChildren<LotGridDrawer*>()) {
+    if (host->panel() == panel) drawer = host;
+  }
+  ASSERT_NE(drawer, nullptr);
+  drawer->close();
+  EXPECT_TRUE(test::waitUntil([drawer] { return !drawer->isOpen() && !drawer->panel()->isVisible(); }));
+}
+
+}  // namespace
+
+QWidget* newestDialog(QWidget*) { return openDialogPanels().isEmpty() ? nullptr : openDialogPanels().last(); }
+
+void dismissDialogs(QWidget*) {
+  for (QWidget* open : openDialogPanels()) dismissDialog(open);
+  EXPECT_TRUE(test::waitUntil([] { return openDialogPanels().isEmpty(); }));
+}
+
+std::function<void(QWidget*)> clickOn(const QString& name) {
+  return [name](QWidget* page) {
+    QList<QAbstractButton*> shown;
+    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+      if (button->isVisible() && button->isEnabled()) shown << button;
+    }
+    for (const bool whole : {true, false}) {
+      for (QAbstractButton* button : shown) {
+        const auto named = [&](const QString& text) { return whole ? text == name : text.startsWith(name); };
+        if (named(button->text()) || named(button->accessibleName())) {
+          button->click();
+          return;
+        }
+      }
+    }
+    ADD_FAILURE() << "no button " << name.toStdString();
+  };
+}
+
+DialogVisit dialogOf(const char* opener) { return {opener, clickOn(QString::fromUtf8(opener))}; }
+
+bool busy(QWidget* root) {
+  for (QWidget* spinner : root->findChildren<ProgressSpinner*>()) {
+    if (spinner->isVisible()) return true;
+  }
+  for (QProgressBar* bar : root->findChildren<QProgressBar*>()) {
+    if (bar->isVisible() && bar->maximum() == 0) return true;
+  }
+  return false;
+}
+
+QStringList visitPage(const PageVisit& visit, QWidget* window, const std::function<QWidget*()>& page,
+                      const StateName& stateName, const ReadState& read) {
+  using namespace std::chrono_literals;
+  constexpr auto kOpenLimit = 10s;
+  auto& navigation = locator().get<NavigationService>();
+  if (visit.argument.isValid() || navigation.currentPath() != QString::fromUtf8(visit.path)) {
+    navigation.push(QString::fromUtf8(visit.path), visit.argument);
+  }
+  const QString state = stateName(visit.name);
+  QStringList faults = read(window, state, false);
+  for (const DialogVisit& dialog : visit.dialogs) {
+    const std::function<QWidget*(QWidget*)> find = dialog.shown ? dialog.shown : newestDialog;
+    dialog.open(page());
+    QWidget* shown = nullptr;
+    if (!test::waitUntil([&] { return (shown = find(page())) != nullptr; }, kOpenLimit)) {
+      faults << state + QStringLiteral(": ") + QString::fromUtf8(dialog.name) + QStringLiteral(" did not open");
+      continue;
+    }
+    faults << read(shown, stateName(QByteArray(visit.name) + " " + dialog.name), true);
+    if (dialog.close) {
+      dialog.close(shown);
+    } else {
+      dismissDialogs(shown);
+    }
+  }
+  return faults;
+}
+
+std::vector<PageFamily> pageFamilies() {
+  return {
+      {"LotPages",
+       {
+           {"lots", "/lots", {}, {}},
+           {"lot",
+            "/lots/detail",
+            QStringLiteral("sample-lot-03"),
+            {{"delete", clickOn(QStringLiteral("Delete Lot"))},
+             {"notes", clickOn(QStringLiteral("View Notes")), notesDrawer, closeNotesDrawer}}},
+       }},
+      {"CommunityPages",
+       {
+           {"communities", "/community", {}, {dialogOf("New Community")}},
+           {"community",
+            "/community/detail",
+            QVariant::fromValue<qlonglong>(10),
+            {dialogOf("New Alias"), dialogOf("Add Builder"), dialogOf("Assign User"), dialogOf("Lot"),
+             dialogOf("Range")}},
+       }},
+      {"OrganisationPages",
+       {
+           {"builders", "/accounts", {}, {dialogOf("New Builder")}},
+           {"builder",
+            "/accounts/detail",
+            QVariant::fromValue<qlonglong>(100),
+            {dialogOf("New Community"), dialogOf("Add Division"), dialogOf("Remove division")}},
+           {"divisions", "/division", {}, {dialogOf("New Division"), dialogOf("Add Market")}},
+           {"markets", "/market", {}, {dialogOf("New Market")}},
+       }},
+      {"AdminPages",
+       {
+           {"dashboard", "/dashboard", {}, {dialogOf("Lot stage report of a snapshot")}},
+           {"users", "/users", {}, {dialogOf("Add User")}},
+           {"teams", "/teams", {}, {dialogOf("Add Team")}},
+       }},
+      {"TaskPages",
+       {
+           {"tasks", "/order-tasks", {}, {dialogOf("Task Filters")}},
+           {"triggers", "/job-site-trigger", QVariant::fromValue<qlonglong>(1), {dialogOf("New Trigger")}},
+       }},
+      {"ToolPages",
+       {
+           {"import", "/import", {}, {}},
+           {"crawlers", "/crawlers", {}, {}},
+           {"settings", "/settings", {}, {}},
+       }},
+  };
+}
+
+std::string familyName(const ::testing::TestParamInfo<PageFamily>& info) { return info.param.name; }
+
+std::vector<KnownFault> knownFaults(const QString& path) {
+  QFile file(path);
+  std::vector<KnownFault> known;
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return known;
+  for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+    if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
+    known.push_back(
+        {line.section(QStringLiteral(" | "), 0, 0).trimmed(), line.section(QStringLiteral(" | "), 1).trimmed()});
+  }
+  return known;
+}
+
+void expectOnlyKnown(const QStringList& faults, const std::vector<KnownFault>& known,
+                     const std::vector<PageVisit>& pages) {
+  std::vector<bool> seen(known.size(), false);
+  QStringList unknown;
+  for (const QString& line : faults) {
+    bool matched = false;
+    const QString state = line.section(QStringLiteral(": "), 0, 0);
+    for (std::size_t i = 0; i < known.size(); ++i) {
+      if (state.contains(known[i].state) && line.contains(known[i].fault)) seen[i] = matched = true;
+    }
+    if (!matched) unknown << line;
+  }
+  EXPECT_TRUE(unknown.isEmpty()) << "faults not known:\n" << unknown.join(QLatin1Char('\n')).toStdString();
+  for (std::size_t i = 0; i < known.size(); ++i) {
+    const bool ours = std::any_of(pages.begin(), pages.end(), [&](const PageVisit& page) {
+      return known[i].state.startsWith(QString::fromUtf8(page.name) + QLatin1Char('-'));
+    });
+    EXPECT_TRUE(seen[i] || !ours) << "mended, drop it from the known faults: " << known[i].state.toStdString() << " | "
+                                  << known[i].fault.toStdString();
+  }
+}
+
+}  // namespace veltrix::test

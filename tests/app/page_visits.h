@@ -1,0 +1,89 @@
+#pragma once
+// The pages of the rail and the dialogs they open, as the whole-client
+// tests visit them: how a user opens each dialog, what is read once it is
+// open and how it closes; and the faults seen and not mended yet, kept in
+// a file beside the test that reports them.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace veltrix::test {
+
+// What opens over a page: its name in failures, how a user opens it, what
+// to read once it is open (default: the newest dialog's panel, found when
+// it opened) and how it closes (default: as a click outside a dialog).
+struct DialogVisit {
+  const char* name;
+  std::function<void(QWidget* page)> open;
+  std::function<QWidget*(QWidget* page)> shown = {};
+  std::function<void(QWidget* shown)> close = {};
+};
+
+// A page: its name in failures, its path and argument, and its dialogs.
+struct PageVisit {
+  const char* name;
+  const char* path;
+  QVariant argument;
+  std::vector<DialogVisit> dialogs;
+};
+
+// The newest dialog's panel, nullptr when none is open.
+QWidget* newestDialog(QWidget* page);
+// Closes every open dialog and waits until they are gone.
+void dismissDialogs(QWidget* shown);
+// Clicks the visible button named `name` (its text or accessible name), or
+// else the first whose name starts with it.
+std::function<void(QWidget*)> clickOn(const QString& name);
+// A dialog opened by the button of that name.
+DialogVisit dialogOf(const char* opener);
+// Whether a spinner or an endless progress bar shows below the root.
+bool busy(QWidget* root);
+
+// Names a state for failures: the page's name, or the page's and the
+// dialog's, with what else the test varies (the look, the size).
+using StateName = std::function<QString(const QByteArray& name)>;
+// Reads one state: the window with the page, or a dialog's panel.
+using ReadState = std::function<QStringList(QWidget* shown, const QString& state, bool dialog)>;
+// Goes to the page and reads the window, then opens, reads and closes each
+// of its dialogs in turn; a dialog that does not open in time is a fault.
+QStringList visitPage(const PageVisit& visit, QWidget* window, const std::function<QWidget*()>& page,
+                      const StateName& stateName, const ReadState& read);
+
+// A family of pages: its name in test names and its pages. Each family is
+// a test of its own, so that they run side by side.
+struct PageFamily {
+  const char* name;
+  std::vector<PageVisit> pages;
+};
+std::vector<PageFamily> pageFamilies();
+// The family's name as a test's parameter.
+std::string familyName(const ::testing::TestParamInfo<PageFamily>& info);
+
+// A fault seen and not mended yet: the state (page, look, size) and the
+// fault line each hold the given text.
+struct KnownFault {
+  QString state;
+  QString fault;
+};
+
+// The faults not mended yet, from the file: one a line, "<state text> |
+// <fault text>"; "#" starts a comment.
+std::vector<KnownFault> knownFaults(const QString& path);
+
+// Expects no fault but the known ones, and each known one of these pages
+// still seen (a mended one leaves the list). A fault line starts with its
+// state and ": ".
+void expectOnlyKnown(const QStringList& faults, const std::vector<KnownFault>& known,
+                     const std::vector<PageVisit>& pages);
+
+}  // namespace veltrix::test
