@@ -557,6 +557,8 @@ QWidget* controlNearest(const FocusPlace& place, const QWidget* skip) {
     if (!around || !around->isVisible()) continue;
     // A page stack shows another page: its user starts at its first input.
     if (QWidget* page = shownPageOf(around)) {
+      // The control the page chose for itself as it was built, if any.
+      if (QWidget* chosen = page->focusWidget(); chosen && reachableControl(chosen, page)) return chosen;
       if (QWidget* input = firstInput(page)) return input;
       if (QWidget* control = firstFocusable(page, skip); control && control != page) return control;
       continue;
@@ -596,9 +598,14 @@ class FocusStaysOnPage : public QObject {
     // Qt's own move goes on as Tab would; the program's names a reason of its own.
     const bool movedByQt = !now || lastReason_ == Qt::TabFocusReason || lastReason_ == Qt::BacktabFocusReason;
     QTimer::singleShot(0, this, [this, lost = std::move(lost), movedTo = QPointer<QWidget>(now), movedByQt] {
-      keepOnPage(lost, movedTo, movedByQt);
+      keepOnPage(lost, movedTo, movedByQt, kLookAgain);
     });
   }
+
+  // A page that is still being built may have no control yet: it is looked
+  // at again a little later, a few times.
+  static constexpr int kLookAgain = 20;
+  static constexpr int kLookAgainMs = 50;
 
   // Whether the focus is off the page the control stood in: nowhere, on the
   // chrome, or outside the dialog it stood in.
@@ -613,7 +620,7 @@ class FocusStaysOnPage : public QObject {
     return false;
   }
 
-  void keepOnPage(const FocusPlace& lost, const QPointer<QWidget>& movedTo, bool movedByQt) {
+  void keepOnPage(const FocusPlace& lost, const QPointer<QWidget>& movedTo, bool movedByQt, int looksLeft) {
     // The user moved on from a control that is still there.
     if (usableControl(lost.control)) return;
     QWidget* window = nullptr;
@@ -626,7 +633,19 @@ class FocusStaysOnPage : public QObject {
     // Where Qt's own move left it, or off the page: the program did not place it.
     const bool leftByQt = movedByQt && now == movedTo.data();
     if (!leftByQt && !offThePage(lost, window, now)) return;
+    // A page replaced in its stack: the route stack places the focus on the new page.
+    for (const QPointer<QWidget>& around : lost.around) {
+      if (!around || !around->isVisible()) continue;
+      if (shownPageOf(around)) return;
+      break;
+    }
     QWidget* target = controlNearest(lost);
+    if (!target && looksLeft > 0) {
+      QTimer::singleShot(kLookAgainMs, this, [this, lost, movedTo, movedByQt, looksLeft] {
+        keepOnPage(lost, movedTo, movedByQt, looksLeft - 1);
+      });
+      return;
+    }
     if (target && target != now) target->setFocus(kProgramFocusReason);
   }
 

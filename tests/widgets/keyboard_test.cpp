@@ -17,7 +17,6 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
@@ -310,26 +309,6 @@ TEST_F(FocusStaysOnPageTest, TheUsersOwnMovesAndTheProgramsOwnPlaceStay) {
   field->setFocus(Qt::OtherFocusReason);
   QTest::qWait(50);
   EXPECT_EQ(QApplication::focusWidget(), field) << test::describeFocus();
-}
-
-// A page stack that shows another page in the place of the one that had
-// the focus hands it to the new page's first input.
-TEST_F(FocusStaysOnPageTest, APageReplacedInItsStackGivesTheFocusToTheNewPagesFirstInput) {
-  auto* stack = new QStackedWidget(page);
-  column->addWidget(stack);
-  auto* first = new QPushButton(QStringLiteral("Open"), stack);
-  stack->addWidget(first);
-  auto* next = new QWidget(stack);
-  auto* nextColumn = new QVBoxLayout(next);
-  nextColumn->addWidget(new QPushButton(QStringLiteral("Back to list"), next));
-  auto* nextField = new QLineEdit(next);
-  nextColumn->addWidget(nextField);
-  stack->addWidget(next);
-  first->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(test::waitForFocus(first));
-  // The stack shows the next page in the place of the one that goes.
-  delete first;
-  EXPECT_TRUE(test::waitForFocus(nextField)) << test::describeFocus();
 }
 
 // In a dialog the focus stays in the dialog, and goes back to the opener
