@@ -50,6 +50,10 @@ void NavigatorHost::detach() {
 NavigationService* NavigatorHost::navigation() const { return navigationLife_.expired() ? nullptr : navigation_; }
 
 namespace {
+// How often, and how far apart, a page still loading is looked at for a
+// control to take the focus.
+constexpr int kPageBuildLooks = 20;
+constexpr int kPageBuildLookMs = 50;
 // The entry state's key of where the keyboard was when the page was left.
 const QString kFocusMarkKey = QStringLiteral("focusMark");
 }  // namespace
@@ -88,32 +92,56 @@ void NavigatorHost::showPages() {
     stack_->setCurrentWidget(next);
     next->show();
   }
+  // A page follows a page of the frame when the user acted on that one; the
+  // first page of a session follows none, or the sign-in page.
+  const PageOpening opening = shown_ && framed(shown_) ? PageOpening::byAction : PageOpening::sessionStart;
   if (shown_ && shown_ != next) stack_->removeWidget(shown_);
   shown_ = next;
-  if (next) focusShownPage();
+  if (next) focusShownPage(opening);
 }
 
-void NavigatorHost::focusShownPage() {
+bool NavigatorHost::framed(const QWidget* page) {
+  for (const QWidget* part : page->findChildren<QWidget*>()) {
+    if (part->property(kFrameChromeProperty).toBool()) return true;
+  }
+  return false;
+}
+
+void NavigatorHost::focusShownPage(PageOpening opening) {
   // Keyboard first: a page opens with the keyboard where its user starts,
   // never nowhere (the page before took the focus with it): its first
   // input at once; lacking one, looked at a turn later, so that what the
   // page or a dialog opened on it placed as it showed keeps the focus. A
   // page come back to has it where the user left it, first of all.
   if (returnToMark() || focusFirstInput(shown_)) return;
-  QTimer::singleShot(0, this, [this, page = shown_] {
+  lookForFocus(shown_, opening, kPageBuildLooks, 0);
+}
+
+void NavigatorHost::lookForFocus(QPointer<QWidget> page, PageOpening opening, int looksLeft, int afterMs) {
+  // Qt, moving the focus off the page that went, may have left it on the
+  // frame's Back or rail: that is not a place the page chose.
+  const auto placed = [](QWidget* focus, QWidget* page) {
+    return focus && focus->isVisible() && !(page->isAncestorOf(focus) && insideFrameChrome(focus, page));
+  };
+  QTimer::singleShot(afterMs, this, [this, page, opening, looksLeft, placed] {
     if (!page || page != shown_ || !page->isVisible()) return;
-    if (QWidget* focus = QApplication::focusWidget(); focus && focus->isVisible()) return;
-    if (QWidget* chosen = page->focusWidget(); chosen && chosen->isVisible() && chosen->isEnabled()) {
+    if (placed(QApplication::focusWidget(), page)) return;
+    if (QWidget* chosen = page->focusWidget(); placed(chosen, page) && chosen->isEnabled()) {
       chosen->setFocus(Qt::OtherFocusReason);
       return;
     }
-    focusOpenedPage(page);
+    // A page opened by an action that is still loading has no control of
+    // its own yet: the keyboard waits in the frame meanwhile, and the page
+    // is looked at again a little later, a few times.
+    const bool loading = opening == PageOpening::byAction && !firstFocusable(page) && looksLeft > 0;
+    if (!loading || !QApplication::focusWidget()) focusOpenedPage(page, opening);
+    if (loading) lookForFocus(page, opening, looksLeft - 1, kPageBuildLookMs);
   });
 }
 
 void NavigatorHost::showEvent(QShowEvent* event) {
   // The first page may be built before the window shows.
-  if (!event->spontaneous() && shown_ && !shown_->focusWidget()) focusShownPage();
+  if (!event->spontaneous() && shown_ && !shown_->focusWidget()) focusShownPage(PageOpening::sessionStart);
   QWidget::showEvent(event);
 }
 

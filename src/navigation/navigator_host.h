@@ -3,11 +3,12 @@
 // the page: Alt+Left, the back key and the mouse's back button step back
 // (never closing the window), Alt+Right and the forward ones step forward;
 // Ctrl+F puts the focus in the search field. A page that opens has the
-// keyboard: where it put it as it showed, else on its first input, else on
-// the frame's search field, else on its first control. A page the user
-// comes back to (Back, Forward) has it on the control it was left from
-// (the one that opened the next page), else on the list that control was
-// in, before all that.
+// keyboard: where it put it as it showed, else on its first input, else,
+// as a session starts, on the frame's search field, or, opened by an action
+// on the page before (a dialog's save, a row opened, Back), on its first
+// control. A page the user comes back to (Back, Forward) has it on the
+// control it was left from (the one that opened the next page), else on the
+// list that control was in, before all that.
 
 #include <QPointer>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "core/observable.h"
+#include "widgets/keyboard.h"
 
 class QKeyEvent;
 class QStackedLayout;
@@ -49,7 +51,11 @@ class NavigatorHost : public QWidget {
   // The route stack shown, while it lasts.
   NavigationService* navigation() const;
   void showPages();
-  void focusShownPage();
+  // Whether the page stands in the desktop frame (the sign-in page does not).
+  static bool framed(const QWidget* page);
+  void focusShownPage(PageOpening opening);
+  // A turn (or `afterMs`) later, unless the page placed the focus itself.
+  void lookForFocus(QPointer<QWidget> page, PageOpening opening, int looksLeft, int afterMs);
   // Notes where the keyboard is on the page being left, in its entry.
   void markFocus(LeRouteState& leaving);
   bool returnToMark();

@@ -61,7 +61,7 @@ void DetailPage::showEditState(const EditState& state) {
 void DetailPage::restoreFocusAfterEdit(bool stillEditing) {
   QWidget* target = stillEditing && edit_.save->isEnabled() ? edit_.save : editHome();
   if (!target || !target->isVisible() || !target->isEnabled()) target = firstInput(this);
-  if (target) target->setFocus(Qt::OtherFocusReason);
+  if (target) placeFocus(target);
 }
 
 QWidget* DetailPage::buildBodyPlace(QWidget* placeholder) {

@@ -25,20 +25,21 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix {
 
-namespace {
-
-bool insideChrome(const QWidget* widget, const QWidget* root) {
+bool insideFrameChrome(const QWidget* widget, const QWidget* root) {
   for (const QWidget* w = widget; w && w != root; w = w->parentWidget()) {
     if (w->property(kFrameChromeProperty).toBool()) return true;
   }
   return false;
 }
+
+namespace {
 
 // The focused button takes Enter before anything above it sees the key.
 class EnterPressesButtons : public QObject {
@@ -86,7 +87,7 @@ QWidget* firstInputIn(QWidget* root, bool chromeToo) {
   for (; widget && widget != root; widget = widget->nextInFocusChain()) {
     if (!root->isAncestorOf(widget)) continue;
     if (!isInputWidget(widget) || !widget->isEnabled() || !widget->isVisibleTo(root)) continue;
-    if (widget->focusPolicy() == Qt::NoFocus || (!chromeToo && insideChrome(widget, root))) continue;
+    if (widget->focusPolicy() == Qt::NoFocus || (!chromeToo && insideFrameChrome(widget, root))) continue;
     return widget;
   }
   return nullptr;
@@ -99,7 +100,7 @@ QWidget* firstInput(QWidget* root) { return firstInputIn(root, false); }
 QWidget* firstFocusable(QWidget* root, const QWidget* skip) {
   const auto takesTab = [root](const QWidget* widget) {
     return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() && widget->isEnabled() &&
-           (widget == root || widget->isVisibleTo(root)) && !insideChrome(widget, root);
+           (widget == root || widget->isVisibleTo(root)) && !insideFrameChrome(widget, root);
   };
   if (root->isVisible() && takesTab(root)) return root;
   for (QWidget* widget = root->nextInFocusChain(); widget && widget != root; widget = widget->nextInFocusChain()) {
@@ -188,8 +189,9 @@ bool focusFirstInput(QWidget* root) {
   return true;
 }
 
-bool focusOpenedPage(QWidget* root) {
+bool focusOpenedPage(QWidget* root, PageOpening opening) {
   QWidget* target = firstInputIn(root, false);
+  if (opening == PageOpening::byAction && !target) target = firstFocusable(root);
   if (!target) target = firstInputIn(root, true);
   if (!target) target = firstFocusable(root);
   if (!target) return false;
@@ -468,7 +470,7 @@ QWidget* focusScopeOf(QWidget* widget) {
 // A control Tab stops at below `root`, shown, enabled and outside the chrome.
 bool reachableControl(const QWidget* widget, const QWidget* root) {
   return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() && widget->isEnabled() &&
-         widget->isVisible() && !insideChrome(widget, widget->window()) &&
+         widget->isVisible() && !insideFrameChrome(widget, widget->window()) &&
          (widget == root || root->isAncestorOf(widget));
 }
 
@@ -538,6 +540,26 @@ QWidget* nextInputAfter(QWidget* part) {
   return nullptr;
 }
 
+QWidget* dialogDefaultButton(QWidget* part) {
+  QWidget* scope = focusScopeOf(part);
+  if (!openDialogPanels().contains(scope)) return nullptr;
+  for (QPushButton* button : scope->findChildren<QPushButton*>()) {
+    if (button->isDefault() && reachableControl(button, scope)) return button;
+  }
+  return nullptr;
+}
+
+namespace {
+// Counts the program's own placings of the focus, for the rule that keeps
+// it on the page to tell them from Qt's moves.
+std::uint64_t programPlacings = 0;
+}  // namespace
+
+void placeFocus(QWidget* control) {
+  ++programPlacings;
+  control->setFocus(kProgramFocusReason);
+}
+
 FocusPlace focusPlaceOf(QWidget* control) {
   FocusPlace place;
   place.control = control;
@@ -593,13 +615,13 @@ class FocusStaysOnPage : public QObject {
     last_ = now ? focusPlaceOf(now) : FocusPlace{};
     if (!old || lost.control != old || !lost.control) return;
     QWidget* window = old->window();
-    if (window->windowType() == Qt::Popup || insideChrome(old, window)) return;
+    if (window->windowType() == Qt::Popup || insideFrameChrome(old, window)) return;
     if (now && now->window() != window) return;
     // Qt's own move goes on as Tab would; the program's names a reason of its own.
     const bool movedByQt = !now || lastReason_ == Qt::TabFocusReason || lastReason_ == Qt::BacktabFocusReason;
-    QTimer::singleShot(0, this, [this, lost = std::move(lost), movedTo = QPointer<QWidget>(now), movedByQt] {
-      keepOnPage(lost, movedTo, movedByQt, kLookAgain);
-    });
+    QTimer::singleShot(0, this,
+                       [this, lost = std::move(lost), movedTo = QPointer<QWidget>(now), movedByQt,
+                        placings = programPlacings] { keepOnPage(lost, movedTo, movedByQt, kLookAgain, placings); });
   }
 
   // A page that is still being built may have no control yet: it is looked
@@ -612,7 +634,7 @@ class FocusStaysOnPage : public QObject {
   static bool offThePage(const FocusPlace& lost, QWidget* window, const QWidget* now) {
     if (!now) return true;
     if (now->window() != window) return false;
-    if (insideChrome(now, window)) return true;
+    if (insideFrameChrome(now, window)) return true;
     const QList<QWidget*> panels = openDialogPanels();
     for (const QPointer<QWidget>& around : lost.around) {
       if (around && panels.contains(around.data())) return !around->isAncestorOf(now);
@@ -620,9 +642,11 @@ class FocusStaysOnPage : public QObject {
     return false;
   }
 
-  void keepOnPage(const FocusPlace& lost, const QPointer<QWidget>& movedTo, bool movedByQt, int looksLeft) {
-    // The user moved on from a control that is still there.
-    if (usableControl(lost.control)) return;
+  void keepOnPage(const FocusPlace& lost, const QPointer<QWidget>& movedTo, bool movedByQt, int looksLeft,
+                  std::uint64_t placings) {
+    // The user moved on from a control that is still there, or the program
+    // placed the focus since.
+    if (usableControl(lost.control) || placings != programPlacings) return;
     QWidget* window = nullptr;
     for (const QPointer<QWidget>& around : lost.around) {
       if (around) window = around->window();
@@ -641,8 +665,8 @@ class FocusStaysOnPage : public QObject {
     }
     QWidget* target = controlNearest(lost);
     if (!target && looksLeft > 0) {
-      QTimer::singleShot(kLookAgainMs, this, [this, lost, movedTo, movedByQt, looksLeft] {
-        keepOnPage(lost, movedTo, movedByQt, looksLeft - 1);
+      QTimer::singleShot(kLookAgainMs, this, [this, lost, movedTo, movedByQt, looksLeft, placings] {
+        keepOnPage(lost, movedTo, movedByQt, looksLeft - 1, placings);
       });
       return;
     }

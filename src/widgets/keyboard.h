@@ -28,10 +28,18 @@ bool isInputWidget(const QWidget* widget);
 QWidget* firstInput(QWidget* root);
 // Gives that input the focus; false when the page has none.
 bool focusFirstInput(QWidget* root);
+// Whether `widget` lies in a part of the desktop frame below `root` (the
+// app bar, the rail).
+bool insideFrameChrome(const QWidget* widget, const QWidget* root);
+// How a page came to show: the first of a session, or opened by an action
+// on the page before it (a dialog's save, a row opened, Back).
+enum class PageOpening { sessionStart, byAction };
 // Where the keyboard goes when a page opens and has not placed it itself:
-// the page's first input, else the first input of its frame (the app bar's
-// search), else its first control; false when it has none of them.
-bool focusOpenedPage(QWidget* root);
+// the page's first input; then, for the first page of a session, the first
+// input of its frame (the app bar's search), else the page's first control;
+// for a page opened by an action, the page's first control, else the
+// frame's first input. False when it has none of them.
+bool focusOpenedPage(QWidget* root, PageOpening opening = PageOpening::sessionStart);
 // `root` itself when Tab can reach it, else the first visible, enabled
 // control below it in Tab order (chrome and anything inside `skip` aside);
 // nullptr when none.
@@ -88,6 +96,15 @@ void installEnterPressesButtons();
 // dialog or the window it stands in (never the frame's chrome); nullptr
 // when no input follows it there.
 QWidget* nextInputAfter(QWidget* part);
+
+// The enabled default button (the confirm) of the dialog `part` stands in;
+// nullptr outside a dialog or when it has none to press.
+QWidget* dialogDefaultButton(QWidget* part);
+
+// Gives `control` the focus as the program's own choice, also when it has
+// it already (Qt's move after a control went may have put it there): the
+// nearest-control rule of installFocusStaysOnPage then leaves it there.
+void placeFocus(QWidget* control);
 
 // Where a control stands: the control, the widgets around it (nearest
 // first), its spoken name and class, and where it is drawn on the screen.

@@ -125,11 +125,18 @@ void SearchChooseField::applyState() {
   }
   chip_->setVisible(choice_.has_value());
   if (editHadFocus && !open) {
-    // On to the next input, from where Enter confirms a dialog; the chip's
-    // delete button, which takes Enter to remove the choice just made, has
-    // it only when no input follows in the dialog or page.
+    // On to the next input, from where Enter confirms a dialog, else to the
+    // dialog's confirm once the choice has turned it on; the chip's delete
+    // button, which takes Enter to remove the choice just made, keeps it
+    // only when neither is there.
     QWidget* next = nextInputAfter(this);
-    if (!next && chip_->isVisible()) next = chipDelete_;
+    if (!next && chip_->isVisible()) {
+      next = chipDelete_;
+      QTimer::singleShot(0, chipDelete_, [this] {
+        QWidget* confirm = dialogDefaultButton(this);
+        if (confirm && chipDelete_->hasFocus()) confirm->setFocus(kProgramFocusReason);
+      });
+    }
     if (next) next->setFocus(kProgramFocusReason);
   }
   edit_->setEnabled(open);

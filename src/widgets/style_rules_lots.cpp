@@ -12,6 +12,7 @@ QPushButton#taskChoiceChip:checked, QPushButton#hideCompletedChip[checked="true"
   color: %{onPrimary}; border-color: %{primary}; }
 QPushButton#taskChoiceChip:focus, QPushButton#hideCompletedChip:focus, QToolButton#taskFilterButton:focus,
 QToolButton#taskFilterChipDelete:focus { border: 2px solid %{focus}; border-radius: 4px; }
+QPushButton#taskChoiceChip:focus, QPushButton#hideCompletedChip:focus { padding: 3px 11px; }
 QLabel#taskFilterSectionTitle { font-size: 16px; }
 QLabel#taskFilterSectionTitle[available="false"] { color: %{secondaryText}; }
 QLabel#taskFilterEmptyText { color: %{secondaryText}; }

@@ -28,6 +28,7 @@
 #include "support/accessibility_check.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
@@ -179,6 +180,7 @@ TEST_F(AdminRoutesTest, EnterInTheAddTeamDialogCreatesTheTeam) {
              FakeResponse::json(R"({"success":true,"team":{"team_id":9,"division_id":1,"market_id":1,
                "team_name":"Night Crew","created_at":"2024-01-01T00:00:00Z","created_by":1,
                "updated_at":"2024-01-01T00:00:00Z","updated_by":1}})"));
+  installEnterPressesButtons();  // as the application does when it starts
   navigation->push(QStringLiteral("/teams"));
   test::clickOn(page<TeamsView>()->addTeamButton());
   ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));

@@ -815,10 +815,15 @@ TEST_F(TypeAheadDialogsTest, ASaveThatOpensTheNewRecordsPageLeavesTheKeyboardThe
     ASSERT_TRUE(waitUntil([&] { return currentPath() == QString::fromUtf8(c.landsOn); })) << test::describeFocus();
     ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
     QWidget* page = host->currentPage();
-    QWidget* expected = firstInput(page);
-    if (!expected) expected = page->findChild<QLineEdit*>(QStringLiteral("searchField"));
-    ASSERT_NE(expected, nullptr);
-    EXPECT_TRUE(test::waitForFocus(expected)) << test::describeFocus();
+    // The page's own first control once it is built, not the frame's search or Back.
+    const auto expected = [page] {
+      QWidget* first = firstInput(page);
+      return first ? first : firstFocusable(page);
+    };
+    EXPECT_TRUE(waitUntil([&] {
+      QWidget* focus = QApplication::focusWidget();
+      return focus && focus == expected();
+    })) << test::describeFocus();
   }
 }
 

@@ -198,7 +198,7 @@ void CommunityDetailView::placeFocusAfterBuild() {
   QWidget* target = nullptr;
   if (where == FocusAfterBuild::firstField) target = firstInput(infoContent_);
   if (where == FocusAfterBuild::editButton) target = editIcon_;
-  if (target && target->isVisible()) target->setFocus(Qt::OtherFocusReason);
+  if (target && target->isVisible()) placeFocus(target);
 }
 
 void CommunityDetailView::orderTabStops() {

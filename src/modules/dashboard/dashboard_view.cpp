@@ -238,6 +238,9 @@ void StaggeredTileGrid::relayout() {
     used += span;
   }
   setFixedHeight(std::accumulate(heights.begin(), heights.end(), 0));
+  // Tab reads the tiles as drawn, row by row, also after a tile made its
+  // grid or chart late.
+  chainTabStops(QList<QWidget*>(tiles_.begin(), tiles_.end()));
 }
 
 bool StaggeredTileGrid::eventFilter(QObject* watched, QEvent* event) {
