@@ -183,17 +183,18 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
       qCDebug(logOutbox).noquote() << "[Dispatcher] Exit: the disk is full...";
       co_return;
     }
+    int started = 0;
     const int high = maxHighWorkers - runningHighWorkers_;
     if (high > 0) {
       auto claim = claimAndStart(Band::high, high);
-      co_await std::move(claim);
+      started += co_await std::move(claim);
       if (!alive) co_return;
     }
     // A high worker started just now already holds the low band back.
     const int low = maxLowWorkers - runningLowWorkers_;
     if (runningHighWorkers_ == 0 && low > 0) {
       auto claim = claimAndStart(Band::low, low);
-      co_await std::move(claim);
+      started += co_await std::move(claim);
       if (!alive) co_return;
     }
     workerEndedDuringWait_ = false;
@@ -205,7 +206,9 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
     if (!alive) co_return;
     // A worker that just ended set the next wait back to 5 ms.
     if (!workerEndedDuringWait_) delayMillis_ = std::min(delayMillis_ * 2, 100);
-    if (runningHighWorkers_ == 0 && runningLowWorkers_ == 0) {
+    // A worker started this turn may have ended within the wait already; its
+    // item's successors are claimable only from the next turn on.
+    if (started == 0 && runningHighWorkers_ == 0 && runningLowWorkers_ == 0) {
       if (idle) co_return;
       idle = true;
     } else {
@@ -214,14 +217,15 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
   }
 }
 
-QCoro::Task<> OutgoingDispatcher::claimAndStart(Band band, int count) {
+QCoro::Task<int> OutgoingDispatcher::claimAndStart(Band band, int count) {
   const bool high = band == Band::high;
   const LivenessToken alive = liveness_.token();
   auto claim = getNextOutgoingItems(count, high ? kHighBandMin : kLowBandMin, high ? kHighBandMax : kLowBandMax);
   auto items = co_await std::move(claim);
   // Items claimed for a dispatcher gone meanwhile are released by the next run's start.
-  if (!alive) co_return;
+  if (!alive) co_return 0;
   for (auto& item : items) spawn(startWorker(band, std::move(item)));
+  co_return int(items.size());
 }
 
 QCoro::Task<std::vector<db::OutgoingItemData>> OutgoingDispatcher::getNextOutgoingItems(int count,

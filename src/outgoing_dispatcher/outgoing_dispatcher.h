@@ -180,7 +180,9 @@ class OutgoingDispatcher {
   void addEncodedToBatch(db::Batch& batch, EncodedOutboxItem item);
   void addEncodedIn(db::DbContext& context, EncodedOutboxItem item);
   QCoro::Task<> runPass();
-  QCoro::Task<> claimAndStart(Band band, int count);
+  // Claims up to `count` items of the band and starts a worker for each;
+  // returns how many started.
+  QCoro::Task<int> claimAndStart(Band band, int count);
   QCoro::Task<> startWorker(Band band, db::OutgoingItemData item);
   QCoro::Task<> startWork(db::OutgoingItemData item);
   QCoro::Task<> sendItem(db::OutgoingItemData item);

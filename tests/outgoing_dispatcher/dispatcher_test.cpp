@@ -458,6 +458,29 @@ TEST_F(OutboxTest, TheStepHookSeesEachWaitOfAPassWithAWorkerHeldAndTheFallBackOn
   EXPECT_EQ(item(lastItemId()).status, OutgoingItemStatus::success);
 }
 
+// Items of one group go one after another. A worker that ends within the
+// wait that follows its claim (a quick answer) must not make that turn look
+// idle: the pass goes on until the group's last item is sent.
+TEST_F(OutboxTest, APassSendsAWholeGroupWhenEachAnswerComesWithinAWait) {
+  using Step = OutgoingDispatcher::Step;
+  dispatcher->onStep = [&](Step step, bool starts) {
+    // The answer comes while the pass waits.
+    if (step == Step::passWait && starts)
+      ASSERT_TRUE(waitUntil([&] { return dispatcher->runningHighWorkers() + dispatcher->runningLowWorkers() == 0; }));
+  };
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+  std::vector<std::int64_t> ids;
+  for (const auto status : {FramingStatus::firstFloor, FramingStatus::secondFloor, FramingStatus::roof}) {
+    run(dispatcher->insertOutgoingItem(framingUpdate(QStringLiteral("L1"), status), QStringLiteral("L1"),
+                                       EntityType::jobSite, OutgoingType::jobSiteUpdate,
+                                       {.groupKey = QStringLiteral("L1"), .shouldExecute = false}));
+    ids.push_back(lastItemId());
+  }
+  runPass();
+  for (const auto id : ids) EXPECT_EQ(item(id).status, OutgoingItemStatus::success) << id;
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 3u);
+}
+
 TEST_F(OutboxTest, ASecondPassWhileOneRunsOnlyLogs) {
   LogCapture log;
   auto first = dispatcher->executeOutgoingItems();
