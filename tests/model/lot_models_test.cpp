@@ -245,6 +245,18 @@ TEST(JobSiteUpdate, RoundTripsWithEveryPairSet) {
   EXPECT_EQ(serializers().fromText<JobSiteUpdate>(serializers().toText(update)).lot(), QStringLiteral("0042"));
 }
 
+// A failed comparison shows each record as its text form, alone, in a list
+// or as an optional, never as the bytes of its handle.
+TEST(JobSiteUpdate, AFailedComparisonPrintsTheRecordsTextForm) {
+  const JobSiteUpdate update = JobSiteUpdateBuilder().jobSiteIdExternal("L1").lot("0042").hasLot(true).build();
+  const std::string text = update.toString().toStdString();
+  EXPECT_THAT(text, ::testing::HasSubstr("0042"));
+  EXPECT_EQ(::testing::PrintToString(update), text);
+  EXPECT_THAT(::testing::PrintToString(std::vector<JobSiteUpdate>{update}), ::testing::HasSubstr(text));
+  EXPECT_THAT(::testing::PrintToString(std::optional<JobSiteUpdate>(update)), ::testing::HasSubstr(text));
+  EXPECT_EQ(::testing::PrintToString(requiredLot().build()), requiredLot().build().toString().toStdString());
+}
+
 TEST(JobSiteUpdate, NullFlagsFailTheListFormAndFallBackInTheObjectForm) {
   EXPECT_THAT(readError<JobSiteUpdate>(serializers(), R"(["job_site_id_external","L1","has_lot",null])"),
               ::testing::HasSubstr("type 'Null' is not a subtype of type 'bool'"));

@@ -8,4 +8,6 @@
 #include <QtGui>
 #include <QtTest>
 #include <QtWidgets>
+
+#include "support/record_printer.h"
 #endif

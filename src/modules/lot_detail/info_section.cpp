@@ -51,6 +51,36 @@ constexpr int kZipMax = 16;
 constexpr int kJobNumberMax = 40;
 constexpr int kBuyerMax = 48;
 
+// The text fields the card shows as rows of their own, in drawn order; a
+// divider stands before each group and after the last. A field that is part
+// of the identifier row of the lot's method is not repeated here.
+struct PlainRow {
+  int group;
+  LotTextField field;
+  const char* label;
+  int maxLength;
+};
+constexpr PlainRow kPlainRows[] = {
+    {0, LotTextField::lot, "Lot", kLotMax},
+    {0, LotTextField::block, "Block", kLotMax},
+    {1, LotTextField::jobNumber, "Job Number", kJobNumberMax},
+    {1, LotTextField::buyerName, "Buyer Name", kBuyerMax},
+};
+
+bool inIdentifierRow(IdentifierMethod method, LotTextField field) {
+  switch (method) {
+    case IdentifierMethod::address:
+      return field == LotTextField::address || field == LotTextField::city || field == LotTextField::state ||
+             field == LotTextField::zip;
+    case IdentifierMethod::lotBlock:
+      return field == LotTextField::lot || field == LotTextField::block;
+    case IdentifierMethod::manual:
+      return field == LotTextField::identifier;
+    default:
+      return false;
+  }
+}
+
 QString fieldName(LotTextField kind) { return QStringLiteral("lotField%1").arg(int(kind)); }
 
 bool isFilled(const std::optional<QString>& text) { return text && !text->isEmpty(); }
@@ -446,18 +476,22 @@ void InfoSection::buildRows(QWidget* content) {
     followMarks(c, changes, item, [item](bool changed) { item->setChanged(changed); });
     rows->addWidget(item);
   };
+  const auto plainRows = [&](IdentifierMethod method) {
+    std::optional<int> group;
+    for (const PlainRow& plain : kPlainRows) {
+      if (inIdentifierRow(method, plain.field)) continue;
+      if (plain.group != group) divider();
+      group = plain.group;
+      plainRow(plain.field, QString::fromLatin1(plain.label), plain.maxLength);
+    }
+    divider();
+  };
   if (lot && c.identifierMethod.get()) {
-    switch (*c.identifierMethod.get()) {
+    const IdentifierMethod method = *c.identifierMethod.get();
+    switch (method) {
       case IdentifierMethod::address:
         identifierRow(QStringLiteral("Address"), addressGroup(true, content),
                       {LotChange::address, LotChange::identifierMethod});
-        divider();
-        plainRow(LotTextField::lot, QStringLiteral("Lot"), kLotMax);
-        plainRow(LotTextField::block, QStringLiteral("Block"), kLotMax);
-        divider();
-        plainRow(LotTextField::jobNumber, QStringLiteral("Job Number"), kJobNumberMax);
-        plainRow(LotTextField::buyerName, QStringLiteral("Buyer Name"), kBuyerMax);
-        divider();
         break;
       case IdentifierMethod::lotBlock: {
         auto* pair = new QWidget(content);
@@ -475,10 +509,6 @@ void InfoSection::buildRows(QWidget* content) {
         identifierRow(QStringLiteral("Lot/Block"), pair,
                       {LotChange::lot, LotChange::block, LotChange::identifierMethod});
         addressBlock();
-        divider();
-        plainRow(LotTextField::jobNumber, QStringLiteral("Job Number"), kJobNumberMax);
-        plainRow(LotTextField::buyerName, QStringLiteral("Buyer Name"), kBuyerMax);
-        divider();
         break;
       }
       case IdentifierMethod::manual: {
@@ -487,18 +517,12 @@ void InfoSection::buildRows(QWidget* content) {
         field->lineEdit()->setAccessibleName(QStringLiteral("Identifier"));
         identifierRow(QStringLiteral("Identifier"), field, {LotChange::identifier, LotChange::identifierMethod});
         addressBlock();
-        divider();
-        plainRow(LotTextField::lot, QStringLiteral("Lot"), kLotMax);
-        plainRow(LotTextField::block, QStringLiteral("Block"), kLotMax);
-        divider();
-        plainRow(LotTextField::jobNumber, QStringLiteral("Job Number"), kJobNumberMax);
-        plainRow(LotTextField::buyerName, QStringLiteral("Buyer Name"), kBuyerMax);
-        divider();
         break;
       }
       default:
         break;
     }
+    if (method != IdentifierMethod::undefined) plainRows(method);
   }
   rows->addWidget(markedRow(c, QStringLiteral("Builder"), builderValue(content), {LotChange::builder}));
   rows->addSpacing(kRowGap);

@@ -108,6 +108,18 @@ std::optional<QString> shownText(const db::JobSiteGridData& row, LotTextField fi
   return storedText(row, field);
 }
 
+bool isIdentifierPart(LotTextField field) {
+  switch (field) {
+    case LotTextField::identifier:
+    case LotTextField::address:
+    case LotTextField::lot:
+    case LotTextField::block:
+      return true;
+    default:
+      return false;
+  }
+}
+
 IdentifierMethod shownIdentifierMethod(const db::JobSiteGridData& row) {
   return db::shownLotName(row).identifierMethod;
 }
@@ -361,9 +373,9 @@ JobSiteUpdate LotDetailController::buildJobSiteUpdate() const {
     writeText(b, LotTextField::block, text(LotTextField::block));
     regenerate = regenerate || m == IdentifierMethod::lotBlock;
   }
-  for (LotTextField field :
-       {LotTextField::city, LotTextField::state, LotTextField::zip, LotTextField::jobNumber, LotTextField::buyerName}) {
-    if (isChanged(changeOf(field))) writeText(b, field, text(field));
+  // Every other text field travels on its own.
+  for (LotTextField field : kTextFields) {
+    if (!isIdentifierPart(field) && isChanged(changeOf(field))) writeText(b, field, text(field));
   }
   if (isChanged(LotChange::builder)) {
     if (!selectedBuilder.get()) throw std::invalid_argument("No builder chosen");

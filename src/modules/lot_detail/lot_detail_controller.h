@@ -40,7 +40,8 @@ class SettingsStore;
 // The text fields of the information card, in the card's order of checks:
 // name, the member of the lot and of its update, and that member in upper
 // camel case (the update's "has" flag). One line gives a field its stored and
-// shown value, its change mark and its write into the update.
+// shown value, its change mark and its write into the update (a field that
+// is not one of the identifier's parts is sent whenever it changed).
 #define VELTRIX_LOT_TEXT_FIELDS(X)                                                                                     \
   X(identifier, identifier, Identifier)                                                                                \
   X(address, jobAddress, JobAddress)                                                                                   \
@@ -78,6 +79,9 @@ std::optional<QString> storedText(const db::JobSiteData& lot, LotTextField field
 // The shown value: the queued one when the row's pending update sets it, else the stored one.
 std::optional<QString> shownText(const db::JobSiteGridData& row, LotTextField field);
 IdentifierMethod shownIdentifierMethod(const db::JobSiteGridData& row);
+// The identifier, address, lot and block: a save writes them with the
+// identifier they make; every other text field is written on its own.
+bool isIdentifierPart(LotTextField field);
 
 // The services the page works with; the settings store holds the user's
 // lot-grid columns, which the stage rows follow.

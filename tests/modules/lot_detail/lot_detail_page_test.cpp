@@ -31,6 +31,7 @@
 #include "helpers/storage_extensions.h"
 #include "model/job_site_create.h"
 #include "model/lot_grid_config.h"
+#include "model/serializers.h"
 #include "modules/lot_detail/identifier_item.h"
 #include "modules/lot_detail/info_section.h"
 #include "modules/lot_detail/lot_detail_fixture.h"
@@ -241,6 +242,61 @@ TEST_F(LotPageTest, EditingFromTheCardQueuesTheSaveAndLeavesEditing) {
     return field && !field->isFieldEnabled() && field->text() == QStringLiteral("J-42");
   }));
 }
+
+// Every text field of the card, as the user edits it: a click in the field,
+// its text replaced by keys, Enter. The field is in the queued update, and
+// in what reaches the stand-in, whatever its place in the card.
+struct TypedField {
+  LotTextField field;
+  const char* name;
+  // Whether the update sets the field, and to what.
+  std::pair<bool, std::optional<QString>> (*sent)(const JobSiteUpdate&);
+};
+
+void PrintTo(const TypedField& typed, std::ostream* out) { *out << typed.name; }
+
+constexpr TypedField kTypedFields[] = {
+#define VELTRIX_TYPED_FIELD(name, member, Member)                                                                      \
+  {LotTextField::name, #name,                                                                                          \
+   [](const JobSiteUpdate& u) { return std::pair(u.has##Member().value_or(false), u.member()); }},
+    VELTRIX_LOT_TEXT_FIELDS(VELTRIX_TYPED_FIELD)
+#undef VELTRIX_TYPED_FIELD
+};
+
+class LotTextFieldTest : public LotPageTest, public ::testing::WithParamInterface<TypedField> {};
+
+TEST_P(LotTextFieldTest, ATypedFieldIsQueuedAndSent) {
+  const TypedField typed = GetParam();
+  const QString text = QStringLiteral("Q7");
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* field = view->infoSection()->field(typed.field);
+    return field && field->isFieldEnabled();
+  }));
+  QLineEdit* edit = view->infoSection()->field(typed.field)->lineEdit();
+  QTest::mouseClick(edit, Qt::LeftButton);
+  ASSERT_EQ(QApplication::focusWidget(), edit);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), text);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return items().size() == 1; }));
+  const JobSiteUpdate queued = queuedUpdates()[0];
+  EXPECT_EQ(typed.sent(queued), std::pair(true, std::optional<QString>(text))) << queued.toString().toStdString();
+
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+  online.set(true);
+  runPass();
+  const auto requests = service.requestsTo(QStringLiteral("/jobsite/update"));
+  ASSERT_EQ(requests.size(), 1);
+  const auto sent = standardSerializers().fromText<JobSiteUpdate>(requests[0].body.toStdString());
+  EXPECT_EQ(sent, queued);
+  EXPECT_EQ(typed.sent(sent), std::pair(true, std::optional<QString>(text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTextField, LotTextFieldTest, ::testing::ValuesIn(kTypedFields),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LotPageTest, TheIdentifierChooserSwitchesTheMethodAndStartsEditing) {
   LotDetailView* view = openPage(QStringLiteral("L1"));
