@@ -19,6 +19,8 @@
 #include <qcoro/qcorotimer.h>
 
 #include <algorithm>
+#include <future>
+#include <memory>
 
 namespace veltrix {
 namespace {
@@ -62,6 +64,20 @@ QString describeItem(const db::OutgoingItemData& item) {
       .arg(item.priority);
 }
 
+// Tells, once the database's worker lets go of it, that every job sent
+// before it has run.
+class WorkerMark {
+ public:
+  WorkerMark() = default;
+  WorkerMark(const WorkerMark&) = delete;
+  WorkerMark& operator=(const WorkerMark&) = delete;
+  ~WorkerMark() { promise_.set_value(); }
+  std::future<void> reached() { return promise_.get_future(); }
+
+ private:
+  std::promise<void> promise_;
+};
+
 }  // namespace
 
 class OutgoingDispatcher::StepMark {
@@ -85,7 +101,17 @@ class OutgoingDispatcher::StepMark {
 
 OutgoingDispatcher::OutgoingDispatcher(db::AppDb& db, Observable<bool>& online) : db_(db), online_(online) {}
 
-OutgoingDispatcher::~OutgoingDispatcher() = default;
+// Writes that queue items in their own transaction (insertOutgoingItemIn)
+// call this dispatcher on the database's worker, which runs its jobs in the
+// order they were sent: those already sent run before it goes.
+OutgoingDispatcher::~OutgoingDispatcher() {
+  auto mark = std::make_shared<WorkerMark>();
+  std::future<void> reached = mark->reached();
+  // Let go on the worker after its turn, also when it could not open the file.
+  db_.submit(
+      false, [mark = std::move(mark)](db::DbContext&) {}, [](std::exception_ptr) {});
+  reached.wait();
+}
 
 QCoro::Task<> OutgoingDispatcher::releaseEarlierClaims() {
   auto releasing = db_.run<std::int64_t>([](db::DbContext& c) {

@@ -938,7 +938,10 @@ TEST_F(NotesUiTest, TheComposerShrinksBackAfterASavedEdit) {
   ASSERT_TRUE(settleLayouts());
   ASSERT_GT(composer->height(), closedHeight + 100);
   QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] { return !composer->isOpen(); }));
+  // The composer closes as Send is pressed; the edit ends once the note is stored.
+  auto& editor = page->editor();
+  ASSERT_TRUE(waitUntil([&] { return !editor.isEditingAnyNote() && !editor.isSubmitting.get(); }));
+  ASSERT_FALSE(composer->isOpen());
   ASSERT_TRUE(settleLayouts());
   EXPECT_EQ(composer->height(), closedHeight);
 }

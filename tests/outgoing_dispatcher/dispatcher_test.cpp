@@ -15,7 +15,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <map>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace veltrix::test {
@@ -120,6 +124,36 @@ TEST_F(OutboxTest, AnItemQueuedInsideATransactionGoesWithIt) {
   ASSERT_EQ(items().size(), 1u);
   EXPECT_EQ(items()[0].data, R"({"job_site_note_id_external":"N1"})");
   EXPECT_EQ(items()[0].groupKey, QStringLiteral("N1"));
+}
+
+// A note saved just before the session ends: its write, still queued behind
+// other work on the database's worker, queues its item through the
+// dispatcher, which waits for it instead of going first.
+TEST_F(OutboxTest, AWriteQueuedBeforeTheDispatcherGoesRunsBeforeItGoes) {
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  db->submit(
+      false, [released](db::DbContext&) { released.wait(); }, [](std::exception_ptr) {});
+  auto written = std::make_shared<std::atomic<bool>>(false);
+  db->submit(
+      true,
+      [outbox = dispatcher.get(), written](db::DbContext& c) {
+        outbox->insertOutgoingItemIn(c, framingUpdate(QStringLiteral("L1")), QStringLiteral("L1"), EntityType::jobSite,
+                                     OutgoingType::jobSiteUpdate, {.shouldExecute = false});
+        *written = true;
+      },
+      [](std::exception_ptr) {});
+  // The worker goes on only once the dispatcher has begun to go.
+  std::thread releaser([&release] {
+    std::this_thread::sleep_for(100ms);
+    release.set_value();
+  });
+  dispatcher.reset();
+  EXPECT_TRUE(*written) << "the dispatcher went before the write that uses it";
+  releaser.join();
+  dispatcher = std::make_unique<OutgoingDispatcher>(*db, online);
+  ASSERT_EQ(items().size(), 1u);
+  EXPECT_EQ(items()[0].entityId, QStringLiteral("L1"));
 }
 
 TEST_F(OutboxTest, QueueingStartsAPassThatSendsTheUpdateAndStoresTheAnswer) {
