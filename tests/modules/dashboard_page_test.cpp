@@ -2,6 +2,7 @@
 // tiles and their refresh, the stage counts, titles and the tile grid, and
 // the cards filled one a turn.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBarSeries>
 #include <QBarSet>
@@ -430,6 +431,13 @@ TEST_F(DashboardPageTest, TheCardsFillInDrawnOrderAndThePageEndsWhole) {
     return list;
   };
   EXPECT_EQ(namesOf(walked), namesOf(drawn));
+  // A screen reader names each stop: no bare filler among them (the chart is read, not a stop).
+  for (QWidget* w : walked) {
+    QAccessibleInterface* told = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    ASSERT_NE(told, nullptr);
+    EXPECT_NE(told->role(), QAccessible::Client) << namesOf({w}).join(u',').toStdString();
+    EXPECT_FALSE(told->text(QAccessible::Name).isEmpty()) << namesOf({w}).join(u',').toStdString();
+  }
 }
 
 // Leaving the page at any point of its filling frees it whole: no card is

@@ -28,6 +28,9 @@ void applyLook(QChart* chart, const ChartLook& look) {
 QWidget* makeQtChartView(const QString& accessibleName, QWidget* parent) {
   auto* view = new QChartView(parent);
   view->setAccessibleName(accessibleName);
+  // A picture to read, not a control: a Tab stop here told screen readers
+  // only "filler".
+  view->setFocusPolicy(Qt::NoFocus);
   view->setRenderHint(QPainter::Antialiasing);
   return view;
 }
