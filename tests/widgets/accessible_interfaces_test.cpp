@@ -35,11 +35,14 @@ TEST(ComboAccessible, TellsItsLabelAndItsCurrentChoice) {
   auto* typed = new QComboBox(&window);
   typed->setEditable(true);
   typed->setAccessibleName(QStringLiteral("Target"));
-  typed->lineEdit()->setText(QStringLiteral("Lot 12"));
   column->addWidget(users);
   column->addWidget(unnamed);
   column->addWidget(typed);
   ASSERT_TRUE(test::showActive(&window));
+  // The typed choice comes as a user types it, into the focused field.
+  typed->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(typed));
+  test::typeText(QStringLiteral("Lot 12"));
   users->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(test::waitForFocus(users));
 
