@@ -42,6 +42,7 @@
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
+#include "helpers/helpers.h"
 #include "modules/dashboard/dashboard_controller.h"
 #include "modules/dashboard/dashboard_view.h"
 #include "modules/lotgrid/lot_grid_controller.h"
@@ -319,6 +320,9 @@ int main(int argc, char** argv) {
   test::findOptionalModuleInTheBuild();
   GlobalTheme::setThemeMode(ThemeMode::dark);
   GlobalTheme::applyToApplication();
+  // Done by the program on its thread pool after its first frame, so before
+  // a user opens a second page.
+  prepareDateFormatting();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -40,6 +40,7 @@
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "helpers/clean_staging_path.h"
+#include "helpers/helpers.h"
 #include "model/user.h"
 #include "modules/builder/org_pages.h"
 #include "modules/community/community_pages.h"
@@ -237,6 +238,14 @@ void noUndo() {}
 // first to draw text, waits for it if it is still filling).
 QCoro::Task<> fillFontDatabase(Startup&) {
   spawn(runInBackground([] { QFontDatabase::families(); }));
+  co_return;
+}
+
+// A page's first date text (a period in a title) would load the locale's
+// calendar data on the UI thread: the thread pool does it once the window
+// has drawn its first frame, long before a user opens such a page.
+QCoro::Task<> prepareDates(Startup&) {
+  backgroundStarts().add([] { spawn(runInBackground(&prepareDateFormatting)); });
   co_return;
 }
 
@@ -530,6 +539,7 @@ int& startupRun() {
 
 const Step kSteps[] = {
     {"fillFontDatabase", &fillFontDatabase, &noUndo},
+    {"prepareDates", &prepareDates, &noUndo},
     {"prepareFolders", &prepareFolders, &noUndo},
     {"loadSettings", &loadSettings, &noUndo},
     // Before the keyring is asked: loading the keyring's library holds up

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 
 #include "core/clock.h"
@@ -33,11 +34,21 @@ LocalDate localDateOf(const Timestamp& time) {
   return {fields.year, fields.month, fields.day};
 }
 
+// The ICU date skeletons the date texts use.
+constexpr const char* kMonthDay = "MMMd";
+constexpr const char* kMonth = "MMM";
+constexpr const char* kDay = "d";
+constexpr const char* kYear = "y";
+constexpr const char* kFullDate = "yMMMd";
+constexpr const char* kSkeletons[] = {kMonthDay, kMonth, kDay, kYear, kFullDate};
+
 // The default locale's pattern for an ICU date skeleton, applied to a
-// calendar date. The date is formatted in GMT: it is already local.
+// calendar date. The date is formatted in GMT: it is already local. Any
+// thread, one call at a time.
 class SkeletonFormatter {
  public:
   QString format(const LocalDate& date, const char* skeleton) {
+    const std::lock_guard lock(mutex_);
     UErrorCode status = U_ZERO_ERROR;
     auto& format = formatFor(skeleton, status);
     calendar_->clear();
@@ -47,6 +58,13 @@ class SkeletonFormatter {
     format.format(when, out);
     if (U_FAILURE(status)) throw std::runtime_error(std::string("Date formatting failed: ") + u_errorName(status));
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+  }
+
+  // Loads the locale's data and makes the format of every skeleton.
+  void prepare() {
+    const std::lock_guard lock(mutex_);
+    UErrorCode status = U_ZERO_ERROR;
+    for (const char* skeleton : kSkeletons) formatFor(skeleton, status);
   }
 
  private:
@@ -73,6 +91,7 @@ class SkeletonFormatter {
     return *it->second;
   }
 
+  std::mutex mutex_;
   QString localeName_;
   icu::Locale locale_;
   std::unique_ptr<icu::DateTimePatternGenerator> generator_;
@@ -80,7 +99,6 @@ class SkeletonFormatter {
   std::map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formats_;
 };
 
-// Pages format on the UI thread only.
 SkeletonFormatter& formatter() {
   static SkeletonFormatter instance;
   return instance;
@@ -114,14 +132,20 @@ QString getDateRange(const Timestamp& start, const Timestamp& end) {
   const bool sameYear = from.year == to.year;
   const bool sameMonth = sameYear && from.month == to.month;
   if (sameYear && !sameMonth && from.year == thisYear)
-    return f.format(from, "MMMd") + QStringLiteral(" - ") + f.format(to, "MMMd");
+    return f.format(from, kMonthDay) + QStringLiteral(" - ") + f.format(to, kMonthDay);
   if (sameMonth) {
     QString text =
-        f.format(from, "MMM") + QLatin1Char(' ') + f.format(from, "d") + QLatin1Char('-') + f.format(to, "d");
-    if (from.year != thisYear) text += QStringLiteral(", ") + f.format(from, "y");
+        f.format(from, kMonth) + QLatin1Char(' ') + f.format(from, kDay) + QLatin1Char('-') + f.format(to, kDay);
+    if (from.year != thisYear) text += QStringLiteral(", ") + f.format(from, kYear);
     return text;
   }
-  return f.format(from, "yMMMd") + QStringLiteral(" - ") + f.format(to, "yMMMd");
+  return f.format(from, kFullDate) + QStringLiteral(" - ") + f.format(to, kFullDate);
+}
+
+void prepareDateFormatting() {
+  // The time zone's rules, read on the first local date.
+  localDateOf(Timestamp::fromMicrosecondsSinceEpoch(0));
+  formatter().prepare();
 }
 
 QString getLocalDateString(const Timestamp& date) {

@@ -29,6 +29,12 @@ QString getIdentifierForParts(IdentifierMethod identifierMethod, const std::opti
 // "Mar 3-9, 2023" within a month of another year, two full dates otherwise.
 QString getDateRange(const Timestamp& start, const Timestamp& end);
 
+// Does the one-off work of the first date text (the locale's calendar data,
+// the time zone's rules, a format for each form), which would otherwise
+// hold the first page to show a period for many frames. Any thread: start-up
+// runs it on the thread pool.
+void prepareDateFormatting();
+
 // The local date as month-day-year: 03-07-2025.
 QString getLocalDateString(const Timestamp& date);
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "core/clock.h"
 #include "model/identifier_method.h"
@@ -106,6 +107,23 @@ TEST_F(GetDateRangeTest, ShortensByMonthAndYear) {
 
 TEST_F(GetDateRangeTest, FollowsTheDefaultLocale) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_EQ(getDateRange(localNoon(2025, 3, 3), localNoon(2025, 4, 5)), QStringLiteral("3. März - 5. Apr."));
+}
+
+// Start-up prepares the formats on the thread pool while a page may already
+// format a period: both go through, and the texts are those of the locale
+// of the moment, also after it changes.
+TEST_F(GetDateRangeTest, PreparedOnAnotherThreadWhileAPageFormats) {
+  std::thread preparing([] {
+    for (int i = 0; i < 20; ++i) prepareDateFormatting();
+  });
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_EQ(getDateRange(localNoon(2025, 3, 3), localNoon(2025, 3, 9)), QStringLiteral("Mar 3-9"));
+    ASSERT_EQ(getDateRange(localNoon(2023, 3, 3), localNoon(2023, 4, 5)), QStringLiteral("Mar 3, 2023 - Apr 5, 2023"));
+  }
+  preparing.join();
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  prepareDateFormatting();
   EXPECT_EQ(getDateRange(localNoon(2025, 3, 3), localNoon(2025, 4, 5)), QStringLiteral("3. März - 5. Apr."));
 }
 

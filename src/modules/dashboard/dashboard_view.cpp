@@ -179,7 +179,9 @@ void StaggeredTileGrid::addTile(QWidget* tile) {
   // A tile whose content needs more room asks for it: its row grows.
   tile->installEventFilter(this);
   tiles_.push_back(tile);
-  relayout();
+  // Laid out once shown: a size asked of a tile before then polishes it in a
+  // style it may change with its place.
+  if (isVisible()) relayout();
 }
 
 std::vector<int> StaggeredTileGrid::rowsOf(const DashboardTileLayout& layout) const {
@@ -244,13 +246,18 @@ void StaggeredTileGrid::relayout() {
 }
 
 bool StaggeredTileGrid::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::LayoutRequest) relayout();
+  if (event->type() == QEvent::LayoutRequest && isVisible()) relayout();
   return QWidget::eventFilter(watched, event);
+}
+
+void StaggeredTileGrid::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  relayout();
 }
 
 void StaggeredTileGrid::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (event->oldSize().width() != event->size().width()) relayout();
+  if (isVisible() && event->oldSize().width() != event->size().width()) relayout();
 }
 
 DashboardGridPanel::DashboardGridPanel(DashboardGridModel* model, QString name, QWidget* parent)
@@ -417,8 +424,13 @@ void MarketActivityGraph::refresh() {
       answered && !drawn ? QStringLiteral("The chart cannot be shown: ") + OptionalModule::error() + u'.' : kNoUpdates);
   placeholder_->setVisible(!drawn);
   if (chart_) chart_->setVisible(drawn);
-  // The bars are drawn in a turn of their own.
-  if (drawn) inALaterTurn(this, [this] { drawBars(); });
+  // The bars are drawn in a turn of their own, once for all that asked meanwhile.
+  if (!drawn || drawingBars_) return;
+  drawingBars_ = true;
+  inALaterTurn(this, [this] {
+    drawingBars_ = false;
+    drawBars();
+  });
 }
 
 void MarketActivityGraph::drawBars() {
@@ -446,17 +458,10 @@ DashboardView::DashboardView(std::shared_ptr<DashboardController> controller, QW
     : QWidget(parent), keep_(std::move(controller)), controller_(*keep_) {
   setObjectName(QStringLiteral("dashboardView"));
   buildHeader();
+  buildFrame();
   buildTiles();
   bindController();
   inALaterTurn(this, [this] { fillNextTile(); });
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* body = new QWidget;
-  auto* bodyColumn = new QVBoxLayout(body);
-  bodyColumn->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
-  bodyColumn->addWidget(scroll_);
-  body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-  column->addWidget(new ContentFrame(header_, nullptr, {body}, this));
 }
 
 void DashboardView::buildHeader() {
@@ -464,26 +469,44 @@ void DashboardView::buildHeader() {
                                     QStringLiteral("Dashboard"));
 }
 
+// The page is built from the top down, each widget made in its place: a
+// subtree moved under a new parent has its style worked out again, widget
+// by widget, which made the page's first turn several times longer.
+void DashboardView::buildFrame() {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* body = new QWidget;
+  body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  column->addWidget(new ContentFrame(header_, nullptr, {body}, this));
+  auto* bodyColumn = new QVBoxLayout(body);
+  bodyColumn->setContentsMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin);
+  scroll_ = new QScrollArea(body);
+  scroll_->setObjectName(QStringLiteral("dashboardScroll"));
+  setUpContentScroll(scroll_);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  bodyColumn->addWidget(scroll_);
+  grid_ = new StaggeredTileGrid;
+  scroll_->setWidget(grid_);
+}
+
 void DashboardView::buildTiles() {
   // Each card shows that it loads until its content comes: the card has
   // its final size already, so nothing moves as the contents arrive.
-  fieldTile_ = new DashboardWidget(QString(), buildSectionLoading());
-  marketTile_ = new DashboardWidget(QString(), buildSectionLoading());
-  stageTile_ = new DashboardWidget(QString(), buildSectionLoading());
-  reportTile_ = new DashboardWidget(QStringLiteral("Reports"), buildSectionLoading());
+  const auto card = [this](const QString& title) {
+    auto* tile = new DashboardWidget(title, buildSectionLoading(), grid_);
+    grid_->addTile(tile);
+    return tile;
+  };
+  fieldTile_ = card(QString());
+  marketTile_ = card(QString());
+  stageTile_ = card(QString());
+  reportTile_ = card(QStringLiteral("Reports"));
   ActivityController& activity = controller_.activity();
   BuilderStageCountController& stages = controller_.stageCounts();
   fillSteps_ = {[this, &activity] { fieldTile_->setContent(fieldTable_ = new FieldManagerTable(activity)); },
                 [this, &activity] { marketTile_->setContent(marketGraph_ = new MarketActivityGraph(activity)); },
                 [this, &stages] { stageTile_->setContent(stageTable_ = new BuilderStageCountTable(stages)); },
                 [this] { reportTile_->setContent(reports_ = new ReportDownloads); }};
-  grid_ = new StaggeredTileGrid;
-  for (QWidget* tile : {fieldTile_, marketTile_, stageTile_, reportTile_}) grid_->addTile(tile);
-  scroll_ = new QScrollArea;
-  scroll_->setObjectName(QStringLiteral("dashboardScroll"));
-  setUpContentScroll(scroll_);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll_->setWidget(grid_);
 }
 
 void DashboardView::fillNextTile() {

@@ -64,6 +64,7 @@ class StaggeredTileGrid : public QWidget {
   void relayout();
 
  protected:
+  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -152,6 +153,8 @@ class MarketActivityGraph : public QWidget {
   ActivityController& controller_;
   QLabel* placeholder_;
   QWidget* chart_ = nullptr;
+  // Whether the bars are to be drawn in a later turn.
+  bool drawingBars_ = false;
 };
 
 // The cards come with the page, each with its title over a loading sign;
@@ -179,6 +182,8 @@ class DashboardView : public QWidget {
 
  private:
   void buildHeader();
+  // The page's frame: the header, the body and its scroll area over the tile grid.
+  void buildFrame();
   void buildTiles();
   void bindController();
   // Fills the next card; the one after follows a turn later.
