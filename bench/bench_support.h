@@ -6,11 +6,14 @@
 #include "smoke_mode.h"
 #include "support/test_support.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <vector>
 
 namespace veltrix::bench {
@@ -26,6 +29,11 @@ class SilentReporter : public benchmark::BenchmarkReporter {
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>&) override {}
 };
+
+// Runs the event loop until `done` holds, however long it takes.
+inline void waitUntil(const std::function<bool()>& done) {
+  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 template <typename T>
 T runToEnd(QCoro::Task<T> task) {

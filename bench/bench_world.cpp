@@ -4,6 +4,7 @@
 #include "common/stall_probe.h"
 
 #include "database/app_db.h"
+#include "widgets/stepped_rows_model.h"
 
 #include <QAbstractScrollArea>
 #include <QScrollBar>
@@ -83,6 +84,8 @@ void seedLotWorld(db::AppDb& db, const LotWorld& world) {
     return 0;
   }));
 }
+
+int smokeLotsPastOneStep(int rowsPerLot) { return SteppedRowsModel::kRowsPerStep * 3 / 2 / rowsPerLot; }
 
 QString lotWorldFile(const QTemporaryDir& dir, const QString& name, const LotWorld& world) {
   const QString made = qEnvironmentVariable(kWorldFileVariable);

@@ -33,6 +33,14 @@ struct LotWorld {
 // over the markets; communities lie in market 1.
 void seedLotWorld(db::AppDb& db, const LotWorld& world);
 
+// Tasks on each lot of a world that the task pages are measured over.
+inline constexpr int kTasksPerLot = 4;
+
+// The fewest lots of a smoke world whose rows (`rowsPerLot` a lot) still
+// fill more than one step of a table, so that its list goes into the table a
+// step per turn as a full world's does.
+int smokeLotsPastOneStep(int rowsPerLot = 1);
+
 // The world file a benchmark process made, named to the processes it starts
 // for runs of their own (common/page_beside_plain.h), which open it instead
 // of making their own.

@@ -17,6 +17,9 @@
 
 namespace veltrix::bench {
 
+// The program's window on a common desktop: the size pages are measured in.
+inline const QSize kPageWindowSize(1400, 900);
+
 class HostWindow {
  public:
   explicit HostWindow(QSize size) {

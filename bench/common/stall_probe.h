@@ -30,6 +30,10 @@
 
 namespace veltrix::bench {
 
+// The longest a page may hold the UI thread: each benchmark says whether on
+// the wall clock or in the thread's own CPU time.
+inline constexpr double kStallAimMs = 50;
+
 // The CPU time the calling thread has used.
 inline double threadCpuMillis() {
   timespec now{};

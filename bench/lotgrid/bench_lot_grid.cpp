@@ -39,7 +39,6 @@
 #include "modules/lotgrid/lot_grid_controller.h"
 #include "modules/lotgrid/lot_grid_table.h"
 #include "modules/lotgrid/lot_grid_view.h"
-#include "widgets/stepped_rows_model.h"
 
 using namespace veltrix;
 using bench::millis;
@@ -47,16 +46,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// A smoke run's list still fills more than one step of the table, so that it
-// goes into the table a step per turn as the full list does.
-constexpr int kSmokeLots = SteppedRowsModel::kRowsPerStep * 3 / 2;
-const int kLots = bench::scaled(100'000, kSmokeLots);
+using bench::kPageWindowSize;
+using bench::kStallAimMs;
+using bench::waitUntil;
+
+const int kLots = bench::scaled(100'000, bench::smokeLotsPastOneStep());
 const int kCommunities = bench::scaled(2'000);
 constexpr int kBuilders = 50;
 const int kRuns = bench::runs(5);
-const QSize kWindow(1400, 900);
 
-constexpr double kStallAimMs = 50;
 constexpr double kWholeListAimRatio = 2;
 constexpr double kBytesPerLotAim = 1024;
 constexpr double kFrameAimRatio = 1.5;
@@ -110,10 +108,6 @@ ORDER BY c.community_name, a.account_name, js.identifier)")
       .arg(shown.join(QStringLiteral(", ")));
 }
 
-void waitUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 bench::PageRun runGrid(const QString& file, const QTemporaryDir& dir, QString* stacks) {
   bench::MemoryMark memory;
   db::AppDb db([file] { return file; });
@@ -123,7 +117,7 @@ bench::PageRun runGrid(const QString& file, const QTemporaryDir& dir, QString* s
   local.showCompleted.set(true);
 
   bench::PageRun run;
-  bench::HostWindow host(kWindow);
+  bench::HostWindow host(kPageWindowSize);
   bench::StallProbe probe;
   probe.start();
   const auto start = Clock::now();
@@ -161,7 +155,7 @@ bench::PageRun runGrid(const QString& file, const QTemporaryDir& dir, QString* s
 }
 
 bench::PageRun runPlain(const QString& file) {
-  return bench::measurePlainTable(file, plainSql(), {qint64(1), QVariant()}, kWindow, kLots, 1);
+  return bench::measurePlainTable(file, plainSql(), {qint64(1), QVariant()}, kPageWindowSize, kLots, 1);
 }
 
 void BM_LotGrid(benchmark::State& state) {

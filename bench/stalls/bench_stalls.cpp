@@ -18,6 +18,7 @@
 #include "common/host_window.h"
 #include "common/run_figures.h"
 #include "common/stall_probe.h"
+#include "common/task_list.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,21 +57,21 @@
 #include "optional/chart_maker.h"
 #include "optional/optional_module.h"
 #include "platform/connectivity.h"
-#include "widgets/stepped_rows_model.h"
 #include "widgets/theme.h"
 
 using namespace veltrix;
 
 namespace {
 
-constexpr int kTasksPerLot = 4;
-// Smoke worlds still fill more than one step of a table.
-const int kTaskLots = bench::scaled(75'000, SteppedRowsModel::kRowsPerStep * 3 / 2 / kTasksPerLot);
-const int kGridLots = bench::scaled(300'000, SteppedRowsModel::kRowsPerStep * 3 / 2);
+using bench::kPageWindowSize;
+using bench::kStallAimMs;
+using bench::kTasksPerLot;
+using bench::waitUntil;
+
+const int kTaskLots = bench::scaled(75'000, bench::smokeLotsPastOneStep(kTasksPerLot));
+const int kGridLots = bench::scaled(300'000, bench::smokeLotsPastOneStep());
 const int kDashboardLots = bench::scaled(100'000);
 const int kRuns = bench::runs(3);
-const QSize kWindow(1400, 900);
-constexpr double kStallAimMs = 50;
 // How long the dashboard's activity answer takes to come, as a reply over
 // loopback at the soonest.
 constexpr int kReplyMs = 10;
@@ -85,10 +86,6 @@ struct Stall {
   double busyMs = 0;
   QString stacks;  // what the UI thread ran in the longest gap
 };
-
-void waitUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
 
 void settle() {
   QElapsedTimer clock;
@@ -184,7 +181,7 @@ void BM_DashboardFirstOpen(benchmark::State& state) {
                                            {.markets = 12, .communities = 300, .lots = kDashboardLots});
   Services services(file, dir);
   const ActivitySummary answer = bench::activityOf(200);
-  bench::HostWindow host(kWindow);
+  bench::HostWindow host(kPageWindowSize);
   std::vector<Stall> runs;
   for (auto _ : state) {
     std::unique_ptr<DashboardView> view;
@@ -208,10 +205,7 @@ BENCHMARK(BM_DashboardFirstOpen)->Iterations(1)->Unit(benchmark::kMillisecond);
 // --- the order-tasks page: a filter change, then leaving it
 
 void waitForWholeTasks(JobSiteTasksController& controller, const JobSiteTasksView& view, std::size_t expected) {
-  waitUntil([&] {
-    return controller.tasks.get() && controller.tasksComplete() && controller.tasks.get()->size() == expected &&
-           view.model()->isWhole();
-  });
+  bench::waitForWholeTaskList(controller, view, expected);
   QCoreApplication::processEvents();
   view.table()->viewport()->repaint();
 }
@@ -227,7 +221,7 @@ void BM_TasksFilterAndLeave(benchmark::State& state) {
   std::vector<Stall> left;
   for (auto _ : state) {
     for (int run = 0; run < kRuns; ++run) {
-      bench::HostWindow host(kWindow);
+      bench::HostWindow host(kPageWindowSize);
       auto controller = std::make_shared<JobSiteTasksController>();
       auto view = std::make_unique<JobSiteTasksView>(controller);
       host.show(*view);
@@ -260,7 +254,7 @@ void BM_LotGridLeave(benchmark::State& state) {
   std::vector<Stall> left;
   for (auto _ : state) {
     for (int run = 0; run < kRuns; ++run) {
-      bench::HostWindow host(kWindow);
+      bench::HostWindow host(kPageWindowSize);
       auto controller = std::make_shared<LotGridController>(LotGridServices{*services.db, services.store, local});
       auto view = std::make_unique<LotGridView>(controller);
       host.show(*view);
@@ -288,7 +282,7 @@ void BM_OneLetterSearch(benchmark::State& state) {
   std::size_t shown = 0;
   for (auto _ : state) {
     for (int run = 0; run < kRuns; ++run) {
-      bench::HostWindow host(kWindow);
+      bench::HostWindow host(kPageWindowSize);
       auto* bar = new SearchTypeAhead;
       auto page = std::make_unique<QWidget>();
       auto* row = new QHBoxLayout(page.get());

@@ -228,7 +228,7 @@ struct RunFigures {
 };
 
 const int kRuns = bench::runs(5);
-constexpr double kStallAimMs = 50;
+using bench::kStallAimMs;
 constexpr double kMemoryAim = 1.5;      // times the answer's text
 constexpr double kThroughputAim = 0.8;  // times bare inserts
 

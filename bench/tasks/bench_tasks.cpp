@@ -21,6 +21,7 @@
 #include "common/page_beside_plain.h"
 #include "common/plain_table.h"
 #include "common/stall_probe.h"
+#include "common/task_list.h"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,6 @@
 #include "modules/tasks/order_tasks_model.h"
 #include "modules/tasks/order_tasks_table.h"
 #include "modules/tasks/order_tasks_view.h"
-#include "widgets/stepped_rows_model.h"
 
 using namespace veltrix;
 using bench::millis;
@@ -49,34 +49,22 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kTasksPerLot = 4;
-// A smoke run's list still fills more than one step of the table, so that it
-// goes into the table a step per turn as the full list does.
-constexpr int kSmokeLots = SteppedRowsModel::kRowsPerStep * 3 / 2 / kTasksPerLot;
-const int kLots = bench::scaled(50'000, kSmokeLots);
+using bench::kPageWindowSize;
+using bench::kStallAimMs;
+using bench::kTasksPerLot;
+
+const int kLots = bench::scaled(50'000, bench::smokeLotsPastOneStep(kTasksPerLot));
 constexpr int kBuilders = 200;
 const int kCommunities = bench::scaled(1'000);
 
 const int kRuns = bench::runs(5);
-const QSize kWindow(1400, 900);
 
-constexpr double kStallAimMs = 50;
 constexpr double kWholeListAimRatio = 2;
 constexpr double kFrameAimRatio = 1.5;
 
-// Until the whole list of that many rows is in the page's table.
-void waitForRows(JobSiteTasksController& controller, const JobSiteTasksView& view, std::size_t expected) {
-  while (!controller.tasks.get() || !controller.tasksComplete() || controller.tasks.get()->size() != expected ||
-         !view.model()->isWhole()) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-}
-
 // Until a list other than `shown` is there (its first rows or all of it).
 void waitForNewList(JobSiteTasksController& controller, const TaskRows& shown) {
-  while (!controller.tasks.get() || controller.tasks.get() == shown) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
+  bench::waitUntil([&] { return controller.tasks.get() && controller.tasks.get() != shown; });
 }
 
 void repaint(JobSiteTasksView& view) {
@@ -93,7 +81,7 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
   locator().emplace<LocalState>(AppInfo{QStringLiteral("Veltrix"), QStringLiteral("1")}, nullptr, store);
 
   bench::PageRun run;
-  bench::HostWindow host(kWindow);
+  bench::HostWindow host(kPageWindowSize);
   bench::StallProbe probe;
   probe.start();
   const auto start = Clock::now();
@@ -106,7 +94,7 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
   const std::size_t firstLines = std::size_t(view->model()->rowCount());
   repaint(*view);
   run.firstRowsMs = millis(Clock::now() - start);
-  waitForRows(*controller, *view, std::size_t(kLots) * kTasksPerLot);
+  bench::waitForWholeTaskList(*controller, *view, std::size_t(kLots) * kTasksPerLot);
   repaint(*view);
   run.wholeListMs = millis(Clock::now() - start);
   run.wholeListCpuMs = bench::processCpuMillis() - cpuStart;
@@ -126,11 +114,11 @@ bench::PageRun runTasks(const QString& file, const QTemporaryDir& dir, QString* 
   waitForNewList(*controller, before);
   repaint(*view);
   const auto filtered = Clock::now();
-  waitForRows(*controller, *view, std::size_t(kLots));
+  bench::waitForWholeTaskList(*controller, *view, std::size_t(kLots));
   repaint(*view);
   const auto filteredWhole = Clock::now();
   controller->filters().clearAll();
-  waitForRows(*controller, *view, std::size_t(kLots) * kTasksPerLot);
+  bench::waitForWholeTaskList(*controller, *view, std::size_t(kLots) * kTasksPerLot);
   QCoreApplication::processEvents();
 
   // Rows are short here: a "page" is fifty screens, so the walk stays short.
@@ -168,7 +156,7 @@ QString shownTaskSql() {
 
 bench::PageRun runPlain(const QString& file) {
   return bench::measurePlainTable(file, shownTaskSql(), {QVariant(), qint64(0), qint64(0), qint64(0), qint64(0)},
-                                  kWindow, double(kLots) * kTasksPerLot, 50);
+                                  kPageWindowSize, double(kLots) * kTasksPerLot, 50);
 }
 
 void BM_OrderTasks(benchmark::State& state) {
