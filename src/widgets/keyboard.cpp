@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -474,6 +475,36 @@ bool reachableControl(const QWidget* widget, const QWidget* root) {
          (widget == root || root->isAncestorOf(widget));
 }
 
+// Whether the layout, or one nested in it, holds the widget.
+bool layoutHolds(const QLayout* layout, const QWidget* widget) {
+  for (int i = 0; layout && i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == widget || layoutHolds(item->layout(), widget)) return true;
+  }
+  return false;
+}
+
+// Whether the widget shows now or once the event loop turns: a widget just
+// put in the layout of a shown part shows then, unless hidden on purpose.
+bool shownOrShowing(const QWidget* widget) {
+  for (; widget && !widget->isVisible(); widget = widget->parentWidget()) {
+    if (widget->isWindow() || (widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide))) {
+      return false;
+    }
+    if (widget->isHidden() &&
+        !layoutHolds(widget->parentWidget() ? widget->parentWidget()->layout() : nullptr, widget)) {
+      return false;
+    }
+  }
+  return widget != nullptr;
+}
+
+// A control below `root` that Tab reaches now or once it shows.
+bool reachableOnceShown(const QWidget* widget, const QWidget* root) {
+  return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() && widget->isEnabled() &&
+         shownOrShowing(widget) && !insideFrameChrome(widget, widget->window()) && root->isAncestorOf(widget);
+}
+
 QString spokenName(const QWidget* widget) {
   if (!widget->accessibleName().isEmpty()) return widget->accessibleName();
   if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
@@ -494,13 +525,12 @@ QWidget* nearestWithin(QWidget* around, const FocusPlace& place, const QWidget* 
   QList<QWidget*> controls;
   for (QWidget* widget : around->findChildren<QWidget*>()) {
     if (skip && (widget == skip || skip->isAncestorOf(widget))) continue;
-    if (reachableControl(widget, around)) controls << widget;
-  }
-  for (QWidget* widget : std::as_const(controls)) {
+    // The control built anew may show only once the event loop turns.
     if (!place.name.isEmpty() && widget->metaObject()->className() == place.className &&
-        spokenName(widget) == place.name) {
+        spokenName(widget) == place.name && reachableOnceShown(widget, around)) {
       return widget;
     }
+    if (reachableControl(widget, around)) controls << widget;
   }
   QWidget* nearest = nullptr;
   int best = 0;
@@ -557,7 +587,14 @@ std::uint64_t programPlacings = 0;
 
 void placeFocus(QWidget* control) {
   ++programPlacings;
-  control->setFocus(kProgramFocusReason);
+  if (control->isVisible()) {
+    control->setFocus(kProgramFocusReason);
+    return;
+  }
+  // A control about to show takes it once it does, unless placed elsewhere meanwhile.
+  QTimer::singleShot(0, control, [control, placings = programPlacings] {
+    if (placings == programPlacings && control->isVisible()) control->setFocus(kProgramFocusReason);
+  });
 }
 
 FocusPlace focusPlaceOf(QWidget* control) {
@@ -670,7 +707,7 @@ class FocusStaysOnPage : public QObject {
       });
       return;
     }
-    if (target && target != now) target->setFocus(kProgramFocusReason);
+    if (target && target != now) placeFocus(target);
   }
 
   FocusPlace last_;

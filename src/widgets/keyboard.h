@@ -103,7 +103,8 @@ QWidget* dialogDefaultButton(QWidget* part);
 
 // Gives `control` the focus as the program's own choice, also when it has
 // it already (Qt's move after a control went may have put it there): the
-// nearest-control rule of installFocusStaysOnPage then leaves it there.
+// nearest-control rule of installFocusStaysOnPage then leaves it there. A
+// control just built, which shows once the event loop turns, takes it then.
 void placeFocus(QWidget* control);
 
 // Where a control stands: the control, the widgets around it (nearest
@@ -120,7 +121,8 @@ struct FocusPlace {
 FocusPlace focusPlaceOf(QWidget* control);
 // The control the focus goes to for a place: the control itself while Tab
 // can reach it; else, in the nearest widget around it that is still shown,
-// the control of the same name and class (the control built anew) or the
+// the control of the same name and class (the control built anew, also
+// while it is about to show) or the
 // control drawn nearest to it; in a page stack whose page was replaced, the
 // shown page's first input or control. The frame's chrome and anything
 // inside `skip` never count. nullptr when nothing is left.

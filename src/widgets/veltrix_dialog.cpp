@@ -249,7 +249,7 @@ class DialogOverlay : public QWidget {
     // Gone or out of reach: the control built in its stead, or the nearest one left.
     QWidget* target = controlNearest(opener_, this);
     if (!target) target = firstFocusable(window(), this);
-    if (target) target->setFocus(kProgramFocusReason);
+    if (target) placeFocus(target);
   }
 
   QWidget* panel_;

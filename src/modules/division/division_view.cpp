@@ -82,7 +82,10 @@ QWidget* DivisionView::buildBody() {
   // no tabs, no configuration header and no "Triggers".
   detail_->setCards({{{listCard}, 2}, {{configCard}, 4}},
                     {listCard, general_, DetailBody::gap(kColumnsGap), columnsTab_});
-  connect(detail_, &DetailBody::arranged, this, [this](ResponsiveLayout) { arrangeTabs(); });
+  connect(detail_, &DetailBody::arranged, this, [this](ResponsiveLayout) {
+    arrangeTabs();
+    orderTabStops();
+  });
   arrangeTabs();
   showInBody(empty_);
   showInBody(detail_);
@@ -193,6 +196,16 @@ void DivisionView::resetColumns() {
   if (!columns_) return;
   columnEditor_ = new ColumnConfigurationWidget(*columns_, columnsTab_);
   columnsTab_->layout()->addWidget(columnEditor_);
+  orderTabStops();
+}
+
+void DivisionView::orderTabStops() {
+  // The column editor is made anew once the page stands in its window,
+  // which puts its controls after the frame's in Tab's chain: they follow
+  // the general settings, as drawn in the narrow column (in the wide one
+  // the two are pages of the tabs). The tab widget itself, which hands its
+  // focus to its bar, is left where it stands.
+  chainTabStops({general_, columnsTab_});
 }
 
 std::optional<LotGridConfig> DivisionView::currentColumnConfig() const {

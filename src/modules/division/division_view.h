@@ -56,6 +56,8 @@ class DivisionView : public DetailPage {
   void fitDivisionList();
   // Shows the selected division's stored columns again, dropping edits.
   void resetColumns();
+  // Tab reaches the column editor, made anew on each selection, where it is drawn.
+  void orderTabStops();
 
   std::shared_ptr<DivisionDetailController> controller_;
   QWidget* loading_ = nullptr;

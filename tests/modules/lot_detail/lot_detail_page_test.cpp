@@ -1008,6 +1008,11 @@ TEST_F(LotPageTest, AGivenUpCreationShowsNotSentWithRetryAndDeleteAndKeepsTheNot
   ASSERT_TRUE(waitUntil([&] { return item(create).status == db::OutgoingItemStatus::success; }));
   EXPECT_TRUE(waitUntil([&] { return !view->notSentBar()->isVisibleTo(view); }));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/new")).size(), 2);
+  // Retry went with its bar: the keyboard stays on a named control of the lot's page.
+  EXPECT_TRUE(waitUntil([&] {
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->isVisible() && view->isAncestorOf(focus) && !focusedName().isEmpty();
+  })) << describeFocus();
 }
 
 TEST_F(LotPageTest, DeletingAnUnsentLotTakesItsNotesAndWhatIsQueuedForThem) {
