@@ -166,7 +166,7 @@ void EmailTextField::rebuildChips() {
   updateGeometry();
   orderTabs();
   // A chip removed from the keyboard leaves the keys in the typing area.
-  if (chipHadFocus) edit_->setFocus(kProgramFocusReason);
+  if (chipHadFocus) placeFocus(edit_);
 }
 
 void EmailTextField::orderTabs() {
