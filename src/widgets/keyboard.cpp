@@ -583,18 +583,76 @@ namespace {
 // Counts the program's own placings of the focus, for the rule that keeps
 // it on the page to tell them from Qt's moves.
 std::uint64_t programPlacings = 0;
+
+// Counts the moves of the focus that someone chose: the user's (a key, a
+// click) and the program's own. Qt's own moves, from a control that went
+// (hidden, turned off, deleted) or to nowhere (the window left), do not count.
+class ChosenFocusMoves : public QObject {
+ public:
+  static std::uint64_t count() { return instance().count_; }
+
+ private:
+  explicit ChosenFocusMoves(QObject* parent) : QObject(parent) {
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+      if (old && now && old->isVisible() && old->isEnabled()) ++count_;
+    });
+  }
+  static ChosenFocusMoves& instance() {
+    static auto* moves = new ChosenFocusMoves(qApp);
+    return *moves;
+  }
+
+  std::uint64_t count_ = 0;
+};
+
+// How long a control about to show may take to show before the focus it
+// was given is dropped: the rule that keeps the focus on the page looks as long.
+constexpr int kShowingWaitMs = 1000;
+
+// Gives a control that shows once the event loop turns the focus when it
+// shows, unless the user or the program placed the focus elsewhere meanwhile;
+// once, and not after kShowingWaitMs.
+class FocusOnceShown : public QObject {
+ public:
+  explicit FocusOnceShown(QWidget* control)
+      : QObject(control), control_(control), placings_(programPlacings), moves_(ChosenFocusMoves::count()) {
+    control->installEventFilter(this);
+    QTimer::singleShot(kShowingWaitMs, this, [this] { deleteLater(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // After the show has gone through the parts below the control.
+    if (watched == control_ && event->type() == QEvent::Show) {
+      QMetaObject::invokeMethod(this, &FocusOnceShown::land, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void land() {
+    const bool placedElsewhere = placings_ != programPlacings || moves_ != ChosenFocusMoves::count();
+    if (!placedElsewhere && control_->isVisible() && control_->isEnabled()) control_->setFocus(kProgramFocusReason);
+    deleteLater();
+  }
+
+  QWidget* control_;
+  std::uint64_t placings_;
+  std::uint64_t moves_;
+};
+
 }  // namespace
 
 void placeFocus(QWidget* control) {
-  ++programPlacings;
   if (control->isVisible()) {
+    ++programPlacings;
     control->setFocus(kProgramFocusReason);
     return;
   }
-  // A control about to show takes it once it does, unless placed elsewhere meanwhile.
-  QTimer::singleShot(0, control, [control, placings = programPlacings] {
-    if (placings == programPlacings && control->isVisible()) control->setFocus(kProgramFocusReason);
-  });
+  // The control that never shows is left: the focus stays where it is.
+  if (!shownOrShowing(control)) return;
+  ++programPlacings;
+  new FocusOnceShown(control);
 }
 
 FocusPlace focusPlaceOf(QWidget* control) {

@@ -104,7 +104,10 @@ QWidget* dialogDefaultButton(QWidget* part);
 // Gives `control` the focus as the program's own choice, also when it has
 // it already (Qt's move after a control went may have put it there): the
 // nearest-control rule of installFocusStaysOnPage then leaves it there. A
-// control just built, which shows once the event loop turns, takes it then.
+// control just built, which shows once the event loop turns (the same rule
+// as controlNearest's), takes it as it shows, unless the user or the
+// program moved the focus elsewhere meanwhile; a control that will not
+// show is left alone.
 void placeFocus(QWidget* control);
 
 // Where a control stands: the control, the widgets around it (nearest

@@ -311,6 +311,38 @@ TEST_F(FocusStaysOnPageTest, TheUsersOwnMovesAndTheProgramsOwnPlaceStay) {
   EXPECT_EQ(QApplication::focusWidget(), field) << test::describeFocus();
 }
 
+// What happens between the program giving the focus to a control that
+// shows only once the event loop turns and the turn, and where it lands.
+struct BeforeShownCase {
+  const char* meanwhile;
+  std::function<void(FocusStaysOnPageTest&)> act;
+  const char* lands;
+};
+
+TEST_F(FocusStaysOnPageTest, AControlAboutToShowTakesTheFocusUnlessItWasPlacedElsewhereMeanwhile) {
+  const BeforeShownCase cases[] = {
+      {"nothing", [](FocusStaysOnPageTest&) {}, "Apply"},
+      {"the focused control hidden", [](FocusStaysOnPageTest& t) { t.field->hide(); }, "Apply"},
+      // Tab goes past the control not shown yet.
+      {"the user's Tab", [](FocusStaysOnPageTest&) { test::pressKey(Qt::Key_Tab); }, "Task Filters"},
+      {"the program's own place", [](FocusStaysOnPageTest& t) { t.edit->setFocus(Qt::OtherFocusReason); }, "Edit"},
+  };
+  for (const BeforeShownCase& c : cases) {
+    SCOPED_TRACE(c.meanwhile);
+    build();
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(field));
+    auto* apply = new QPushButton(QStringLiteral("Apply"), page);
+    column->insertWidget(1, apply);
+    ASSERT_FALSE(apply->isVisible());
+    placeFocus(apply);
+    c.act(*this);
+    ASSERT_TRUE(test::waitUntil([&] { return apply->isVisible(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(test::focusedName().toStdString(), c.lands) << test::describeFocus();
+  }
+}
+
 // In a dialog the focus stays in the dialog, and goes back to the opener
 // built anew while the dialog was open.
 TEST_F(FocusStaysOnPageTest, InADialogTheFocusStaysInItAndGoesBackToTheOpenerBuiltAnew) {
