@@ -211,6 +211,9 @@ std::vector<int> StaggeredTileGrid::rowHeights(const DashboardTileLayout& layout
 }
 
 int StaggeredTileGrid::heightFor(int width) const {
+  // Hidden, it keeps the height of its last layout: the page is asked for
+  // its size as it is put in place, before its tiles have their style.
+  if (!isVisible()) return height();
   const std::vector<int> heights = rowHeights(dashboardTileLayout(width));
   return std::accumulate(heights.begin(), heights.end(), 0);
 }
