@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QBackingStore>
 #include <QImage>
+#include <QScreen>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -27,7 +28,7 @@ namespace veltrix {
 VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("veltrixApp"));
   setWindowTitle(QStringLiteral("Veltrix"));
-  resize(1280, 800);
+  fitStartSize();
   installAccessibleInterfaces();
   installEnterPressesButtons();
   installFocusStaysOnPage();
@@ -47,6 +48,14 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   // current page is built again, so the page is built in the new look.
   state.appKey.watch(this, [&state](const int&) { applyStoredLook(state); });
   prepareFirstFrame();
+}
+
+void VeltrixApp::fitStartSize() {
+  // On a screen smaller than the usual size the window starts as large as
+  // the screen leaves room for, never wider: nothing is drawn off screen.
+  constexpr QSize kStartSize(1280, 800);
+  const QScreen* shownOn = screen();
+  resize(shownOn ? kStartSize.boundedTo(shownOn->availableGeometry().size()) : kStartSize);
 }
 
 void VeltrixApp::prepareFirstFrame() {

@@ -41,6 +41,8 @@ class VeltrixApp : public QMainWindow {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // The usual start size, or the screen's free room where that is smaller.
+  void fitStartSize();
   // The window's pixels, made with the window and cleared on the thread
   // pool while the first page is built: the first write to each page of
   // fresh memory costs a fault, about a thousand for a window, which the

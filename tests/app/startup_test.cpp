@@ -118,7 +118,15 @@ class StartupTest : public test::AppTest {
 };
 
 TEST_F(StartupTest, WithoutAStoredSessionTheClientOpensTheSignInPage) {
-  start();
+  test::runTask(startApplication(platform()));
+  // The test's screen is smaller than the usual start size: the window fits it.
+  const auto* started = locator().find<VeltrixApp>();
+  ASSERT_NE(started, nullptr);
+  const QSize room = started->screen()->availableGeometry().size();
+  const QSize outer = started->size();
+  EXPECT_TRUE(room.expandedTo(outer) == room)
+      << outer.width() << 'x' << outer.height() << " on " << room.width() << 'x' << room.height();
+  keepWindow();
   EXPECT_EQ(currentPath(), QStringLiteral("/login"));
   EXPECT_NE(qobject_cast<LoginView*>(page()), nullptr);
   EXPECT_EQ(frame(), nullptr);
