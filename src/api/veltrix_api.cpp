@@ -47,7 +47,11 @@ VeltrixApi::VeltrixApi(std::optional<QString> basePathOverride, std::vector<std:
   QObject::connect(uploadTimer_.get(), &QTimer::timeout, [this] { spawn(doClientDatabaseUpload()); });
 }
 
-VeltrixApi::~VeltrixApi() = default;
+VeltrixApi::~VeltrixApi() {
+  for (const auto& held : snapshotFolders_) {
+    if (const auto folder = held.lock()) folder->remove();
+  }
+}
 
 SessionApi VeltrixApi::getSessionApi() { return SessionApi(*client_); }
 RegisterApi VeltrixApi::getRegisterApi() { return RegisterApi(*client_); }
@@ -72,11 +76,13 @@ void VeltrixApi::setDatabaseFileProvider(std::function<QString()> provider) { da
 QCoro::Task<> VeltrixApi::doClientDatabaseUpload() {
   const QString source = databaseFile_ ? databaseFile_() : QString();
   if (source.isEmpty()) co_return;
-  QTemporaryDir folder;
-  const QString snapshot = folder.filePath(QStringLiteral("upload.db"));
+  const auto folder = std::make_shared<QTemporaryDir>();
+  std::erase_if(snapshotFolders_, [](const auto& held) { return held.expired(); });
+  snapshotFolders_.push_back(folder);
+  const QString snapshot = folder->filePath(QStringLiteral("upload.db"));
   auto reason = std::make_shared<QString>(QStringLiteral("no temporary folder"));
   bool taken = false;
-  if (folder.isValid()) {
+  if (folder->isValid()) {
     // The copy reads the whole file: off the UI thread.
     QFuture<bool> copying =
         QtConcurrent::run([source, snapshot, reason] { return snapshotDatabase(source, snapshot, reason.get()); });

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QTemporaryDir;
 class QTimer;
 
 namespace veltrix::api {
@@ -70,6 +71,10 @@ class VeltrixApi {
   std::unique_ptr<HttpClient> client_;
   std::unique_ptr<QTimer> uploadTimer_;
   std::function<QString()> databaseFile_;
+  // The folders of the snapshots being uploaded, removed with the client
+  // also while an upload still waits for its answer: a copy of the user's
+  // database never stays behind in the temporary folder.
+  std::vector<std::weak_ptr<QTemporaryDir>> snapshotFolders_;
   Liveness liveness_;
 };
 

@@ -5,6 +5,7 @@
 #include "api/body_pipe.h"
 #include "api/network_failure.h"
 #include "api/veltrix_interceptor.h"
+#include "core/async.h"
 #include "database/app_paths.h"
 #include "support/api_test_support.h"
 
@@ -621,6 +622,36 @@ TEST_F(ApiTest, DatabaseUploadReadsTheFileOfTheStorageFolder) {
   runTask(api->doClientDatabaseUpload());
   EXPECT_EQ(service.requestsTo("/upload_database").size(), 1);
   db::AppPaths::resetForTests();
+}
+
+// The client goes (the program quits) while the service has not answered an
+// upload: the snapshot of the user's database goes with it.
+TEST_F(ApiTest, AnUploadStillWaitingLeavesNoSnapshotBehindWhenTheClientGoes) {
+  QTemporaryDir dir;
+  const QString dbPath = dir.filePath("veltrix.db");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &db), SQLITE_OK);
+  execSql(db, "CREATE TABLE item(id INTEGER PRIMARY KEY); INSERT INTO item DEFAULT VALUES;");
+  sqlite3_close(db);
+  api->setDatabaseFileProvider([dbPath] { return dbPath; });
+  service.on("POST", "/upload_database", FakeResponse::json(R"({"success":true})").never());
+
+  const QTemporaryDir temporary(dir.filePath("temporary-XXXXXX"));
+  ASSERT_TRUE(temporary.isValid());
+  const std::optional<QByteArray> previous =
+      qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+  qputenv("TMPDIR", temporary.path().toUtf8());
+  spawn(api->doClientDatabaseUpload());
+  const bool sent = waitUntil([&] { return !service.requestsTo("/upload_database").isEmpty(); }, 5s);
+  if (previous) qputenv("TMPDIR", *previous);
+  else qunsetenv("TMPDIR");
+  ASSERT_TRUE(sent);
+  EXPECT_FALSE(QDir(temporary.path()).isEmpty());  // the snapshot while it is sent
+
+  api.reset();
+  spinFor(50ms);
+  EXPECT_TRUE(QDir(temporary.path()).isEmpty())
+      << QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
 }
 
 }  // namespace
