@@ -205,7 +205,10 @@ void AttachmentService::onInit() {
   });
 }
 
-void AttachmentService::onClose() { uploadCountSub_.reset(); }
+void AttachmentService::onClose() {
+  uploadCountSub_.reset();
+  files_.waitForAll();
+}
 
 std::size_t AttachmentService::queuedDownloadCount() const { return queue_->size(); }
 
@@ -343,7 +346,7 @@ QCoro::Task<> AttachmentService::downloadAttachment(db::JobSiteNoteAttachmentDat
     const auto answer = co_await std::move(requesting);
     if (!alive) co_return;
     if (answer.data && !answer.data->isEmpty()) {
-      auto writing = runInBackground([target = *path, bytes = *answer.data] { writeFileReplacing(target, bytes); });
+      auto writing = files_.run([target = *path, bytes = *answer.data] { writeFileReplacing(target, bytes); });
       co_await std::move(writing);
       if (!alive) co_return;
       forgetCachedFile(*path);
@@ -508,7 +511,7 @@ QCoro::Task<int> AttachmentService::getAndWriteThumbnails(std::vector<db::JobSit
   const auto answer = co_await std::move(requesting);
   if (!alive || !answer.data || answer.data->isEmpty()) co_return 0;
 
-  auto unpacking = computeInBackground<std::vector<QString>>(
+  auto unpacking = files_.compute<std::vector<QString>>(
       [archive = *answer.data, pathById] { return writeThumbnailEntries(archive, pathById); });
   const std::vector<QString> written = co_await std::move(unpacking);
   if (!alive) co_return 0;
@@ -673,7 +676,7 @@ QCoro::Task<> AttachmentService::handleExpired() {
   if (!alive) co_return;
   // A file that cannot be deleted keeps its attachment expired, to be tried
   // again by the next cleanup. A row without a usable path never had a file.
-  auto deleting = computeInBackground<std::vector<QString>>([rows = std::move(rows)]() mutable {
+  auto deleting = files_.compute<std::vector<QString>>([rows = std::move(rows)]() mutable {
     std::vector<QString> removed;
     for (const auto& row : *rows) {
       const std::optional<QString> path = imagePathOf(row);
@@ -695,7 +698,7 @@ QCoro::Task<> AttachmentService::handleDeleted() {
   if (!alive || rows->empty()) co_return;
   // The thumbnail goes with the image. A row stays while one of its files
   // could not be deleted, so the next cleanup tries again.
-  auto deleting = computeInBackground<std::vector<QString>>([rows = std::move(rows)]() mutable {
+  auto deleting = files_.compute<std::vector<QString>>([rows = std::move(rows)]() mutable {
     std::vector<QString> done;
     for (const auto& row : *rows) {
       const QString& id = row.jobSiteNoteAttachmentIdExternal;

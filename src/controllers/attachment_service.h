@@ -5,6 +5,7 @@
 // free space of the storage folder watched. Publishes the progress of its
 // downloads, the disk-space state and the pending upload counts.
 
+#include "controllers/background.h"
 #include "core/debouncer.h"
 #include "core/liveness.h"
 #include "core/observable.h"
@@ -154,6 +155,9 @@ class AttachmentService : public QObject {
   Debouncer debouncer_;
   Subscription uploadCountSub_;
   QPointer<QWidget> uploadPopoverContext_;
+  // The images and thumbnails being written and the files being deleted on
+  // the pool: waited for as the service closes, so none lands after it.
+  BackgroundJobs files_;
   // Last, so it is the first to go: a run resumed afterwards touches nothing.
   Liveness liveness_;
 };

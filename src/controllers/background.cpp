@@ -20,18 +20,26 @@ QThreadPool& waitingPool() {
   return *pool;
 }
 
-QCoro::Task<> runIn(QThreadPool& pool, std::function<void()> work) {
-  auto error = std::make_shared<std::exception_ptr>();
-  QFuture<void> future = QtConcurrent::run(&pool, [error, work = std::move(work)] {
+// Starts `work` on `pool`; what it throws is kept in `error`.
+QFuture<void> start(QThreadPool& pool, std::function<void()> work, std::shared_ptr<std::exception_ptr> error) {
+  return QtConcurrent::run(&pool, [error = std::move(error), work = std::move(work)] {
     try {
       work();
     } catch (...) {
       *error = std::current_exception();
     }
   });
+}
+
+QCoro::Task<> finish(QFuture<void> future, std::shared_ptr<std::exception_ptr> error) {
   auto finishing = qCoro(future).waitForFinished();
   co_await std::move(finishing);
   if (*error) std::rethrow_exception(*error);
+}
+
+QCoro::Task<> runIn(QThreadPool& pool, std::function<void()> work) {
+  auto error = std::make_shared<std::exception_ptr>();
+  return finish(start(pool, std::move(work), error), error);
 }
 
 }  // namespace
@@ -44,6 +52,19 @@ QCoro::Task<> runInBackground(std::function<void()> work) {
 QCoro::Task<> runWaitingInBackground(std::function<void()> work) {
   auto running = runIn(waitingPool(), std::move(work));
   co_await std::move(running);
+}
+
+QCoro::Task<> BackgroundJobs::run(std::function<void()> work) {
+  auto error = std::make_shared<std::exception_ptr>();
+  QFuture<void> future = start(*QThreadPool::globalInstance(), std::move(work), error);
+  started_.removeIf([](const QFuture<void>& job) { return job.isFinished(); });
+  started_.append(future);
+  return finish(std::move(future), std::move(error));
+}
+
+void BackgroundJobs::waitForAll() {
+  for (QFuture<void>& job : started_) job.waitForFinished();
+  started_.clear();
 }
 
 void releaseInBackground(std::shared_ptr<const void> object) {

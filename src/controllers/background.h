@@ -3,6 +3,9 @@
 // files, freeing a large answer) runs on the shared thread pool; the caller
 // awaits it on its own thread.
 
+#include <QFuture>
+#include <QList>
+
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -22,8 +25,9 @@ QCoro::Task<> runInBackground(std::function<void()> work);
 QCoro::Task<> runWaitingInBackground(std::function<void()> work);
 
 namespace detail {
-template <typename T>
-QCoro::Task<T> compute(QCoro::Task<> (*run)(std::function<void()>), std::function<T()> work) {
+// Runs `work` through `run` (one of the above) and gives back its result.
+template <typename T, typename Run>
+QCoro::Task<T> compute(Run run, std::function<T()> work) {
   auto result = std::make_shared<std::optional<T>>();
   auto running = run([result, work = std::move(work)] { result->emplace(work()); });
   co_await std::move(running);
@@ -40,6 +44,29 @@ template <typename T>
 QCoro::Task<T> computeWaitingInBackground(std::function<T()> work) {
   return detail::compute<T>(&runWaitingInBackground, std::move(work));
 }
+
+// Pool work that its owner waits for as it goes, so that nothing it writes
+// lands after the owner (files in a folder removed meanwhile): the owner
+// holds one and runs such work through it.
+class BackgroundJobs {
+ public:
+  BackgroundJobs() = default;
+  ~BackgroundJobs() { waitForAll(); }
+  BackgroundJobs(const BackgroundJobs&) = delete;
+  BackgroundJobs& operator=(const BackgroundJobs&) = delete;
+
+  // As runInBackground and computeInBackground, on the shared pool.
+  QCoro::Task<> run(std::function<void()> work);
+  template <typename T>
+  QCoro::Task<T> compute(std::function<T()> work) {
+    return detail::compute<T>([this](std::function<void()> job) { return run(std::move(job)); }, std::move(work));
+  }
+  // Blocks until the work already started has ended.
+  void waitForAll();
+
+ private:
+  QList<QFuture<void>> started_;
+};
 
 // Lets go of `object` on the thread pool, where its destruction cannot stall
 // the UI thread.

@@ -1,7 +1,8 @@
 // Pictures of the community, crawler and import pages over the sample world,
 // in the light and the dark look, for looking at by hand:
 //   veltrix_modules_tests --gtest_also_run_disabled_tests --gtest_filter='*PageShots*'
-// writes PNG files to $VELTRIX_SHOTS_DIR (default: the temporary folder).
+// writes PNG files to $VELTRIX_SHOTS_DIR (without it, to the test's own folder,
+// which goes with the test).
 
 #include <QTimer>
 

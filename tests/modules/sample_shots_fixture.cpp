@@ -1,7 +1,5 @@
 #include "sample_shots_fixture.h"
 
-#include <QDir>
-
 #include <chrono>
 
 #include <nlohmann/json.hpp>
@@ -37,7 +35,7 @@ void SampleShotsTest::SetUp() {
   sync::AfterCommit nothingWaits;
   sync::addInitialSteps(batch, *db, result, nothingWaits);
   run(db->batch(std::move(batch)));
-  folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
+  folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", tempPath());
   window.resize(kWidth, kHeight);
 }
 

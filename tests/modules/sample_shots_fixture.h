@@ -1,8 +1,8 @@
 #pragma once
 // Pictures of pages over the sample world that `scripts/run` serves, signed
 // in as its demo user with every right, in the light and the dark look, for a
-// person to look at. Files go to $VELTRIX_SHOTS_DIR (default: the temporary
-// folder) as <name>-<look>.png.
+// person to look at. Files go to $VELTRIX_SHOTS_DIR as <name>-<look>.png;
+// without it, to the test's own folder, which goes with the test.
 
 #include <QString>
 

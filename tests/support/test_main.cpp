@@ -1,12 +1,15 @@
 // The main of every test binary: a headless QApplication around GoogleTest.
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QStyle>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include "core/async.h"
 #include "core/disk_full.h"
@@ -51,9 +54,32 @@ class RoomOnTheDiskAtEachStart : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override { veltrix::DiskFullNotices::instance().forgetFailures(); }
 };
 
-}  // namespace
+// Every test process has a temporary folder of its own, in which it must
+// leave nothing once its tests passed: a file left there is one a test or
+// the program forgot to remove (the folder goes at the end in any case).
+class OwnTemporaryFolder {
+ public:
+  OwnTemporaryFolder() : folder_(QDir::tempPath() + QStringLiteral("/veltrix-test-run-XXXXXX")) {
+    if (folder_.isValid()) qputenv("TMPDIR", folder_.path().toUtf8());
+  }
 
-int main(int argc, char** argv) {
+  // The tests' outcome, failed when they passed but left something.
+  int checked(int outcome) const {
+    if (outcome != 0 || !folder_.isValid()) return outcome;
+    QStringList left;
+    QDirIterator it(folder_.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) left.append(QDir(folder_.path()).relativeFilePath(it.next()));
+    if (left.isEmpty()) return outcome;
+    std::cerr << "The tests passed but left in the temporary folder: " << left.join(u' ').toStdString() << '\n';
+    return EXIT_FAILURE;
+  }
+
+ private:
+  QTemporaryDir folder_;
+};
+
+int runTests(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // A runtime folder of our own keeps Qt quiet and isolates sockets.
   QTemporaryDir runtimeDir;
@@ -70,4 +96,12 @@ int main(int argc, char** argv) {
   ::testing::UnitTest::GetInstance()->listeners().Append(new MissingServicesFailTheTest);
   ::testing::UnitTest::GetInstance()->listeners().Append(new RoomOnTheDiskAtEachStart);
   return RUN_ALL_TESTS();
+}
+
+}  // namespace
+
+// The application goes before the check, and with it the thread pool's work.
+int main(int argc, char** argv) {
+  const OwnTemporaryFolder temporary;
+  return temporary.checked(runTests(argc, argv));
 }
