@@ -5,6 +5,8 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -123,9 +125,33 @@ class PopupOwnerAccessible : public QAccessibleWidget {
   }
 };
 
+// The part of a text field its text is drawn in. Qt makes the field take
+// the focus given to it, and tells it as focused with the field; a screen
+// reader that follows the innermost focused part then reads an unnamed
+// filler instead of the named field. It is the field's own drawing, never focused.
+class TextViewportAccessible : public QAccessibleWidget {
+ public:
+  explicit TextViewportAccessible(QWidget* viewport) : QAccessibleWidget(viewport) {}
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.focused = false;
+    state.focusable = false;
+    return state;
+  }
+};
+
+bool isTextViewport(const QWidget* widget) {
+  QWidget* field = widget->parentWidget();
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(field)) return plain->viewport() == widget;
+  if (auto* rich = qobject_cast<QTextEdit*>(field)) return rich->viewport() == widget;
+  return false;
+}
+
 QAccessibleInterface* factory(const QString&, QObject* object) {
   if (auto* box = qobject_cast<QComboBox*>(object)) return new ComboAccessible(box);
   auto* widget = qobject_cast<QWidget*>(object);
+  if (widget && isTextViewport(widget)) return new TextViewportAccessible(widget);
   if (widget && widget->property(kAccessiblePopupProperty).isValid()) return new PopupOwnerAccessible(widget);
   return nullptr;
 }

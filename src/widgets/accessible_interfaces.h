@@ -5,7 +5,8 @@
 // division" is read where the field is "Target". Every combo box here is
 // named by its accessible name (its label), with the shown value as its
 // value; without a name it keeps Qt's rule. The rows of row-widget lists are
-// described in `RowWidgetList`.
+// described in `RowWidgetList`. The part a multi-line text field draws its
+// text in never says it has the field's focus, so the field is what is heard.
 //
 // A popup window (a type-ahead's suggestion list) is a window of its own,
 // which Qt leaves out of the application's tree, so a screen reader walking

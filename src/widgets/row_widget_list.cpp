@@ -120,12 +120,11 @@ RowWidgetList::RowWidgetList(QWidget* parent) : QListView(parent) {
 
 void RowWidgetList::setRowWidget(const QModelIndex& index, QWidget* row) {
   setIndexWidget(index, row);
-  // A screen reader may have asked for the row before it was a row.
-  if (QAccessible::isActive()) {
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
-    if (face && face->role() != QAccessible::ListItem) {
-      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
-    }
+  // The row's interface may have been made before it was a row (a name set
+  // as it was built asks for it), as an unnamed filler.
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);
+  if (face && face->role() != QAccessible::ListItem) {
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
   }
   QWidget* previous = this;
   for (int above = index.row() - 1; above >= 0; --above) {

@@ -4,6 +4,7 @@
 // trigger edited and deleted from the triggers table. Every key goes to the
 // focused widget through the application, as a user's keys do.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -91,6 +92,25 @@ TEST_F(NotesKeyboardTest, TypingOnTheInvitationKeepsEveryKeyAndEnterSends) {
       return card->details().note.content == std::optional<QString>(QStringLiteral("Hinge loose"));
     });
   }));
+}
+
+// Each note of the list is a list item named by its card, and the current
+// one is told as focused while the list has the keys, not an unnamed filler.
+TEST_F(NotesKeyboardTest, AScreenReaderHearsTheNotesAsItemsAndTheCurrentOne) {
+  CategoryNotesPage* page = openCabinetsByKeys();
+  ASSERT_NE(page, nullptr) << test::describeFocus();
+  QAbstractItemView* list = page->noteList();
+  ASSERT_TRUE(test::backtabUntil([list] { return QApplication::focusWidget() == list; })) << test::describeFocus();
+  test::pressKey(Qt::Key_End);
+  const QList<NoteCard*> cards = page->cards();
+  ASSERT_EQ(cards.size(), 2);
+  for (NoteCard* card : cards) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(card);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::ListItem);
+    EXPECT_EQ(face->text(QAccessible::Name).toStdString(), card->accessibleText().toStdString());
+    EXPECT_EQ(face->state().focused, card == cards.last()) << card->accessibleText().toStdString();
+  }
 }
 
 // From the list, End reaches Ann's own note, Tab its menu's Delete, Enter

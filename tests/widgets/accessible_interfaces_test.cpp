@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -21,6 +23,45 @@ namespace {
 QString readText(QAccessibleInterface* face) {
   QAccessibleTextInterface* text = face->textInterface();
   return text ? text->text(0, text->characterCount()) : QString();
+}
+
+// The innermost part of the tree below `face` that says it has the focus.
+QAccessibleInterface* innermostFocused(QAccessibleInterface* face) {
+  for (int i = 0; i < face->childCount(); ++i) {
+    QAccessibleInterface* child = face->child(i);
+    if (!child) continue;
+    if (QAccessibleInterface* inner = innermostFocused(child)) return inner;
+  }
+  return face->state().focused ? face : nullptr;
+}
+
+// A multi-line text field reached with Tab is heard by its name: the part
+// it draws its text in is not told as focused in its stead.
+TEST(TextFieldAccessible, TheFocusedFieldIsHeardByItsName) {
+  installAccessibleInterfaces();
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* before = new QLineEdit(&window);
+  before->setAccessibleName(QStringLiteral("Subject"));
+  auto* plain = new QPlainTextEdit(&window);
+  plain->setAccessibleName(QStringLiteral("Note text"));
+  plain->setTabChangesFocus(true);
+  auto* rich = new QTextEdit(&window);
+  rich->setAccessibleName(QStringLiteral("Release notes"));
+  rich->setTabChangesFocus(true);
+  column->addWidget(before);
+  column->addWidget(plain);
+  column->addWidget(rich);
+  ASSERT_TRUE(test::showActive(&window));
+  before->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(before));
+  for (const QString& name : {QStringLiteral("Note text"), QStringLiteral("Release notes")}) {
+    test::pressKey(Qt::Key_Tab);
+    QAccessibleInterface* heard = innermostFocused(QAccessible::queryAccessibleInterface(&window));
+    ASSERT_NE(heard, nullptr) << name.toStdString();
+    EXPECT_EQ(heard->text(QAccessible::Name).toStdString(), name.toStdString());
+    EXPECT_EQ(heard->role(), QAccessible::EditableText) << name.toStdString();
+  }
 }
 
 TEST(ComboAccessible, TellsItsLabelAndItsCurrentChoice) {

@@ -206,7 +206,8 @@ void CategoryNotesPage::showNotes(std::vector<NoteDetails> notes) {
     item->setEditable(false);
     item->setData(card->accessibleText(), Qt::AccessibleTextRole);
     model_->appendRow(item);
-    list_->setIndexWidget(item->index(), card);
+    // A row: a screen reader hears the note as a list item, the current one as focused.
+    list_->setRowWidget(item->index(), card);
     card->setEditingNoteId(editingId);
     const NoteDetails shown = card->details();
     const QString noteId = shown.note.jobSiteNoteIdExternal;
