@@ -552,6 +552,14 @@ void execSql(sqlite3* db, const char* sql) {
   ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
 }
 
+// A database file at `path` with a table of one row.
+void writeOneRowDatabase(const QString& path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+  execSql(db, "CREATE TABLE item(id INTEGER PRIMARY KEY); INSERT INTO item DEFAULT VALUES;");
+  sqlite3_close(db);
+}
+
 int countRows(const QString& path) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
@@ -614,10 +622,7 @@ TEST_F(ApiTest, DatabaseUploadReadsTheFileOfTheStorageFolder) {
   runTask(api->doClientDatabaseUpload());  // no database file yet
   EXPECT_TRUE(service.requests().isEmpty());
 
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(db::getDatabaseFile().toUtf8().constData(), &db), SQLITE_OK);
-  execSql(db, "CREATE TABLE item(id INTEGER PRIMARY KEY); INSERT INTO item DEFAULT VALUES;");
-  sqlite3_close(db);
+  writeOneRowDatabase(db::getDatabaseFile());
   service.once("POST", "/upload_database", FakeResponse::json("{}", 500));  // a failure is only logged
   runTask(api->doClientDatabaseUpload());
   EXPECT_EQ(service.requestsTo("/upload_database").size(), 1);
@@ -629,10 +634,7 @@ TEST_F(ApiTest, DatabaseUploadReadsTheFileOfTheStorageFolder) {
 TEST_F(ApiTest, AnUploadStillWaitingLeavesNoSnapshotBehindWhenTheClientGoes) {
   QTemporaryDir dir;
   const QString dbPath = dir.filePath("veltrix.db");
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(dbPath.toUtf8().constData(), &db), SQLITE_OK);
-  execSql(db, "CREATE TABLE item(id INTEGER PRIMARY KEY); INSERT INTO item DEFAULT VALUES;");
-  sqlite3_close(db);
+  writeOneRowDatabase(dbPath);
   api->setDatabaseFileProvider([dbPath] { return dbPath; });
   service.on("POST", "/upload_database", FakeResponse::json(R"({"success":true})").never());
 

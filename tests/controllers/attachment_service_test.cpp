@@ -10,6 +10,7 @@
 #include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "database/app_paths.h"
+#include "support/held_thread_pool.h"
 #include "support/small_file_system.h"
 #include "support/sync_fixture.h"
 
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 
@@ -441,6 +443,26 @@ TEST_F(AttachmentServiceTest, ALotsMissingThumbnailsGoInOneRequest) {
   ASSERT_EQ(thumbnailRequests().size(), 1);
   EXPECT_EQ(thumbnailRequests()[0].body, R"(["T1","T2"])");
   EXPECT_EQ(thumbnailStatusOf("T1"), 4);
+}
+
+// The client quits while an answer's thumbnails are being written on the
+// thread pool: they are on disk once the service has closed, none written
+// after it into a storage folder that may be gone by then.
+TEST_F(AttachmentServiceTest, ClosingWaitsForTheThumbnailsBeingWritten) {
+  addAttachment("T1", 4, 0);
+  service.on("GET", QStringLiteral("/jobsite/note/thumbnails"), FakeResponse::bytes(zipOf({{"T1", "WEBP-1"}})));
+  setOnline(false);
+  {
+    const test::HeldThreadPool held;  // the writing waits in the pool's queue
+    spawn(attachments->enqueueJobSiteAttachments("L1"));
+    // Closed again and again until the answer has come and its writing waits.
+    EXPECT_TRUE(waitUntil([&] {
+      attachments->onClose();
+      return QFileInfo::exists(thumbnailPath("T1"));
+    }));
+  }
+  EXPECT_EQ(readFile(thumbnailPath("T1")), "WEBP-1");
+  EXPECT_TRUE(waitUntil([&] { return thumbnailStatusOf("T1") == 4; }));
 }
 
 TEST_F(AttachmentServiceTest, CleanupDeletesExpiredAndRemovedFilesItCan) {
