@@ -610,33 +610,75 @@ class ChosenFocusMoves : public QObject {
 constexpr int kShowingWaitMs = 1000;
 
 // Gives a control that shows once the event loop turns the focus when it
-// shows, unless the user or the program placed the focus elsewhere meanwhile;
-// once, and not after kShowingWaitMs.
+// shows, unless the user or the program placed the focus elsewhere
+// meanwhile; not after kShowingWaitMs. A control whose part is built anew
+// again before it showed hands the focus on to the control built in its
+// stead, else to the nearest control of its place: the focus the program
+// placed is not dropped on the way.
 class FocusOnceShown : public QObject {
  public:
   explicit FocusOnceShown(QWidget* control)
-      : QObject(control), control_(control), placings_(programPlacings), moves_(ChosenFocusMoves::count()) {
-    control->installEventFilter(this);
-    QTimer::singleShot(kShowingWaitMs, this, [this] { deleteLater(); });
+      : QObject(qApp), place_(focusPlaceOf(control)), placings_(programPlacings), moves_(ChosenFocusMoves::count()) {
+    waitingOne() = this;
+    watch(control);
+    QTimer::singleShot(kShowingWaitMs, this, &FocusOnceShown::giveUp);
   }
+  ~FocusOnceShown() override {
+    if (waitingOne() == this) waitingOne() = nullptr;
+  }
+
+  // Whether a control the program gave the focus to is still to show, and
+  // nothing placed the focus elsewhere since: it decides where the focus goes.
+  static bool waiting() { return waitingOne() && !waitingOne()->placedElsewhere(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // After the show has gone through the parts below the control.
-    if (watched == control_ && event->type() == QEvent::Show) {
-      QMetaObject::invokeMethod(this, &FocusOnceShown::land, Qt::QueuedConnection);
-    }
+    // After the show (or the hide) has gone through the parts below the control.
+    if (watched == control_ && (event->type() == QEvent::Show || event->type() == QEvent::HideToParent)) lookLater();
     return QObject::eventFilter(watched, event);
   }
 
  private:
-  void land() {
-    const bool placedElsewhere = placings_ != programPlacings || moves_ != ChosenFocusMoves::count();
-    if (!placedElsewhere && control_->isVisible() && control_->isEnabled()) control_->setFocus(kProgramFocusReason);
+  static FocusOnceShown*& waitingOne() {
+    static FocusOnceShown* one = nullptr;
+    return one;
+  }
+  bool placedElsewhere() const { return placings_ != programPlacings || moves_ != ChosenFocusMoves::count(); }
+
+  void watch(QWidget* control) {
+    if (control_) control_->removeEventFilter(this);
+    control_ = control;
+    place_.control = control;
+    control->installEventFilter(this);
+    connect(control, &QObject::destroyed, this, &FocusOnceShown::lookLater);
+  }
+  void lookLater() { QMetaObject::invokeMethod(this, &FocusOnceShown::look, Qt::QueuedConnection); }
+
+  void look() {
+    if (placedElsewhere()) return deleteLater();
+    if (control_ && control_->isVisible() && control_->isEnabled()) return land(control_);
+    if (control_ && shownOrShowing(control_)) return;
+    QWidget* stead = controlNearest(place_);
+    if (!stead) return deleteLater();
+    if (stead->isVisible()) return land(stead);
+    watch(stead);
+  }
+  void land(QWidget* control) {
+    ++programPlacings;
+    control->setFocus(kProgramFocusReason);
+    deleteLater();
+  }
+  // Still not shown: the focus stays where it is, unless it has gone nowhere.
+  void giveUp() {
+    const QWidget* focused = QApplication::focusWidget();
+    if (!placedElsewhere() && (!focused || !focused->isVisible())) {
+      if (QWidget* nearest = controlNearest(place_); nearest && nearest->isVisible()) return land(nearest);
+    }
     deleteLater();
   }
 
-  QWidget* control_;
+  FocusPlace place_;
+  QPointer<QWidget> control_;
   std::uint64_t placings_;
   std::uint64_t moves_;
 };
@@ -740,8 +782,8 @@ class FocusStaysOnPage : public QObject {
   void keepOnPage(const FocusPlace& lost, const QPointer<QWidget>& movedTo, bool movedByQt, int looksLeft,
                   std::uint64_t placings) {
     // The user moved on from a control that is still there, or the program
-    // placed the focus since.
-    if (usableControl(lost.control) || placings != programPlacings) return;
+    // placed the focus since, or gave it to a control about to show.
+    if (usableControl(lost.control) || placings != programPlacings || FocusOnceShown::waiting()) return;
     QWidget* window = nullptr;
     for (const QPointer<QWidget>& around : lost.around) {
       if (around) window = around->window();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -88,13 +89,20 @@ void saveTaskFiltersAfterTheChipsChanged(FocusAfterActionTest& t) {
   ASSERT_TRUE(test::waitUntil([] { return !openDialogPanels().isEmpty(); }));
   ASSERT_TRUE(test::waitForFocusInside(openDialogPanels().last())) << test::describeFocus();
   auto& filters = locator().get<JobSiteTasksController>().filters();
-  TaskFilterPrefs edited = filters.editable.get();
-  edited.taskNames = {QStringLiteral("Walk")};
-  filters.editable.set(edited);
+  // A market chosen as a user does: its search opened, a name typed, the first suggestion taken.
+  ASSERT_NE(test::tabToNamed(QStringLiteral("Add Markets")), nullptr) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  ASSERT_TRUE(test::waitUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; }))
+      << test::describeFocus();
+  test::typeText(QStringLiteral("Au"));
+  ASSERT_NE(test::waitForPopup(), nullptr) << test::describeFocus();
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return !filters.editable.get().markets.empty(); })) << test::describeFocus();
   ASSERT_NE(test::tabToNamed(QStringLiteral("Save")), nullptr) << test::describeFocus();
   test::pressKey(Qt::Key_Space);
   ASSERT_TRUE(test::waitUntil([] { return openDialogPanels().isEmpty(); }));
-  EXPECT_FALSE(filters.saved.get().taskNames.empty());
+  EXPECT_FALSE(filters.saved.get().markets.empty());
 }
 
 void cancelTheReportsSaveAs(FocusAfterActionTest& t) {

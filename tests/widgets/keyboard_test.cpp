@@ -35,6 +35,7 @@
 
 #include "support/test_support.h"
 #include "support/user_input.h"
+#include "widgets/deferred_delete.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/keyboard.h"
 #include "widgets/row_widget_list.h"
@@ -231,7 +232,9 @@ class FocusStaysOnPageTest : public ::testing::Test {
     setRootWindow(nullptr);
   }
 
-  void buildPart() {
+  // A part shown at once, or as the program builds one: shown once the
+  // event loop turns, the old one hidden and deleted then.
+  void buildPart(bool showAtOnce = true) {
     auto* fresh = new QWidget(page);
     auto* line = new QHBoxLayout(fresh);
     auto* filters = new QToolButton(fresh);
@@ -239,13 +242,17 @@ class FocusStaysOnPageTest : public ::testing::Test {
     line->addWidget(new QPushButton(QStringLiteral("Hide Completed"), fresh));
     line->addWidget(filters);
     if (part) {
-      column->replaceWidget(part, fresh);
-      delete part;
+      delete column->replaceWidget(part, fresh);
+      if (showAtOnce) {
+        delete part;
+      } else {
+        deleteWhenIdle(part);
+      }
     } else {
       column->addWidget(fresh);
     }
     part = fresh;
-    fresh->show();
+    if (showAtOnce) fresh->show();
   }
   QWidget* partControl(const QString& name) const {
     for (auto* control : part->findChildren<QAbstractButton*>()) {
@@ -340,6 +347,27 @@ TEST_F(FocusStaysOnPageTest, AControlAboutToShowTakesTheFocusUnlessItWasPlacedEl
     ASSERT_TRUE(test::waitUntil([&] { return apply->isVisible(); }));
     QTest::qWait(50);
     EXPECT_EQ(test::focusedName().toStdString(), c.lands) << test::describeFocus();
+  }
+}
+
+// The part of the control given the focus is built anew again before the
+// control showed, as a row of chips is for each answer it depends on: the
+// control built in its stead takes the focus, also when the focused control
+// goes meanwhile.
+TEST_F(FocusStaysOnPageTest, AControlBuiltAnewBeforeItShowedHandsTheFocusToTheOneInItsStead) {
+  for (const bool focusedControlGoes : {false, true}) {
+    SCOPED_TRACE(focusedControlGoes ? "the focused control goes" : "the focused control stays");
+    build();
+    save->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(save));
+    buildPart(false);
+    QWidget* placed = partControl(QStringLiteral("Task Filters"));
+    ASSERT_FALSE(placed->isVisible());
+    placeFocus(placed);
+    if (focusedControlGoes) save->hide();
+    buildPart(false);
+    ASSERT_TRUE(test::waitUntil([&] { return part->isVisible(); }));
+    EXPECT_TRUE(test::waitForFocus(partControl(QStringLiteral("Task Filters")))) << test::describeFocus();
   }
 }
 
