@@ -22,10 +22,29 @@ void LogCheckpointer::takeOver(sqlite3* connection) {
   sqlite3_wal_hook(connection, &LogCheckpointer::afterCommit, this);
 }
 
-// Runs inside the commit, on the writer's thread: it only passes the word on.
-int LogCheckpointer::afterCommit(void* self, sqlite3*, const char*, int pagesInLog) {
-  if (pagesInLog >= kCheckpointAfterPages) static_cast<LogCheckpointer*>(self)->request();
+// Runs inside the commit, on the writer's thread. A large commit only passes
+// the word on. A small one copies the log passively on the writer's
+// connection, so that the next commit finds it wholly copied and starts it
+// over; while the thread copies, it finds the copy busy and leaves it there.
+int LogCheckpointer::afterCommit(void* self, sqlite3* connection, const char* schema, int pagesInLog) {
+  auto& checkpointer = *static_cast<LogCheckpointer*>(self);
+  const bool large = checkpointer.wasLarge(pagesInLog);
+  if (pagesInLog < kCheckpointAfterPages) return SQLITE_OK;
+  if (large) {
+    checkpointer.request();
+    return SQLITE_OK;
+  }
+  const int rc = sqlite3_wal_checkpoint_v2(connection, schema, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  if (rc != SQLITE_OK && rc != SQLITE_BUSY)
+    qCWarning(logDb) << "Copying the write-ahead log into the file failed:" << sqlite3_errstr(rc);
   return SQLITE_OK;
+}
+
+// A log started over since the previous commit holds this commit's pages alone.
+bool LogCheckpointer::wasLarge(int pagesInLog) {
+  const int added = pagesInLog >= pagesBefore_ ? pagesInLog - pagesBefore_ : pagesInLog;
+  pagesBefore_ = pagesInLog;
+  return added >= kLargeCommitPages;
 }
 
 void LogCheckpointer::request() {

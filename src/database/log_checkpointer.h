@@ -5,6 +5,13 @@
 // (an initial sync) then waits for the copy of everything it wrote. Handed
 // to this object, the commit ends once its log is synced, and readers and
 // later writers go on while the copy runs.
+//
+// A small commit that finds the log past the limit copies it itself, as
+// SQLite would, so that the next commit starts the log over. Copied on the
+// thread beside a stream of small commits (the outbox writes one per item
+// sent), the log was seldom wholly copied as the next commit began: it grew
+// past the limit and was copied again after nearly every commit, the more
+// often the larger the file.
 
 #include <QString>
 
@@ -18,6 +25,8 @@ namespace veltrix::db {
 
 // SQLite's own limit for copying the log back: pages in the log after a commit.
 constexpr int kCheckpointAfterPages = 1000;
+// A commit that added fewer pages to the log copies it in the commit.
+constexpr int kLargeCommitPages = kCheckpointAfterPages / 10;
 
 class LogCheckpointer {
  public:
@@ -33,11 +42,15 @@ class LogCheckpointer {
 
  private:
   static int afterCommit(void* self, sqlite3* connection, const char* schema, int pagesInLog);
+  // Whether the commit that left the log at this size added a large part of it.
+  bool wasLarge(int pagesInLog);
   void request();
   void loop();
   void copyLog();
 
   QString path_;
+  // The log's size after the previous commit (on the writer's thread only).
+  int pagesBefore_ = 0;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool requested_ = false;

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <optional>
 
 #include <sqlite3.h>
 
@@ -27,6 +28,24 @@ using test::runTask;
 std::int64_t countRows(const Connection& connection, const QString& table) {
   Statement st = connection.prepare(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
   return st.step() ? st.columnInt(0) : -1;
+}
+
+// The write-ahead log's shared index as SQLite documents the "-shm" file:
+// its header's last frame at byte 16, the count of frames copied back at byte 96.
+struct LogIndex {
+  quint32 lastFrame = 0;
+  quint32 framesCopied = 0;
+};
+
+std::optional<LogIndex> readLogIndex(const QString& databasePath) {
+  QFile index(databasePath + QStringLiteral("-shm"));
+  if (!index.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray head = index.read(100);
+  if (head.size() < 100) return std::nullopt;
+  LogIndex log;
+  std::memcpy(&log.lastFrame, head.constData() + 16, sizeof log.lastFrame);
+  std::memcpy(&log.framesCopied, head.constData() + 96, sizeof log.framesCopied);
+  return log;
 }
 
 // Each job on the worker gets a context of its own over the one connection.
@@ -189,20 +208,11 @@ TEST_F(DatabaseFaultTest, ALargeCommitLeavesTheCopyOfItsLogToAThreadOfItsOwn) {
       return st.step() ? st.columnInt(0) : -1;
     }));
   };
-  // Copied whole once the log's shared index counts every frame of the log
-  // as copied back (its header's last frame at byte 16, the count of frames
-  // copied at byte 96: SQLite's documented layout of the "-shm" file).
+  // Copied whole once the log's shared index counts every frame of the log as copied back.
   const auto copied = [this] {
     return test::waitUntil([this] {
-      QFile index(path + QStringLiteral("-shm"));
-      if (!index.open(QIODevice::ReadOnly)) return false;
-      const QByteArray head = index.read(100);
-      if (head.size() < 100) return false;
-      quint32 lastFrame = 0;
-      quint32 framesCopied = 0;
-      std::memcpy(&lastFrame, head.constData() + 16, sizeof lastFrame);
-      std::memcpy(&framesCopied, head.constData() + 96, sizeof framesCopied);
-      return lastFrame > 0 && framesCopied == lastFrame;
+      const auto log = readLogIndex(path);
+      return log && log->lastFrame > 0 && log->framesCopied == log->lastFrame;
     });
   };
   const QString log = path + QStringLiteral("-wal");
@@ -225,6 +235,29 @@ TEST_F(DatabaseFaultTest, ALargeCommitLeavesTheCopyOfItsLogToAThreadOfItsOwn) {
   EXPECT_FALSE(QFile::exists(log)) << "the last connection to close copies the log and removes it";
   Connection fresh = Connection::open(path);
   EXPECT_EQ(countRows(fresh, QStringLiteral("Item")), 5 * 2 * kCheckpointAfterPages);
+}
+
+// Small commits, such as the outbox's one per item sent: the commit that
+// takes the log past the limit copies it back itself, so the next commit
+// starts it over. Left to the thread while the commits went on, the log was
+// seldom wholly copied as a commit began: it grew past the limit and was
+// copied again and again, the more often the larger the file.
+TEST_F(DatabaseFaultTest, TheCommitAfterSmallCommitsTookTheLogPastTheLimitStartsItOver) {
+  // A few pages a commit, far fewer than a large commit's.
+  const QString row(5 * 4096, QLatin1Char('x'));
+  int startedOver = 0;
+  quint32 before = 0;
+  for (int i = 0; startedOver < 2 && i < 3 * kCheckpointAfterPages; ++i) {
+    insert(i, row);
+    const auto log = readLogIndex(path);
+    ASSERT_TRUE(log);
+    if (before >= kCheckpointAfterPages) {
+      ASSERT_LT(log->lastFrame, before) << "the log went on from " << before << " pages at commit " << i;
+      ++startedOver;
+    }
+    before = log->lastFrame;
+  }
+  EXPECT_EQ(startedOver, 2);
 }
 
 TEST_F(DatabaseFaultTest, TheFileAndItsLogAreReadableByTheUserAlone) {
