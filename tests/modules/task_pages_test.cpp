@@ -1065,16 +1065,24 @@ struct FilterDialog {
     return nullptr;
   }
 
-  // Shows the section's type-ahead, types over its text key by key, and
+  // Tabs to the control of that name and presses Space on it, as a
+  // keyboard user presses a button; false when Tab does not reach it.
+  static bool press(const QString& name) {
+    if (!test::tabToNamed(name)) return false;
+    test::pressKey(Qt::Key_Space);
+    return true;
+  }
+  // Removes the chip with that label by its "Remove" button.
+  static bool removeChip(const QString& label) { return press(QStringLiteral("Remove ") + label); }
+
+  // Opens the section's type-ahead by Space on its "Add" button, or Tabs
+  // into its field while it shows, types over its text key by key, and
   // waits for the suggestions.
   static QStringList suggest(TaskFilterSection* section, const QString& text) {
     SearchChooseField* field = section->field();
-    if (!section->typeAheadVisible()) {
-      test::clickOn(section->toggleButton());
-    } else {
-      test::clickOn(field->lineEdit());
-    }
-    if (!test::waitForFocus(field->lineEdit())) return {};
+    const bool reached = section->typeAheadVisible() ? test::tabToNamed(field->lineEdit()->accessibleName()) != nullptr
+                                                     : press(section->toggleButton()->accessibleName());
+    if (!reached || !test::waitForFocus(field->lineEdit())) return {};
     test::pressKey(Qt::Key_A, Qt::ControlModifier);
     test::pressKey(Qt::Key_Backspace);
     test::typeText(text);
@@ -1113,12 +1121,15 @@ class TaskFiltersDialogTest : public TaskPagesTest {
     return view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
   }
 
-  // Clicks the filter button once the page shows it: a change of the saved
-  // filter builds the chip row again, and its new parts show a turn later.
+  // Clicks the filter button once the page shows it (a change of the saved
+  // filter builds the chip row again, and its new parts show a turn later)
+  // and waits for the keyboard in the dialog.
   FilterDialog openFilters() {
     EXPECT_TRUE(waitUntil([&] { return filterButton() && filterButton()->isVisible(); }));
     test::clickOn(filterButton());
-    return FilterDialog{waitForDialogBody(QStringLiteral("taskFiltersBody"))};
+    FilterDialog dialog{waitForDialogBody(QStringLiteral("taskFiltersBody"))};
+    if (dialog.body) EXPECT_TRUE(test::waitForFocusInside(openDialog())) << test::describeFocus();
+    return dialog;
   }
 
   static bool waitForChips(TaskFilterSection* section, const QStringList& labels) {
@@ -1168,7 +1179,7 @@ TEST_F(TaskFiltersDialogTest, SaveClearAllAndCancelDecideWhatTheSavedFilterBecom
     ASSERT_TRUE(waitForChips(dialog.names(),
                              {QStringLiteral("Order Cabinets"), QStringLiteral("Walk"), QStringLiteral("walk")}));
     EXPECT_FALSE(dialog.names()->typeAheadVisible());
-    ASSERT_TRUE(dialog.builders()->deleteChip(QStringLiteral("Acme")));
+    ASSERT_TRUE(FilterDialog::removeChip(QStringLiteral("Acme"))) << test::describeFocus();
     ASSERT_TRUE(waitForChips(dialog.builders(), {}));
     EXPECT_EQ(dialog.builders()->emptyText(), QStringLiteral("No builders are selected."));
     // Nothing reaches the page or the store before a button says so.
@@ -1176,7 +1187,7 @@ TEST_F(TaskFiltersDialogTest, SaveClearAllAndCancelDecideWhatTheSavedFilterBecom
     EXPECT_EQ(StorageExtensions::readTaskFilterPrefs(*store), saved);
     EXPECT_EQ(controller->filters().editable.get(), edited);
 
-    dialog.button(c.button)->click();
+    ASSERT_TRUE(FilterDialog::press(c.button)) << test::describeFocus();
     ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
     EXPECT_EQ(controller->filters().saved.get(), c.shown);
     EXPECT_EQ(controller->filters().editable.get(), c.shown);
@@ -1196,7 +1207,7 @@ TEST_F(TaskFiltersDialogTest, SaveClearAllAndCancelDecideWhatTheSavedFilterBecom
   FilterDialog again = openFilters();
   ASSERT_NE(again.body, nullptr);
   EXPECT_TRUE(waitForChips(again.names(), {QStringLiteral("Order Cabinets")}));
-  again.button(QStringLiteral("Cancel"))->click();
+  ASSERT_TRUE(FilterDialog::press(QStringLiteral("Cancel"))) << test::describeFocus();
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
 }
 
@@ -1250,7 +1261,7 @@ TEST_F(TaskFiltersDialogTest, ClearAllNeedsAChosenMarketBuilderOrTaskName) {
   EXPECT_TRUE(dialog.button(QStringLiteral("Save"))->isEnabled());
   FilterDialog::choose(dialog.markets(), QStringLiteral("hou"), QStringLiteral("Houston"));
   ASSERT_TRUE(waitUntil([&] { return clear->isEnabled(); }));
-  dialog.button(QStringLiteral("Cancel"))->click();
+  ASSERT_TRUE(FilterDialog::press(QStringLiteral("Cancel"))) << test::describeFocus();
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
   EXPECT_EQ(controller->filters().saved.get(), onlyHidden);
 }
@@ -1279,7 +1290,7 @@ TEST_F(TaskFiltersDialogTest, TypeAheadsAddChipsAndDeletedChipsNarrowTheBuilders
   ASSERT_TRUE(waitForChips(dialog.markets(), {QStringLiteral("Austin")}));
   EXPECT_FALSE(dialog.markets()->typeAheadVisible());
   EXPECT_THAT(FilterDialog::suggest(dialog.markets(), QString()), ElementsAre("Houston"));
-  dialog.markets()->toggleButton()->click();
+  ASSERT_TRUE(FilterDialog::press(QStringLiteral("Close Markets search"))) << test::describeFocus();
   EXPECT_FALSE(dialog.markets()->typeAheadVisible());
 
   // Builders of the chosen market.
@@ -1303,14 +1314,14 @@ TEST_F(TaskFiltersDialogTest, TypeAheadsAddChipsAndDeletedChipsNarrowTheBuilders
   // Builders of one name whatever its case: one chip, one suggestion.
   ASSERT_TRUE(waitForChips(dialog.builders(), {QStringLiteral("Acme")}));
   EXPECT_THAT(FilterDialog::suggest(dialog.builders(), QStringLiteral("acme")), ElementsAre("Acme"));
-  dialog.builders()->toggleButton()->click();
+  ASSERT_TRUE(FilterDialog::press(QStringLiteral("Close Builders search"))) << test::describeFocus();
 
   // Deleting Houston keeps only Austin's Acme; deleting the last market empties the builders.
-  ASSERT_TRUE(dialog.markets()->deleteChip(QStringLiteral("Houston")));
+  ASSERT_TRUE(FilterDialog::removeChip(QStringLiteral("Houston"))) << test::describeFocus();
   ASSERT_TRUE(waitUntil([&] { return editable().markets.size() == 1 && editable().builders.size() == 1; }));
   EXPECT_THAT(editable().builders.items(), ElementsAre(100));
   ASSERT_TRUE(waitForChips(dialog.markets(), {QStringLiteral("Austin")}));
-  ASSERT_TRUE(dialog.markets()->deleteChip(QStringLiteral("Austin")));
+  ASSERT_TRUE(FilterDialog::removeChip(QStringLiteral("Austin"))) << test::describeFocus();
   ASSERT_TRUE(waitUntil([&] { return editable().markets.empty(); }));
   EXPECT_TRUE(editable().builders.empty());
   ASSERT_TRUE(waitUntil(
@@ -1320,7 +1331,7 @@ TEST_F(TaskFiltersDialogTest, TypeAheadsAddChipsAndDeletedChipsNarrowTheBuilders
   // A task name chip goes with its delete button.
   FilterDialog::choose(dialog.names(), QStringLiteral("order"), QStringLiteral("Order Cabinets"));
   ASSERT_TRUE(waitForChips(dialog.names(), {QStringLiteral("Order Cabinets")}));
-  ASSERT_TRUE(dialog.names()->deleteChip(QStringLiteral("Order Cabinets")));
+  ASSERT_TRUE(FilterDialog::removeChip(QStringLiteral("Order Cabinets"))) << test::describeFocus();
   ASSERT_TRUE(waitForChips(dialog.names(), {}));
   EXPECT_TRUE(editable().isDefault());
   // None of it reached the page.
@@ -1548,10 +1559,11 @@ TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAnd
   auto filters = []() -> TaskFilterProviders& { return locator().find<JobSiteTasksController>()->filters(); };
   auto* view = openTasksPage();
   ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
-  auto* filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
-  filter->setFocus();
-  ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == filter; })) << test::describeFocus();
-  QTest::keyClick(filter, Qt::Key_Space);
+  const auto filterButton = [view] {
+    return view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
+  };
+  ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == filterButton(); })) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
   QWidget* body = waitForDialogBody(QStringLiteral("taskFiltersBody"));
   ASSERT_TRUE(body);
   ASSERT_TRUE(waitUntil([&] {
@@ -1565,8 +1577,7 @@ TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAnd
   // in it, and saves nothing; so does Space on "Add Markets".
   const TaskFilterPrefs before = filters().saved.get();
   auto* names = body->findChild<TaskFilterSection*>(QStringLiteral("taskNameSection"));
-  names->toggleButton()->setFocus();
-  ASSERT_TRUE(test::waitForFocus(names->toggleButton()));
+  ASSERT_EQ(test::tabToNamed(QStringLiteral("Add Task Name")), names->toggleButton()) << test::describeFocus();
   test::pressKey(Qt::Key_Return);
   ASSERT_TRUE(names->typeAheadVisible());
   ASSERT_NE(openDialog(), nullptr);
@@ -1574,30 +1585,41 @@ TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAnd
   EXPECT_EQ(QApplication::focusWidget(), names->field()->lineEdit()) << test::describeFocus();
   EXPECT_EQ(test::tabWalk(1), QStringList({"Close Task Name search"}));
   auto* markets = body->findChild<TaskFilterSection*>(QStringLiteral("marketSection"));
-  markets->toggleButton()->setFocus();
-  ASSERT_TRUE(test::waitForFocus(markets->toggleButton()));
+  ASSERT_EQ(test::tabToNamed(QStringLiteral("Add Markets")), markets->toggleButton()) << test::describeFocus();
   test::pressKey(Qt::Key_Space);
   ASSERT_TRUE(markets->typeAheadVisible());
   ASSERT_NE(openDialog(), nullptr);
   EXPECT_EQ(filters().saved.get(), before);
 
-  // Enter in a search field saves.
-  names->field()->lineEdit()->setFocus();
-  ASSERT_TRUE(test::waitForFocus(names->field()->lineEdit()));
-  TaskFilterPrefs edited;
-  edited.hideCompleted = true;
-  filters().editable.set(edited);
+  // A task name chosen by typing; then Enter in a search field, its list
+  // closed, saves it.
+  TaskFilterPrefs edited = before;
+  edited.taskNames = {QStringLiteral("Walk"), QStringLiteral("walk")};
+  ASSERT_NO_FATAL_FAILURE(FilterDialog::choose(names, QStringLiteral("wal"), QStringLiteral("Walk")));
+  ASSERT_TRUE(waitUntil([&] { return filters().editable.get() == edited; })) << test::describeFocus();
+  ASSERT_NE(test::tabToNamed(QStringLiteral("Search Markets")), nullptr) << test::describeFocus();
+  ASSERT_NE(test::waitForPopup(), nullptr) << "the list opens as the field takes the focus";
+  test::pressKey(Qt::Key_Escape);
+  ASSERT_TRUE(test::waitForNoPopup());
+  ASSERT_NE(openDialog(), nullptr) << "Esc closes the list, not the dialog";
+  EXPECT_EQ(QApplication::focusWidget(), markets->field()->lineEdit()) << test::describeFocus();
   test::pressKey(Qt::Key_Return);
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
   EXPECT_EQ(filters().saved.get(), edited);
 
-  // Esc closes it and changes nothing.
-  filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
-  QTest::keyClick(filter, Qt::Key_Space);
+  // Esc closes it and changes nothing: not even chips removed from the keyboard.
+  ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == filterButton(); })) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitForDialogBody(QStringLiteral("taskFiltersBody")));
-  filters().editable.set(TaskFilterPrefs{});
   ASSERT_TRUE(waitUntil(
       [&] { return QApplication::focusWidget() && openDialog()->isAncestorOf(QApplication::focusWidget()); }));
+  for (const QString& name : edited.taskNames) {
+    ASSERT_TRUE(FilterDialog::removeChip(name)) << test::describeFocus();
+  }
+  ASSERT_TRUE(waitUntil([&] { return filters().editable.get() == before; }));
+  ASSERT_TRUE(waitUntil([&] {
+    return QApplication::focusWidget() && openDialog()->isAncestorOf(QApplication::focusWidget());
+  })) << test::describeFocus();
   test::pressKey(Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
   EXPECT_EQ(filters().saved.get(), edited);
@@ -1607,7 +1629,7 @@ TEST_F(TaskKeyboardTest, TheFilterDialogOpensFocusedWalksInOrderAndTakesEnterAnd
 // under their section's header, before the next section and the buttons.
 TEST_F(TaskKeyboardTest, TheFilterDialogsChipsComeInTabOrderWhereTheyAreDrawn) {
   addTasks();
-  auto filters = []() -> TaskFilterProviders& { return locator().find<JobSiteTasksController>()->filters(); };
+  task(8, QStringLiteral("L1"), QStringLiteral("Frame"));
   auto* view = openTasksPage();
   ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
   auto* filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
@@ -1615,10 +1637,10 @@ TEST_F(TaskKeyboardTest, TheFilterDialogsChipsComeInTabOrderWhereTheyAreDrawn) {
   test::pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitForDialogBody(QStringLiteral("taskFiltersBody")));
   ASSERT_TRUE(waitUntil([] { return test::focusNamed(QStringLiteral("Add Task Name")); })) << test::describeFocus();
-  TaskFilterPrefs edited;
-  edited.taskNames = {QStringLiteral("Walk"), QStringLiteral("Frame")};
-  filters().editable.set(edited);
   auto* names = openDialog()->findChild<TaskFilterSection*>(QStringLiteral("taskNameSection"));
+  for (const QString& name : {QStringLiteral("Frame"), QStringLiteral("Order Cabinets")}) {
+    ASSERT_NO_FATAL_FAILURE(FilterDialog::choose(names, name.left(3), name));
+  }
   ASSERT_TRUE(waitUntil([&] { return names->chipLabels().size() == 2; }));
   QStringList order{QStringLiteral("Add Task Name")};
   for (const QString& label : names->chipLabels()) order << QStringLiteral("Remove ") + label;

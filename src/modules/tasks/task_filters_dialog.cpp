@@ -138,16 +138,6 @@ QStringList TaskFilterSection::chipLabels() const {
 
 QString TaskFilterSection::emptyText() const { return empty_->isVisibleTo(this) ? empty_->text() : QString(); }
 
-bool TaskFilterSection::deleteChip(const QString& label) {
-  for (auto* chip : chips()) {
-    if (chip->label() == label) {
-      chip->deleteButton()->click();
-      return true;
-    }
-  }
-  return false;
-}
-
 // --- dialog
 
 namespace {

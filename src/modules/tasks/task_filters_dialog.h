@@ -45,8 +45,6 @@ class TaskFilterSection : public QWidget {
   SearchChooseField* field() const { return field_; }
   QStringList chipLabels() const;
   QString emptyText() const;
-  // Deletes the chip with that label, as its delete button would.
-  bool deleteChip(const QString& label);
 
  private:
   std::vector<DeletableChip*> chips() const;
