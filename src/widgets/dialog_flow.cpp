@@ -11,6 +11,7 @@
 
 #include "core/async.h"
 #include "widgets/colors.h"
+#include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
@@ -37,6 +38,14 @@ const char* confirmStyleName(ConfirmStyle style) {
   return "filled";
 }
 
+// Whether `watched` is the text of a type-ahead that takes Enter itself now:
+// keys typed ahead of its list are the list's.
+bool typeAheadTakesEnter(QObject* watched) {
+  auto* edit = qobject_cast<QWidget*>(watched);
+  auto* field = edit ? qobject_cast<SearchChooseField*>(edit->parentWidget()) : nullptr;
+  return field && field->lineEdit() == edit && field->takesEnter();
+}
+
 // Enter anywhere in the dialog presses the confirm button while it is enabled.
 class EnterPresses : public QObject {
  public:
@@ -47,7 +56,7 @@ class EnterPresses : public QObject {
     if (event->type() == QEvent::KeyPress) {
       const auto key = static_cast<QKeyEvent*>(event)->key();
       if ((key == Qt::Key_Return || key == Qt::Key_Enter) && button_ && button_->isEnabled() &&
-          !qobject_cast<QPushButton*>(watched)) {
+          !qobject_cast<QPushButton*>(watched) && !typeAheadTakesEnter(watched)) {
         button_->click();
         return true;
       }

@@ -188,6 +188,10 @@ bool SearchChooseField::eventFilter(QObject* watched, QEvent* event) {
 
 bool SearchChooseField::searchAwaited() const { return wait_->isActive() || (running_ && running_ == generation_); }
 
+bool SearchChooseField::takesEnter() const {
+  return edit_->isEnabled() && !completer_->popup()->isVisible() && searchAwaited();
+}
+
 bool SearchChooseField::keyBeforeTheList(int key) {
   switch (key) {
     case Qt::Key_Down:

@@ -77,6 +77,9 @@ class SearchChooseField : public QWidget {
   void chooseShown(int index);
   // Asks for suggestions for the current text now, without the wait.
   void searchNow();
+  // Whether Enter pressed now is the field's: its list is still to come.
+  // A dialog's Enter leaves it to the field meanwhile.
+  bool takesEnter() const;
 
  private:
   void textEdited();

@@ -1662,6 +1662,33 @@ TEST_F(TaskKeyboardTest, TheFilterDialogsChipsComeInTabOrderWhereTheyAreDrawn) {
   EXPECT_EQ(back, order.mid(1)) << "and back the same way";
 }
 
+// A user who types ahead of the suggestions, Down and Enter before the list
+// shows, chooses what the list brings; the dialog is not saved meanwhile.
+TEST_F(TaskKeyboardTest, KeysTypedAheadOfTheFilterDialogsListChooseRatherThanSave) {
+  addTasks();
+  auto filters = []() -> TaskFilterProviders& { return locator().find<JobSiteTasksController>()->filters(); };
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  auto* filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
+  ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == filter; })) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitForDialogBody(QStringLiteral("taskFiltersBody")));
+  ASSERT_TRUE(waitUntil([] { return test::focusNamed(QStringLiteral("Add Task Name")); })) << test::describeFocus();
+  auto* names = openDialog()->findChild<TaskFilterSection*>(QStringLiteral("taskNameSection"));
+  test::pressKey(Qt::Key_Space);
+  ASSERT_TRUE(test::waitForFocus(names->field()->lineEdit())) << test::describeFocus();
+  test::typeText(QStringLiteral("ord"));
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_NE(openDialog(), nullptr) << "Enter typed ahead of the list saved the dialog";
+  ASSERT_TRUE(waitUntil([&] { return names->chipLabels() == QStringList{QStringLiteral("Order Cabinets")}; }))
+      << test::describeFocus();
+  EXPECT_TRUE(filters().saved.get().taskNames.empty());
+  ASSERT_TRUE(FilterDialog::press(QStringLiteral("Save"))) << test::describeFocus();
+  ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
+  EXPECT_THAT(filters().saved.get().taskNames.items(), ElementsAre("Order Cabinets"));
+}
+
 TEST_F(TaskKeyboardTest, TheTriggerDialogKeepsItsFocusAndTabOrderWhileItChanges) {
   installAccessibleInterfaces();  // as the application does when it starts
   service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json(kTriggers));
