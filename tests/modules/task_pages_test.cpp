@@ -1082,7 +1082,11 @@ struct FilterDialog {
     SearchChooseField* field = section->field();
     const bool reached = section->typeAheadVisible() ? test::tabToNamed(field->lineEdit()->accessibleName()) != nullptr
                                                      : press(section->toggleButton()->accessibleName());
-    if (!reached || !test::waitForFocus(field->lineEdit())) return {};
+    if (!reached || !test::waitForFocus(field->lineEdit())) {
+      ADD_FAILURE() << "the search of " << section->objectName().toStdString()
+                    << " takes no keys: " << test::describeFocus();
+      return {};
+    }
     test::pressKey(Qt::Key_A, Qt::ControlModifier);
     test::pressKey(Qt::Key_Backspace);
     test::typeText(text);
@@ -1407,6 +1411,24 @@ class TaskKeyboardTest : public TriggerPageTest {
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
   }
+
+  // Tabs to the page's "Task Filters" and opens it with Space; the dialog
+  // starts on "Add Task Name". Returns the task name section, nullptr (and
+  // a failure saying where the keyboard is) when a step fails.
+  static TaskFilterSection* openFiltersByKeys(JobSiteTasksView* view) {
+    auto* filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
+    const auto failed = [](const char* step) {
+      ADD_FAILURE() << step << ": " << test::describeFocus();
+      return nullptr;
+    };
+    if (!test::tabUntil([&] { return QApplication::focusWidget() == filter; })) return failed("Tab to Task Filters");
+    test::pressKey(Qt::Key_Space);
+    if (!waitForDialogBody(QStringLiteral("taskFiltersBody"))) return failed("Task Filters opens");
+    if (!waitUntil([] { return test::focusNamed(QStringLiteral("Add Task Name")); })) {
+      return failed("the dialog starts on Add Task Name");
+    }
+    return openDialog()->findChild<TaskFilterSection*>(QStringLiteral("taskNameSection"));
+  }
 };
 
 // A screen reader hears the identifier cell as it is drawn: an address lot
@@ -1632,12 +1654,8 @@ TEST_F(TaskKeyboardTest, TheFilterDialogsChipsComeInTabOrderWhereTheyAreDrawn) {
   task(8, QStringLiteral("L1"), QStringLiteral("Frame"));
   auto* view = openTasksPage();
   ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
-  auto* filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
-  ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == filter; })) << test::describeFocus();
-  test::pressKey(Qt::Key_Space);
-  ASSERT_TRUE(waitForDialogBody(QStringLiteral("taskFiltersBody")));
-  ASSERT_TRUE(waitUntil([] { return test::focusNamed(QStringLiteral("Add Task Name")); })) << test::describeFocus();
-  auto* names = openDialog()->findChild<TaskFilterSection*>(QStringLiteral("taskNameSection"));
+  TaskFilterSection* names = openFiltersByKeys(view);
+  ASSERT_NE(names, nullptr);
   for (const QString& name : {QStringLiteral("Frame"), QStringLiteral("Order Cabinets")}) {
     ASSERT_NO_FATAL_FAILURE(FilterDialog::choose(names, name.left(3), name));
   }
@@ -1669,12 +1687,8 @@ TEST_F(TaskKeyboardTest, KeysTypedAheadOfTheFilterDialogsListChooseRatherThanSav
   auto filters = []() -> TaskFilterProviders& { return locator().find<JobSiteTasksController>()->filters(); };
   auto* view = openTasksPage();
   ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
-  auto* filter = view->chipsBar()->findChild<QToolButton*>(QStringLiteral("taskFilterButton"));
-  ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == filter; })) << test::describeFocus();
-  test::pressKey(Qt::Key_Space);
-  ASSERT_TRUE(waitForDialogBody(QStringLiteral("taskFiltersBody")));
-  ASSERT_TRUE(waitUntil([] { return test::focusNamed(QStringLiteral("Add Task Name")); })) << test::describeFocus();
-  auto* names = openDialog()->findChild<TaskFilterSection*>(QStringLiteral("taskNameSection"));
+  TaskFilterSection* names = openFiltersByKeys(view);
+  ASSERT_NE(names, nullptr);
   test::pressKey(Qt::Key_Space);
   ASSERT_TRUE(test::waitForFocus(names->field()->lineEdit())) << test::describeFocus();
   test::typeText(QStringLiteral("ord"));
