@@ -42,7 +42,8 @@ TEST(SchemaGenerationTest, TheSchemaIsTheOneItsDatabaseFileWasNamedFor) {
                             next + "\", with \"" + name + "\" added to the older files, and here the line {\"" + next +
                             "\", \"" + digest + "\"}. Users then start from a full sync.";
   const auto recorded = kSchemaHistory.find(name);
-  ASSERT_NE(recorded, kSchemaHistory.end())
+  // Compared as a flag: the iterators themselves would print as bytes.
+  ASSERT_TRUE(recorded != kSchemaHistory.end())
       << "\"" << name << "\" has no recorded schema. A new generation adds its line here: {\"" << name << "\", \""
       << digest << "\"}.";
   EXPECT_EQ(digest, recorded->second)
