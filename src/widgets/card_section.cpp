@@ -102,7 +102,13 @@ void CardSection::applyLayout(ResponsiveLayout layout) {
     body_->show();
     scroll_->hide();
   }
-  setSizePolicy(QSizePolicy::Preferred, wide ? QSizePolicy::Expanding : QSizePolicy::Maximum);
+  setSizePolicy(
+      keptPolicy_.value_or(QSizePolicy(QSizePolicy::Preferred, wide ? QSizePolicy::Expanding : QSizePolicy::Maximum)));
+}
+
+void CardSection::keepSizePolicy(QSizePolicy policy) {
+  keptPolicy_ = policy;
+  setSizePolicy(policy);
 }
 
 }  // namespace veltrix

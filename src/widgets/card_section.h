@@ -3,7 +3,10 @@
 // inside the card, narrow ones let the card grow with it.
 
 #include <QPointer>
+#include <QSizePolicy>
 #include <QWidget>
+
+#include <optional>
 
 #include "widgets/screen.h"
 
@@ -31,6 +34,9 @@ class CardSection : public ResponsiveView {
   // Whether the body currently sits in the card's scrolling region.
   bool bodyScrolls() const;
   SectionHeader* header() const { return header_; }
+  // Keeps the given size policy in every layout, for a page that shares its
+  // room among its cards itself; otherwise each layout sets its own.
+  void keepSizePolicy(QSizePolicy policy);
 
  protected:
   void applyLayout(ResponsiveLayout layout) override;
@@ -41,6 +47,7 @@ class CardSection : public ResponsiveView {
   SectionHeader* header_;
   QScrollArea* scroll_;
   QPointer<QWidget> body_;
+  std::optional<QSizePolicy> keptPolicy_;
 };
 
 }  // namespace veltrix

@@ -16,6 +16,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "community_fixture.h"
@@ -31,6 +32,7 @@
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
 #include "support/accessibility_check.h"
+#include "support/layout_check.h"
 #include "support/scripted_file_chooser.h"
 #include "support/user_input.h"
 #include "widgets/keyboard.h"
@@ -219,12 +221,13 @@ TEST_F(LotCreateTest, ARangeFromTheCommunityPageOpensItsLotGridWhileThePageIsOpe
   }
 }
 
-CrawlerCommunity finding(std::int64_t id, std::vector<QString> markets,
+CrawlerCommunity finding(std::int64_t id, const QString& builder, const QString& community,
+                         std::vector<QString> markets,
                          CrawlerCommunityStatus status = CrawlerCommunityStatus::pending) {
   return CrawlerCommunityBuilder()
       .crawlerCommunityId(id)
-      .builderName(QStringLiteral("Acme"))
-      .communityName(QStringLiteral("Found %1").arg(id))
+      .builderName(builder)
+      .communityName(community)
       .marketChoices(wire::List<QString>(markets))
       .status(status)
       .createdAt(Timestamp::fromUnixSeconds(0, true))
@@ -232,6 +235,12 @@ CrawlerCommunity finding(std::int64_t id, std::vector<QString> markets,
       .updatedAt(Timestamp::fromUnixSeconds(0, true))
       .updatedBy(1)
       .build();
+}
+
+// A finding of "Acme" named "Found <id>".
+CrawlerCommunity finding(std::int64_t id, std::vector<QString> markets,
+                         CrawlerCommunityStatus status = CrawlerCommunityStatus::pending) {
+  return finding(id, QStringLiteral("Acme"), QStringLiteral("Found %1").arg(id), std::move(markets), status);
 }
 
 class CrawlerTest : public CommunityPageTest {
@@ -336,9 +345,9 @@ TEST_F(CrawlerTest, SeveralMarketsNeedAChoiceAndARefusalShowsTheFixedSentence) {
 }
 
 // A pending row as the user sees it: the market chip and the builder on one
-// line (a long builder cut with "…"), the community below, a chevron at the
-// right end and a divider under it; the row under review is drawn selected,
-// chosen with the mouse or with the keyboard.
+// line (a builder too long for it on lines of its own below the chip, whole),
+// the community below, a chevron at the right end and a divider under it; the
+// row under review is drawn selected, chosen with the mouse or with the keyboard.
 TEST_F(CrawlerTest, RowsShowChipNamesChevronAndDividerAndTheReviewedOneSelected) {
   const QString longBuilder = QStringLiteral("Northern Lights Custom Home Builders and Renovators of Greater Austin");
   service.on(
@@ -396,9 +405,9 @@ TEST_F(CrawlerTest, RowsShowChipNamesChevronAndDividerAndTheReviewedOneSelected)
   const auto parts = CrawlerRowDelegate::layOut(list->visualRect(list->model()->index(0, 0)),
                                                 list->model()->index(0, 0), list->font());
   EXPECT_EQ(parts.chipText, QStringLiteral("Austin"));
-  EXPECT_TRUE(parts.builderText.endsWith(QStringLiteral("…"))) << parts.builderText.toStdString();
+  EXPECT_EQ(parts.builderText, longBuilder);
   EXPECT_EQ(parts.communityText, QStringLiteral("Pine Hollow"));
-  EXPECT_LT(parts.chip.right(), parts.builder.left());
+  EXPECT_LT(parts.chip.bottom(), parts.builder.top());
   EXPECT_LT(parts.builder.bottom(), parts.community.top() + 1);
   EXPECT_LT(parts.builder.right(), parts.chevron.left());
   // The chip's outline is drawn.
@@ -494,18 +503,23 @@ TEST_F(CrawlerTest, ChoicesMadeByKeysKeepTheFocusAndTabFollowsTheDetailAsDrawn) 
 }
 
 // The list card takes a third of the page's width and the detail the rest,
-// both the page's full height, in a wide and a small window: no card
-// shrinks into a box with cut names and a sideways scroll bar.
+// both the page's full height, in a wide and a small window, opened at that
+// size or resized to it from the other: no card shrinks into a box with cut
+// names and a sideways scroll bar.
 TEST_F(CrawlerTest, TheListTakesAThirdOfTheWidthAndBothCardsTheFullHeightAtEverySize) {
   serve({finding(1, {QStringLiteral("Austin")}), finding(2, {QStringLiteral("Austin")})});
-  for (const QSize size : {QSize(1440, 900), QSize(900, 700)}) {
-    SCOPED_TRACE(size.width());
+  const std::vector<QSize> sizes{QSize(1440, 900), QSize(900, 700)};
+  for (std::size_t opened = 0; opened < sizes.size() * 2; ++opened) {
+    // Each size as opened, then as resized to from the other size.
+    const QSize size = sizes[opened % 2];
+    SCOPED_TRACE(testing::Message() << size.width() << (opened < sizes.size() ? " opened" : " resized"));
     CrawlerView view;
-    view.resize(size);
+    view.resize(opened < sizes.size() ? size : sizes[(opened + 1) % 2]);
     ASSERT_TRUE(showActive(&view));
     ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
     view.controller().fromCrawlerCommunity(view.controller().lists().pending[0]);
-    spinFor(50ms);
+    view.resize(size);
+    ASSERT_TRUE(settleLayouts());
     auto* listCard = view.findChild<QWidget*>(QStringLiteral("crawlerListCard"));
     auto* detailCard = view.findChild<QWidget*>(QStringLiteral("crawlerDetailCard"));
     ASSERT_TRUE(listCard && detailCard);
@@ -517,6 +531,128 @@ TEST_F(CrawlerTest, TheListTakesAThirdOfTheWidthAndBothCardsTheFullHeightAtEvery
     EXPECT_GT(detailCard->height(), 0.9 * row->height());
     EXPECT_FALSE(view.list()->horizontalScrollBar()->isVisible());
   }
+}
+
+// The list of the page in a 900x700 window (about 210 pixels wide) shows every
+// row's chip, builder and community whole: a builder that does not fit beside
+// its chip goes on lines of its own, broken between words, and the row grows
+// to hold it without reaching into the next. The rows follow the window's
+// width: lower when it widens, higher again when it narrows.
+TEST_F(CrawlerTest, RowsHoldTheirWholeTextsAtEveryWidthAndFollowTheWindowsWidth) {
+  serve(
+      {finding(1, QStringLiteral("Acme Homes"), QStringLiteral("Oak Ridge Estates"), {QStringLiteral("Austin")}),
+       finding(2, QStringLiteral("Brightline Custom Homes of Central Texas"), QStringLiteral("Cedar Park Commons"),
+               {QStringLiteral("Austin"), QStringLiteral("Dallas")}),
+       finding(3, QStringLiteral("Cedar Crest Builders"),
+               QStringLiteral("Trinity Landing at the Northern Shore of Lake Lewisville"), {QStringLiteral("Dallas")}),
+       finding(4, QStringLiteral("Northwest Builders"), QStringLiteral("Elm"),
+               {QStringLiteral("Dallas-Fort Worth Metroplex North")})});
+  CrawlerView view;
+  const QSize narrow(680, 640);
+  view.resize(narrow);
+  ASSERT_TRUE(showActive(&view));
+  ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
+  QListView* list = view.list();
+  ASSERT_EQ(list->model()->rowCount(), 4);
+
+  const auto heights = [&] {
+    std::vector<int> rows;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+      rows.push_back(list->visualRect(list->model()->index(row, 0)).height());
+    }
+    return rows;
+  };
+  // Each text stands whole in a part as wide and high as it needs, inside its
+  // row and clear of the chevron; the rows follow one another without overlap.
+  const auto expectWholeRows = [&] {
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+      SCOPED_TRACE(row);
+      const QModelIndex index = list->model()->index(row, 0);
+      const QRect rect = list->visualRect(index);
+      const auto parts = CrawlerRowDelegate::layOut(rect, index, list->font());
+      const struct {
+        QString text;
+        QString shown;
+        QRect area;
+        QFont font;
+      } texts[] = {
+          {index.data(CrawlerRowDelegate::chipRole).toString(), parts.chipText, parts.chip, parts.chipFont},
+          {index.data(CrawlerRowDelegate::builderRole).toString(), parts.builderText, parts.builder, parts.builderFont},
+          {index.data(CrawlerRowDelegate::communityRole).toString(), parts.communityText, parts.community,
+           parts.communityFont}};
+      for (const auto& part : texts) {
+        SCOPED_TRACE(part.text.toStdString());
+        EXPECT_EQ(part.shown, part.text);
+        const QRect needed =
+            QFontMetrics(part.font).boundingRect(QRect(0, 0, part.area.width(), 10000), Qt::TextWordWrap, part.text);
+        EXPECT_LE(needed.width(), part.area.width());
+        EXPECT_LE(needed.height(), part.area.height());
+        EXPECT_TRUE(rect.contains(part.area))
+            << part.area.top() << " " << part.area.bottom() << " in " << rect.top() << " " << rect.bottom();
+        EXPECT_LT(part.area.right(), parts.chevron.left());
+      }
+      EXPECT_LT(parts.chip.bottom(), parts.community.top());
+      EXPECT_LT(parts.builder.bottom(), parts.community.top());
+      if (row + 1 < list->model()->rowCount()) {
+        EXPECT_LT(rect.bottom(), list->visualRect(list->model()->index(row + 1, 0)).top());
+      }
+    }
+  };
+  SCOPED_TRACE(list->viewport()->width());
+  EXPECT_LT(list->viewport()->width(), 230);
+  expectWholeRows();
+  // The short name stays beside its chip; the long one goes below it on two lines or more.
+  const auto partsOf = [&](int row) {
+    const QModelIndex index = list->model()->index(row, 0);
+    return CrawlerRowDelegate::layOut(list->visualRect(index), index, list->font());
+  };
+  EXPECT_GT(partsOf(0).builder.left(), partsOf(0).chip.right());
+  EXPECT_GT(partsOf(1).builder.top(), partsOf(1).chip.bottom());
+  EXPECT_GE(partsOf(1).builder.height(), 2 * QFontMetrics(partsOf(1).builderFont).height());
+  const std::vector<int> narrowHeights = heights();
+
+  // Wider: every long row lowers; back to the narrow window, the rows stand as high as before.
+  view.resize(1920, 1000);
+  ASSERT_TRUE(waitUntil([&] { return heights()[1] < narrowHeights[1] && heights()[2] < narrowHeights[2]; }))
+      << heights()[1] << " " << narrowHeights[1];
+  expectWholeRows();
+  EXPECT_GT(partsOf(1).builder.left(), partsOf(1).chip.right());
+  view.resize(narrow);
+  ASSERT_TRUE(waitUntil([&] { return heights() == narrowHeights; })) << heights()[0] << " " << narrowHeights[0];
+  expectWholeRows();
+}
+
+// The detail of a finding with long names in a 900x700 window: the facts,
+// each option's sentence, the "Select Community" and "Community Name" fields
+// with their captions and the alias line break into lines where they do not
+// fit; nothing is cut, nothing reaches out of the card or over another part.
+TEST_F(CrawlerTest, TheDetailHoldsItsWholeTextsInASmallWindow) {
+  serve({finding(5, QStringLiteral("Brightline Custom Homes and Renovations of Central Texas"),
+                 QStringLiteral("Cedar Park Commons at the Northern Shore of Lake Travis Phase Two"),
+                 {QStringLiteral("Austin Round Rock Georgetown and San Marcos Metropolitan Area")})});
+  CrawlerView view;
+  view.resize(680, 640);
+  ASSERT_TRUE(showActive(&view));
+  ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
+  clickOnItem(view.list(), view.list()->model()->index(0, 0));
+  ASSERT_TRUE(waitUntil([&] { return view.controller().selectedCrawlerConfig.get().has_value(); }));
+  const auto expectWhole = [&](const char* shown) {
+    SCOPED_TRACE(shown);
+    ASSERT_TRUE(settleLayouts());
+    EXPECT_THAT(layoutFaults(&view, {.pageScrollsSideways = false, .contrast = false}), ::testing::IsEmpty());
+  };
+  expectWhole("the facts");
+  for (const char* option : {"aliasOptionCheck", "createOptionCheck"}) {
+    auto* check = view.findChild<QAbstractButton*>(QString::fromLatin1(option));
+    ASSERT_NE(check, nullptr);
+    clickOn(check);
+    ASSERT_TRUE(waitUntil([&] { return check->isChecked(); }));
+    expectWhole(option);
+  }
+  clickOn(view.findChild<QLineEdit*>(QStringLiteral("enteredCommunity")));
+  typeText(QStringLiteral("Cedar Park Commons North"));
+  ASSERT_TRUE(waitUntil([&] { return view.findChild<QLabel*>(QStringLiteral("aliasRow"))->isVisible(); }));
+  expectWhole("the alias line");
 }
 
 // Whichever tab shows, no list item tells a screen reader it is showing

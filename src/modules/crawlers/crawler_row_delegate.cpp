@@ -1,10 +1,13 @@
 #include "modules/crawlers/crawler_row_delegate.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "controllers/glyph_codes.h"
 #include "widgets/colors.h"
@@ -38,42 +41,99 @@ int titleLineHeight(const QFont& font) {
 
 bool isRow(const QModelIndex& index) { return index.data(CrawlerRowDelegate::chipRole).isValid(); }
 
+// A text broken into lines: how many, and how high they stand together.
+struct Lines {
+  int count = 0;
+  int height = 0;
+};
+
+// Breaks the layout's text into lines of at most width pixels, between words
+// where it can and within a word only when the word alone is wider.
+Lines breakLines(QTextLayout& layout, int width, Qt::Alignment alignment) {
+  QTextOption option(alignment);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  Lines lines;
+  qreal height = 0;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(std::max(1, width));
+    line.setPosition(QPointF(0, height));
+    height += line.height();
+    ++lines.count;
+  }
+  layout.endLayout();
+  lines.height = std::max(QFontMetrics(layout.font()).height(), static_cast<int>(std::ceil(height)));
+  return lines;
+}
+
+Lines linesOf(const QString& text, const QFont& font, int width) {
+  QTextLayout layout(text, font);
+  return breakLines(layout, width, Qt::AlignLeft);
+}
+
+// Draws the text broken into lines as breakLines does, in the middle of the area's height.
+void drawLines(QPainter* painter, const QRect& area, const QString& text, const QFont& font, Qt::Alignment alignment) {
+  QTextLayout layout(text, font);
+  const Lines lines = breakLines(layout, area.width(), alignment);
+  layout.draw(painter, QPointF(area.left(), area.top() + (area.height() - lines.height) / 2.0));
+}
+
+// The width rows are laid out at: the list's, whatever rectangle the view passes.
+int rowWidth(const QStyleOptionViewItem& option) {
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) return view->viewport()->width();
+  return option.rect.width();
+}
+
 }  // namespace
 
 CrawlerRowDelegate::Parts CrawlerRowDelegate::layOut(const QRect& row, const QModelIndex& index, const QFont& font) {
-  Parts parts;
+  Parts parts{.chipText = index.data(chipRole).toString(),
+              .builderText = index.data(builderRole).toString(),
+              .communityText = index.data(communityRole).toString(),
+              .chipFont = sized(font, kChipPixels),
+              .builderFont = sized(font, kTitlePixels),
+              .communityFont = sized(font, kSubtitlePixels)};
   const QRect inner = row.adjusted(kSidePadding, kLinePadding, -kSidePadding, -kLinePadding);
   parts.chevron =
       QRect(inner.right() + 1 - kChevronSize, inner.center().y() - kChevronSize / 2 + 1, kChevronSize, kChevronSize);
-  const int textRight = parts.chevron.left() - kChevronGap;
-  const int titleHeight = titleLineHeight(font);
+  const QRect text(inner.left(), inner.top(), std::max(1, parts.chevron.left() - kChevronGap - inner.left()), 0);
 
-  const QFontMetrics chipMetrics(sized(font, kChipPixels));
-  const int chipRoom = std::max(0, textRight - inner.left());
-  const int chipWidth =
-      std::min(chipRoom, chipMetrics.horizontalAdvance(index.data(chipRole).toString()) + 2 * kChipPadding);
-  parts.chip = QRect(inner.left(), inner.top() + (titleHeight - kChipHeight) / 2, chipWidth, kChipHeight);
-  parts.chipText = chipMetrics.elidedText(index.data(chipRole).toString(), Qt::ElideRight,
-                                          std::max(0, chipWidth - 2 * kChipPadding));
+  // The first line: the chip, its text wrapped inside it only when the row is narrower than the text.
+  const QFontMetrics chipMetrics(parts.chipFont);
+  const int chipWidth = std::min(text.width(), chipMetrics.horizontalAdvance(parts.chipText) + 2 * kChipPadding);
+  const int chipTextHeight = linesOf(parts.chipText, parts.chipFont, chipWidth - 2 * kChipPadding).height;
+  const int chipHeight = std::max(kChipHeight, chipTextHeight + kChipHeight - chipMetrics.height());
+  const int firstLine = std::max(titleLineHeight(font), chipHeight);
+  parts.chip = QRect(text.left(), text.top() + (firstLine - chipHeight) / 2, chipWidth, chipHeight);
 
-  const int builderLeft = parts.chip.right() + 1 + kChipGap;
-  parts.builder = QRect(builderLeft, inner.top(), std::max(0, textRight - builderLeft), titleHeight);
-  parts.builderText = QFontMetrics(sized(font, kTitlePixels))
-                          .elidedText(index.data(builderRole).toString(), Qt::ElideRight, parts.builder.width());
+  // The builder beside the chip when the whole name fits there, else on lines of its own below it.
+  const int besideLeft = parts.chip.right() + 1 + kChipGap;
+  const int besideWidth = text.right() + 1 - besideLeft;
+  int below = text.top() + firstLine;
+  if (besideWidth > 0 && linesOf(parts.builderText, parts.builderFont, besideWidth).count <= 1) {
+    parts.builder = QRect(besideLeft, text.top(), besideWidth, firstLine);
+  } else {
+    const int height = linesOf(parts.builderText, parts.builderFont, text.width()).height;
+    parts.builder = QRect(text.left(), below + kLineGap, text.width(), height);
+    below = parts.builder.bottom() + 1;
+  }
 
-  const QFontMetrics subtitle(sized(font, kSubtitlePixels));
-  parts.community = QRect(inner.left(), inner.top() + titleHeight + kLineGap, std::max(0, textRight - inner.left()),
-                          subtitle.height());
-  parts.communityText =
-      subtitle.elidedText(index.data(communityRole).toString(), Qt::ElideRight, parts.community.width());
+  const int communityHeight = linesOf(parts.communityText, parts.communityFont, text.width()).height;
+  parts.community = QRect(text.left(), below + kLineGap, text.width(), communityHeight);
+  parts.bottom = parts.community.bottom() + 1;
   return parts;
 }
 
 QSize CrawlerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  if (!isRow(index)) return QStyledItemDelegate::sizeHint(option, index);
-  const int height = 2 * kLinePadding + titleLineHeight(option.font) + kLineGap +
-                     QFontMetrics(sized(option.font, kSubtitlePixels)).height();
-  return {option.rect.width(), height};
+  const int width = rowWidth(option);
+  if (!isRow(index)) {
+    QStyleOptionViewItem sized = option;
+    sized.rect.setWidth(width);
+    return QStyledItemDelegate::sizeHint(sized, index);
+  }
+  const Parts parts = layOut(QRect(0, 0, width, 0), index, option.font);
+  return {width, parts.bottom + kLinePadding};
 }
 
 void CrawlerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -100,14 +160,11 @@ void CrawlerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->setBrush(Qt::NoBrush);
   painter->drawPath(chip);
   painter->setPen(theme.bodyTextColor);
-  painter->setFont(sized(option.font, kChipPixels));
-  painter->drawText(parts.chip, Qt::AlignCenter, parts.chipText);
-
-  painter->setFont(sized(option.font, kTitlePixels));
-  painter->drawText(parts.builder, Qt::AlignVCenter | Qt::AlignLeft, parts.builderText);
+  drawLines(painter, parts.chip.adjusted(kChipPadding, 0, -kChipPadding, 0), parts.chipText, parts.chipFont,
+            Qt::AlignHCenter);
+  drawLines(painter, parts.builder, parts.builderText, parts.builderFont, Qt::AlignLeft);
   painter->setPen(theme.secondaryTextColor);
-  painter->setFont(sized(option.font, kSubtitlePixels));
-  painter->drawText(parts.community, Qt::AlignVCenter | Qt::AlignLeft, parts.communityText);
+  drawLines(painter, parts.community, parts.communityText, parts.communityFont, Qt::AlignLeft);
 
   painter->drawPixmap(parts.chevron.topLeft(), glyphPixmap(glyphs::chevronRight, theme.bodyTextColor, kChevronSize));
 

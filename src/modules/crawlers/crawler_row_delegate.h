@@ -1,10 +1,14 @@
 #pragma once
 // Draws a row of the crawler page's lists: the market chip, then the
-// builder's name cut with an ellipsis, the community's name below, a small
-// chevron at the end and a thin divider under every row but the last. The
-// row of the finding under review is drawn selected. Items without a chip
-// (the empty lists' sentences) are drawn as plain text.
+// builder's name, the community's name below, a small chevron at the end and
+// a thin divider under every row but the last. No text is ever cut: a
+// builder's name too long to stand beside the chip goes on a line of its own,
+// and any part too wide for the row wraps between words, the row growing to
+// hold it; the row's height follows the list's width. The row of the finding
+// under review is drawn selected. Items without a chip (the empty lists'
+// sentences) are drawn as plain text.
 
+#include <QFont>
 #include <QStyledItemDelegate>
 
 namespace veltrix {
@@ -25,10 +29,17 @@ class CrawlerRowDelegate : public QStyledItemDelegate {
     QString chipText;
     QString builderText;
     QString communityText;
+    QFont chipFont;
+    QFont builderFont;
+    QFont communityFont;
+    // The lowest edge of the row's content, its padding below not counted.
+    int bottom = 0;
   };
 
   using QStyledItemDelegate::QStyledItemDelegate;
 
+  // Lays the row out at the width of the given rectangle, from its top; the
+  // parts may reach below it when the rectangle is lower than the row needs.
   static Parts layOut(const QRect& row, const QModelIndex& index, const QFont& font);
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;

@@ -9,6 +9,7 @@
 #include <QListView>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -23,6 +24,7 @@
 #include "widgets/content_frame.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
+#include "widgets/scroll_behavior.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
@@ -36,9 +38,14 @@ namespace {
 constexpr int kIdRole = Qt::UserRole + 1;
 constexpr int kNameLimit = 100;
 
-QLabel* hint(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+// A label that breaks a text too long for the card into lines rather than cutting it.
+QLabel* wrapping(QLabel* label) {
   label->setWordWrap(true);
+  return label;
+}
+
+QLabel* hint(const QString& text, QWidget* parent) {
+  auto* label = wrapping(new QLabel(text, parent));
   label->setObjectName(QStringLiteral("secondaryText"));
   return label;
 }
@@ -83,7 +90,7 @@ struct CaptionedBody {
 CaptionedBody captionedBody(const QString& caption) {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  column->addWidget(new QLabel(caption, body));
+  column->addWidget(wrapping(new QLabel(caption, body)));
   return {body, column};
 }
 
@@ -118,8 +125,8 @@ QWidget* CrawlerView::buildBody() {
   // A third of the width for the list, the rest for the detail, whatever the window's size.
   auto* listCard = buildListCard();
   auto* detailCard = buildDetailCard();
-  for (QWidget* card : {listCard, detailCard}) {
-    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+  for (CardSection* card : {listCard, detailCard}) {
+    card->keepSizePolicy(QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding));
   }
   row->addWidget(listCard, 1);
   row->addWidget(detailCard, 2);
@@ -129,7 +136,7 @@ QWidget* CrawlerView::buildBody() {
   return stack_;
 }
 
-QWidget* CrawlerView::buildListCard() {
+CardSection* CrawlerView::buildListCard() {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
@@ -150,6 +157,9 @@ QWidget* CrawlerView::buildListCard() {
   // The finding under review is drawn selected, whatever the list's own selection.
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Rows wrap what does not fit and are laid out again at each new width.
+  list_->setResizeMode(QListView::Adjust);
+  list_->setWordWrap(true);
   list_->setItemDelegate(new CrawlerRowDelegate(list_));
   keepItemFocusWithView(list_);
   connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) {
@@ -179,7 +189,7 @@ void CrawlerView::showTab(int index) {
   fillList();
 }
 
-QWidget* CrawlerView::buildDetailCard() {
+CardSection* CrawlerView::buildDetailCard() {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
@@ -192,7 +202,13 @@ QWidget* CrawlerView::buildDetailCard() {
   buildFacts(detailColumn);
   buildChoices(detailColumn);
   detailColumn->addStretch(1);
-  detailStack_->addWidget(detail_);
+  // Long names wrapped into many lines scroll rather than squeeze the detail in a small window.
+  detailScroll_ = new QScrollArea(detailStack_);
+  setUpContentScroll(detailScroll_);
+  detailScroll_->setProperty("transparent", true);
+  detailScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  detailScroll_->setWidget(detail_);
+  detailStack_->addWidget(detailScroll_);
   column->addWidget(detailStack_, 1);
   column->addWidget(buildFooter());
   auto* card = new CardSection(body, QStringLiteral("Community Details"));
@@ -202,9 +218,9 @@ QWidget* CrawlerView::buildDetailCard() {
 
 void CrawlerView::buildFacts(QVBoxLayout* column) {
   auto* facts = new QGridLayout;
-  builderName_ = new QLabel(detail_);
-  communityName_ = new QLabel(detail_);
-  onlyMarket_ = new QLabel(detail_);
+  builderName_ = wrapping(new QLabel(detail_));
+  communityName_ = wrapping(new QLabel(detail_));
+  onlyMarket_ = wrapping(new QLabel(detail_));
   markets_ = new QComboBox(detail_);
   markets_->setObjectName(QStringLiteral("marketChoice"));
   markets_->setAccessibleName(QStringLiteral("Market"));
@@ -296,7 +312,7 @@ QWidget* CrawlerView::buildCreateBody() {
   connect(enteredName_, &QLineEdit::textEdited, this,
           [this](const QString& text) { controller_->setEnteredCommunityName(text); });
   column->addWidget(enteredName_);
-  aliasRow_ = new QLabel(body);
+  aliasRow_ = wrapping(new QLabel(body));
   aliasRow_->setObjectName(QStringLiteral("aliasRow"));
   column->addWidget(aliasRow_);
   return body;
@@ -385,7 +401,7 @@ void CrawlerView::showDetail() {
   }
   showFacts(*config);
   showChoices(*config);
-  detailStack_->setCurrentWidget(detail_);
+  detailStack_->setCurrentWidget(detailScroll_);
   refreshFooter();
 }
 

@@ -5,7 +5,9 @@
 // The page makes its own controller. The list card takes a third of the
 // width and the detail card the rest; the detail is built once and shows
 // each change of the finding under review in place, so the control a user
-// works stays where it is and keeps the keys.
+// works stays where it is and keeps the keys. No text is cut at any window
+// size: the list's rows and the detail's texts wrap, and the detail scrolls
+// when its lines need more height than the card has.
 
 #include <QWidget>
 
@@ -18,6 +20,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QScrollArea;
 class QStackedWidget;
 class QStandardItemModel;
 class QTabBar;
@@ -26,6 +29,7 @@ class QVBoxLayout;
 namespace veltrix {
 
 class BusyButton;
+class CardSection;
 class CrawlerController;
 class SearchChooseField;
 struct CrawlerCommunityConfig;
@@ -58,8 +62,8 @@ class CrawlerView : public QWidget {
   };
 
   QWidget* buildBody();
-  QWidget* buildListCard();
-  QWidget* buildDetailCard();
+  CardSection* buildListCard();
+  CardSection* buildDetailCard();
   void buildFacts(QVBoxLayout* column);
   void buildChoices(QVBoxLayout* column);
   QWidget* buildAliasBody();
@@ -88,6 +92,7 @@ class CrawlerView : public QWidget {
   QStandardItemModel* model_ = nullptr;
   QStackedWidget* detailStack_ = nullptr;
   QWidget* noSelection_ = nullptr;
+  QScrollArea* detailScroll_ = nullptr;
   QWidget* detail_ = nullptr;
   QLabel* builderName_ = nullptr;
   QLabel* communityName_ = nullptr;
