@@ -5,6 +5,7 @@
 // frame's controls before or after the page's.
 
 #include <QApplication>
+#include <QByteArray>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "app/veltrix_app.h"
 #include "app_fixture.h"
 #include "controllers/local_state.h"
+#include "controllers/route_rules.h"
 #include "controllers/sync_service.h"
 #include "core/service_locator.h"
 #include "page_visits.h"
@@ -68,6 +70,21 @@ class KeyboardWalkTest : public test::SampleClientTest, public ::testing::WithPa
 };
 
 TEST_P(KeyboardWalkTest, EveryPageAndDialogWalksByKeys) { walkEvery(GetParam().pages); }
+
+// A page of the frame that no family visits would be walked by neither this
+// test nor the layout test, and nothing else would say so.
+TEST(PageFamiliesTable, VisitEveryPageOfTheFrame) {
+  for (const RouteRule& rule : routeRules()) {
+    if (!rule.framed) continue;
+    bool visited = false;
+    for (const test::PageFamily& family : test::pageFamilies()) {
+      for (const test::PageVisit& visit : family.pages) visited = visited || QByteArray(visit.path) == rule.path;
+    }
+    EXPECT_TRUE(visited) << rule.path
+                         << " is in the route table but no family of pageFamilies() (tests/app/page_visits.cpp) visits"
+                            " it: add it there with the sample record its page opens on and its dialogs";
+  }
+}
 
 INSTANTIATE_TEST_SUITE_P(Families, KeyboardWalkTest, ::testing::ValuesIn(test::pageFamilies()), test::familyName);
 
