@@ -1068,7 +1068,11 @@ struct FilterDialog {
   // Tabs to the control of that name and presses Space on it, as a
   // keyboard user presses a button; false when Tab does not reach it.
   static bool press(const QString& name) {
-    if (!test::tabToNamed(name)) return false;
+    if (!test::tabToNamed(name)) {
+      ADD_FAILURE() << "Tab does not reach " << name.toStdString() << "; it walks "
+                    << test::tabWalk(test::kMostTabs).join(QStringLiteral(", ")).toStdString();
+      return false;
+    }
     test::pressKey(Qt::Key_Space);
     return true;
   }
