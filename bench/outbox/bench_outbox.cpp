@@ -11,6 +11,14 @@
 // this process, the sizes taking turns so that the runs compared for growth
 // meet the same machine; the two other journals run once each, for
 // comparison only. One run per line; about 5 minutes in all.
+//
+// Growth is judged on the median of the five pairs' ratios, each pair a run
+// of each size one right after the other. Single runs of one size vary more
+// than the 1.2 the aim allows (the machine's state drifts between runs of
+// a process and between processes), so the worst pair measures that drift
+// and not the queue's size; it is printed beside the judged figure. A real
+// growth moves every pair: without the index by which a claim finds a lot's
+// earlier items, each pair grows about 20 times.
 
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
@@ -208,37 +216,24 @@ const RunFigures& worstRun(const std::vector<RunFigures>& runs) {
                            [](const RunFigures& a, const RunFigures& b) { return a.overhead() < b.overhead(); });
 }
 
-// Runs of the two sizes paired in the order they ran (each pair one after
-// the other); the worst ratio.
-double worstGrowth(const std::vector<RunFigures>& small, const std::vector<RunFigures>& large) {
-  double worst = 0;
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The ratio of each pair of runs, the two sizes paired in the order they ran
+// (each pair one right after the other), of one figure of a run.
+std::vector<double> pairGrowths(const std::vector<RunFigures>& small, const std::vector<RunFigures>& large,
+                                double (*figure)(const RunFigures&)) {
+  std::vector<double> ratios;
   for (std::size_t i = 0; i < std::min(small.size(), large.size()); ++i)
-    worst = std::max(worst, large[i].overhead() / small[i].overhead());
-  return worst;
+    ratios.push_back(figure(large[i]) / figure(small[i]));
+  return ratios;
 }
 
-// Shown beside the worst growth: with figures of a few hundred microseconds a
-// change of the machine's load between two runs moves a single ratio a lot.
-double medianGrowth(const std::vector<RunFigures>& small, const std::vector<RunFigures>& large) {
-  const auto median = [](const std::vector<RunFigures>& runs) {
-    std::vector<double> values;
-    for (const RunFigures& run : runs) values.push_back(run.overhead());
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  };
-  return median(large) / median(small);
-}
-
-// The growth of the medians of the process's CPU time per item.
-double medianCpuGrowth(const std::vector<RunFigures>& small, const std::vector<RunFigures>& large) {
-  const auto median = [](const std::vector<RunFigures>& runs) {
-    std::vector<double> values;
-    for (const RunFigures& run : runs) values.push_back(run.processCpu);
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-  };
-  return median(large) / median(small);
-}
+double overheadOf(const RunFigures& run) { return run.overhead(); }
+double processCpuOf(const RunFigures& run) { return run.processCpu; }
 
 // A queue's size as the figures name it: "10,000".
 QByteArray sizeText(int items) { return QLocale(QLocale::English).toString(items).toLatin1(); }
@@ -262,7 +257,8 @@ void printAims() {
     if (small.empty() || large.empty()) continue;
     const RunFigures& worstSmall = worstRun(small);
     const RunFigures& worstLarge = worstRun(large);
-    const double growth = worstGrowth(small, large);
+    const std::vector<double> growths = pairGrowths(small, large, overheadOf);
+    const double growth = median(growths);
     const bool met = worstSmall.overhead() <= kMaxOverheadMicros && worstLarge.overhead() <= kMaxOverheadMicros &&
                      growth <= kMaxGrowth;
     std::printf("\n  %s, %zu run(s)%s\n", journalName(journal), small.size(),
@@ -280,10 +276,13 @@ void printAims() {
     const QByteArray largeSize = sizeText(kLargeQueue);
     printBreakdown(smallSize.constData(), worstSmall);
     printBreakdown(largeSize.constData(), worstLarge);
-    std::printf("    worst %s: %.0f us  worst %s: %.0f us  worst growth %.2f (of the medians %.2f)  %s\n",
+    std::printf("    growth by pair:");
+    for (const double ratio : growths) std::printf(" %.2f", ratio);
+    std::printf("\n    worst %s: %.0f us  worst %s: %.0f us  growth (median of the pairs) %.2f, worst pair %.2f  %s\n",
                 smallSize.constData(), worstSmall.overhead(), largeSize.constData(), worstLarge.overhead(), growth,
-                medianGrowth(small, large), met ? "met" : "NOT met");
-    std::printf("    process CPU per item: growth of the medians %.2f\n", medianCpuGrowth(small, large));
+                *std::max_element(growths.begin(), growths.end()), met ? "met" : "NOT met");
+    std::printf("    process CPU per item: growth (median of the pairs) %.2f\n",
+                median(pairGrowths(small, large, processCpuOf)));
   }
 }
 
