@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QWidget>
 
 #include "widgets/colors.h"
@@ -365,6 +366,19 @@ void setPlaceholderColor(QLineEdit* field, LookColor color) {
   };
   apply();
   watchLook(field, apply);
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& box, double radius) {
+  constexpr int kRingWidth = 2;
+  painter.save();
+  painter.setPen(QPen(GlobalTheme::theme().focusRingColor, kRingWidth));
+  painter.setBrush(Qt::NoBrush);
+  if (radius > 0) {
+    painter.drawRoundedRect(box, radius, radius);
+  } else {
+    painter.drawRect(box);
+  }
+  painter.restore();
 }
 
 QColor getHeaderColor() {

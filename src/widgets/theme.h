@@ -8,6 +8,8 @@
 #include <functional>
 
 class QLineEdit;
+class QPainter;
+class QRectF;
 class QWidget;
 
 #include "controllers/theme_mode.h"
@@ -230,6 +232,11 @@ QColor searchCloseIcon();
 // Keeps the field's hint in `color` across switches of look: the style sheet
 // can only draw it as the text colour at half strength, too faint to read.
 void setPlaceholderColor(QLineEdit* field, LookColor color);
+
+// The keyboard's ring on what a page paints itself (cells, rows, tiles), as
+// the style sheet rings controls: the look's ring colour, 2 px wide, drawn
+// on `box` (rounded when `radius` is set).
+void paintFocusRing(QPainter& painter, const QRectF& box, double radius = 0);
 
 // Background of page headers, section headers and dialog titles.
 QColor getHeaderColor();

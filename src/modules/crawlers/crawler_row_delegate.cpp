@@ -169,11 +169,7 @@ void CrawlerRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
   painter->drawPixmap(parts.chevron.topLeft(), glyphPixmap(glyphs::chevronRight, theme.bodyTextColor, kChevronSize));
 
   // The keyboard's row: a ring inside the row.
-  if (option.state & QStyle::State_HasFocus) {
-    painter->setPen(QPen(theme.focusRingColor, 2));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRect(QRectF(row).adjusted(1, 1, -1, -2));
-  }
+  if (option.state & QStyle::State_HasFocus) paintFocusRing(*painter, QRectF(row).adjusted(1, 1, -1, -2));
   painter->restore();
 }
 

@@ -127,11 +127,7 @@ void IdentifierButton::paintEvent(QPaintEvent*) {
   p.drawText(left, Qt::AlignCenter, label_);
   p.setPen(light ? GlobalTheme::identifierTextColor : theme.bodyTextColor);
   p.drawText(right, Qt::AlignCenter, kIdText);
-  if (hasFocus()) {
-    p.setPen(QPen(theme.focusRingColor, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(whole.adjusted(1, 1, -1, -1), kRadius, kRadius);
-  }
+  if (hasFocus()) paintFocusRing(p, QRectF(whole).adjusted(1, 1, -1, -1), kRadius);
 }
 
 QWidget* IdentifierButton::buildPopoverBody(Popover*& popover) {

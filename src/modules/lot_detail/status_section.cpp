@@ -84,8 +84,7 @@ void StatusCell::paintEvent(QPaintEvent*) {
   if (column_.isPending(row)) paintPendingMark(p, cell);
   if (hasFocus()) {
     p.setClipping(false);
-    p.setPen(QPen(GlobalTheme::theme().focusRingColor, 2));
-    p.drawRoundedRect(QRectF(cell).adjusted(1, 1, -1, -1), kCellRadius, kCellRadius);
+    paintFocusRing(p, QRectF(cell).adjusted(1, 1, -1, -1), kCellRadius);
   }
 }
 

@@ -223,11 +223,7 @@ void LotGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   p.fillRect(QRect(cell.right(), cell.top(), 1, cell.height()), borderColor());
   p.fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1), borderColor());
   if (hasKeyboardCursor(option, index)) {
-    p.save();
-    p.setPen(QPen(theme.focusRingColor, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(cell.adjusted(1, 1, -2, -2));
-    p.restore();
+    paintFocusRing(p, QRectF(cell.adjusted(1, 1, -2, -2)));
   } else if (option.state & QStyle::State_Selected) {
     p.fillRect(cell.adjusted(0, 0, -1, -1),
                withOpacity(theme.hoverColor.isValid() ? theme.hoverColor : theme.primaryColor, 0.15));

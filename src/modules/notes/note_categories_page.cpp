@@ -33,6 +33,7 @@ namespace {
 constexpr int kCardMargin = 16;
 constexpr int kPhoneCardMargin = 8;
 constexpr int kMarkerWidth = 4;
+constexpr int kCardRadius = 6;
 constexpr int kMarkerSlideMs = 200;
 constexpr int kCardHeightEmpty = 56;
 constexpr int kCardHeightWithNote = 104;
@@ -105,12 +106,9 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
   painter->setRenderHint(QPainter::Antialiasing);
   const QRect box = option.rect.adjusted(sideMargin(), 4, -sideMargin(), -4);
   QPainterPath path;
-  path.addRoundedRect(box, 6, 6);
+  path.addRoundedRect(box, kCardRadius, kCardRadius);
   painter->fillPath(path, GlobalTheme::categoryCardBackground);
-  if (focused) {
-    painter->setPen(QPen(theme.primaryColor, 2));
-    painter->drawPath(path);
-  }
+  if (focused) paintFocusRing(*painter, QRectF(box), kCardRadius);
   // Left edge marker: fixed in the primary colour with a note; without, the
   // disabled colour slides in from outside the card while hovered.
   const double shown = card.latestNote ? 1.0 : marker(index.row());

@@ -80,12 +80,7 @@ class PhotoTileDelegate : public QStyledItemDelegate {
                          QPoint((option.rect.width() - side.width()) / 2, (option.rect.height() - side.height()) / 2),
                      side);
     painter->drawPixmap(tile, pixmap);
-    if (option.state & QStyle::State_HasFocus) {
-      painter->save();
-      painter->setPen(QPen(GlobalTheme::theme().focusRingColor, 2));
-      painter->drawRect(QRectF(tile).adjusted(1, 1, -1, -1));
-      painter->restore();
-    }
+    if (option.state & QStyle::State_HasFocus) paintFocusRing(*painter, QRectF(tile).adjusted(1, 1, -1, -1));
   }
 
  private:

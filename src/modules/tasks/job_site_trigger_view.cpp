@@ -91,10 +91,7 @@ class TriggerDelegate : public QStyledItemDelegate {
     } else {
       paintTriggerCell(p, rect, inner, index.column(), model_.triggerAt(line.trigger));
     }
-    if (option.state & QStyle::State_HasFocus) {
-      p.setPen(QPen(theme.focusRingColor, 2));
-      p.drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
-    }
+    if (option.state & QStyle::State_HasFocus) paintFocusRing(p, QRectF(option.rect).adjusted(1, 1, -1, -1));
     p.restore();
   }
 

@@ -280,10 +280,7 @@ void TaskTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
       p.fillRect(option.rect, GlobalTheme::theme().scaffoldBackgroundColor);
       break;
   }
-  if (option.state & QStyle::State_HasFocus) {
-    p.setPen(QPen(GlobalTheme::theme().focusRingColor, 2));
-    p.drawRect(QRectF(option.rect).adjusted(1, 1, -1, -1));
-  }
+  if (option.state & QStyle::State_HasFocus) paintFocusRing(p, QRectF(option.rect).adjusted(1, 1, -1, -1));
   p.restore();
 }
 
