@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
 
 #include "controllers/glyph_codes.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
@@ -46,34 +46,29 @@ QSize DeletableChip::sizeHint() const {
 }
 
 namespace {
-// The controls of a row of chips that Tab stops at, in the row's order.
+bool hiddenOnPurpose(const QWidget* widget) {
+  return widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);
+}
+
+// The controls of a row of chips that Tab stops at, in the row's order, also
+// those of chips just built, which show once the event loop turns.
 QList<QWidget*> chipControls(QWidget* row) {
   QList<QWidget*> controls;
   QLayout* layout = row->layout();
   for (int i = 0; layout && i < layout->count(); ++i) {
     QWidget* chip = layout->itemAt(i)->widget();
-    if (!chip || chip->isHidden()) continue;
+    if (!chip || hiddenOnPurpose(chip)) continue;
     QList<QWidget*> parts{chip};
     parts << chip->findChildren<QWidget*>();
     for (QWidget* part : parts) {
-      if ((part->focusPolicy() & Qt::TabFocus) && !part->isHidden()) controls << part;
+      if ((part->focusPolicy() & Qt::TabFocus) && !hiddenOnPurpose(part)) controls << part;
     }
   }
   return controls;
 }
 }  // namespace
 
-namespace {
-// A focus waiting for the row's new chips to show: a row built again before
-// they showed hands the same focus on.
-constexpr const char* kPendingName = "pendingFocusName";
-constexpr const char* kPendingPlace = "pendingFocusPlace";
-}  // namespace
-
 ChipFocus chipFocus(QWidget* row) {
-  if (const QVariant place = row->property(kPendingPlace); place.isValid()) {
-    return ChipFocus{row->property(kPendingName).toString(), place.toInt()};
-  }
   QWidget* focus = QApplication::focusWidget();
   const int place = int(chipControls(row).indexOf(focus));
   return place < 0 ? ChipFocus{} : ChipFocus{focus->accessibleName(), place};
@@ -81,21 +76,15 @@ ChipFocus chipFocus(QWidget* row) {
 
 void restoreChipFocus(QWidget* row, const ChipFocus& focus) {
   if (focus.place < 0) return;
-  row->setProperty(kPendingName, focus.name);
-  row->setProperty(kPendingPlace, focus.place);
-  // New chips show once the event loop turns: the keyboard follows after.
-  QTimer::singleShot(0, row, [row, focus] {
-    const QList<QWidget*> controls = chipControls(row);
-    if (controls.isEmpty()) return;
-    QWidget* target = controls[std::min(focus.place, int(controls.size()) - 1)];
-    for (QWidget* control : controls) {
-      if (control->accessibleName() == focus.name) target = control;
-    }
-    if (!target->isVisible()) return;  // a later build of the row takes it on
-    row->setProperty(kPendingName, QVariant());
-    row->setProperty(kPendingPlace, QVariant());
-    target->setFocus(Qt::OtherFocusReason);
-  });
+  const QList<QWidget*> controls = chipControls(row);
+  if (controls.isEmpty()) return;
+  QWidget* target = controls[std::min(focus.place, int(controls.size()) - 1)];
+  for (QWidget* control : controls) {
+    if (control->accessibleName() == focus.name) target = control;
+  }
+  // Taken as the new chips show; a row built again before then hands it on
+  // to the control built in its stead.
+  placeFocus(target);
 }
 
 QPushButton* choiceChip(const QString& label, bool selected, std::function<void(bool)> onChanged, QWidget* parent) {

@@ -38,7 +38,7 @@ struct ChipFocus {
 ChipFocus chipFocus(QWidget* row);
 // After the row was built again: the keyboard goes to the control of the
 // same name, else to the one that took its place (the last when the row
-// grew shorter).
+// grew shorter), as the new chips show.
 void restoreChipFocus(QWidget* row, const ChipFocus& focus);
 
 // A checkable chip; `onChanged` gets the new selected state.
