@@ -1558,6 +1558,41 @@ TEST_F(TaskKeyboardTest, TheKeyboardStaysInTheChipRowWhenItIsBuiltAgain) {
   })) << test::describeFocus();
 }
 
+// The first group's header lines are held at the top over the table's own:
+// the keyboard's ring on the builder line or a column's header shows there
+// while the table has the keyboard, and goes with it.
+TEST_F(TaskKeyboardTest, TheCursorOnAHeldHeaderLineShowsItsRing) {
+  addTasks();
+  auto* view = openTasksPage();
+  ASSERT_TRUE(waitUntil([&] { return !view->isLoadingShown(); }));
+  TaskTable* table = view->table();
+  ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == table; })) << test::describeFocus();
+  ASSERT_EQ(table->currentIndex().row(), 0) << "the keyboard starts on the first builder line";
+  const QRgb ring = GlobalTheme::theme().focusRingColor.rgb();
+  // The pixels in the ring's colour along the top edge of a line of the
+  // held header, across the first column's middle half (the group's strip
+  // at the left is drawn in the same colour).
+  const int span = table->columnWidth(0) / 2;
+  const int left = table->viewport()->geometry().left() + table->columnViewportPosition(0) + span / 2;
+  const auto ringAlongTop = [&](int top, int from, int width) {
+    const QImage drawn = table->grab().toImage();
+    const int y = table->viewport()->geometry().top() + top + 1;
+    int count = 0;
+    for (int x = from; x < from + width && x < drawn.width(); ++x) count += drawn.pixel(x, y) == ring ? 1 : 0;
+    return count;
+  };
+  EXPECT_GT(ringAlongTop(0, left, span), span / 2) << "the ring on the builder line";
+
+  test::pressKey(Qt::Key_Down);
+  ASSERT_EQ(table->currentIndex().row(), 1);
+  EXPECT_EQ(ringAlongTop(0, left, span), 0);
+  EXPECT_GT(ringAlongTop(tasklist::kBuilderHeaderHeight, left, span), span / 2) << "the ring on the column's header";
+
+  test::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+  ASSERT_TRUE(waitUntil([&] { return !table->hasFocus(); })) << test::describeFocus();
+  EXPECT_EQ(ringAlongTop(tasklist::kBuilderHeaderHeight, left, span), 0) << "no ring once Tab has left";
+}
+
 // The chip row is built after the list, and again after each change: Tab
 // still goes from the header's controls down to the list, as they are drawn.
 TEST_F(TaskKeyboardTest, TabGoesFromTheHeaderChipsToTheListAfterEachRebuild) {

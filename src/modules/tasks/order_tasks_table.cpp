@@ -324,6 +324,7 @@ class StickyTaskHeader : public QWidget {
           p, QRect(table_.columnViewportPosition(c), kBuilderHeaderHeight, table_.columnWidth(c), kColumnHeaderHeight),
           c);
     }
+    paintCursor(p, group, QRect(left, 0, right - left, kBuilderHeaderHeight));
   }
 
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -338,6 +339,20 @@ class StickyTaskHeader : public QWidget {
   }
 
  private:
+  // The held header lines cover the table's own: the keyboard's ring on one
+  // of them is drawn here.
+  void paintCursor(QPainter& p, const TaskGroup& group, const QRect& builderLine) const {
+    const QModelIndex current = table_.currentIndex();
+    if (!table_.hasFocus() || !current.isValid()) return;
+    if (current.row() == group.firstLine) {
+      paintFocusRing(p, QRectF(builderLine).adjusted(1, 1, -1, -1));
+    } else if (current.row() == group.firstLine + 1) {
+      const QRectF cell(table_.columnViewportPosition(current.column()), kBuilderHeaderHeight,
+                        table_.columnWidth(current.column()), kColumnHeaderHeight);
+      paintFocusRing(p, cell.adjusted(1, 1, -1, -1));
+    }
+  }
+
   TaskTable& table_;
   int group_ = -1;
   double top_ = 0;
@@ -508,6 +523,21 @@ void TaskTable::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTableView::keyPressEvent(event);
+}
+
+void TaskTable::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+  QTableView::currentChanged(current, previous);
+  if (sticky_) sticky_->update();
+}
+
+void TaskTable::focusInEvent(QFocusEvent* event) {
+  QTableView::focusInEvent(event);
+  if (sticky_) sticky_->update();
+}
+
+void TaskTable::focusOutEvent(QFocusEvent* event) {
+  QTableView::focusOutEvent(event);
+  if (sticky_) sticky_->update();
 }
 
 void TaskTable::mouseReleaseEvent(QMouseEvent* event) {
