@@ -23,13 +23,18 @@ QPointer<QWidget>& userWindow() {
 
 // A key lets the application react (posted events, popups placing
 // themselves) before the next one, as the pause between real keys does.
-// The offscreen platform leaves no window active once a popup that was
-// shown twice closes; a window system gives the activation back to the
-// window under it, and so does this.
+// The offscreen platform makes a popup the active window as it shows, and
+// leaves no window active once a popup that was shown twice closes; on a
+// busy machine a popup closed at once (Tab on a list just shown) even stays
+// the active window, hidden, and the keys meant for the window then move no
+// focus. A window system gives the activation back to the window under it,
+// and so does this.
 void settle() {
   QCoreApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  if (QWidget* active = QApplication::activeWindow(); active && active->windowType() != Qt::Popup) {
+  QWidget* active = QApplication::activeWindow();
+  if (active && !active->isVisible()) active = nullptr;
+  if (active && active->windowType() != Qt::Popup) {
     userWindow() = active;
   } else if (!active && !QApplication::activePopupWidget() && userWindow() && userWindow()->isVisible()) {
     userWindow()->activateWindow();
@@ -189,7 +194,13 @@ std::string describeFocus() {
     text += " in " + whatIs(focused->window());
   }
   if (QWidget* popup = QApplication::activePopupWidget()) text += ", popup " + whatIs(popup) + " open";
-  if (!QApplication::activeWindow()) text += ", no active window";
+  if (QWidget* active = QApplication::activeWindow()) {
+    if (active != (QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr)) {
+      text += ", active window " + whatIs(active) + (active->isVisible() ? " (shown)" : " (hidden)");
+    }
+  } else {
+    text += ", no active window";
+  }
   return text;
 }
 
