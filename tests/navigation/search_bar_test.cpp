@@ -24,6 +24,7 @@
 #include "navigation/search_suggestion_delegate.h"
 #include "support/accessibility_check.h"
 #include "support/app_db_fixture.h"
+#include "support/layout_check.h"
 #include "support/user_input.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
@@ -258,6 +259,9 @@ TEST_F(SearchBarTest, TheRowsDrawInTheLookShown) {
     GlobalTheme::applyToApplication();
     typeQuery(mode == ThemeMode::light ? QStringLiteral("12 elm") : QStringLiteral("elm street"));
     ASSERT_EQ(shownRows(), 1);
+    // As the user sees it: the box and its rows laid out (a list lays its
+    // rows out a turn after they arrive).
+    ASSERT_TRUE(test::settleLayouts());
     const QImage shot = window->grab().toImage();
     EXPECT_EQ(shot.pixelColor(markOf(0) * shot.devicePixelRatio()), GlobalTheme::theme().primaryColor);
     const QRect line = bar->suggestions()->visualRect(row(0));
