@@ -27,6 +27,7 @@ endfunction()
 function(veltrix_unity_build)
   foreach(target IN LISTS ARGN)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    set_property(GLOBAL APPEND PROPERTY VELTRIX_UNITY_TARGETS "${target}|target")
   endforeach()
 endfunction()
 
@@ -46,6 +47,27 @@ function(veltrix_unity_build_by_folder target)
     set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${folder}_${batch})
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  get_property(targets GLOBAL PROPERTY VELTRIX_UNITY_TARGETS)
+  list(REMOVE_ITEM targets "${target}|target")
+  set_property(GLOBAL PROPERTY VELTRIX_UNITY_TARGETS ${targets} "${target}|folder")
+endfunction()
+
+# veltrix_write_unity_sources(<file>): lists every source of each unity-built
+# target, a line each: target|target or folder (how it batches)|its folder|the
+# source. scripts/check-unity-names reads it. Called once every target is
+# made, so the list holds their final sources.
+function(veltrix_write_unity_sources file)
+  get_property(targets GLOBAL PROPERTY VELTRIX_UNITY_TARGETS)
+  set(content "")
+  foreach(entry IN LISTS targets)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 target)
+    list(GET fields 1 mode)
+    get_target_property(folder ${target} SOURCE_DIR)
+    set(prefix "${target}|${mode}|${folder}|")
+    string(APPEND content "${prefix}$<JOIN:$<TARGET_PROPERTY:${target},SOURCES>,\n${prefix}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${file} CONTENT "${content}")
 endfunction()
 
 # Test code is compiled after every change and run a few times, so it builds

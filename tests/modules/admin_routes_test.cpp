@@ -76,14 +76,14 @@ class AdminRoutesTest : public test::AdminPageTest {
   std::unique_ptr<NavigatorHost> host;
 };
 
-struct PageCase {
+struct AdminPageCase {
   const char* path;
   std::function<bool()> registered;
   std::function<QWidget*(NavigatorHost&)> firstInput;
 };
 
 TEST_F(AdminRoutesTest, EachPageOpensFocusedAndNamedAndLeavingDropsItsController) {
-  const std::vector<PageCase> cases = {
+  const std::vector<AdminPageCase> cases = {
       {"/users", [] { return locator().contains<UsersController>(); },
        [](NavigatorHost& h) -> QWidget* {
          auto* view = h.currentPage()->findChild<UsersView*>();
@@ -95,7 +95,7 @@ TEST_F(AdminRoutesTest, EachPageOpensFocusedAndNamedAndLeavingDropsItsController
          return view ? view->teamList()->list() : nullptr;
        }},
   };
-  for (const PageCase& c : cases) {
+  for (const AdminPageCase& c : cases) {
     SCOPED_TRACE(c.path);
     navigation->push(QString::fromUtf8(c.path));
     ASSERT_TRUE(c.registered());

@@ -13,7 +13,7 @@ namespace veltrix::test {
 namespace {
 Timestamp epoch() { return Timestamp::fromUnixSeconds(0, true); }
 template <typename C>
-C stamped(C c) {
+C withStamps(C c) {
   c.createdAt = epoch();
   c.createdBy = 1;
   c.updatedAt = epoch();
@@ -94,42 +94,42 @@ QVariant CommunityPageTest::currentArgument() const {
 void CommunityPageTest::addOrganisation() {
   for (const auto& [id, name, assigned] :
        {std::tuple<std::int64_t, const char*, bool>{1, "Austin", true}, {2, "Dallas", false}}) {
-    run(db->market().insert(stamped(db::testing::rows::market(id, QString::fromUtf8(name), assigned))));
+    run(db->market().insert(withStamps(db::testing::rows::market(id, QString::fromUtf8(name), assigned))));
   }
   db::CommunityCompanion c = db::testing::rows::community(10, 1, QStringLiteral("Oak Hill"));
   c.communityCity = QStringLiteral("Austin");
-  run(db->community().insert(stamped(c)));
+  run(db->community().insert(withStamps(c)));
   for (const auto& [id, market, name] : {std::tuple<std::int64_t, std::int64_t, const char*>{100, 1, "Acme"},
                                          {101, 1, "Brick"},
                                          {200, 2, "Dallas Homes"}}) {
-    run(db->account().insert(stamped(db::testing::rows::account(id, market, QString::fromUtf8(name)))));
+    run(db->account().insert(withStamps(db::testing::rows::account(id, market, QString::fromUtf8(name)))));
   }
   db::CommunityAccountCompanion link;
   link.communityAccountId = 1;
   link.communityId = 10;
   link.accountId = 100;
-  run(db->communityAccount().insert(stamped(link)));
+  run(db->communityAccount().insert(withStamps(link)));
 }
 
 void CommunityPageTest::addCommunity(std::int64_t id, const QString& name, std::int64_t accountId) {
-  run(db->community().insert(stamped(db::testing::rows::community(id, 1, name))));
+  run(db->community().insert(withStamps(db::testing::rows::community(id, 1, name))));
   db::CommunityAccountCompanion link;
   link.communityAccountId = id;
   link.communityId = id;
   link.accountId = accountId;
-  run(db->communityAccount().insert(stamped(link)));
+  run(db->communityAccount().insert(withStamps(link)));
 }
 
 void CommunityPageTest::addDivision(std::int64_t id, std::int64_t padLength, std::int64_t linkedAccount) {
   db::DivisionCompanion d = db::testing::rows::division(id, QStringLiteral("Division %1").arg(id));
   d.defaultLotPadLength = padLength;
-  run(db->division().insert(stamped(d)));
+  run(db->division().insert(withStamps(d)));
   db::DivisionAccountConfigCompanion link;
   link.divisionAccountConfigId = id;
   link.divisionId = id;
   link.accountId = linkedAccount;
   link.divisionAccountName = QStringLiteral("link");
-  run(db->divisionAccountConfig().insert(stamped(link)));
+  run(db->divisionAccountConfig().insert(withStamps(link)));
 }
 
 void CommunityPageTest::addUser(std::int64_t id, const QString& first, const QString& last) {
@@ -138,19 +138,20 @@ void CommunityPageTest::addUser(std::int64_t id, const QString& first, const QSt
 
 void CommunityPageTest::assign(std::int64_t id, std::int64_t communityId, std::int64_t entityId, AssignmentType type,
                                AssignmentRole role) {
-  run(db->communityAssignment().insert(stamped(db::testing::rows::assignment(id, communityId, entityId, type, role))));
+  run(db->communityAssignment().insert(
+      withStamps(db::testing::rows::assignment(id, communityId, entityId, type, role))));
 }
 
 void CommunityPageTest::addTeam(std::int64_t id, const QString& name,
                                 std::vector<std::pair<std::int64_t, AssignmentRole>> members) {
-  run(db->team().insert(stamped(db::testing::rows::team(id, 1, 1, name))));
+  run(db->team().insert(withStamps(db::testing::rows::team(id, 1, 1, name))));
   for (const auto& [user, role] : members) {
-    run(db->teamUser().insert(stamped(db::testing::rows::teamUser(id * 100 + user, id, user, role))));
+    run(db->teamUser().insert(withStamps(db::testing::rows::teamUser(id * 100 + user, id, user, role))));
   }
 }
 
 void CommunityPageTest::addAlias(std::int64_t id, std::int64_t communityId, const QString& name) {
-  run(db->communityAlias().insert(stamped(db::testing::rows::alias(id, communityId, name))));
+  run(db->communityAlias().insert(withStamps(db::testing::rows::alias(id, communityId, name))));
 }
 
 void CommunityPageTest::addLot(const QString& id, std::int64_t communityId, const QString& identifier, bool completed) {

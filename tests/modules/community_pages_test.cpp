@@ -312,7 +312,7 @@ bool drawnBefore(const DrawnPlace& a, const DrawnPlace& b) {
 }
 
 // The order Tab walks the page from its first control, once round.
-QList<QWidget*> tabWalk(QWidget* page, QWidget* first) {
+QList<QWidget*> tabStopsFrom(QWidget* page, QWidget* first) {
   QList<QWidget*> walked;
   first->setFocus(Qt::TabFocusReason);
   constexpr int kMostStops = 80;
@@ -393,7 +393,7 @@ TEST_F(CommunityDetailTest, TabWalksThePageInTheOrderItIsDrawn) {
       return list.join(QStringLiteral(" | ")).toStdString();
     };
     ASSERT_FALSE(drawn.isEmpty());
-    const QList<QWidget*> walked = tabWalk(&view, drawn.first());
+    const QList<QWidget*> walked = tabStopsFrom(&view, drawn.first());
     EXPECT_EQ(names(walked), names(drawn));
   }
 }

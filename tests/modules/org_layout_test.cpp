@@ -402,7 +402,7 @@ TEST_F(OrgLayoutTest, ThePagesIconsFollowASwitchOfLook) {
 }
 
 // The colour a widget shows for a role once styled.
-QColor shownColor(QWidget* widget, QPalette::ColorRole role) {
+QColor styledColor(QWidget* widget, QPalette::ColorRole role) {
   widget->ensurePolished();
   return widget->palette().color(role);
 }
@@ -429,7 +429,7 @@ TEST_F(OrgLayoutTest, EveryPageTakesItsStylesFromTheThemeAndFollowsASwitchOfLook
       const auto slots = sheetColors();
       const auto expect = [&](QWidget* widget, QPalette::ColorRole role, const char* slot) {
         ++probed;
-        EXPECT_EQ(shownColor(widget, role).rgba(), slots.value(QString::fromUtf8(slot)).rgba())
+        EXPECT_EQ(styledColor(widget, role).rgba(), slots.value(QString::fromUtf8(slot)).rgba())
             << widget->objectName().toStdString() << " in the " << (mode == ThemeMode::light ? "light" : "dark")
             << " look";
       };

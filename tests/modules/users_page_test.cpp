@@ -14,52 +14,52 @@ namespace {
 
 using test::FakeResponse;
 using test::waitUntil;
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
 QByteArray configAnswer(std::int64_t userId, const QString& email, const QList<int>& roles,
                         const QList<std::pair<int, bool>>& markets, bool removable = true) {
-  Json marketList = Json::array();
+  OrderedJson marketList = OrderedJson::array();
   for (const auto& [id, held] : markets) {
-    Json market = {{"market_id", id},
-                   {"market_name", "Market " + std::to_string(id)},
-                   {"created_at", "2024-01-01T00:00:00Z"},
-                   {"created_by", 1},
-                   {"updated_at", "2024-01-01T00:00:00Z"},
-                   {"updated_by", 1},
-                   {"querying_user_removable", removable}};
+    OrderedJson market = {{"market_id", id},
+                          {"market_name", "Market " + std::to_string(id)},
+                          {"created_at", "2024-01-01T00:00:00Z"},
+                          {"created_by", 1},
+                          {"updated_at", "2024-01-01T00:00:00Z"},
+                          {"updated_by", 1},
+                          {"querying_user_removable", removable}};
     if (held) market["user_market_id"] = id * 100;
     marketList.push_back(market);
   }
-  Json divisions = Json::array();
+  OrderedJson divisions = OrderedJson::array();
   for (const auto& [id, held] : std::vector<std::pair<int, bool>>{{1, true}, {2, false}}) {
-    Json division = {{"division_id", id},
-                     {"division_name", "Division " + std::to_string(id)},
-                     {"default_identifier_method", 1},
-                     {"lot_grid_config", {{"columns", Json::array()}}},
-                     {"default_lot_pad_length", 0},
-                     {"status_overdue_days", 14},
-                     {"enable_email_note_self", false},
-                     {"created_at", "2024-01-01T00:00:00Z"},
-                     {"created_by", 1},
-                     {"updated_at", "2024-01-01T00:00:00Z"},
-                     {"updated_by", 1},
-                     {"querying_user_removable", true}};
+    OrderedJson division = {{"division_id", id},
+                            {"division_name", "Division " + std::to_string(id)},
+                            {"default_identifier_method", 1},
+                            {"lot_grid_config", {{"columns", OrderedJson::array()}}},
+                            {"default_lot_pad_length", 0},
+                            {"status_overdue_days", 14},
+                            {"enable_email_note_self", false},
+                            {"created_at", "2024-01-01T00:00:00Z"},
+                            {"created_by", 1},
+                            {"updated_at", "2024-01-01T00:00:00Z"},
+                            {"updated_by", 1},
+                            {"querying_user_removable", true}};
     if (held) division["user_division_id"] = id * 10;
     divisions.push_back(division);
   }
-  Json roleList = Json::array();
+  OrderedJson roleList = OrderedJson::array();
   for (int role : roles) roleList.push_back(role);
-  const Json config = {{"user",
-                        {{"user_id", userId},
-                         {"user_type", 1},
-                         {"username", "u"},
-                         {"email", email.toStdString()},
-                         {"first_name", "Grace"},
-                         {"last_name", "Kim"},
-                         {"is_enabled", true}}},
-                       {"divisions", divisions},
-                       {"markets", marketList},
-                       {"roles", roleList}};
+  const OrderedJson config = {{"user",
+                               {{"user_id", userId},
+                                {"user_type", 1},
+                                {"username", "u"},
+                                {"email", email.toStdString()},
+                                {"first_name", "Grace"},
+                                {"last_name", "Kim"},
+                                {"is_enabled", true}}},
+                              {"divisions", divisions},
+                              {"markets", marketList},
+                              {"roles", roleList}};
   return QByteArray::fromStdString(config.dump());
 }
 
@@ -93,8 +93,8 @@ class UsersPageTest : public test::AdminPageTest {
     service.once("GET", QStringLiteral("/user/config"), FakeResponse::json(answer));
     run(controller->selectUser(row(id)));
   }
-  Json lastUpdate() const {
-    return Json::parse(service.requestsTo(QStringLiteral("/user/update")).last().body.toStdString());
+  OrderedJson lastUpdate() const {
+    return OrderedJson::parse(service.requestsTo(QStringLiteral("/user/update")).last().body.toStdString());
   }
 
   std::shared_ptr<UsersController> controller;
@@ -146,13 +146,13 @@ TEST_F(UsersPageTest, SaveSendsOnlyWhatChangedInOrderAndShowsTheAnswer) {
              FakeResponse::json(QByteArray(R"({"success":true,"user_config":)") +
                                 configAnswer(201, QStringLiteral("g@example.com"), {3, 4}, {{3, true}}) + "}"));
   run(controller->saveUser());
-  const Json sent = lastUpdate();
+  const OrderedJson sent = lastUpdate();
   EXPECT_EQ(sent["user_id"], 201);
-  EXPECT_EQ(sent["remove_market_ids"], Json({2, 1}));
-  EXPECT_EQ(sent["add_market_ids"], Json({3}));
-  EXPECT_EQ(sent["add_roles"], Json({4}));
-  EXPECT_EQ(sent["remove_roles"], Json::array());
-  EXPECT_EQ(sent["add_division_ids"], Json::array());
+  EXPECT_EQ(sent["remove_market_ids"], OrderedJson({2, 1}));
+  EXPECT_EQ(sent["add_market_ids"], OrderedJson({3}));
+  EXPECT_EQ(sent["add_roles"], OrderedJson({4}));
+  EXPECT_EQ(sent["remove_roles"], OrderedJson::array());
+  EXPECT_EQ(sent["add_division_ids"], OrderedJson::array());
   EXPECT_EQ(sent["has_email"], false);
   EXPECT_EQ(sent["has_is_enabled"], false);
   EXPECT_FALSE(controller->canSave.get());
@@ -162,10 +162,10 @@ TEST_F(UsersPageTest, SaveSendsOnlyWhatChangedInOrderAndShowsTheAnswer) {
   controller->onEmailChanged(QStringLiteral("grace@example.com"));
   service.on("POST", QStringLiteral("/user/update"), FakeResponse::json(R"({"success":false,"message":"no"})"));
   run(controller->saveUser());
-  const Json emailOnly = lastUpdate();
+  const OrderedJson emailOnly = lastUpdate();
   EXPECT_EQ(emailOnly["email"], "grace@example.com");
   EXPECT_EQ(emailOnly["has_email"], true);
-  EXPECT_EQ(emailOnly["remove_market_ids"], Json::array());
+  EXPECT_EQ(emailOnly["remove_market_ids"], OrderedJson::array());
   // Refused: the change stays pending.
   EXPECT_TRUE(controller->canSave.get());
   EXPECT_TRUE(controller->emailChanged.get());
@@ -202,7 +202,7 @@ TEST_F(UsersPageTest, FailedReadRestoresTheSelectionAndKeepsPendingChanges) {
 TEST_F(UsersPageTest, DivisionAdminCannotEditAGlobalAdmin) {
   auth->roles.set({UserRole::divisionAdmin});
   const auto global = standardSerializers().fromJson<UserConfig>(
-      Json::parse(configAnswer(206, QStringLiteral("l@example.com"), {1}, {}).toStdString()));
+      OrderedJson::parse(configAnswer(206, QStringLiteral("l@example.com"), {1}, {}).toStdString()));
   EXPECT_FALSE(UsersController::isUserEditable(global));
   EXPECT_TRUE(UsersController::isUserEditable(std::nullopt));
   auth->roles.set({UserRole::globalAdmin});

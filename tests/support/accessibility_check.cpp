@@ -33,7 +33,7 @@ namespace veltrix::test {
 
 namespace {
 
-QString describe(const QWidget* widget, const QWidget* root) {
+QString widgetPath(const QWidget* widget, const QWidget* root) {
   QStringList path;
   for (const QWidget* w = widget; w && w != root; w = w->parentWidget()) {
     path.prepend(w->objectName().isEmpty() ? QString::fromUtf8(w->metaObject()->className()) : w->objectName());
@@ -100,12 +100,12 @@ bool needsName(QAccessibleInterface* face) {
 
 QString describeNode(QAccessibleInterface* face, const QWidget* root) {
   if (auto* widget = qobject_cast<QWidget*>(face->object())) {
-    if (face->role() != QAccessible::ListItem) return describe(widget, root);
+    if (face->role() != QAccessible::ListItem) return widgetPath(widget, root);
   }
   QAccessibleInterface* parent = face->parent();
   const auto* owner = parent ? qobject_cast<QWidget*>(parent->object()) : nullptr;
   return QStringLiteral("item %1 of ").arg(parent ? parent->indexOfChild(face) : -1) +
-         (owner ? describe(owner, root) : QStringLiteral("?"));
+         (owner ? widgetPath(owner, root) : QStringLiteral("?"));
 }
 
 bool takesTab(const QWidget* widget) {
@@ -260,16 +260,16 @@ QWidget* coverOf(QWidget* stop) {
 // to the right; the frame's controls (app bar, rail) come before or after
 // the page's, never among them; Shift+Tab retraces Tab; no stop lies
 // hidden under another part.
-QStringList tabOrderFaults(QWidget* root, const TabWalks& walks) {
+QStringList walkFaults(QWidget* root, const TabWalks& walks) {
   QStringList faults;
   const QList<QWidget*>& walk = walks.forward;
   const auto mine = [root](const QWidget* w) { return w == root || root->isAncestorOf(w); };
   for (QWidget* stop : walk) {
     if (!mine(stop)) continue;
-    if (!stop->isVisible()) faults << QStringLiteral("Tab stop hidden: ") + describe(stop, root);
+    if (!stop->isVisible()) faults << QStringLiteral("Tab stop hidden: ") + widgetPath(stop, root);
     if (QWidget* cover = coverOf(stop)) {
-      faults << QStringLiteral("Tab stop drawn under ") + describe(cover, root) + QStringLiteral(": ") +
-                    describe(stop, root);
+      faults << QStringLiteral("Tab stop drawn under ") + widgetPath(cover, root) + QStringLiteral(": ") +
+                    widgetPath(stop, root);
     }
   }
   int frameChanges = 0;
@@ -329,7 +329,7 @@ QStringList faultsIn(QWidget* root) {
     auto* widget = qobject_cast<QWidget*>(face->object());
     if (!widget || !isInteractiveControl(widget) || !takesTab(widget)) continue;
     if (dialog && !dialog->isAncestorOf(widget)) continue;
-    if (!isReached(widget, reached)) faults << QStringLiteral("not reached by Tab: ") + describe(widget, root);
+    if (!isReached(widget, reached)) faults << QStringLiteral("not reached by Tab: ") + widgetPath(widget, root);
   }
   // Whatever Tab stops at is announced: a pane without a name is a stop the
   // user hears nothing of.
@@ -337,11 +337,11 @@ QStringList faultsIn(QWidget* root) {
     if (stop != root && !root->isAncestorOf(stop)) continue;
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
     if (face && face->text(QAccessible::Name).trimmed().isEmpty()) {
-      faults << QStringLiteral("Tab stop without a name: ") + describe(stop, root);
+      faults << QStringLiteral("Tab stop without a name: ") + widgetPath(stop, root);
     }
     const bool holdsItems = qobject_cast<QAbstractItemView*>(stop) || qobject_cast<QTabBar*>(stop);
     if (holdsItems && leftItemSaysFocused(stop)) {
-      faults << QStringLiteral("item still focused after Tab left: ") + describe(stop, root);
+      faults << QStringLiteral("item still focused after Tab left: ") + widgetPath(stop, root);
     }
   }
   return faults;
@@ -362,7 +362,7 @@ QAccessibleInterface* accessibleChild(QAccessibleInterface* parent, QAccessible:
 
 QStringList tabOrderFaults(QWidget* root) {
   if (!root->isVisible()) return {};
-  return tabOrderFaults(root, walkRootByTab(root, true));
+  return walkFaults(root, walkRootByTab(root, true));
 }
 
 QStringList controlsWithoutAccessibleName(QWidget* root) {
@@ -385,7 +385,7 @@ QRect pushButtonContents(QPushButton* button) {
 }
 
 // The text a button shows: "&&" draws one "&", a lone "&" marks the shortcut letter.
-QString shownText(QString text) {
+QString buttonText(QString text) {
   text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
   text.remove(QLatin1Char('&'));
   return text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
@@ -394,9 +394,10 @@ QString shownText(QString text) {
 QStringList clippedLabelsOf(QAbstractButton* button, const QWidget* root) {
   QStringList found;
   if (auto* push = qobject_cast<QPushButton*>(button); push && !push->text().isEmpty()) {
-    int need = push->fontMetrics().horizontalAdvance(shownText(push->text()));
+    int need = push->fontMetrics().horizontalAdvance(buttonText(push->text()));
     if (!push->icon().isNull()) need += push->iconSize().width();
-    if (need > pushButtonContents(push).width()) found << describe(button, root) + QStringLiteral(": ") + push->text();
+    if (need > pushButtonContents(push).width())
+      found << widgetPath(button, root) + QStringLiteral(": ") + push->text();
   }
   for (QLabel* label : button->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (!label->isVisibleTo(button) || label->text().isEmpty()) continue;
@@ -406,7 +407,7 @@ QStringList clippedLabelsOf(QAbstractButton* button, const QWidget* root) {
                          ? label->height() < label->heightForWidth(label->width())
                          : !qobject_cast<ElidingLabel*>(label) && label->width() < label->sizeHint().width();
     const bool outside = !button->rect().contains(label->geometry());
-    if (cut || outside) found << describe(button, root) + QStringLiteral(": ") + label->text();
+    if (cut || outside) found << widgetPath(button, root) + QStringLiteral(": ") + label->text();
   }
   return found;
 }
@@ -418,7 +419,7 @@ QStringList widgetsWithOwnStyleSheet(QWidget* root) {
   QList<QWidget*> widgets = root->findChildren<QWidget*>();
   widgets.prepend(root);
   for (QWidget* widget : widgets) {
-    if (!widget->styleSheet().isEmpty()) found << describe(widget, root);
+    if (!widget->styleSheet().isEmpty()) found << widgetPath(widget, root);
   }
   return found;
 }

@@ -11,6 +11,7 @@
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "helpers/helpers.h"
+#include "helpers/suggestion.h"
 #include "model/entity_type.h"
 #include "model/sync_status.h"
 #include "modules/common/column_provider.h"
@@ -79,10 +80,6 @@ bool sameRow(const std::optional<Row>& selection, const std::shared_ptr<const Ro
 template <typename Row>
 std::optional<Row> rowOf(const std::shared_ptr<const Row>& shown) {
   return shown ? std::optional<Row>(*shown) : std::nullopt;
-}
-
-QString likePattern(const QString& typed) {
-  return typed.isEmpty() ? QString() : QLatin1Char('%') + typed + QLatin1Char('%');
 }
 
 QCoro::Task<> noOutbox() {
