@@ -251,6 +251,11 @@ class CrawlerTest : public CommunityPageTest {
   }
   NavigationController* rail = nullptr;
 
+  // The page's controller as its route makes it.
+  static std::shared_ptr<CrawlerController> crawlerController() {
+    return std::make_shared<CrawlerController>(CrawlerServices::fromLocator());
+  }
+
   // The service lists these findings, pending and ignored ones ("Found <id>" by "Acme").
   void serve(const std::vector<CrawlerCommunity>& findings) {
     QStringList rows;
@@ -276,7 +281,7 @@ TEST_F(CrawlerTest, ListsAreSplitByStatusAndSetTheRailCounts) {
           R"([{"crawler_community_id":1,"builder_name":"A","community_name":"One","market_choices":["Austin"],"status":0,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1},)"
           R"({"crawler_community_id":2,"builder_name":"B","community_name":"Two","market_choices":[],"status":3,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1},)"
           R"({"crawler_community_id":3,"builder_name":"C","community_name":"Three","market_choices":["Austin","Dallas"],"status":0,"created_at":"2024-01-01T00:00:00Z","created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])"));
-  CrawlerView view;
+  CrawlerView view(crawlerController());
   view.resize(1200, 700);
   view.show();
   ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
@@ -300,7 +305,7 @@ TEST_F(CrawlerTest, ListsAreSplitByStatusAndSetTheRailCounts) {
 TEST_F(CrawlerTest, AFailedListShowsItsSentenceAndKeepsTheCounts) {
   rail->pendingCrawlerCount.set(5);
   service.on("GET", QStringLiteral("/crawler/community/list"), FakeResponse::json("{}", 500));
-  CrawlerView view;
+  CrawlerView view(crawlerController());
   ASSERT_TRUE(waitUntil([&] { return view.showsFailure(); }));
   EXPECT_EQ(rail->pendingCrawlerCount.get(), 5);
 }
@@ -361,7 +366,7 @@ TEST_F(CrawlerTest, RowsShowChipNamesChevronAndDividerAndTheReviewedOneSelected)
                          R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])")
               .arg(longBuilder)
               .toUtf8()));
-  CrawlerView view;
+  CrawlerView view(crawlerController());
   view.resize(1100, 700);
   ASSERT_TRUE(showActive(&view));
   ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
@@ -438,7 +443,7 @@ TEST_F(CrawlerTest, RowsShowChipNamesChevronAndDividerAndTheReviewedOneSelected)
 // bottom, never into an option's hidden part.
 TEST_F(CrawlerTest, ChoicesMadeByKeysKeepTheFocusAndTabFollowsTheDetailAsDrawn) {
   serve({finding(3, {QStringLiteral("Austin"), QStringLiteral("Dallas")})});
-  CrawlerView view;
+  CrawlerView view(crawlerController());
   view.resize(1200, 800);
   ASSERT_TRUE(showActive(&view));
   ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
@@ -513,7 +518,7 @@ TEST_F(CrawlerTest, TheListTakesAThirdOfTheWidthAndBothCardsTheFullHeightAtEvery
     // Each size as opened, then as resized to from the other size.
     const QSize size = sizes[opened % 2];
     SCOPED_TRACE(testing::Message() << size.width() << (opened < sizes.size() ? " opened" : " resized"));
-    CrawlerView view;
+    CrawlerView view(crawlerController());
     view.resize(opened < sizes.size() ? size : sizes[(opened + 1) % 2]);
     ASSERT_TRUE(showActive(&view));
     ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
@@ -547,7 +552,7 @@ TEST_F(CrawlerTest, RowsHoldTheirWholeTextsAtEveryWidthAndFollowTheWindowsWidth)
                QStringLiteral("Trinity Landing at the Northern Shore of Lake Lewisville"), {QStringLiteral("Dallas")}),
        finding(4, QStringLiteral("Northwest Builders"), QStringLiteral("Elm"),
                {QStringLiteral("Dallas-Fort Worth Metroplex North")})});
-  CrawlerView view;
+  CrawlerView view(crawlerController());
   const QSize narrow(680, 640);
   view.resize(narrow);
   ASSERT_TRUE(showActive(&view));
@@ -630,7 +635,7 @@ TEST_F(CrawlerTest, TheDetailHoldsItsWholeTextsInASmallWindow) {
   serve({finding(5, QStringLiteral("Brightline Custom Homes and Renovations of Central Texas"),
                  QStringLiteral("Cedar Park Commons at the Northern Shore of Lake Travis Phase Two"),
                  {QStringLiteral("Austin Round Rock Georgetown and San Marcos Metropolitan Area")})});
-  CrawlerView view;
+  CrawlerView view(crawlerController());
   view.resize(680, 640);
   ASSERT_TRUE(showActive(&view));
   ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
@@ -659,7 +664,7 @@ TEST_F(CrawlerTest, TheDetailHoldsItsWholeTextsInASmallWindow) {
 // while its list is hidden, and the list shows the tab's findings.
 TEST_F(CrawlerTest, OnlyTheShownTabsFindingsAreShowingToAScreenReader) {
   serve({finding(1, {QStringLiteral("Austin")}), finding(2, {}, CrawlerCommunityStatus::ignored)});
-  CrawlerView view;
+  CrawlerView view(crawlerController());
   view.resize(1200, 700);
   ASSERT_TRUE(showActive(&view));
   ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
@@ -989,7 +994,7 @@ TEST_F(CrawlerTest, EveryControlOfTheCrawlerAndImportPagesHasAName) {
       FakeResponse::json(R"([{"crawler_community_id":3,"builder_name":"C","community_name":"Three",)"
                          R"("market_choices":["Austin","Dallas"],"status":0,"created_at":"2024-01-01T00:00:00Z",)"
                          R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}])"));
-  CrawlerView crawlers;
+  CrawlerView crawlers(crawlerController());
   crawlers.show();
   ASSERT_TRUE(waitUntil([&] { return crawlers.showsPanes(); }));
   crawlers.controller().fromCrawlerCommunity(crawlers.controller().lists().pending[0]);

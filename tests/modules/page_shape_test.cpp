@@ -1,11 +1,13 @@
 // Pages keep the shape docs/page_shape.md gives them, checked on the source:
 // a view, and every other file of a page folder that brings in a widget
 // (its dialogs, sections and parts), takes its data from its controller (it
-// calls neither the service locator, the database nor the API), a page
-// controller holds no widgets (it includes no header that brings in a
-// widget), and the page folders use each other without a circle (what two
-// folders share is in common/). The page factories (`*_pages.*`) are where
-// the parts are put together from the locator's services. And nothing in
+// calls neither the service locator, a services' `fromLocator()`, the
+// database nor the API) and a view is handed its controller rather than
+// making it, a page controller holds no widgets (it includes no header that
+// brings in a widget and names no class of Qt Widgets, which the precompiled
+// header would bring), and the page folders use each other without a circle
+// (what two folders share is in common/). The page factories (`*_pages.*`)
+// are where the parts are put together from the locator's services. And nothing in
 // the program waits in an event loop of its own: a page torn down under it
 // would be returned into once it ends.
 
@@ -47,11 +49,19 @@ QStringList moduleFiles(const QStringList& suffixes) {
   return files;
 }
 
+// The code of a source: its comments and the text of its strings left out.
+QString codeOf(const QString& text) {
+  static const QRegularExpression notCode(QStringLiteral(R"re(//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*")re"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+  return QString(text).replace(notCode, QStringLiteral(" "));
+}
+
 // What the file calls of the locator, the database or the API (the
-// program's API object, or one of its parts by its getter), or nothing.
+// program's API object, or one of its parts by its getter, or a page's
+// services taken from the locator), or nothing.
 std::optional<QString> dataReach(const QString& text) {
   static const QRegularExpression reach(
-      QStringLiteral(R"(\b(locator|appDb|appApi|getStorageInstance|get[A-Z]\w*Api)\s*\(\s*\))"));
+      QStringLiteral(R"(\b(locator|appDb|appApi|getStorageInstance|get[A-Z]\w*Api)\s*\(\s*\)|\b\w+::fromLocator\b)"));
   const auto match = reach.match(text);
   if (!match.hasMatch()) return std::nullopt;
   return match.captured(0);
@@ -77,6 +87,23 @@ class WidgetHeaders {
   }
   bool found() const { return !qtWidgets_.isEmpty(); }
 
+  // The first class of Qt Widgets that `text`'s code names, or nothing: the
+  // precompiled header of a layer with widgets brings them all without an
+  // include.
+  std::optional<QString> firstClassIn(const QString& text) {
+    if (classes_.isEmpty()) {
+      for (const QString& name : QDir(qtWidgets_).entryList({QStringLiteral("Q*")}, QDir::Files)) {
+        if (!name.contains(QLatin1Char('.')) && !name.startsWith(QStringLiteral("QtWidgets"))) classes_ << name;
+      }
+    }
+    static const QRegularExpression qtName(QStringLiteral(R"(\bQ[A-Z]\w*\b)"));
+    for (auto it = qtName.globalMatch(codeOf(text)); it.hasNext();) {
+      const QString name = it.next().captured(0);
+      if (classes_.contains(name)) return name;
+    }
+    return std::nullopt;
+  }
+
   bool bringsWidgets(const QString& name) {
     if (!name.contains(QLatin1Char('/'))) return QFileInfo::exists(qtWidgets_ + QLatin1Char('/') + name);
     if (!name.startsWith(QStringLiteral("widgets/")) && !name.startsWith(QStringLiteral("modules/"))) return false;
@@ -99,6 +126,7 @@ class WidgetHeaders {
 
  private:
   QString qtWidgets_;
+  QSet<QString> classes_;
   std::map<QString, bool> known_;
 };
 
@@ -246,6 +274,32 @@ TEST(PageShapeTest, PageControllersHoldNoWidgets) {
   checkFiles(
       moduleFiles({QStringLiteral("_controller.cpp"), QStringLiteral("_controller.h")}),
       [&](const QString& text) { return widgets.firstIn(text); }, "includes a widget header");
+  checkFiles(
+      moduleFiles({QStringLiteral("_controller.cpp"), QStringLiteral("_controller.h")}),
+      [&](const QString& text) { return widgets.firstClassIn(text); }, "uses a class of Qt Widgets");
+}
+
+// A view is handed its controller, made by its route over the services the
+// page factory takes from the locator: a view that makes its own reaches
+// the locator through the controller's constructor.
+TEST(PageShapeTest, ViewsAreHandedTheirControllers) {
+  static const QRegularExpression declared(QStringLiteral(R"(\b(?:class|struct)\s+(\w+Controller)\b\s*[:{])"));
+  const QStringList views = moduleFiles({QStringLiteral("_view.cpp"), QStringLiteral("_view.h")});
+  ASSERT_FALSE(views.isEmpty());
+  for (const QString& view : views) {
+    const QString controllerHeader =
+        view.left(view.lastIndexOf(QStringLiteral("_view."))) + QStringLiteral("_controller.h");
+    const QString code = codeOf(textOf(kModulesDir + QLatin1Char('/') + view));
+    for (auto it = declared.globalMatch(textOf(kModulesDir + QLatin1Char('/') + controllerHeader)); it.hasNext();) {
+      const QString controller = it.next().captured(1);
+      const QRegularExpression made(
+          QStringLiteral(R"(\b(make_shared|make_unique)\s*<\s*%1\s*>|\bnew\s+%1\b)").arg(controller));
+      const auto match = made.match(code);
+      EXPECT_FALSE(match.hasMatch()) << view.toStdString() << " makes its controller itself ("
+                                     << match.captured(0).toStdString() << "): take it in the constructor and "
+                                     << "let the route make it (pageWith)";
+    }
+  }
 }
 
 TEST(PageShapeTest, PageFoldersUseEachOtherWithoutACircle) {

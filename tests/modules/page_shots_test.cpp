@@ -61,7 +61,7 @@ TEST_F(PageShots, DISABLED_EveryPageInBothLooks) {
     delete detailView;
     locator().remove<CommunityDetailController>(QStringLiteral("10"));
 
-    auto* crawlers = new CrawlerView;
+    auto* crawlers = new CrawlerView(std::make_shared<CrawlerController>(CrawlerServices::fromLocator()));
     waitUntil([crawlers] { return crawlers->showsPanes(); });
     crawlers->controller().fromCrawlerCommunity(crawlers->controller().lists().pending[1]);
     crawlers->controller().setSelectedMarket(QStringLiteral("Austin"));

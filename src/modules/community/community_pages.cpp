@@ -5,6 +5,7 @@
 #include "modules/community/community_controller.h"
 #include "modules/community/community_detail_controller.h"
 #include "modules/community/community_detail_view.h"
+#include "modules/crawlers/crawler_controller.h"
 #include "modules/crawlers/crawler_view.h"
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
@@ -16,7 +17,9 @@ RoutePages communityRoutePages() {
   return {
       {QStringLiteral("/community"), orgPageWith<CommunityController, CommunitiesView>()},
       {QStringLiteral("/community/detail"), orgPageWith<CommunityDetailController, CommunityDetailView>()},
-      {QStringLiteral("/crawlers"), {[](LeRouteState&) -> QWidget* { return new CrawlerView; }, {}, {}}},
+      {QStringLiteral("/crawlers"), pageWith<CrawlerController, CrawlerView>([](LeRouteState&) {
+         return std::make_shared<CrawlerController>(CrawlerServices::fromLocator());
+       })},
       {QStringLiteral("/import"), orgPageWith<ImportController, ImportView>()},
   };
 }

@@ -60,8 +60,6 @@ CrawlerServices CrawlerServices::fromLocator() {
   return {locator().get<db::AppDb>(), locator().get<api::VeltrixApi>(), locator().get<NavigationController>()};
 }
 
-CrawlerController::CrawlerController() : CrawlerController(CrawlerServices::fromLocator()) {}
-
 CrawlerController::CrawlerController(CrawlerServices services) : services_(services) {}
 
 QCoro::Task<> CrawlerController::getCrawlerCommunities() {

@@ -67,7 +67,6 @@ enum class ListState { loading, failed, ready };
 class CrawlerController {
  public:
   // The route's: the registered services.
-  CrawlerController();
   explicit CrawlerController(CrawlerServices services);
 
   Observable<std::optional<CrawlerCommunityConfig>> selectedCrawlerConfig;

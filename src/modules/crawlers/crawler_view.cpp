@@ -96,7 +96,8 @@ CaptionedBody captionedBody(const QString& caption) {
 
 }  // namespace
 
-CrawlerView::CrawlerView(QWidget* parent) : QWidget(parent), controller_(std::make_shared<CrawlerController>()) {
+CrawlerView::CrawlerView(std::shared_ptr<CrawlerController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
   setObjectName(QStringLiteral("crawlerView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -2,7 +2,7 @@
 // The crawler review page: the pending and ignored findings in two tabs
 // with their counts, and the finding under review with the four decisions
 // (alias to an existing community, create a community, ignore, delete).
-// The page makes its own controller. The list card takes a third of the
+// The route makes its controller. The list card takes a third of the
 // width and the detail card the rest; the detail is built once and shows
 // each change of the finding under review in place, so the control a user
 // works stays where it is and keeps the keys. No text is cut at any window
@@ -39,7 +39,7 @@ class CrawlerView : public QWidget {
   Q_OBJECT
 
  public:
-  explicit CrawlerView(QWidget* parent = nullptr);
+  explicit CrawlerView(std::shared_ptr<CrawlerController> controller, QWidget* parent = nullptr);
   ~CrawlerView() override;
 
   CrawlerController& controller() const { return *controller_; }
