@@ -1,8 +1,10 @@
 #pragma once
 // Every logging category of the program, one per layer and one per page
 // family under "veltrix.", so a run can turn one part's messages on or off
-// (QT_LOGGING_RULES="veltrix.sync.debug=false", or "veltrix.ui*.debug=false"
-// for every page). A layer logs under its own categories only.
+// (QT_LOGGING_RULES="veltrix.sync.debug=true", or "veltrix.ui*.debug=true"
+// for every page). A release build writes no debug line unless the rules
+// ask for it; a debug build writes them all. A layer logs under its own
+// categories only.
 
 #include <QLoggingCategory>
 

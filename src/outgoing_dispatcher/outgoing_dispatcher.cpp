@@ -331,6 +331,11 @@ QCoro::Task<> OutgoingDispatcher::sendItem(db::OutgoingItemData item) {
   const db::OutgoingItemStatus status = co_await std::move(record);
   if (!alive) co_return;
   qCDebug(logOutbox).noquote() << describeError(failure);
+  // A given-up change is what a user may ask after, so even a release
+  // build, which writes no debug line, logs which item it was.
+  if (status == db::OutgoingItemStatus::failed)
+    qCWarning(logOutbox).noquote() << "[Dispatcher] Gave up item: " + describeItem(item) + ": " +
+                                          describeError(failure);
   if (!handler) co_return;
   if (status == db::OutgoingItemStatus::failed) {
     auto hook = handler->onFailure();

@@ -383,9 +383,17 @@ TEST_F(OutboxTest, ItemsThatCannotBeSentAreCountedAndGivenUp) {
     setFailureCount(id, 9);
     makeDue(id);
   }
+  const LogCapture log;
   runPass();
   EXPECT_EQ(item(unknown).status, OutgoingItemStatus::failed);
   EXPECT_EQ(item(garbled).status, OutgoingItemStatus::failed);
+  // Which items were given up stays in the log of a release build, which
+  // writes no debug line.
+  const QStringList givenUp = LogCapture::warnings().filter(QStringLiteral("[Dispatcher] Gave up item: "));
+  ASSERT_EQ(givenUp.size(), 2) << LogCapture::warnings().join(QLatin1Char('\n')).toStdString();
+  for (const auto id : {unknown, garbled})
+    EXPECT_EQ(givenUp.filter(QStringLiteral("item: #%1 ").arg(id)).size(), 1)
+        << givenUp.join(QLatin1Char('\n')).toStdString();
   runPass();
   EXPECT_EQ(item(later).status, OutgoingItemStatus::success) << "the lot's next change is no longer held back";
 }

@@ -3,6 +3,7 @@
 #include "optional/optional_module.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 
 #include <mutex>
 
@@ -46,24 +47,40 @@ QStringList& captured() {
   static QStringList lines;
   return lines;
 }
+QStringList& capturedWarnings() {
+  static QStringList lines;
+  return lines;
+}
 }  // namespace
 
 LogCapture::LogCapture() {
   {
     std::lock_guard lock(capturedMutex());
     captured().clear();
+    capturedWarnings().clear();
   }
-  previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+  // The debug lines too, which a release build writes only when asked.
+  QLoggingCategory::setFilterRules(QStringLiteral("veltrix.*.debug=true"));
+  previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
     std::lock_guard lock(capturedMutex());
     captured() << text;
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) capturedWarnings() << text;
   });
 }
 
-LogCapture::~LogCapture() { qInstallMessageHandler(previous_); }
+LogCapture::~LogCapture() {
+  qInstallMessageHandler(previous_);
+  QLoggingCategory::setFilterRules(QString());
+}
 
 QStringList LogCapture::lines() {
   std::lock_guard lock(capturedMutex());
   return captured();
+}
+
+QStringList LogCapture::warnings() {
+  std::lock_guard lock(capturedMutex());
+  return capturedWarnings();
 }
 
 }  // namespace veltrix::test

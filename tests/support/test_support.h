@@ -88,7 +88,8 @@ void spinFor(std::chrono::milliseconds duration);
 // module from the build's program folder, where it is built.
 void findOptionalModuleInTheBuild();
 
-// The log lines written, from any thread, while it lives.
+// The log lines written, from any thread, while it lives, the debug lines
+// of every "veltrix." category among them.
 class LogCapture {
  public:
   LogCapture();
@@ -96,6 +97,8 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
   static QStringList lines();
+  // Those written as warnings or worse, which every build writes.
+  static QStringList warnings();
 
  private:
   QtMessageHandler previous_;
