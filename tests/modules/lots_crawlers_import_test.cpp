@@ -317,7 +317,7 @@ TEST_F(CrawlerTest, CreateSendsTheFoundNameAsAliasOnlyWhenTheNameDiffers) {
       FakeResponse::json(R"({"success":true,"community":{"community_id":55,"market_id":1,"community_name":"Pine",)"
                          R"("product_types":[],"created_at":"2024-01-01T00:00:00Z","created_by":1,)"
                          R"("updated_at":"2024-01-01T00:00:00Z","updated_by":1},"community_accounts":[]})"));
-  CrawlerController c;
+  CrawlerController c(CrawlerServices::fromLocator());
   c.fromCrawlerCommunity(finding(1, {QStringLiteral("Austin")}));
   EXPECT_EQ(c.selectedCrawlerConfig.get()->selectedMarket, QStringLiteral("Austin"));
   c.setChoice(CrawlerChoice::create);
@@ -335,7 +335,7 @@ TEST_F(CrawlerTest, CreateSendsTheFoundNameAsAliasOnlyWhenTheNameDiffers) {
 }
 
 TEST_F(CrawlerTest, SeveralMarketsNeedAChoiceAndARefusalShowsTheFixedSentence) {
-  CrawlerController c;
+  CrawlerController c(CrawlerServices::fromLocator());
   c.fromCrawlerCommunity(finding(2, {QStringLiteral("Austin"), QStringLiteral("Dallas")}));
   c.setChoice(CrawlerChoice::alias);
   EXPECT_EQ(c.selectedCrawlerConfig.get()->selectedChoice, CrawlerChoice::none);
