@@ -96,7 +96,7 @@ class RecordingCrashReporter final : public CrashReporter {
     started = true;
     if (onStarted) onStarted();
   }
-  void setUser(std::optional<CrashUser> user) override { this->user = std::move(user); }
+  void setUser(std::optional<CrashUser> next) override { user = std::move(next); }
   void capture(std::exception_ptr error) override {
     if (shouldSendError(error, options_.isNetworkFailure)) ++captured;
   }

@@ -298,9 +298,9 @@ QByteArray seedSyncAnswer() {
   for (const SampleUser& sample : sampleUsers()) {
     users.push_back(sample.user);
     const std::int64_t id = sample.user.userId();
-    UserDivisionBuilder division;
-    division.userDivisionId(id).userId(id).divisionId(1);
-    userDivisions.push_back(audited(division).build());
+    UserDivisionBuilder userDivision;
+    userDivision.userDivisionId(id).userId(id).divisionId(1);
+    userDivisions.push_back(audited(userDivision).build());
     for (std::int64_t market : {1, 2}) {
       UserMarketBuilder b;
       b.userMarketId(id * 10 + market).userId(id).marketId(market);

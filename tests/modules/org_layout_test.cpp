@@ -336,13 +336,13 @@ TEST_F(OrgLayoutTest, TheBuilderCommunitiesHeaderStaysAtTheTopOfANarrowPageWhile
       {"the card's end inside the header's height", frameEnd - h + 20, -20},
       {"back at the start", 0, std::nullopt},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ASSERT_LE(c.scrollTo, scroll->verticalScrollBar()->maximum());
-    scroll->verticalScrollBar()->setValue(c.scrollTo);
+  for (const Case& step : cases) {
+    SCOPED_TRACE(step.what);
+    ASSERT_LE(step.scrollTo, scroll->verticalScrollBar()->maximum());
+    scroll->verticalScrollBar()->setValue(step.scrollTo);
     QApplication::processEvents();
     const int shown = header->mapTo(scroll->viewport(), QPoint(0, 0)).y();
-    EXPECT_EQ(shown, c.headerTop.value_or(frameTop - c.scrollTo));
+    EXPECT_EQ(shown, step.headerTop.value_or(frameTop - step.scrollTo));
     // Held at the top it is drawn over the rows, not under them.
     if (shown >= 0 && shown < scroll->viewport()->height()) EXPECT_FALSE(header->visibleRegion().isEmpty());
   }
