@@ -50,9 +50,9 @@ bool LockedDataFolder::take(const QString& folder) {
   // when the process that wrote it is gone.
   lock->setStaleLockTime(0);
   if (!lock->tryLock(0)) {
-    if (lock->error() != QLockFile::LockFailedError)
-      qCWarning(logPlatform).noquote() << "Cannot write the lock file of the data folder" << folder;
-    return false;
+    if (lock->error() == QLockFile::LockFailedError) return false;
+    throw DataFolderLockError(
+        QStringLiteral("Cannot write the lock file of the data folder %1").arg(folder).toStdString());
   }
   lock_ = std::move(lock);
   listen();

@@ -16,16 +16,25 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 class QLocalServer;
 class QLockFile;
 
 namespace veltrix {
 
+// The lock file cannot be written at all (a folder without the right to
+// write in it): no client can run on the folder.
+class DataFolderLockError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class DataFolderClaim {
  public:
   virtual ~DataFolderClaim() = default;
   // Takes the folder for this process; false while another client holds it.
+  // Throws DataFolderLockError when its lock file cannot be written.
   virtual bool take(const QString& folder) = 0;
   // Asks the client holding the folder to bring its window forward; true
   // once it said it did, false when it could not be reached or did not answer.

@@ -81,6 +81,12 @@ TEST_F(DataFolderClaimTest, AHandOverNobodyAnswersFails) {
   EXPECT_FALSE(test::runTask(later.handOver())) << "nobody answers";
 }
 
+// No client could run there: that is a failed start, not a folder in use.
+TEST_F(DataFolderClaimTest, AFolderThatCannotHoldTheLockFailsTheClaim) {
+  LockedDataFolder claim;
+  EXPECT_THROW(claim.take(tempFile(QStringLiteral("missing"))), DataFolderLockError);
+}
+
 TEST_F(DataFolderClaimTest, EverySpellingOfAFolderHasOneSocketName) {
   const QString name = handOverSocketName(folder());
   EXPECT_EQ(handOverSocketName(folder() + QStringLiteral("/")), name);
