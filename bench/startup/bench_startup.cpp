@@ -286,6 +286,8 @@ void BM_StartUp(benchmark::State& state) {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   environment.insert(QStringLiteral("VELTRIX_DATA_DIR"), dir.path());
+  // What a run ended outright leaves behind (its hand-over socket) goes with the folder.
+  environment.insert(QStringLiteral("TMPDIR"), dir.path());
   environment.insert(QStringLiteral("VELTRIX_API_URL"), service.baseUrl());
   environment.insert(QStringLiteral("VELTRIX_STARTUP_TRACE"), QStringLiteral("1"));
 

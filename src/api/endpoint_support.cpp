@@ -70,6 +70,11 @@ Call& Call::answerLimit(qint64 bytes) {
   return *this;
 }
 
+Call& Call::sendOnce() {
+  options_.sendOnce = true;
+  return *this;
+}
+
 Call& Call::cancelWith(std::shared_ptr<CancelToken> token) {
   options_.cancelToken = std::move(token);
   return *this;

@@ -61,6 +61,8 @@ class Call {
   Call& bytes();
   // The largest answer this call takes, when not the limit of its kind.
   Call& answerLimit(qint64 bytes);
+  // Never sent again by the client: its caller retries on its own.
+  Call& sendOnce();
   Call& cancelWith(std::shared_ptr<CancelToken> token);
   Call& headers(const Headers& extra);
 

@@ -115,6 +115,8 @@ void addWireSends(const RequestOptions& options, int sends) {
 }
 }  // namespace
 
+bool mayGoOutAgain(const RequestOptions& options) { return options.method == "GET" && !options.sendOnce; }
+
 int wireSends(const RequestOptions& options) {
   return options.extra ? options.extra->value(kWireSendsKey, 0).toInt() : 0;
 }
@@ -238,7 +240,7 @@ constexpr qint64 kReadAheadBytes = 1024 * 1024;
 // refusing one longer than the call allows.
 class ReplyWatchdog : public QObject {
  public:
-  ReplyWatchdog(QNetworkReply* reply, const RequestOptions& options, bool emptyBody,
+  ReplyWatchdog(QNetworkReply* reply, const RequestOptions& options, bool emptyBody, bool sendSignalled,
                 std::chrono::milliseconds connectTimeout, std::chrono::milliseconds receiveTimeout)
       : reply_(reply),
         cancel_(options.cancelToken),
@@ -266,9 +268,12 @@ class ReplyWatchdog : public QObject {
     // (a kept-alive one needs none); it ends once anything goes over the wire.
     // The receive time-out runs from when the request is out; a request
     // without a body is written as soon as the connection is up, so its
-    // receive time-out runs from the start.
-    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, connectTimeout] {
-      if (!receivedAny_) connectTimer_.start(connectTimeout);
+    // receive time-out runs from the start. Qt tells nothing when an empty
+    // body device went out: over https the handshake ends the connect
+    // time-out, and over plain http (loopback only) the receive time-out alone runs.
+    const bool encrypted = options.uri().scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, connectTimeout, sendSignalled, encrypted] {
+      if (!receivedAny_ && (sendSignalled || encrypted)) connectTimer_.start(connectTimeout);
     });
     connect(reply, &QNetworkReply::encrypted, this, [this] { connectTimer_.stop(); });
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 done, qint64 total) {
@@ -589,17 +594,19 @@ QCoro::Task<HttpResponse> HttpClient::send(RequestOptions options) {
   if (!clientAlive) throw HttpClientError(HttpErrorKind::Cancel, options, QStringLiteral("The request was cancelled."));
 
   auto [request, body] = composeRequest(options, url);
-  // Qt re-sends on its own a request whose connection closes before the
-  // answer, unless it would have to rewind its body, which this device never
-  // does. An empty body goes without a device the first time all the same:
-  // only then does Qt signal that the request went out, which ends its
-  // connect time-out. Its own re-send is then counted, and a request that
-  // already went out goes with the device, so that no send adds another.
-  const bool withDevice = body->length() > 0 || wireSends(options) > 0;
+  // Qt re-sends on its own, whatever the method, a request whose connection
+  // closes before the answer, unless it would have to rewind its body
+  // device, which this one never does. An empty body of a request that may
+  // go out again goes without a device the first time all the same: only
+  // then does Qt signal that the request went out. Its own re-send is then
+  // counted, and a request that already went out goes with the device, so
+  // that no send adds another.
+  const bool withDevice = body->length() > 0 || wireSends(options) > 0 || !mayGoOutAgain(options);
   QNetworkReply* reply = network_->sendCustomRequest(request, options.method, withDevice ? body : nullptr);
   body->setParent(reply);
   QPointer<QNetworkReply> alive(reply);
-  ReplyWatchdog watchdog(reply, options, body->length() == 0, connectTimeout, receiveTimeout);
+  const bool emptyBody = body->length() == 0;
+  ReplyWatchdog watchdog(reply, options, emptyBody, !(emptyBody && withDevice), connectTimeout, receiveTimeout);
 
   co_await reply;
   addWireSends(options, withDevice ? 1 : watchdog.wireSends());

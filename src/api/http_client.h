@@ -66,6 +66,13 @@ class HttpClient {
   Liveness liveness_;
 };
 
+// Whether a request whose connection closed before its answer may go out
+// once more: only one that reads (GET) and whose caller does not send it
+// again itself. Any other may have done its work at the service already (a
+// lot made, a note changed), so it goes out once per call and its caller
+// decides what follows (the outbox's back-off).
+bool mayGoOutAgain(const RequestOptions& options);
+
 // How often a request went out on the wire, Qt's own re-sends included,
 // over all the sends that share its extra map (a re-send shares it).
 int wireSends(const RequestOptions& options);

@@ -126,6 +126,9 @@ struct RequestOptions {
   // When set, a 2xx answer's body goes here as it arrives and the response's
   // body stays empty; any other answer's body is held as usual.
   std::shared_ptr<BodySink> bodySink;
+  // Goes out once even when it reads and its connection closes before the
+  // answer: its caller sends it again on its own schedule.
+  bool sendOnce = false;
 
   // The full address: base address, path and query.
   QUrl uri() const;

@@ -1,8 +1,9 @@
 #pragma once
 // The body of one request as a device that can be read once only. Qt's HTTP
-// layer re-sends a request on its own when a connection closes before the
-// answer, but only when it can rewind the body; this device never rewinds,
-// so every send on the wire is one the client chose to make.
+// layer re-sends a request on its own, whatever its method, when a
+// connection closes before the answer, unless it cannot rewind the body
+// device; this one never rewinds, so every send of a request given it is one
+// the client chose to make.
 
 #include "api/http_types.h"
 

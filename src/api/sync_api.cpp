@@ -8,7 +8,8 @@ namespace veltrix::api {
 
 QCoro::Task<ApiResponse<SyncResponse>> SyncApi::fetch(std::optional<Timestamp> lastUpdate) {
   detail::Call call("GET", QStringLiteral("/sync/fetch"));
-  call.query(QStringLiteral("last_update"), lastUpdate).answerLimit(kMaxSyncAnswerBytes);
+  // A failed sync attempt is followed by the next one.
+  call.query(QStringLiteral("last_update"), lastUpdate).answerLimit(kMaxSyncAnswerBytes).sendOnce();
   return detail::send<SyncResponse>(*client_, std::move(call));
 }
 

@@ -75,11 +75,9 @@ QCoro::Task<std::optional<HttpResponse>> VeltrixInterceptor::onError(const HttpC
   QVariantMap& extra = *error.request().extra;
   const int retries = extra.value(QStringLiteral("retries"), 0).toInt() + 1;
   extra.insert(QStringLiteral("retries"), retries);
-  if (retries > 1) co_return std::nullopt;
+  if (retries > 1 || !mayGoOutAgain(error.request())) co_return std::nullopt;
   // Qt may have sent it twice already, on its own.
   if (wireSends(error.request()) >= 2) co_return std::nullopt;
-  // A multipart body streams its file once; the call ends with its first failure.
-  if (error.request().body.kind == RequestBody::Kind::Multipart) co_return std::nullopt;
   try {
     auto again = client_.fetch(error.request().makeOptions());
     HttpResponse response = co_await std::move(again);

@@ -20,6 +20,7 @@
 #include "api/conversions.h"
 #include "api/network_failure.h"
 #include "api/veltrix_api.h"
+#include "app/data_folder_in_use.h"
 #include "app/update_notice.h"
 #include "app/veltrix_app.h"
 #include "controllers/app_api_session.h"
@@ -56,6 +57,7 @@
 #include "platform/build_settings.h"
 #include "platform/connectivity.h"
 #include "platform/crash_reporter.h"
+#include "platform/data_folder_claim.h"
 #include "platform/desktop_shell.h"
 #include "platform/directory_sign_in.h"
 #include "platform/token_store.h"
@@ -175,6 +177,16 @@ QCoro::Task<> startOrQuit() {
   try {
     auto starting = startApplication();
     co_await std::move(starting);
+  } catch (const DataFolderInUse& inUse) {
+    if (inUse.handedOver()) {
+      qCInfo(logApp).noquote() << "Handed over to the Veltrix window already open with the data folder"
+                               << inUse.folder();
+      QCoreApplication::exit(0);
+    } else {
+      qCWarning(logApp).noquote() << "Start-up ended: the Veltrix window already open with the data folder"
+                                  << inUse.folder() << "did not answer";
+      showDataFolderInUse(inUse.folder(), [] { QCoreApplication::exit(1); });
+    }
   } catch (...) {
     qCCritical(logApp).noquote() << "Start-up failed: " + describeError(std::current_exception());
     QCoreApplication::exit(1);
@@ -252,6 +264,41 @@ QCoro::Task<> prepareDates(Startup&) {
 QCoro::Task<> prepareFolders(Startup&) {
   auto preparing = db::AppPaths::init();
   co_await std::move(preparing);
+}
+
+// The running client's window, asked to come forward by a later start on
+// its data folder. Not shown yet, it comes up in front by itself.
+void bringWindowForward() {
+  auto* window = locator().find<VeltrixApp>();
+  if (!window || !window->isVisible()) return;
+  window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  window->raise();
+  window->activateWindow();
+  // A dialog of its own window open over it stays in front of it.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}
+
+// One client per data folder, taken before the settings or the database are
+// read: a later start hands over to the client holding it and ends. The
+// holder may have just let it go, so a hand-over nobody answers tries once more.
+QCoro::Task<> claimDataFolder(Startup& s) {
+  if (!s.platform.dataFolder) s.platform.dataFolder = std::make_shared<LockedDataFolder>();
+  const std::shared_ptr<DataFolderClaim> claim = s.platform.dataFolder;
+  const QString folder = db::AppPaths::storage();
+  if (!claim->take(folder)) {
+    auto handing = claim->handOver();
+    const bool handedOver = co_await std::move(handing);
+    if (handedOver || !claim->take(folder)) throw DataFolderInUse(folder, handedOver);
+  }
+  claim->onHandOver(&bringWindowForward);
+  locator().add<DataFolderClaim>(claim);
+}
+void releaseDataFolder() {
+  if (auto* claim = locator().find<DataFolderClaim>()) claim->release();
+  locator().remove<DataFolderClaim>();
 }
 
 QCoro::Task<> loadSettings(Startup& s) {
@@ -541,6 +588,7 @@ const Step kSteps[] = {
     {"fillFontDatabase", &fillFontDatabase, &noUndo},
     {"prepareDates", &prepareDates, &noUndo},
     {"prepareFolders", &prepareFolders, &noUndo},
+    {"claimDataFolder", &claimDataFolder, &releaseDataFolder},
     {"loadSettings", &loadSettings, &noUndo},
     // Before the keyring is asked: loading the keyring's library holds up
     // every thread start meanwhile, the database's own among them.

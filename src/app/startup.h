@@ -16,6 +16,7 @@ namespace veltrix {
 
 class ConnectivitySource;
 class CrashReporter;
+class DataFolderClaim;
 class DesktopShell;
 class DirectorySignIn;
 class TokenStore;
@@ -23,6 +24,7 @@ class Updater;
 
 // The platform pieces start-up uses; each left empty is the real one.
 struct PlatformServices {
+  std::shared_ptr<DataFolderClaim> dataFolder;
   std::shared_ptr<TokenStore> tokens;
   std::shared_ptr<ConnectivitySource> connectivity;
   std::shared_ptr<DesktopShell> shell;
@@ -42,7 +44,9 @@ int runApplication(QApplication& app);
 
 // The program's start, run on the UI thread after the QApplication exists.
 // A failure of an awaited step (folders, settings store, database files)
-// ends it before anything is shown.
+// ends it before anything is shown. A data folder another client holds ends
+// it with DataFolderInUse, after handing over to that client, before the
+// settings or the database are read.
 QCoro::Task<> startApplication(PlatformServices platform = {});
 
 // Undoes every step of start-up in reverse order, removing the services it

@@ -19,6 +19,8 @@ QCoro::Task<> fetchSyncBody(api::VeltrixApi& api, std::optional<Timestamp> lastU
   options.responseType = api::ResponseType::Bytes;
   options.maxAnswerBytes = api::kMaxSyncAnswerBytes;
   options.bodySink = body;
+  // A failed sync attempt is followed by the next one.
+  options.sendOnce = true;
   try {
     auto sending = api.client().fetch(std::move(options));
     co_await std::move(sending);

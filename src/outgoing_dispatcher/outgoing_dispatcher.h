@@ -101,10 +101,11 @@ class OutgoingDispatcher {
   // One pass; returns at once when nobody is signed in or a pass is running.
   // Callers start it with spawn() and do not wait.
   QCoro::Task<> executeOutgoingItems();
-  // Claims are held only by attempts of this process: those left by a run
-  // that crashed or was killed would hold their items, and every later change
-  // of their lots and notes, for the whole claim duration (an hour). Called
-  // by start() before any pass; at most once per process.
+  // Claims are held only by attempts of this process, the one client of its
+  // data folder (start-up sees to that): those left by a run that crashed or
+  // was killed would hold their items, and every later change of their lots
+  // and notes, for the whole claim duration (an hour). Called by start()
+  // before any pass; at most once per process.
   QCoro::Task<> releaseEarlierClaims();
   // spawn(executeOutgoingItems()).
   void startPass();

@@ -283,43 +283,43 @@ class ResendTest : public ApiTest {
   std::shared_ptr<AttemptCounter> counter = std::make_shared<AttemptCounter>();
 };
 
+// A read with a body (Qt cannot rewind it, so the one re-send is the client's own).
+api::RequestOptions readWithBody(api::RequestOptions options) {
+  options.body.kind = RequestBody::Kind::Json;
+  options.body.bytes = R"(["a-1"])";
+  options.contentType = "application/json";
+  return options;
+}
+
 TEST_F(ResendTest, ClosedBeforeHeadersIsSentOnceMore) {
-  service.on("POST", "/jobsite/new", [](const RecordedRequest& r) {
+  service.on("GET", "/jobsite/note/thumbnails", [](const RecordedRequest& r) {
     return r.header("x-attempt") == "1" ? closing() : FakeResponse::json(R"({"success":true})");
   });
   session->token = QStringLiteral("t");
-  auto options = request("POST", "/jobsite/new");
-  options.body.kind = RequestBody::Kind::Json;
-  options.body.bytes = R"({"a":1})";
-  options.contentType = "application/json";
-  const auto response = send(options);
+  const auto response = send(readWithBody(request("GET", "/jobsite/note/thumbnails")));
   EXPECT_EQ(response.statusCode, 200);
   EXPECT_EQ(response.body, R"({"success":true})");
   EXPECT_EQ(counter->attempts, 2);
   EXPECT_EQ(response.extra().value("retries").toInt(), 1);
-  const auto last = service.requestsTo("/jobsite/new").last();
+  const auto last = service.requestsTo("/jobsite/note/thumbnails").last();
   EXPECT_EQ(last.header("x-attempt"), "2");
-  EXPECT_EQ(last.body, R"({"a":1})");
+  EXPECT_EQ(last.body, R"(["a-1"])");
   EXPECT_EQ(last.header("authorization"), "Bearer t");
   EXPECT_EQ(last.header("content-type"), "application/json");
 }
 
 TEST_F(ResendTest, ClosedBeforeHeadersTwiceFailsWithTheFirstFailure) {
-  service.on("POST", "/jobsite/update", closing());
+  service.on("GET", "/jobsite/note/thumbnails", closing());
   // With a body, so the one re-send is the client's own (Qt re-sends a
   // request without one itself, and the client then adds none).
-  auto options = request("POST", "/jobsite/update");
-  options.body.kind = RequestBody::Kind::Json;
-  options.body.bytes = R"({"a":1})";
-  options.contentType = "application/json";
-  const auto error = sendFailing(options);
+  const auto error = sendFailing(readWithBody(request("GET", "/jobsite/note/thumbnails")));
   ASSERT_TRUE(error.cause());
   EXPECT_EQ(error.cause()->type, UnderlyingError::Type::HttpProtocol);
   EXPECT_EQ(error.cause()->message, QLatin1String(api::kClosedBeforeHeaders));
   EXPECT_EQ(error.request().headers->value("x-attempt"), QByteArray("2"));  // shared map: the last mark
   EXPECT_EQ(error.request().extra->value("retries").toInt(), 2);
   EXPECT_EQ(counter->attempts, 2);
-  EXPECT_EQ(service.requestsTo("/jobsite/update").size(), 2);
+  EXPECT_EQ(service.requestsTo("/jobsite/note/thumbnails").size(), 2);
   EXPECT_TRUE(api::isNetworkFailure(error));
 }
 

@@ -4,9 +4,19 @@
 
 #include "api/connection_slots.h"
 #include "api/crawler_api.h"
+#include "api/job_site_api.h"
 #include "api/network_failure.h"
+#include "api/sync_api.h"
 #include "api/veltrix_interceptor.h"
 #include "core/async.h"
+#include "model/job_site_create.h"
+#include "model/job_site_note_create.h"
+#include "model/job_site_note_result.h"
+#include "model/job_site_note_update.h"
+#include "model/job_site_result.h"
+#include "model/job_site_update.h"
+#include "model/success_response.h"
+#include "model/sync_response.h"
 #include "support/api_test_support.h"
 
 #include <QElapsedTimer>
@@ -19,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -38,6 +49,12 @@ FakeResponse closingBeforeHeaders() {
   return r;
 }
 
+// An endpoint call whose answer does not matter, only that it fails.
+template <typename T>
+QCoro::Task<> discard(QCoro::Task<T> call) {
+  co_await std::move(call);
+}
+
 api::RequestOptions withJson(api::RequestOptions options, QByteArray json) {
   options.body.kind = RequestBody::Kind::Json;
   options.body.bytes = std::move(json);
@@ -45,34 +62,48 @@ api::RequestOptions withJson(api::RequestOptions options, QByteArray json) {
   return options;
 }
 
-// Qt re-sends on its own a request whose connection closed before the answer;
-// on top of the client's one re-send that made three or more sends of a call.
-TEST_F(ApiTest, ACallClosedBeforeItsHeadersGoesOutExactlyTwice) {
-  service.on("POST", "/sync/ack", closingBeforeHeaders());
-  service.on("POST", "/jobsite/delete", closingBeforeHeaders());
-  service.on("GET", "/sync/fetch", closingBeforeHeaders());
-  const api::RequestOptions calls[] = {
-      withJson(request("POST", "/sync/ack"), "[1,2]"),
-      request("POST", "/jobsite/delete"),
-      request("GET", "/sync/fetch"),
+// Qt re-sends on its own, whatever the method, a request whose connection
+// closed before the answer, and the client re-sent such a call once more
+// itself: a lot creation reached the service twice within the second. Only a
+// read whose caller does not retry it goes out again.
+TEST_F(ApiTest, OnlyAReadGoesOutAgainWhenItsConnectionClosesBeforeTheAnswer) {
+  auto once = [](api::RequestOptions options) {
+    options.sendOnce = true;
+    return options;
   };
-  for (const auto& call : calls) {
-    SCOPED_TRACE(call.path.toStdString());
-    const auto error = sendFailing(call);
+  const struct {
+    api::RequestOptions call;
+    int sends;
+  } cases[] = {
+      {request("GET", "/crawler/community/pending"), 2},
+      // A read with a body: Qt cannot rewind it, so the second send is the client's.
+      {withJson(request("GET", "/jobsite/note/thumbnails"), R"(["a-1"])"), 2},
+      {once(request("GET", "/sync/fetch")), 1},
+      {withJson(request("POST", "/jobsite/new"), R"({"job_site_id_external":"L1"})"), 1},
+      {withJson(request("POST", "/sync/ack"), "[1,2]"), 1},
+      {request("POST", "/jobsite/delete"), 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.call.method + ' ' + c.call.path.toUtf8()).toStdString());
+    service.on(c.call.method, c.call.path, closingBeforeHeaders());
+    const auto error = sendFailing(c.call);
     ASSERT_TRUE(error.cause());
     EXPECT_EQ(error.cause()->message, QLatin1String(api::kClosedBeforeHeaders));
-    EXPECT_EQ(service.requestsTo(call.path).size(), 2);
+    EXPECT_TRUE(api::isNetworkFailure(error));
+    EXPECT_EQ(service.requestsTo(c.call.path).size(), c.sends);
   }
 }
 
 // A server on a thread of its own with blocking sockets, so its timing is
 // that of a separate process, not of the test's event loop: it reads each
 // request's headers and its body (whole, or only the first `bodyBytes` of
-// it), counts the request by its target, and closes the connection without
-// answering.
+// it) and counts the request by its target. A request to one of the
+// `answered` targets gets a short answer and the connection is kept alive
+// for the next; any other is cut: the connection closes without an answer.
 class ClosingServer {
  public:
-  explicit ClosingServer(std::optional<qint64> bodyBytes = std::nullopt) : bodyBytes_(bodyBytes) {
+  explicit ClosingServer(std::optional<qint64> bodyBytes = std::nullopt, QList<QByteArray> answered = {})
+      : bodyBytes_(bodyBytes), answered_(std::move(answered)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -95,6 +126,7 @@ class ClosingServer {
     const auto it = counts_.find(target);
     return it == counts_.end() ? 0 : it->second;
   }
+  int connections() const { return connections_; }
 
  private:
   // Waits up to `ms` for `fd` to be readable.
@@ -103,85 +135,128 @@ class ClosingServer {
     return ::poll(&p, 1, ms) > 0;
   }
   void serve() {
+    std::vector<std::thread> served;
     while (!stop_) {
       if (!readable(listener_, 20)) continue;
       const int connection = ::accept(listener_, nullptr, nullptr);
       if (connection < 0) continue;
-      if (const auto target = readRequest(connection, bodyBytes_)) {
+      ++connections_;
+      served.emplace_back([this, connection] { serveConnection(connection); });
+    }
+    for (std::thread& t : served) t.join();
+  }
+  void serveConnection(int connection) {
+    QByteArray pending;
+    while (!stop_) {
+      const auto target = readRequest(connection, pending, bodyBytes_);
+      if (!target) break;
+      {
         std::lock_guard lock(mutex_);
         ++counts_[*target];
       }
-      ::shutdown(connection, SHUT_RDWR);
-      ::close(connection);
+      if (!answered_.contains(*target)) break;
+      static constexpr char kAnswer[] =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+          "Connection: keep-alive\r\n\r\n{}";
+      if (::send(connection, kAnswer, sizeof kAnswer - 1, MSG_NOSIGNAL) < 0) break;
     }
+    ::shutdown(connection, SHUT_RDWR);
+    ::close(connection);
   }
   // The request line's path once the headers and the announced body (or
-  // the first `bodyBytes` of it) are in.
-  static std::optional<QByteArray> readRequest(int connection, std::optional<qint64> bodyBytes) {
-    QByteArray data;
+  // the first `bodyBytes` of it) are in; what follows stays in `data`.
+  std::optional<QByteArray> readRequest(int connection, QByteArray& data, std::optional<qint64> bodyBytes) const {
     char chunk[4096];
     qsizetype end = -1;
     qint64 length = 0;
-    while (true) {
+    while (!stop_) {
       if (end < 0 && (end = data.indexOf("\r\n\r\n")) >= 0) {
         for (const QByteArray& line : data.left(end).split('\n')) {
           if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
         }
         if (bodyBytes) length = std::min(length, *bodyBytes);
       }
-      if (end >= 0 && data.size() >= end + 4 + length)
-        return data.left(data.indexOf("\r\n")).split(' ').value(1).split('?').value(0);
-      if (!readable(connection, 2000)) return std::nullopt;
+      if (end >= 0 && data.size() >= end + 4 + length) {
+        const QByteArray target = data.left(data.indexOf("\r\n")).split(' ').value(1).split('?').value(0);
+        data.remove(0, end + 4 + length);
+        return target;
+      }
+      if (!readable(connection, 50)) continue;
       const ssize_t n = ::recv(connection, chunk, sizeof chunk, 0);
       if (n <= 0) return std::nullopt;
       data.append(chunk, qsizetype(n));
     }
+    return std::nullopt;
   }
 
   std::optional<qint64> bodyBytes_;
+  QList<QByteArray> answered_;
   int listener_ = -1;
   quint16 port_ = 0;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<int> connections_{0};
   mutable std::mutex mutex_;
   std::map<QByteArray, int> counts_;
 };
 
-// Qt re-sends a request on its own when its connection closes before the
-// answer, depending on when it sees the close; with the client's one re-send
-// that made three sends of one call, so a team could be made twice.
-TEST_F(ApiTest, NoCallGoesOutMoreThanTwiceWhenTheServiceClosesItsConnection) {
-  ClosingServer server;
+// The requests of the outbox and of the sync go out once per attempt when
+// the service cuts the connection after reading them, on a new connection or
+// on one kept alive from an earlier answer (Qt re-sent those on its own),
+// and each cut is a network failure, which the outbox waits out without
+// counting it.
+TEST_F(ApiTest, TheOutboxAndTheSyncSendOncePerAttemptWhenTheServiceCutsTheConnection) {
   QTemporaryDir dir;
   const QString photo = writeFile(dir.filePath("photo.jpg"), QByteArray(64 * 1024, 'j'));
-  auto upload = request("POST", "/jobsite/note/attachment/upload");
-  upload.body.kind = RequestBody::Kind::Multipart;
-  upload.contentType = "multipart/form-data";
-  upload.body.multipart = {api::MultipartField::file("file", photo)};
-  auto withQuery = [](api::RequestOptions options, const char* key, const char* value) {
-    options.query.append({QString::fromLatin1(key), QString::fromLatin1(value)});
-    return options;
+  const auto create = fromJson<JobSiteCreate>(
+      R"({"job_site_id_external":"L1","identifier_method":2,"lot":"12","block":"B","account_id":5,"community_id":9})");
+  const auto update = fromJson<JobSiteUpdate>(R"({"job_site_id_external":"L1","has_lot":true})");
+  const auto noteCreate = fromJson<JobSiteNoteCreate>(
+      R"({"job_site_note_id_external":"N1","job_site_id_external":"L1","category":1,"note_type":0,)"
+      R"("is_email_note":false,"content":"a"})");
+  const auto noteUpdate = fromJson<JobSiteNoteUpdate>(
+      R"({"job_site_note_id_external":"N1","content":"b","job_site_id_external":"L1","is_email_note":true})");
+  const struct {
+    const char* path;
+    std::function<QCoro::Task<>(api::VeltrixApi&)> call;
+  } calls[] = {
+      {"/jobsite/new", [&](api::VeltrixApi& a) { return discard(a.getJobSiteApi().newJobSite(create)); }},
+      {"/jobsite/update", [&](api::VeltrixApi& a) { return discard(a.getJobSiteApi().updateJobSite(update)); }},
+      {"/jobsite/note/new",
+       [&](api::VeltrixApi& a) { return discard(a.getJobSiteApi().createJobSiteNote(noteCreate)); }},
+      {"/jobsite/note/update",
+       [&](api::VeltrixApi& a) { return discard(a.getJobSiteApi().updateJobSiteNote(noteUpdate)); }},
+      {"/jobsite/note/delete", [](api::VeltrixApi& a) { return discard(a.getJobSiteApi().deleteJobSiteNote("N1")); }},
+      {"/jobsite/note/attachment/upload",
+       [&](api::VeltrixApi& a) { return discard(a.getJobSiteApi().uploadNoteAttachment("A1", photo)); }},
+      {"/sync/fetch", [](api::VeltrixApi& a) { return discard(a.getSyncApi().fetch()); }},
+      {"/sync/ack",
+       [](api::VeltrixApi& a) {
+         return discard(a.getSyncApi().ack(wire::List<std::int64_t>{1, 2}));
+       }},
   };
-  const api::RequestOptions calls[] = {
-      request("GET", "/sync/fetch"),
-      withQuery(request("POST", "/team/new"), "team_name", "Crew"),
-      withQuery(request("POST", "/jobsite/delete"), "job_site_id", "7"),
-      request("DELETE", "/team/user"),
-      withJson(request("POST", "/sync/ack"), "[1,2]"),
-      upload,
-  };
+  ClosingServer server(std::nullopt, {"/v1/warm"});
+  qputenv("VELTRIX_API_URL", server.baseUrl().toUtf8());
+  const auto cut = api::getAppApi();
+  qunsetenv("VELTRIX_API_URL");
+  // Answered, its connection kept for the next call.
+  auto warm = request("GET", "/warm");
+  warm.baseUrl = server.baseUrl();
   // The close races Qt's own handling; a few rounds meet both orders.
   for (int round = 0; round < 4; ++round) {
-    for (auto call : calls) {
-      SCOPED_TRACE(call.path.toStdString());
-      call.baseUrl = server.baseUrl();
-      const QByteArray path = "/v1" + call.path.toUtf8();
-      const int before = server.count(path);
-      sendFailing(call);
-      // Each send is counted before its connection closes, so before the call ends.
-      const int sends = server.count(path) - before;
-      EXPECT_GE(sends, 1);
-      EXPECT_LE(sends, 2);
+    for (const bool keptAlive : {false, true}) {
+      for (const auto& c : calls) {
+        SCOPED_TRACE(std::string(c.path) + (keptAlive ? " on a kept-alive connection" : " on a new connection"));
+        const int connectionsBefore = server.connections();
+        if (keptAlive) runTask(cut->client().fetch(warm));
+        const QByteArray path = QByteArray("/v1") + c.path;
+        const int before = server.count(path);
+        const auto error = expectFailure(c.call(*cut));
+        EXPECT_TRUE(api::isNetworkFailure(error)) << error.what();
+        // Each send is counted before its connection closes, so before the call ends.
+        EXPECT_EQ(server.count(path) - before, 1);
+        EXPECT_EQ(server.connections() - connectionsBefore, 1) << "kept alive, the warm connection carried the call";
+      }
     }
   }
 }

@@ -326,6 +326,20 @@ TEST_F(SyncServiceTest, AFullDiskEndsTheAttemptCleanlyAndTheNextOneStoresTheResu
   }
 }
 
+// A fetch whose connection the service cuts after reading it is one request
+// of its attempt, which fails as the network's doing; the next attempt asks
+// again.
+TEST_F(SyncServiceTest, AFetchCutBeforeItsAnswerGoesOutOncePerAttempt) {
+  FakeResponse cut;
+  cut.closeBeforeHeaders = true;
+  service.once("GET", QStringLiteral("/sync/fetch"), cut);
+  EXPECT_THAT(syncFailure(), ::testing::HasSubstr("Connection closed before full header was received"));
+  EXPECT_EQ(fetches().size(), 1);
+  syncInitial();
+  EXPECT_EQ(fetches().size(), 2);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
+}
+
 TEST_F(SyncServiceTest, AStoredServerTimeIsOnDiskWhenTheAttemptEnds) {
   syncInitial();
   QFile file(SettingsStore::container(QStringLiteral("veltrix"), tempPath()).filePath());

@@ -349,9 +349,12 @@ TEST_F(OutboxTest, RefusalsCountAndNetworkFailuresDoNot) {
   service.on("POST", QStringLiteral("/jobsite/update"), dropped);
   useApiAt(service.baseUrl());
   makeDue(id);
+  const auto sentBefore = service.requestsTo(QStringLiteral("/jobsite/update")).size();
   runPass();
   EXPECT_EQ(item(id).status, OutgoingItemStatus::pending);
   EXPECT_EQ(item(id).failureCount, 1);
+  EXPECT_EQ(item(id).expiresRetryCutoff->unixSeconds() - item(id).lastAttempt->unixSeconds(), 60);
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), sentBefore + 1) << "one attempt, one request";
 
   // Nine counted failures and a network failure give the item up.
   setFailureCount(id, 9);
