@@ -99,14 +99,12 @@ class MenuLayer : public QWidget {
   }
 
  protected:
-  void mousePressEvent(QMouseEvent*) override {
-    if (menu_) menu_->close();
-  }
+  void mousePressEvent(QMouseEvent*) override { closeToOpener(); }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == menu_ && event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Escape) {
-        menu_->close();
+        closeToOpener();
         return true;
       }
       // Return presses the focused entry as Space does, the switch too.
@@ -125,6 +123,13 @@ class MenuLayer : public QWidget {
     }
     if (watched == parentWidget() && event->type() == QEvent::Resize && menu_) menu_->close();
     return QWidget::eventFilter(watched, event);
+  }
+  // The keyboard goes back to the button before the menu goes: hidden with
+  // the focus inside, it would pass the focus on to the page first.
+  void closeToOpener() {
+    QWidget* focus = QApplication::focusWidget();
+    if (opener_ && (!focus || isAncestorOf(focus))) opener_->setFocus(Qt::PopupFocusReason);
+    if (menu_) menu_->close();
   }
   // Tab and the arrows go round the menu's entries; the keyboard never
   // leaves the open menu for the page behind it.
