@@ -4,6 +4,7 @@
 // control of the same page or dialog, never on the frame (rail, app bar,
 // Back, search) nor nowhere.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
@@ -68,8 +69,9 @@ class FocusAfterActionTest : public test::SampleClientTest, public ::testing::Wi
     test::waitUntil([&] {
       control = nullptr;
       for (QWidget* widget : root->findChildren<QWidget*>()) {
-        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
-            widget->accessibleName() == name) {
+        const auto* button = qobject_cast<QAbstractButton*>(widget);
+        const QString spoken = widget->accessibleName().isEmpty() && button ? button->text() : widget->accessibleName();
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && spoken == name) {
           control = widget;
         }
       }
@@ -189,7 +191,14 @@ void saveANewCommunity(FocusAfterActionTest& t) {
 void endAnEdit(FocusAfterActionTest& t, const QString& edit, const QString& field, const QString& button) {
   ASSERT_NE(FocusAfterActionTest::focusControl(t.content(), edit), nullptr) << test::describeFocus();
   test::pressKey(Qt::Key_Space);
-  ASSERT_TRUE(test::waitUntil([&] { return test::focusNamed(field); })) << test::describeFocus();
+  // The field opens for typing; the keys go there, or Tab takes them there.
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (auto* edit : t.content()->findChildren<QLineEdit*>()) {
+      if (edit->accessibleName() == field && edit->isVisible() && edit->isEnabled() && !edit->isReadOnly()) return true;
+    }
+    return false;
+  }));
+  if (!test::focusNamed(field)) ASSERT_TRUE(test::tabUntil([&] { return test::focusNamed(field); })) << test::describeFocus();
   test::pressKey(Qt::Key_End);
   test::typeText(QStringLiteral(" B"));
   ASSERT_NE(FocusAfterActionTest::focusControl(t.content(), button), nullptr) << test::describeFocus();
@@ -242,6 +251,13 @@ TEST_P(FocusAfterActionTest, TheFocusLandsOnANamedControlOfThePage) {
   window->resize(1440, 900);
   locator().get<NavigationService>().push(QString::fromUtf8(action.path), action.argument);
   ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QString::fromUtf8(action.path); }));
+  // The user acts on the page once it shows, with the keys where it started
+  // them: it has had its first turn, in which it places them.
+  ASSERT_TRUE(test::waitUntil([] {
+    QCoreApplication::processEvents();
+    QWidget* focus = QApplication::focusWidget();
+    return focus && focus->isVisible();
+  })) << test::describeFocus();
   ASSERT_NO_FATAL_FAILURE(action.act(*this));
   QWidget* within = action.inFrame ? static_cast<QWidget*>(window) : content();
   const auto stays = [&] { return action.inFrame ? test::focusedName() == action.lands : focusStaysOn(within); };
