@@ -14,6 +14,8 @@ QWidget#usersView QCheckBox::indicator:checked:disabled,
 QWidget#crawlerDetail QCheckBox::indicator:checked:disabled { background: %{disabled}; }
 QWidget#usersView QCheckBox::indicator:focus, QWidget#crawlerDetail QCheckBox::indicator:focus {
   border-color: %{focus}; }
+QWidget#usersView QCheckBox::indicator:checked:focus, QWidget#crawlerDetail QCheckBox::indicator:checked:focus {
+  border-color: %{filledFocus}; }
 QLabel#userTypeChip { border: 1px solid %{divider}; border-radius: 10px; padding: 2px 8px; }
 QPushButton[look="filled"] { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 14px; }

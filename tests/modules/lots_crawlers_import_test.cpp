@@ -14,6 +14,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -39,6 +41,7 @@
 #include "support/user_input.h"
 #include "widgets/keyboard.h"
 #include "widgets/small_controls.h"
+#include "widgets/colors.h"
 #include "widgets/theme.h"
 
 namespace veltrix::test {
@@ -614,7 +617,7 @@ TEST_F(CrawlerTest, TheOptionsCheckBoxesStandOutInBothLooks) {
     ASSERT_TRUE(waitUntil([&] { return view.controller().selectedCrawlerConfig.get().has_value(); }));
     // The ignore option ticked, and the keys moved on from its box to the next.
     const OptionHeader ignore = optionHeader(&view, QStringLiteral("ignoreOption"));
-    clickOn(ignore.title, QPoint(8, ignore.title->height() / 2));
+    clickOn(ignore.check);
     ASSERT_TRUE(waitUntil([&] { return ignore.check->isChecked(); }));
     pressKey(Qt::Key_Tab);
     ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != ignore.check; }));
@@ -625,6 +628,17 @@ TEST_F(CrawlerTest, TheOptionsCheckBoxesStandOutInBothLooks) {
       ASSERT_TRUE(check->isEnabled());
       EXPECT_GE(strongestContrast(check, check->rect()), 3.0) << (check->isChecked() ? "ticked" : "not ticked");
     }
+    // The box with the keys shows it, ticked too: its ring stands out from its fill.
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(waitForFocus(ignore.check)) << describeFocus();
+    ASSERT_TRUE(ignore.check->isChecked());
+    ASSERT_TRUE(settleLayouts());
+    QStyleOptionButton option;
+    option.initFrom(ignore.check);
+    const QRect box = ignore.check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, ignore.check);
+    const QImage ticked = ignore.check->grab().toImage();
+    EXPECT_GE(contrastRatio(ticked.pixelColor(box.left(), box.center().y()), ticked.pixelColor(box.center())), 3.0)
+        << "the ring on the ticked box with the keys";
   }
   GlobalTheme::setThemeMode(ThemeMode::dark);
   GlobalTheme::applyToApplication();
