@@ -198,7 +198,8 @@ void endAnEdit(FocusAfterActionTest& t, const QString& edit, const QString& fiel
     }
     return false;
   }));
-  if (!test::focusNamed(field)) ASSERT_TRUE(test::tabUntil([&] { return test::focusNamed(field); })) << test::describeFocus();
+  if (!test::focusNamed(field))
+    ASSERT_TRUE(test::tabUntil([&] { return test::focusNamed(field); })) << test::describeFocus();
   test::pressKey(Qt::Key_End);
   test::typeText(QStringLiteral(" B"));
   ASSERT_NE(FocusAfterActionTest::focusControl(t.content(), button), nullptr) << test::describeFocus();

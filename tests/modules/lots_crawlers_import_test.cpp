@@ -39,9 +39,9 @@
 #include "support/layout_check.h"
 #include "support/scripted_file_chooser.h"
 #include "support/user_input.h"
+#include "widgets/colors.h"
 #include "widgets/keyboard.h"
 #include "widgets/small_controls.h"
-#include "widgets/colors.h"
 #include "widgets/theme.h"
 
 namespace veltrix::test {
@@ -561,9 +561,18 @@ TEST_F(CrawlerTest, AnOptionIsChosenByItsTitleItsExpandControlOrItsCheckBox) {
     CrawlerChoice choice;
   } options[] = {{"ignoreOption", CrawlerChoice::ignore}, {"deleteOption", CrawlerChoice::remove}};
 
-  // No market yet: the alias option's header, box and expand control do nothing.
+  // No market yet: the alias and create options' titles are drawn in the
+  // disabled colour, and the alias option's header, box and expand control do nothing.
   const OptionHeader alias = optionHeader(&view, QStringLiteral("aliasOption"));
   ASSERT_TRUE(alias.title && alias.expand && alias.check && alias.body);
+  const auto titleColour = [&](const char* option) {
+    QLabel* title = optionHeader(&view, QString::fromLatin1(option)).title;
+    return title ? title->palette().color(title->foregroundRole()) : QColor();
+  };
+  for (const char* option : {"aliasOption", "createOption"}) {
+    EXPECT_EQ(titleColour(option), GlobalTheme::theme().disabledColor) << option;
+  }
+  EXPECT_NE(titleColour("ignoreOption"), GlobalTheme::theme().disabledColor);
   for (const auto& way : ways) {
     if (QString::fromLatin1(way.how).startsWith(QStringLiteral("Space"))) continue;
     SCOPED_TRACE(way.how);
@@ -598,6 +607,7 @@ TEST_F(CrawlerTest, AnOptionIsChosenByItsTitleItsExpandControlOrItsCheckBox) {
   ASSERT_TRUE(waitUntil([&] { return !view.controller().selectedCrawlerConfig.get()->selectedMarket.isEmpty(); }));
   ways[0].choose(alias);
   EXPECT_TRUE(waitUntil([&] { return chosen() == CrawlerChoice::alias; })) << describeFocus();
+  EXPECT_NE(titleColour("createOption"), GlobalTheme::theme().disabledColor);
   EXPECT_THAT(controlsWithoutAccessibleName(&view), ::testing::IsEmpty());
 }
 

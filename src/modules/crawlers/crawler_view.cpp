@@ -88,7 +88,7 @@ QString plainText(QString html) { return html.remove(QRegularExpression(QStringL
 // The expand control's chevron, in the disabled colour while its option waits for a market.
 QIcon expandIcon(char32_t glyph) {
   const ThemeData& theme = GlobalTheme::theme();
-  QIcon icon = glyphIcon(glyph, theme.iconColor, kExpandIconSize);
+  QIcon icon = glyphIcon(glyph, theme.bodyTextColor, kExpandIconSize);
   icon.addPixmap(glyphPixmap(glyph, theme.disabledColor, kExpandIconSize), QIcon::Disabled);
   return icon;
 }
@@ -276,7 +276,6 @@ void CrawlerView::buildChoices(QVBoxLayout* column) {
                                hint(QStringLiteral("Ignore the current community."), nullptr), column),
               buildChoicePanel(CrawlerChoice::remove, QStringLiteral("deleteOption"),
                                hint(QStringLiteral("Delete the current pending crawler community."), nullptr), column)};
-  choices_[1].title->setObjectName(QStringLiteral("createTitle"));
 }
 
 CrawlerView::ChoicePanel CrawlerView::buildChoicePanel(CrawlerChoice choice, const QString& name, QWidget* body,
