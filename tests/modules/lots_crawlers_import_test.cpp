@@ -256,6 +256,16 @@ class CrawlerTest : public CommunityPageTest {
   }
   NavigationController* rail = nullptr;
 
+  // The page shown at that size with the first finding of the list under
+  // review, chosen with a click on its row.
+  void reviewFirstFinding(CrawlerView& view, QSize size) {
+    view.resize(size);
+    ASSERT_TRUE(showActive(&view));
+    ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
+    clickOnItem(view.list(), view.list()->model()->index(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return view.controller().selectedCrawlerConfig.get().has_value(); }));
+  }
+
   // The service lists these findings, pending and ignored ones ("Found <id>" by "Acme").
   void serve(const std::vector<CrawlerCommunity>& findings) {
     QStringList rows;
@@ -536,11 +546,7 @@ OptionHeader optionHeader(QWidget* view, const QString& option) {
 TEST_F(CrawlerTest, AnOptionIsChosenByItsTitleItsExpandControlOrItsCheckBox) {
   serve({finding(3, {QStringLiteral("Austin"), QStringLiteral("Dallas")})});
   CrawlerView view;
-  view.resize(1200, 800);
-  ASSERT_TRUE(showActive(&view));
-  ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
-  clickOnItem(view.list(), view.list()->model()->index(0, 0));
-  ASSERT_TRUE(waitUntil([&] { return view.controller().selectedCrawlerConfig.get().has_value(); }));
+  ASSERT_NO_FATAL_FAILURE(reviewFirstFinding(view, QSize(1200, 800)));
   const auto chosen = [&] { return view.controller().selectedCrawlerConfig.get()->selectedChoice; };
 
   const struct {
@@ -620,11 +626,7 @@ TEST_F(CrawlerTest, TheOptionsCheckBoxesStandOutInBothLooks) {
     GlobalTheme::setThemeMode(mode);
     GlobalTheme::applyToApplication();
     CrawlerView view;
-    view.resize(1200, 800);
-    ASSERT_TRUE(showActive(&view));
-    ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
-    clickOnItem(view.list(), view.list()->model()->index(0, 0));
-    ASSERT_TRUE(waitUntil([&] { return view.controller().selectedCrawlerConfig.get().has_value(); }));
+    ASSERT_NO_FATAL_FAILURE(reviewFirstFinding(view, QSize(1200, 800)));
     // The ignore option ticked, and the keys moved on from its box to the next.
     const OptionHeader ignore = optionHeader(&view, QStringLiteral("ignoreOption"));
     clickOn(ignore.check);

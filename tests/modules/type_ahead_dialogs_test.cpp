@@ -207,6 +207,12 @@ std::function<void(QWidget*)> alsoChoose(const char* field, QString word, QStrin
   };
 }
 
+// In the task filters: the markets' search opened from its button, by keys.
+void openMarketSearch() {
+  ASSERT_NE(test::tabToNamed(QStringLiteral("Add Markets"), kMostTabsInDialog), nullptr) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+}
+
 nlohmann::json bodyOf(const test::RecordedRequest& request) {
   return nlohmann::json::parse(request.body.toStdString(), nullptr, false);
 }
@@ -464,11 +470,7 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
        {},
        [] {},
        "taskFilterButton",
-       [] {
-         ASSERT_NE(test::tabToNamed(QStringLiteral("Add Markets"), kMostTabsInDialog), nullptr)
-             << test::describeFocus();
-         test::pressKey(Qt::Key_Space);
-       },
+       openMarketSearch,
        "marketFilterField",
        QStringLiteral("Au"),
        QStringLiteral("Austin"),
@@ -719,9 +721,7 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadHandsTheKeysOnAfterAChoice) {
                           test::clickOn(chips.first()->deleteButton());
                         return markets->chipLabels().isEmpty();
                       }));
-                      ASSERT_NE(test::tabToNamed(QStringLiteral("Add Markets"), kMostTabsInDialog), nullptr)
-                          << test::describeFocus();
-                      test::pressKey(Qt::Key_Space);
+                      openMarketSearch();
                     }),
        // Its search closes with the choice, and no input follows: on to Save.
        "marketFilterField",
