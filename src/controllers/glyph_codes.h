@@ -41,6 +41,9 @@ inline constexpr char32_t calendar = 0xF133;
 inline constexpr char32_t error = 0xF06A;
 inline constexpr char32_t plus = 0xF067;
 inline constexpr char32_t chevronRight = 0xF054;
+// An expand control: more below when closed, less when open.
+inline constexpr char32_t chevronDown = 0xF078;
+inline constexpr char32_t chevronUp = 0xF077;
 inline constexpr char32_t trash = 0xF1F8;
 // The settings rail: the lot-grid columns and deleting one's account.
 inline constexpr char32_t tableColumns = 0xF0DB;

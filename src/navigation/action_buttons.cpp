@@ -89,8 +89,14 @@ class MenuLayer : public QWidget {
   MenuLayer(QWidget* window, QPointer<QWidget> opener) : QWidget(window), opener_(std::move(opener)) {
     setGeometry(window->rect());
     window->installEventFilter(this);
+    // Closed a turn later: the page's focus rule first finds the entry the
+    // keys left still there, and leaves them where they went.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-      if (menu_ && now && !menu_->isAncestorOf(now)) menu_->close();
+      if (menu_ && now && !menu_->isAncestorOf(now)) {
+        QTimer::singleShot(0, menu_, [menu = menu_] {
+          if (menu) menu->close();
+        });
+      }
     });
   }
   void hold(QFrame* menu) {
@@ -99,14 +105,12 @@ class MenuLayer : public QWidget {
   }
 
  protected:
-  void mousePressEvent(QMouseEvent*) override {
-    if (menu_) menu_->close();
-  }
+  void mousePressEvent(QMouseEvent*) override { closeToOpener(); }
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == menu_ && event->type() == QEvent::KeyPress) {
       const int key = static_cast<QKeyEvent*>(event)->key();
       if (key == Qt::Key_Escape) {
-        menu_->close();
+        closeToOpener();
         return true;
       }
       // Return presses the focused entry as Space does, the switch too.
@@ -125,6 +129,16 @@ class MenuLayer : public QWidget {
     }
     if (watched == parentWidget() && event->type() == QEvent::Resize && menu_) menu_->close();
     return QWidget::eventFilter(watched, event);
+  }
+  // The keyboard goes back to the button, and the menu follows it out:
+  // hidden with the keys inside, it would hand them to the page instead.
+  void closeToOpener() {
+    QWidget* focus = QApplication::focusWidget();
+    if (opener_ && focus && isAncestorOf(focus)) {
+      placeFocus(opener_);
+      return;
+    }
+    if (menu_) menu_->close();
   }
   // Tab and the arrows go round the menu's entries; the keyboard never
   // leaves the open menu for the page behind it.

@@ -131,9 +131,10 @@ void NavigatorHost::lookForFocus(QPointer<QWidget> page, PageOpening opening, in
       return;
     }
     // A page opened by an action that is still loading has no control of
-    // its own yet: the keyboard waits in the frame meanwhile, and the page
-    // is looked at again a little later, a few times.
-    const bool loading = opening == PageOpening::byAction && !firstFocusable(page) && looksLeft > 0;
+    // its own yet, or none it may start on (its Delete shows before its
+    // cards): the keyboard waits in the frame meanwhile, and the page is
+    // looked at again a little later, a few times.
+    const bool loading = opening == PageOpening::byAction && !firstSafeControl(page) && looksLeft > 0;
     if (!loading || !QApplication::focusWidget()) focusOpenedPage(page, opening);
     if (loading) lookForFocus(page, opening, looksLeft - 1, kPageBuildLookMs);
   });

@@ -34,6 +34,8 @@ const char* confirmStyleName(ConfirmStyle style) {
       return "removal";
     case ConfirmStyle::destructive:
       return "destructive";
+    case ConfirmStyle::dangerText:
+      return "dangerText";
   }
   return "filled";
 }

@@ -36,9 +36,10 @@ namespace veltrix {
 class BusyButton;
 
 enum class ConfirmStyle {
-  filled,      // the filled confirm button of create and edit dialogs
-  removal,     // an outlined button with a red label, enabled whenever no removal runs
-  destructive  // a filled red button with a white label
+  filled,       // the filled confirm button of create and edit dialogs
+  removal,      // an outlined button with a red label, enabled whenever no removal runs
+  destructive,  // a filled red button with a white label
+  dangerText    // a text button with a red label, no frame: a question asked once, as removal answers it
 };
 
 struct StandardDialog {
@@ -63,8 +64,8 @@ struct StandardDialog {
 QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state);
 
 // A removal question: "Cancel" and the red outlined "Confirm". A question
-// that says more ("Yes, delete", the filled red button) changes these
-// fields and shows it with `showStandardDialog`.
+// that says more (its own confirm label, the filled red button or the red
+// text button) changes these fields and shows it with `showStandardDialog`.
 StandardDialog removalDialog(QString title, QWidget* body, std::function<QCoro::Task<bool>()> confirm);
 QCoro::Task<> showRemovalDialog(QString title, QWidget* body, DialogState& state,
                                 std::function<QCoro::Task<bool>()> confirm);

@@ -69,6 +69,8 @@ const std::map<char32_t, const char*>& iconShapes() {
       {glyphs::plus, R"(<path d="M12 5 V19 M5 12 H19"/>)"},
       {glyphs::filter, R"(<path d="M3 4 H21 L14 12.5 V19 L10 21 V12.5 Z"/>)"},
       {glyphs::chevronRight, R"(<path d="M9 5 L16 12 L9 19"/>)"},
+      {glyphs::chevronDown, R"(<path d="M5 9 L12 16 L19 9"/>)"},
+      {glyphs::chevronUp, R"(<path d="M5 15 L12 8 L19 15"/>)"},
       {glyphs::tableColumns, R"(<rect x="3" y="4" width="18" height="16" rx="1"/><path d="M9 4 V20 M15 4 V20"/>)"},
       {glyphs::ban, R"(<circle cx="12" cy="12" r="9"/><path d="M5.6 5.6 L18.4 18.4"/>)"},
       {glyphs::at,

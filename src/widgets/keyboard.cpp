@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -98,10 +99,13 @@ QWidget* firstInputIn(QWidget* root, bool chromeToo) {
 
 QWidget* firstInput(QWidget* root) { return firstInputIn(root, false); }
 
-QWidget* firstFocusable(QWidget* root, const QWidget* skip) {
-  const auto takesTab = [root](const QWidget* widget) {
+namespace {
+
+QWidget* firstControlIn(QWidget* root, const QWidget* skip, bool safeOnly) {
+  const auto takesTab = [root, safeOnly](const QWidget* widget) {
     return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !widget->focusProxy() && widget->isEnabled() &&
-           (widget == root || widget->isVisibleTo(root)) && !insideFrameChrome(widget, root);
+           (widget == root || widget->isVisibleTo(root)) && !insideFrameChrome(widget, root) &&
+           !(safeOnly && widget->property(kDestructiveProperty).toBool());
   };
   if (root->isVisible() && takesTab(root)) return root;
   for (QWidget* widget = root->nextInFocusChain(); widget && widget != root; widget = widget->nextInFocusChain()) {
@@ -110,6 +114,14 @@ QWidget* firstFocusable(QWidget* root, const QWidget* skip) {
   }
   return nullptr;
 }
+
+}  // namespace
+
+void markDestructive(QWidget* control) { control->setProperty(kDestructiveProperty, true); }
+
+QWidget* firstFocusable(QWidget* root, const QWidget* skip) { return firstControlIn(root, skip, false); }
+
+QWidget* firstSafeControl(QWidget* root, const QWidget* skip) { return firstControlIn(root, skip, true); }
 
 void focusNextStopWithin(QWidget* part, bool next) {
   QWidget* from = QApplication::focusWidget();
@@ -192,9 +204,9 @@ bool focusFirstInput(QWidget* root) {
 
 bool focusOpenedPage(QWidget* root, PageOpening opening) {
   QWidget* target = firstInputIn(root, false);
-  if (opening == PageOpening::byAction && !target) target = firstFocusable(root);
+  if (opening == PageOpening::byAction && !target) target = firstSafeControl(root);
   if (!target) target = firstInputIn(root, true);
-  if (!target) target = firstFocusable(root);
+  if (!target) target = firstSafeControl(root);
   if (!target) return false;
   target->setFocus(Qt::OtherFocusReason);
   return true;
@@ -555,10 +567,7 @@ bool usableControl(const QWidget* widget) {
   return widget && widget->isVisible() && widget->isEnabled() && !widget->window()->isHidden();
 }
 
-}  // namespace
-
-QWidget* nextInputAfter(QWidget* part) {
-  QWidget* scope = focusScopeOf(part);
+QWidget* inputAfter(QWidget* part, QWidget* scope) {
   bool past = false;
   for (QWidget* stop : tabStopsIn(scope)) {
     if (stop == part || part->isAncestorOf(stop)) {
@@ -570,13 +579,47 @@ QWidget* nextInputAfter(QWidget* part) {
   return nullptr;
 }
 
-QWidget* dialogDefaultButton(QWidget* part) {
-  QWidget* scope = focusScopeOf(part);
-  if (!openDialogPanels().contains(scope)) return nullptr;
-  for (QPushButton* button : scope->findChildren<QPushButton*>()) {
-    if (button->isDefault() && reachableControl(button, scope)) return button;
+// The default button of the nearest part around `part`, up to `scope`, that holds one Tab reaches.
+QWidget* defaultButtonAround(QWidget* part, QWidget* scope) {
+  for (QWidget* around = part->parentWidget(); around; around = around->parentWidget()) {
+    for (QPushButton* button : around->findChildren<QPushButton*>()) {
+      if (button->isDefault() && reachableControl(button, scope)) return button;
+    }
+    if (around == scope) break;
   }
   return nullptr;
+}
+
+bool holdsNoText(const QWidget* input) {
+  if (const auto* line = qobject_cast<const QLineEdit*>(input)) return line->text().isEmpty();
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(input)) return spin->text().isEmpty();
+  if (const auto* combo = qobject_cast<const QComboBox*>(input)) return combo->currentText().isEmpty();
+  if (const auto* text = qobject_cast<const QTextEdit*>(input)) return text->document()->isEmpty();
+  if (const auto* plain = qobject_cast<const QPlainTextEdit*>(input)) return plain->document()->isEmpty();
+  return false;
+}
+
+// The first input before `part` still empty, else the first input before it.
+QWidget* inputBefore(QWidget* part, QWidget* scope) {
+  QWidget* first = nullptr;
+  for (QWidget* stop : tabStopsIn(scope)) {
+    if (stop == part || part->isAncestorOf(stop)) break;
+    if (!isInputWidget(stop) || !reachableControl(stop, scope)) continue;
+    if (holdsNoText(stop)) return stop;
+    if (!first) first = stop;
+  }
+  return first;
+}
+
+}  // namespace
+
+QWidget* nextInputAfter(QWidget* part) { return inputAfter(part, focusScopeOf(part)); }
+
+QWidget* controlAfterFilling(QWidget* part) {
+  QWidget* scope = focusScopeOf(part);
+  if (QWidget* next = inputAfter(part, scope)) return next;
+  if (QWidget* confirm = defaultButtonAround(part, scope)) return confirm;
+  return inputBefore(part, scope);
 }
 
 namespace {
@@ -719,7 +762,7 @@ QWidget* controlNearest(const FocusPlace& place, const QWidget* skip) {
       // The control the page chose for itself as it was built, if any.
       if (QWidget* chosen = page->focusWidget(); chosen && reachableControl(chosen, page)) return chosen;
       if (QWidget* input = firstInput(page)) return input;
-      if (QWidget* control = firstFocusable(page, skip); control && control != page) return control;
+      if (QWidget* control = firstSafeControl(page, skip); control && control != page) return control;
       continue;
     }
     if (QWidget* found = nearestWithin(around, place, skip)) return found;

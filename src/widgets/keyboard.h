@@ -21,6 +21,11 @@ namespace veltrix {
 
 // The property that keeps a frame part (the app bar, the rail) out of the search.
 inline constexpr const char* kFrameChromeProperty = "frameChrome";
+// The property of a control that destroys what the page shows (its delete
+// button): a page never starts the keyboard there, where an Enter meant
+// for the page would ask to delete.
+inline constexpr const char* kDestructiveProperty = "destructive";
+void markDestructive(QWidget* control);
 
 // Whether the widget takes typed text or a chosen value.
 bool isInputWidget(const QWidget* widget);
@@ -38,12 +43,15 @@ enum class PageOpening { sessionStart, byAction };
 // the page's first input; then, for the first page of a session, the first
 // input of its frame (the app bar's search), else the page's first control;
 // for a page opened by an action, the page's first control, else the
-// frame's first input. False when it has none of them.
+// frame's first input. A page's first control is never a destructive one
+// (firstSafeControl). False when it has none of them.
 bool focusOpenedPage(QWidget* root, PageOpening opening = PageOpening::sessionStart);
 // `root` itself when Tab can reach it, else the first visible, enabled
 // control below it in Tab order (chrome and anything inside `skip` aside);
 // nullptr when none.
 QWidget* firstFocusable(QWidget* root, const QWidget* skip = nullptr);
+// As firstFocusable, the controls marked destructive aside: where a page starts.
+QWidget* firstSafeControl(QWidget* root, const QWidget* skip = nullptr);
 
 // Moves the focus to the next (or previous) Tab stop inside `part`, going
 // round it: a part over the page (a menu, a drawer) keeps the keyboard
@@ -97,9 +105,13 @@ void installEnterPressesButtons();
 // when no input follows it there.
 QWidget* nextInputAfter(QWidget* part);
 
-// The enabled default button (the confirm) of the dialog `part` stands in;
-// nullptr outside a dialog or when it has none to press.
-QWidget* dialogDefaultButton(QWidget* part);
+// Where the keyboard goes once the user has filled `part` (a field whose
+// choice turned it off): the next input after it (nextInputAfter); else the
+// enabled default button of the form it belongs to (a dialog's confirm, or
+// the default button nearest to it on a page), from where Enter goes on;
+// else an input before it, the first still empty if any. nullptr when none
+// of them is there.
+QWidget* controlAfterFilling(QWidget* part);
 
 // Gives `control` the focus as the program's own choice, also when it has
 // it already (Qt's move after a control went may have put it there): the

@@ -124,21 +124,7 @@ void SearchChooseField::applyState() {
     if (chipHadFocus) edit_->setFocus(Qt::OtherFocusReason);
   }
   chip_->setVisible(choice_.has_value());
-  if (editHadFocus && !open) {
-    // On to the next input, from where Enter confirms a dialog, else to the
-    // dialog's confirm once the choice has turned it on; the chip's delete
-    // button, which takes Enter to remove the choice just made, keeps it
-    // only when neither is there.
-    QWidget* next = nextInputAfter(this);
-    if (!next && chip_->isVisible()) {
-      next = chipDelete_;
-      QTimer::singleShot(0, chipDelete_, [this] {
-        QWidget* confirm = dialogDefaultButton(this);
-        if (confirm && chipDelete_->hasFocus()) confirm->setFocus(kProgramFocusReason);
-      });
-    }
-    if (next) next->setFocus(kProgramFocusReason);
-  }
+  if (editHadFocus && !open) handOnAfterChoice();
   edit_->setEnabled(open);
   edit_->setPlaceholderText(choice_ ? QString() : hint_);
   chipLabel_->setText(choice_.value_or(QString()));
@@ -155,6 +141,25 @@ void SearchChooseField::applyState() {
     completer_->popup()->hide();
   }
   positionChip();
+}
+
+void SearchChooseField::handOnAfterChoice() {
+  // The keyboard goes on as after any field filled: to the next input, or
+  // the form's confirm, or an input still empty before this one; never
+  // onto the chip's remove button, where the next Enter would undo the
+  // choice just made. The choice may turn on what comes next (a builder
+  // field waiting for its market, the confirm) only once its owner has
+  // taken it in: the remove button holds the keys until then.
+  if (QWidget* next = chip_->isVisible() ? nextInputAfter(this) : controlAfterFilling(this)) {
+    placeFocus(next);
+    return;
+  }
+  if (!chip_->isVisible()) return;
+  placeFocus(chipDelete_);
+  QTimer::singleShot(0, chipDelete_, [this] {
+    if (!chipDelete_->hasFocus()) return;
+    if (QWidget* next = controlAfterFilling(this)) placeFocus(next);
+  });
 }
 
 void SearchChooseField::positionChip() {
@@ -311,7 +316,11 @@ void SearchChooseField::chooseShown(int index) {
   });
   edit_->clear();
   ++generation_;
+  const bool hadKeys = edit_->hasFocus();
   if (chosen_) chosen_(suggestion);
+  // An owner that takes the field away with the choice (a section closing
+  // its search) leaves the keys to go on as from any field filled.
+  if (hadKeys && !isVisible()) handOnAfterChoice();
 }
 
 }  // namespace veltrix

@@ -90,6 +90,8 @@ class SearchChooseField : public QWidget {
   void showAnswer(const std::vector<Suggestion>& found, bool failed);
   void showLines(const std::vector<Suggestion>& suggestions, const QString& stateLine, bool failed);
   void applyState();
+  // Moves the keyboard on from the field its choice has just turned off.
+  void handOnAfterChoice();
   void positionChip();
 
  protected:

@@ -24,11 +24,17 @@ QLabel#dialogErrorLine { color: %{danger}; padding-top: 24px; }
 QPushButton#dialogCancel, QPushButton#dialogConfirm[confirmStyle="removal"] { background: transparent;
   color: %{primary}; border: 1px solid %{divider}; border-radius: 4px; padding: 6px 16px; }
 QPushButton#dialogCancel QLabel { color: %{primary}; }
-QPushButton#dialogConfirm[confirmStyle="removal"], QPushButton#dialogConfirm[confirmStyle="removal"] QLabel {
+QPushButton#dialogConfirm[confirmStyle="dangerText"] { background: transparent; border: none; border-radius: 4px;
+  padding: 6px 16px; }
+QPushButton#dialogConfirm[confirmStyle="removal"], QPushButton#dialogConfirm[confirmStyle="removal"] QLabel,
+QPushButton#dialogConfirm[confirmStyle="dangerText"], QPushButton#dialogConfirm[confirmStyle="dangerText"] QLabel {
   color: %{danger}; }
-QPushButton#dialogCancel:disabled, QPushButton#dialogConfirm[confirmStyle="removal"]:disabled { color: %{disabled}; }
+QPushButton#dialogCancel:disabled, QPushButton#dialogConfirm[confirmStyle="removal"]:disabled,
+QPushButton#dialogConfirm[confirmStyle="dangerText"]:disabled,
+QPushButton#dialogConfirm[confirmStyle="dangerText"] QLabel:disabled { color: %{disabled}; }
 QPushButton#dialogCancel:focus, QPushButton#dialogConfirm[confirmStyle="removal"]:focus {
   border: 2px solid %{primary}; padding: 5px 15px; }
+QPushButton#dialogConfirm[confirmStyle="dangerText"]:focus { border: 2px solid %{primary}; padding: 4px 14px; }
 QPushButton#dialogConfirm[confirmStyle="filled"] { background: %{primary}; color: %{onPrimary}; border: none;
   border-radius: 4px; padding: 6px 16px; }
 QPushButton#dialogConfirm[confirmStyle="filled"] QLabel { color: %{onPrimary}; }

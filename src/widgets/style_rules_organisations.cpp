@@ -4,12 +4,18 @@ namespace veltrix::style_rules {
 
 const char* const organisations = R"(
 QFrame#roleBox { border: 1px solid %{divider}; border-radius: 6px; }
-QWidget#usersView QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid %{hint}; border-radius: 3px;
-  background: transparent; }
-QWidget#usersView QCheckBox::indicator:checked { background: %{primary}; border-color: %{primary}; }
-QWidget#usersView QCheckBox::indicator:disabled { border-color: %{disabled}; }
-QWidget#usersView QCheckBox::indicator:checked:disabled { background: %{disabled}; }
-QWidget#usersView QCheckBox::indicator:focus { border-color: %{focus}; }
+QWidget#usersView QCheckBox::indicator, QWidget#crawlerDetail QCheckBox::indicator { width: 14px; height: 14px;
+  border: 2px solid %{hint}; border-radius: 3px; background: transparent; }
+QWidget#usersView QCheckBox::indicator:checked, QWidget#crawlerDetail QCheckBox::indicator:checked {
+  background: %{primary}; border-color: %{primary}; }
+QWidget#usersView QCheckBox::indicator:disabled, QWidget#crawlerDetail QCheckBox::indicator:disabled {
+  border-color: %{disabled}; }
+QWidget#usersView QCheckBox::indicator:checked:disabled,
+QWidget#crawlerDetail QCheckBox::indicator:checked:disabled { background: %{disabled}; }
+QWidget#usersView QCheckBox::indicator:focus, QWidget#crawlerDetail QCheckBox::indicator:focus {
+  border-color: %{focus}; }
+QWidget#usersView QCheckBox::indicator:checked:focus, QWidget#crawlerDetail QCheckBox::indicator:checked:focus {
+  border-color: %{filledFocus}; }
 QLabel#userTypeChip { border: 1px solid %{divider}; border-radius: 10px; padding: 2px 8px; }
 QPushButton[look="filled"] { background: %{primary}; color: %{onPrimary}; border: none; border-radius: 4px;
   padding: 6px 14px; }

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
@@ -13,8 +14,11 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -35,6 +39,7 @@
 #include "support/layout_check.h"
 #include "support/scripted_file_chooser.h"
 #include "support/user_input.h"
+#include "widgets/colors.h"
 #include "widgets/keyboard.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
@@ -254,6 +259,16 @@ class CrawlerTest : public CommunityPageTest {
   // The page's controller as its route makes it.
   static std::shared_ptr<CrawlerController> crawlerController() {
     return std::make_shared<CrawlerController>(CrawlerServices::fromLocator());
+  }
+
+  // The page shown at that size with the first finding of the list under
+  // review, chosen with a click on its row.
+  void reviewFirstFinding(CrawlerView& view, QSize size) {
+    view.resize(size);
+    ASSERT_TRUE(showActive(&view));
+    ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
+    clickOnItem(view.list(), view.list()->model()->index(0, 0));
+    ASSERT_TRUE(waitUntil([&] { return view.controller().selectedCrawlerConfig.get().has_value(); }));
   }
 
   // The service lists these findings, pending and ignored ones ("Found <id>" by "Acme").
@@ -505,6 +520,145 @@ TEST_F(CrawlerTest, ChoicesMadeByKeysKeepTheFocusAndTabFollowsTheDetailAsDrawn) 
   EXPECT_EQ(shownStops(),
             (QStringList{QStringLiteral("Crawler lists"), QStringLiteral("Pending"), QStringLiteral("Market"), alias,
                          QStringLiteral("Search for community"), createPine, ignore, remove}));
+}
+
+// The parts of an option's header that choose it.
+struct OptionHeader {
+  QLabel* title;
+  QToolButton* expand;
+  QCheckBox* check;
+  QWidget* body;
+};
+
+OptionHeader optionHeader(QWidget* view, const QString& option) {
+  auto* panel = view->findChild<QWidget*>(option);
+  if (!panel) return {};
+  auto* body = panel->findChild<QWidget*>(QStringLiteral("crawlerChoiceHeader"));
+  QWidget* shown = nullptr;
+  for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (child != body) shown = child;
+  }
+  return {panel->findChild<QLabel*>(QStringLiteral("crawlerChoiceTitle")),
+          panel->findChild<QToolButton*>(QStringLiteral("crawlerChoiceExpand")),
+          panel->findChild<QCheckBox*>(option + QStringLiteral("Check")), shown};
+}
+
+// An option is chosen with a click on its title, on its expand control or
+// on its check box, or with Space on the box; each leaves the keys on the
+// box, opens the option and turns the expand control round, and the same
+// again on the chosen option closes it. An option that waits for a market
+// takes none of them until one is chosen.
+TEST_F(CrawlerTest, AnOptionIsChosenByItsTitleItsExpandControlOrItsCheckBox) {
+  serve({finding(3, {QStringLiteral("Austin"), QStringLiteral("Dallas")})});
+  CrawlerView view(crawlerController());
+  ASSERT_NO_FATAL_FAILURE(reviewFirstFinding(view, QSize(1200, 800)));
+  const auto chosen = [&] { return view.controller().selectedCrawlerConfig.get()->selectedChoice; };
+
+  const struct {
+    const char* how;
+    std::function<void(const OptionHeader&)> choose;
+  } ways[] = {
+      {"a click on the title", [](const OptionHeader& o) { clickOn(o.title, QPoint(8, o.title->height() / 2)); }},
+      {"a click on the expand control", [](const OptionHeader& o) { clickOn(o.expand); }},
+      {"a click on the check box", [](const OptionHeader& o) { clickOn(o.check); }},
+      {"Space on the check box",
+       [](const OptionHeader& o) {
+         ASSERT_NE(tabToNamed(o.check->accessibleName()), nullptr) << describeFocus();
+         pressKey(Qt::Key_Space);
+       }},
+  };
+  const struct {
+    const char* name;
+    CrawlerChoice choice;
+  } options[] = {{"ignoreOption", CrawlerChoice::ignore}, {"deleteOption", CrawlerChoice::remove}};
+
+  // No market yet: the alias and create options' titles are drawn in the
+  // disabled colour, and the alias option's header, box and expand control do nothing.
+  const OptionHeader alias = optionHeader(&view, QStringLiteral("aliasOption"));
+  ASSERT_TRUE(alias.title && alias.expand && alias.check && alias.body);
+  const auto titleColour = [&](const char* option) {
+    QLabel* title = optionHeader(&view, QString::fromLatin1(option)).title;
+    return title ? title->palette().color(title->foregroundRole()) : QColor();
+  };
+  for (const char* option : {"aliasOption", "createOption"}) {
+    EXPECT_EQ(titleColour(option), GlobalTheme::theme().disabledColor) << option;
+  }
+  EXPECT_NE(titleColour("ignoreOption"), GlobalTheme::theme().disabledColor);
+  for (const auto& way : ways) {
+    if (QString::fromLatin1(way.how).startsWith(QStringLiteral("Space"))) continue;
+    SCOPED_TRACE(way.how);
+    way.choose(alias);
+    EXPECT_EQ(chosen(), CrawlerChoice::none);
+  }
+  for (const auto& way : ways) {
+    for (const auto& option : options) {
+      SCOPED_TRACE(testing::Message() << way.how << " on " << option.name);
+      const OptionHeader header = optionHeader(&view, QString::fromLatin1(option.name));
+      ASSERT_TRUE(header.title && header.expand && header.check && header.body);
+      way.choose(header);
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(waitUntil([&] { return chosen() == option.choice; })) << describeFocus();
+      EXPECT_TRUE(header.check->isChecked());
+      EXPECT_TRUE(waitForFocus(header.check)) << describeFocus();
+      EXPECT_TRUE(header.body->isVisible());
+      EXPECT_TRUE(header.expand->accessibleName().startsWith(QStringLiteral("Collapse")))
+          << header.expand->accessibleName().toStdString();
+      way.choose(header);
+      if (HasFatalFailure()) return;
+      ASSERT_TRUE(waitUntil([&] { return chosen() == CrawlerChoice::none; })) << describeFocus();
+      EXPECT_FALSE(header.check->isChecked());
+      EXPECT_FALSE(header.body->isVisible());
+      EXPECT_TRUE(header.expand->accessibleName().startsWith(QStringLiteral("Expand")));
+    }
+  }
+
+  // With a market, the alias option's title chooses it.
+  ASSERT_NE(tabToNamed(QStringLiteral("Market")), nullptr) << describeFocus();
+  pressKey(Qt::Key_Down);
+  ASSERT_TRUE(waitUntil([&] { return !view.controller().selectedCrawlerConfig.get()->selectedMarket.isEmpty(); }));
+  ways[0].choose(alias);
+  EXPECT_TRUE(waitUntil([&] { return chosen() == CrawlerChoice::alias; })) << describeFocus();
+  EXPECT_NE(titleColour("createOption"), GlobalTheme::theme().disabledColor);
+  EXPECT_THAT(controlsWithoutAccessibleName(&view), ::testing::IsEmpty());
+}
+
+// Every option's check box stands out from the card it lies on, ticked or
+// not, in both looks: a user sees where to click.
+TEST_F(CrawlerTest, TheOptionsCheckBoxesStandOutInBothLooks) {
+  serve({finding(4, {QStringLiteral("Austin")})});
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
+    GlobalTheme::setThemeMode(mode);
+    GlobalTheme::applyToApplication();
+    CrawlerView view(crawlerController());
+    ASSERT_NO_FATAL_FAILURE(reviewFirstFinding(view, QSize(1200, 800)));
+    // The ignore option ticked, and the keys moved on from its box to the next.
+    const OptionHeader ignore = optionHeader(&view, QStringLiteral("ignoreOption"));
+    clickOn(ignore.check);
+    ASSERT_TRUE(waitUntil([&] { return ignore.check->isChecked(); }));
+    pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() != ignore.check; }));
+    ASSERT_TRUE(settleLayouts());
+    for (const char* option : {"aliasOption", "createOption", "ignoreOption"}) {
+      SCOPED_TRACE(option);
+      QCheckBox* check = optionHeader(&view, QString::fromLatin1(option)).check;
+      ASSERT_TRUE(check->isEnabled());
+      EXPECT_GE(strongestContrast(check, check->rect()), 3.0) << (check->isChecked() ? "ticked" : "not ticked");
+    }
+    // The box with the keys shows it, ticked too: its ring stands out from its fill.
+    pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(waitForFocus(ignore.check)) << describeFocus();
+    ASSERT_TRUE(ignore.check->isChecked());
+    ASSERT_TRUE(settleLayouts());
+    QStyleOptionButton option;
+    option.initFrom(ignore.check);
+    const QRect box = ignore.check->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, ignore.check);
+    const QImage ticked = ignore.check->grab().toImage();
+    EXPECT_GE(contrastRatio(ticked.pixelColor(box.left(), box.center().y()), ticked.pixelColor(box.center())), 3.0)
+        << "the ring on the ticked box with the keys";
+  }
+  GlobalTheme::setThemeMode(ThemeMode::dark);
+  GlobalTheme::applyToApplication();
 }
 
 // The list card takes a third of the page's width and the detail the rest,

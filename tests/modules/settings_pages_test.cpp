@@ -226,6 +226,68 @@ TEST_F(SettingsPagesTest, DeletingTheAccountWorksFromTheKeyboardAlone) {
   setRootWindow(nullptr);
 }
 
+// The question's "Yes, Delete." is a text button with a red label, in both
+// looks: opened with a click on the rail's entry, the button has neither a
+// fill nor a frame of its own (its edges show the action bar behind it), its
+// words are drawn red, and a ring shows round it once the keyboard is on it.
+TEST_F(SettingsPagesTest, TheDeletionIsConfirmedByARedTextButton) {
+  signedInAs(UserType::external);
+  for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
+    SCOPED_TRACE(mode == ThemeMode::dark ? "dark" : "light");
+    test::applyLook(mode);
+    SettingsView view(settings());
+    view.resize(1000, 700);
+    setRootWindow(&view);
+    ASSERT_TRUE(test::showActive(&view));
+    QListWidget* rail = view.rail();
+    test::clickOnItem(rail, rail->model()->index(rail->count() - 1, 0));
+    ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+    QWidget* panel = openDialogPanels().last();
+    BusyButton* confirm = confirmButtonOf(panel);
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_TRUE(test::waitForFocus(confirm)) << test::describeFocus();
+    EXPECT_EQ(confirm->label(), QStringLiteral("Yes, Delete."));
+    // The button as drawn in the dialog, and the bar's own colour beside the buttons.
+    const auto drawn = [&] {
+      EXPECT_TRUE(test::settleLayouts());
+      return panel->grab().toImage();
+    };
+    const QRect button(confirm->mapTo(panel, QPoint(0, 0)), confirm->size());
+    const QPoint barPoint(cancelButtonOf(panel)->mapTo(panel, QPoint(0, 0)).x() - 6, button.center().y());
+    const auto near = [](const QColor& a, const QColor& b, int within) {
+      return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < within;
+    };
+    const QList<QPoint> edges{button.topLeft() + QPoint(1, 1), QPoint(button.left() + 2, button.center().y()),
+                              QPoint(button.right() - 2, button.center().y()), button.bottomRight() - QPoint(1, 1)};
+    const auto edgesShowTheBar = [&](const QImage& shot) {
+      const QColor bar = shot.pixelColor(barPoint);
+      for (const QPoint& edge : edges) {
+        if (!near(shot.pixelColor(edge), bar, 12)) return false;
+      }
+      return true;
+    };
+    test::pressKey(Qt::Key_Tab);
+    ASSERT_TRUE(test::waitForFocus(cancelButtonOf(panel))) << test::describeFocus();
+    const QImage idle = drawn();
+    EXPECT_TRUE(edgesShowTheBar(idle)) << "fill or frame: " << idle.pixelColor(edges[1]).name().toStdString() << " on "
+                                       << idle.pixelColor(barPoint).name().toStdString();
+    bool red = false;
+    for (int y = button.top(); y <= button.bottom() && !red; ++y) {
+      for (int x = button.left(); x <= button.right() && !red; ++x) {
+        red = near(idle.pixelColor(x, y), GlobalTheme::theme().dangerTextColor, 60);
+      }
+    }
+    EXPECT_TRUE(red) << "the label is drawn red";
+    test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(test::waitForFocus(confirm)) << test::describeFocus();
+    EXPECT_FALSE(edgesShowTheBar(drawn())) << "a ring shows round the focused button";
+    test::pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+    setRootWindow(nullptr);
+  }
+  test::applyLook(ThemeMode::dark);
+}
+
 // The look switch pressed from the keyboard while the disk holding the
 // settings is full: the switch flips back to the look that was kept, the
 // user is told why, and the file still holds the old look; with room again

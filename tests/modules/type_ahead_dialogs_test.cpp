@@ -6,6 +6,7 @@
 // of the same pages are walked by keys alike.
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "community_fixture.h"
+#include "controllers/navigation_controller.h"
 #include "modules/builder/org_pages.h"
 #include "modules/community/community_pages.h"
 #include "modules/dashboard/admin_pages.h"
@@ -104,12 +106,16 @@ constexpr int kMostTabsOnPage = 80;
 
 // Tabs on until the focus is in the field, as a keyboard user gets there;
 // a choice the dialog made already is removed with its chip's button.
-bool tabTo(SearchChooseField* field) {
+// `keyed` tells whether it took a key: the keys may be there already,
+// handed on from the field before.
+bool tabTo(SearchChooseField* field, bool* keyed = nullptr) {
   // A user tabs there once the dialog shows the field: some show a spinner
   // in its place until their choices are read.
   if (!waitUntil([field] { return field->isVisible(); })) return false;
+  if (keyed) *keyed = false;
   for (int i = 0; i < kMostTabsInDialog; ++i) {
     if (QApplication::focusWidget() == field->lineEdit()) return true;
+    if (keyed) *keyed = true;
     if (QApplication::focusWidget() == field->chipDelete()) {
       test::pressKey(Qt::Key_Space);
       continue;
@@ -119,14 +125,15 @@ bool tabTo(SearchChooseField* field) {
   return QApplication::focusWidget() == field->lineEdit();
 }
 
-// In the focused type-ahead: waits for its list, types the word key by key
-// and chooses the first suggestion with Down and Enter, which must be `first`.
-// The choice shows as the field's chip, or as `shown` says for a field that
-// shows its choices elsewhere.
+// In the focused type-ahead: waits for its list (when the user's key brought
+// the focus there), types the word key by key and chooses the first
+// suggestion with Down and Enter, which must be `first`. The choice shows as
+// the field's chip, or as `shown` says for a field that shows its choices
+// elsewhere.
 void chooseByKeys(SearchChooseField* field, const QString& word, const QString& first,
-                  const std::function<bool()>& shown = nullptr) {
+                  const std::function<bool()>& shown = nullptr, bool keyed = true) {
   // A field that waits for a few letters shows nothing before them.
-  if (field->minimumSearchLength() == 0) {
+  if (keyed && field->minimumSearchLength() == 0) {
     ASSERT_NE(test::waitForPopup(), nullptr)
         << "the list shows when the user reaches the field; " << test::describeFocus();
   }
@@ -194,9 +201,16 @@ std::function<void(QWidget*)> alsoChoose(const char* field, QString word, QStrin
   return [field, word, first](QWidget* panel) {
     auto* next = panel->findChild<SearchChooseField*>(QString::fromUtf8(field));
     ASSERT_NE(next, nullptr) << field;
-    ASSERT_TRUE(tabTo(next)) << test::describeFocus();
-    chooseByKeys(next, word, first);
+    bool keyed = false;
+    ASSERT_TRUE(tabTo(next, &keyed)) << test::describeFocus();
+    chooseByKeys(next, word, first, nullptr, keyed);
   };
+}
+
+// In the task filters: the markets' search opened from its button, by keys.
+void openMarketSearch() {
+  ASSERT_NE(test::tabToNamed(QStringLiteral("Add Markets"), kMostTabsInDialog), nullptr) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
 }
 
 nlohmann::json bodyOf(const test::RecordedRequest& request) {
@@ -456,11 +470,7 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
        {},
        [] {},
        "taskFilterButton",
-       [] {
-         ASSERT_NE(test::tabToNamed(QStringLiteral("Add Markets"), kMostTabsInDialog), nullptr)
-             << test::describeFocus();
-         test::pressKey(Qt::Key_Space);
-       },
+       openMarketSearch,
        "marketFilterField",
        QStringLiteral("Au"),
        QStringLiteral("Austin"),
@@ -530,6 +540,230 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
     EXPECT_TRUE(waitUntil([&] {
       return !openerLeft || !openerLeft->isVisible() || QApplication::focusWidget() == openerLeft;
     })) << test::describeFocus();
+  }
+}
+
+// Chooses `first`, the first suggestion for `word`, in the field as a user
+// does: reached by Tab and chosen with Down and Enter, or clicked into and
+// chosen with a click on the suggestion. True once the field shows it.
+bool chooseIn(SearchChooseField* field, const QString& word, const QString& first, bool byMouse,
+              const std::function<bool()>& shown = nullptr) {
+  if (byMouse) {
+    // A choice the dialog made already is removed with a click on its chip's button.
+    if (field->choice()) test::clickOn(field->chipDelete());
+    if (!waitUntil([field] { return field->lineEdit()->isVisible() && field->lineEdit()->isEnabled(); })) return false;
+    test::clickOn(field->lineEdit());
+  } else if (!tabTo(field)) {
+    return false;
+  }
+  test::typeText(word);
+  if (!waitUntil([&] { return field->suggestionsShown() && field->shownLines().value(0) == first; })) return false;
+  if (byMouse) {
+    auto* list = qobject_cast<QAbstractItemView*>(test::waitForPopup());
+    if (!list) return false;
+    test::clickOnItem(list, list->model()->index(0, 0));
+  } else {
+    test::pressKey(Qt::Key_Down);
+    test::pressKey(Qt::Key_Return);
+  }
+  return waitUntil(shown ? shown : std::function<bool()>([&] { return field->choice() == first; }));
+}
+
+// A type-ahead as its user meets it: the page and how its field is reached,
+// what is chosen there, where the keys must go then, and what the next
+// Enter does with the choice still made.
+struct HandOnCase {
+  const char* name;
+  const char* path;
+  QVariant argument;
+  std::function<void()> arrange;
+  // Opens the field's dialog or part of the page, and fills what comes before it.
+  std::function<void()> reach;
+  const char* field;
+  QString word;
+  QString first;
+  // The control the keys go to from the choice: the next input, or the
+  // form's confirm when none is left.
+  QString landsOn;
+  // What comes of the next Enter (and of the keys after it): the choice kept.
+  std::function<void()> afterEnter;
+  std::function<bool()> kept;
+  // For a field that shows its choice outside itself: what shows once chosen.
+  std::function<bool()> chosenShows = nullptr;
+};
+
+// Every type-ahead, chosen in by keys and by mouse, hands the keys on as a
+// filled field does: to the next input, or to the form's confirm when none
+// is left; never to the remove button of the chip just made, so the next
+// Enter goes on with the choice instead of taking it back.
+TEST_F(TypeAheadDialogsTest, EveryTypeAheadHandsTheKeysOnAfterAChoice) {
+  const auto openDialogBy = [this](const char* opener, std::function<void()> before) {
+    return [this, opener, before] {
+      // The one the page shows once it has had its turn (a row of chips built again builds its buttons anew).
+      QWidget* button = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        button = pageControl(QString::fromUtf8(opener));
+        return button && button->isVisible();
+      })) << opener;
+      test::clickOn(button);
+      ASSERT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
+      ASSERT_TRUE(test::waitForFocusInside(openDialogPanels().last())) << test::describeFocus();
+      before();
+    };
+  };
+  const auto inDialog = [](const char* name) -> SearchChooseField* {
+    QWidget* panel = openDialogPanels().isEmpty() ? nullptr : openDialogPanels().last();
+    return panel ? panel->findChild<SearchChooseField*>(QString::fromUtf8(name)) : nullptr;
+  };
+  // Each lot made is new.
+  QString lot;
+  const HandOnCase cases[] = {
+      {"new community's market",
+       "/community",
+       {},
+       [this] {
+         service.on("POST", QStringLiteral("/community/new"),
+                    FakeResponse::json(R"({"success":false,"message":"Name taken"})"));
+       },
+       openDialogBy("newCommunityButton", [] { test::typeText(QStringLiteral("Pine Ridge")); }),
+       "marketField",
+       QStringLiteral("Au"),
+       QStringLiteral("Austin"),
+       QStringLiteral("Search for builder"),
+       // The builder next, from the field the keys are in, then Enter from the confirm.
+       [&] {
+         test::typeText(QStringLiteral("Br"));
+         SearchChooseField* builders = inDialog("builderField");
+         ASSERT_TRUE(waitUntil([&] { return builders->suggestionsShown(); })) << test::describeFocus();
+         test::pressKey(Qt::Key_Down);
+         test::pressKey(Qt::Key_Return);
+         ASSERT_TRUE(waitUntil([&] { return builders->choice() == QStringLiteral("Brick"); }));
+         ASSERT_TRUE(waitUntil([] { return test::focusNamed(QStringLiteral("Save")); })) << test::describeFocus();
+         test::pressKey(Qt::Key_Return);
+       },
+       [this] {
+         const auto sent = service.requestsTo(QStringLiteral("/community/new"));
+         return sent.size() == 1 && bodyOf(sent.first()).value("market_id", 0) == 1 &&
+                bodyOf(sent.first()).value("account_ids", nlohmann::json()) == nlohmann::json::array({101});
+       }},
+      {"new builder's market",
+       "/accounts",
+       {},
+       [this] {
+         service.on("POST", QStringLiteral("/account/new"),
+                    FakeResponse::json(R"({"success":false,"message":"Taken"})"));
+       },
+       openDialogBy("newBuilderButton", [] { test::typeText(QStringLiteral("Pine Homes")); }),
+       "marketField",
+       // The lone division is chosen already: on to the national builder.
+       QStringLiteral("Au"),
+       QStringLiteral("Austin"),
+       QStringLiteral("Select a national builder (optional)"),
+       [] {},
+       [this] {
+         const auto sent = service.requestsTo(QStringLiteral("/account/new"));
+         return sent.size() == 1 && bodyOf(sent.first()).value("market_id", 0) == 1;
+       }},
+      {"create new lot's builder", "/community/detail", QVariant::fromValue<qlonglong>(10), [] {},
+       openDialogBy("newLotButton", [&] { test::typeText(lot); }), "builderField", QStringLiteral("Ac"),
+       QStringLiteral("Acme"), QStringLiteral("Save"), [] {},
+       [&] {
+         // Kept, and the new lot's page shows.
+         return count(QStringLiteral("JobSite"),
+                      QStringLiteral("identifier = '%1' AND community_id = 10 AND account_id = 100").arg(lot)) == 1 &&
+                currentPath() == QStringLiteral("/lots/detail");
+       }},
+      {"the crawler's community",
+       "/crawlers",
+       {},
+       [this] {
+         if (!locator().find<NavigationController>()) locator().emplace<NavigationController>();
+         service.on("GET", QStringLiteral("/crawler/community/list"),
+                    FakeResponse::json(R"([{"crawler_community_id":8,"builder_name":"Acme","community_name":"Oak Hl",
+                        "market_choices":["Austin"],"status":0,)" +
+                                       QByteArray(kStamp) + "}]"));
+         service.on("POST", QStringLiteral("/crawler/community/alias"),
+                    FakeResponse::json(R"({"success":false,"message":"Try later"})"));
+       },
+       [this] {
+         // The finding under review, and its alias option chosen.
+         auto* list = qobject_cast<QAbstractItemView*>(pageControl(QStringLiteral("Pending")));
+         ASSERT_NE(list, nullptr);
+         ASSERT_TRUE(waitUntil([&] { return list->model()->rowCount() == 1; }));
+         test::clickOnItem(list, list->model()->index(0, 0));
+         QWidget* alias = pageControl(QStringLiteral("aliasOptionCheck"));
+         ASSERT_NE(alias, nullptr);
+         test::clickOn(alias);
+       },
+       "existingCommunity",
+       QStringLiteral("Oak"),
+       QStringLiteral("Oak Hill"),
+       QStringLiteral("Submit"),
+       [] {},
+       [this] {
+         const auto sent = service.requestsTo(QStringLiteral("/crawler/community/alias"));
+         return sent.size() == 1 && queryOf(sent.first(), "community_id") == QStringLiteral("10");
+       }},
+      {"task filters' market",
+       "/order-tasks",
+       {},
+       [] {},
+       openDialogBy("taskFilterButton",
+                    [] {
+                      // A market saved before is taken out first, with a click on its chip's ×.
+                      auto* markets =
+                          openDialogPanels().last()->findChild<TaskFilterSection*>(QStringLiteral("marketSection"));
+                      ASSERT_NE(markets, nullptr);
+                      ASSERT_TRUE(waitUntil([&] { return markets->isVisible(); }));
+                      ASSERT_TRUE(waitUntil([&] {
+                        auto chips = markets->findChildren<DeletableChip*>();
+                        if (!chips.isEmpty() && chips.first()->isVisible())
+                          test::clickOn(chips.first()->deleteButton());
+                        return markets->chipLabels().isEmpty();
+                      }));
+                      openMarketSearch();
+                    }),
+       // Its search closes with the choice, and no input follows: on to Save.
+       "marketFilterField",
+       QStringLiteral("Au"),
+       QStringLiteral("Austin"),
+       QStringLiteral("Save"),
+       [] {},
+       [this] {
+         return openDialogPanels().isEmpty() &&
+                chipLabelsIn(host->currentPage(), "marketFilterChip") == QStringList{QStringLiteral("Austin")};
+       },
+       [] {
+         auto* markets = openDialogPanels().last()->findChild<TaskFilterSection*>(QStringLiteral("marketSection"));
+         return markets->chipLabels() == QStringList{QStringLiteral("Austin")};
+       }},
+  };
+  for (const bool byMouse : {false, true}) {
+    for (const HandOnCase& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << (byMouse ? ", by mouse" : ", by keys"));
+      service.clearRecords();
+      lot = byMouse ? QStringLiteral("Lot13") : QStringLiteral("Lot12");
+      c.arrange();
+      if (c.argument.isValid()) {
+        navigation->push(QString::fromUtf8(c.path), c.argument);
+      } else {
+        navigation->go(QString::fromUtf8(c.path));
+      }
+      c.reach();
+      if (HasFatalFailure()) return;
+      QWidget* scope = openDialogPanels().isEmpty() ? host->currentPage() : openDialogPanels().last();
+      auto* field = scope->findChild<SearchChooseField*>(QString::fromUtf8(c.field));
+      ASSERT_NE(field, nullptr) << c.field;
+      ASSERT_TRUE(chooseIn(field, c.word, c.first, byMouse, c.chosenShows)) << test::describeFocus();
+      EXPECT_TRUE(waitUntil([&] { return test::focusNamed(c.landsOn); })) << test::describeFocus();
+      EXPECT_NE(QApplication::focusWidget(), field->chipDelete()) << test::describeFocus();
+      test::pressKey(Qt::Key_Return);
+      c.afterEnter();
+      if (HasFatalFailure()) return;
+      EXPECT_TRUE(waitUntil(c.kept)) << test::describeFocus();
+      for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
+      ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
+    }
   }
 }
 
@@ -764,8 +998,8 @@ TEST_F(TypeAheadDialogsTest, KeysTypedAheadOfTheDirectoryAnswerChooseTheUser) {
 }
 
 // A save that moves on to the new record's page leaves the keyboard on that
-// page, on its first input or, lacking one, the app bar's search; never
-// nowhere, never in the rail.
+// page, on its first input or, lacking one, its first control that deletes
+// nothing; never nowhere, never in the rail, never on the page's Delete.
 TEST_F(TypeAheadDialogsTest, ASaveThatOpensTheNewRecordsPageLeavesTheKeyboardThere) {
   struct Landing {
     const char* name;
@@ -818,12 +1052,13 @@ TEST_F(TypeAheadDialogsTest, ASaveThatOpensTheNewRecordsPageLeavesTheKeyboardThe
     // The page's own first control once it is built, not the frame's search or Back.
     const auto expected = [page] {
       QWidget* first = firstInput(page);
-      return first ? first : firstFocusable(page);
+      return first ? first : firstSafeControl(page);
     };
     EXPECT_TRUE(waitUntil([&] {
       QWidget* focus = QApplication::focusWidget();
       return focus && focus == expected();
     })) << test::describeFocus();
+    EXPECT_FALSE(test::focusedName().startsWith(QStringLiteral("Delete"))) << test::describeFocus();
   }
 }
 

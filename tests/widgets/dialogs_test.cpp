@@ -160,7 +160,8 @@ TEST_F(DialogTest, StandardDialogButtonsFitTheirLabels) {
   for (const ThemeMode mode : {ThemeMode::dark, ThemeMode::light}) {
     GlobalTheme::setThemeMode(mode);
     GlobalTheme::applyToApplication();
-    for (const ConfirmStyle style : {ConfirmStyle::filled, ConfirmStyle::removal, ConfirmStyle::destructive}) {
+    for (const ConfirmStyle style :
+         {ConfirmStyle::filled, ConfirmStyle::removal, ConfirmStyle::destructive, ConfirmStyle::dangerText}) {
       for (const QString& label : labels) {
         SCOPED_TRACE((label + QStringLiteral(" style %1 look %2").arg(int(style)).arg(int(mode))).toStdString());
         DialogState state;

@@ -65,6 +65,7 @@ QWidget* CommunityDetailView::buildHeader() {
   trash->setToolTip(QStringLiteral("Delete Community"));
   trash->setAccessibleName(QStringLiteral("Delete Community"));
   trash->setAutoRaise(true);
+  markDestructive(trash);
   connect(trash, &QToolButton::clicked, this, [this] { spawn(openDeleteCommunityDialog(controller_.deleteDialog())); });
   trash->hide();
   delete_ = trash;
@@ -111,6 +112,7 @@ void CommunityDetailView::showBody(bool found) {
   sideCards.append(buildAliasSection(controller_, nullptr));
   auto* smallDelete = new QPushButton(glyphIcon(glyphs::warning, Qt::white, 16), QStringLiteral("Delete Community"));
   smallDelete->setObjectName(QStringLiteral("deleteCommunityWideButton"));
+  markDestructive(smallDelete);
   connect(smallDelete, &QPushButton::clicked, this,
           [this] { spawn(openDeleteCommunityDialog(controller_.deleteDialog())); });
   smallDelete->hide();

@@ -46,6 +46,7 @@ class CommunityDetailView : public DetailPage {
   QWidget* buildCounters(QWidget* parent);
   QWidget* buildChips(QWidget* parent);
   void refreshFooter() override;
+  QWidget* editHome() const override { return editIcon_; }
   void refreshDeleteControls();
   // Whether the counters and the new-lot buttons fit one row of the card.
   bool countersFitOneRow() const;

@@ -81,17 +81,20 @@ int LotCreateDialogController::padWidth() const {
 }
 
 QCoro::Task<> LotCreateDialogController::onSelectedAccountChanged(std::optional<IdName> account) {
-  selectedAccount.set(account);
-  padLength_ = std::nullopt;
+  // The builder shows as chosen once the lot is checked against its pad
+  // length: the dialog then offers what the choice makes possible (Save) at once.
+  std::optional<std::int64_t> pad;
   if (account) {
     try {
       auto reading = services_.db.getMaxLotPadLengthForAccount(account->id).getSingleOrNull();
-      const auto pad = co_await std::move(reading);
-      if (pad && *pad) padLength_ = **pad;
+      const auto stored = co_await std::move(reading);
+      if (stored && *stored) pad = **stored;
     } catch (const std::exception& e) {
       qCDebug(logCommunityPages) << "Lot pad length could not be read:" << e.what();
     }
   }
+  padLength_ = pad;
+  selectedAccount.set(account);
   if (lot) onLotChanged(*lot);
   if (rangeMode) validateLotRange();
   updateSaveButton();

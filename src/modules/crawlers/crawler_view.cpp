@@ -7,13 +7,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "core/async.h"
 #include "modules/common/community_common.h"
@@ -53,6 +57,7 @@ QLabel* hint(const QString& text, QWidget* parent) {
 constexpr int kPendingTab = 0;
 constexpr int kIgnoredTab = 1;
 constexpr int kMarketChoiceWidth = 200;
+constexpr int kExpandIconSize = 18;
 
 QString tabTitle(const QString& name, int count) {
   return count == 0 ? name : QStringLiteral("%1  (%2)").arg(name).arg(count);
@@ -79,6 +84,31 @@ QString choiceTitle(CrawlerChoice choice, const CrawlerCommunityConfig& config) 
 }
 
 QString plainText(QString html) { return html.remove(QRegularExpression(QStringLiteral("<[^>]*>"))); }
+
+// The expand control's chevron, in the disabled colour while its option waits for a market.
+QIcon expandIcon(char32_t glyph) {
+  const ThemeData& theme = GlobalTheme::theme();
+  QIcon icon = glyphIcon(glyph, theme.bodyTextColor, kExpandIconSize);
+  icon.addPixmap(glyphPixmap(glyph, theme.disabledColor, kExpandIconSize), QIcon::Disabled);
+  return icon;
+}
+
+// The header of a decision: a press and release of the left button on it
+// (its title, or between its parts) is a click.
+class ChoiceHeader : public QWidget {
+ public:
+  using QWidget::QWidget;
+  void onClick(std::function<void()> clicked) { clicked_ = std::move(clicked); }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { event->setAccepted(event->button() == Qt::LeftButton); }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked_) clicked_();
+  }
+
+ private:
+  std::function<void()> clicked_;
+};
 
 // The body of an option that asks for something: its caption, then the field
 // the caller adds to the column.
@@ -247,7 +277,6 @@ void CrawlerView::buildChoices(QVBoxLayout* column) {
                                hint(QStringLiteral("Ignore the current community."), nullptr), column),
               buildChoicePanel(CrawlerChoice::remove, QStringLiteral("deleteOption"),
                                hint(QStringLiteral("Delete the current pending crawler community."), nullptr), column)};
-  choices_[1].title->setObjectName(QStringLiteral("createTitle"));
 }
 
 CrawlerView::ChoicePanel CrawlerView::buildChoicePanel(CrawlerChoice choice, const QString& name, QWidget* body,
@@ -255,16 +284,39 @@ CrawlerView::ChoicePanel CrawlerView::buildChoicePanel(CrawlerChoice choice, con
   auto* box = new QWidget(detail_);
   box->setObjectName(name);
   auto* boxColumn = new QVBoxLayout(box);
-  auto* headerRow = new QHBoxLayout;
-  ChoicePanel panel{choice, new QCheckBox(box), new QLabel(box), body};
+  ChoicePanel panel{choice, nullptr, nullptr, nullptr, body};
+  // A click anywhere on the header chooses the option, as its check box does,
+  // and leaves the keys on that box; an option waiting for a market takes none.
+  auto* header = new ChoiceHeader(box);
+  header->setObjectName(QStringLiteral("crawlerChoiceHeader"));
+  panel.check = new QCheckBox(header);
   panel.check->setObjectName(name + QStringLiteral("Check"));
+  panel.title = new QLabel(header);
   panel.title->setTextFormat(Qt::RichText);
   panel.title->setWordWrap(true);
   panel.title->setObjectName(QStringLiteral("crawlerChoiceTitle"));
+  panel.title->setTextInteractionFlags(Qt::NoTextInteraction);
+  panel.title->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The check box is the option's one stop for the keys; the expand control is the mouse's.
+  panel.expand = new QToolButton(header);
+  panel.expand->setObjectName(QStringLiteral("crawlerChoiceExpand"));
+  panel.expand->setAutoRaise(true);
+  panel.expand->setFocusPolicy(Qt::NoFocus);
+  QCheckBox* check = panel.check;
+  const auto choose = [this, check, choice] {
+    if (!check->isEnabled()) return;
+    check->setFocus(Qt::MouseFocusReason);
+    controller_->setChoice(choice);
+  };
+  header->onClick(choose);
+  connect(panel.expand, &QToolButton::clicked, this, choose);
   connect(panel.check, &QCheckBox::clicked, this, [this, choice] { controller_->setChoice(choice); });
+  auto* headerRow = new QHBoxLayout(header);
+  headerRow->setContentsMargins(0, 0, 0, 0);
   headerRow->addWidget(panel.check);
   headerRow->addWidget(panel.title, 1);
-  boxColumn->addLayout(headerRow);
+  headerRow->addWidget(panel.expand, 0, Qt::AlignTop);
+  boxColumn->addWidget(header);
   // Made before its panel, the body joins the focus chain after the check box, as it is drawn.
   body->setParent(box);
   boxColumn->addWidget(body);
@@ -331,6 +383,8 @@ QWidget* CrawlerView::buildFooter() {
   submit_->setAccessibleName(QStringLiteral("Submit"));
   submit_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   submit_->setMinimumWidth(120);
+  // The decision's confirm: a community chosen in the alias option hands the keys on to it.
+  submit_->setDefault(true);
   row->addWidget(message_, 1);
   row->addStretch(0);
   row->addWidget(submit_, 0, Qt::AlignRight);
@@ -432,9 +486,16 @@ void CrawlerView::showChoices(const CrawlerCommunityConfig& config) {
     const bool chosen = config.selectedChoice == panel.choice;
     panel.title->setText(choiceTitle(panel.choice, config));
     setStyleState(panel.title, "available", available);
-    panel.check->setAccessibleName(plainText(panel.title->text()));
+    const QString title = plainText(panel.title->text());
+    panel.check->setAccessibleName(title);
     panel.check->setChecked(chosen);
     panel.check->setEnabled(available);
+    // Open, it shows less; closed, more.
+    const QString action = chosen ? QStringLiteral("Collapse") : QStringLiteral("Expand");
+    panel.expand->setIcon(expandIcon(chosen ? glyphs::chevronUp : glyphs::chevronDown));
+    panel.expand->setAccessibleName(QStringLiteral("%1: %2").arg(action, title));
+    panel.expand->setToolTip(action);
+    panel.expand->setEnabled(available);
     panel.body->setVisible(chosen);
   }
   existing_->setChoice(config.existingCommunityName);

@@ -24,6 +24,7 @@ class QScrollArea;
 class QStackedWidget;
 class QStandardItemModel;
 class QTabBar;
+class QToolButton;
 class QVBoxLayout;
 
 namespace veltrix {
@@ -53,11 +54,13 @@ class CrawlerView : public QWidget {
   bool showsPanes() const;
 
  private:
-  // One decision of the detail: its check box and title, and what it asks for.
+  // One decision of the detail: its header (the check box, the title and
+  // the expand control, each of which chooses it) and what it asks for.
   struct ChoicePanel {
     CrawlerChoice choice;
     QCheckBox* check = nullptr;
     QLabel* title = nullptr;
+    QToolButton* expand = nullptr;
     QWidget* body = nullptr;
   };
 

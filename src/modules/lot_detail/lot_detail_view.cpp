@@ -1,9 +1,11 @@
 #include "modules/lot_detail/lot_detail_view.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/async.h"
@@ -73,6 +75,7 @@ QWidget* LotDetailView::buildHeader() {
   trash->setToolTip(QStringLiteral("Delete Lot"));
   trash->setAccessibleName(QStringLiteral("Delete Lot"));
   trash->setAutoRaise(true);
+  markDestructive(trash);
   const QString id = controller_->jobSiteIdExternal;
   connect(trash, &QToolButton::clicked, this, [id] { startDeleteDialog(id); });
   trash->hide();
@@ -199,6 +202,7 @@ QWidget* LotDetailView::buildPhoneDelete() {
   auto* button = new QPushButton(glyphIcon(glyphs::warning, Qt::white, 16), QStringLiteral("Delete Lot"));
   button->setObjectName(QStringLiteral("deleteLotWideButton"));
   button->setAccessibleName(QStringLiteral("Delete Lot"));
+  markDestructive(button);
   const QString id = controller_->jobSiteIdExternal;
   connect(button, &QPushButton::clicked, this, [id] { startDeleteDialog(id); });
   return button;
@@ -217,6 +221,8 @@ void LotDetailView::refreshHeader() {
 
 void LotDetailView::refreshFooter() {
   const bool editing = controller_->isEditing.get();
+  if (editing_ && !editing) keysBackToEdit();
+  editing_ = editing;
   const bool phone = Screen::isPhone();
   // A phone's footer is the two buttons at its ends, with no room for the
   // time of the last update.
@@ -227,6 +233,15 @@ void LotDetailView::refreshFooter() {
   edit_.save->setVisible(controller_->jobSite.get().has_value());
   edit_.save->setEnabled(controller_->canSave.get());
   edit_.footer->setVisible(!phone || editing);
+}
+
+void LotDetailView::keysBackToEdit() {
+  QWidget* focus = QApplication::focusWidget();
+  if (!info_ || !focus || !isAncestorOf(focus)) return;
+  // Once the card has been built again for viewing.
+  QTimer::singleShot(0, info_, [this] {
+    if (info_->editIcon()->isVisible()) placeFocus(info_->editIcon());
+  });
 }
 
 void LotDetailView::resizeEvent(QResizeEvent* event) {

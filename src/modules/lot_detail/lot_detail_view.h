@@ -67,6 +67,9 @@ class LotDetailView : public QWidget {
   void showState();
   void refreshHeader();
   void refreshFooter();
+  // An edit ended (saved, cancelled) from the page: the keys go back to the
+  // button that starts one, not to whatever lay nearest the footer's button.
+  void keysBackToEdit();
   QWidget* buildPhoneDelete();
   QWidget* buildNotSent();
   void openNotes();
@@ -87,6 +90,7 @@ class LotDetailView : public QWidget {
   InfoSection* info_ = nullptr;
   StatusSection* status_ = nullptr;
   LotGridDrawer* drawer_ = nullptr;
+  bool editing_ = false;
 };
 
 // The whole deletion dialog of a lot: completes when it has closed and any

@@ -61,7 +61,7 @@ QCoro::Task<> openDeleteDialog() {
   StandardDialog dialog =
       removalDialog(QStringLiteral("Delete Account"), question, [controller] { return controller->deleteAccount(); });
   dialog.confirmLabel = QStringLiteral("Yes, Delete.");
-  dialog.style = ConfirmStyle::destructive;
+  dialog.style = ConfirmStyle::dangerText;
   auto showing = showStandardDialog(std::move(dialog), controller->state);
   co_await std::move(showing);
 }
