@@ -148,13 +148,7 @@ class InputWaitProbe {
   }
 
   void startSampling() {
-    stall_detail::warmBacktrace();
-    struct sigaction action {};
-    action.sa_handler = &stall_detail::recordStack;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(stall_detail::signalNumber(), &action, &previous_);
-    stall_detail::gSampleCount = 0;
+    stall_detail::startRecordingStacks(previous_);
     sampling_ = true;
     sampler_ = std::thread([this] { sample(); });
   }
@@ -162,7 +156,7 @@ class InputWaitProbe {
     if (!sampler_.joinable()) return;
     sampling_ = false;
     sampler_.join();
-    sigaction(stall_detail::signalNumber(), &previous_, nullptr);
+    stall_detail::stopRecordingStacks(previous_);
   }
   // On the sampler's thread: a stack of the UI thread every few
   // milliseconds while a move has waited long.

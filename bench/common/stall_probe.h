@@ -114,11 +114,20 @@ inline QString describeSamples(const std::vector<Sample>& samples, std::int64_t 
 // The signal whose handler records the UI thread's stack.
 inline int signalNumber() { return SIGRTMIN + 5; }
 
-// The first backtrace loads the unwinder, which a signal handler must not do.
-inline void warmBacktrace() {
+// From now on the signal records the stack of the thread it reaches, into
+// samples counted afresh; what handled the signal before is kept in `previous`.
+inline void startRecordingStacks(struct sigaction& previous) {
+  // The first backtrace loads the unwinder, which a signal handler must not do.
   void* warm[4];
   backtrace(warm, 4);
+  struct sigaction action {};
+  action.sa_handler = &recordStack;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber(), &action, &previous);
+  gSampleCount = 0;
 }
+inline void stopRecordingStacks(const struct sigaction& previous) { sigaction(signalNumber(), &previous, nullptr); }
 
 }  // namespace stall_detail
 
@@ -139,13 +148,7 @@ class StallProbe {
   StallProbe& operator=(const StallProbe&) = delete;
 
   void start() {
-    stall_detail::warmBacktrace();
-    struct sigaction action {};
-    action.sa_handler = &stall_detail::recordStack;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(stall_detail::signalNumber(), &action, &previous_);
-    stall_detail::gSampleCount = 0;
+    stall_detail::startRecordingStacks(previous_);
     sinceLast_.start();
     cpuAtLast_ = threadCpuMillis();
     lastTurn_ = stall_detail::monotonicNanos();
@@ -158,7 +161,7 @@ class StallProbe {
     timer_.stop();
     watching_ = false;
     watcher_.join();
-    sigaction(stall_detail::signalNumber(), &previous_, nullptr);
+    stall_detail::stopRecordingStacks(previous_);
   }
 
   std::int64_t longestMs() const { return longest_; }
