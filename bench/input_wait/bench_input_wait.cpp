@@ -16,7 +16,8 @@
 // the moves that waited longer than a frame (every move with
 // VELTRIX_BENCH_EVENTS set), and the aim with how many runs meet it. With
 // VELTRIX_BENCH_STACKS set, the UI thread's stacks in the longest wait are
-// printed too. Run offscreen:
+// printed too. Run offscreen, or on a display with its drawing and its
+// accessibility bridge (QT_QPA_PLATFORM=xcb), as the program meets them:
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/input_wait/bench_input_wait
 
@@ -251,7 +252,7 @@ OpenRun openFromTheRail(const QString& worldFile) {
   waitUntil(&lotPageSettled);
   runFor(kBeforeClickMs);
   // A user opens the dashboard a while after the last sync attempt: the
-  // attempt the rail starts runs, as it does 10 s after the last.
+  // attempt the rail starts runs, as it does once 10 s have passed.
   locator().get<SyncRunner>().resetLastSyncAttempt();
 
   QToolButton* dashboard = railButton(QStringLiteral("Dashboard"));
