@@ -1,6 +1,7 @@
 #pragma once
-// The dashboard's activity answer the benchmarks show: `fieldUsers` field
-// managers and `markets` markets, decoded as the service's answer is.
+// The dashboard as the benchmarks open it: the activity answer they show
+// (`fieldUsers` field managers and `markets` markets, decoded as the
+// service's answer is), and when the page is whole.
 
 #include <nlohmann/json.hpp>
 
@@ -8,6 +9,10 @@
 
 #include "model/activity_summary.h"
 #include "model/serializers.h"
+#include "modules/dashboard/dashboard_controller.h"
+#include "modules/dashboard/dashboard_view.h"
+#include "optional/chart_maker.h"
+#include "optional/optional_module.h"
 
 namespace veltrix::bench {
 
@@ -34,6 +39,15 @@ inline ActivitySummary activityOf(int fieldUsers, int markets = 12) {
       {"field", {{"entries", field}, {"start_date", "2026-03-02T06:00:00Z"}, {"end_date", "2026-03-08T06:00:00Z"}}},
       {"market", {{"entries", entries}, {"start_date", "2026-03-02T06:00:00Z"}, {"end_date", "2026-03-08T06:00:00Z"}}}};
   return standardSerializers().fromJson<ActivitySummary>(answer);
+}
+
+// Every card filled, the counts read and the chart drawn (or its module
+// found missing).
+inline bool isWhole(const DashboardView& view, DashboardController& controller) {
+  if (!view.isBuilt() || !controller.stageCounts().totals.get()) return false;
+  if (!controller.activity().chartsLookedFor.get()) return false;
+  const QWidget* chart = view.marketGraph()->chartView<QWidget>();
+  return chart ? chart->isVisible() : !OptionalModule::part<ChartMaker>();
 }
 
 }  // namespace veltrix::bench

@@ -6,26 +6,20 @@
 // set), and the worst run as the benchmark's own figures.
 //
 // Each run of the page and each of its baseline is made in a process of its
-// own: the benchmark program started again for that one run (the same
-// benchmark, VELTRIX_BENCH_ONE_RUN naming the side, VELTRIX_BENCH_WORLD the
-// world file this process made), which prints its figures on one line. A
-// run in a process that ran others before would find their freed memory
-// still held by the allocator and their caches filled: its peak memory
-// would read lower, and its times would follow what ran before it.
+// own (common/run_alone.h, VELTRIX_BENCH_ONE_RUN naming the side): in a
+// process that ran others before, its peak memory would read lower, and its
+// times would follow what ran before it.
 
 #include "bench_support.h"
 #include "bench_world.h"
+#include "common/run_alone.h"
 #include "common/run_figures.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QList>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QString>
-#include <QStringList>
 
 #include <cstdio>
 #include <functional>
@@ -59,14 +53,9 @@ namespace one_run {
 
 inline constexpr char kPage[] = "page";
 inline constexpr char kPlain[] = "plain";
-// The line a run of its own prints its figures on.
-inline constexpr char kFiguresPrefix[] = "veltrix-bench-run: ";
-
-// The side this process runs alone ("page" or "plain"); empty in the benchmark's own process.
-inline QByteArray side() { return qgetenv(kOneRunVariable); }
 
 inline QByteArray figuresLine(const PageRun& run, const QString& stacks) {
-  QByteArray line(kFiguresPrefix);
+  QByteArray line;
   for (const double figure : {run.stallMs, run.stallBusyMs, run.firstRowsMs, run.wholeListMs, run.wholeListCpuMs,
                               run.bytesPerRow, run.frameMs, run.frameBusyMs, double(run.rows)})
     line += QByteArray::number(figure, 'g', 17) + ' ';
@@ -74,8 +63,7 @@ inline QByteArray figuresLine(const PageRun& run, const QString& stacks) {
 }
 
 inline std::optional<std::pair<PageRun, QString>> parseFiguresLine(const QByteArray& line) {
-  if (!line.startsWith(kFiguresPrefix)) return std::nullopt;
-  const QList<QByteArray> parts = line.mid(qsizetype(sizeof(kFiguresPrefix) - 1)).trimmed().split(' ');
+  const QList<QByteArray> parts = line.split(' ');
   constexpr qsizetype kFigures = 9;
   if (parts.size() < kFigures) return std::nullopt;
   double figures[kFigures] = {};
@@ -93,39 +81,9 @@ inline std::optional<std::pair<PageRun, QString>> parseFiguresLine(const QByteAr
 }
 
 // Starts this program again for one run of `side`; its figures, and the stacks of its longest stall.
-inline PageRun runAlone(const PageBenchmark& benchmark, const char* side, QString* stacks) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QString::fromLatin1(kOneRunVariable), QString::fromLatin1(side));
-  environment.insert(QString::fromLatin1(kWorldFileVariable), benchmark.worldFile);
-  process.setProcessEnvironment(environment);
-  process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  process.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--benchmark_filter=^%1(/|$)").arg(QString::fromLatin1(benchmark.name))});
-  std::optional<std::pair<PageRun, QString>> figures;
-  // What the run prints besides its figures is passed on.
-  const auto takeLine = [&](const QByteArray& line) {
-    if (auto parsed = parseFiguresLine(line)) {
-      figures = std::move(parsed);
-    } else {
-      std::fputs(line.constData(), stdout);
-      std::fflush(stdout);
-    }
-  };
-  const auto readLines = [&] {
-    while (process.canReadLine()) takeLine(process.readLine());
-  };
-  while (process.state() != QProcess::NotRunning) {
-    process.waitForReadyRead(-1);
-    readLines();
-  }
-  process.waitForFinished(-1);
-  readLines();
-  if (const QByteArray rest = process.readAll(); !rest.isEmpty()) takeLine(rest + '\n');
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !figures) {
-    throw std::runtime_error(std::string("the ") + side + " run of its own ended without its figures (exit code " +
-                             std::to_string(process.exitCode()) + ")");
-  }
+inline PageRun runPageAlone(const PageBenchmark& benchmark, const char* side, QString* stacks) {
+  const auto figures = parseFiguresLine(runAlone(benchmark.name, side, benchmark.worldFile));
+  if (!figures) throw std::runtime_error(std::string("the ") + side + " run of its own printed unreadable figures");
   if (stacks) *stacks = figures->second;
   return figures->first;
 }
@@ -142,8 +100,7 @@ inline void runPageBesidePlain(benchmark::State& state, const PageBenchmark& ben
     for (auto _ : state) {
       QString stacks;
       const PageRun run = alone == one_run::kPage ? page(&stacks) : plain();
-      std::printf("%s\n", one_run::figuresLine(run, stacks).constData());
-      std::fflush(stdout);
+      one_run::printFigures(one_run::figuresLine(run, stacks));
       state.SetIterationTime(run.wholeListMs / 1000.0);
     }
     return;
@@ -158,11 +115,11 @@ inline void runPageBesidePlain(benchmark::State& state, const PageBenchmark& ben
         PageRun plainRun;
         QString stacks;
         if (i % 2 == 0) {
-          pageRun = one_run::runAlone(benchmark, one_run::kPage, &stacks);
-          plainRun = one_run::runAlone(benchmark, one_run::kPlain, nullptr);
+          pageRun = one_run::runPageAlone(benchmark, one_run::kPage, &stacks);
+          plainRun = one_run::runPageAlone(benchmark, one_run::kPlain, nullptr);
         } else {
-          plainRun = one_run::runAlone(benchmark, one_run::kPlain, nullptr);
-          pageRun = one_run::runAlone(benchmark, one_run::kPage, &stacks);
+          plainRun = one_run::runPageAlone(benchmark, one_run::kPlain, nullptr);
+          pageRun = one_run::runPageAlone(benchmark, one_run::kPage, &stacks);
         }
         if (pageRun.stallMs > worstStall) {
           worstStall = pageRun.stallMs;

@@ -96,6 +96,39 @@ inline QStringList describe(const Sample& sample) {
   return lines;
 }
 
+// The samples, each frame on a line, samples that repeat the one before
+// shown once; a note when there are none.
+inline QString describeSamples(const std::vector<Sample>& samples, std::int64_t sampledAfterMs) {
+  QString text;
+  QStringList previous;
+  for (const Sample& sample : samples) {
+    const QStringList frames = describe(sample);
+    if (frames == previous) continue;
+    text += QStringLiteral("  --- sample\n");
+    for (const QString& frame : frames) text += QStringLiteral("    ") + frame + u'\n';
+    previous = frames;
+  }
+  return text.isEmpty() ? QStringLiteral("  (no sample: the gap was shorter than %1 ms)\n").arg(sampledAfterMs) : text;
+}
+
+// The signal whose handler records the UI thread's stack.
+inline int signalNumber() { return SIGRTMIN + 5; }
+
+// From now on the signal records the stack of the thread it reaches, into
+// samples counted afresh; what handled the signal before is kept in `previous`.
+inline void startRecordingStacks(struct sigaction& previous) {
+  // The first backtrace loads the unwinder, which a signal handler must not do.
+  void* warm[4];
+  backtrace(warm, 4);
+  struct sigaction action {};
+  action.sa_handler = &recordStack;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber(), &action, &previous);
+  gSampleCount = 0;
+}
+inline void stopRecordingStacks(const struct sigaction& previous) { sigaction(signalNumber(), &previous, nullptr); }
+
 }  // namespace stall_detail
 
 class StallProbe {
@@ -115,15 +148,7 @@ class StallProbe {
   StallProbe& operator=(const StallProbe&) = delete;
 
   void start() {
-    // The first backtrace loads the unwinder, which a signal handler must not do.
-    void* warm[4];
-    backtrace(warm, 4);
-    struct sigaction action {};
-    action.sa_handler = &stall_detail::recordStack;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber(), &action, &previous_);
-    stall_detail::gSampleCount = 0;
+    stall_detail::startRecordingStacks(previous_);
     sinceLast_.start();
     cpuAtLast_ = threadCpuMillis();
     lastTurn_ = stall_detail::monotonicNanos();
@@ -136,7 +161,7 @@ class StallProbe {
     timer_.stop();
     watching_ = false;
     watcher_.join();
-    sigaction(signalNumber(), &previous_, nullptr);
+    stall_detail::stopRecordingStacks(previous_);
   }
 
   std::int64_t longestMs() const { return longest_; }
@@ -148,23 +173,9 @@ class StallProbe {
   }
   // The stacks sampled in the longest gap, each frame on a line, samples
   // that repeat the one before shown once.
-  QString longestStacks() const {
-    QString text;
-    QStringList previous;
-    for (const stall_detail::Sample& sample : longestSamples_) {
-      const QStringList frames = stall_detail::describe(sample);
-      if (frames == previous) continue;
-      text += QStringLiteral("  --- sample\n");
-      for (const QString& frame : frames) text += QStringLiteral("    ") + frame + u'\n';
-      previous = frames;
-    }
-    return text.isEmpty() ? QStringLiteral("  (no sample: the gap was shorter than %1 ms)\n").arg(kSampleAfterMs)
-                          : text;
-  }
+  QString longestStacks() const { return stall_detail::describeSamples(longestSamples_, kSampleAfterMs); }
 
  private:
-  static int signalNumber() { return SIGRTMIN + 5; }
-
   void turn() {
     stall_detail::gInTurn = true;
     std::atomic_signal_fence(std::memory_order_seq_cst);
@@ -194,7 +205,7 @@ class StallProbe {
       if (overdue < kSampleAfterMs) continue;
       if (sampledAt != 0 && (now - sampledAt) / 1'000'000 < kSampleEveryMs) continue;
       sampledAt = now;
-      pthread_kill(uiThread_, signalNumber());
+      pthread_kill(uiThread_, stall_detail::signalNumber());
     }
   }
 

@@ -54,8 +54,6 @@
 #include "modules/tasks/order_tasks_table.h"
 #include "modules/tasks/order_tasks_view.h"
 #include "navigation/search_bar.h"
-#include "optional/chart_maker.h"
-#include "optional/optional_module.h"
 #include "platform/connectivity.h"
 #include "widgets/theme.h"
 
@@ -162,15 +160,6 @@ void leave(std::unique_ptr<View>& view, std::shared_ptr<Controller>& controller)
 
 // --- the dashboard's first open
 
-// Every card filled, the counts read and the chart drawn (or its module
-// found missing).
-bool isWhole(const DashboardView& view, DashboardController& controller) {
-  if (!view.isBuilt() || !controller.stageCounts().totals.get()) return false;
-  if (!controller.activity().chartsLookedFor.get()) return false;
-  const QWidget* chart = view.marketGraph()->chartView<QWidget>();
-  return chart ? chart->isVisible() : !OptionalModule::part<ChartMaker>();
-}
-
 // Registered first: the dashboard is opened for the first time in the
 // process, in a window that is up and drawn, as a user meets it after the
 // first page. From the click to the whole page drawn with its counts, its
@@ -192,7 +181,7 @@ void BM_DashboardFirstOpen(benchmark::State& state) {
       host.show(*view);
       // The answer comes as a reply from the network does: never in the turn of the click.
       QTimer::singleShot(kReplyMs, [&] { controller->activity().applyActivity(answer); });
-      waitUntil([&] { return isWhole(*view, *controller); });
+      waitUntil([&] { return bench::isWhole(*view, *controller); });
       QCoreApplication::processEvents();
       view->repaint();
     }));

@@ -38,6 +38,7 @@
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "core/startup_trace.h"
+#include "core/turn_steps.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
 #include "helpers/clean_staging_path.h"
@@ -89,8 +90,15 @@ RailAudience currentAudience() {
   return audience;
 }
 
-// Every navigation from the rail also starts a sync attempt.
-void syncFromRail() { spawn(locator().get<SyncRunner>().trySync()); }
+// Every navigation from the rail also starts a sync attempt: once the page
+// it opens is up and the input that came meanwhile is taken up, so that the
+// click's turn, and what follows it before the user's next key, is only the
+// page's.
+void syncFromRail() {
+  inALaterTurn(qApp, [] {
+    if (auto* sync = locator().find<SyncRunner>()) spawn(sync->trySync());
+  });
+}
 
 // The crash reports name the signed-in user and follow every change of it.
 void connectSentryAuthListener(AuthService& auth, CrashReporter& reporter) {

@@ -273,6 +273,24 @@ TEST_F(StartupTest, BackgroundWorkStartsOnceTheWindowHasDrawnItsFirstFrame) {
   EXPECT_EQ(drawn.count(), 1);
 }
 
+// A move from the rail starts a sync attempt, once the page it opens is up:
+// the click's turn builds the page and nothing else, so the user's next key
+// waits for the page alone.
+TEST_F(StartupTest, AMoveFromTheRailSyncsOnceItsPageIsUp) {
+  startSynced();
+  auto& sync = locator().get<SyncService>();
+  // Long after the last attempt, as a user meets the rail.
+  sync.resetLastSyncAttempt();
+  const qsizetype fetches = service.requestsTo(QStringLiteral("/sync/fetch")).size();
+  QToolButton* dashboard = frame()->findChild<QToolButton*>(QStringLiteral("rail:/dashboard"));
+  ASSERT_NE(dashboard, nullptr);
+  QTest::mouseClick(dashboard, Qt::LeftButton);
+  EXPECT_EQ(currentPath(), QStringLiteral("/dashboard"));
+  EXPECT_FALSE(sync.isSyncing());
+  EXPECT_TRUE(test::waitUntil([&] { return service.requestsTo(QStringLiteral("/sync/fetch")).size() == fetches + 1; }));
+  EXPECT_TRUE(test::waitUntil([&] { return !sync.isSyncing(); }));
+}
+
 // A platform slow to answer, as the real one is: until started it answers
 // as where no backend exists (online), then with what the test set.
 class LateConnectivitySource final : public ConnectivitySource {

@@ -6,14 +6,13 @@
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <deque>
 #include <numeric>
 
 #include "controllers/glyph_codes.h"
+#include "core/turn_steps.h"
 #include "modules/dashboard/dashboard_controller.h"
 #include "modules/dashboard/dashboard_grid_model.h"
 #include "modules/dashboard/report_downloads.h"
@@ -65,52 +64,6 @@ std::vector<DashboardColumn> stageColumns() {
 }
 
 QVariant count(std::int64_t value) { return QVariant::fromValue<qlonglong>(value); }
-
-// The page's costly steps (a card's widgets, a grid, the chart's bars), one
-// a turn, in the order asked, each after the input and drawing waiting; a
-// step whose context has gone is dropped. Steps asked in one turn would
-// otherwise run back to back, and a single shot of no time is posted as an
-// event that may run in the same pass as the work that asked for it. UI
-// thread only.
-class StepQueue {
- public:
-  static StepQueue& instance() {
-    static StepQueue queue;
-    return queue;
-  }
-  void add(QObject* context, std::function<void()> step) {
-    steps_.push_back({context, std::move(step)});
-    if (!timer_) {
-      // Goes with the application, so no timer outlives its event loop.
-      timer_ = new QTimer(QCoreApplication::instance());
-      timer_->setSingleShot(true);
-      timer_->setTimerType(Qt::PreciseTimer);
-      timer_->setInterval(1);
-      QObject::connect(timer_, &QTimer::timeout, [this] { runOne(); });
-    }
-    if (!timer_->isActive()) timer_->start();
-  }
-
- private:
-  struct Step {
-    QPointer<QObject> context;
-    std::function<void()> run;
-  };
-  void runOne() {
-    while (!steps_.empty()) {
-      Step step = std::move(steps_.front());
-      steps_.pop_front();
-      if (!step.context) continue;
-      step.run();
-      break;
-    }
-    if (!steps_.empty() && timer_) timer_->start();
-  }
-  std::deque<Step> steps_;
-  QPointer<QTimer> timer_;
-};
-
-void inALaterTurn(QObject* context, std::function<void()> step) { StepQueue::instance().add(context, std::move(step)); }
 
 }  // namespace
 
