@@ -226,12 +226,16 @@ PhotoFailure photoFailureOf(std::exception_ptr error) {
 
 QSize fitInto(QSize size, int box) {
   if (size.width() <= box && size.height() <= box) return size;
-  return size.scaled(box, box, Qt::KeepAspectRatio);
+  // A side far shorter than the other (a 50x9000 strip) keeps a pixel
+  // rather than rounding down to none, which no decoder or encoder takes.
+  return size.scaled(box, box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
 QSize pdfPageRenderSize(QSizeF points, int longSide) {
+  if (points.isEmpty()) return {};
   const double scale = points.width() > points.height() ? longSide / points.width() : longSide / points.height();
-  return QSize(int(std::floor(points.width() * scale)), int(std::floor(points.height() * scale)));
+  const auto side = [scale](double length) { return std::max(1, int(std::floor(length * scale))); };
+  return QSize(side(points.width()), side(points.height()));
 }
 
 StagedPhoto compressPhotoNow(const QString& source, const QString& stagingFolder) {

@@ -325,7 +325,8 @@ void AttachmentGallery::setZoom(double zoom) {
   const double cover = std::max(double(area.width()) / current_.width(), double(area.height()) / current_.height());
   zoom_ = std::clamp(zoom, fit * kMinZoomOfFit, std::max(cover, fit));
   const QSize size(std::max(1, int(current_.width() * zoom_)), std::max(1, int(current_.height() * zoom_)));
-  image_->setPixmap(QPixmap::fromImage(current_.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  // Both sides follow the zoom already; fitted again, a strip's pixel across would round to none.
+  image_->setPixmap(QPixmap::fromImage(current_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
   image_->resize(size);
 }
 
@@ -524,10 +525,13 @@ void ImageEditorDialog::crop(const QRect& area) {
   describeSelection();
 }
 
+// The photo's size as shown: a strip keeps a pixel across.
+QSize ImageEditorDialog::shownSize() const { return (image_.size() * scale_).expandedTo(QSize(1, 1)); }
+
 // Where the scaled photo stands inside the view, centred in its contents.
 QRect ImageEditorDialog::shownImage() const {
   const QRect contents = view_->contentsRect();
-  const QSize shown = image_.size() * scale_;
+  const QSize shown = shownSize();
   return {QPoint(contents.x() + (contents.width() - shown.width()) / 2,
                  contents.y() + (contents.height() - shown.height()) / 2),
           shown};
@@ -545,7 +549,7 @@ void ImageEditorDialog::refresh() {
   scale_ = std::min(1.0, std::min(double(area.width()) / image_.width(), double(area.height()) / image_.height()));
   // Drawn on an image of its own: a pixmap made from the same image keeps
   // its key, and the label would skip it as unchanged.
-  QImage shown = image_.scaled(image_.size() * scale_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QImage shown = image_.scaled(shownSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (!selection_.isEmpty()) {
     QPainter painter(&shown);
     painter.setPen(QPen(Qt::white, 2, Qt::DashLine));

@@ -127,6 +127,7 @@ class ImageEditorDialog : public QDialog {
  private:
   void refresh();
   QRect toImage(const QRect& onScreen) const;
+  QSize shownSize() const;
   QRect shownImage() const;
   bool selectByKey(const QKeyEvent& key);
   void describeSelection();
