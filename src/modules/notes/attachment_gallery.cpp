@@ -4,6 +4,7 @@
 #include "controllers/note_glyph_codes.h"
 #include "core/async.h"
 #include "database/enum_converters.h"
+#include "widgets/accessible_interfaces.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
@@ -175,6 +176,8 @@ void AttachmentGallery::buildPage() {
   scroll_->setObjectName(QStringLiteral("galleryPages"));
   scroll_->setAccessibleName(QStringLiteral("Photos"));
   scroll_->setFocusPolicy(Qt::StrongFocus);
+  // The keys move, zoom and delete the photo shown here: heard as that photo, not a filler.
+  setAccessibleRole(scroll_, QAccessible::Graphic);
   scroll_->installEventFilter(this);
   scroll_->setAlignment(Qt::AlignCenter);
   scroll_->setFrameShape(QFrame::NoFrame);
