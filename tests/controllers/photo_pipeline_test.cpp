@@ -125,6 +125,27 @@ TEST_F(PhotoPipelineTest, TransparentPicturesAreFlattenedOnWhite) {
 
 // Phones and cameras take photos far above Qt's 128 MB image limit; each is
 // decoded at the size the box needs, never whole.
+// A picture of two colours saved with one bit a pixel (as drawing tools
+// save a plan or a strip) keeps its colours, fitted or not.
+TEST_F(PhotoPipelineTest, OneBitPicturesKeepTheirTwoColours) {
+  for (const QSize size : {QSize(50, 9000), QSize(4000, 3000), QSize(300, 200)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    QImage twoColours(size, QImage::Format_Mono);
+    twoColours.setColorTable({QColor(Qt::darkGreen).rgb(), QColor(Qt::white).rgb()});
+    twoColours.fill(0);
+    const QString source = tempFile(QStringLiteral("plan.png"));
+    ASSERT_TRUE(twoColours.save(source, "PNG"));
+    ASSERT_EQ(QImageReader(source).imageFormat(), QImage::Format_Mono);
+    const StagedPhoto photo = runTask(compressPhoto(source, staging));
+    for (const QString& staged : {photo.imagePath, photo.thumbnailPath}) {
+      const QImage read(staged);
+      const QColor middle = read.pixelColor(read.rect().center());
+      EXPECT_GT(middle.green(), middle.red() + 60) << staged.toStdString() << " " << middle.name().toStdString();
+      EXPECT_GT(middle.green(), middle.blue() + 60) << staged.toStdString() << " " << middle.name().toStdString();
+    }
+  }
+}
+
 TEST_F(PhotoPipelineTest, CameraSizedPhotosAreDecodedAtTheSizeTheyNeed) {
   QImageReader::setAllocationLimit(128);
   const std::vector<SizeCase> cases{
