@@ -327,6 +327,7 @@ void AttachmentGallery::setZoom(double zoom) {
   const double fit = fitScale();
   const double cover = std::max(double(area.width()) / current_.width(), double(area.height()) / current_.height());
   zoom_ = std::clamp(zoom, fit * kMinZoomOfFit, std::max(cover, fit));
+  fitted_ = zoom_ == fit;
   const QSize size(std::max(1, int(current_.width() * zoom_)), std::max(1, int(current_.height() * zoom_)));
   // Both sides follow the zoom already; fitted again, a strip's pixel across would round to none.
   image_->setPixmap(QPixmap::fromImage(current_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
@@ -441,6 +442,9 @@ bool AttachmentGallery::eventFilter(QObject* watched, QEvent* event) {
     controller_->toggleControls();
     return true;
   }
+  // A photo shown whole stays whole as its room changes: its first fit is
+  // made before the gallery's layout has sized the pages.
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize && fitted_) setZoom(fitScale());
   if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     setZoom(wheel->angleDelta().y() > 0 ? zoom_ * kZoomStep : zoom_ / kZoomStep);
