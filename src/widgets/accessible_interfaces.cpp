@@ -49,13 +49,41 @@ class DropDownListNames : public QObject {
   }
 };
 
+// A text read without a cursor or a selection: what a drop-down shows, or
+// the empty text of a field not shown yet.
+class FixedTextInterface : public QAccessibleTextInterface {
+ public:
+  QString text(int startOffset, int endOffset) const override {
+    return fixedText().mid(startOffset, std::max(0, endOffset - startOffset));
+  }
+  int characterCount() const override { return static_cast<int>(fixedText().size()); }
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+  int selectionCount() const override { return 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  QRect characterRect(int) const override { return {}; }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = offset;
+    return {};
+  }
+
+ protected:
+  virtual QString fixedText() const = 0;
+};
+
 // A drop-down: named by its label, valued by what it shows, which it also
 // holds as its text (screen readers on Linux read a drop-down's choice from
 // its text: the value they take is a number); its children are the list it
 // opens and, when it takes typing, its field.
-class ComboAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class ComboAccessible : public QAccessibleWidget, public FixedTextInterface {
  public:
   explicit ComboAccessible(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+  using FixedTextInterface::text;
 
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Value) return shown();
@@ -70,26 +98,6 @@ class ComboAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
     // A field that takes typing is its own text, as its child.
     if (type == QAccessible::TextInterface && !box()->lineEdit()) return static_cast<QAccessibleTextInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
-  }
-
-  // The shown choice, read-only, without a cursor or a selection.
-  QString text(int startOffset, int endOffset) const override {
-    return shown().mid(startOffset, std::max(0, endOffset - startOffset));
-  }
-  int characterCount() const override { return static_cast<int>(shown().size()); }
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int) override {}
-  void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  QRect characterRect(int) const override { return {}; }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int offset, int* startOffset, int* endOffset) const override {
-    *startOffset = *endOffset = offset;
-    return {};
   }
 
   int childCount() const override { return box()->lineEdit() ? 2 : 1; }
@@ -130,6 +138,10 @@ class ComboAccessible : public QAccessibleWidget, public QAccessibleTextInterfac
   }
 
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+ protected:
+  // The shown choice.
+  QString fixedText() const override { return shown(); }
 
  private:
   QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
@@ -186,10 +198,11 @@ class TextViewportAccessible : public QAccessibleWidget {
 // field of the widget's name, which keys typed on it open. What a screen
 // reader inserts goes into the field, which then takes the keys.
 class StandInFieldAccessible : public QAccessibleWidget,
-                               public QAccessibleTextInterface,
+                               public FixedTextInterface,
                                public QAccessibleEditableTextInterface {
  public:
   explicit StandInFieldAccessible(QWidget* widget) : QAccessibleWidget(widget, QAccessible::EditableText) {}
+  using FixedTextInterface::text;
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -210,27 +223,13 @@ class StandInFieldAccessible : public QAccessibleWidget,
     return state;
   }
 
-  // Empty, the caret at its start.
-  QString text(int, int) const override { return {}; }
-  int characterCount() const override { return 0; }
-  int cursorPosition() const override { return 0; }
-  void setCursorPosition(int) override {}
-  void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-  int selectionCount() const override { return 0; }
-  void addSelection(int, int) override {}
-  void removeSelection(int) override {}
-  void setSelection(int, int, int) override {}
-  QRect characterRect(int) const override { return {}; }
-  int offsetAtPoint(const QPoint&) const override { return -1; }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int offset, int* startOffset, int* endOffset) const override {
-    *startOffset = *endOffset = offset;
-    return {};
-  }
-
   void deleteText(int, int) override {}
   void insertText(int, const QString& text) override { handOn(text); }
   void replaceText(int, int, const QString& text) override { handOn(text); }
+
+ protected:
+  // Empty, the caret at its start.
+  QString fixedText() const override { return {}; }
 
  private:
   QWidget* field() const {
