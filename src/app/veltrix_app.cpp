@@ -13,6 +13,7 @@
 #include "widgets/notice_bar.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
+#include "widgets/window_close_key.h"
 
 #include <QApplication>
 #include <QBackingStore>
@@ -31,6 +32,7 @@ VeltrixApp::VeltrixApp(QWidget* parent) : QMainWindow(parent) {
   fitStartSize();
   installAccessibleInterfaces();
   installEnterPressesButtons();
+  installWindowCloseKey();
   installFocusStaysOnPage();
   auto& state = locator().get<LocalState>();
   state.bottomViewInset.set(0.0);

@@ -134,7 +134,10 @@ QImage readOriented(const QString& path, int box) {
   if (format == "jpeg" && !isCompleteJpeg(path)) refuse(PhotoFailure::truncated, path, QStringLiteral("cut off"));
   const QSize stored = reader.size();
   std::optional<QSize> target;
-  if (stored.isValid() && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+  // A decoder scaling a one-bit picture smoothly loses its two colours (see
+  // inFullColour); such a picture is small whole.
+  const bool oneBit = reader.imageFormat() == QImage::Format_Mono || reader.imageFormat() == QImage::Format_MonoLSB;
+  if (stored.isValid() && !oneBit && reader.supportsOption(QImageIOHandler::ScaledSize)) {
     const QSize wanted = decodeTarget(stored, reader.transformation(), box);
     if (wanted != stored) target = wanted;
   }
@@ -157,10 +160,23 @@ QImage onWhite(const QImage& image) {
   return flat;
 }
 
+// Qt scales a one-bit picture smoothly into black and white, whatever its
+// two colours (a green plan came out black): it is brought near `target` by
+// its nearest pixels, in its own colours, and then to full colour, so the
+// smooth step keeps them; at most twice the target's size is made.
+QImage inFullColour(const QImage& image, QSize target) {
+  if (image.depth() != 1) return image;
+  const QSize near = (target * 2).boundedTo(image.size());
+  const QImage reduced =
+      near == image.size() ? image : image.scaled(near, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  return reduced.convertToFormat(reduced.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+}
+
 // Decoded near the box's size, then scaled smoothly the rest of the way.
 QImage readFitted(const QString& path, int box) {
-  const QImage image = readOriented(path, box);
-  const QSize target = fitInto(image.size(), box);
+  const QImage decoded = readOriented(path, box);
+  const QSize target = fitInto(decoded.size(), box);
+  const QImage image = inFullColour(decoded, target);
   if (target == image.size()) return image;
   return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -226,12 +242,16 @@ PhotoFailure photoFailureOf(std::exception_ptr error) {
 
 QSize fitInto(QSize size, int box) {
   if (size.width() <= box && size.height() <= box) return size;
-  return size.scaled(box, box, Qt::KeepAspectRatio);
+  // A side far shorter than the other (a 50x9000 strip) keeps a pixel
+  // rather than rounding down to none, which no decoder or encoder takes.
+  return size.scaled(box, box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
 QSize pdfPageRenderSize(QSizeF points, int longSide) {
+  if (points.isEmpty()) return {};
   const double scale = points.width() > points.height() ? longSide / points.width() : longSide / points.height();
-  return QSize(int(std::floor(points.width() * scale)), int(std::floor(points.height() * scale)));
+  const auto side = [scale](double length) { return std::max(1, int(std::floor(length * scale))); };
+  return QSize(side(points.width()), side(points.height()));
 }
 
 StagedPhoto compressPhotoNow(const QString& source, const QString& stagingFolder) {

@@ -63,9 +63,10 @@ struct StagedPhoto {
 };
 
 // The size of `size` fitted into a square box, keeping its aspect ratio;
-// never enlarged.
+// never enlarged, and never narrower or lower than a pixel.
 QSize fitInto(QSize size, int box);
-// The pixel size of a PDF page of `points` whose longer side becomes `longSide`.
+// The pixel size of a PDF page of `points` whose longer side becomes
+// `longSide`, each side at least a pixel; empty for a page of no size.
 QSize pdfPageRenderSize(QSizeF points, int longSide = PhotoLimits::kPdfPageLongSide);
 
 // Blocking forms (worker threads, benchmarks). Files go into `stagingFolder`

@@ -1,7 +1,8 @@
-// The photo pipeline on real files: picture sizes and formats, the EXIF
-// orientation, camera-sized photos decoded within Qt's allocation limit,
-// the reason a picture is refused, a full staging disk, fresh staged names,
-// and PDF pages rendered on white, all of a document's pages or none.
+// The photo pipeline on real files: picture sizes and formats, strips of
+// extreme aspect ratios, the EXIF orientation, camera-sized photos decoded
+// within Qt's allocation limit, the reason a picture is refused, a full
+// staging disk, fresh staged names, and PDF pages rendered on white, all of
+// a document's pages or none.
 
 #include "controllers/photo_pipeline.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 namespace veltrix {
 namespace {
@@ -123,6 +125,27 @@ TEST_F(PhotoPipelineTest, TransparentPicturesAreFlattenedOnWhite) {
 
 // Phones and cameras take photos far above Qt's 128 MB image limit; each is
 // decoded at the size the box needs, never whole.
+// A picture of two colours saved with one bit a pixel (as drawing tools
+// save a plan or a strip) keeps its colours, fitted or not.
+TEST_F(PhotoPipelineTest, OneBitPicturesKeepTheirTwoColours) {
+  for (const QSize size : {QSize(50, 9000), QSize(4000, 3000), QSize(300, 200)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    QImage twoColours(size, QImage::Format_Mono);
+    twoColours.setColorTable({QColor(Qt::darkGreen).rgb(), QColor(Qt::white).rgb()});
+    twoColours.fill(0);
+    const QString source = tempFile(QStringLiteral("plan.png"));
+    ASSERT_TRUE(twoColours.save(source, "PNG"));
+    ASSERT_EQ(QImageReader(source).imageFormat(), QImage::Format_Mono);
+    const StagedPhoto photo = runTask(compressPhoto(source, staging));
+    for (const QString& staged : {photo.imagePath, photo.thumbnailPath}) {
+      const QImage read(staged);
+      const QColor middle = read.pixelColor(read.rect().center());
+      EXPECT_GT(middle.green(), middle.red() + 60) << staged.toStdString() << " " << middle.name().toStdString();
+      EXPECT_GT(middle.green(), middle.blue() + 60) << staged.toStdString() << " " << middle.name().toStdString();
+    }
+  }
+}
+
 TEST_F(PhotoPipelineTest, CameraSizedPhotosAreDecodedAtTheSizeTheyNeed) {
   QImageReader::setAllocationLimit(128);
   const std::vector<SizeCase> cases{
@@ -275,6 +298,71 @@ TEST_F(PhotoPipelineTest, PdfPageSizes) {
   EXPECT_EQ(pdfPageRenderSize(test::kLetterPoints), QSize(1159, 1500));
   EXPECT_EQ(pdfPageRenderSize(QSizeF(792, 612)), QSize(1500, 1159));
   EXPECT_EQ(pdfPageRenderSize(QSizeF(300, 300)), QSize(1500, 1500));
+  // A strip of a page keeps a pixel across; a page of no size renders nothing.
+  EXPECT_EQ(pdfPageRenderSize(QSizeF(1, 10000)), QSize(1, 1500));
+  EXPECT_EQ(pdfPageRenderSize(QSizeF(10000, 1)), QSize(1500, 1));
+  EXPECT_TRUE(pdfPageRenderSize(QSizeF(0, 0)).isEmpty());
+  EXPECT_TRUE(pdfPageRenderSize(QSizeF(0, 792)).isEmpty());
+}
+
+// Fitted into a box, a side far shorter than the other keeps a pixel
+// rather than rounding down to none, which nothing can decode or encode;
+// sides near the largest a size holds do not overflow.
+TEST_F(PhotoPipelineTest, FittingKeepsAPixelOnTheShortSide) {
+  constexpr int kMost = std::numeric_limits<int>::max();
+  struct Fit {
+    QSize size;
+    int box;
+    QSize fitted;
+  };
+  const std::vector<Fit> fits{
+      {{50, 9000}, 2160, {12, 2160}}, {{12, 2160}, 160, {1, 160}},
+      {{9000, 50}, 2160, {2160, 12}}, {{200, 9000}, 2160, {48, 2160}},
+      {{48, 2160}, 160, {3, 160}},    {{1080, 12000}, 2160, {194, 2160}},
+      {{194, 2160}, 160, {14, 160}},  {{1, 10000}, 2160, {1, 2160}},
+      {{10000, 1}, 2160, {2160, 1}},  {{1, 2160}, 160, {1, 160}},
+      {{2160, 1}, 160, {160, 1}},     {{kMost, 1}, 2160, {2160, 1}},
+      {{1, kMost}, 160, {1, 160}},    {{kMost, kMost}, 2160, {2160, 2160}},
+      {{100, 50}, 2160, {100, 50}},  // within the box: as it is
+  };
+  for (const Fit& f : fits) {
+    EXPECT_EQ(fitInto(f.size, f.box), f.fitted) << f.size.width() << "x" << f.size.height() << " into " << f.box;
+  }
+}
+
+// Picked strips, tall or wide, PNG or JPEG, become a staged picture and a
+// thumbnail with a pixel at least across, which the pipeline reads back.
+TEST_F(PhotoPipelineTest, StripsOfExtremeAspectRatiosAreStaged) {
+  struct Strip {
+    QSize source;
+    const char* extension;
+    QSize image;
+    QSize thumbnail;
+  };
+  const std::vector<Strip> strips{
+      {{50, 9000}, "png", {12, 2160}, {1, 160}},  {{9000, 50}, "png", {2160, 12}, {160, 1}},
+      {{1, 10000}, "png", {1, 2160}, {1, 160}},   {{10000, 1}, "png", {2160, 1}, {160, 1}},
+      {{200, 9000}, "png", {48, 2160}, {3, 160}}, {{1080, 12000}, "png", {194, 2160}, {14, 160}},
+      {{50, 9000}, "jpg", {12, 2160}, {1, 160}},
+  };
+  for (const Strip& strip : strips) {
+    SCOPED_TRACE(QStringLiteral("%1x%2 %3")
+                     .arg(strip.source.width())
+                     .arg(strip.source.height())
+                     .arg(QLatin1String(strip.extension))
+                     .toStdString());
+    const QString source = tempFile(QStringLiteral("strip.") + QLatin1String(strip.extension));
+    if (QByteArray(strip.extension) == "png") {
+      test::writeTestPng(source, strip.source);
+    } else {
+      test::writeTestJpeg(source, strip.source);
+    }
+    StagedPhoto photo;
+    ASSERT_NO_THROW(photo = runTask(compressPhoto(source, staging)));
+    EXPECT_EQ(sizeOf(photo.imagePath), strip.image);
+    EXPECT_EQ(sizeOf(photo.thumbnailPath), strip.thumbnail);
+    EXPECT_FALSE(QImage(photo.thumbnailPath).isNull());
+  }
 }
 
 }  // namespace

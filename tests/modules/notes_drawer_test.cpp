@@ -309,6 +309,32 @@ TEST_F(GalleryTest, WatchedPhotosFollowTheDatabase) {
             QStringLiteral("There was an issue displaying attachments.\nNote or attachments may have been deleted."));
 }
 
+// A photo opens shown whole across the gallery's pages, as large as they
+// let it be, also when it is far taller than wide; a zoom the user chose
+// is kept as the gallery changes size.
+TEST_F(GalleryTest, APhotoOpensShownWholeAcrossThePages) {
+  for (const QSize size : {QSize(80, 60), QSize(12, 2160)}) {
+    SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+    auto list = photos(1);
+    writeTestJpeg(list[0].imagePath, size);
+    auto* g = show(AttachmentGalleryController::forAttaching(list, QStringLiteral("P1")));
+    ASSERT_TRUE(waitUntil([&] { return g->pages()->isVisible() && !g->image()->pixmap().isNull(); }));
+    const QSize room = g->pages()->viewport()->size();
+    const QSize shown = g->image()->pixmap().size();
+    EXPECT_TRUE(shown.width() <= room.width() && shown.height() <= room.height())
+        << shown.width() << "x" << shown.height() << " in " << room.width() << "x" << room.height();
+    EXPECT_TRUE(shown.width() >= room.width() - 1 || shown.height() >= room.height() - 1)
+        << shown.width() << "x" << shown.height() << " in " << room.width() << "x" << room.height();
+    delete g;
+  }
+  auto* g = show(AttachmentGalleryController::forAttaching(photos(1), QStringLiteral("P1")));
+  ASSERT_TRUE(waitUntil([&] { return g->pages()->isVisible() && !g->image()->pixmap().isNull(); }));
+  QTest::keyClick(g->pages(), Qt::Key_Plus);
+  const double zoomed = g->zoom();
+  g->pages()->viewport()->resize(g->pages()->viewport()->size() - QSize(10, 10));
+  EXPECT_EQ(g->zoom(), zoomed);
+}
+
 TEST_F(GalleryTest, SavedCopiesGetASafeSuggestedName) {
   struct Case {
     QString community;

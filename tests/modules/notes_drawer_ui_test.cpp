@@ -6,6 +6,7 @@
 #include "controllers/attachment_service.h"
 #include "controllers/local_state.h"
 #include "controllers/note_glyph_codes.h"
+#include "controllers/photo_pipeline.h"
 #include "controllers/theme_mode.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -33,12 +34,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -257,6 +260,60 @@ TEST_F(NotesUiTest, StagedAttachmentsCarryARoundRemoveButton) {
   QTest::mouseClick(strip->removeButton(QStringLiteral("failed")), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return editor.attachments.get().size() == 1; }));
   EXPECT_EQ(editor.attachments.get()[0].id, QStringLiteral("busy"));
+}
+
+// Pictures far taller than wide, picked through "Add photos", are read,
+// staged with a pixel at least across and shown: on their tiles and, opened
+// from a tile, in the gallery.
+TEST_F(NotesUiTest, StripsPickedThroughAddPhotosAreStagedAndShown) {
+  auto chooser = std::make_shared<ScriptedOpenChooser>();
+  const QString tall = tempFile(QStringLiteral("tall.png"));
+  const QString hair = tempFile(QStringLiteral("hair.png"));
+  writeTestPng(tall, {50, 9000}, Qt::darkGreen);
+  writeTestPng(hair, {1, 10000}, Qt::darkGreen);
+  chooser->files = {tall, hair};
+  locator().add<OpenFileChooser>(chooser);
+  const auto unregister = qScopeGuard([] { locator().remove<OpenFileChooser>(); });
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  auto& editor = page->editor();
+  NewNoteControls* composer = page->composer();
+  clickOn(composer->firstControl());
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& all = editor.attachments.get();
+    return all.size() == 2 && std::none_of(all.begin(), all.end(), [](const auto& a) { return a.isConverting; });
+  }));
+  EXPECT_EQ(chooser->asked.size(), 1);
+  settle(drawer.get());
+  const std::pair<QSize, QSize> staged[] = {{{12, 2160}, {1, 160}}, {{1, 2160}, {1, 160}}};
+  for (int row = 0; row < 2; ++row) {
+    SCOPED_TRACE(row);
+    const AttachmentImageModel a = editor.attachments.get()[std::size_t(row)];
+    ASSERT_FALSE(a.isFailed) << photoFailureMessage(a.failure).toStdString();
+    EXPECT_EQ(QImageReader(a.imagePath).size(), staged[row].first);
+    EXPECT_EQ(QImageReader(a.thumbnailPath).size(), staged[row].second);
+    // The tile is filled with the picture's green, cropped from its thumbnail.
+    const QImage tile = composer->strip()->stripModel()->index(row).data(Qt::DecorationRole).value<QPixmap>().toImage();
+    const QColor middle = tile.pixelColor(tile.rect().center());
+    EXPECT_GT(middle.green(), middle.red() + 40) << middle.name().toStdString();
+    EXPECT_GT(middle.green(), middle.blue() + 40) << middle.name().toStdString();
+  }
+  EXPECT_TRUE(editor.isSubmitEnabled());
+
+  // The one a pixel wide, opened from its tile, shows in the gallery.
+  AttachmentStrip* strip = composer->strip();
+  clickOnItem(strip, strip->stripModel()->index(1));
+  AttachmentGallery* gallery = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    gallery = page->findChild<AttachmentGallery*>();
+    return gallery && gallery->isVisible();
+  }));
+  ASSERT_TRUE(waitUntil([&] { return !gallery->image()->pixmap().isNull(); }));
+  const QImage shown = gallery->image()->pixmap().toImage();
+  const QColor middle = shown.pixelColor(shown.rect().center());
+  EXPECT_GT(middle.green(), middle.red() + 40) << middle.name().toStdString();
+  gallery->close();
 }
 
 // Pictures that cannot be used say why on their tile and in its name; a

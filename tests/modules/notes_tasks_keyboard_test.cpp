@@ -1,8 +1,9 @@
 // The notes drawer's and the tasks pages' dialogs used from the keyboard
 // alone: the composer written from its invitation, a note deleted or kept
 // from its card's menu, the e-mail recipients field, the photo editor, and a
-// trigger edited and deleted from the triggers table. Every key goes to the
-// focused widget through the application, as a user's keys do.
+// trigger edited and deleted from the triggers table, its drop-downs heard
+// by name. Every key goes to the focused widget through the application, as
+// a user's keys do.
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -32,6 +34,7 @@
 #include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
 #include "notes_fixture.h"
+#include "support/accessibility_check.h"
 #include "support/photo_samples.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
@@ -92,6 +95,30 @@ TEST_F(NotesKeyboardTest, TypingOnTheInvitationKeepsEveryKeyAndEnterSends) {
       return card->details().note.content == std::optional<QString>(QStringLiteral("Hinge loose"));
     });
   }));
+}
+
+// Where the keys land on a category's page, a screen reader hears the text
+// field they type into, empty and editable, not a read-only line; what it
+// puts there is the note's text, and the field takes the keys.
+TEST_F(NotesKeyboardTest, TheInvitationIsHeardAsTheNotesTextField) {
+  CategoryNotesPage* page = openCabinetsByKeys();
+  ASSERT_NE(page, nullptr) << test::describeFocus();
+  NewNoteControls* composer = page->composer();
+  ASSERT_TRUE(test::waitForFocus(composer->invitation())) << test::describeFocus();
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::EditableText);
+  EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Type a new note"));
+  EXPECT_TRUE(face->state().focused);
+  EXPECT_TRUE(face->state().editable);
+  EXPECT_FALSE(face->state().readOnly);
+  ASSERT_NE(face->textInterface(), nullptr);
+  EXPECT_EQ(face->textInterface()->characterCount(), 0);
+  ASSERT_NE(face->editableTextInterface(), nullptr);
+  face->editableTextInterface()->insertText(0, QStringLiteral("Hinge loose"));
+  ASSERT_TRUE(waitUntil([&] { return composer->isOpen(); }));
+  EXPECT_EQ(composer->textField()->toPlainText(), QStringLiteral("Hinge loose"));
+  EXPECT_TRUE(test::waitForFocus(composer->textField())) << test::describeFocus();
 }
 
 // Each note of the list is a list item named by its card, and the current
@@ -450,6 +477,42 @@ TEST_F(TriggerKeyboardTest, ATriggerIsEditedAndDeletedFromTheTableWithTheKeyboar
     }
     navigation->back();
   }
+}
+
+// Each drop-down of the trigger dialog, and the list it opens with
+// Alt+Down, is heard by the drop-down's name, not as a list of no name.
+TEST_F(TriggerKeyboardTest, TheTriggerDialogsDropDownsAndTheirListsAreHeardByName) {
+  service.on("GET", QStringLiteral("/division/triggers/jobsite/names"),
+             FakeResponse::json(R"([{"job_site_task_name_id":51,"task_name":"Walk"}])"));
+  service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json(QByteArray("[") + kTrigger + "]"));
+  QTableView* table = nullptr;
+  ASSERT_NO_FATAL_FAILURE(openTriggerRowByKeys(table));
+  QModelIndex place;
+  ASSERT_NO_FATAL_FAILURE(openCellDialogByKeys(table, 0, place));
+  ASSERT_TRUE(waitUntil([] {
+    auto* names = qobject_cast<QComboBox*>(QApplication::focusWidget());
+    return names && names->currentText() == QStringLiteral("Walk");
+  })) << test::describeFocus();
+  for (const QString name :
+       {QStringLiteral("Task name"), QStringLiteral("Target"), QStringLiteral("Stage"), QStringLiteral("Status")}) {
+    SCOPED_TRACE(name.toStdString());
+    ASSERT_TRUE(tabUntil([&] { return focusNamed(name); })) << test::describeFocus();
+    QAccessibleInterface* dropDown = QAccessible::queryAccessibleInterface(QApplication::focusWidget());
+    ASSERT_NE(dropDown, nullptr);
+    EXPECT_EQ(dropDown->role(), QAccessible::ComboBox);
+    test::pressKey(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_NE(test::waitForPopup(), nullptr) << test::describeFocus();
+    // The list takes the keys as it opens: what a screen reader announces.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(test::keyTarget());
+    ASSERT_NE(list, nullptr) << test::describeFocus();
+    EXPECT_EQ(list->role(), QAccessible::List) << test::describeFocus();
+    EXPECT_EQ(list->text(QAccessible::Name).toStdString(), name.toStdString());
+    test::pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitForNoPopup());
+  }
+  EXPECT_THAT(test::controlsWithoutAccessibleName(openDialogPanels().last()), ::testing::IsEmpty());
+  test::pressKey(Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
 }
 
 // Escape on the edit or the delete dialog sends nothing and gives the keys

@@ -187,6 +187,35 @@ bool isReached(const QWidget* widget, const QSet<QWidget*>& reached) {
   return false;
 }
 
+// A drop-down whose only name is the choice it shows (a screen reader hears
+// "Framing" where the field is "Stage"), or whose list, once open, is heard
+// without a name: what of it says nothing, or nothing.
+QString unnamedDropDownPart(QAccessibleInterface* face) {
+  const auto* box = qobject_cast<const QComboBox*>(face->object());
+  if (!box) return {};
+  if (box->accessibleName().trimmed().isEmpty()) return QStringLiteral("drop-down without a name: ");
+  // Read as a screen reader reaches it: the drop-down's first part.
+  QAccessibleInterface* list = face->childCount() > 0 ? face->child(0) : nullptr;
+  if (list && list->text(QAccessible::Name).trimmed().isEmpty()) {
+    return QStringLiteral("drop-down list without a name: ");
+  }
+  return {};
+}
+
+// What a Tab stop is heard as when it is no control, though it takes the
+// keys: a part with no role of its own ("filler"), or a label with no text
+// to read by the caret (a read-only text that has one is read as text).
+QString heardAsNoControl(QAccessibleInterface* face) {
+  switch (face->role()) {
+    case QAccessible::Client:
+      return QStringLiteral("filler");
+    case QAccessible::StaticText:
+      return face->textInterface() ? QString() : QStringLiteral("a read-only label");
+    default:
+      return {};
+  }
+}
+
 // A shown label that says nothing: a screen reader meets a blank line.
 // A message line with nothing to say is hidden until it has.
 bool isBlankLabel(QAccessibleInterface* face) {
@@ -319,6 +348,7 @@ QStringList faultsIn(QWidget* root) {
   for (QAccessibleInterface* face : nodes) {
     if (needsName(face) && face->text(QAccessible::Name).trimmed().isEmpty()) faults << describeNode(face, root);
     if (isBlankLabel(face)) faults << QStringLiteral("blank label: ") + describeNode(face, root);
+    if (const QString part = unnamedDropDownPart(face); !part.isEmpty()) faults << part + describeNode(face, root);
   }
   if (!root->isVisible()) return faults;
   const TabWalks walks = walkRootByTab(root, false);
@@ -338,6 +368,9 @@ QStringList faultsIn(QWidget* root) {
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
     if (face && face->text(QAccessible::Name).trimmed().isEmpty()) {
       faults << QStringLiteral("Tab stop without a name: ") + widgetPath(stop, root);
+    }
+    if (const QString heard = face ? heardAsNoControl(face) : QString(); !heard.isEmpty()) {
+      faults << QStringLiteral("Tab stop heard as ") + heard + QStringLiteral(": ") + describe(stop, root);
     }
     const bool holdsItems = qobject_cast<QAbstractItemView*>(stop) || qobject_cast<QTabBar*>(stop);
     if (holdsItems && leftItemSaysFocused(stop)) {

@@ -26,10 +26,14 @@ namespace veltrix::test {
 // Whether a screen reader can act on the widget.
 bool isInteractiveControl(const QWidget* widget);
 // One line per shown control without a name, one ("blank label: ...") per
-// shown label that says nothing, one ("not reached by Tab: ...") per
-// enabled control that takes Tab focus but that Tab never reaches, and one
-// ("Tab stop without a name: ...") per widget Tab stops at that a screen
-// reader would announce without a name, and one ("item still focused after
+// shown label that says nothing, one ("drop-down without a name: ...") per
+// drop-down named only by the choice it shows ("drop-down list without a
+// name: ..." when its list is unnamed), one ("not reached by Tab:
+// ...") per enabled control that takes Tab focus but that Tab never
+// reaches, one ("Tab stop without a name: ...") per widget Tab stops at
+// that a screen reader would announce without a name, one ("Tab stop heard
+// as filler: ...", "... as a read-only label: ...") per Tab stop a screen
+// reader hears as no control at all, and one ("item still focused after
 // Tab left: ...") per list, table or tab bar Tab passed through whose item
 // a screen reader still hears as focused: its class and its parents' object
 // names, so the failure says where to look.

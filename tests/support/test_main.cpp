@@ -15,6 +15,7 @@
 #include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "support/test_support.h"
+#include "widgets/accessible_interfaces.h"
 
 namespace {
 
@@ -91,6 +92,9 @@ int runTests(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("VeltrixTests"));
   QApplication::setOrganizationName(QStringLiteral("Orvell"));
   veltrix::test::findOptionalModuleInTheBuild();
+  // What screen readers are told, as the program's window installs it
+  // before any page is built: a drop-down met before would keep Qt's own.
+  veltrix::installAccessibleInterfaces();
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new BareLookBetweenTests);
   ::testing::UnitTest::GetInstance()->listeners().Append(new MissingServicesFailTheTest);

@@ -1,17 +1,22 @@
 // What a screen reader is told of a drop-down: its label as its name and the
 // shown choice as its value and its text, read anew after each choice made
-// with the keys; one that takes typing leaves its text to its field.
+// with the keys; one that takes typing leaves its text to its field. The
+// naming check fails a drop-down named only by its choice and a Tab stop
+// heard as no control.
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/accessibility_check.h"
 #include "support/test_support.h"
 #include "support/user_input.h"
 #include "widgets/accessible_interfaces.h"
@@ -107,6 +112,73 @@ TEST(ComboAccessible, TellsItsLabelAndItsCurrentChoice) {
   EXPECT_EQ(field->text(QAccessible::Value), QStringLiteral("Lot 12"));
   EXPECT_EQ(field->textInterface(), nullptr);
   EXPECT_EQ(readText(QAccessible::queryAccessibleInterface(typed->lineEdit())), QStringLiteral("Lot 12"));
+}
+
+// A drop-down heard by the choice it shows, a painted part that takes the
+// keys with no role of its own and a label that takes the keys are each a
+// fault of the naming check; named and given their roles, none is.
+TEST(NamingCheck, FindsDropDownsNamedByTheirChoiceAndStopsHeardAsNoControl) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* stage = new QComboBox(&window);
+  stage->setObjectName(QStringLiteral("stage"));
+  stage->addItems({QStringLiteral("Framing"), QStringLiteral("Drywall")});
+  auto* cell = new QWidget(&window);
+  cell->setObjectName(QStringLiteral("cell"));
+  cell->setAccessibleName(QStringLiteral("Framing: Roof"));
+  cell->setFocusPolicy(Qt::StrongFocus);
+  cell->setMinimumSize(40, 20);
+  auto* invitation = new QLabel(QStringLiteral("Type a note..."), &window);
+  invitation->setObjectName(QStringLiteral("invitation"));
+  invitation->setAccessibleName(QStringLiteral("Type a note"));
+  invitation->setFocusPolicy(Qt::StrongFocus);
+  auto* field = new QPlainTextEdit(&window);
+  field->setAccessibleName(QStringLiteral("Note text"));
+  field->setTabChangesFocus(true);
+  field->hide();
+  for (QWidget* part : {static_cast<QWidget*>(stage), cell, static_cast<QWidget*>(invitation)}) column->addWidget(part);
+  column->addWidget(field);
+  ASSERT_TRUE(test::showActive(&window));
+  const QStringList faults = test::controlsWithoutAccessibleName(&window);
+  EXPECT_THAT(faults, ::testing::Contains(QStringLiteral("drop-down without a name: QComboBox at stage")));
+  EXPECT_THAT(faults, ::testing::Contains(QStringLiteral("Tab stop heard as filler: QWidget at cell")));
+  EXPECT_THAT(faults, ::testing::Contains(QStringLiteral("Tab stop heard as a read-only label: QLabel at invitation")));
+
+  stage->setAccessibleName(QStringLiteral("Stage"));
+  cell->setFocusPolicy(Qt::NoFocus);
+  setAccessibleStandIn(invitation, field);
+  EXPECT_THAT(test::controlsWithoutAccessibleName(&window), ::testing::IsEmpty());
+}
+
+// A label that stands for a field not shown yet is heard as that field,
+// empty and editable, by the label's name; text put into it reaches the
+// field, which takes the keys.
+TEST(StandInFieldAccessible, IsHeardAsAnEmptyEditableFieldAndHandsTextOn) {
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* invitation = new QLabel(QStringLiteral("Type a note..."), &window);
+  invitation->setAccessibleName(QStringLiteral("Type a note"));
+  invitation->setFocusPolicy(Qt::StrongFocus);
+  auto* field = new QPlainTextEdit(&window);
+  column->addWidget(invitation);
+  column->addWidget(field);
+  // A screen reader met the label before it stood in for the field.
+  ASSERT_EQ(QAccessible::queryAccessibleInterface(invitation)->role(), QAccessible::StaticText);
+  setAccessibleStandIn(invitation, field);
+  ASSERT_TRUE(test::showActive(&window));
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(invitation);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->role(), QAccessible::EditableText);
+  EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Type a note"));
+  EXPECT_TRUE(face->state().editable);
+  EXPECT_FALSE(face->state().readOnly);
+  EXPECT_TRUE(face->state().multiLine);
+  ASSERT_NE(face->textInterface(), nullptr);
+  EXPECT_EQ(face->textInterface()->characterCount(), 0);
+  ASSERT_NE(face->editableTextInterface(), nullptr);
+  face->editableTextInterface()->insertText(0, QStringLiteral("Hinge loose"));
+  EXPECT_EQ(field->toPlainText(), QStringLiteral("Hinge loose"));
+  EXPECT_TRUE(test::waitForFocus(field));
 }
 
 }  // namespace

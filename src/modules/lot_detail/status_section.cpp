@@ -57,10 +57,11 @@ const ColumnDefinition* definitionOf(const QString& key) { return columnDefiniti
 // --- status cells
 
 StatusCell::StatusCell(const ColumnDefinition& column, std::shared_ptr<LotDetailController> controller, QWidget* parent)
-    : QWidget(parent), column_(column), controller_(controller) {
+    : QAbstractButton(parent), column_(column), controller_(controller) {
   setObjectName(QStringLiteral("statusCell_") + column.key);
   setFocusPolicy(Qt::StrongFocus);
   setCursor(Qt::PointingHandCursor);
+  connect(this, &QAbstractButton::clicked, this, [this] { openEditor(); });
   setMinimumHeight(kCellHeight);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const auto& row = controller->jobSite.get();
@@ -88,14 +89,13 @@ void StatusCell::paintEvent(QPaintEvent*) {
   }
 }
 
-void StatusCell::mouseReleaseEvent(QMouseEvent*) { openEditor(); }
-
 void StatusCell::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-    openEditor();
+  // Enter opens the editor as Space does, also where the window leaves Enter to the focused control.
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    click();
     return;
   }
-  QWidget::keyPressEvent(event);
+  QAbstractButton::keyPressEvent(event);
 }
 
 Popover* StatusCell::openEditor() {

@@ -6,6 +6,7 @@
 // grid; then the "Lot Complete" card, always there. The header warns
 // "Status overdue" for an overdue lot.
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -26,8 +27,9 @@ class LotDetailController;
 class Popover;
 
 // A status cell of a stage or trade: paints the shown status like the grid
-// and opens the status editor below itself on a click, Enter or Space.
-class StatusCell : public QWidget {
+// and opens the status editor below itself on a click, Enter or Space. A
+// button to a screen reader, named by its stage and the shown status.
+class StatusCell : public QAbstractButton {
   Q_OBJECT
  public:
   StatusCell(const ColumnDefinition& column, std::shared_ptr<LotDetailController> controller,
@@ -38,7 +40,6 @@ class StatusCell : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:

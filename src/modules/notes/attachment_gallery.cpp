@@ -4,6 +4,7 @@
 #include "controllers/note_glyph_codes.h"
 #include "core/async.h"
 #include "database/enum_converters.h"
+#include "widgets/accessible_interfaces.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
@@ -175,6 +176,8 @@ void AttachmentGallery::buildPage() {
   scroll_->setObjectName(QStringLiteral("galleryPages"));
   scroll_->setAccessibleName(QStringLiteral("Photos"));
   scroll_->setFocusPolicy(Qt::StrongFocus);
+  // The keys move, zoom and delete the photo shown here: heard as that photo, not a filler.
+  setAccessibleRole(scroll_, QAccessible::Graphic);
   scroll_->installEventFilter(this);
   scroll_->setAlignment(Qt::AlignCenter);
   scroll_->setFrameShape(QFrame::NoFrame);
@@ -324,8 +327,10 @@ void AttachmentGallery::setZoom(double zoom) {
   const double fit = fitScale();
   const double cover = std::max(double(area.width()) / current_.width(), double(area.height()) / current_.height());
   zoom_ = std::clamp(zoom, fit * kMinZoomOfFit, std::max(cover, fit));
+  fitted_ = zoom_ == fit;
   const QSize size(std::max(1, int(current_.width() * zoom_)), std::max(1, int(current_.height() * zoom_)));
-  image_->setPixmap(QPixmap::fromImage(current_.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  // Both sides follow the zoom already; fitted again, a strip's pixel across would round to none.
+  image_->setPixmap(QPixmap::fromImage(current_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
   image_->resize(size);
 }
 
@@ -437,6 +442,9 @@ bool AttachmentGallery::eventFilter(QObject* watched, QEvent* event) {
     controller_->toggleControls();
     return true;
   }
+  // A photo shown whole stays whole as its room changes: its first fit is
+  // made before the gallery's layout has sized the pages.
+  if (watched == scroll_->viewport() && event->type() == QEvent::Resize && fitted_) setZoom(fitScale());
   if (watched == scroll_->viewport() && event->type() == QEvent::Wheel) {
     auto* wheel = static_cast<QWheelEvent*>(event);
     setZoom(wheel->angleDelta().y() > 0 ? zoom_ * kZoomStep : zoom_ / kZoomStep);
@@ -524,10 +532,13 @@ void ImageEditorDialog::crop(const QRect& area) {
   describeSelection();
 }
 
+// The photo's size as shown: a strip keeps a pixel across.
+QSize ImageEditorDialog::shownSize() const { return (image_.size() * scale_).expandedTo(QSize(1, 1)); }
+
 // Where the scaled photo stands inside the view, centred in its contents.
 QRect ImageEditorDialog::shownImage() const {
   const QRect contents = view_->contentsRect();
-  const QSize shown = image_.size() * scale_;
+  const QSize shown = shownSize();
   return {QPoint(contents.x() + (contents.width() - shown.width()) / 2,
                  contents.y() + (contents.height() - shown.height()) / 2),
           shown};
@@ -545,7 +556,7 @@ void ImageEditorDialog::refresh() {
   scale_ = std::min(1.0, std::min(double(area.width()) / image_.width(), double(area.height()) / image_.height()));
   // Drawn on an image of its own: a pixmap made from the same image keeps
   // its key, and the label would skip it as unchanged.
-  QImage shown = image_.scaled(image_.size() * scale_, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QImage shown = image_.scaled(shownSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   if (!selection_.isEmpty()) {
     QPainter painter(&shown);
     painter.setPen(QPen(Qt::white, 2, Qt::DashLine));

@@ -103,6 +103,8 @@ class AttachmentGallery : public QDialog {
   QTextBrowser* noteText_ = nullptr;
   QImage current_;
   double zoom_ = 1.0;
+  // The photo is shown whole, at the zoom that fits the pages.
+  bool fitted_ = false;
   bool topShown_ = true;
   bool noteShown_ = false;
   bool focusPagesWhenShown_ = false;
@@ -127,6 +129,7 @@ class ImageEditorDialog : public QDialog {
  private:
   void refresh();
   QRect toImage(const QRect& onScreen) const;
+  QSize shownSize() const;
   QRect shownImage() const;
   bool selectByKey(const QKeyEvent& key);
   void describeSelection();

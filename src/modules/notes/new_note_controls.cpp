@@ -3,6 +3,7 @@
 #include "controllers/note_glyph_codes.h"
 #include "core/async.h"
 #include "modules/notes/notes_controller.h"
+#include "widgets/accessible_interfaces.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/deferred_delete.h"
@@ -299,6 +300,9 @@ NewNoteControls::NewNoteControls(NoteEditController& editor, NotesController& no
   column->addWidget(forms_);
   buildClosedForm();
   buildOpenForm();
+  // Keys typed on the invitation go into the field: a screen reader hears a
+  // text field there, not a read-only line.
+  setAccessibleStandIn(invitation_, text_);
   // The box is as tall as the form it shows: the hidden one, however tall it
   // grew, holds no room.
   const auto fitShownForm = [this](int shown) {

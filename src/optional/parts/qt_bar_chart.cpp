@@ -29,8 +29,10 @@ QWidget* makeQtChartView(const QString& accessibleName, QWidget* parent) {
   auto* view = new QChartView(parent);
   view->setAccessibleName(accessibleName);
   // A picture to read, not a control: a Tab stop here told screen readers
-  // only "filler".
+  // only "filler". Its drawing area takes Tab by itself and hands the focus
+  // to the view, so it is left out too.
   view->setFocusPolicy(Qt::NoFocus);
+  view->viewport()->setFocusPolicy(Qt::NoFocus);
   view->setRenderHint(QPainter::Antialiasing);
   return view;
 }
