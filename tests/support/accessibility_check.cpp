@@ -370,7 +370,7 @@ QStringList faultsIn(QWidget* root) {
       faults << QStringLiteral("Tab stop without a name: ") + widgetPath(stop, root);
     }
     if (const QString heard = face ? heardAsNoControl(face) : QString(); !heard.isEmpty()) {
-      faults << QStringLiteral("Tab stop heard as ") + heard + QStringLiteral(": ") + describe(stop, root);
+      faults << QStringLiteral("Tab stop heard as ") + heard + QStringLiteral(": ") + widgetPath(stop, root);
     }
     const bool holdsItems = qobject_cast<QAbstractItemView*>(stop) || qobject_cast<QTabBar*>(stop);
     if (holdsItems && leftItemSaysFocused(stop)) {
