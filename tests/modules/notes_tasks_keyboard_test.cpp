@@ -493,7 +493,7 @@ TEST_F(TriggerKeyboardTest, TheTriggerDialogsDropDownsAndTheirListsAreHeardByNam
     auto* names = qobject_cast<QComboBox*>(QApplication::focusWidget());
     return names && names->currentText() == QStringLiteral("Walk");
   })) << test::describeFocus();
-  for (const QString name :
+  for (const QString& name :
        {QStringLiteral("Task name"), QStringLiteral("Target"), QStringLiteral("Stage"), QStringLiteral("Status")}) {
     SCOPED_TRACE(name.toStdString());
     ASSERT_TRUE(tabUntil([&] { return focusNamed(name); })) << test::describeFocus();
