@@ -8,6 +8,7 @@
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
+#include "database/outbox_refusal.h"
 #include "model/entity_type.h"
 #include "model/user.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -214,8 +215,9 @@ QCoro::Task<> deleteUnsentNote(NoteServices services, QString jobSiteNoteIdExter
   auto write = [db, noteId = jobSiteNoteIdExternal](db::DbContext& c) {
     const auto attachments =
         db->jobSiteNoteAttachment().selectIn(c, QStringLiteral("job_site_note_id_external = ?1"), {noteId});
-    c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE group_key = ?1 AND status = 0"), {noteId},
+    c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE group_key = ?1 AND status IN (0, 2)"), {noteId},
               {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
+    db::forgetStaleOutboxRefusals(c);
     db->jobSiteNoteAttachment().deleteIn(c, QStringLiteral("job_site_note_id_external = ?1"), {noteId});
     db->jobSiteNote().deleteIn(c, QStringLiteral("job_site_note_id_external = ?1"), {noteId});
     return attachments;
@@ -251,9 +253,11 @@ QCoro::Task<> retryNoteCreate(NoteServices services, QString jobSiteNoteIdExtern
     db::JobSiteNoteCompanion sending;
     sending.sendStatus = db::NoteSendStatus::pending;
     db->jobSiteNote().updateIn(c, sending, noteSelector(), {noteId});
-    // Items of the note still waiting would run before the new create; they are replaced.
-    c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE group_key = ?1 AND status = 0"), {noteId},
+    // Items of the note still waiting would run before the new create, and
+    // the given-up create would hold it back; they are replaced.
+    c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE group_key = ?1 AND status IN (0, 2)"), {noteId},
               {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
+    db::forgetStaleOutboxRefusals(c);
     outbox->insertOutgoingItemIn(c, submitter.getJobsiteNoteCreate(), noteId, EntityType::jobSiteNote,
                                  db::OutgoingType::jobSiteNoteCreate, noteItem(noteId));
     for (const auto& upload : submitter.uploads) {

@@ -7,7 +7,7 @@
 #include "database/app_paths.h"
 #include "database/enum_converters.h"
 #include "database/lot_move.h"
-#include "database/lot_send_refusal.h"
+#include "database/outbox_refusal.h"
 #include "database/schema.h"
 #include "database/sql_code.h"
 #include "database/sqlite.h"
@@ -223,8 +223,10 @@ static_assert(db::sqlCode(db::OutgoingItemStatus::pending) == 0);
 static_assert(db::sqlCode(db::NoteSendStatus::failure) == 2);
 
 // Rows made here that the service has not confirmed: lots whose creation it
-// has not acknowledged (queued or given up), notes that queued changes stand
-// for or that were given up and show as not sent, and every attachment of
+// has not acknowledged (queued or given up), notes that queued or given-up
+// changes stand for (a refused edit is not written over until the user sends
+// it again or discards it) or that were given up and show as not sent, and
+// every attachment of
 // those notes. An initial result replaces everything else; these are set
 // aside before and laid back after, so the pages keep showing them and the
 // outbox finds them when it sends them. Parents come before their children.
@@ -241,7 +243,8 @@ struct KeptRows {
 constexpr KeptRows kKeptRows[] = {
     {"JobSite", "sync_status <> 1", "community_id IN (SELECT community_id FROM main.Community)", false},
     {"JobSiteNote",
-     "job_site_note_id_external IN (SELECT group_key FROM main.OutgoingItem WHERE status = 0 AND group_key IS NOT NULL)"
+     "job_site_note_id_external IN (SELECT group_key FROM main.OutgoingItem WHERE status IN (0, 2) AND group_key IS "
+     "NOT NULL)"
      " OR (send_status = 2 AND sync_status <> 1)"
      " OR job_site_id_external IN (SELECT job_site_id_external FROM temp.kept_JobSite)",
      "job_site_id_external IN (SELECT job_site_id_external FROM main.JobSite)", true},
@@ -292,9 +295,11 @@ void moveKeptLotsTakenByTheService(DbContext& c, db::MovedLotFiles& files) {
     db::moveLotChildren(c, keptId, serviceId, files, setAside);
     c.execute(QStringLiteral("DELETE FROM %1 WHERE job_site_id_external = ?1").arg(keptTable("JobSite")),
               {SqlValue(keptId)});
-    db::clearLotSendRefusal(c, keptId);
   }
-  if (!moves.empty()) db::settleMovedLot(c);
+  if (!moves.empty()) {
+    db::settleMovedLot(c);
+    db::forgetStaleOutboxRefusals(c);
+  }
 }
 
 void layBackKeptRows(DbContext& c, db::MovedLotFiles& files) {

@@ -37,7 +37,10 @@ RowMapping<PendingOutgoingItem> pendingItemMapping() {
 // or its entity: items of one group or entity go out in queue order. Nor
 // while the lot it belongs to (its own entity, or the lot of the note it is
 // grouped under) waits for its creation, queued earlier or given up: the
-// service would refuse a note or an edit of a lot it does not have. Equal
+// service would refuse a note or an edit of a lot it does not have. Nor
+// while the creation of its note was given up: the photos and edits of a
+// note the service does not have wait for the note, sent again or deleted.
+// Equal
 // items go oldest first: without the explicit last key the order of equals
 // would follow whichever index the planner picks.
 Query<OutgoingItemData> AppDb::getNextOutgoingItems(std::int64_t minPriority, std::int64_t maxPriority,
@@ -66,6 +69,9 @@ WHERE item_id IN (
         AND lc.entity_id IN (
           SELECT job_site_id_external FROM JobSiteNote WHERE job_site_note_id_external = OutgoingItem.group_key
           UNION ALL SELECT OutgoingItem.entity_id WHERE OutgoingItem.entity_type = ?4))
+    AND (group_key IS NULL OR NOT EXISTS (
+      SELECT 1 FROM OutgoingItem AS nc
+      WHERE nc.group_key = OutgoingItem.group_key AND nc.outgoing_type = 2 AND nc.status = 2))
   ORDER BY priority DESC, failure_count ASC, item_id ASC
   LIMIT ?3)
 RETURNING *)");

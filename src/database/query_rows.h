@@ -24,11 +24,17 @@ struct PendingOutgoingItem {
   bool operator==(const PendingOutgoingItem&) const = default;
 };
 
-// Why the service refused a lot made here (see lot_send_refusal.h).
-struct LotSendRefusal {
-  QString jobSiteIdExternal;
-  QString reason;
-  bool operator==(const LotSendRefusal&) const = default;
+// An outbox item that was given up: what the user made and the service
+// never took, with the service's reason when it refused it
+// (outbox_refusal.h).
+struct NotSentItem {
+  std::int64_t itemId = 0;
+  OutgoingType outgoingType = OutgoingType::jobSiteCreate;
+  std::optional<QString> entityId;
+  std::optional<QString> groupKey;
+  QString data;
+  std::optional<QString> reason;
+  bool operator==(const NotSentItem&) const = default;
 };
 
 // One attachment with its note's text and category.

@@ -14,11 +14,15 @@ const QString kNotSent = QStringLiteral("Not sent");
 const QColor kNotSentRed = QColor::fromRgba(0xFFEF5350);
 }  // namespace
 
-NotSentBar::NotSentBar(const QString& what, QWidget* parent)
+QString notSentSuffix(const QString& reason) {
+  return reason.isEmpty() ? QStringLiteral(", not sent") : QStringLiteral(", not sent: ") + reason;
+}
+
+NotSentBar::NotSentBar(const QString& what, QWidget* parent, const QString& remove)
     : QWidget(parent),
       label_(new QLabel(kNotSent, this)),
       retry_(new QPushButton(QStringLiteral("Retry"), this)),
-      delete_(new QPushButton(QStringLiteral("Delete"), this)) {
+      delete_(new QPushButton(remove, this)) {
   setObjectName(QStringLiteral("notSentBar"));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, 0, 0, 0);
@@ -28,7 +32,7 @@ NotSentBar::NotSentBar(const QString& what, QWidget* parent)
   row->addWidget(glyphLabel(glyphs::warning, kNotSentRed, kWarningSize, 0, this));
   row->addWidget(label_, 1);
   retry_->setAccessibleName(QStringLiteral("Retry sending the ") + what);
-  delete_->setAccessibleName(QStringLiteral("Delete the unsent ") + what);
+  delete_->setAccessibleName(remove + QStringLiteral(" the unsent ") + what);
   row->addWidget(retry_);
   row->addWidget(delete_);
   connect(retry_, &QPushButton::clicked, this, &NotSentBar::retryRequested);

@@ -230,9 +230,10 @@ TEST_F(SampleWorldTest, ARefusedLotKeepsItsNoteAndPhotoAndGoesOutOnceItsIdentifi
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/jobsite/note/new")).isEmpty()) << "the note waits for its lot";
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/jobsite/note/attachment/upload")).isEmpty());
   EXPECT_EQ(lotField(lot, QStringLiteral("sync_status")), QString::number(int(SyncStatus::failed)));
-  const auto refusals = runTask(db->getLotSendRefusals().get());
-  EXPECT_EQ(refusals,
-            (std::vector<db::LotSendRefusal>{{lot, QStringLiteral("A lot with this identifier already exists.")}}));
+  const auto refusals = runTask(db->getNotSentOutgoingItems().get());
+  ASSERT_EQ(refusals.size(), 1);
+  EXPECT_EQ(refusals[0].entityId, lot);
+  EXPECT_EQ(refusals[0].reason, QStringLiteral("A lot with this identifier already exists."));
   EXPECT_EQ(texts("SELECT content FROM JobSiteNote WHERE job_site_note_id_external = 'note-9'"),
             QStringList{QStringLiteral("Forms set.")});
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment WHERE job_site_note_attachment_id_external = 'photo-9'"),
@@ -257,7 +258,7 @@ TEST_F(SampleWorldTest, ARefusedLotKeepsItsNoteAndPhotoAndGoesOutOnceItsIdentifi
   ASSERT_TRUE(runTask(requeueGivenUpLot(*db, lot)));
   sendOutbox();
   EXPECT_EQ(count("SELECT COUNT(*) FROM OutgoingItem WHERE status <> 1"), 0);
-  EXPECT_TRUE(runTask(db->getLotSendRefusals().get()).empty());
+  EXPECT_TRUE(runTask(db->getNotSentOutgoingItems().get()).empty());
   EXPECT_EQ(count("SELECT upload_status FROM JobSiteNoteAttachment WHERE job_site_note_attachment_id_external = "
                   "'photo-9'"),
             std::int64_t(SyncStatus::synced));

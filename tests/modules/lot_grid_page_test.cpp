@@ -25,7 +25,7 @@
 #include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
-#include "database/lot_send_refusal.h"
+#include "database/outbox_refusal.h"
 #include "helpers/storage_extensions.h"
 #include "model/user.h"
 #include "modules/lotgrid/cell_painter.h"
@@ -225,8 +225,19 @@ TEST_F(LotGridPageTest, ALotWhoseCreationWasGivenUpIsMarkedNotSentInItsRow) {
   auto refused = lot(QStringLiteral("L5"), 10, 100, QStringLiteral("Lot 5"));
   refused.syncStatus = SyncStatus::failed;
   addLot(refused);
-  run(db->transaction<void>([](db::DbContext& c) {
-    db::writeLotSendRefusal(c, QStringLiteral("L5"), QStringLiteral("A lot with this identifier already exists."));
+  run(db->transaction<void>([this](db::DbContext& c) {
+    db::OutgoingItemCompanion creation;
+    creation.type = QStringLiteral("JobSiteCreate");
+    creation.outgoingType = db::OutgoingType::jobSiteCreate;
+    creation.entityType = EntityType::jobSite;
+    creation.entityId = QStringLiteral("L5");
+    creation.status = db::OutgoingItemStatus::failed;
+    creation.data = QStringLiteral("{}");
+    db->outgoingItem().insertIn(c, creation);
+    std::int64_t id = 0;
+    c.forEachRow(QStringLiteral("SELECT max(item_id) FROM OutgoingItem"), {},
+                 [&id](const db::ResultRow& r) { id = r.intAt(0); });
+    db::writeOutboxRefusal(c, id, QStringLiteral("A lot with this identifier already exists."));
   }));
   open();
   EXPECT_EQ(text(rowOf(QStringLiteral("L3")), 0), QStringLiteral("Lot 3, not sent"));

@@ -10,7 +10,7 @@
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
-#include "database/lot_send_refusal.h"
+#include "database/outbox_refusal.h"
 
 namespace veltrix {
 
@@ -36,7 +36,7 @@ QCoro::Task<bool> deleteLotLocally(db::AppDb& db, QString id, bool unlessSending
         {id});
     db.jobSite().deleteIn(c, QStringLiteral("job_site_id_external = ?1"), {id});
     db.outgoingItem().deleteIn(c, QStringLiteral("entity_id = ?1"), {id});
-    db::clearLotSendRefusal(c, id);
+    db::forgetStaleOutboxRefusals(c);
     return true;
   };
   auto deleting = db.transaction<bool>(std::move(work));

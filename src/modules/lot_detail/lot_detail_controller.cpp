@@ -199,8 +199,10 @@ QCoro::Task<> LotDetailController::mapResults() {
 
 QCoro::Task<std::optional<db::JobSiteGridData>> LotDetailController::mapRow(db::JobSiteGridData row) {
   db::AppDb& db = services_.db;
-  auto readingPending = readPendingUpdate(db, row.jobSiteIdExternal);
-  row.pendingUpdate = co_await std::move(readingPending);
+  auto readingEdits = readLotEdits(db, row.jobSiteIdExternal);
+  LotEdits edits = co_await std::move(readingEdits);
+  row.pendingUpdate = std::move(edits.shown);
+  row.notSentEdits = std::move(edits.notSent);
 
   auto readingDays = db.getMinStatusOverdueDays().getSingleOrNull();
   const std::optional<std::optional<std::int64_t>> days = co_await std::move(readingDays);
@@ -412,6 +414,42 @@ QString LotDetailController::notSentReason() const {
 
 QCoro::Task<LotGridConfig> LotDetailController::readColumnConfig() const {
   return getMergedUserLotGridConfig(services_.db, services_.settings);
+}
+
+bool LotDetailController::hasNotSentEdits() const {
+  const auto& lot = jobSite.get();
+  return lot && !lot->notSentEdits.empty();
+}
+
+QString LotDetailController::notSentEditsReason() const {
+  const auto& lot = jobSite.get();
+  QStringList reasons;
+  if (lot) {
+    for (const auto& edit : lot->notSentEdits)
+      if (!edit.reason.isEmpty() && !reasons.contains(edit.reason)) reasons << edit.reason;
+  }
+  return reasons.join(QLatin1Char('\n'));
+}
+
+namespace {
+std::vector<std::int64_t> notSentItemIds(const std::optional<db::JobSiteGridData>& lot) {
+  std::vector<std::int64_t> ids;
+  if (lot) {
+    for (const auto& edit : lot->notSentEdits) ids.push_back(edit.itemId);
+  }
+  return ids;
+}
+}  // namespace
+
+QCoro::Task<> LotDetailController::retryEdits() {
+  OutgoingDispatcher* dispatcher = services_.dispatcher;
+  auto sending = sendNotSentAgain(services_.db, notSentItemIds(jobSite.get()));
+  if (co_await std::move(sending) > 0 && dispatcher) dispatcher->startPass();
+}
+
+QCoro::Task<> LotDetailController::discardEdits() {
+  auto discarding = discardNotSent(services_.db, notSentItemIds(jobSite.get()));
+  co_await std::move(discarding);
 }
 
 QCoro::Task<> LotDetailController::retryCreate() {

@@ -81,7 +81,7 @@ void StatusCell::paintEvent(QPaintEvent*) {
   p.fillRect(cell, GlobalTheme::theme().hoverColor);
   const db::LotGridRow row = db::toLotGridRow(*c->jobSite.get());
   paintColumnCell(p, cell.adjusted(8, 0, -8, 0), column_, row, wideWindow());
-  if (column_.isPending(row)) paintPendingMark(p, cell);
+  paintEditMark(p, cell, column_, row);
   if (hasFocus()) {
     p.setClipping(false);
     paintFocusRing(p, QRectF(cell).adjusted(1, 1, -1, -1), kCellRadius);

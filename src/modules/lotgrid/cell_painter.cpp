@@ -399,14 +399,41 @@ void paintTrade(QPainter& p, const QRect& rect, const ColumnDefinition& column, 
 
 }  // namespace
 
-void paintPendingMark(QPainter& painter, const QRect& rect) {
+namespace {
+
+constexpr int kNotSentMarkSize = 20;
+constexpr int kNotSentMarkPixels = 10;
+
+void paintCornerMark(QPainter& painter, const QRect& rect, const QColor& color, int size) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(kPendingMarkColor);
+  painter.setBrush(color);
   const QPointF right(rect.right() + 1, rect.top());
-  painter.drawPolygon(QPolygonF{QPointF(right.x() - kPendingMarkSize, right.y()), right,
-                                QPointF(right.x(), right.y() + kPendingMarkSize)});
+  painter.drawPolygon(QPolygonF{QPointF(right.x() - size, right.y()), right, QPointF(right.x(), right.y() + size)});
+  painter.restore();
+}
+
+}  // namespace
+
+void paintPendingMark(QPainter& painter, const QRect& rect) {
+  paintCornerMark(painter, rect, kPendingMarkColor, kPendingMarkSize);
+}
+
+void paintEditMark(QPainter& painter, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row) {
+  if (!column.isNotSent(row)) {
+    if (column.isPending(row)) paintPendingMark(painter, rect);
+    return;
+  }
+  paintCornerMark(painter, rect, kNotSentChipColor, kNotSentMarkSize);
+  painter.save();
+  QFont font = painter.font();
+  font.setPixelSize(kNotSentMarkPixels);
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::white);
+  const QRect corner(rect.right() + 1 - kNotSentMarkSize / 2, rect.top(), kNotSentMarkSize / 2, kNotSentMarkSize / 2);
+  painter.drawText(corner, Qt::AlignCenter, QStringLiteral("!"));
   painter.restore();
 }
 
@@ -493,7 +520,7 @@ void paintColumnCell(QPainter& painter, const QRect& rect, const ColumnDefinitio
     case ColumnKind::identifier:
       break;
   }
-  if (column.isPending(row)) paintPendingMark(painter, rect);
+  paintEditMark(painter, rect, column, row);
 }
 
 void paintStatusDot(QPainter& painter, const QRectF& rect, const StatusChoice& choice) {

@@ -80,8 +80,18 @@ QPushButton* NoteCard::retryButton() const { return notSent_ ? notSent_->retryBu
 
 QPushButton* NoteCard::removeUnsentButton() const { return notSent_ ? notSent_->deleteButton() : nullptr; }
 
-bool NoteCard::isNotSent() const {
+bool NoteCard::isUnsentNote() const {
   return details_.note.sendStatus == db::NoteSendStatus::failure && details_.note.syncStatus != SyncStatus::synced;
+}
+
+bool NoteCard::isNotSent() const { return isUnsentNote() || !details_.notSent.empty(); }
+
+QString NoteCard::notSentReason() const {
+  QStringList reasons;
+  for (const auto& item : details_.notSent) {
+    if (item.reason && !item.reason->isEmpty() && !reasons.contains(*item.reason)) reasons << *item.reason;
+  }
+  return reasons.join(QLatin1Char('\n'));
 }
 
 void NoteCard::buildHeader() {
@@ -148,11 +158,20 @@ void NoteCard::buildBody() {
     column->addWidget(photos_);
     connect(photos_, &PhotoGrid::photoActivated, this, &NoteCard::photoActivated);
   }
-  if (isNotSent()) {
+  if (isUnsentNote()) {
     notSent_ = new NotSentBar(QStringLiteral("note"), this);
-    column->addWidget(notSent_);
     connect(notSent_, &NotSentBar::retryRequested, this, &NoteCard::retryRequested);
     connect(notSent_, &NotSentBar::deleteRequested, this, &NoteCard::removeUnsentRequested);
+  } else if (isNotSent()) {
+    std::vector<std::int64_t> ids;
+    for (const auto& item : details_.notSent) ids.push_back(item.itemId);
+    notSent_ = new NotSentBar(QStringLiteral("change"), this, QStringLiteral("Discard"));
+    connect(notSent_, &NotSentBar::retryRequested, this, [this, ids] { Q_EMIT retryChangesRequested(ids); });
+    connect(notSent_, &NotSentBar::deleteRequested, this, [this, ids] { Q_EMIT discardChangesRequested(ids); });
+  }
+  if (notSent_) {
+    notSent_->setReason(notSentReason());
+    column->addWidget(notSent_);
   }
   badge_ = new QLabel(QStringLiteral("EDITING"), this);
   badge_->setObjectName(QStringLiteral("noteEditingBadge"));
@@ -168,11 +187,12 @@ QString NoteCard::accessibleText() const {
                  QLatin1Char(' ') + when.time;
   if (note.content && !note.content->isEmpty()) text += QStringLiteral(": ") + *note.content;
   if (!details_.photos.empty()) text += QStringLiteral(", %1 photo(s)").arg(details_.photos.size());
-  if (isNotSent()) text += QStringLiteral(", not sent");
+  if (isNotSent()) text += notSentSuffix(notSentReason());
   return text;
 }
 
-bool NoteCard::isMenuShown() const { return own_ && (hovered_ || selected_) && !editingId_ && !isNotSent(); }
+// A note with a refused change can be edited again; one never received cannot.
+bool NoteCard::isMenuShown() const { return own_ && (hovered_ || selected_) && !editingId_ && !isUnsentNote(); }
 
 void NoteCard::setSelected(bool selected) {
   if (selected == selected_) return;

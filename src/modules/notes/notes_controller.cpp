@@ -8,6 +8,8 @@
 #include "database/enum_converters.h"
 #include "model/user.h"
 #include "modules/common/pending_lot_updates.h"
+#include "outgoing_dispatcher/handlers.h"
+#include "outgoing_dispatcher/outgoing_dispatcher.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -111,14 +113,20 @@ QCoro::Task<> deliverNotesWithPhotos(db::AppDb* db, NoteCategory category, QStri
                                      std::vector<db::JobSiteNoteRow> rows, std::shared_ptr<bool> alive,
                                      std::function<void(std::vector<NoteDetails>)> onNotes) {
   auto reading = db->getJobSiteNoteAttachmentsForCategory(category, lotId).get();
+  auto readingNotSent = db->getNotSentOutgoingItems().get();
   const auto photos = co_await std::move(reading);
+  const auto notSent = co_await std::move(readingNotSent);
   if (!*alive) co_return;
+  QHash<QString, std::vector<db::NotSentItem>> notSentByNote;
+  for (const auto& item : notSent) {
+    if (item.groupKey) notSentByNote[*item.groupKey].push_back(item);
+  }
   QHash<QString, std::vector<api::PreviewImageModel>> byNote;
   for (const auto& photo : photos) byNote[photo.jobSiteNoteIdExternal].push_back(api::toPreviewImageModel(photo));
   std::vector<NoteDetails> notes;
   for (auto& row : rows) {
     const QString id = row.jobSiteNoteIdExternal;
-    notes.push_back({std::move(row), byNote.value(id)});
+    notes.push_back({std::move(row), byNote.value(id), notSentByNote.value(id)});
   }
   onNotes(std::move(notes));
 }
@@ -147,6 +155,18 @@ QCoro::Task<db::AccountNoteEmailData> NotesController::noteEmailData(QString lot
 }
 
 QCoro::Task<> NotesController::deleteNote(QString noteId) { return veltrix::deleteNote(services_.notes(), noteId); }
+QCoro::Task<> NotesController::retryChanges(std::vector<std::int64_t> itemIds) {
+  const NoteServices services = services_.notes();
+  OutgoingDispatcher* outbox = &services.outbox;
+  auto sending = sendNotSentAgain(services.db, std::move(itemIds));
+  if (co_await std::move(sending) > 0) outbox->startPass();
+}
+
+QCoro::Task<> NotesController::discardChanges(std::vector<std::int64_t> itemIds) {
+  auto discarding = discardNotSent(services_.db, std::move(itemIds));
+  co_await std::move(discarding);
+}
+
 QCoro::Task<> NotesController::retryNote(QString noteId) { return retryNoteCreate(services_.notes(), noteId); }
 QCoro::Task<> NotesController::removeUnsentNote(QString noteId) { return deleteUnsentNote(services_.notes(), noteId); }
 
