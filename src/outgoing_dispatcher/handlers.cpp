@@ -61,16 +61,18 @@ QString bodyMessage(const QByteArray& body) {
 
 std::optional<QString> refusalReason(const std::exception_ptr& failure) {
   if (auto reason = readError<OutboxRefusedError>(
-          failure, [](const OutboxRefusedError& e) { return std::optional<QString>(e.reason()); }, std::nullopt))
+          failure, [](const OutboxRefusedError& e) { return std::optional<QString>(e.reason()); },
+          std::optional<QString>()))
     return reason;
   return readError<api::HttpClientError>(
       failure,
       [](const api::HttpClientError& e) -> std::optional<QString> {
-        if (e.kind() != api::HttpErrorKind::BadResponse || !isRefusalStatus(e.statusCode())) return std::nullopt;
+        // Also an answer whose empty body failed to decode carries its status.
+        if (!e.response() || !isRefusalStatus(e.statusCode())) return std::nullopt;
         const QString message = e.response() ? bodyMessage(e.response()->body) : QString();
         return message.isEmpty() ? QString::fromLatin1(kChangeRefused) : message;
       },
-      std::nullopt);
+      std::optional<QString>());
 }
 
 namespace {

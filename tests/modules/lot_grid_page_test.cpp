@@ -373,6 +373,51 @@ TEST_F(LotGridPageTest, EditThroughTheOutboxReachesTheServiceAndTheMarkGoesWhenS
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 1);
 }
 
+// A status edit the service refuses stays in its cell, marked not sent with
+// the service's reason in its tooltip and accessible name, also in a grid
+// opened afresh; it is sent once, never retried on its own. A newer choice
+// in the cell takes its place and goes out.
+TEST_F(LotGridPageTest, ARefusedEditStaysInItsCellWithTheServicesReasonUntilANewerOneGoes) {
+  const QString reason = QStringLiteral("Drywall cannot be set before framing is complete.");
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt, false, reason));
+  open();
+  auto* table = view->table();
+  const int foundation = columnOf("foundation");
+  table->setFocus();
+  table->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), foundation));
+  auto choose = [&](int downs) {
+    key(Qt::Key_Return);
+    ASSERT_NE(view->popover(), nullptr);
+    auto* editor = view->popover()->findChild<StatusEditor*>();
+    for (int i = 0; i < downs; ++i) QTest::keyClick(editor, Qt::Key_Down);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
+  };
+  choose(1);
+  ASSERT_TRUE(waitUntil([&] { return !items().empty() && item(1).status == db::OutgoingItemStatus::failed; }));
+  const QString notSent = QStringLiteral("Complete, not sent: ") + reason;
+  auto cell = [&] { return model().index(rowOf(QStringLiteral("L2")), foundation); };
+  ASSERT_TRUE(waitUntil([&] { return cell().data(Qt::AccessibleTextRole).toString() == notSent; }));
+  EXPECT_EQ(cell().data(Qt::ToolTipRole).toString(), notSent);
+  EXPECT_TRUE(cell().data(LotGridModel::NotSentRole).toBool());
+  EXPECT_FALSE(cell().data(LotGridModel::PendingRole).toBool());
+  run(dispatcher->executeOutgoingItems());
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 1) << "not retried on its own";
+
+  open();
+  ASSERT_TRUE(waitUntil([&] { return cell().data(Qt::AccessibleTextRole).toString() == notSent; }));
+
+  service.on("POST", QStringLiteral("/jobsite/update"),
+             lotResult(serviceLot(QStringLiteral("L2"), FramingStatus::none, QStringLiteral("Lot 2"))));
+  view->table()->setFocus();
+  view->table()->setCurrentIndex(cell());
+  choose(1);
+  ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/jobsite/update")).size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return !cell().data(LotGridModel::NotSentRole).toBool(); }));
+  EXPECT_EQ(item(1).status, db::OutgoingItemStatus::canceled) << "the newer choice took its place";
+  EXPECT_TRUE(run(db->getNotSentOutgoingItems().get()).empty());
+}
+
 TEST_F(LotGridPageTest, AnEditThatCannotBeQueuedIsDroppedAndReported) {
   open(nullptr);
   const int foundation = columnOf("foundation");

@@ -128,10 +128,10 @@ TEST(HandlerRegistry, HoldsTheSixPayloadTypes) {
   EXPECT_ANY_THROW(buildHandler(QStringLiteral("JobSiteNoteDelete"), QStringLiteral("[]")));
 }
 
-TEST_F(HandlerTest, LotUpdateRefusedWithTheServicesReasonAndAcceptedWithoutALot) {
+TEST_F(HandlerTest, LotUpdateFailedByTheServerIsRetriedAndAcceptedWithoutALot) {
   addOrganisation();
   addLot(QStringLiteral("L1"), SyncStatus::synced);
-  service.once("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt, false, QStringLiteral("closed")));
+  service.once("POST", QStringLiteral("/jobsite/update"), FakeResponse::empty(502));
   service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
   const auto id = queueUpdate(QStringLiteral("L1"));
   runPass();
@@ -449,8 +449,7 @@ TEST_F(HandlerTest, UploadSendsTheFileAndMarksTheAttachmentUploaded) {
   addNote(QStringLiteral("N1"), QStringLiteral("L1"));
   addAttachment(attachment(QStringLiteral("A1"), QStringLiteral("N1"), QStringLiteral("L1")));
   writeAttachment(QStringLiteral("L1/N1.A1.webp"), "RIFF-webp-bytes");
-  service.once("POST", QStringLiteral("/jobsite/note/attachment/upload"),
-               successResponse(false, QStringLiteral("busy")));
+  service.once("POST", QStringLiteral("/jobsite/note/attachment/upload"), FakeResponse::empty(503));
   service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), successResponse(true));
 
   const auto id = queueUpload(QStringLiteral("L1/N1.A1.webp"));
