@@ -385,15 +385,17 @@ TEST_F(LotGridPageTest, ARefusedEditStaysInItsCellWithTheServicesReasonUntilANew
   const int foundation = columnOf("foundation");
   table->setFocus();
   table->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), foundation));
-  auto choose = [&](int downs) {
+  auto choose = [&](const QString& label) {
     key(Qt::Key_Return);
     ASSERT_NE(view->popover(), nullptr);
     auto* editor = view->popover()->findChild<StatusEditor*>();
-    for (int i = 0; i < downs; ++i) QTest::keyClick(editor, Qt::Key_Down);
+    for (int i = 0; i < editor->count() && editor->currentItem()->text() != label; ++i)
+      QTest::keyClick(editor, Qt::Key_Down);
+    ASSERT_EQ(editor->currentItem()->text(), label);
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
   };
-  choose(1);
+  choose(QStringLiteral("Complete"));
   ASSERT_TRUE(waitUntil([&] { return !items().empty() && item(1).status == db::OutgoingItemStatus::failed; }));
   const QString notSent = QStringLiteral("Complete, not sent: ") + reason;
   auto cell = [&] { return model().index(rowOf(QStringLiteral("L2")), foundation); };
@@ -411,7 +413,7 @@ TEST_F(LotGridPageTest, ARefusedEditStaysInItsCellWithTheServicesReasonUntilANew
              lotResult(serviceLot(QStringLiteral("L2"), FramingStatus::none, QStringLiteral("Lot 2"))));
   view->table()->setFocus();
   view->table()->setCurrentIndex(cell());
-  choose(1);
+  choose(QStringLiteral("In Progress"));
   ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/jobsite/update")).size() == 2; }));
   ASSERT_TRUE(waitUntil([&] { return !cell().data(LotGridModel::NotSentRole).toBool(); }));
   EXPECT_EQ(item(1).status, db::OutgoingItemStatus::canceled) << "the newer choice took its place";
