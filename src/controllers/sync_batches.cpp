@@ -143,6 +143,27 @@ void addLotUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSi
   afterCommit.push_back([files] { files->removeOldNames(); });
 }
 
+// The text of a note with an unsent edit (queued or refused) before the
+// result's notes are written: the user's text stays until the edit is sent
+// or discarded, and the service's becomes the one a discard brings back.
+const QString kUnsentNoteTexts = QStringLiteral("temp.unsent_note_texts");
+
+void addNoteUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSiteNote>& notes) {
+  if (notes.empty()) return;
+  batch.add([](DbContext& c) {
+    c.connection().exec(QStringLiteral("DROP TABLE IF EXISTS ") + kUnsentNoteTexts);
+    c.connection().exec(QStringLiteral("CREATE TABLE %1 AS SELECT job_site_note_id_external, content FROM "
+                                       "main.JobSiteNote WHERE job_site_note_id_external IN (SELECT entity_id FROM "
+                                       "main.OutgoingItem WHERE outgoing_type = 3 AND status IN (0, 2))")
+                            .arg(kUnsentNoteTexts));
+  });
+  addRows(batch, db.jobSiteNote(), notes, true);
+  batch.add([](DbContext& c) {
+    db::keepUnsentNoteTexts(c, kUnsentNoteTexts, true);
+    c.connection().exec(QStringLiteral("DROP TABLE ") + kUnsentNoteTexts);
+  });
+}
+
 // Where the deletions of one entity kind go.
 struct DeletionTarget {
   const db::TableBase* table = nullptr;  // none: the kind is not deleted
@@ -304,6 +325,9 @@ void moveKeptLotsTakenByTheService(DbContext& c, db::MovedLotFiles& files) {
 
 void layBackKeptRows(DbContext& c, db::MovedLotFiles& files) {
   moveKeptLotsTakenByTheService(c, files);
+  // The user's unsent note edits are laid back below; the service's texts
+  // are kept for a discard.
+  db::keepUnsentNoteTexts(c, keptTable("JobSiteNote"), false);
   for (const KeptRows& kept : kKeptRows) {
     const QString table = QLatin1String(kept.table);
     c.execute(layBackStatement(kept), {}, {{table, UpdateKind::Insert}});
@@ -418,7 +442,7 @@ void addDeltaSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& res
   addRows(batch, db.communityAssignment(), result.communityAssignments(), true);
   addLotUpserts(batch, db, result.jobSites(), afterCommit);
   addRows(batch, db.jobSiteTask(), result.jobSiteTasks(), true);
-  addRows(batch, db.jobSiteNote(), result.jobSiteNotes(), true);
+  addNoteUpserts(batch, db, result.jobSiteNotes());
   addRows(batch, db.jobSiteNoteAttachment(), result.jobSiteNoteAttachments(), true);
   addRows(batch, db.user(), result.users(), true);
   addRows(batch, db.userDivision(), result.userDivisions(), true);

@@ -47,6 +47,9 @@ struct JobSiteNoteAttachmentNote {
   SyncStatus uploadStatus = SyncStatus::undefined;
   std::optional<QString> noteContent;
   NoteCategory noteCategory = NoteCategory::undefined;
+  // Set while its upload is given up: the service's reason (empty when it
+  // gave none).
+  std::optional<QString> uploadRefusal;
   bool operator==(const JobSiteNoteAttachmentNote&) const = default;
 };
 
@@ -83,6 +86,10 @@ struct AccountNoteEmailData {
 struct UploadCountResults {
   std::int64_t countRetry = 0;
   std::int64_t countQueued = 0;
+  // Pending, but held back by the given-up creation of their note or lot.
+  std::int64_t countHeld = 0;
+  // Given up (the service refused them), their photos still here.
+  std::int64_t countNotSent = 0;
   bool operator==(const UploadCountResults&) const = default;
 };
 

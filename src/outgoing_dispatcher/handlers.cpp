@@ -15,6 +15,7 @@
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
+#include "database/local_removal.h"
 #include "database/lot_move.h"
 #include "database/outbox_refusal.h"
 #include "model/job_site_note_result.h"
@@ -259,6 +260,11 @@ QCoro::Task<> JobSiteCreateHandler::onFailure() {
   co_await std::move(marking);
 }
 
+void JobSiteCreateHandler::onDiscard(db::AppDb& db, db::DbContext& c) {
+  // The service never had the lot: it goes, with its notes and photos.
+  db::removeLocalLotIn(db, c, create.jobSiteIdExternal());
+}
+
 void JobSiteCreateHandler::onSendAgain(db::AppDb& db, db::DbContext& c) {
   const QString id = create.jobSiteIdExternal();
   foldQueuedEditsIntoCreation(c, id);
@@ -283,6 +289,18 @@ QCoro::Task<> JobSiteNoteCreateHandler::onFailure() {
   co_await std::move(marking);
 }
 
+void JobSiteNoteCreateHandler::onSendAgain(db::AppDb& db, db::DbContext& c) {
+  db::JobSiteNoteCompanion sending;
+  sending.sendStatus = db::NoteSendStatus::pending;
+  db.jobSiteNote().updateIn(c, sending, QStringLiteral("job_site_note_id_external = ?2"),
+                            {create.jobSiteNoteIdExternal()});
+}
+
+void JobSiteNoteCreateHandler::onDiscard(db::AppDb& db, db::DbContext& c) {
+  // The service never had the note: it goes, with its photos.
+  db::removeLocalNoteIn(db, c, create.jobSiteNoteIdExternal());
+}
+
 // --- note update
 
 void JobSiteNoteUpdateHandler::init() { update = readListForm<JobSiteNoteUpdate>(json()); }
@@ -291,28 +309,12 @@ QCoro::Task<> JobSiteNoteUpdateHandler::execute() {
   return sendNote("JobSiteNoteUpdate", &api::JobSiteApi::updateJobSiteNote, update);
 }
 
-QCoro::Task<> JobSiteNoteUpdateHandler::onFailure() {
-  // The note keeps its edited text, marked not sent (its card shows the
-  // reason), and a sync does not write over it until the user sends it
-  // again or discards it.
-  auto marking = markNoteSendStatus(*appDb(), update.jobSiteNoteIdExternal(), db::NoteSendStatus::failure);
-  co_await std::move(marking);
-}
-
-void JobSiteNoteUpdateHandler::onSendAgain(db::AppDb& db, db::DbContext& c) {
-  db::JobSiteNoteCompanion sending;
-  sending.sendStatus = db::NoteSendStatus::pending;
-  db.jobSiteNote().updateIn(c, sending, QStringLiteral("job_site_note_id_external = ?2"),
-                            {update.jobSiteNoteIdExternal()});
-}
-
-void JobSiteNoteUpdateHandler::onDiscard(db::AppDb& db, db::DbContext& c) {
-  // The card no longer says not sent; the next full sync brings the
-  // service's text, which this side never had apart from the user's.
-  db::JobSiteNoteCompanion settled;
-  settled.sendStatus = db::NoteSendStatus::success;
-  db.jobSiteNote().updateIn(c, settled, QStringLiteral("job_site_note_id_external = ?2 AND sync_status = ?3"),
-                            {update.jobSiteNoteIdExternal(), std::int64_t(SyncStatus::synced)});
+// A given-up edit is said by its outbox item alone: the note's card reads it,
+// and a sync keeps the note's text while it stands (kKeptRows,
+// keepUnsentNoteTexts).
+void JobSiteNoteUpdateHandler::onDiscard(db::AppDb&, db::DbContext& c) {
+  // The card shows the service's text again, as the service has it.
+  db::restoreServiceNoteText(c, update.jobSiteNoteIdExternal());
 }
 
 // --- note deletion
@@ -372,6 +374,14 @@ QCoro::Task<> JobSiteNoteAttachmentUploadHandler::execute() {
   auto write = db->jobSiteNoteAttachment().update(uploaded, QStringLiteral("job_site_note_attachment_id_external = ?2"),
                                                   {attachment.attachmentId});
   co_await std::move(write);
+}
+
+void JobSiteNoteAttachmentUploadHandler::onDiscard(db::AppDb& db, db::DbContext& c) {
+  // The service never had the photo: it goes from this computer as the user
+  // asked. Its removal is logged (the table's trigger), so the attachment
+  // cleanup deletes its image and thumbnail.
+  db.jobSiteNoteAttachment().deleteIn(c, QStringLiteral("job_site_note_attachment_id_external = ?1"),
+                                      {attachment.attachmentId});
 }
 
 // --- helpers
@@ -485,14 +495,6 @@ QCoro::Task<bool> requeueGivenUpLot(db::AppDb& db, QString jobSiteIdExternal) {
   };
   auto writing = db.transaction<bool>(requeue);
   co_return co_await std::move(writing);
-}
-
-QCoro::Task<> markNoteSendStatus(db::AppDb& db, QString jobSiteNoteIdExternal, db::NoteSendStatus status) {
-  db::JobSiteNoteCompanion marked;
-  marked.sendStatus = status;
-  auto marking =
-      db.jobSiteNote().update(marked, QStringLiteral("job_site_note_id_external = ?2"), {jobSiteNoteIdExternal});
-  co_await std::move(marking);
 }
 
 QCoro::Task<> markNoteNotSent(db::AppDb& db, QString jobSiteNoteIdExternal) {

@@ -48,6 +48,7 @@ class JobSiteCreateHandler final : public BaseHandler {
   QCoro::Task<> execute() override;
   QCoro::Task<> onFailure() override;
   void onSendAgain(db::AppDb& db, db::DbContext& c) override;
+  void onDiscard(db::AppDb& db, db::DbContext& c) override;
   JobSiteCreate create;
 };
 
@@ -58,6 +59,8 @@ class JobSiteNoteCreateHandler final : public BaseHandler {
   void init() override;
   QCoro::Task<> execute() override;
   QCoro::Task<> onFailure() override;
+  void onSendAgain(db::AppDb& db, db::DbContext& c) override;
+  void onDiscard(db::AppDb& db, db::DbContext& c) override;
   JobSiteNoteCreate create;
 };
 
@@ -78,8 +81,6 @@ class JobSiteNoteUpdateHandler final : public BaseHandler {
   using BaseHandler::BaseHandler;
   void init() override;
   QCoro::Task<> execute() override;
-  QCoro::Task<> onFailure() override;
-  void onSendAgain(db::AppDb& db, db::DbContext& c) override;
   void onDiscard(db::AppDb& db, db::DbContext& c) override;
   JobSiteNoteUpdate update;
 };
@@ -91,6 +92,7 @@ class JobSiteNoteAttachmentUploadHandler final : public BaseHandler {
   using BaseHandler::BaseHandler;
   void init() override;
   QCoro::Task<> execute() override;
+  void onDiscard(db::AppDb& db, db::DbContext& c) override;
   JobSiteNoteAttachmentUpload attachment;
 };
 
@@ -114,8 +116,6 @@ QCoro::Task<int> discardNotSent(db::AppDb& db, std::vector<std::int64_t> itemIds
 QCoro::Task<bool> requeueGivenUpLot(db::AppDb& db, QString jobSiteIdExternal);
 // Marks the note as not sent unless it came from the service.
 QCoro::Task<> markNoteNotSent(db::AppDb& db, QString jobSiteNoteIdExternal);
-// Sets the note's send status, also of a note that came from the service.
-QCoro::Task<> markNoteSendStatus(db::AppDb& db, QString jobSiteNoteIdExternal, db::NoteSendStatus status);
 
 // The file of an upload: `path` joined to the attachment folder. Throws
 // UnsafeAttachmentPathError when the result lies outside that folder.

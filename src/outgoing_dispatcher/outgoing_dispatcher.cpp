@@ -58,11 +58,12 @@ db::OutgoingItemCompanion newItem(EncodedOutboxItem item) {
 // neither shown as not sent nor sent again over it. A given-up lot edit keeps
 // the fields the new one leaves alone and is canceled when none is left; a
 // given-up note edit is canceled, the new one holding the whole note.
-void supersedeGivenUpChanges(db::DbContext& c, const EncodedOutboxItem& item) {
+// Returns whether one was canceled (its reason is then stale).
+bool supersedeGivenUpChanges(db::DbContext& c, const EncodedOutboxItem& item) {
   const bool lotEdit = item.outgoingType == db::OutgoingType::jobSiteUpdate;
-  if ((!lotEdit && item.outgoingType != db::OutgoingType::jobSiteNoteUpdate) || !item.entityId) return;
+  if ((!lotEdit && item.outgoingType != db::OutgoingType::jobSiteNoteUpdate) || !item.entityId) return false;
   std::optional<JobSiteUpdate> later;
-  if (lotEdit && !(later = serializers().fromTextNullable<JobSiteUpdate>(item.data))) return;
+  if (lotEdit && !(later = serializers().fromTextNullable<JobSiteUpdate>(item.data))) return false;
   std::vector<std::pair<std::int64_t, QString>> givenUp;
   c.forEachRow(QStringLiteral("SELECT item_id, data FROM OutgoingItem WHERE outgoing_type = ?1 AND entity_id = ?2 "
                               "AND status = ?3"),
@@ -84,7 +85,7 @@ void supersedeGivenUpChanges(db::DbContext& c, const EncodedOutboxItem& item) {
       canceled = true;
     }
   }
-  if (canceled) db::forgetStaleOutboxRefusals(c);
+  return canceled;
 }
 
 QString utcText(std::int64_t unixSeconds) {
@@ -198,8 +199,11 @@ void OutgoingDispatcher::addEncodedToBatch(db::Batch& batch, EncodedOutboxItem i
 }
 
 void OutgoingDispatcher::addEncodedIn(db::DbContext& context, EncodedOutboxItem item) {
-  supersedeGivenUpChanges(context, item);
+  const bool superseded = supersedeGivenUpChanges(context, item);
   db_.outgoingItem().insertIn(context, newItem(std::move(item)));
+  // After the insert: what the new item still stands for (a note's kept
+  // service text) is not stale.
+  if (superseded) db::forgetStaleOutboxRefusals(context);
 }
 
 // --- passes

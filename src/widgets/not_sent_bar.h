@@ -5,9 +5,11 @@
 // again or remove it (delete what was made, discard a change). The thing
 // itself stays until the user chooses.
 
+#include <QColor>
 #include <QWidget>
 
 class QLabel;
+class QPainter;
 class QPushButton;
 
 namespace veltrix {
@@ -15,6 +17,18 @@ namespace veltrix {
 // ", not sent: <reason>", or ", not sent" without one: what follows a value
 // the service never took in its tooltip and accessible name.
 QString notSentSuffix(const QString& reason);
+// "Not sent: <reason>", or "Not sent" without one: the bar's line and the
+// tooltip of a marked value.
+QString notSentText(const QString& reason);
+
+// The deep red of what was not sent (white on it reads at 5.6:1), the same
+// in both looks.
+inline const QColor kNotSentMarkColor = QColor::fromRgba(0xFFC62828);
+// The not-sent mark over a value or photo the service never took: a deep
+// red triangle in the top-right corner of `rect` with a white "!".
+void paintNotSentMark(QPainter& painter, const QRect& rect);
+// The right triangle of `size` in the top-right corner of `rect`.
+void paintCornerMark(QPainter& painter, const QRect& rect, const QColor& color, int size);
 
 class NotSentBar : public QWidget {
   Q_OBJECT

@@ -20,12 +20,14 @@
 #include <chrono>
 #include <thread>
 
+#include "controllers/attachment_service.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
 #include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
 #include "database/outbox_refusal.h"
+#include "database/sqlite.h"
 #include "helpers/storage_extensions.h"
 #include "model/user.h"
 #include "modules/lotgrid/cell_painter.h"
@@ -39,6 +41,7 @@
 #include "support/model_check.h"
 #include "support/outbox_fixture.h"
 #include "support/shell_test_support.h"
+#include "support/sync_fixture.h"
 #include "support/user_input.h"
 #include "widgets/popover.h"
 #include "widgets/theme.h"
@@ -103,6 +106,18 @@ class LotGridPageTest : public test::OutboxTest {
     ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
   }
   void open() { open(dispatcher.get()); }
+  // In the grid's current status cell: Return opens its list, Down walks to
+  // `label`, Return chooses it, as a keyboard user does.
+  void chooseByKeys(const QString& label) {
+    key(Qt::Key_Return);
+    ASSERT_NE(view->popover(), nullptr);
+    auto* editor = view->popover()->findChild<StatusEditor*>();
+    for (int i = 0; i < editor->count() && editor->currentItem()->text() != label; ++i)
+      QTest::keyClick(editor, Qt::Key_Down);
+    ASSERT_EQ(editor->currentItem()->text(), label);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
+  }
   // Opens the page on the active lots in the active window with the
   // keyboard on a cell of the grid, which `current` gets.
   void openWithTheGridFocused(QModelIndex& current) {
@@ -255,7 +270,7 @@ TEST_F(LotGridPageTest, ALotWhoseCreationWasGivenUpIsMarkedNotSentInItsRow) {
     QRect chip;
     for (int y = cell.top(); y <= cell.bottom(); ++y) {
       for (int x = cell.left(); x <= cell.right(); ++x) {
-        if (drawn.pixelColor(x, y) != kNotSentChipColor) continue;
+        if (drawn.pixelColor(x, y) != kNotSentMarkColor) continue;
         ++red;
         chip |= QRect(x, y, 1, 1);
       }
@@ -385,16 +400,7 @@ TEST_F(LotGridPageTest, ARefusedEditStaysInItsCellWithTheServicesReasonUntilANew
   const int foundation = columnOf("foundation");
   table->setFocus();
   table->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), foundation));
-  auto choose = [&](const QString& label) {
-    key(Qt::Key_Return);
-    ASSERT_NE(view->popover(), nullptr);
-    auto* editor = view->popover()->findChild<StatusEditor*>();
-    for (int i = 0; i < editor->count() && editor->currentItem()->text() != label; ++i)
-      QTest::keyClick(editor, Qt::Key_Down);
-    ASSERT_EQ(editor->currentItem()->text(), label);
-    QTest::keyClick(editor, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
-  };
+  auto choose = [&](const QString& label) { chooseByKeys(label); };
   choose(QStringLiteral("Complete"));
   ASSERT_TRUE(waitUntil([&] { return !items().empty() && item(1).status == db::OutgoingItemStatus::failed; }));
   const QString notSent = QStringLiteral("Complete, not sent: ") + reason;
@@ -430,6 +436,54 @@ TEST_F(LotGridPageTest, AnEditThatCannotBeQueuedIsDroppedAndReported) {
   EXPECT_EQ(view->messageLine()->text(), QString::fromUtf8(kEditNotSavedMessage));
   EXPECT_FALSE(model().index(row, foundation).data(LotGridModel::PendingRole).toBool());
   EXPECT_EQ(model().index(row, foundation).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Blank"));
+}
+
+// An edit that finds the disk full says so above the grid as long as the
+// disk counts as full, as the rail does: once the disk is measured with room
+// again, the line ends together with the rail's warning.
+TEST_F(LotGridPageTest, TheDiskFullLineEndsWhenTheDiskHasRoomAgain) {
+  DiskFullNotices::instance().forgetFailures();
+  auto freeSpace = std::make_shared<test::TestFreeSpace>();
+  freeSpace->bytes = 0;
+  AttachmentService attachments(freeSpace);
+  open();
+  // The file may grow no more, and the outbox's pages are filled with
+  // settled items until one more finds no room.
+  run(db->run<void>([](db::DbContext& context) {
+    db::Statement pages = context.connection().prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages.step());
+    context.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
+  }));
+  bool full = false;
+  for (int i = 0; i < 100000 && !full; ++i) {
+    try {
+      run(db->run<void>([](db::DbContext& context) {
+        context.connection().exec(
+            QStringLiteral("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, status, data) "
+                           "VALUES ('JobSiteUpdate', 1, 1, 'filler', 1, '{}')"));
+      }));
+    } catch (const std::exception&) {
+      full = true;
+    }
+  }
+  ASSERT_TRUE(full);
+  view->table()->setFocus();
+  view->table()->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), columnOf("foundation")));
+  chooseByKeys(QStringLiteral("Complete"));
+  ASSERT_TRUE(waitUntil([&] { return view->messageLine()->isVisible(); }));
+  EXPECT_EQ(view->messageLine()->text(), QString::fromUtf8(kDiskFullMessage));
+  EXPECT_TRUE(DiskFullNotices::instance().isFull()) << "the rail says so too";
+  ASSERT_TRUE(waitUntil([&] { return freeSpace->calls > 0 && !attachments.aboveCriticalDiskSpace.get(); }))
+      << "measured as it turned full";
+
+  run(db->run<void>(
+      [](db::DbContext& context) { context.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
+  freeSpace->bytes = std::int64_t(2) * 1024 * 1024 * 1024;
+  // What the measuring timer does while the disk counts as full.
+  run(attachments.checkDiskSpace());
+  EXPECT_TRUE(waitUntil([&] { return !view->messageLine()->isVisible(); }));
+  EXPECT_FALSE(DiskFullNotices::instance().isFull());
+  DiskFullNotices::instance().forgetFailures();
 }
 
 TEST_F(LotGridPageTest, CompletedLotsAreCutByInstantWhateverTheirStoredForm) {

@@ -259,9 +259,10 @@ TEST_F(HandlerTest, ALotCreatedUnderAnotherIdMovesWithItsNotePhotoAndQueuedItems
       db::getImagePath(QStringLiteral("L9"), QStringLiteral("N9"), QStringLiteral("A9"), QStringLiteral("jpg"));
   const QString newFile =
       db::getImagePath(QStringLiteral("S9"), QStringLiteral("N9"), QStringLiteral("A9"), QStringLiteral("jpg"));
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(oldFile).path()));
-  {
-    QFile out(oldFile);
+  const QString oldThumbnail = db::getThumbnailPath(QStringLiteral("L9"), QStringLiteral("N9"), QStringLiteral("A9"));
+  for (const QString& file : {oldFile, oldThumbnail}) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("photo");
   }
@@ -288,6 +289,9 @@ TEST_F(HandlerTest, ALotCreatedUnderAnotherIdMovesWithItsNotePhotoAndQueuedItems
   EXPECT_EQ(count("RemovedAttachment"), 0);
   EXPECT_TRUE(QFile::exists(newFile));
   EXPECT_FALSE(QFile::exists(oldFile));
+  // The old lot's folders go once empty.
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(oldFile).path()));
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(oldThumbnail).path()));
   const auto sentNote = service.requestsTo(QStringLiteral("/jobsite/note/new"));
   ASSERT_EQ(sentNote.size(), 1);
   EXPECT_EQ(bodyText(sentNote[0].body, "job_site_id_external"), QStringLiteral("S9"));
@@ -662,7 +666,8 @@ TEST_F(RefusedKindTest, EveryKindRefusedIsKeptWithItsReasonSentAgainOnceOrDiscar
     runPass();
     ASSERT_EQ(item(again).status, OutgoingItemStatus::failed);
     EXPECT_EQ(run(discardNotSent(*db, {again})), 1);
-    EXPECT_EQ(item(again).status, OutgoingItemStatus::canceled);
+    // Canceled, or gone with the lot or note the service never had.
+    EXPECT_EQ(count("OutgoingItem", QStringLiteral("item_id = %1 AND status <> 3").arg(again)), 0);
     EXPECT_TRUE(run(db->getNotSentOutgoingItems().get()).empty());
     EXPECT_EQ(count("DbSetting", "name LIKE 'outbox_refusal:%'"), 0) << "no reason left behind";
     service.clearRecords();
@@ -758,6 +763,11 @@ TEST_F(RefusedKindTest, AGivenUpNotesPhotoWaitsForTheNote) {
   EXPECT_EQ(item(upload).status, OutgoingItemStatus::pending);
   EXPECT_EQ(item(upload).failureCount, 0);
   EXPECT_EQ(sent("/jobsite/note/attachment/upload"), 0);
+  // The top bar says it waits for its note, not that it is being uploaded.
+  const auto held = run(db->getUploadCounts().getSingle());
+  EXPECT_EQ(held.countHeld, 1);
+  EXPECT_EQ(held.countQueued, 0);
+  EXPECT_EQ(held.countRetry, 0);
 
   service.on("POST", QStringLiteral("/jobsite/note/new"),
              noteResult(QStringLiteral("N1"), QStringLiteral("L1"), QStringLiteral("first")));

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/async.h"
@@ -396,10 +397,18 @@ JobSiteUpdate LotDetailController::buildJobSiteUpdate() const {
   return b.build();
 }
 
+namespace {
+// A lot edit written after one found the disk full: the disk has room again.
+QCoro::Task<> wroteLotEdit(QCoro::Task<> inserting) {
+  co_await std::move(inserting);
+  DiskFullNotices::instance().recovered(QString::fromLatin1(kLotEditDiskPlace));
+}
+}  // namespace
+
 QCoro::Task<> LotDetailController::queueUpdate(const JobSiteUpdate& update) {
   if (!services_.dispatcher) return noOutbox();
-  return services_.dispatcher->insertOutgoingItem(update, update.jobSiteIdExternal(), EntityType::jobSite,
-                                                  db::OutgoingType::jobSiteUpdate);
+  return wroteLotEdit(services_.dispatcher->insertOutgoingItem(update, update.jobSiteIdExternal(), EntityType::jobSite,
+                                                               db::OutgoingType::jobSiteUpdate));
 }
 
 bool LotDetailController::isNotSent() const {
@@ -429,6 +438,17 @@ QString LotDetailController::notSentEditsReason() const {
       if (!edit.reason.isEmpty() && !reasons.contains(edit.reason)) reasons << edit.reason;
   }
   return reasons.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> LotDetailController::notSentReason(LotTextField field) const {
+  const auto& lot = jobSite.get();
+  if (!lot) return std::nullopt;
+  // The latest given-up edit of the field is the one shown.
+  const auto& edits = lot->notSentEdits;
+  const auto it = std::find_if(edits.rbegin(), edits.rend(),
+                               [field](const db::NotSentEdit& edit) { return queuedFlag(edit.update, field); });
+  if (it == edits.rend()) return std::nullopt;
+  return it->reason;
 }
 
 namespace {
@@ -461,7 +481,8 @@ QCoro::Task<> LotDetailController::retryCreate() {
 
 void LotDetailController::queueFailed(const QString& what, std::exception_ptr error) {
   qCWarning(logPages) << what << "of lot" << jobSiteIdExternal << "could not be queued:" << describeError(error);
-  saveError.set(refusalMessage(error, QString::fromUtf8(kEditNotSavedMessage)));
+  saveError.set(DiskFullNotices::instance().tell(QString::fromLatin1(kLotEditDiskPlace), error,
+                                                 QString::fromUtf8(kEditNotSavedMessage)));
   notifyLotChanged();
 }
 

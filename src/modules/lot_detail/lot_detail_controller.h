@@ -193,6 +193,9 @@ class LotDetailController : public LotCreationErrorTarget, public std::enable_sh
   bool hasNotSentEdits() const;
   // The service's reasons, one a line, each once.
   QString notSentEditsReason() const;
+  // The reason of the given-up edit whose value the field shows (empty when
+  // the service gave none); none when the field shows no refused value.
+  std::optional<QString> notSentReason(LotTextField field) const;
   // Sends them again; they wait once more, in their old places.
   QCoro::Task<> retryEdits();
   // Drops them: the page shows the service's values again.

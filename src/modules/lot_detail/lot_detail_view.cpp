@@ -1,5 +1,7 @@
 #include "modules/lot_detail/lot_detail_view.h"
 
+#include "core/disk_full.h"
+
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -271,6 +273,11 @@ void LotDetailView::bindController() {
   c.isEditing.watch(this, footer);
   c.canSave.watch(this, footer);
   c.saveError.watch(this, [this](const QString& text) { edit_.setError(text); });
+  // The disk-full line lasts as long as the disk counts as full, as the rail's does.
+  connect(&DiskFullNotices::instance(), &DiskFullNotices::fullChanged, this, [this](bool full) {
+    if (!full && controller_->saveError.get() == QString::fromUtf8(kDiskFullMessage))
+      controller_->saveError.set(QString());
+  });
   showState();
 }
 

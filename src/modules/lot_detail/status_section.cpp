@@ -65,6 +65,9 @@ StatusCell::StatusCell(const ColumnDefinition& column, std::shared_ptr<LotDetail
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const auto& row = controller->jobSite.get();
   setAccessibleName(column.title + QStringLiteral(": ") + (row ? column.cellText(db::toLotGridRow(*row)) : QString()));
+  // A refused value says why, for the pointer as for a screen reader.
+  if (const auto reason = row ? column.notSentReason(db::toLotGridRow(*row)) : std::nullopt)
+    setToolTip(notSentText(*reason));
 }
 
 QSize StatusCell::sizeHint() const { return {int(column_.cellWidth), kCellHeight + 8}; }
@@ -154,6 +157,11 @@ ToggleCell::ToggleCell(const ColumnDefinition& column, std::shared_ptr<LotDetail
     ticked = date.has_value();
   }
   pending_ = column.isPending(shown);
+  notSent_ = column.isNotSent(shown);
+  if (const auto reason = column.notSentReason(shown)) {
+    box_->setAccessibleName(column.title + notSentSuffix(*reason));
+    box_->setToolTip(notSentText(*reason));
+  }
   box_->setChecked(ticked);
   if (ticked) date_->setText(getLocalDateString(date ? *date : utcNow()));
   date_->setVisible(ticked);
@@ -195,10 +203,11 @@ void ToggleCell::toggled() {
 
 void ToggleCell::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (!pending_) return;
+  if (!pending_ && !notSent_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  paintPendingMark(p, rect());
+  if (notSent_) paintNotSentMark(p, rect());
+  else paintPendingMark(p, rect());
 }
 
 // --- the card

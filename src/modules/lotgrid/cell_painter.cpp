@@ -1,5 +1,7 @@
 #include "modules/lotgrid/cell_painter.h"
 
+#include "widgets/not_sent_bar.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -399,42 +401,13 @@ void paintTrade(QPainter& p, const QRect& rect, const ColumnDefinition& column, 
 
 }  // namespace
 
-namespace {
-
-constexpr int kNotSentMarkSize = 20;
-constexpr int kNotSentMarkPixels = 10;
-
-void paintCornerMark(QPainter& painter, const QRect& rect, const QColor& color, int size) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(color);
-  const QPointF right(rect.right() + 1, rect.top());
-  painter.drawPolygon(QPolygonF{QPointF(right.x() - size, right.y()), right, QPointF(right.x(), right.y() + size)});
-  painter.restore();
-}
-
-}  // namespace
-
 void paintPendingMark(QPainter& painter, const QRect& rect) {
   paintCornerMark(painter, rect, kPendingMarkColor, kPendingMarkSize);
 }
 
 void paintEditMark(QPainter& painter, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row) {
-  if (!column.isNotSent(row)) {
-    if (column.isPending(row)) paintPendingMark(painter, rect);
-    return;
-  }
-  paintCornerMark(painter, rect, kNotSentChipColor, kNotSentMarkSize);
-  painter.save();
-  QFont font = painter.font();
-  font.setPixelSize(kNotSentMarkPixels);
-  font.setBold(true);
-  painter.setFont(font);
-  painter.setPen(Qt::white);
-  const QRect corner(rect.right() + 1 - kNotSentMarkSize / 2, rect.top(), kNotSentMarkSize / 2, kNotSentMarkSize / 2);
-  painter.drawText(corner, Qt::AlignCenter, QStringLiteral("!"));
-  painter.restore();
+  if (column.isNotSent(row)) paintNotSentMark(painter, rect);
+  else if (column.isPending(row)) paintPendingMark(painter, rect);
 }
 
 QRect paintNotSentChip(QPainter& painter, const QRect& area) {
@@ -452,7 +425,7 @@ QRect paintNotSentChip(QPainter& painter, const QRect& area) {
   const QRect chip(area.right() - width + 1, area.center().y() - kChipHeight / 2, width, kChipHeight);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(kNotSentChipColor);
+  painter.setBrush(kNotSentMarkColor);
   painter.drawRoundedRect(chip, 4, 4);
   painter.setPen(Qt::white);
   painter.drawText(chip, Qt::AlignCenter, text);

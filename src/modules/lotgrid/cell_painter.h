@@ -8,6 +8,7 @@
 
 #include "database/lot_grid_row.h"
 #include "modules/common/column_definitions.h"
+#include "widgets/not_sent_bar.h"
 
 class QPainter;
 
@@ -25,8 +26,7 @@ void paintPendingMark(QPainter& painter, const QRect& rect);
 void paintEditMark(QPainter& painter, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row);
 
 // A lot whose creation was given up: "Not sent" in white on a deep red chip
-// (5.6:1), the same in both looks.
-inline const QColor kNotSentChipColor = QColor::fromRgba(0xFFC62828);
+// (kNotSentMarkColor).
 inline constexpr char kNotSentChipText[] = "Not sent";
 // Paints the chip at the right end of `area`, centred in its height, and
 // returns what is left of `area` beside it.

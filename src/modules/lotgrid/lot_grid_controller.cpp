@@ -395,6 +395,7 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
     auto inserting =
         services_.dispatcher->insertOutgoingItem(update, lotId, EntityType::jobSite, db::OutgoingType::jobSiteUpdate);
     co_await std::move(inserting);
+    DiskFullNotices::instance().recovered(QString::fromLatin1(kLotEditDiskPlace));
     co_return;
   } catch (...) {
     failure = std::current_exception();
@@ -416,7 +417,8 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
       Q_EMIT lotChanged(lotIndex);
     }
   }
-  Q_EMIT editFailed(refusalMessage(failure, QString::fromUtf8(kEditNotSavedMessage)));
+  Q_EMIT editFailed(DiskFullNotices::instance().tell(QString::fromLatin1(kLotEditDiskPlace), failure,
+                                                     QString::fromUtf8(kEditNotSavedMessage)));
 }
 
 }  // namespace veltrix

@@ -206,5 +206,7 @@ class LotGridController : public QObject {
 
 // The text shown when a lot edit could not be queued.
 inline constexpr char kEditNotSavedMessage[] = "The change could not be saved. Please try again.";
+// Where a lot edit that found the disk full is said (DiskFullNotices).
+inline constexpr char kLotEditDiskPlace[] = "Lot edit";
 
 }  // namespace veltrix

@@ -30,6 +30,18 @@ constexpr int kPhonePhotoColumns = 6;
 constexpr int kFrameMs = 500;
 constexpr int kBadgeFadeMs = 200;
 
+// What the bar's buttons name: the one kind of the given-up changes.
+QString notSentWhat(const std::vector<db::NotSentItem>& items) {
+  const auto same = [&items](db::OutgoingType type) {
+    return std::all_of(items.begin(), items.end(), [type](const auto& item) { return item.outgoingType == type; });
+  };
+  if (same(db::OutgoingType::jobSiteNoteAttachmentUpload))
+    return items.size() == 1 ? QStringLiteral("photo") : QStringLiteral("photos");
+  if (same(db::OutgoingType::jobSiteNoteUpdate)) return QStringLiteral("edit");
+  if (same(db::OutgoingType::jobSiteNoteDelete)) return QStringLiteral("deletion");
+  return QStringLiteral("changes");
+}
+
 QToolButton* menuButton(char32_t glyph, const QString& name, QWidget* parent) {
   auto* button = namedToolButton(name, parent);
   button->setProperty("glyph", uint(glyph));
@@ -101,9 +113,13 @@ void NoteCard::buildHeader() {
   author->setObjectName(QStringLiteral("noteAuthor"));
   setStyleState(author, "own", own_);
   row->addWidget(author);
-  const bool pending = note.syncStatus == SyncStatus::pending ||
+  // What was refused waits for no one: the bar and the photo's tile say so.
+  const bool noteRefused = std::any_of(details_.notSent.begin(), details_.notSent.end(), [](const auto& item) {
+    return item.outgoingType != db::OutgoingType::jobSiteNoteAttachmentUpload;
+  });
+  const bool pending = (note.syncStatus == SyncStatus::pending && !noteRefused) ||
                        std::any_of(details_.photos.begin(), details_.photos.end(),
-                                   [](const auto& p) { return p.uploadStatus == SyncStatus::pending; });
+                                   [](const auto& p) { return p.uploadStatus == SyncStatus::pending && !p.notSent; });
   if (pending) {
     row->addSpacing(6);
     clock_ = glyphLabel(glyphs::clock, withOpacity(material::grey(), 0.4), 11, 0, this);
@@ -165,7 +181,7 @@ void NoteCard::buildBody() {
   } else if (isNotSent()) {
     std::vector<std::int64_t> ids;
     for (const auto& item : details_.notSent) ids.push_back(item.itemId);
-    notSent_ = new NotSentBar(QStringLiteral("change"), this, QStringLiteral("Discard"));
+    notSent_ = new NotSentBar(notSentWhat(details_.notSent), this, QStringLiteral("Discard"));
     connect(notSent_, &NotSentBar::retryRequested, this, [this, ids] { Q_EMIT retryChangesRequested(ids); });
     connect(notSent_, &NotSentBar::deleteRequested, this, [this, ids] { Q_EMIT discardChangesRequested(ids); });
   }
