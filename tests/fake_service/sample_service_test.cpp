@@ -55,12 +55,17 @@ const Call kCalls[] = {
     {"update of an unknown lot", "/jobsite/update", R"({"job_site_id_external":"nowhere"})", false, "No such lot"},
 };
 
-TEST(SampleServiceTest, RecordsItMakesOrChangesComeWholeWithTheirAuditFields) {
-  test::FakeService service;
+// The stand-in on loopback, the demo user's session open under "sample-token".
+void serveSignedIn(test::FakeService& service) {
   ASSERT_TRUE(service.start());
   sample::serveSample(service);
   sample::openSession(QStringLiteral("sample-token"),
                       *sample::findUser(QStringLiteral("demo"), QStringLiteral("demo")));
+}
+
+TEST(SampleServiceTest, RecordsItMakesOrChangesComeWholeWithTheirAuditFields) {
+  test::FakeService service;
+  serveSignedIn(service);
   QNetworkAccessManager network;
   for (const Call& call : kCalls) {
     QNetworkRequest request(QUrl(service.baseUrl() + QString::fromUtf8(call.route)));
@@ -86,10 +91,7 @@ TEST(SampleServiceTest, RecordsItMakesOrChangesComeWholeWithTheirAuditFields) {
 // refusal again: a result that says no by default, or the status asked for.
 TEST(SampleServiceTest, RefusesARouteUntilTheRefusalIsLifted) {
   test::FakeService service;
-  ASSERT_TRUE(service.start());
-  sample::serveSample(service);
-  sample::openSession(QStringLiteral("sample-token"),
-                      *sample::findUser(QStringLiteral("demo"), QStringLiteral("demo")));
+  serveSignedIn(service);
   QNetworkAccessManager network;
   auto post = [&](const char* route, const QByteArray& body) {
     QNetworkRequest request(QUrl(service.baseUrl() + QString::fromUtf8(route)));
