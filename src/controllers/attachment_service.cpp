@@ -639,10 +639,11 @@ void AttachmentService::handleUploadCounts(const db::UploadCountResults& counts)
   uploadHeldCount.set(int(counts.countHeld));
   uploadNotSentCount.set(int(counts.countNotSent));
   uploadsPending.set(pending);
-  if (pending) return;
+  // A refused photo keeps the popover open too: it says so until the user chooses.
+  if (pending || counts.countNotSent > 0) return;
   QTimer::singleShot(2000ms, Qt::PreciseTimer, this, [this] {
-    // Uploads queued meanwhile keep a popover opened meanwhile.
-    if (uploadsPending.get()) return;
+    // Uploads queued or refused meanwhile keep a popover opened meanwhile.
+    if (uploadsPending.get() || uploadNotSentCount.get() > 0) return;
     QPointer<QWidget> popover = std::exchange(uploadPopoverContext_, nullptr);
     if (popover) popover->close();
   });

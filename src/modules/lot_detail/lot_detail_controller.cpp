@@ -167,6 +167,20 @@ void LotDetailController::onRows(std::vector<db::JobSiteGridData> rows) {
   spawn(mapResults());
 }
 
+namespace {
+// Whether a read of the lot shows what the page shows already. The lot is
+// read again at every step of the outbox (its edits and refusals live
+// there); a read that changes nothing must not build the page's cards anew,
+// which would move the keyboard and drop an edit under way.
+bool showsTheSame(const std::optional<db::JobSiteGridData>& shown, std::optional<db::JobSiteGridData> read) {
+  if (!shown || !read) return shown.has_value() == read.has_value();
+  const auto samePointee = [](const auto& a, const auto& b) { return a == b || (a && b && *a == *b); };
+  if (samePointee(shown->account, read->account)) read->account = shown->account;
+  if (samePointee(shown->community, read->community)) read->community = shown->community;
+  return *shown == *read;
+}
+}  // namespace
+
 QCoro::Task<> LotDetailController::mapResults() {
   mapping_ = true;
   const auto alive = alive_;
@@ -191,8 +205,10 @@ QCoro::Task<> LotDetailController::mapResults() {
       continue;
     }
     if (!*alive) co_return;
-    jobSite.forceSet(mapped);
-    if (mapped) initJobSiteFields(*mapped);
+    if (!isLoaded.get() || !showsTheSame(jobSite.get(), mapped)) {
+      jobSite.forceSet(mapped);
+      if (mapped) initJobSiteFields(*mapped);
+    }
     isLoaded.set(true);
   }
   mapping_ = false;
