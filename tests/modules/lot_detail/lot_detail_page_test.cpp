@@ -116,6 +116,19 @@ class LotPageTest : public LotDetailTest {
   LotDetailController& pageController(const QString& lotId = QStringLiteral("L1")) {
     return locator().get<LotDetailController>(lotId);
   }
+  // Opens the info card for editing by its pencil and types `text` over the
+  // field, ending with Enter, as a user does.
+  void retypeField(LotDetailView* view, LotTextField kind, const QString& text) {
+    QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+      auto* field = view->infoSection()->field(kind);
+      return field && field->isFieldEnabled();
+    }));
+    QLineEdit* edit = view->infoSection()->field(kind)->lineEdit();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
   static QStringList labelTexts(QWidget* root) {
     QStringList texts;
     for (auto* label : root->findChildren<QLabel*>()) {
@@ -961,15 +974,8 @@ TEST_F(LotPageTest, ARefusedCreationShowsTheServicesReasonAndGoesOutAgainWithThe
   EXPECT_THAT(labelTexts(view->notSentBar()), ::testing::Contains(QStringLiteral("Not sent: ") + reason));
   EXPECT_THAT(controlsWithoutAccessibleName(host.get()), IsEmpty());
 
-  QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] {
-    auto* field = view->infoSection()->field(LotTextField::identifier);
-    return field && field->isFieldEnabled();
-  }));
-  QLineEdit* identifier = view->infoSection()->field(LotTextField::identifier)->lineEdit();
-  QTest::keyClick(identifier, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(identifier, QStringLiteral("L2-B"));
-  QTest::keyClick(identifier, Qt::Key_Return);
+  retypeField(view, LotTextField::identifier, QStringLiteral("L2-B"));
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(waitUntil([&] { return items().size() == 2; }));
   ASSERT_TRUE(waitUntil([&] { return !pageController(QStringLiteral("L2")).isEditing.get(); }));
 
@@ -1070,15 +1076,8 @@ TEST_F(LotPageTest, ARefusedEditStaysInItsFieldWithTheReasonUntilSentAgainOrDisc
   const std::optional<QString> stored = pageController().text(LotTextField::jobNumber);
   online.set(true);
   const auto editJobNumber = [&](const QString& text) {
-    QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] {
-      auto* field = view->infoSection()->field(LotTextField::jobNumber);
-      return field && field->isFieldEnabled();
-    }));
-    QLineEdit* edit = view->infoSection()->field(LotTextField::jobNumber)->lineEdit();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
+    retypeField(view, LotTextField::jobNumber, text);
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return !pageController().isEditing.get(); }));
     runPass();
   };
