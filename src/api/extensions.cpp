@@ -33,7 +33,8 @@ PreviewImageModel toPreviewImageModel(const db::JobSiteNoteAttachmentNote& row) 
           row.uploadStatus,
           row.noteContent,
           row.noteCategory,
-          false};
+          false,
+          row.uploadRefusal};
 }
 
 }  // namespace veltrix::api

@@ -31,6 +31,9 @@ struct PreviewImageModel {
   NoteCategory category = NoteCategory::undefined;
   // True only for an image of the note editor, shown without its download status.
   bool isLocalFile = false;
+  // Set while its upload is given up: the service's reason (empty when it
+  // gave none).
+  std::optional<QString> notSent;
   bool operator==(const PreviewImageModel&) const = default;
 };
 

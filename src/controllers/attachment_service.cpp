@@ -177,7 +177,24 @@ AttachmentService::AttachmentService(std::shared_ptr<FreeSpaceSource> freeSpace)
     : db_(locator().find<db::AppDb>()),
       api_(locator().find<api::VeltrixApi>()),
       freeSpace_(freeSpace ? std::move(freeSpace) : std::make_shared<SystemFreeSpace>()),
-      queue_(std::make_unique<Queue>()) {}
+      queue_(std::make_unique<Queue>()) {
+  // While work finds the disk full, its room is measured now and then: once
+  // it rises above the critical mark again, the disk no longer counts as
+  // full anywhere (the rail and every disk-full line end together).
+  spaceWatch_.setInterval(kFullDiskMeasureInterval);
+  connect(&spaceWatch_, &QTimer::timeout, this, [this] { spawn(checkDiskSpace()); });
+  connect(&DiskFullNotices::instance(), &DiskFullNotices::fullChanged, this, [this](bool full) {
+    if (!full) {
+      spaceWatch_.stop();
+      return;
+    }
+    spaceWatch_.start();
+    spawn(checkDiskSpace());
+  });
+  aboveCriticalDiskSpace.watch(this, [](const bool& above) {
+    if (above) DiskFullNotices::instance().spaceReturned();
+  });
+}
 
 db::AppDb& AttachmentService::database() const {
   if (!db_) throw std::logic_error("the attachment service has no database");
@@ -616,14 +633,17 @@ QCoro::Task<> AttachmentService::downloadErroredAttachmentById(QString attachmen
 // --- uploads
 
 void AttachmentService::handleUploadCounts(const db::UploadCountResults& counts) {
-  const bool pending = counts.countQueued > 0 || counts.countRetry > 0;
-  uploadsPending.set(pending);
+  const bool pending = counts.countQueued > 0 || counts.countRetry > 0 || counts.countHeld > 0;
   uploadQueuedCount.set(int(counts.countQueued));
   uploadRetryCount.set(int(counts.countRetry));
-  if (pending) return;
+  uploadHeldCount.set(int(counts.countHeld));
+  uploadNotSentCount.set(int(counts.countNotSent));
+  uploadsPending.set(pending);
+  // A refused photo keeps the popover open too: it says so until the user chooses.
+  if (pending || counts.countNotSent > 0) return;
   QTimer::singleShot(2000ms, Qt::PreciseTimer, this, [this] {
-    // Uploads queued meanwhile keep a popover opened meanwhile.
-    if (uploadsPending.get()) return;
+    // Uploads queued or refused meanwhile keep a popover opened meanwhile.
+    if (uploadsPending.get() || uploadNotSentCount.get() > 0) return;
     QPointer<QWidget> popover = std::exchange(uploadPopoverContext_, nullptr);
     if (popover) popover->close();
   });
@@ -707,6 +727,10 @@ QCoro::Task<> AttachmentService::handleDeleted() {
       const bool imageGone = !image || removeFileOrMissing(*image);
       const bool thumbnailGone = !thumbnail || removeFileOrMissing(*thumbnail);
       if (imageGone && thumbnailGone) done.push_back(id);
+      // A deleted lot's folders go with its last photo; rmdir leaves a
+      // folder that still holds anything.
+      for (const auto& path : {image, thumbnail})
+        if (path) QDir().rmdir(QFileInfo(*path).absolutePath());
     }
     rows.reset();
     return done;

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -109,6 +110,10 @@ class AttachmentService : public QObject {
   Observable<bool> hasEnoughDiskSpace{true};
   Observable<int> uploadQueuedCount{0};
   Observable<int> uploadRetryCount{0};
+  // Pending uploads held back by their note's or lot's given-up creation.
+  Observable<int> uploadHeldCount{0};
+  // Uploads the service refused, their photos kept for the user's word.
+  Observable<int> uploadNotSentCount{0};
   Observable<bool> uploadsPending{false};
 
  Q_SIGNALS:
@@ -154,6 +159,9 @@ class AttachmentService : public QObject {
   Throttler throttler_;
   Debouncer debouncer_;
   Subscription uploadCountSub_;
+  // Measures the room left while the disk counts as full.
+  QTimer spaceWatch_;
+  static constexpr std::chrono::seconds kFullDiskMeasureInterval{30};
   QPointer<QWidget> uploadPopoverContext_;
   // The images and thumbnails being written and the files being deleted on
   // the pool: waited for as the service closes, so none lands after it.

@@ -8,6 +8,8 @@
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
+#include "database/local_removal.h"
+#include "database/outbox_refusal.h"
 #include "model/entity_type.h"
 #include "model/user.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -170,6 +172,8 @@ QCoro::Task<> NoteSubmitter::submitUpdate(NoteServices services) const {
   const auto uploadList = uploads;
 
   auto write = [db, outbox, noteId, createText, update, uploadList, companions](db::DbContext& c) {
+    // The service's text stays at hand for a discard of a refused edit.
+    db::keepServiceNoteText(c, noteId);
     db->jobSiteNote().updateIn(c, companions.first, noteSelector(), {noteId});
     for (const auto& attachment : companions.second) insertAttachmentIfNew(c, *db, attachment);
     std::vector<QString> kept;
@@ -211,15 +215,7 @@ QCoro::Task<> deleteNote(NoteServices services, QString jobSiteNoteIdExternal) {
 
 QCoro::Task<> deleteUnsentNote(NoteServices services, QString jobSiteNoteIdExternal) {
   db::AppDb* db = &services.db;
-  auto write = [db, noteId = jobSiteNoteIdExternal](db::DbContext& c) {
-    const auto attachments =
-        db->jobSiteNoteAttachment().selectIn(c, QStringLiteral("job_site_note_id_external = ?1"), {noteId});
-    c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE group_key = ?1 AND status = 0"), {noteId},
-              {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
-    db->jobSiteNoteAttachment().deleteIn(c, QStringLiteral("job_site_note_id_external = ?1"), {noteId});
-    db->jobSiteNote().deleteIn(c, QStringLiteral("job_site_note_id_external = ?1"), {noteId});
-    return attachments;
-  };
+  auto write = [db, noteId = jobSiteNoteIdExternal](db::DbContext& c) { return db::removeLocalNoteIn(*db, c, noteId); };
   auto writing = db->transaction<std::vector<db::JobSiteNoteAttachmentData>>(write);
   const auto removed = co_await std::move(writing);
   for (const auto& attachment : removed) {
@@ -251,9 +247,11 @@ QCoro::Task<> retryNoteCreate(NoteServices services, QString jobSiteNoteIdExtern
     db::JobSiteNoteCompanion sending;
     sending.sendStatus = db::NoteSendStatus::pending;
     db->jobSiteNote().updateIn(c, sending, noteSelector(), {noteId});
-    // Items of the note still waiting would run before the new create; they are replaced.
-    c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE group_key = ?1 AND status = 0"), {noteId},
+    // Items of the note still waiting would run before the new create, and
+    // the given-up create would hold it back; they are replaced.
+    c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE group_key = ?1 AND status IN (0, 2)"), {noteId},
               {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
+    db::forgetStaleOutboxRefusals(c);
     outbox->insertOutgoingItemIn(c, submitter.getJobsiteNoteCreate(), noteId, EntityType::jobSiteNote,
                                  db::OutgoingType::jobSiteNoteCreate, noteItem(noteId));
     for (const auto& upload : submitter.uploads) {

@@ -7,7 +7,7 @@
 #include "database/app_paths.h"
 #include "database/enum_converters.h"
 #include "database/lot_move.h"
-#include "database/lot_send_refusal.h"
+#include "database/outbox_refusal.h"
 #include "database/schema.h"
 #include "database/sql_code.h"
 #include "database/sqlite.h"
@@ -143,6 +143,27 @@ void addLotUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSi
   afterCommit.push_back([files] { files->removeOldNames(); });
 }
 
+// The text of a note with an unsent edit (queued or refused) before the
+// result's notes are written: the user's text stays until the edit is sent
+// or discarded, and the service's becomes the one a discard brings back.
+const QString kUnsentNoteTexts = QStringLiteral("temp.unsent_note_texts");
+
+void addNoteUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSiteNote>& notes) {
+  if (notes.empty()) return;
+  batch.add([](DbContext& c) {
+    c.connection().exec(QStringLiteral("DROP TABLE IF EXISTS ") + kUnsentNoteTexts);
+    c.connection().exec(QStringLiteral("CREATE TABLE %1 AS SELECT job_site_note_id_external, content FROM "
+                                       "main.JobSiteNote WHERE job_site_note_id_external IN (SELECT entity_id FROM "
+                                       "main.OutgoingItem WHERE outgoing_type = 3 AND status IN (0, 2))")
+                            .arg(kUnsentNoteTexts));
+  });
+  addRows(batch, db.jobSiteNote(), notes, true);
+  batch.add([](DbContext& c) {
+    db::keepUnsentNoteTexts(c, kUnsentNoteTexts, true);
+    c.connection().exec(QStringLiteral("DROP TABLE ") + kUnsentNoteTexts);
+  });
+}
+
 // Where the deletions of one entity kind go.
 struct DeletionTarget {
   const db::TableBase* table = nullptr;  // none: the kind is not deleted
@@ -223,8 +244,10 @@ static_assert(db::sqlCode(db::OutgoingItemStatus::pending) == 0);
 static_assert(db::sqlCode(db::NoteSendStatus::failure) == 2);
 
 // Rows made here that the service has not confirmed: lots whose creation it
-// has not acknowledged (queued or given up), notes that queued changes stand
-// for or that were given up and show as not sent, and every attachment of
+// has not acknowledged (queued or given up), notes that queued or given-up
+// changes stand for (a refused edit is not written over until the user sends
+// it again or discards it) or that were given up and show as not sent, and
+// every attachment of
 // those notes. An initial result replaces everything else; these are set
 // aside before and laid back after, so the pages keep showing them and the
 // outbox finds them when it sends them. Parents come before their children.
@@ -241,7 +264,8 @@ struct KeptRows {
 constexpr KeptRows kKeptRows[] = {
     {"JobSite", "sync_status <> 1", "community_id IN (SELECT community_id FROM main.Community)", false},
     {"JobSiteNote",
-     "job_site_note_id_external IN (SELECT group_key FROM main.OutgoingItem WHERE status = 0 AND group_key IS NOT NULL)"
+     "job_site_note_id_external IN (SELECT group_key FROM main.OutgoingItem WHERE status IN (0, 2) AND group_key IS "
+     "NOT NULL)"
      " OR (send_status = 2 AND sync_status <> 1)"
      " OR job_site_id_external IN (SELECT job_site_id_external FROM temp.kept_JobSite)",
      "job_site_id_external IN (SELECT job_site_id_external FROM main.JobSite)", true},
@@ -292,13 +316,18 @@ void moveKeptLotsTakenByTheService(DbContext& c, db::MovedLotFiles& files) {
     db::moveLotChildren(c, keptId, serviceId, files, setAside);
     c.execute(QStringLiteral("DELETE FROM %1 WHERE job_site_id_external = ?1").arg(keptTable("JobSite")),
               {SqlValue(keptId)});
-    db::clearLotSendRefusal(c, keptId);
   }
-  if (!moves.empty()) db::settleMovedLot(c);
+  if (!moves.empty()) {
+    db::settleMovedLot(c);
+    db::forgetStaleOutboxRefusals(c);
+  }
 }
 
 void layBackKeptRows(DbContext& c, db::MovedLotFiles& files) {
   moveKeptLotsTakenByTheService(c, files);
+  // The user's unsent note edits are laid back below; the service's texts
+  // are kept for a discard.
+  db::keepUnsentNoteTexts(c, keptTable("JobSiteNote"), false);
   for (const KeptRows& kept : kKeptRows) {
     const QString table = QLatin1String(kept.table);
     c.execute(layBackStatement(kept), {}, {{table, UpdateKind::Insert}});
@@ -413,7 +442,7 @@ void addDeltaSteps(db::Batch& batch, const db::AppDb& db, const SyncResults& res
   addRows(batch, db.communityAssignment(), result.communityAssignments(), true);
   addLotUpserts(batch, db, result.jobSites(), afterCommit);
   addRows(batch, db.jobSiteTask(), result.jobSiteTasks(), true);
-  addRows(batch, db.jobSiteNote(), result.jobSiteNotes(), true);
+  addNoteUpserts(batch, db, result.jobSiteNotes());
   addRows(batch, db.jobSiteNoteAttachment(), result.jobSiteNoteAttachments(), true);
   addRows(batch, db.user(), result.users(), true);
   addRows(batch, db.userDivision(), result.userDivisions(), true);

@@ -46,6 +46,19 @@ void DiskFullNotices::post(const QString& where, std::exception_ptr error) {
   Q_EMIT fullChanged(true);
 }
 
+void DiskFullNotices::spaceReturned() {
+  if (!isFull()) return;
+  qCInfo(logCore).noquote() << "Space returned on the disk; it no longer counts as full";
+  places_.clear();
+  Q_EMIT fullChanged(false);
+}
+
+QString DiskFullNotices::tell(const QString& where, std::exception_ptr error, const QString& fallback) {
+  if (!isDiskFull(error)) return fallback;
+  post(where, error);
+  return QString::fromUtf8(kDiskFullMessage);
+}
+
 void DiskFullNotices::recovered(const QString& where) {
   if (!places_.removeOne(where)) return;
   qCInfo(logCore).noquote() << where + ": wrote again after a full disk";

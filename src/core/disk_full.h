@@ -45,8 +45,9 @@ void writeAll(QFileDevice& file, const QByteArray& bytes, const QString& what);
 
 // Where background work (sync, downloads, the outbox) says that the disk is
 // full, and where it says that it wrote again. The disk counts as full while
-// any place that found it full has not written since: the window keeps
-// saying so all that time (the application connects to it), and the user is
+// any place that found it full has not written since, or until the disk is
+// measured with room again: the window keeps saying so all that time (the
+// application connects to it), and the user is
 // alerted once each time it turns full, however often each run hits it again.
 // One per program, on the UI thread.
 class DiskFullNotices : public QObject {
@@ -58,6 +59,12 @@ class DiskFullNotices : public QObject {
   void post(const QString& where, std::exception_ptr error);
   // The work at `where` wrote what it had to: it no longer finds the disk full.
   void recovered(const QString& where);
+  // The disk was measured with room again: no place counts it full any
+  // more (work that still finds it full says so anew).
+  void spaceReturned();
+  // What a failed write by the user tells them: kDiskFullMessage for a full
+  // disk, which is also posted for `where`, else `fallback`.
+  QString tell(const QString& where, std::exception_ptr error, const QString& fallback);
   bool isFull() const { return !places_.isEmpty(); }
   // Forgets every place that found the disk full, without a signal (tests).
   void forgetFailures() { places_.clear(); }

@@ -103,8 +103,8 @@ class AppDb : public Database, public OrganisationQueries {
   Command tryUpdateUnsyncedCreateNote(QString data, QString groupKey) const;
   Command resetPendingUploadRetryDelay() const;
   Query<UploadCountResults> getUploadCounts() const;
-  // The service's reasons for refusing lots made here, of every lot that has one.
-  Query<LotSendRefusal> getLotSendRefusals() const;
+  // Every given-up item in queue order, with the service's reason.
+  Query<NotSentItem> getNotSentOutgoingItems() const;
 
   // --- notes and attachments
   Command deleteJobsiteNote(QString jobSiteNoteIdExternal) const;

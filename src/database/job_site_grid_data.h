@@ -16,6 +16,16 @@
 
 namespace veltrix::db {
 
+// One given-up edit of a lot: its outbox item, what it sets and the
+// service's reason (empty when it gave none). Its values stay laid over the
+// lot, marked not sent, until the user sends it again or discards it.
+struct NotSentEdit {
+  std::int64_t itemId = 0;
+  JobSiteUpdate update;
+  QString reason;
+  bool operator==(const NotSentEdit&) const = default;
+};
+
 // Every column of the stored lot (from the lot table's own declaration),
 // then what the grid adds.
 struct JobSiteGridData : JobSiteData {
@@ -23,14 +33,17 @@ struct JobSiteGridData : JobSiteData {
   QString accountName;
   QString marketName;
   std::int64_t noteCount = 0;
-  // Set by the views: the lot's unsent edits, merged in queue order.
+  // Set by the views: the lot's unsent edits, given up or queued, merged in
+  // queue order.
   std::optional<JobSiteUpdate> pendingUpdate;
+  // Set by the views: the given-up ones among them.
+  std::vector<NotSentEdit> notSentEdits;
   // Only the single-lot query fills these.
   std::shared_ptr<const AccountData> account;
   std::shared_ptr<const CommunityData> community;
   bool isOverdue = false;
   // Only the single-lot query fills it: why the service refused the lot, when
-  // it did (lot_send_refusal.h).
+  // it did (outbox_refusal.h).
   std::optional<QString> sendRefusal;
 
   // Lays one more unsent update over the row; a later set field wins (see

@@ -43,6 +43,7 @@ LotGridRow toLotGridRow(const JobSiteGridData& lot) {
   row.accountName = lot.accountName;
   row.noteCount = lot.noteCount;
   if (lot.pendingUpdate) row.pendingUpdate = *lot.pendingUpdate;
+  if (!lot.notSentEdits.empty()) row.notSentEdits = lot.notSentEdits;
   row.isOverdue = lot.isOverdue;
   return row;
 }

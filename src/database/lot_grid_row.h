@@ -98,25 +98,29 @@ struct GridKept<std::optional<Timestamp>> {
   using Type = StoredTime;
 };
 
-// A lot's merged unsent edits, held apart (an update is large and most rows
-// have none) and compared by value.
-class SharedUpdate {
+// What few rows have, held apart (an update is large and most rows have
+// none) and compared by value.
+template <class T>
+class SharedValue {
  public:
-  SharedUpdate() = default;
-  SharedUpdate(const JobSiteUpdate& update)  // NOLINT: set from an update as an optional is
-      : update_(std::make_shared<const JobSiteUpdate>(update)) {}
-  SharedUpdate(const std::optional<JobSiteUpdate>& update)  // NOLINT: as above; none clears it
-      : update_(update ? std::make_shared<const JobSiteUpdate>(*update) : nullptr) {}
-  explicit operator bool() const { return update_ != nullptr; }
-  const JobSiteUpdate& operator*() const { return *update_; }
-  const JobSiteUpdate* operator->() const { return update_.get(); }
-  bool operator==(const SharedUpdate& other) const {
-    return update_ == other.update_ || (update_ && other.update_ && *update_ == *other.update_);
+  SharedValue() = default;
+  SharedValue(const T& value)  // NOLINT: set from a value as an optional is
+      : value_(std::make_shared<const T>(value)) {}
+  SharedValue(const std::optional<T>& value)  // NOLINT: as above; none clears it
+      : value_(value ? std::make_shared<const T>(*value) : nullptr) {}
+  explicit operator bool() const { return value_ != nullptr; }
+  const T& operator*() const { return *value_; }
+  const T* operator->() const { return value_.get(); }
+  bool operator==(const SharedValue& other) const {
+    return value_ == other.value_ || (value_ && other.value_ && *value_ == *other.value_);
   }
 
  private:
-  std::shared_ptr<const JobSiteUpdate> update_;
+  std::shared_ptr<const T> value_;
 };
+
+// A lot's merged unsent edits.
+using SharedUpdate = SharedValue<JobSiteUpdate>;
 
 #define VELTRIX_DB_LOT_GRID_FIELD(member, sql, Kind) GridKept<Kind::Type>::Type member{};
 
@@ -125,8 +129,11 @@ struct LotGridRow {
   QString communityName;
   QString accountName;
   std::int64_t noteCount = 0;
-  // Set by the grid: the lot's unsent edits, merged in queue order.
+  // Set by the grid: the lot's unsent edits, given up or queued, merged in
+  // queue order.
   SharedUpdate pendingUpdate;
+  // Set by the grid: the given-up ones among them.
+  SharedValue<std::vector<NotSentEdit>> notSentEdits;
   bool isOverdue = false;
 
   // Lays one more unsent update over the row; a later set field wins (see

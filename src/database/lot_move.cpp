@@ -100,6 +100,9 @@ int deferredKeysOwed(const DbContext& c) {
 void MovedLotFiles::removeOldNames() const {
   for (const QString& name : oldNames)
     if (QFile::exists(name) && !QFile::remove(name)) qCWarning(logDb) << "Old name of a moved photo left:" << name;
+  // The old lot's folders ("attach/<lot>", "thumbs/<lot>") go once empty;
+  // rmdir leaves a folder that still holds anything.
+  for (const QString& name : oldNames) QDir().rmdir(QFileInfo(name).absolutePath());
 }
 
 void moveLotChildren(DbContext& c, const QString& oldId, const QString& newId, MovedLotFiles& files,

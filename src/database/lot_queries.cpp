@@ -3,7 +3,7 @@
 // configurations of the assigned divisions.
 
 #include "database/app_db_support.h"
-#include "database/lot_send_refusal.h"
+#include "database/outbox_refusal.h"
 #include "database/schema.h"
 
 namespace veltrix::db {
@@ -159,6 +159,7 @@ ORDER BY Community.community_name, Account.account_name, js.identifier)")
                kNoteCount, lotSendRefusalSql(QStringLiteral("js.job_site_id_external")));
   QSet<QString> reads = lotReadSet();
   reads.insert(QStringLiteral("DbSetting"));
+  reads.insert(QStringLiteral("OutgoingItem"));
   return Query<JobSiteGridData>::fromSql(self(), sql, {jobSiteIdExternal}, reads, lotMapping(*this));
 }
 

@@ -3,6 +3,7 @@
 // thumbnail and cache states of the photos.
 
 #include "database/app_db_support.h"
+#include "database/outbox_refusal.h"
 
 namespace veltrix::db {
 
@@ -14,11 +15,15 @@ static_assert(sqlCode(AttachmentStatus::doNotSync) == 1);
 static_assert(sqlCode(AttachmentStatus::downloadComplete) == 4);
 static_assert(sqlCode(AttachmentStatus::deleted) == 6);
 
-const QString kAttachmentNoteSelect = QStringLiteral(R"(
-SELECT jsna.*, jsn.content AS note_content, jsn.category AS note_category
+// With the service's reason when it refused the photo's upload.
+const QString kAttachmentNoteSelect =
+    QStringLiteral(R"(
+SELECT jsna.*, jsn.content AS note_content, jsn.category AS note_category, %1 AS upload_refusal
 FROM JobSiteNoteAttachment AS jsna
   INNER JOIN JobSiteNote AS jsn ON jsn.job_site_note_id_external = jsna.job_site_note_id_external
-)");
+)")
+        .arg(givenUpReasonSql(OutgoingType::jobSiteNoteAttachmentUpload,
+                              QStringLiteral("jsna.job_site_note_attachment_id_external")));
 
 const QString kNoteSelect = QStringLiteral(R"(
 SELECT jsn.*, ucb.full_name AS created_by_name, uub.full_name AS updated_by_name
@@ -41,6 +46,7 @@ RowMapping<JobSiteNoteAttachmentNote> attachmentNoteMapping(const tables::JobSit
                                 fileExtension, attachmentStatus, uploadStatus);
         row.noteContent = r.get<col::OptText>("note_content");
         row.noteCategory = r.get<col::Code<NoteCategory>>("note_category");
+        row.uploadRefusal = r.get<col::OptText>("upload_refusal");
       });
 }
 
@@ -54,6 +60,11 @@ RowMapping<JobSiteNoteRow> noteRowMapping(const tables::JobSiteNote& notes) {
 
 QSet<QString> noteAttachmentTables() {
   return {QStringLiteral("JobSiteNote"), QStringLiteral("JobSiteNoteAttachment")};
+}
+
+// What kAttachmentNoteSelect reads: a given-up upload shows on its photo.
+QSet<QString> photoTables() {
+  return noteAttachmentTables() + QSet<QString>{QStringLiteral("OutgoingItem"), QStringLiteral("DbSetting")};
 }
 
 }  // namespace
@@ -117,7 +128,7 @@ GROUP BY a.account_id, a.note_email_recipients)"),
 Query<JobSiteNoteAttachmentNote> AppDb::getAllJobSiteAttachments(QString jobSiteIdExternal) const {
   return Query<JobSiteNoteAttachmentNote>::fromSql(self(), kAttachmentNoteSelect + QStringLiteral(R"(
 WHERE jsn.job_site_id_external = ?1 AND jsn.is_pending_delete = 0 AND jsna.attachment_status != 6)"),
-                                                   {jobSiteIdExternal}, noteAttachmentTables(),
+                                                   {jobSiteIdExternal}, photoTables(),
                                                    attachmentNoteMapping(jobSiteNoteAttachment_));
 }
 
@@ -127,14 +138,13 @@ Query<JobSiteNoteAttachmentNote> AppDb::getJobSiteNoteAttachmentsForCategory(Not
 WHERE jsn.job_site_id_external = ?1 AND jsn.category = ?2 AND jsn.is_pending_delete = 0
   AND jsna.attachment_status != 6)"),
                                                    {jobSiteIdExternal, NoteCategoryConverter::toSql(category)},
-                                                   noteAttachmentTables(),
-                                                   attachmentNoteMapping(jobSiteNoteAttachment_));
+                                                   photoTables(), attachmentNoteMapping(jobSiteNoteAttachment_));
 }
 
 Query<JobSiteNoteAttachmentNote> AppDb::getJobSiteNoteAttachments(QString jobSiteNoteIdExternal) const {
   return Query<JobSiteNoteAttachmentNote>::fromSql(self(), kAttachmentNoteSelect + QStringLiteral(R"(
 WHERE jsn.job_site_note_id_external = ?1 AND jsn.is_pending_delete = 0 AND jsna.attachment_status != 6)"),
-                                                   {jobSiteNoteIdExternal}, noteAttachmentTables(),
+                                                   {jobSiteNoteIdExternal}, photoTables(),
                                                    attachmentNoteMapping(jobSiteNoteAttachment_));
 }
 

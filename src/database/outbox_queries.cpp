@@ -30,6 +30,18 @@ RowMapping<PendingOutgoingItem> pendingItemMapping() {
   });
 }
 
+// An item of a note whose creation was given up: it waits for the note,
+// sent again or deleted.
+const QString kNoteCreationGivenUp = QStringLiteral(R"((OutgoingItem.group_key IS NOT NULL AND EXISTS (
+      SELECT 1 FROM OutgoingItem AS nc
+      WHERE nc.group_key = OutgoingItem.group_key AND nc.outgoing_type = 2 AND nc.status = 2)))");
+// An item of a note of a lot whose creation was given up: it waits for the lot.
+const QString kLotCreationGivenUp = QStringLiteral(R"(EXISTS (
+      SELECT 1 FROM OutgoingItem AS lc JOIN JobSite AS lot ON lot.job_site_id_external = lc.entity_id
+      WHERE lc.outgoing_type = 0 AND lc.status = 2 AND lot.sync_status <> 1
+        AND lc.entity_id IN (
+          SELECT job_site_id_external FROM JobSiteNote WHERE job_site_note_id_external = OutgoingItem.group_key)))");
+
 }  // namespace
 
 // An item is claimable when it is pending, unlocked or its lock expired, in
@@ -37,7 +49,10 @@ RowMapping<PendingOutgoingItem> pendingItemMapping() {
 // or its entity: items of one group or entity go out in queue order. Nor
 // while the lot it belongs to (its own entity, or the lot of the note it is
 // grouped under) waits for its creation, queued earlier or given up: the
-// service would refuse a note or an edit of a lot it does not have. Equal
+// service would refuse a note or an edit of a lot it does not have. Nor
+// while the creation of its note was given up: the photos and edits of a
+// note the service does not have wait for the note, sent again or deleted.
+// Equal
 // items go oldest first: without the explicit last key the order of equals
 // would follow whichever index the planner picks.
 Query<OutgoingItemData> AppDb::getNextOutgoingItems(std::int64_t minPriority, std::int64_t maxPriority,
@@ -66,9 +81,11 @@ WHERE item_id IN (
         AND lc.entity_id IN (
           SELECT job_site_id_external FROM JobSiteNote WHERE job_site_note_id_external = OutgoingItem.group_key
           UNION ALL SELECT OutgoingItem.entity_id WHERE OutgoingItem.entity_type = ?4))
+    AND NOT %1
   ORDER BY priority DESC, failure_count ASC, item_id ASC
   LIMIT ?3)
-RETURNING *)");
+RETURNING *)")
+                                 .arg(kNoteCreationGivenUp);
   // The lock need not survive a power cut: the outbox releases every claim of
   // an earlier run when the program starts. Waiting for the disk was most of
   // a claim's time, and the pass waits for its claims.
@@ -140,17 +157,29 @@ Query<UploadCountResults> AppDb::getUploadCounts() const {
     counts.countRetry = r.get<col::Int>("count_retry");
     counts.countQueued = r.get<col::Int>("count_queued");
     r.get<col::Int>("count_total");
+    counts.countHeld = r.get<col::Int>("count_held");
+    counts.countNotSent = r.get<col::Int>("count_not_sent");
     return counts;
   });
-  return Query<UploadCountResults>::fromSql(self(), QStringLiteral(R"(
-SELECT count_retry, count_total - count_retry AS count_queued, count_total
+  // Uploads held back by their note's or lot's given-up creation are counted
+  // apart: none of them is being sent or waits for a retry time.
+  static const QString sql = QStringLiteral(R"(
+SELECT count_retry, count_total - count_retry - count_held AS count_queued, count_total, count_held,
+       (SELECT COUNT(*) FROM OutgoingItem AS refused
+        WHERE refused.status = 2 AND refused.outgoing_type = 5 AND EXISTS (
+          SELECT 1 FROM JobSiteNoteAttachment AS a
+          WHERE a.job_site_note_attachment_id_external = refused.entity_id)) AS count_not_sent
 FROM (
-  SELECT COALESCE(SUM(CASE WHEN expires_retry_cutoff > CAST(strftime('%s', 'now') AS INT) THEN 1 ELSE 0 END), 0)
-           AS count_retry,
+  SELECT COALESCE(SUM(CASE WHEN NOT held AND expires_retry_cutoff > CAST(strftime('%s', 'now') AS INT) THEN 1
+                      ELSE 0 END), 0) AS count_retry,
+         COALESCE(SUM(held), 0) AS count_held,
          COUNT(*) AS count_total
-  FROM OutgoingItem
-  WHERE status = 0 AND outgoing_type = 5))"),
-                                            {}, {QStringLiteral("OutgoingItem")}, mapping);
+  FROM (SELECT expires_retry_cutoff, (%1 OR %2) AS held FROM OutgoingItem WHERE status = 0 AND outgoing_type = 5)))")
+                                 .arg(kNoteCreationGivenUp, kLotCreationGivenUp);
+  return Query<UploadCountResults>::fromSql(self(), sql, {},
+                                            {QStringLiteral("OutgoingItem"), QStringLiteral("JobSite"),
+                                             QStringLiteral("JobSiteNote"), QStringLiteral("JobSiteNoteAttachment")},
+                                            mapping);
 }
 
 }  // namespace veltrix::db

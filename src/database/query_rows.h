@@ -24,11 +24,17 @@ struct PendingOutgoingItem {
   bool operator==(const PendingOutgoingItem&) const = default;
 };
 
-// Why the service refused a lot made here (see lot_send_refusal.h).
-struct LotSendRefusal {
-  QString jobSiteIdExternal;
-  QString reason;
-  bool operator==(const LotSendRefusal&) const = default;
+// An outbox item that was given up: what the user made and the service
+// never took, with the service's reason when it refused it
+// (outbox_refusal.h).
+struct NotSentItem {
+  std::int64_t itemId = 0;
+  OutgoingType outgoingType = OutgoingType::jobSiteCreate;
+  std::optional<QString> entityId;
+  std::optional<QString> groupKey;
+  QString data;
+  std::optional<QString> reason;
+  bool operator==(const NotSentItem&) const = default;
 };
 
 // One attachment with its note's text and category.
@@ -41,6 +47,9 @@ struct JobSiteNoteAttachmentNote {
   SyncStatus uploadStatus = SyncStatus::undefined;
   std::optional<QString> noteContent;
   NoteCategory noteCategory = NoteCategory::undefined;
+  // Set while its upload is given up: the service's reason (empty when it
+  // gave none).
+  std::optional<QString> uploadRefusal;
   bool operator==(const JobSiteNoteAttachmentNote&) const = default;
 };
 
@@ -77,6 +86,10 @@ struct AccountNoteEmailData {
 struct UploadCountResults {
   std::int64_t countRetry = 0;
   std::int64_t countQueued = 0;
+  // Pending, but held back by the given-up creation of their note or lot.
+  std::int64_t countHeld = 0;
+  // Given up (the service refused them), their photos still here.
+  std::int64_t countNotSent = 0;
   bool operator==(const UploadCountResults&) const = default;
 };
 

@@ -3,6 +3,7 @@
 
 #include "model/wire_impl.h"
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -66,6 +67,21 @@ JobSiteUpdate copyWithSetFields(const JobSiteUpdate& earlier, const JobSiteUpdat
     value->copy(later, merged);
   }
   return merged.build();
+}
+
+JobSiteUpdate withoutSetFields(const JobSiteUpdate& earlier, const JobSiteUpdate& later) {
+  JobSiteUpdateBuilder remaining = earlier.toBuilder();
+  const JobSiteUpdate blank = JobSiteUpdateBuilder().jobSiteIdExternal(earlier.jobSiteIdExternal()).build();
+  for (const auto& [flag, value] : flaggedPairs()) {
+    if (!flag->isSet(later)) continue;
+    flag->copy(blank, remaining);
+    value->copy(blank, remaining);
+  }
+  return remaining.build();
+}
+
+bool setsAnyField(const JobSiteUpdate& update) {
+  return std::ranges::any_of(flaggedPairs(), [&update](const FlaggedPair& pair) { return pair.flag->isSet(update); });
 }
 
 // The members a creation shares with an update, with the update's flag:

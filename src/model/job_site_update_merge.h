@@ -14,6 +14,12 @@ namespace veltrix {
 // earlier's.
 JobSiteUpdate copyWithSetFields(const JobSiteUpdate& earlier, const JobSiteUpdate& later);
 
+// `earlier` without the members `later` flags (flag and value cleared): what
+// of an older edit a newer one leaves standing.
+JobSiteUpdate withoutSetFields(const JobSiteUpdate& earlier, const JobSiteUpdate& later);
+// Whether the update flags any member.
+bool setsAnyField(const JobSiteUpdate& update);
+
 // The creation as the update leaves the lot: each member the two share and
 // the update flags is taken from the update (a flagged clear clears an
 // optional member; the identifier method, builder and community, which a

@@ -4,9 +4,11 @@
 
 #include "controllers/attachment_service.h"
 #include "controllers/note_glyph_codes.h"
+#include "navigation/upload_status_indicator.h"
 #include "widgets/animations.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/not_sent_bar.h"
 #include "widgets/theme.h"
 
 #include <QHBoxLayout>
@@ -22,14 +24,18 @@ namespace {
 constexpr int kRetryLineMs = 400;
 }  // namespace
 
-QString UploadPopover::titleFor(int queued, bool pending) {
+QString UploadPopover::titleFor(int queued, bool pending, int notSent) {
   if (queued > 0) return QStringLiteral("Uploading...");
-  return pending ? QStringLiteral("Waiting...") : QStringLiteral("Complete");
+  if (pending) return QStringLiteral("Waiting...");
+  return notSent > 0 ? QStringLiteral("Not sent") : QStringLiteral("Complete");
 }
 
-QString UploadPopover::countLineFor(int queued, bool pending) {
-  if (queued == 0)
+QString UploadPopover::countLineFor(int queued, bool pending, int held, int notSent) {
+  if (queued == 0) {
+    // What is not uploaded is never said to be.
+    if (notSent > 0 || held > 0) return uploadStatusText(0, 0, held, notSent);
     return pending ? QStringLiteral("Attachments are pending") : QStringLiteral("All attachments uploaded");
+  }
   return QStringLiteral("Transferring ") + QString::number(queued) +
          (queued == 1 ? QStringLiteral(" attachment") : QStringLiteral(" attachments"));
 }
@@ -81,6 +87,8 @@ UploadPopover::UploadPopover(AttachmentService& store, QWidget* parent)
   store_.uploadsPending.watch(this, [this](const bool&) { refresh(); });
   store_.uploadQueuedCount.watch(this, [this](const int&) { refresh(); });
   store_.uploadRetryCount.watch(this, [this](const int&) { refresh(); });
+  store_.uploadHeldCount.watch(this, [this](const int&) { refresh(); });
+  store_.uploadNotSentCount.watch(this, [this](const int&) { refresh(); });
   refresh();
 }
 
@@ -88,9 +96,12 @@ UploadPopover::~UploadPopover() {
   if (store_.uploadPopoverContext() == this) store_.setUploadPopoverContext(nullptr);
 }
 
-QString UploadPopover::title() const { return titleFor(store_.uploadQueuedCount.get(), store_.uploadsPending.get()); }
+QString UploadPopover::title() const {
+  return titleFor(store_.uploadQueuedCount.get(), store_.uploadsPending.get(), store_.uploadNotSentCount.get());
+}
 QString UploadPopover::countLine() const {
-  return countLineFor(store_.uploadQueuedCount.get(), store_.uploadsPending.get());
+  return countLineFor(store_.uploadQueuedCount.get(), store_.uploadsPending.get(), store_.uploadHeldCount.get(),
+                      store_.uploadNotSentCount.get());
 }
 QString UploadPopover::retryLine() const {
   const int retrying = store_.uploadRetryCount.get();
@@ -108,6 +119,8 @@ void UploadPopover::refresh() {
     icon_->setPixmap(glyphPixmap(glyphs::upload, theme.primaryColor, 48));
   } else if (pending) {
     icon_->setPixmap(glyphPixmap(glyphs::clock, QColor(0xFF, 0x98, 0x00), 48));
+  } else if (store_.uploadNotSentCount.get() > 0) {
+    icon_->setPixmap(glyphPixmap(glyphs::warning, kNotSentMarkColor, 48));
   } else {
     icon_->setPixmap(glyphPixmap(glyphs::circleCheck, GlobalTheme::brandColor, 40));
   }

@@ -33,8 +33,10 @@ class UploadPopover : public QFrame {
   QPushButton* retryButton() const { return retry_; }
 
   // "Uploading..."/"Waiting..."/"Complete" and their lines, from the counts.
-  static QString titleFor(int queued, bool pending);
-  static QString countLineFor(int queued, bool pending);
+  // Refused uploads ("Not sent") and those held back by an unsent note or
+  // lot are said apart, never as uploaded.
+  static QString titleFor(int queued, bool pending, int notSent = 0);
+  static QString countLineFor(int queued, bool pending, int held = 0, int notSent = 0);
 
  Q_SIGNALS:
   // Every pending upload was made eligible now.

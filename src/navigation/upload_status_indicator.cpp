@@ -27,10 +27,12 @@ QString attachments(int count) {
 }
 }  // namespace
 
-QString uploadStatusText(int queued, int retrying) {
+QString uploadStatusText(int queued, int retrying, int held, int notSent) {
   QStringList parts;
   if (queued > 0) parts << QStringLiteral("Uploading ") + attachments(queued);
   if (retrying > 0) parts << attachments(retrying) + QStringLiteral(" waiting to retry");
+  if (held > 0) parts << attachments(held) + QStringLiteral(" waiting for an unsent note or lot");
+  if (notSent > 0) parts << attachments(notSent) + QStringLiteral(" not sent");
   return parts.isEmpty() ? QStringLiteral("All attachments uploaded") : parts.join(QStringLiteral(", "));
 }
 
@@ -58,6 +60,8 @@ UploadStatusIndicator::UploadStatusIndicator(QWidget* parent) : QToolButton(pare
     store->uploadsPending.watch(this, [this](const bool&) { refresh(); });
     store->uploadQueuedCount.watch(this, [this](const int&) { refresh(); });
     store->uploadRetryCount.watch(this, [this](const int&) { refresh(); });
+    store->uploadHeldCount.watch(this, [this](const int&) { refresh(); });
+    store->uploadNotSentCount.watch(this, [this](const int&) { refresh(); });
   }
   refresh();
 }
@@ -103,14 +107,16 @@ void UploadStatusIndicator::keyPressEvent(QKeyEvent* event) {
 
 void UploadStatusIndicator::refresh() {
   const auto* store = locator().find<AttachmentService>();
-  const bool pending = store && store->uploadsPending.get();
-  const QString text =
-      store ? uploadStatusText(store->uploadQueuedCount.get(), store->uploadRetryCount.get()) : uploadStatusText(0, 0);
+  // A refused photo keeps it shown: it is not uploaded.
+  const bool shown = store && (store->uploadsPending.get() || store->uploadNotSentCount.get() > 0);
+  const QString text = store ? uploadStatusText(store->uploadQueuedCount.get(), store->uploadRetryCount.get(),
+                                                store->uploadHeldCount.get(), store->uploadNotSentCount.get())
+                             : uploadStatusText(0, 0);
   setAccessibleName(text);
   setToolTip(text);
-  setEnabled(pending);
-  // Fades in while uploads wait and out once none does.
-  fadeVisible(this, pending, kFadeMs);
+  setEnabled(shown);
+  // Fades in while uploads wait or were refused, and out once none does.
+  fadeVisible(this, shown, kFadeMs);
 }
 
 }  // namespace veltrix

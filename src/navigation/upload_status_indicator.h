@@ -1,6 +1,7 @@
 #pragma once
 // The app bar's upload status: a pulsing ring while photo uploads wait in
-// the outbox, with the attachment store's counts in its name and tooltip.
+// the outbox or were refused, with the attachment store's counts in its name
+// and tooltip.
 // Pressing it (a click, Space, Return or Enter) starts an outbox pass and
 // opens the upload popover in the window, whose tap makes the uploads
 // waiting for a retry eligible at once.
@@ -14,8 +15,9 @@ class Popover;
 class PulsingRing;
 class UploadPopover;
 
-// "Uploading 3 attachments, 1 waiting to retry" and the like.
-QString uploadStatusText(int queued, int retrying);
+// "Uploading 3 attachments, 1 attachment waiting to retry" and the like;
+// uploads held back by an unsent note or lot and refused ones are said apart.
+QString uploadStatusText(int queued, int retrying, int held = 0, int notSent = 0);
 
 class UploadStatusIndicator : public QToolButton {
   Q_OBJECT

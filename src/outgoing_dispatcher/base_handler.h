@@ -3,14 +3,23 @@
 // attempt, sends it, applies the service's answer locally, and knows how to
 // undo the local effect of an item that was given up.
 
+#include <QString>
+
 #include <qcoro/qcorotask.h>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace veltrix {
+
+namespace db {
+class AppDb;
+class DbContext;
+}  // namespace db
 
 class BaseHandler {
  public:
@@ -29,6 +38,12 @@ class BaseHandler {
   virtual QCoro::Task<> onFailure();
   // After a failed attempt that leaves the item pending.
   virtual QCoro::Task<> onRetry();
+  // In the transaction that makes a given-up item pending again: what
+  // onFailure marked as not sent waits to be sent once more.
+  virtual void onSendAgain(db::AppDb& db, db::DbContext& c);
+  // In the transaction that discards a given-up item: the service's value
+  // comes back where the user's change was shown.
+  virtual void onDiscard(db::AppDb& db, db::DbContext& c);
 
  protected:
   const nlohmann::ordered_json& json() const { return *json_; }
@@ -37,18 +52,27 @@ class BaseHandler {
   std::shared_ptr<const nlohmann::ordered_json> json_;
 };
 
-// The service refused an item (its result said no).
+// What a refusal says when the service gives no reason.
+inline constexpr char kChangeRefused[] = "The service refused this change.";
+
+// The service refused an item (its result said no). Sending it again
+// unchanged would only repeat the refusal: the item is given up at once,
+// whatever its count, with `reason()`, the service's own message.
 class OutboxRefusedError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  OutboxRefusedError(const std::string& what, QString reason) : std::runtime_error(what), reason_(std::move(reason)) {}
+  const QString& reason() const { return reason_; }
+
+ private:
+  QString reason_;
 };
 
-// The service refused an item in a way that sending it again unchanged would
-// only repeat: the item is given up at once, whatever its count, and its
-// failure hook runs.
-class OutboxGivenUpError : public OutboxRefusedError {
- public:
-  using OutboxRefusedError::OutboxRefusedError;
-};
+// The service's reason when `failure` is its refusal of the item: an
+// OutboxRefusedError, or an answer of status 400 to 499 other than 401 (the
+// session is renewed), 408 and 429 (the service asks to try later), whose
+// "message" is the reason when it sends one. None for a lost connection, a
+// status of 500 or more, or a fault of this side: the item keeps its
+// back-off.
+std::optional<QString> refusalReason(const std::exception_ptr& failure);
 
 }  // namespace veltrix

@@ -4,16 +4,20 @@
 #include "outgoing_dispatcher/lot_creation_error_target.h"
 
 #include "api/conversions.h"
+#include "api/http_client_error.h"
 #include "api/job_site_api.h"
+#include "api/network_failure.h"
 #include "api/veltrix_api.h"
 #include "core/async.h"
 #include "core/disk_full.h"
+#include "core/holds_error.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "database/app_paths.h"
+#include "database/local_removal.h"
 #include "database/lot_move.h"
-#include "database/lot_send_refusal.h"
+#include "database/outbox_refusal.h"
 #include "model/job_site_note_result.h"
 #include "model/job_site_result.h"
 #include "model/job_site_update_merge.h"
@@ -31,6 +35,46 @@ namespace veltrix {
 
 QCoro::Task<> BaseHandler::onFailure() { co_return; }
 QCoro::Task<> BaseHandler::onRetry() { co_return; }
+void BaseHandler::onSendAgain(db::AppDb&, db::DbContext&) {}
+void BaseHandler::onDiscard(db::AppDb&, db::DbContext&) {}
+
+namespace {
+
+constexpr int kUnauthorized = 401;
+constexpr int kRequestTimeout = 408;
+constexpr int kTooManyRequests = 429;
+
+bool isRefusalStatus(int status) {
+  return status >= 400 && status < 500 && status != kUnauthorized && status != kRequestTimeout &&
+         status != kTooManyRequests;
+}
+
+// The "message" of an answer's JSON body, when it sends one.
+QString bodyMessage(const QByteArray& body) {
+  const auto json = nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+  if (!json.is_object()) return {};
+  const auto it = json.find("message");
+  if (it == json.end() || !it->is_string()) return {};
+  return QString::fromStdString(it->get<std::string>()).trimmed();
+}
+
+}  // namespace
+
+std::optional<QString> refusalReason(const std::exception_ptr& failure) {
+  if (auto reason = readError<OutboxRefusedError>(
+          failure, [](const OutboxRefusedError& e) { return std::optional<QString>(e.reason()); },
+          std::optional<QString>()))
+    return reason;
+  return readError<api::HttpClientError>(
+      failure,
+      [](const api::HttpClientError& e) -> std::optional<QString> {
+        // Also an answer whose empty body failed to decode carries its status.
+        if (!e.response() || !isRefusalStatus(e.statusCode())) return std::nullopt;
+        const QString message = e.response() ? bodyMessage(e.response()->body) : QString();
+        return message.isEmpty() ? QString::fromLatin1(kChangeRefused) : message;
+      },
+      std::optional<QString>());
+}
 
 namespace {
 
@@ -46,11 +90,19 @@ T readListForm(const nlohmann::ordered_json& json) {
   return serializers().fromJson<T>(json);
 }
 
+// The service's own message, or `otherwise` when it sent none.
+template <class Result>
+QString refusalText(const std::optional<Result>& result, const char* otherwise = kChangeRefused) {
+  const auto message = result ? result->message() : std::nullopt;
+  return message && !message->trimmed().isEmpty() ? *message : QString::fromLatin1(otherwise);
+}
+
 // "<Type> failed, <message>", with "null" when the service sent no result.
 template <class Result>
 [[noreturn]] void throwRefused(const char* what, const std::optional<Result>& result) {
   const QString message = result ? result->message().value_or(QString()) : QStringLiteral("null");
-  throw OutboxRefusedError((QLatin1String(what) + QStringLiteral(" failed, ") + message).toStdString());
+  throw OutboxRefusedError((QLatin1String(what) + QStringLiteral(" failed, ") + message).toStdString(),
+                           refusalText(result));
 }
 
 template <class Result>
@@ -106,7 +158,6 @@ QCoro::Task<> storeCreatedLot(db::AppDb& db, QString localId, db::JobSiteCompani
                 {{QStringLiteral("JobSite"), db::UpdateKind::Delete}});
       db::settleMovedLot(c);
     }
-    db::clearLotSendRefusal(c, localId);
   });
   auto store = storeAnswer(std::move(write));
   co_await std::move(store);
@@ -143,6 +194,8 @@ QCoro::Task<> sendNote(const char* what,
   auto store = storeNote(*db, std::move(row));
   co_await std::move(store);
 }
+
+void foldQueuedEditsIntoCreation(db::DbContext& c, const QString& id);
 
 QCoro::Task<> runCommand(db::Command command) {
   auto run = storeAnswer(command.run());
@@ -188,24 +241,37 @@ QCoro::Task<> JobSiteCreateHandler::execute() {
   // and so kept with its notes and photos, marked not sent with the service's
   // reason (onFailure) for the user to change what was refused and send it
   // again, or delete it. An open page of the lot learns the reason at once.
-  const auto message = response.data ? response.data->message() : std::nullopt;
-  refusal_ = message && !message->isEmpty() ? *message : QString::fromLatin1(kLotCreationRefused);
+  const QString reason = refusalText(response.data, kLotCreationRefused);
   if (auto* page = locator().find<LotCreationErrorTarget>(lotId)) {
     try {
-      page->setErrorMessage(*refusal_);
+      page->setErrorMessage(reason);
     } catch (const std::exception& e) {
       qCDebug(logOutbox).noquote() << "Lot page did not take the error:" << e.what();
     }
   }
-  throw OutboxGivenUpError(("JobSiteCreate failed, " + *refusal_).toStdString());
+  throw OutboxRefusedError(("JobSiteCreate failed, " + reason).toStdString(), reason);
 }
 
 QCoro::Task<> JobSiteCreateHandler::onFailure() {
   // The lot, its notes and their photos may exist nowhere else: they stay,
   // the lot marked as not sent for the user to send again or delete; its
   // notes wait for it.
-  auto marking = markLotNotSent(*appDb(), create.jobSiteIdExternal(), refusal_);
+  auto marking = markLotNotSent(*appDb(), create.jobSiteIdExternal());
   co_await std::move(marking);
+}
+
+void JobSiteCreateHandler::onDiscard(db::AppDb& db, db::DbContext& c) {
+  // The service never had the lot: it goes, with its notes and photos.
+  db::removeLocalLotIn(db, c, create.jobSiteIdExternal());
+}
+
+void JobSiteCreateHandler::onSendAgain(db::AppDb& db, db::DbContext& c) {
+  const QString id = create.jobSiteIdExternal();
+  foldQueuedEditsIntoCreation(c, id);
+  db::JobSiteCompanion sending;
+  sending.syncStatus = SyncStatus::pending;
+  db.jobSite().updateIn(c, sending, QStringLiteral("job_site_id_external = ?2 AND sync_status = ?3"),
+                        {id, std::int64_t(SyncStatus::failed)});
 }
 
 // --- note creation
@@ -223,6 +289,18 @@ QCoro::Task<> JobSiteNoteCreateHandler::onFailure() {
   co_await std::move(marking);
 }
 
+void JobSiteNoteCreateHandler::onSendAgain(db::AppDb& db, db::DbContext& c) {
+  db::JobSiteNoteCompanion sending;
+  sending.sendStatus = db::NoteSendStatus::pending;
+  db.jobSiteNote().updateIn(c, sending, QStringLiteral("job_site_note_id_external = ?2"),
+                            {create.jobSiteNoteIdExternal()});
+}
+
+void JobSiteNoteCreateHandler::onDiscard(db::AppDb& db, db::DbContext& c) {
+  // The service never had the note: it goes, with its photos.
+  db::removeLocalNoteIn(db, c, create.jobSiteNoteIdExternal());
+}
+
 // --- note update
 
 void JobSiteNoteUpdateHandler::init() { update = readListForm<JobSiteNoteUpdate>(json()); }
@@ -231,12 +309,12 @@ QCoro::Task<> JobSiteNoteUpdateHandler::execute() {
   return sendNote("JobSiteNoteUpdate", &api::JobSiteApi::updateJobSiteNote, update);
 }
 
-QCoro::Task<> JobSiteNoteUpdateHandler::onFailure() {
-  // The note keeps its edited text locally; the next sync brings the
-  // service's version of it.
-  qCDebug(logOutbox).noquote() << "JobSiteNoteUpdate given up, the local edit is kept: " +
-                                      update.jobSiteNoteIdExternal();
-  co_return;
+// A given-up edit is said by its outbox item alone: the note's card reads it,
+// and a sync keeps the note's text while it stands (kKeptRows,
+// keepUnsentNoteTexts).
+void JobSiteNoteUpdateHandler::onDiscard(db::AppDb&, db::DbContext& c) {
+  // The card shows the service's text again, as the service has it.
+  db::restoreServiceNoteText(c, update.jobSiteNoteIdExternal());
 }
 
 // --- note deletion
@@ -247,10 +325,27 @@ QCoro::Task<> JobSiteNoteDeleteHandler::execute() {
   const QPointer<db::AppDb> db = appDb();
   auto call = post(&api::JobSiteApi::deleteJobSiteNote, delete_.jobSiteNoteIdExternal);
   const auto response = co_await std::move(call);
-  if (response.statusCode() != 200) throw OutboxRefusedError("JobSiteNoteDelete failed");
+  // A 200 whose result says no is the service's refusal as well.
+  const QByteArray& answer = response.data ? response.data->text : QByteArray();
+  const auto result = nlohmann::json::parse(answer.constData(), answer.constData() + answer.size(), nullptr, false);
+  const bool saidNo = result.is_object() && result.contains("success") && result["success"].is_boolean() &&
+                      !result["success"].get<bool>();
+  if (response.statusCode() != 200 || saidNo) {
+    const QString reason = bodyMessage(answer);
+    throw OutboxRefusedError("JobSiteNoteDelete failed",
+                             reason.isEmpty() ? QString::fromLatin1(kChangeRefused) : reason);
+  }
   if (!db) co_return;
   auto removal = runCommand(db->deleteJobsiteNote(delete_.jobSiteNoteIdExternal));
   co_await std::move(removal);
+}
+
+void JobSiteNoteDeleteHandler::onSendAgain(db::AppDb& db, db::DbContext& c) {
+  // Hidden again while its deletion waits.
+  db::JobSiteNoteCompanion hidden;
+  hidden.isPendingDelete = true;
+  db.jobSiteNote().updateIn(c, hidden, QStringLiteral("job_site_note_id_external = ?2"),
+                            {delete_.jobSiteNoteIdExternal});
 }
 
 QCoro::Task<> JobSiteNoteDeleteHandler::onFailure() {
@@ -281,22 +376,62 @@ QCoro::Task<> JobSiteNoteAttachmentUploadHandler::execute() {
   co_await std::move(write);
 }
 
+void JobSiteNoteAttachmentUploadHandler::onDiscard(db::AppDb& db, db::DbContext& c) {
+  // The service never had the photo: it goes from this computer as the user
+  // asked. Its removal is logged (the table's trigger), so the attachment
+  // cleanup deletes its image and thumbnail.
+  db.jobSiteNoteAttachment().deleteIn(c, QStringLiteral("job_site_note_attachment_id_external = ?1"),
+                                      {attachment.attachmentId});
+}
+
 // --- helpers
 
-QCoro::Task<> markLotNotSent(db::AppDb& db, QString jobSiteIdExternal, std::optional<QString> reason) {
-  auto marking = db.transaction<void>([table = db.jobSite(), id = std::move(jobSiteIdExternal),
-                                       reason = std::move(reason)](db::DbContext& c) {
-    // A lot the service already delivered exists there: nothing to mark.
-    db::JobSiteCompanion notSent;
-    notSent.syncStatus = SyncStatus::failed;
-    const auto marked = table.updateIn(c, notSent, QStringLiteral("job_site_id_external = ?2 AND sync_status <> ?3"),
-                                       {id, std::int64_t(SyncStatus::synced)});
-    if (marked > 0 && reason) db::writeLotSendRefusal(c, id, *reason);
-  });
+QCoro::Task<> markLotNotSent(db::AppDb& db, QString jobSiteIdExternal) {
+  // A lot the service already delivered exists there: nothing to mark.
+  db::JobSiteCompanion notSent;
+  notSent.syncStatus = SyncStatus::failed;
+  auto marking = db.jobSite().update(notSent, QStringLiteral("job_site_id_external = ?2 AND sync_status <> ?3"),
+                                     {jobSiteIdExternal, std::int64_t(SyncStatus::synced)});
   co_await std::move(marking);
 }
 
 namespace {
+
+// The given-up items among `itemIds`, each with its handler (none for an
+// item whose data no longer decodes: it is sent again or discarded as it is).
+std::vector<std::pair<std::int64_t, std::unique_ptr<BaseHandler>>> givenUpItems(
+    db::DbContext& c, const std::vector<std::int64_t>& itemIds) {
+  std::vector<std::pair<std::int64_t, std::unique_ptr<BaseHandler>>> items;
+  for (const std::int64_t id : itemIds) {
+    c.forEachRow(QStringLiteral("SELECT type, data FROM OutgoingItem WHERE item_id = ?1 AND status = ?2"),
+                 {id, db::positionOf(db::OutgoingItemStatus::failed)}, [&](const db::ResultRow& r) {
+                   std::unique_ptr<BaseHandler> handler;
+                   try {
+                     handler = buildHandler(r.textAt(0), r.textAt(1));
+                   } catch (const std::exception& e) {
+                     qCWarning(logOutbox).noquote() << "Given-up item" << id << "has no handler:" << e.what();
+                   }
+                   items.emplace_back(id, std::move(handler));
+                 });
+  }
+  return items;
+}
+
+// Sends the given-up items again, in the caller's transaction; how many were given up.
+int sendAgainIn(db::AppDb& db, db::DbContext& c, const std::vector<std::int64_t>& itemIds) {
+  auto items = givenUpItems(c, itemIds);
+  for (auto& [id, handler] : items) {
+    // The item keeps its place ahead of later changes of its lot or note.
+    // The hook sees the item still given up.
+    if (handler) handler->onSendAgain(db, c);
+    c.execute(QStringLiteral("UPDATE OutgoingItem SET status = ?1, failure_count = 0, expires_retry_cutoff = NULL, "
+                             "lock_time = NULL, lock_expires_time = NULL WHERE item_id = ?2"),
+              {db::positionOf(db::OutgoingItemStatus::pending), id},
+              {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
+  }
+  if (!items.empty()) db::forgetStaleOutboxRefusals(c);
+  return int(items.size());
+}
 
 // The given-up creation's payload with the lot's queued edits laid over it,
 // so that what the user changed after a refusal (the identifier) goes out
@@ -328,24 +463,35 @@ void foldQueuedEditsIntoCreation(db::DbContext& c, const QString& id) {
 
 }  // namespace
 
+QCoro::Task<int> sendNotSentAgain(db::AppDb& db, std::vector<std::int64_t> itemIds) {
+  auto writing = db.transaction<int>(
+      [&db, itemIds = std::move(itemIds)](db::DbContext& c) { return sendAgainIn(db, c, itemIds); });
+  co_return co_await std::move(writing);
+}
+
+QCoro::Task<int> discardNotSent(db::AppDb& db, std::vector<std::int64_t> itemIds) {
+  auto writing = db.transaction<int>([&db, itemIds = std::move(itemIds)](db::DbContext& c) {
+    auto items = givenUpItems(c, itemIds);
+    for (auto& [id, handler] : items) {
+      c.execute(QStringLiteral("UPDATE OutgoingItem SET status = ?1 WHERE item_id = ?2"),
+                {db::positionOf(db::OutgoingItemStatus::canceled), id},
+                {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
+      if (handler) handler->onDiscard(db, c);
+    }
+    if (!items.empty()) db::forgetStaleOutboxRefusals(c);
+    return int(items.size());
+  });
+  co_return co_await std::move(writing);
+}
+
 QCoro::Task<bool> requeueGivenUpLot(db::AppDb& db, QString jobSiteIdExternal) {
   auto requeue = [&db, id = jobSiteIdExternal](db::DbContext& c) {
-    foldQueuedEditsIntoCreation(c, id);
-    // The creation keeps its place ahead of the lot's notes and edits.
-    const auto revived =
-        c.execute(QStringLiteral("UPDATE OutgoingItem SET status = ?1, failure_count = 0, expires_retry_cutoff = NULL, "
-                                 "lock_time = NULL, lock_expires_time = NULL "
-                                 "WHERE outgoing_type = ?2 AND entity_id = ?3 AND status = ?4"),
-                  {db::positionOf(db::OutgoingItemStatus::pending), db::positionOf(db::OutgoingType::jobSiteCreate), id,
-                   db::positionOf(db::OutgoingItemStatus::failed)},
-                  {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
-    if (revived == 0) return false;
-    db::clearLotSendRefusal(c, id);
-    db::JobSiteCompanion sending;
-    sending.syncStatus = SyncStatus::pending;
-    db.jobSite().updateIn(c, sending, QStringLiteral("job_site_id_external = ?2 AND sync_status = ?3"),
-                          {id, std::int64_t(SyncStatus::failed)});
-    return true;
+    std::vector<std::int64_t> creations;
+    c.forEachRow(QStringLiteral("SELECT item_id FROM OutgoingItem WHERE outgoing_type = ?1 AND entity_id = ?2 "
+                                "AND status = ?3 ORDER BY item_id"),
+                 {db::positionOf(db::OutgoingType::jobSiteCreate), id, db::positionOf(db::OutgoingItemStatus::failed)},
+                 [&](const db::ResultRow& r) { creations.push_back(r.intAt(0)); });
+    return sendAgainIn(db, c, creations) > 0;
   };
   auto writing = db.transaction<bool>(requeue);
   co_return co_await std::move(writing);

@@ -5,6 +5,7 @@
 #include "outgoing_dispatcher/base_handler.h"
 #include "outgoing_dispatcher/outbox_payloads.h"
 
+#include "database/local_enums.h"
 #include "model/job_site_create.h"
 #include "model/job_site_note_create.h"
 #include "model/job_site_note_update.h"
@@ -12,7 +13,9 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -44,11 +47,9 @@ class JobSiteCreateHandler final : public BaseHandler {
   void init() override;
   QCoro::Task<> execute() override;
   QCoro::Task<> onFailure() override;
+  void onSendAgain(db::AppDb& db, db::DbContext& c) override;
+  void onDiscard(db::AppDb& db, db::DbContext& c) override;
   JobSiteCreate create;
-
- private:
-  // The service's reason, when this attempt was refused.
-  std::optional<QString> refusal_;
 };
 
 // POST "/jobsite/note/new"; the returned note is stored as sent.
@@ -58,6 +59,8 @@ class JobSiteNoteCreateHandler final : public BaseHandler {
   void init() override;
   QCoro::Task<> execute() override;
   QCoro::Task<> onFailure() override;
+  void onSendAgain(db::AppDb& db, db::DbContext& c) override;
+  void onDiscard(db::AppDb& db, db::DbContext& c) override;
   JobSiteNoteCreate create;
 };
 
@@ -68,6 +71,7 @@ class JobSiteNoteDeleteHandler final : public BaseHandler {
   void init() override;
   QCoro::Task<> execute() override;
   QCoro::Task<> onFailure() override;
+  void onSendAgain(db::AppDb& db, db::DbContext& c) override;
   JobSiteNoteDelete delete_;
 };
 
@@ -77,7 +81,7 @@ class JobSiteNoteUpdateHandler final : public BaseHandler {
   using BaseHandler::BaseHandler;
   void init() override;
   QCoro::Task<> execute() override;
-  QCoro::Task<> onFailure() override;
+  void onDiscard(db::AppDb& db, db::DbContext& c) override;
   JobSiteNoteUpdate update;
 };
 
@@ -88,17 +92,27 @@ class JobSiteNoteAttachmentUploadHandler final : public BaseHandler {
   using BaseHandler::BaseHandler;
   void init() override;
   QCoro::Task<> execute() override;
+  void onDiscard(db::AppDb& db, db::DbContext& c) override;
   JobSiteNoteAttachmentUpload attachment;
 };
 
 // Marks the lot as not sent (sync status failed) unless it came from the
-// service, with the service's reason when it refused the lot.
-QCoro::Task<> markLotNotSent(db::AppDb& db, QString jobSiteIdExternal, std::optional<QString> reason = std::nullopt);
-// Queues the given-up creation of the lot again, ahead of the lot's notes and
-// edits, with the lot's queued edits laid over it (what the user changed after
-// a refusal), drops the refusal's reason and marks the lot as waiting to be
-// sent, in one transaction. False when the lot has no given-up creation.
+// service.
+QCoro::Task<> markLotNotSent(db::AppDb& db, QString jobSiteIdExternal);
+// The one way to send given-up items again: each of `itemIds` still given up
+// becomes pending once more, counted afresh and in its old place ahead of
+// later changes of its lot or note, its reason dropped, and its handler's
+// onSendAgain runs, all in one transaction. Returns how many were given up.
 // Starts no pass.
+QCoro::Task<int> sendNotSentAgain(db::AppDb& db, std::vector<std::int64_t> itemIds);
+// The one way to discard given-up items: each of `itemIds` still given up is
+// canceled, its reason dropped, and its handler's onDiscard brings the
+// service's value back, in one transaction. Returns how many were given up.
+QCoro::Task<int> discardNotSent(db::AppDb& db, std::vector<std::int64_t> itemIds);
+// Sends the given-up creation of the lot again (sendNotSentAgain), with the
+// lot's queued edits laid over it (what the user changed after a refusal),
+// the lot marked as waiting to be sent. False when the lot has no given-up
+// creation.
 QCoro::Task<bool> requeueGivenUpLot(db::AppDb& db, QString jobSiteIdExternal);
 // Marks the note as not sent unless it came from the service.
 QCoro::Task<> markNoteNotSent(db::AppDb& db, QString jobSiteNoteIdExternal);

@@ -12,6 +12,8 @@
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
+#include "database/outbox_refusal.h"
+#include "model/job_site_update_merge.h"
 
 #include <QDateTime>
 #include <QTimer>
@@ -49,6 +51,41 @@ db::OutgoingItemCompanion newItem(EncodedOutboxItem item) {
   row.failureCount = std::int64_t(0);
   row.data = QString::fromStdString(item.data);
   return row;
+}
+
+// A new change of a lot or note takes the place of what a given-up change of
+// the same one would set: the user's latest word wins, so the older value is
+// neither shown as not sent nor sent again over it. A given-up lot edit keeps
+// the fields the new one leaves alone and is canceled when none is left; a
+// given-up note edit is canceled, the new one holding the whole note.
+// Returns whether one was canceled (its reason is then stale).
+bool supersedeGivenUpChanges(db::DbContext& c, const EncodedOutboxItem& item) {
+  const bool lotEdit = item.outgoingType == db::OutgoingType::jobSiteUpdate;
+  if ((!lotEdit && item.outgoingType != db::OutgoingType::jobSiteNoteUpdate) || !item.entityId) return false;
+  std::optional<JobSiteUpdate> later;
+  if (lotEdit && !(later = serializers().fromTextNullable<JobSiteUpdate>(item.data))) return false;
+  std::vector<std::pair<std::int64_t, QString>> givenUp;
+  c.forEachRow(QStringLiteral("SELECT item_id, data FROM OutgoingItem WHERE outgoing_type = ?1 AND entity_id = ?2 "
+                              "AND status = ?3"),
+               {db::positionOf(item.outgoingType), *item.entityId, db::positionOf(db::OutgoingItemStatus::failed)},
+               [&givenUp](const db::ResultRow& r) { givenUp.emplace_back(r.intAt(0), r.textAt(1)); });
+  bool canceled = false;
+  for (const auto& [id, data] : givenUp) {
+    std::optional<JobSiteUpdate> remaining;
+    if (lotEdit) {
+      if (auto earlier = serializers().fromTextNullable<JobSiteUpdate>(data.toStdString()))
+        remaining = withoutSetFields(*earlier, *later);
+    }
+    if (remaining && setsAnyField(*remaining)) {
+      c.execute(QStringLiteral("UPDATE OutgoingItem SET data = ?1 WHERE item_id = ?2"),
+                {QString::fromStdString(serializers().toText(*remaining)), id}, {kOutboxWrite});
+    } else {
+      c.execute(QStringLiteral("UPDATE OutgoingItem SET status = ?1 WHERE item_id = ?2"),
+                {db::positionOf(db::OutgoingItemStatus::canceled), id}, {kOutboxWrite});
+      canceled = true;
+    }
+  }
+  return canceled;
 }
 
 QString utcText(std::int64_t unixSeconds) {
@@ -151,17 +188,22 @@ QCoro::Task<> OutgoingDispatcher::failedInsert(std::exception_ptr error) {
 QCoro::Task<> OutgoingDispatcher::insertEncoded(EncodedOutboxItem item) {
   const bool shouldExecute = item.options.shouldExecute;
   const LivenessToken alive = liveness_.token();
-  auto insert = db_.outgoingItem().insert(newItem(std::move(item)));
+  auto insert = db_.transaction<void>(
+      [this, item = std::move(item)](db::DbContext& c) mutable { addEncodedIn(c, std::move(item)); });
   co_await std::move(insert);
   if (shouldExecute && alive) startPass();
 }
 
 void OutgoingDispatcher::addEncodedToBatch(db::Batch& batch, EncodedOutboxItem item) {
-  db_.outgoingItem().insertIn(batch, newItem(std::move(item)));
+  batch.add([this, item = std::move(item)](db::DbContext& c) { addEncodedIn(c, item); });
 }
 
 void OutgoingDispatcher::addEncodedIn(db::DbContext& context, EncodedOutboxItem item) {
+  const bool superseded = supersedeGivenUpChanges(context, item);
   db_.outgoingItem().insertIn(context, newItem(std::move(item)));
+  // After the insert: what the new item still stands for (a note's kept
+  // service text) is not stale.
+  if (superseded) db::forgetStaleOutboxRefusals(context);
 }
 
 // --- passes
@@ -327,7 +369,7 @@ QCoro::Task<> OutgoingDispatcher::sendItem(db::OutgoingItemData item) {
   // no fault of the item: it is neither counted nor given up.
   if (isDiskFull(failure)) std::rethrow_exception(failure);
   const bool network = api::isNetworkFailure(failure);
-  auto record = setOutgoingItemRetryOrFailure(item, network, holdsError<OutboxGivenUpError>(failure));
+  auto record = setOutgoingItemRetryOrFailure(item, network, refusalReason(failure));
   const db::OutgoingItemStatus status = co_await std::move(record);
   if (!alive) co_return;
   qCDebug(logOutbox).noquote() << describeError(failure);
@@ -403,10 +445,10 @@ QCoro::Task<bool> OutgoingDispatcher::setOutgoingItemSuccess(db::OutgoingItemDat
 
 QCoro::Task<db::OutgoingItemStatus> OutgoingDispatcher::setOutgoingItemRetryOrFailure(db::OutgoingItemData item,
                                                                                       bool isNetworkError,
-                                                                                      bool givenUp) {
+                                                                                      std::optional<QString> refusal) {
   const std::int64_t attempt = item.failureCount + 1;
   const auto status =
-      attempt < item.maxFailureCount && !givenUp ? db::OutgoingItemStatus::pending : db::OutgoingItemStatus::failed;
+      attempt < item.maxFailureCount && !refusal ? db::OutgoingItemStatus::pending : db::OutgoingItemStatus::failed;
   const std::int64_t now = Clock::current().nowUnixSeconds();
   const std::int64_t wait = attempt * item.retryDelaySecs;
   const std::int64_t retryAt = now + wait;
@@ -430,6 +472,8 @@ QCoro::Task<db::OutgoingItemStatus> OutgoingDispatcher::setOutgoingItemRetryOrFa
                        "WHERE item_id = ?5 AND status = ?6"),
         {db::positionOf(status), failureCount, now, retryAt, id, db::positionOf(db::OutgoingItemStatus::pending)},
         {kOutboxWrite});
+    // Given up in the same write as its reason, so nothing shows it without one.
+    if (changed > 0 && refusal) db::writeOutboxRefusal(c, id, *refusal);
     if (changed > 0) return db::positionOf(status);
     std::optional<std::int64_t> current;
     c.forEachRow(QStringLiteral("SELECT status FROM OutgoingItem WHERE item_id = ?1"), {id},

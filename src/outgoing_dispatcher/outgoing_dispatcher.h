@@ -150,11 +150,12 @@ class OutgoingDispatcher {
   QCoro::Task<bool> setOutgoingItemSuccess(db::OutgoingItemData item);
   // Records a failed attempt: pending again after (attempt × delay) seconds,
   // or failed once the attempt number reaches the item's limit; a network
-  // failure is not counted; one `givenUp` (OutboxGivenUpError) fails it at
-  // once. Returns the item's status afterwards; an item that left pending
-  // meanwhile keeps its state (canceled when it is gone).
+  // failure is not counted; a `refusal` by the service (refusalReason) fails
+  // it at once and is kept as its reason. Returns the item's status
+  // afterwards; an item that left pending meanwhile keeps its state
+  // (canceled when it is gone).
   QCoro::Task<db::OutgoingItemStatus> setOutgoingItemRetryOrFailure(db::OutgoingItemData item, bool isNetworkError,
-                                                                    bool givenUp = false);
+                                                                    std::optional<QString> refusal = std::nullopt);
 
   bool isDispatching() const { return isDispatching_; }
   int runningHighWorkers() const { return runningHighWorkers_; }

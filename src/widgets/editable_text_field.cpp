@@ -1,5 +1,6 @@
 #include "widgets/editable_text_field.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -7,6 +8,7 @@
 
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/not_sent_bar.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
@@ -50,6 +52,16 @@ EditableTextField::EditableTextField(const QString& initialText, const QString& 
 }
 
 QString EditableTextField::text() const { return edit_->text(); }
+
+void EditableTextField::setNotSent(const QString& reason) {
+  if (notSent_) return;
+  constexpr int kMarkSize = 16;
+  notSent_ = edit_->addAction(glyphIcon(glyphs::warning, kNotSentMarkColor, kMarkSize), QLineEdit::TrailingPosition);
+  notSent_->setText(notSentText(reason));
+  notSent_->setToolTip(notSentText(reason));
+  edit_->setToolTip(notSentText(reason));
+  edit_->setAccessibleName(edit_->accessibleName() + notSentSuffix(reason));
+}
 
 QString EditableTextField::counterText() const { return counter_->isHidden() ? QString() : counter_->text(); }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 
@@ -26,6 +27,11 @@ class EditableTextField : public QWidget {
   bool isFieldEnabled() const { return enabled_; }
   QLineEdit* lineEdit() const { return edit_; }
   QString counterText() const;
+  // Marks the shown value as one the service refused: the not-sent mark at
+  // the field's end, "Not sent: <reason>" as its tooltip, and the reason
+  // after the field's accessible name (set that first).
+  void setNotSent(const QString& reason);
+  bool isNotSent() const { return notSent_ != nullptr; }
 
  private:
   void edited(const QString& text);
@@ -34,6 +40,7 @@ class EditableTextField : public QWidget {
 
   QLineEdit* edit_;
   QLabel* counter_;
+  QAction* notSent_ = nullptr;
   int maxLength_;
   bool enabled_;
   QString accepted_;

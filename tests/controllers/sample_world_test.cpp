@@ -31,6 +31,9 @@
 #include <QFile>
 #include <QImage>
 
+#include <functional>
+#include <memory>
+
 #include <gmock/gmock.h>
 
 namespace veltrix {
@@ -230,9 +233,10 @@ TEST_F(SampleWorldTest, ARefusedLotKeepsItsNoteAndPhotoAndGoesOutOnceItsIdentifi
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/jobsite/note/new")).isEmpty()) << "the note waits for its lot";
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/jobsite/note/attachment/upload")).isEmpty());
   EXPECT_EQ(lotField(lot, QStringLiteral("sync_status")), QString::number(int(SyncStatus::failed)));
-  const auto refusals = runTask(db->getLotSendRefusals().get());
-  EXPECT_EQ(refusals,
-            (std::vector<db::LotSendRefusal>{{lot, QStringLiteral("A lot with this identifier already exists.")}}));
+  const auto refusals = runTask(db->getNotSentOutgoingItems().get());
+  ASSERT_EQ(refusals.size(), 1);
+  EXPECT_EQ(refusals[0].entityId, lot);
+  EXPECT_EQ(refusals[0].reason, QStringLiteral("A lot with this identifier already exists."));
   EXPECT_EQ(texts("SELECT content FROM JobSiteNote WHERE job_site_note_id_external = 'note-9'"),
             QStringList{QStringLiteral("Forms set.")});
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSiteNoteAttachment WHERE job_site_note_attachment_id_external = 'photo-9'"),
@@ -257,7 +261,7 @@ TEST_F(SampleWorldTest, ARefusedLotKeepsItsNoteAndPhotoAndGoesOutOnceItsIdentifi
   ASSERT_TRUE(runTask(requeueGivenUpLot(*db, lot)));
   sendOutbox();
   EXPECT_EQ(count("SELECT COUNT(*) FROM OutgoingItem WHERE status <> 1"), 0);
-  EXPECT_TRUE(runTask(db->getLotSendRefusals().get()).empty());
+  EXPECT_TRUE(runTask(db->getNotSentOutgoingItems().get()).empty());
   EXPECT_EQ(count("SELECT upload_status FROM JobSiteNoteAttachment WHERE job_site_note_attachment_id_external = "
                   "'photo-9'"),
             std::int64_t(SyncStatus::synced));
@@ -355,6 +359,247 @@ TEST_F(SampleWorldTest, WhatTheClientDeletesStaysDeletedInTheNextSyncs) {
   expectGone();
   syncAll();
   expectGone();
+}
+
+// One kind of change the outbox sends: the route the stand-in refuses, the
+// user's change (`round` tells one from the next), what the user sees of it
+// while it is not sent, what a change at the service meanwhile does, and
+// what a discard brings back.
+struct RefusedKind {
+  const char* name;
+  const char* route;
+  std::function<void(int round)> change;
+  std::function<void(int round)> expectKept;
+  std::function<void(int round)> changeAtTheService;
+  std::function<void(int round)> expectDiscarded;
+};
+
+class RefusedKindWorldTest : public SampleWorldTest {
+ protected:
+  // Notes of the service without photos, in a fixed order.
+  QStringList plainNotes() {
+    return texts(
+        "SELECT job_site_note_id_external FROM JobSiteNote AS n WHERE sync_status = 1 AND NOT EXISTS (SELECT 1 FROM "
+        "JobSiteNoteAttachment AS a WHERE a.job_site_note_id_external = n.job_site_note_id_external) "
+        "ORDER BY job_site_note_id_external");
+  }
+  QString noteText(const QString& note) {
+    return texts(QStringLiteral("SELECT content FROM JobSiteNote WHERE job_site_note_id_external = '%1'").arg(note))
+        .value(0);
+  }
+  std::int64_t rows(const char* table, const QString& where) {
+    return count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(QLatin1String(table), where));
+  }
+  // The given-up item of this round's change: the only one.
+  db::NotSentItem refused() {
+    const auto items = runTask(db->getNotSentOutgoingItems().get());
+    EXPECT_EQ(items.size(), 1u);
+    return items.empty() ? db::NotSentItem{} : items.front();
+  }
+  // A few passes, each to its end: what can go now goes, and what waits for
+  // a given-up change stays.
+  void sendWhatCanGo() {
+    for (int pass = 0; pass < 3; ++pass) {
+      runTask(dispatcher->executeOutgoingItems());
+      ASSERT_TRUE(waitUntil([this] { return dispatcher->isIdle(); }));
+    }
+  }
+  NoteServices noteServices() { return {*db, *dispatcher, 1}; }
+
+  std::vector<RefusedKind> kinds() {
+    const QString lot = QStringLiteral("sample-lot-02");
+    const auto notes = std::make_shared<QStringList>(plainNotes());
+    const auto before = std::make_shared<QString>();
+    return {
+        {"lot edit", "/jobsite/update",
+         [this, lot, before](int round) {
+           *before = lotField(lot, QStringLiteral("buyer_name"));
+           const JobSiteUpdate buyer = JobSiteUpdateBuilder()
+                                           .jobSiteIdExternal(lot)
+                                           .buyerName(QStringLiteral("Okafor %1").arg(round))
+                                           .hasBuyerName(true)
+                                           .build();
+           runTask(dispatcher->insertOutgoingItem(buyer, lot, EntityType::jobSite, db::OutgoingType::jobSiteUpdate,
+                                                  {.shouldExecute = false}));
+         },
+         [this, lot, before](int round) {
+           // Kept as the user's edit, laid over the service's lot.
+           EXPECT_TRUE(refused().data.contains(QStringLiteral("Okafor %1").arg(round)));
+           EXPECT_EQ(lotField(lot, QStringLiteral("buyer_name")), *before);
+         },
+         [lot, before](int) {
+           auto record = *sample::SampleStore::world().find("job_sites", lot.toStdString());
+           record["buyer_name"] = "Changed at the service";
+           sample::SampleStore::world().keep("job_sites", record);
+           *before = QStringLiteral("Changed at the service");
+         },
+         [this, lot, before](int) { EXPECT_EQ(lotField(lot, QStringLiteral("buyer_name")), *before); }},
+        {"lot creation", "/jobsite/new",
+         [this](int round) {
+           const QString id = QStringLiteral("refused-lot-%1").arg(round);
+           const std::int64_t community = lotField(QStringLiteral("sample-lot-03"), "community_id").toLongLong();
+           const std::int64_t builder = lotField(QStringLiteral("sample-lot-03"), "account_id").toLongLong();
+           exec(QStringLiteral("INSERT INTO JobSite (job_site_id_external, community_id, account_id, identifier, "
+                               "identifier_method, sync_status, created_at, updated_at) VALUES ('%1', %2, %3, '9%4', "
+                               "%5, 0, '2026-01-01T00:00:00.000Z', '2026-01-01T00:00:00.000Z')")
+                    .arg(id)
+                    .arg(community)
+                    .arg(builder)
+                    .arg(round)
+                    .arg(int(IdentifierMethod::manual)));
+           const JobSiteCreate create = JobSiteCreateBuilder()
+                                            .jobSiteIdExternal(id)
+                                            .identifierMethod(IdentifierMethod::manual)
+                                            .identifier(QStringLiteral("9%1").arg(round))
+                                            .accountId(builder)
+                                            .communityId(community)
+                                            .build();
+           runTask(dispatcher->insertOutgoingItem(create, id, EntityType::jobSite, db::OutgoingType::jobSiteCreate,
+                                                  {.shouldExecute = false}));
+         },
+         [this](int round) {
+           EXPECT_EQ(lotField(QStringLiteral("refused-lot-%1").arg(round), QStringLiteral("sync_status")),
+                     QString::number(int(SyncStatus::failed)));
+         },
+         nullptr,
+         [this](int round) {
+           EXPECT_EQ(rows("JobSite", QStringLiteral("job_site_id_external = 'refused-lot-%1'").arg(round)), 0)
+               << "the service never had it";
+         }},
+        {"note creation", "/jobsite/note/new",
+         [this, lot](int round) {
+           NoteSubmitter note{lot,
+                              NoteCategory::lot,
+                              QStringLiteral("refused-note-%1").arg(round),
+                              QStringLiteral("Refused note %1").arg(round),
+                              {}};
+           runTask(note.submitCreate(noteServices()));
+         },
+         [this](int round) {
+           const QString note = QStringLiteral("refused-note-%1").arg(round);
+           EXPECT_EQ(noteText(note), QStringLiteral("Refused note %1").arg(round));
+           EXPECT_EQ(
+               rows("JobSiteNote", QStringLiteral("job_site_note_id_external = '%1' AND send_status = 2").arg(note)),
+               1);
+         },
+         nullptr,
+         [this](int round) {
+           EXPECT_EQ(rows("JobSiteNote", QStringLiteral("job_site_note_id_external = 'refused-note-%1'").arg(round)), 0)
+               << "the service never had it";
+         }},
+        {"note edit", "/jobsite/note/update",
+         [this, notes, before](int round) {
+           const QString note = notes->value(0);
+           *before = noteText(note);
+           const QString itsLot =
+               texts(QStringLiteral("SELECT job_site_id_external FROM JobSiteNote WHERE job_site_note_id_external = "
+                                    "'%1'")
+                         .arg(note))
+                   .value(0);
+           NoteSubmitter edit{itsLot, NoteCategory::lot, note, QStringLiteral("Edited %1").arg(round), {}};
+           runTask(edit.submitUpdate(noteServices()));
+         },
+         [this, notes](int round) { EXPECT_EQ(noteText(notes->value(0)), QStringLiteral("Edited %1").arg(round)); },
+         [notes, before](int) {
+           auto record = *sample::SampleStore::world().find("job_site_notes", notes->value(0).toStdString());
+           record["content"] = "Changed at the service";
+           sample::SampleStore::world().keep("job_site_notes", record);
+           *before = QStringLiteral("Changed at the service");
+         },
+         [this, notes, before](int) { EXPECT_EQ(noteText(notes->value(0)), *before); }},
+        {"note deletion", "/jobsite/note/delete",
+         [this, notes](int round) { runTask(deleteNote(noteServices(), notes->value(round))); },
+         [this, notes](int round) {
+           EXPECT_EQ(rows("JobSiteNote", QStringLiteral("job_site_note_id_external = '%1' AND is_pending_delete = 0")
+                                             .arg(notes->value(round))),
+                     1)
+               << "shown again";
+         },
+         nullptr,
+         [this, notes](int round) {
+           EXPECT_EQ(rows("JobSiteNote", QStringLiteral("job_site_note_id_external = '%1' AND is_pending_delete = 0")
+                                             .arg(notes->value(round))),
+                     1);
+         }},
+        {"photo upload", "/jobsite/note/attachment/upload",
+         [this, lot](int round) {
+           ASSERT_FALSE(writeNoteWithPhoto(lot, QStringLiteral("photo-note-%1").arg(round),
+                                           QStringLiteral("photo-%1").arg(round), QStringLiteral("Forms set."))
+                            .isEmpty());
+         },
+         [this, lot](int round) {
+           const QString note = QStringLiteral("photo-note-%1").arg(round);
+           const auto photos = runTask(db->getJobSiteNoteAttachments(note).get());
+           ASSERT_EQ(photos.size(), 1u);
+           EXPECT_EQ(photos[0].uploadRefusal, refused().reason) << "its tile says why";
+           EXPECT_TRUE(QFile::exists(
+               db::getImagePath(lot, note, QStringLiteral("photo-%1").arg(round), QStringLiteral("jpg"))));
+         },
+         nullptr,
+         [this](int round) {
+           const QString photo = QStringLiteral("photo-%1").arg(round);
+           EXPECT_EQ(
+               rows("JobSiteNoteAttachment", QStringLiteral("job_site_note_attachment_id_external = '%1'").arg(photo)),
+               0);
+           EXPECT_EQ(
+               rows("RemovedAttachment", QStringLiteral("job_site_note_attachment_id_external = '%1'").arg(photo)), 1)
+               << "its files are left to the cleanup";
+         }},
+    };
+  }
+};
+
+// Every kind of change, refused by the stand-in, stays where the user made
+// it with the service's own reason, through a delta and a full sync (also
+// when the service changed the same thing meanwhile); sent again once the
+// refusal is lifted it reaches the service once; refused again and
+// discarded, the service's value is back.
+TEST_F(RefusedKindWorldTest, EveryKindRefusedIsKeptWithItsReasonSentAgainOnceOrDiscarded) {
+  for (const RefusedKind& kind : kinds()) {
+    SCOPED_TRACE(kind.name);
+    const QString route = QString::fromLatin1(kind.route);
+    const QString reason = QStringLiteral("The %1 was refused.").arg(QString::fromLatin1(kind.name));
+    const auto sent = [&] { return service.requestsTo(route).size(); };
+    sample::refuseRoute(route, reason);
+    const auto sentBefore = sent();
+    kind.change(1);
+    sendWhatCanGo();
+    EXPECT_EQ(sent(), sentBefore + 1) << "given up at once, not retried";
+    const db::NotSentItem item = refused();
+    EXPECT_EQ(item.reason, reason);
+    kind.expectKept(1);
+    if (kind.changeAtTheService) kind.changeAtTheService(1);
+    syncNow();
+    kind.expectKept(1);
+    syncAll();
+    kind.expectKept(1);
+    EXPECT_EQ(refused().reason, reason) << "the reason outlives a full sync";
+
+    sample::liftRefusal(route);
+    EXPECT_EQ(runTask(sendNotSentAgain(*db, {item.itemId})), 1);
+    sendOutbox();
+    EXPECT_EQ(sent(), sentBefore + 2) << "sent again once";
+    EXPECT_TRUE(runTask(db->getNotSentOutgoingItems().get()).empty());
+
+    sample::refuseRoute(route, reason);
+    kind.change(2);
+    sendWhatCanGo();
+    const db::NotSentItem again = refused();
+    kind.expectKept(2);
+    if (kind.changeAtTheService) kind.changeAtTheService(2);
+    syncNow();
+    EXPECT_EQ(runTask(discardNotSent(*db, {again.itemId})), 1);
+    kind.expectDiscarded(2);
+    EXPECT_TRUE(runTask(db->getNotSentOutgoingItems().get()).empty());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM DbSetting WHERE name LIKE 'outbox_refusal:%' OR name LIKE "
+                    "'note_service_text:%'"),
+              0)
+        << "nothing of it left behind";
+    sample::liftRefusal(route);
+    sendOutbox();
+    syncNow();
+    if (HasFailure()) return;
+  }
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ std::vector<NamedQuery> allNamedQueries() {
       named("getPendingOutgoingItemsForId",
             [=](Db db) { return db.getPendingOutgoingItemsForId(OutgoingType::jobSiteUpdate, lot); }),
       named("getUploadCounts", [](Db db) { return db.getUploadCounts(); }),
+      named("getNotSentOutgoingItems", [](Db db) { return db.getNotSentOutgoingItems(); }),
       // notes and attachments
       named("getJobSiteNotes", [=](Db db) { return db.getJobSiteNotes(lot); }),
       named("getJobSiteNotesForCategory", [=](Db db) { return db.getJobSiteNotesForCategory(NoteCategory::lot, lot); }),

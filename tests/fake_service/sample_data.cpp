@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
@@ -182,12 +183,58 @@ std::optional<QDateTime> lastUpdateOf(const RecordedRequest& request) {
   return QDateTime::fromString(request.queryValue(QStringLiteral("last_update")), Qt::ISODateWithMs);
 }
 
+struct Refusal {
+  QString message;
+  int status = 200;
+};
+
+QMap<QString, Refusal>& refusals() {
+  static QMap<QString, Refusal> routes;
+  return routes;
+}
+
+std::optional<FakeResponse> refusalOf(const RecordedRequest& request) {
+  const auto it = refusals().constFind(request.route);
+  if (it == refusals().constEnd()) return std::nullopt;
+  nlohmann::ordered_json body;
+  if (it->status < 400) body["success"] = false;
+  body["message"] = it->message.toStdString();
+  return FakeResponse::json(QByteArray::fromStdString(body.dump()), it->status);
+}
+
+void serveRefusalSwitch(FakeService& service) {
+  service.on("POST", QStringLiteral("/sample/refuse"), [](const RecordedRequest& request) {
+    const auto json = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+    if (!json.is_object() || !json.contains("route") || !json.contains("message"))
+      return detail(400, "route and message");
+    refuseRoute(QString::fromStdString(json["route"].get<std::string>()),
+                QString::fromStdString(json["message"].get<std::string>()), json.value("status", 200));
+    return FakeResponse::json(R"({"success":true})");
+  });
+  service.on("POST", QStringLiteral("/sample/lift"), [](const RecordedRequest& request) {
+    const auto json = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+    if (json.is_object() && json.contains("route"))
+      liftRefusal(QString::fromStdString(json["route"].get<std::string>()));
+    else liftAllRefusals();
+    return FakeResponse::json(R"({"success":true})");
+  });
+}
+
 }  // namespace
+
+void refuseRoute(const QString& route, const QString& message, int status) {
+  refusals().insert(route, Refusal{message, status});
+}
+
+void liftRefusal(const QString& route) { refusals().remove(route); }
+
+void liftAllRefusals() { refusals().clear(); }
 
 FakeService::Handler signedIn(std::function<FakeResponse(const RecordedRequest&)> answer) {
   return [answer = std::move(answer)](const RecordedRequest& request) {
     const auto* user = sessionOf(request);
     if (!user) return detail(401, "Not authenticated");
+    if (auto refused = refusalOf(request)) return withRoles(*refused, *user);
     return withRoles(answer(request), *user);
   };
 }
@@ -346,6 +393,8 @@ QByteArray seedSyncAnswer() {
 void serveSample(FakeService& service) {
   // Each stand-in starts from the seeds, as each run of the sample service does.
   SampleStore::reset();
+  liftAllRefusals();
+  serveRefusalSwitch(service);
   service.on("POST", QStringLiteral("/login"), [](const RecordedRequest& request) {
     const auto user =
         findUser(formValue(request, QStringLiteral("username")), formValue(request, QStringLiteral("password")));

@@ -44,8 +44,18 @@ void openSession(const QString& token, const SampleUser& user);
 // next request gets 401.
 void closeSession(const QString& token);
 
+// Makes the stand-in refuse every signed-in request of `route` ("/jobsite/
+// update") with `message` until lifted, as the service refuses a change it
+// will not take: a result whose success is false, or, with a `status` of
+// 400 or more, that status with the message. The program's own routes do the
+// same for local runs: POST "/sample/refuse" with {"route", "message",
+// "status"} and POST "/sample/lift" with {"route"} (none lifts every one).
+void refuseRoute(const QString& route, const QString& message, int status = 200);
+void liftRefusal(const QString& route);
+void liftAllRefusals();
+
 // Answers only signed-in requests (401 for a missing or unknown token),
-// with the signed-in user's roles.
+// with the signed-in user's roles, and refuses those of a refused route.
 std::function<test::FakeResponse(const test::RecordedRequest&)> signedIn(
     std::function<test::FakeResponse(const test::RecordedRequest&)> answer);
 

@@ -55,12 +55,17 @@ const Call kCalls[] = {
     {"update of an unknown lot", "/jobsite/update", R"({"job_site_id_external":"nowhere"})", false, "No such lot"},
 };
 
-TEST(SampleServiceTest, RecordsItMakesOrChangesComeWholeWithTheirAuditFields) {
-  test::FakeService service;
+// The stand-in on loopback, the demo user's session open under "sample-token".
+void serveSignedIn(test::FakeService& service) {
   ASSERT_TRUE(service.start());
   sample::serveSample(service);
   sample::openSession(QStringLiteral("sample-token"),
                       *sample::findUser(QStringLiteral("demo"), QStringLiteral("demo")));
+}
+
+TEST(SampleServiceTest, RecordsItMakesOrChangesComeWholeWithTheirAuditFields) {
+  test::FakeService service;
+  serveSignedIn(service);
   QNetworkAccessManager network;
   for (const Call& call : kCalls) {
     QNetworkRequest request(QUrl(service.baseUrl() + QString::fromUtf8(call.route)));
@@ -80,6 +85,40 @@ TEST(SampleServiceTest, RecordsItMakesOrChangesComeWholeWithTheirAuditFields) {
       EXPECT_TRUE(record.contains(field)) << call.what << ": no " << field;
     }
   }
+}
+
+// Tests and local runs make the stand-in refuse a route and lift the
+// refusal again: a result that says no by default, or the status asked for.
+TEST(SampleServiceTest, RefusesARouteUntilTheRefusalIsLifted) {
+  test::FakeService service;
+  serveSignedIn(service);
+  QNetworkAccessManager network;
+  auto post = [&](const char* route, const QByteArray& body) {
+    QNetworkRequest request(QUrl(service.baseUrl() + QString::fromUtf8(route)));
+    request.setRawHeader("authorization", "Bearer sample-token");
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    std::unique_ptr<QNetworkReply> reply(network.post(request, body));
+    EXPECT_TRUE(test::waitUntil([&] { return reply->isFinished(); })) << route;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return std::make_pair(status, Json::parse(reply->readAll().toStdString(), nullptr, false));
+  };
+  const QByteArray update = R"({"job_site_id_external":"sample-lot-01","has_lot":true,"lot":"9"})";
+  post("/sample/refuse",
+       R"({"route":"/jobsite/update","message":"Drywall cannot be set before framing is complete."})");
+  auto [status, answer] = post("/jobsite/update", update);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(answer.value("success", true), false);
+  EXPECT_EQ(answer.value("message", std::string()), "Drywall cannot be set before framing is complete.");
+
+  post("/sample/refuse", R"({"route":"/jobsite/update","message":"File type not allowed.","status":415})");
+  std::tie(status, answer) = post("/jobsite/update", update);
+  EXPECT_EQ(status, 415);
+  EXPECT_EQ(answer.value("message", std::string()), "File type not allowed.");
+
+  post("/sample/lift", R"({"route":"/jobsite/update"})");
+  std::tie(status, answer) = post("/jobsite/update", update);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(answer.value("success", false), true);
 }
 
 }  // namespace

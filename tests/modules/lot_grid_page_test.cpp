@@ -20,12 +20,14 @@
 #include <chrono>
 #include <thread>
 
+#include "controllers/attachment_service.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
 #include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
-#include "database/lot_send_refusal.h"
+#include "database/outbox_refusal.h"
+#include "database/sqlite.h"
 #include "helpers/storage_extensions.h"
 #include "model/user.h"
 #include "modules/lotgrid/cell_painter.h"
@@ -39,6 +41,7 @@
 #include "support/model_check.h"
 #include "support/outbox_fixture.h"
 #include "support/shell_test_support.h"
+#include "support/sync_fixture.h"
 #include "support/user_input.h"
 #include "widgets/popover.h"
 #include "widgets/theme.h"
@@ -103,6 +106,18 @@ class LotGridPageTest : public test::OutboxTest {
     ASSERT_TRUE(waitUntil([&] { return controller->status() == LotGridStatus::data; }));
   }
   void open() { open(dispatcher.get()); }
+  // In the grid's current status cell: Return opens its list, Down walks to
+  // `label`, Return chooses it, as a keyboard user does.
+  void chooseByKeys(const QString& label) {
+    key(Qt::Key_Return);
+    ASSERT_NE(view->popover(), nullptr);
+    auto* editor = view->popover()->findChild<StatusEditor*>();
+    for (int i = 0; i < editor->count() && editor->currentItem()->text() != label; ++i)
+      QTest::keyClick(editor, Qt::Key_Down);
+    ASSERT_EQ(editor->currentItem()->text(), label);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return view->popover() == nullptr; }));
+  }
   // Opens the page on the active lots in the active window with the
   // keyboard on a cell of the grid, which `current` gets.
   void openWithTheGridFocused(QModelIndex& current) {
@@ -225,8 +240,19 @@ TEST_F(LotGridPageTest, ALotWhoseCreationWasGivenUpIsMarkedNotSentInItsRow) {
   auto refused = lot(QStringLiteral("L5"), 10, 100, QStringLiteral("Lot 5"));
   refused.syncStatus = SyncStatus::failed;
   addLot(refused);
-  run(db->transaction<void>([](db::DbContext& c) {
-    db::writeLotSendRefusal(c, QStringLiteral("L5"), QStringLiteral("A lot with this identifier already exists."));
+  run(db->transaction<void>([this](db::DbContext& c) {
+    db::OutgoingItemCompanion creation;
+    creation.type = QStringLiteral("JobSiteCreate");
+    creation.outgoingType = db::OutgoingType::jobSiteCreate;
+    creation.entityType = EntityType::jobSite;
+    creation.entityId = QStringLiteral("L5");
+    creation.status = db::OutgoingItemStatus::failed;
+    creation.data = QStringLiteral("{}");
+    db->outgoingItem().insertIn(c, creation);
+    std::int64_t id = 0;
+    c.forEachRow(QStringLiteral("SELECT max(item_id) FROM OutgoingItem"), {},
+                 [&id](const db::ResultRow& r) { id = r.intAt(0); });
+    db::writeOutboxRefusal(c, id, QStringLiteral("A lot with this identifier already exists."));
   }));
   open();
   EXPECT_EQ(text(rowOf(QStringLiteral("L3")), 0), QStringLiteral("Lot 3, not sent"));
@@ -244,7 +270,7 @@ TEST_F(LotGridPageTest, ALotWhoseCreationWasGivenUpIsMarkedNotSentInItsRow) {
     QRect chip;
     for (int y = cell.top(); y <= cell.bottom(); ++y) {
       for (int x = cell.left(); x <= cell.right(); ++x) {
-        if (drawn.pixelColor(x, y) != kNotSentChipColor) continue;
+        if (drawn.pixelColor(x, y) != kNotSentMarkColor) continue;
         ++red;
         chip |= QRect(x, y, 1, 1);
       }
@@ -362,6 +388,44 @@ TEST_F(LotGridPageTest, EditThroughTheOutboxReachesTheServiceAndTheMarkGoesWhenS
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 1);
 }
 
+// A status edit the service refuses stays in its cell, marked not sent with
+// the service's reason in its tooltip and accessible name, also in a grid
+// opened afresh; it is sent once, never retried on its own. A newer choice
+// in the cell takes its place and goes out.
+TEST_F(LotGridPageTest, ARefusedEditStaysInItsCellWithTheServicesReasonUntilANewerOneGoes) {
+  const QString reason = QStringLiteral("Drywall cannot be set before framing is complete.");
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt, false, reason));
+  open();
+  auto* table = view->table();
+  const int foundation = columnOf("foundation");
+  table->setFocus();
+  table->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), foundation));
+  auto choose = [&](const QString& label) { chooseByKeys(label); };
+  choose(QStringLiteral("Complete"));
+  ASSERT_TRUE(waitUntil([&] { return !items().empty() && item(1).status == db::OutgoingItemStatus::failed; }));
+  const QString notSent = QStringLiteral("Complete, not sent: ") + reason;
+  auto cell = [&] { return model().index(rowOf(QStringLiteral("L2")), foundation); };
+  ASSERT_TRUE(waitUntil([&] { return cell().data(Qt::AccessibleTextRole).toString() == notSent; }));
+  EXPECT_EQ(cell().data(Qt::ToolTipRole).toString(), notSent);
+  EXPECT_TRUE(cell().data(LotGridModel::NotSentRole).toBool());
+  EXPECT_FALSE(cell().data(LotGridModel::PendingRole).toBool());
+  run(dispatcher->executeOutgoingItems());
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 1) << "not retried on its own";
+
+  open();
+  ASSERT_TRUE(waitUntil([&] { return cell().data(Qt::AccessibleTextRole).toString() == notSent; }));
+
+  service.on("POST", QStringLiteral("/jobsite/update"),
+             lotResult(serviceLot(QStringLiteral("L2"), FramingStatus::none, QStringLiteral("Lot 2"))));
+  view->table()->setFocus();
+  view->table()->setCurrentIndex(cell());
+  choose(QStringLiteral("In Progress"));
+  ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/jobsite/update")).size() == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return !cell().data(LotGridModel::NotSentRole).toBool(); }));
+  EXPECT_EQ(item(1).status, db::OutgoingItemStatus::canceled) << "the newer choice took its place";
+  EXPECT_TRUE(run(db->getNotSentOutgoingItems().get()).empty());
+}
+
 TEST_F(LotGridPageTest, AnEditThatCannotBeQueuedIsDroppedAndReported) {
   open(nullptr);
   const int foundation = columnOf("foundation");
@@ -372,6 +436,54 @@ TEST_F(LotGridPageTest, AnEditThatCannotBeQueuedIsDroppedAndReported) {
   EXPECT_EQ(view->messageLine()->text(), QString::fromUtf8(kEditNotSavedMessage));
   EXPECT_FALSE(model().index(row, foundation).data(LotGridModel::PendingRole).toBool());
   EXPECT_EQ(model().index(row, foundation).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Blank"));
+}
+
+// An edit that finds the disk full says so above the grid as long as the
+// disk counts as full, as the rail does: once the disk is measured with room
+// again, the line ends together with the rail's warning.
+TEST_F(LotGridPageTest, TheDiskFullLineEndsWhenTheDiskHasRoomAgain) {
+  DiskFullNotices::instance().forgetFailures();
+  auto freeSpace = std::make_shared<test::TestFreeSpace>();
+  freeSpace->bytes = 0;
+  AttachmentService attachments(freeSpace);
+  open();
+  // The file may grow no more, and the outbox's pages are filled with
+  // settled items until one more finds no room.
+  run(db->run<void>([](db::DbContext& context) {
+    db::Statement pages = context.connection().prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages.step());
+    context.connection().exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.columnInt(0)));
+  }));
+  bool full = false;
+  for (int i = 0; i < 100000 && !full; ++i) {
+    try {
+      run(db->run<void>([](db::DbContext& context) {
+        context.connection().exec(
+            QStringLiteral("INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, status, data) "
+                           "VALUES ('JobSiteUpdate', 1, 1, 'filler', 1, '{}')"));
+      }));
+    } catch (const std::exception&) {
+      full = true;
+    }
+  }
+  ASSERT_TRUE(full);
+  view->table()->setFocus();
+  view->table()->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), columnOf("foundation")));
+  chooseByKeys(QStringLiteral("Complete"));
+  ASSERT_TRUE(waitUntil([&] { return view->messageLine()->isVisible(); }));
+  EXPECT_EQ(view->messageLine()->text(), QString::fromUtf8(kDiskFullMessage));
+  EXPECT_TRUE(DiskFullNotices::instance().isFull()) << "the rail says so too";
+  ASSERT_TRUE(waitUntil([&] { return freeSpace->calls > 0 && !attachments.aboveCriticalDiskSpace.get(); }))
+      << "measured as it turned full";
+
+  run(db->run<void>(
+      [](db::DbContext& context) { context.connection().exec(QStringLiteral("PRAGMA max_page_count = 1073741823")); }));
+  freeSpace->bytes = std::int64_t(2) * 1024 * 1024 * 1024;
+  // What the measuring timer does while the disk counts as full.
+  run(attachments.checkDiskSpace());
+  EXPECT_TRUE(waitUntil([&] { return !view->messageLine()->isVisible(); }));
+  EXPECT_FALSE(DiskFullNotices::instance().isFull());
+  DiskFullNotices::instance().forgetFailures();
 }
 
 TEST_F(LotGridPageTest, CompletedLotsAreCutByInstantWhateverTheirStoredForm) {

@@ -151,7 +151,7 @@ TEST(LotGridRules, QueuedUpdatesMergeInOrderAndBadItemsAreSkipped) {
   EXPECT_EQ(u.foundationStatus(), FoundationStatus::complete);
 
   std::vector<LotGridRow> rows{lotRow("L1", 1, "Oak", 1, "Acme", "1"), lotRow("L2", 1, "Oak", 1, "Acme", "2")};
-  applyPendingUpdates(rows, merged);
+  applyPendingUpdates(rows, merged, {});
   EXPECT_TRUE(rows[0].pendingUpdate);
   EXPECT_FALSE(rows[1].pendingUpdate);
 }

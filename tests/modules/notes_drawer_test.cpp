@@ -8,6 +8,7 @@
 #include "controllers/attachment_gallery_controller.h"
 #include "controllers/attachment_service.h"
 #include "controllers/note_edit_controller.h"
+#include "controllers/note_submitter.h"
 #include "controllers/theme_mode.h"
 #include "core/service_locator.h"
 #include "model/job_site_update.h"
@@ -24,7 +25,9 @@
 #include "support/accessibility_check.h"
 #include "support/outbox_fixture.h"
 #include "support/photo_samples.h"
+#include "support/user_input.h"
 #include "widgets/animations.h"
+#include "widgets/not_sent_bar.h"
 #include "widgets/theme.h"
 
 #include <QDir>
@@ -180,6 +183,97 @@ TEST_F(NotesDrawerTest, AGivenUpNoteOffersRetry) {
     auto* card = cardOf(page, QStringLiteral("N2"));
     return card && !card->isNotSent();
   }));
+}
+
+// A note edit the service refuses stays on its card: the user's text, the
+// bar with the service's reason (also in the card's accessible name), Retry
+// and Discard. Retry by keys sends it once more; a refused one discarded by
+// the mouse brings the service's text back at once.
+TEST_F(NotesDrawerTest, ARefusedNoteEditStaysOnItsCardWithTheReasonUntilSentAgainOrDiscarded) {
+  const QString reason = QStringLiteral("Notes older than a week are locked.");
+  service.on("POST", QStringLiteral("/jobsite/note/update"),
+             noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QString(), false, reason));
+  online.set(true);
+  const auto edit = [&](const QString& text) {
+    NoteSubmitter submitter{QStringLiteral("L1"), NoteCategory::cabinet, QStringLiteral("N2"), text, {}};
+    run(submitter.submitUpdate({*db, *dispatcher, kAnn}));
+    runPass();
+  };
+  edit(QStringLiteral("Doors scratched, both"));
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  const auto refusedCard = [&]() -> NoteCard* {
+    auto* card = cardOf(page, QStringLiteral("N2"));
+    return card && card->isNotSent() ? card : nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return refusedCard() != nullptr; }));
+  NoteCard* card = refusedCard();
+  EXPECT_EQ(card->details().note.content, QStringLiteral("Doors scratched, both")) << "the user's text stays";
+  auto* bar = card->findChild<NotSentBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->text(), QStringLiteral("Not sent: ") + reason);
+  EXPECT_THAT(card->accessibleName().toStdString(), ::testing::EndsWith(", not sent: " + reason.toStdString()));
+  EXPECT_EQ(card->retryButton()->accessibleName(), QStringLiteral("Retry sending the edit"));
+  EXPECT_EQ(card->removeUnsentButton()->accessibleName(), QStringLiteral("Discard the unsent edit"));
+  EXPECT_THAT(controlsWithoutAccessibleName(drawer.get()), ::testing::IsEmpty());
+  runPass();
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/note/update")).size(), 1) << "not retried on its own";
+
+  service.on("POST", QStringLiteral("/jobsite/note/update"),
+             noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QStringLiteral("Doors scratched, both"), true, {},
+                        NoteCategory::cabinet));
+  card->retryButton()->setFocus();
+  QTest::keyClick(card->retryButton(), Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return count("OutgoingItem", "outgoing_type = 3 AND status = 0") == 1; }));
+  runPass();
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/note/update")).size(), 2) << "sent again once";
+  ASSERT_TRUE(waitUntil([&] {
+    auto* shown = cardOf(page, QStringLiteral("N2"));
+    return shown && !shown->isNotSent();
+  }));
+
+  service.on("POST", QStringLiteral("/jobsite/note/update"),
+             noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QString(), false, reason));
+  // Refused twice: the newer edit takes the older one's place.
+  edit(QStringLiteral("Doors replaced"));
+  edit(QStringLiteral("Doors replaced, both"));
+  ASSERT_TRUE(waitUntil([&] {
+    auto* shown = refusedCard();
+    return shown && shown->details().note.content == QStringLiteral("Doors replaced, both");
+  }));
+  QTest::mouseClick(refusedCard()->removeUnsentButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* shown = cardOf(page, QStringLiteral("N2"));
+    return shown && !shown->isNotSent() && shown->details().note.content == QStringLiteral("Doors scratched, both");
+  })) << "the service's text is back";
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/note/update")).size(), 4);
+}
+
+// A note the service refuses to take says so on its card at once, with the
+// service's own reason, in the bar and in the card's accessible name.
+TEST_F(NotesDrawerTest, ARefusedNoteShowsTheServicesReasonAtOnce) {
+  const QString reason = QStringLiteral("This lot is closed to notes.");
+  service.on("POST", QStringLiteral("/jobsite/note/new"),
+             noteResult(QStringLiteral("N9"), QStringLiteral("L1"), QString(), false, reason));
+  online.set(true);
+  NoteSubmitter submitter{
+      QStringLiteral("L1"), NoteCategory::cabinet, QStringLiteral("N9"), QStringLiteral("Hinge"), {}};
+  run(submitter.submitCreate({*db, *dispatcher, kAnn}));
+  runPass();
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/note/new")).size(), 1);
+  EXPECT_EQ(count("OutgoingItem", "outgoing_type = 2 AND status = 2"), 1) << "given up at once";
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* card = cardOf(page, QStringLiteral("N9"));
+    return card && card->isUnsentNote();
+  }));
+  NoteCard* card = cardOf(page, QStringLiteral("N9"));
+  EXPECT_EQ(card->findChild<NotSentBar*>()->text(), QStringLiteral("Not sent: ") + reason);
+  EXPECT_THAT(card->accessibleName().toStdString(), ::testing::EndsWith(", not sent: " + reason.toStdString()));
+  EXPECT_EQ(card->retryButton()->accessibleName(), QStringLiteral("Retry sending the note"));
 }
 
 TEST_F(NotesDrawerTest, DroppedFilesTakePdfPagesAndPicturesUpToTwenty) {

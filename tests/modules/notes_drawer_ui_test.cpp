@@ -7,9 +7,11 @@
 #include "controllers/local_state.h"
 #include "controllers/note_glyph_codes.h"
 #include "controllers/photo_pipeline.h"
+#include "controllers/note_submitter.h"
 #include "controllers/theme_mode.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
+#include "database/app_paths.h"
 #include "database/enum_converters.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "modules/lotgrid/lot_grid_drawer_controller.h"
@@ -26,6 +28,7 @@
 #include "support/user_input.h"
 #include "widgets/animations.h"
 #include "widgets/icons.h"
+#include "widgets/not_sent_bar.h"
 #include "widgets/popover.h"
 #include "widgets/screen.h"
 #include "widgets/slide_right_route.h"
@@ -35,6 +38,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -882,6 +886,114 @@ TEST_F(NotesUiTest, TheUploadIndicatorFadesAndTheRetryLineFolds) {
   ASSERT_TRUE(waitUntil([&] { return !store.uploadsPending.get(); }));
   finishAnimations(&bar);
   EXPECT_FALSE(indicator->isVisible());
+  store.onClose();
+  locator().remove<AttachmentService>();
+}
+
+// A photo upload the service refuses stays on its tile, marked not sent with
+// the service's reason in the tile's tooltip and accessible name; its card
+// offers Retry and Discard, and the top bar counts it as not sent, never as
+// uploaded. Retry by keys sends it once more; a refused one discarded by
+// the mouse goes from this computer with its files.
+TEST_F(NotesUiTest, ARefusedPhotoStaysOnItsTileWithTheReasonUntilSentAgainOrDiscarded) {
+  const QString reason = QStringLiteral("File type not allowed.");
+  auto& store = locator().emplace<AttachmentService>();
+  store.onInit();
+  QWidget bar;
+  auto* indicator = new UploadStatusIndicator(&bar);
+  bar.show();
+  service.on("POST", QStringLiteral("/jobsite/note/update"),
+             noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QStringLiteral("Doors scratched"), true, {},
+                        NoteCategory::cabinet));
+  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"),
+             FakeResponse::json(R"({"message":"File type not allowed."})", 415));
+  online.set(true);
+  QStringList photos;
+  // A photo added to note N2, its files on disk as the pipeline leaves them.
+  const auto addPhoto = [&](const QString& id) {
+    photos << id;
+    for (const QString& file : {db::getImagePath(QStringLiteral("L1"), QStringLiteral("N2"), id, QStringLiteral("jpg")),
+                                db::getThumbnailPath(QStringLiteral("L1"), QStringLiteral("N2"), id)}) {
+      QDir().mkpath(QFileInfo(file).absolutePath());
+      writeTestJpeg(file, {64, 48});
+    }
+    NoteSubmitter submitter{
+        QStringLiteral("L1"), NoteCategory::cabinet, QStringLiteral("N2"), QStringLiteral("Doors scratched"), {}};
+    for (const QString& photo : photos)
+      submitter.uploads.push_back(
+          {photo, attachmentUploadPath(QStringLiteral("L1"), QStringLiteral("N2"), photo, QStringLiteral("jpg"))});
+    run(submitter.submitUpdate({*db, *dispatcher, kAnn}));
+    runPass();
+    runPass();
+  };
+  const auto uploads = [&] { return service.requestsTo(QStringLiteral("/jobsite/note/attachment/upload")).size(); };
+  addPhoto(QStringLiteral("U10"));
+  ASSERT_EQ(uploads(), 1);
+
+  auto services = notesServices();
+  services.attachments = &store;
+  controller = std::make_unique<NotesController>(services);
+  openDrawer();
+  auto* page = openCabinets();
+  ASSERT_TRUE(page);
+  const auto refusedCard = [&]() -> NoteCard* {
+    auto* card = cardOf(page, QStringLiteral("N2"));
+    return card && card->isNotSent() && card->photoGrid() ? card : nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return refusedCard() != nullptr; }));
+  NoteCard* card = refusedCard();
+  const QModelIndex tile = card->photoGrid()->model()->index(0, 0);
+  EXPECT_TRUE(tile.data(PhotoGridModel::NotSentRole).toBool());
+  EXPECT_EQ(tile.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Photo 1, not sent: ") + reason);
+  EXPECT_EQ(tile.data(Qt::ToolTipRole).toString(), QStringLiteral("Photo 1, not sent: ") + reason);
+  EXPECT_EQ(card->findChild<NotSentBar*>()->text(), QStringLiteral("Not sent: ") + reason);
+  EXPECT_EQ(card->retryButton()->accessibleName(), QStringLiteral("Retry sending the photo"));
+  EXPECT_EQ(card->removeUnsentButton()->accessibleName(), QStringLiteral("Discard the unsent photo"));
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("pendingClock")), nullptr) << "it waits for nothing";
+  ASSERT_TRUE(waitUntil([&] { return store.uploadNotSentCount.get() == 1; }));
+  finishAnimations(&bar);
+  EXPECT_TRUE(indicator->isVisible());
+  EXPECT_EQ(indicator->accessibleName(), QStringLiteral("1 attachment not sent"));
+  UploadPopover* popover = indicator->openPopover();
+  ASSERT_TRUE(popover);
+  EXPECT_EQ(popover->title(), QStringLiteral("Not sent"));
+  EXPECT_EQ(popover->countLine(), QStringLiteral("1 attachment not sent"));
+  popover->close();
+  runPass();
+  EXPECT_EQ(uploads(), 1u) << "not retried on its own";
+
+  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), successResponse(true));
+  card->retryButton()->setFocus();
+  QTest::keyClick(card->retryButton(), Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return count("OutgoingItem", "outgoing_type = 5 AND status = 0") == 1; }));
+  runPass();
+  EXPECT_EQ(uploads(), 2u) << "sent again once";
+  ASSERT_TRUE(waitUntil([&] {
+    auto* shown = cardOf(page, QStringLiteral("N2"));
+    return shown && !shown->isNotSent() && store.uploadNotSentCount.get() == 0;
+  }));
+
+  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"),
+             FakeResponse::json(R"({"message":"File type not allowed."})", 415));
+  addPhoto(QStringLiteral("U11"));
+  ASSERT_TRUE(waitUntil([&] { return refusedCard() != nullptr; }));
+  const QString image =
+      db::getImagePath(QStringLiteral("L1"), QStringLiteral("N2"), QStringLiteral("U11"), QStringLiteral("jpg"));
+  ASSERT_TRUE(QFile::exists(image));
+  QTest::mouseClick(refusedCard()->removeUnsentButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] {
+    auto* shown = cardOf(page, QStringLiteral("N2"));
+    return shown && !shown->isNotSent() && shown->details().photos.size() == 1;
+  }));
+  EXPECT_EQ(count("JobSiteNoteAttachment", "job_site_note_attachment_id_external = 'U11'"), 0);
+  EXPECT_TRUE(waitUntil([&] {
+    return !QFile::exists(image) &&
+           !QFile::exists(db::getThumbnailPath(QStringLiteral("L1"), QStringLiteral("N2"), QStringLiteral("U11")));
+  })) << "its files go with it";
+  EXPECT_TRUE(QFile::exists(
+      db::getImagePath(QStringLiteral("L1"), QStringLiteral("N2"), QStringLiteral("U10"), QStringLiteral("jpg"))));
+  EXPECT_EQ(uploads(), 3u);
+  drawer.reset();
   store.onClose();
   locator().remove<AttachmentService>();
 }

@@ -477,6 +477,9 @@ TEST(UploadStatus, CountsSayWhatIsSentAndWhatWaits) {
   EXPECT_EQ(uploadStatusText(1, 0), QStringLiteral("Uploading 1 attachment"));
   EXPECT_EQ(uploadStatusText(3, 2), QStringLiteral("Uploading 3 attachments, 2 attachments waiting to retry"));
   EXPECT_EQ(uploadStatusText(0, 1), QStringLiteral("1 attachment waiting to retry"));
+  // Photos held back by an unsent note or lot, and refused ones, are never said to be uploading.
+  EXPECT_EQ(uploadStatusText(0, 0, 2, 0), QStringLiteral("2 attachments waiting for an unsent note or lot"));
+  EXPECT_EQ(uploadStatusText(1, 0, 0, 1), QStringLiteral("Uploading 1 attachment, 1 attachment not sent"));
 }
 
 TEST_F(DesktopFrameTest, TheUploadIndicatorShowsWhileUploadsArePending) {

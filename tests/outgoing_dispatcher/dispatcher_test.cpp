@@ -317,8 +317,8 @@ TEST_F(OutboxTest, FailedAttemptsBackOffLinearlyAndGiveUpAtTheLimit) {
   }
 }
 
-TEST_F(OutboxTest, RefusalsCountAndNetworkFailuresDoNot) {
-  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt, false, QStringLiteral("locked")));
+TEST_F(OutboxTest, ServerFaultsCountAndNetworkFailuresDoNot) {
+  service.on("POST", QStringLiteral("/jobsite/update"), FakeResponse::json(R"({"message":"locked"})", 500));
   const auto id = queueUpdate(QStringLiteral("L1"));
   runPass();
   auto row = item(id);

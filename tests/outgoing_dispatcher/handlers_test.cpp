@@ -12,7 +12,6 @@
 #include "core/disk_full.h"
 #include "core/service_locator.h"
 #include "database/app_paths.h"
-#include "database/lot_send_refusal.h"
 #include "model/job_site_create.h"
 #include "model/job_site_note_create.h"
 #include "model/job_site_note_update.h"
@@ -101,6 +100,15 @@ class HandlerTest : public OutboxTest {
     out.write(bytes);
   }
 
+  // The given-up items' entities and reasons, in queue order.
+  using Reasons = std::vector<std::pair<QString, QString>>;
+  Reasons notSent() {
+    Reasons reasons;
+    for (const auto& item : run(db->getNotSentOutgoingItems().get()))
+      reasons.emplace_back(item.entityId.value_or(QString()), item.reason.value_or(QString()));
+    return reasons;
+  }
+
   LotPage page;
 };
 
@@ -120,10 +128,10 @@ TEST(HandlerRegistry, HoldsTheSixPayloadTypes) {
   EXPECT_ANY_THROW(buildHandler(QStringLiteral("JobSiteNoteDelete"), QStringLiteral("[]")));
 }
 
-TEST_F(HandlerTest, LotUpdateRefusedWithTheServicesReasonAndAcceptedWithoutALot) {
+TEST_F(HandlerTest, LotUpdateFailedByTheServerIsRetriedAndAcceptedWithoutALot) {
   addOrganisation();
   addLot(QStringLiteral("L1"), SyncStatus::synced);
-  service.once("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt, false, QStringLiteral("closed")));
+  service.once("POST", QStringLiteral("/jobsite/update"), FakeResponse::empty(502));
   service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
   const auto id = queueUpdate(QStringLiteral("L1"));
   runPass();
@@ -182,12 +190,11 @@ TEST_F(HandlerTest, LotCreationRefusedKeepsTheLotNotSentWithTheServicesReason) {
     EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/new")).size(), 1) << "not sent again";
     EXPECT_EQ(page.errorMessage.get(), QString::fromUtf8(c.shown));
     EXPECT_EQ(count("JobSite", "job_site_id_external = 'L9' AND sync_status = 2"), 1);
-    EXPECT_EQ(run(db->getLotSendRefusals().get()),
-              (std::vector<db::LotSendRefusal>{{QStringLiteral("L9"), QString::fromUtf8(c.reason)}}));
+    EXPECT_EQ(notSent(), (Reasons{{QStringLiteral("L9"), QString::fromUtf8(c.reason)}}));
     locator().remove<LotCreationErrorTarget>(QStringLiteral("L9"));
     exec(QStringLiteral("DELETE FROM OutgoingItem"));
     exec(QStringLiteral("DELETE FROM JobSite"));
-    exec(QStringLiteral("DELETE FROM DbSetting WHERE name LIKE 'lot_send_refusal:%'"));
+    exec(QStringLiteral("DELETE FROM DbSetting WHERE name LIKE 'outbox_refusal:%'"));
     service.clearRecords();
   }
 }
@@ -227,7 +234,7 @@ TEST_F(HandlerTest, ARefusedLotGoesOutAgainWithTheIdentifierChangedAndItsNoteFol
   renamed.jobNumber(QStringLiteral("J-1")).hasJobNumber(true);
   const auto edit = queue(renamed.build(), QStringLiteral("L9"), EntityType::jobSite, OutgoingType::jobSiteUpdate);
   ASSERT_TRUE(run(requeueGivenUpLot(*db, QStringLiteral("L9"))));
-  EXPECT_TRUE(run(db->getLotSendRefusals().get()).empty());
+  EXPECT_TRUE(notSent().empty());
   runPass();
   for (const auto id : {create, note, edit}) EXPECT_EQ(item(id).status, OutgoingItemStatus::success) << id;
   const auto sent = service.requestsTo(QStringLiteral("/jobsite/new"));
@@ -252,9 +259,10 @@ TEST_F(HandlerTest, ALotCreatedUnderAnotherIdMovesWithItsNotePhotoAndQueuedItems
       db::getImagePath(QStringLiteral("L9"), QStringLiteral("N9"), QStringLiteral("A9"), QStringLiteral("jpg"));
   const QString newFile =
       db::getImagePath(QStringLiteral("S9"), QStringLiteral("N9"), QStringLiteral("A9"), QStringLiteral("jpg"));
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(oldFile).path()));
-  {
-    QFile out(oldFile);
+  const QString oldThumbnail = db::getThumbnailPath(QStringLiteral("L9"), QStringLiteral("N9"), QStringLiteral("A9"));
+  for (const QString& file : {oldFile, oldThumbnail}) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("photo");
   }
@@ -281,6 +289,9 @@ TEST_F(HandlerTest, ALotCreatedUnderAnotherIdMovesWithItsNotePhotoAndQueuedItems
   EXPECT_EQ(count("RemovedAttachment"), 0);
   EXPECT_TRUE(QFile::exists(newFile));
   EXPECT_FALSE(QFile::exists(oldFile));
+  // The old lot's folders go once empty.
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(oldFile).path()));
+  EXPECT_FALSE(QFileInfo::exists(QFileInfo(oldThumbnail).path()));
   const auto sentNote = service.requestsTo(QStringLiteral("/jobsite/note/new"));
   ASSERT_EQ(sentNote.size(), 1);
   EXPECT_EQ(bodyText(sentNote[0].body, "job_site_id_external"), QStringLiteral("S9"));
@@ -442,8 +453,7 @@ TEST_F(HandlerTest, UploadSendsTheFileAndMarksTheAttachmentUploaded) {
   addNote(QStringLiteral("N1"), QStringLiteral("L1"));
   addAttachment(attachment(QStringLiteral("A1"), QStringLiteral("N1"), QStringLiteral("L1")));
   writeAttachment(QStringLiteral("L1/N1.A1.webp"), "RIFF-webp-bytes");
-  service.once("POST", QStringLiteral("/jobsite/note/attachment/upload"),
-               successResponse(false, QStringLiteral("busy")));
+  service.once("POST", QStringLiteral("/jobsite/note/attachment/upload"), FakeResponse::empty(503));
   service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), successResponse(true));
 
   const auto id = queueUpload(QStringLiteral("L1/N1.A1.webp"));
@@ -564,6 +574,208 @@ TEST_F(HandlerTest, AFullDiskWhileKeepingTheAnswerEndsThePassAndKeepsTheItemForL
   EXPECT_EQ(uncaught, 0);
   QObject::disconnect(telling);
   setUncaughtErrorHandler(previousHandler);
+}
+
+}  // namespace
+}  // namespace veltrix::test
+
+namespace veltrix::test {
+namespace {
+
+// One outbox kind: where it goes, how the test queues it and what the
+// service answers when it takes it.
+struct Kind {
+  const char* name;
+  const char* route;
+  std::function<std::int64_t()> queue;
+  std::function<FakeResponse()> accepted;
+};
+
+class RefusedKindTest : public HandlerTest {
+ protected:
+  std::vector<Kind> kinds() {
+    return {
+        {"lot edit", "/jobsite/update", [this] { return queueUpdate(QStringLiteral("L1")); },
+         [] { return lotResult(std::nullopt); }},
+        {"lot creation", "/jobsite/new", [this] { return queueLotCreate(QStringLiteral("L9")); },
+         [] { return lotResult(serviceLot(QStringLiteral("L9"))); }},
+        {"note creation", "/jobsite/note/new",
+         [this] {
+           return queue(noteCreate(QStringLiteral("N1")), QStringLiteral("N1"), EntityType::jobSiteNote,
+                        OutgoingType::jobSiteNoteCreate, QStringLiteral("N1"));
+         },
+         [] { return noteResult(QStringLiteral("N1"), QStringLiteral("L1"), QStringLiteral("first")); }},
+        {"note edit", "/jobsite/note/update",
+         [this] {
+           return queue(noteUpdate(QStringLiteral("N2")), QStringLiteral("N2"), EntityType::jobSiteNote,
+                        OutgoingType::jobSiteNoteUpdate, QStringLiteral("N2"));
+         },
+         [] { return noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QStringLiteral("edited")); }},
+        {"note deletion", "/jobsite/note/delete",
+         [this] {
+           return queue(JobSiteNoteDelete{QStringLiteral("N3")}, QStringLiteral("N3"), EntityType::jobSiteNote,
+                        OutgoingType::jobSiteNoteDelete, QStringLiteral("N3"));
+         },
+         [] { return FakeResponse::json("{}"); }},
+        {"photo upload", "/jobsite/note/attachment/upload",
+         [this] { return queueUpload(QStringLiteral("L1/N1.A1.jpg")); }, [] { return successResponse(true); }},
+    };
+  }
+
+  void SetUp() override {
+    HandlerTest::SetUp();
+    addOrganisation();
+    addLot(QStringLiteral("L1"), SyncStatus::synced);
+    addLot(QStringLiteral("L9"));
+    for (const char* note : {"N1", "N2", "N3"}) addNote(QString::fromLatin1(note), QStringLiteral("L1"));
+    writeAttachment(QStringLiteral("L1/N1.A1.jpg"), "photo");
+  }
+
+  int sent(const char* route) { return int(service.requestsTo(QString::fromLatin1(route)).size()); }
+};
+
+// Every kind the outbox sends, refused by the service, is given up at once
+// and kept with the service's own reason; sent again once the refusal is
+// lifted it reaches the service once; refused again and discarded, it goes
+// and no reason is left behind.
+TEST_F(RefusedKindTest, EveryKindRefusedIsKeptWithItsReasonSentAgainOnceOrDiscarded) {
+  for (const Kind& kind : kinds()) {
+    SCOPED_TRACE(kind.name);
+    const QString reason = QStringLiteral("%1 refused here.").arg(QString::fromLatin1(kind.name));
+    service.on("POST", QString::fromLatin1(kind.route), successResponse(false, reason));
+    const std::int64_t id = kind.queue();
+    runPass();
+    runPass();
+    EXPECT_EQ(item(id).status, OutgoingItemStatus::failed);
+    EXPECT_EQ(sent(kind.route), 1) << "given up at once, not retried";
+    const auto refused = run(db->getNotSentOutgoingItems().get());
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused[0].itemId, id);
+    EXPECT_EQ(refused[0].reason, reason);
+
+    service.on("POST", QString::fromLatin1(kind.route), kind.accepted());
+    EXPECT_EQ(run(sendNotSentAgain(*db, {id})), 1);
+    EXPECT_TRUE(run(db->getNotSentOutgoingItems().get()).empty());
+    runPass();
+    runPass();
+    EXPECT_EQ(item(id).status, OutgoingItemStatus::success);
+    EXPECT_EQ(sent(kind.route), 2) << "sent again once";
+
+    service.on("POST", QString::fromLatin1(kind.route), successResponse(false, reason));
+    const std::int64_t again = kind.queue();
+    runPass();
+    ASSERT_EQ(item(again).status, OutgoingItemStatus::failed);
+    EXPECT_EQ(run(discardNotSent(*db, {again})), 1);
+    // Canceled, or gone with the lot or note the service never had.
+    EXPECT_EQ(count("OutgoingItem", QStringLiteral("item_id = %1 AND status <> 3").arg(again)), 0);
+    EXPECT_TRUE(run(db->getNotSentOutgoingItems().get()).empty());
+    EXPECT_EQ(count("DbSetting", "name LIKE 'outbox_refusal:%'"), 0) << "no reason left behind";
+    service.clearRecords();
+  }
+}
+
+// A refusal is the service's "no" (a result that says no, or a status of
+// 400 to 499 but 401, 408 and 429): given up at once with its message. A
+// lost connection, a server fault or "try later" keeps the back-off.
+TEST_F(RefusedKindTest, ARefusalIsGivenUpAtOnceAndAServerFaultKeepsTheBackOff) {
+  struct Answer {
+    const char* name;
+    FakeResponse response;
+    OutgoingItemStatus status;
+    const char* reason;
+  };
+  const Answer answers[] = {
+      {"result says no", successResponse(false, QStringLiteral("Drywall cannot be set before framing is complete.")),
+       OutgoingItemStatus::failed, "Drywall cannot be set before framing is complete."},
+      {"result says no without a reason", successResponse(false), OutgoingItemStatus::failed,
+       "The service refused this change."},
+      {"422 with a message", FakeResponse::json(R"({"message":"File type not allowed."})", 422),
+       OutgoingItemStatus::failed, "File type not allowed."},
+      {"400 without a body", FakeResponse::empty(400), OutgoingItemStatus::failed, "The service refused this change."},
+      {"408", FakeResponse::empty(408), OutgoingItemStatus::pending, nullptr},
+      {"429", FakeResponse::empty(429), OutgoingItemStatus::pending, nullptr},
+      {"500", FakeResponse::json(R"({"message":"boom"})", 500), OutgoingItemStatus::pending, nullptr},
+      {"503", FakeResponse::empty(503), OutgoingItemStatus::pending, nullptr},
+  };
+  for (const Answer& answer : answers) {
+    SCOPED_TRACE(answer.name);
+    service.on("POST", QStringLiteral("/jobsite/update"), answer.response);
+    const std::int64_t id = queueUpdate(QStringLiteral("L1"));
+    runPass();
+    EXPECT_EQ(item(id).status, answer.status);
+    const auto refused = run(db->getNotSentOutgoingItems().get());
+    if (answer.reason) {
+      ASSERT_EQ(refused.size(), 1);
+      EXPECT_EQ(refused[0].reason, QString::fromUtf8(answer.reason));
+    } else {
+      EXPECT_TRUE(refused.empty());
+      EXPECT_EQ(item(id).failureCount, 1);
+    }
+    exec(QStringLiteral("DELETE FROM OutgoingItem"));
+    exec(QStringLiteral("DELETE FROM DbSetting WHERE name LIKE 'outbox_refusal:%'"));
+  }
+}
+
+// A newer edit of a lot takes the place of what a given-up one would set:
+// the refused field is no longer not sent, the given-up edit keeps only the
+// fields the newer one leaves alone, and goes when none is left.
+TEST_F(RefusedKindTest, ANewerEditTakesThePlaceOfTheRefusedField) {
+  service.on("POST", QStringLiteral("/jobsite/update"), successResponse(false, QStringLiteral("No.")));
+  JobSiteUpdate::Builder both;
+  both.jobSiteIdExternal(QStringLiteral("L1")).framingStatus(FramingStatus::complete).hasFramingStatus(true);
+  both.jobNumber(QStringLiteral("J-1")).hasJobNumber(true);
+  const auto refused = queue(both.build(), QStringLiteral("L1"), EntityType::jobSite, OutgoingType::jobSiteUpdate);
+  runPass();
+  ASSERT_EQ(item(refused).status, OutgoingItemStatus::failed);
+
+  const auto framing = queueUpdate(QStringLiteral("L1"), 50, FramingStatus::roof);
+  auto left = serializers().fromText<JobSiteUpdate>(item(refused).data.toStdString());
+  EXPECT_FALSE(left.hasFramingStatus().value_or(false));
+  EXPECT_EQ(left.jobNumber(), QStringLiteral("J-1"));
+  EXPECT_EQ(item(refused).status, OutgoingItemStatus::failed);
+
+  JobSiteUpdate::Builder number;
+  number.jobSiteIdExternal(QStringLiteral("L1")).jobNumber(QStringLiteral("J-2")).hasJobNumber(true);
+  queue(number.build(), QStringLiteral("L1"), EntityType::jobSite, OutgoingType::jobSiteUpdate);
+  EXPECT_EQ(item(refused).status, OutgoingItemStatus::canceled);
+  EXPECT_TRUE(run(db->getNotSentOutgoingItems().get()).empty());
+  EXPECT_EQ(item(framing).status, OutgoingItemStatus::pending);
+}
+
+}  // namespace
+}  // namespace veltrix::test
+
+namespace veltrix::test {
+namespace {
+
+// The photos of a note whose creation was given up wait for it, uncounted,
+// instead of going to a service that has no such note; sent again, the note
+// goes first and its photo follows.
+TEST_F(RefusedKindTest, AGivenUpNotesPhotoWaitsForTheNote) {
+  service.on("POST", QStringLiteral("/jobsite/note/new"), successResponse(false, QStringLiteral("No.")));
+  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), successResponse(true));
+  const auto note = queue(noteCreate(QStringLiteral("N1")), QStringLiteral("N1"), EntityType::jobSiteNote,
+                          OutgoingType::jobSiteNoteCreate, QStringLiteral("N1"));
+  const auto upload = queueUpload(QStringLiteral("L1/N1.A1.jpg"));
+  runPass();
+  runPass();
+  ASSERT_EQ(item(note).status, OutgoingItemStatus::failed);
+  EXPECT_EQ(item(upload).status, OutgoingItemStatus::pending);
+  EXPECT_EQ(item(upload).failureCount, 0);
+  EXPECT_EQ(sent("/jobsite/note/attachment/upload"), 0);
+  // The top bar says it waits for its note, not that it is being uploaded.
+  const auto held = run(db->getUploadCounts().getSingle());
+  EXPECT_EQ(held.countHeld, 1);
+  EXPECT_EQ(held.countQueued, 0);
+  EXPECT_EQ(held.countRetry, 0);
+
+  service.on("POST", QStringLiteral("/jobsite/note/new"),
+             noteResult(QStringLiteral("N1"), QStringLiteral("L1"), QStringLiteral("first")));
+  EXPECT_EQ(run(sendNotSentAgain(*db, {note})), 1);
+  runPass();
+  EXPECT_EQ(item(note).status, OutgoingItemStatus::success);
+  EXPECT_EQ(item(upload).status, OutgoingItemStatus::success);
+  EXPECT_EQ(sent("/jobsite/note/attachment/upload"), 1);
 }
 
 }  // namespace

@@ -146,14 +146,14 @@ FakeResponse OutboxTest::lotResult(const std::optional<JobSite>& lot, bool succe
 }
 
 FakeResponse OutboxTest::noteResult(const QString& noteId, const QString& lotId, const QString& content, bool success,
-                                    const QString& message) {
+                                    const QString& message, NoteCategory category) {
   JobSiteNote::Builder note;
   note.jobSiteNoteId(500);
   note.jobSiteNoteIdExternal(noteId);
   note.jobSiteId(900);
   note.noteType(NoteType::text);
   note.isEmailNote(false);
-  note.category(NoteCategory::lot);
+  note.category(category);
   note.content(content);
   note.createdAt(at(1000));
   note.createdBy(1);

@@ -56,7 +56,8 @@ class OutboxTest : public db::testing::AppDbTest {
                             const QString& identifier = QStringLiteral("7"));
   static FakeResponse lotResult(const std::optional<JobSite>& lot, bool success = true, const QString& message = {});
   static FakeResponse noteResult(const QString& noteId, const QString& lotId, const QString& content,
-                                 bool success = true, const QString& message = {});
+                                 bool success = true, const QString& message = {},
+                                 NoteCategory category = NoteCategory::lot);
   static FakeResponse successResponse(bool success, const QString& message = {});
 
   FakeService service;

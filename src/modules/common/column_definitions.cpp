@@ -1,5 +1,7 @@
 #include "modules/common/column_definitions.h"
 
+#include "widgets/not_sent_bar.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -140,15 +142,27 @@ std::optional<int> ColumnDefinition::queuedCode(const LotGridRow& row) const {
 }
 
 bool ColumnDefinition::isPending(const LotGridRow& row) const {
-  if (!row.pendingUpdate) return false;
-  const JobSiteUpdate& u = *row.pendingUpdate;
+  return row.pendingUpdate && sets(*row.pendingUpdate) && !isNotSent(row);
+}
+
+std::optional<QString> ColumnDefinition::notSentReason(const LotGridRow& row) const {
+  if (!row.notSentEdits) return std::nullopt;
+  const auto& edits = *row.notSentEdits;
+  // The latest given-up edit of the field is the one shown.
+  for (auto it = edits.rbegin(); it != edits.rend(); ++it) {
+    if (sets(it->update)) return it->reason;
+  }
+  return std::nullopt;
+}
+
+bool ColumnDefinition::sets(const JobSiteUpdate& u) const {
   switch (kind) {
     case ColumnKind::identifier:
       return u.hasIdentifier().value_or(false) || u.hasIdentifierMethod().value_or(false) ||
              u.hasJobAddress().value_or(false) || u.hasBuyerName().value_or(false);
     case ColumnKind::stage:
     case ColumnKind::trade:
-      return queuedCode(row).has_value();
+      return field && field->queued(u).has_value();
     case ColumnKind::hvac:
       return u.hasHvacStatus().value_or(false);
     case ColumnKind::orderEntry:
@@ -260,7 +274,8 @@ QString ColumnDefinition::cellText(const LotGridRow& row) const {
       break;
     }
   }
-  if (isPending(row)) text += QStringLiteral(", change not sent yet");
+  if (const auto reason = notSentReason(row)) text += notSentSuffix(*reason);
+  else if (isPending(row)) text += QStringLiteral(", change not sent yet");
   return text;
 }
 

@@ -54,8 +54,12 @@ class ColumnDefinition {
   static constexpr double kNarrowStatusWidth = 126;
 
   bool isStatus() const { return kind == ColumnKind::stage || kind == ColumnKind::trade; }
-  // The row's queued update sets this column's field.
+  // The row's queued update sets this column's field, and no given-up one does.
   bool isPending(const db::LotGridRow& row) const;
+  // The service's reason for the given-up edit of this column's field that
+  // the cell shows (empty when it gave none); none when the cell shows none.
+  std::optional<QString> notSentReason(const db::LotGridRow& row) const;
+  bool isNotSent(const db::LotGridRow& row) const { return notSentReason(row).has_value(); }
   // Status columns: the shown code and its style; the stored code and style.
   int shownCode(const db::LotGridRow& row) const;
   const StatusChoice& shownStyle(const db::LotGridRow& row) const;
@@ -72,6 +76,8 @@ class ColumnDefinition {
 
  private:
   std::optional<int> queuedCode(const db::LotGridRow& row) const;
+  // Whether `update` sets this column's field.
+  bool sets(const JobSiteUpdate& update) const;
 };
 
 // The seventeen definitions in their fixed order, "identifier" first; widths

@@ -39,10 +39,52 @@ std::optional<JobSiteUpdate> mergedPendingUpdate(const std::vector<db::PendingOu
   return std::move(it->second);
 }
 
-QCoro::Task<std::optional<JobSiteUpdate>> readPendingUpdate(db::AppDb& db, QString lotId) {
+std::map<QString, std::vector<db::NotSentEdit>> notSentEditsByLot(const std::vector<db::NotSentItem>& items) {
+  std::map<QString, std::vector<db::NotSentEdit>> edits;
+  for (const auto& item : items) {
+    if (item.outgoingType != db::OutgoingType::jobSiteUpdate || !item.entityId) continue;
+    try {
+      if (auto update = serializers().fromTextNullable<JobSiteUpdate>(item.data.toStdString()))
+        edits[*item.entityId].push_back({item.itemId, std::move(*update), item.reason.value_or(QString())});
+    } catch (const std::exception& error) {
+      qCWarning(logPages) << "Unreadable given-up lot update skipped, item" << item.itemId << error.what();
+    }
+  }
+  return edits;
+}
+
+std::vector<db::NotSentEdit> withoutFieldsOf(const std::vector<db::NotSentEdit>& notSent, const JobSiteUpdate& update) {
+  std::vector<db::NotSentEdit> left;
+  for (const auto& edit : notSent) {
+    JobSiteUpdate remaining = withoutSetFields(edit.update, update);
+    if (setsAnyField(remaining)) left.push_back({edit.itemId, std::move(remaining), edit.reason});
+  }
+  return left;
+}
+
+LotEdits layEdits(std::vector<db::NotSentEdit> notSent, std::optional<JobSiteUpdate> pending) {
+  LotEdits edits{std::nullopt, std::move(notSent)};
+  for (const auto& edit : edits.notSent)
+    edits.shown = edits.shown ? copyWithSetFields(*edits.shown, edit.update) : edit.update;
+  if (pending) edits.shown = edits.shown ? copyWithSetFields(*edits.shown, *pending) : std::move(pending);
+  return edits;
+}
+
+QCoro::Task<LotEdits> readLotEdits(db::AppDb& db, QString lotId) {
+  auto readingGivenUp = db.getNotSentOutgoingItems().get();
   auto reading = db.getPendingOutgoingItemsForId(db::OutgoingType::jobSiteUpdate, lotId).get();
+  const std::vector<db::NotSentItem> givenUp = co_await std::move(readingGivenUp);
   const std::vector<db::PendingOutgoingItem> items = co_await std::move(reading);
-  co_return mergedPendingUpdate(items, lotId);
+  auto notSent = notSentEditsByLot(givenUp);
+  const auto it = notSent.find(lotId);
+  co_return layEdits(it == notSent.end() ? std::vector<db::NotSentEdit>() : std::move(it->second),
+                     mergedPendingUpdate(items, lotId));
+}
+
+QCoro::Task<std::optional<JobSiteUpdate>> readPendingUpdate(db::AppDb& db, QString lotId) {
+  auto reading = readLotEdits(db, std::move(lotId));
+  LotEdits edits = co_await std::move(reading);
+  co_return std::move(edits.shown);
 }
 
 }  // namespace veltrix

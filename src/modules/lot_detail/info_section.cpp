@@ -541,6 +541,17 @@ void InfoSection::buildRows(QWidget* content) {
   notesRow->setObjectName(QStringLiteral("Notes"));
   rows->addWidget(notesRow);
   rows->addSpacing(kRowGap);
+  markNotSentFields(content);
+}
+
+void InfoSection::markNotSentFields(QWidget* content) const {
+  // Each field named before: the reason follows its name.
+  for (int i = 0; i < kLotTextFieldCount; ++i) {
+    const auto kind = LotTextField(i);
+    const auto reason = controller_->notSentReason(kind);
+    if (!reason) continue;
+    if (auto* field = content->findChild<EditableTextField*>(fieldName(kind))) field->setNotSent(*reason);
+  }
 }
 
 }  // namespace veltrix

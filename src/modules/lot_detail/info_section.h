@@ -43,6 +43,9 @@ class InfoSection : public QWidget {
  private:
   void scheduleRebuild();
   void buildRows(QWidget* content);
+  // Marks each field that shows a value the service refused (not sent, with
+  // its reason).
+  void markNotSentFields(QWidget* content) const;
   QWidget* textField(LotTextField kind, const QString& hint, int maxLength, QWidget* parent);
   QWidget* addressGroup(bool identifierVariant, QWidget* parent);
   QWidget* builderValue(QWidget* parent);

@@ -4,13 +4,14 @@
 
 #include "api/job_site_api.h"
 #include "api/veltrix_api.h"
+#include "controllers/attachment_service.h"
 #include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "core/disk_full.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
-#include "database/lot_send_refusal.h"
+#include "database/local_removal.h"
 
 namespace veltrix {
 
@@ -26,17 +27,7 @@ const QString kClaimedItem = QStringLiteral(
 QCoro::Task<bool> deleteLotLocally(db::AppDb& db, QString id, bool unlessSending) {
   std::function<bool(db::DbContext&)> work = [&db, id, unlessSending](db::DbContext& c) {
     if (unlessSending && !db.outgoingItem().selectIn(c, kClaimedItem, {id}).empty()) return false;
-    db.jobSiteTask().deleteIn(c, QStringLiteral("job_site_id_external = ?1"), {id});
-    // The lot's notes and photos go with it (a lot never sent may have
-    // them), and so does what is queued for them.
-    db.outgoingItem().deleteIn(
-        c,
-        QStringLiteral(
-            "group_key IN (SELECT job_site_note_id_external FROM JobSiteNote WHERE job_site_id_external = ?1)"),
-        {id});
-    db.jobSite().deleteIn(c, QStringLiteral("job_site_id_external = ?1"), {id});
-    db.outgoingItem().deleteIn(c, QStringLiteral("entity_id = ?1"), {id});
-    db::clearLotSendRefusal(c, id);
+    db::removeLocalLotIn(db, c, id);
     return true;
   };
   auto deleting = db.transaction<bool>(std::move(work));
@@ -98,6 +89,9 @@ QCoro::Task<bool> LotDeleteDialogController::attempt() {
     }
   }
   isDeleted = true;
+  // The lot's photo files, and then its folders, go now rather than at the
+  // next routine cleanup.
+  if (auto* files = locator().find<AttachmentService>()) spawn(files->handleDeleted());
   co_return true;
 }
 

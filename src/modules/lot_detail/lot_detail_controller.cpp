@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/async.h"
@@ -163,6 +164,20 @@ void LotDetailController::onRows(std::vector<db::JobSiteGridData> rows) {
   spawn(mapResults());
 }
 
+namespace {
+// Whether a read of the lot shows what the page shows already. The lot is
+// read again at every step of the outbox (its edits and refusals live
+// there); a read that changes nothing must not build the page's cards anew,
+// which would move the keyboard and drop an edit under way.
+bool showsTheSame(const std::optional<db::JobSiteGridData>& shown, std::optional<db::JobSiteGridData> read) {
+  if (!shown || !read) return shown.has_value() == read.has_value();
+  const auto samePointee = [](const auto& a, const auto& b) { return a == b || (a && b && *a == *b); };
+  if (samePointee(shown->account, read->account)) read->account = shown->account;
+  if (samePointee(shown->community, read->community)) read->community = shown->community;
+  return *shown == *read;
+}
+}  // namespace
+
 QCoro::Task<> LotDetailController::mapResults() {
   mapping_ = true;
   const auto alive = alive_;
@@ -187,8 +202,10 @@ QCoro::Task<> LotDetailController::mapResults() {
       continue;
     }
     if (!*alive) co_return;
-    jobSite.forceSet(mapped);
-    if (mapped) initJobSiteFields(*mapped);
+    if (!isLoaded.get() || !showsTheSame(jobSite.get(), mapped)) {
+      jobSite.forceSet(mapped);
+      if (mapped) initJobSiteFields(*mapped);
+    }
     isLoaded.set(true);
   }
   mapping_ = false;
@@ -196,8 +213,10 @@ QCoro::Task<> LotDetailController::mapResults() {
 
 QCoro::Task<std::optional<db::JobSiteGridData>> LotDetailController::mapRow(db::JobSiteGridData row) {
   db::AppDb& db = services_.db;
-  auto readingPending = readPendingUpdate(db, row.jobSiteIdExternal);
-  row.pendingUpdate = co_await std::move(readingPending);
+  auto readingEdits = readLotEdits(db, row.jobSiteIdExternal);
+  LotEdits edits = co_await std::move(readingEdits);
+  row.pendingUpdate = std::move(edits.shown);
+  row.notSentEdits = std::move(edits.notSent);
 
   auto readingDays = db.getMinStatusOverdueDays().getSingleOrNull();
   const std::optional<std::optional<std::int64_t>> days = co_await std::move(readingDays);
@@ -391,10 +410,18 @@ JobSiteUpdate LotDetailController::buildJobSiteUpdate() const {
   return b.build();
 }
 
+namespace {
+// A lot edit written after one found the disk full: the disk has room again.
+QCoro::Task<> wroteLotEdit(QCoro::Task<> inserting) {
+  co_await std::move(inserting);
+  DiskFullNotices::instance().recovered(QString::fromLatin1(kLotEditDiskPlace));
+}
+}  // namespace
+
 QCoro::Task<> LotDetailController::queueUpdate(const JobSiteUpdate& update) {
   if (!services_.dispatcher) return noOutbox();
-  return services_.dispatcher->insertOutgoingItem(update, update.jobSiteIdExternal(), EntityType::jobSite,
-                                                  db::OutgoingType::jobSiteUpdate);
+  return wroteLotEdit(services_.dispatcher->insertOutgoingItem(update, update.jobSiteIdExternal(), EntityType::jobSite,
+                                                               db::OutgoingType::jobSiteUpdate));
 }
 
 bool LotDetailController::isNotSent() const {
@@ -411,6 +438,53 @@ QCoro::Task<LotGridConfig> LotDetailController::readColumnConfig() const {
   return getMergedUserLotGridConfig(services_.db, services_.settings);
 }
 
+bool LotDetailController::hasNotSentEdits() const {
+  const auto& lot = jobSite.get();
+  return lot && !lot->notSentEdits.empty();
+}
+
+QString LotDetailController::notSentEditsReason() const {
+  const auto& lot = jobSite.get();
+  QStringList reasons;
+  if (lot) {
+    for (const auto& edit : lot->notSentEdits)
+      if (!edit.reason.isEmpty() && !reasons.contains(edit.reason)) reasons << edit.reason;
+  }
+  return reasons.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> LotDetailController::notSentReason(LotTextField field) const {
+  const auto& lot = jobSite.get();
+  if (!lot) return std::nullopt;
+  // The latest given-up edit of the field is the one shown.
+  const auto& edits = lot->notSentEdits;
+  const auto it = std::find_if(edits.rbegin(), edits.rend(),
+                               [field](const db::NotSentEdit& edit) { return queuedFlag(edit.update, field); });
+  if (it == edits.rend()) return std::nullopt;
+  return it->reason;
+}
+
+namespace {
+std::vector<std::int64_t> notSentItemIds(const std::optional<db::JobSiteGridData>& lot) {
+  std::vector<std::int64_t> ids;
+  if (lot) {
+    for (const auto& edit : lot->notSentEdits) ids.push_back(edit.itemId);
+  }
+  return ids;
+}
+}  // namespace
+
+QCoro::Task<> LotDetailController::retryEdits() {
+  OutgoingDispatcher* dispatcher = services_.dispatcher;
+  auto sending = sendNotSentAgain(services_.db, notSentItemIds(jobSite.get()));
+  if (co_await std::move(sending) > 0 && dispatcher) dispatcher->startPass();
+}
+
+QCoro::Task<> LotDetailController::discardEdits() {
+  auto discarding = discardNotSent(services_.db, notSentItemIds(jobSite.get()));
+  co_await std::move(discarding);
+}
+
 QCoro::Task<> LotDetailController::retryCreate() {
   db::AppDb& db = services_.db;
   OutgoingDispatcher* dispatcher = services_.dispatcher;
@@ -420,7 +494,8 @@ QCoro::Task<> LotDetailController::retryCreate() {
 
 void LotDetailController::queueFailed(const QString& what, std::exception_ptr error) {
   qCWarning(logPages) << what << "of lot" << jobSiteIdExternal << "could not be queued:" << describeError(error);
-  saveError.set(refusalMessage(error, QString::fromUtf8(kEditNotSavedMessage)));
+  saveError.set(DiskFullNotices::instance().tell(QString::fromLatin1(kLotEditDiskPlace), error,
+                                                 QString::fromUtf8(kEditNotSavedMessage)));
   notifyLotChanged();
 }
 

@@ -188,6 +188,19 @@ class LotDetailController : public LotCreationErrorTarget, public std::enable_sh
   // Sends the lot again (its notes follow it); the page then shows it as waiting.
   QCoro::Task<> retryCreate();
 
+  // Edits of the lot the outbox gave up (the service refused them): shown on
+  // the page, marked not sent, until they are sent again or discarded.
+  bool hasNotSentEdits() const;
+  // The service's reasons, one a line, each once.
+  QString notSentEditsReason() const;
+  // The reason of the given-up edit whose value the field shows (empty when
+  // the service gave none); none when the field shows no refused value.
+  std::optional<QString> notSentReason(LotTextField field) const;
+  // Sends them again; they wait once more, in their old places.
+  QCoro::Task<> retryEdits();
+  // Drops them: the page shows the service's values again.
+  QCoro::Task<> discardEdits();
+
   // The user's lot-grid columns, merged with the divisions', which order the
   // page's stage rows.
   QCoro::Task<LotGridConfig> readColumnConfig() const;

@@ -1,5 +1,7 @@
 #include "modules/lot_detail/lot_detail_view.h"
 
+#include "core/disk_full.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
@@ -114,7 +116,28 @@ QWidget* LotDetailView::buildBody() {
   auto* column = new QVBoxLayout(bodyHolder_);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(buildNotSent());
+  column->addWidget(buildEditsNotSent());
   return bodyHolder_;
+}
+
+// Above the cards of a lot with edits the service refused.
+QWidget* LotDetailView::buildEditsNotSent() {
+  editsNotSent_ = new NotSentBar(QStringLiteral("change"), nullptr, QStringLiteral("Discard"));
+  editsNotSent_->setObjectName(QStringLiteral("lotEditsNotSent"));
+  editsNotSent_->layout()->setContentsMargins(kNotSentMargin, kNotSentMargin, kNotSentMargin, 0);
+  std::weak_ptr<LotDetailController> weak = controller_;
+  auto run = [weak](QCoro::Task<> (LotDetailController::*step)()) {
+    auto running = [](std::shared_ptr<LotDetailController> c,
+                      QCoro::Task<> (LotDetailController::*step)()) -> QCoro::Task<> {
+      auto stepping = (c.get()->*step)();
+      co_await std::move(stepping);
+    };
+    if (auto c = weak.lock()) spawn(running(c, step));
+  };
+  connect(editsNotSent_, &NotSentBar::retryRequested, this, [run] { run(&LotDetailController::retryEdits); });
+  connect(editsNotSent_, &NotSentBar::deleteRequested, this, [run] { run(&LotDetailController::discardEdits); });
+  editsNotSent_->hide();
+  return editsNotSent_;
 }
 
 // Above the cards of a lot whose sending was given up.
@@ -195,7 +218,9 @@ void LotDetailView::showLot() {
   orderTabStops();
 }
 
-void LotDetailView::orderTabStops() { chainTabStops({header_, notSent_, info_, status_, phoneDelete_, edit_.footer}); }
+void LotDetailView::orderTabStops() {
+  chainTabStops({header_, notSent_, editsNotSent_, info_, status_, phoneDelete_, edit_.footer});
+}
 
 // The phone's delete control, at the end of the narrow list.
 QWidget* LotDetailView::buildPhoneDelete() {
@@ -212,6 +237,8 @@ void LotDetailView::refreshHeader() {
   const auto& lot = controller_->jobSite.get();
   notSent_->setVisible(controller_->isNotSent());
   notSent_->setReason(controller_->notSentReason());
+  editsNotSent_->setVisible(controller_->hasNotSentEdits());
+  editsNotSent_->setReason(controller_->notSentEditsReason());
   if (lot) header_->setTitle(lot->identifier);
   else
     header_->setTitle(controller_->pageState() == LotPageState::missing ? QStringLiteral("Lot not found") : QString());
@@ -261,6 +288,11 @@ void LotDetailView::bindController() {
   c.isEditing.watch(this, footer);
   c.canSave.watch(this, footer);
   c.saveError.watch(this, [this](const QString& text) { edit_.setError(text); });
+  // The disk-full line lasts as long as the disk counts as full, as the rail's does.
+  connect(&DiskFullNotices::instance(), &DiskFullNotices::fullChanged, this, [this](bool full) {
+    if (!full && controller_->saveError.get() == QString::fromUtf8(kDiskFullMessage))
+      controller_->saveError.set(QString());
+  });
   showState();
 }
 

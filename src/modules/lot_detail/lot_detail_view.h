@@ -46,6 +46,9 @@ class LotDetailView : public QWidget {
   QWidget* notFound() const { return notFound_; }
   // "Not sent" with Retry and Delete, shown while the lot's sending is given up.
   NotSentBar* notSentBar() const { return notSent_; }
+  // "Not sent" with the service's reasons, Retry and Discard, shown while
+  // edits of the lot the service refused wait for the user's word.
+  NotSentBar* editsNotSentBar() const { return editsNotSent_; }
   InfoSection* infoSection() const { return info_; }
   StatusSection* statusSection() const { return status_; }
   // The cards' arrangement, once a lot is shown.
@@ -72,6 +75,7 @@ class LotDetailView : public QWidget {
   void keysBackToEdit();
   QWidget* buildPhoneDelete();
   QWidget* buildNotSent();
+  QWidget* buildEditsNotSent();
   void openNotes();
   // Tab follows the page as drawn: header, the lot's cards, then the footer,
   // whenever a part is made after its neighbours.
@@ -86,6 +90,7 @@ class LotDetailView : public QWidget {
   QPointer<QWidget> notFound_;
   QPointer<QWidget> loading_;
   NotSentBar* notSent_ = nullptr;
+  NotSentBar* editsNotSent_ = nullptr;
   QPointer<DetailBody> lotBody_;
   InfoSection* info_ = nullptr;
   StatusSection* status_ = nullptr;

@@ -66,6 +66,9 @@ StatusCell::StatusCell(const ColumnDefinition& column, std::shared_ptr<LotDetail
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   const auto& row = controller->jobSite.get();
   setAccessibleName(column.title + QStringLiteral(": ") + (row ? column.cellText(db::toLotGridRow(*row)) : QString()));
+  // A refused value says why, for the pointer as for a screen reader.
+  if (const auto reason = row ? column.notSentReason(db::toLotGridRow(*row)) : std::nullopt)
+    setToolTip(notSentText(*reason));
 }
 
 QSize StatusCell::sizeHint() const { return {int(column_.cellWidth), kCellHeight + 8}; }
@@ -82,7 +85,7 @@ void StatusCell::paintEvent(QPaintEvent*) {
   p.fillRect(cell, GlobalTheme::theme().hoverColor);
   const db::LotGridRow row = db::toLotGridRow(*c->jobSite.get());
   paintColumnCell(p, cell.adjusted(8, 0, -8, 0), column_, row, wideWindow());
-  if (column_.isPending(row)) paintPendingMark(p, cell);
+  paintEditMark(p, cell, column_, row);
   if (hasFocus()) {
     p.setClipping(false);
     paintFocusRing(p, QRectF(cell).adjusted(1, 1, -1, -1), kCellRadius);
@@ -154,6 +157,11 @@ ToggleCell::ToggleCell(const ColumnDefinition& column, std::shared_ptr<LotDetail
     ticked = date.has_value();
   }
   pending_ = column.isPending(shown);
+  notSent_ = column.isNotSent(shown);
+  if (const auto reason = column.notSentReason(shown)) {
+    box_->setAccessibleName(column.title + notSentSuffix(*reason));
+    box_->setToolTip(notSentText(*reason));
+  }
   box_->setChecked(ticked);
   if (ticked) date_->setText(getLocalDateString(date ? *date : utcNow()));
   date_->setVisible(ticked);
@@ -195,10 +203,11 @@ void ToggleCell::toggled() {
 
 void ToggleCell::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
-  if (!pending_) return;
+  if (!pending_ && !notSent_) return;
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  paintPendingMark(p, rect());
+  if (notSent_) paintNotSentMark(p, rect());
+  else paintPendingMark(p, rect());
 }
 
 // --- the card

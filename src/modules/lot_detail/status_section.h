@@ -56,6 +56,7 @@ class ToggleCell : public QWidget {
   QCheckBox* checkBox() const { return box_; }
   QString dateText() const;
   bool isPending() const { return pending_; }
+  bool isNotSent() const { return notSent_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -68,6 +69,7 @@ class ToggleCell : public QWidget {
   QCheckBox* box_;
   QLabel* date_;
   bool pending_ = false;
+  bool notSent_ = false;
 };
 
 class StatusSection : public QWidget {

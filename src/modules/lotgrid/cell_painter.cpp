@@ -1,5 +1,7 @@
 #include "modules/lotgrid/cell_painter.h"
 
+#include "widgets/not_sent_bar.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -400,14 +402,12 @@ void paintTrade(QPainter& p, const QRect& rect, const ColumnDefinition& column, 
 }  // namespace
 
 void paintPendingMark(QPainter& painter, const QRect& rect) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(kPendingMarkColor);
-  const QPointF right(rect.right() + 1, rect.top());
-  painter.drawPolygon(QPolygonF{QPointF(right.x() - kPendingMarkSize, right.y()), right,
-                                QPointF(right.x(), right.y() + kPendingMarkSize)});
-  painter.restore();
+  paintCornerMark(painter, rect, kPendingMarkColor, kPendingMarkSize);
+}
+
+void paintEditMark(QPainter& painter, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row) {
+  if (column.isNotSent(row)) paintNotSentMark(painter, rect);
+  else if (column.isPending(row)) paintPendingMark(painter, rect);
 }
 
 QRect paintNotSentChip(QPainter& painter, const QRect& area) {
@@ -425,7 +425,7 @@ QRect paintNotSentChip(QPainter& painter, const QRect& area) {
   const QRect chip(area.right() - width + 1, area.center().y() - kChipHeight / 2, width, kChipHeight);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(kNotSentChipColor);
+  painter.setBrush(kNotSentMarkColor);
   painter.drawRoundedRect(chip, 4, 4);
   painter.setPen(Qt::white);
   painter.drawText(chip, Qt::AlignCenter, text);
@@ -493,7 +493,7 @@ void paintColumnCell(QPainter& painter, const QRect& rect, const ColumnDefinitio
     case ColumnKind::identifier:
       break;
   }
-  if (column.isPending(row)) paintPendingMark(painter, rect);
+  paintEditMark(painter, rect, column, row);
 }
 
 void paintStatusDot(QPainter& painter, const QRectF& rect, const StatusChoice& choice) {

@@ -8,6 +8,7 @@
 
 #include "database/lot_grid_row.h"
 #include "modules/common/column_definitions.h"
+#include "widgets/not_sent_bar.h"
 
 class QPainter;
 
@@ -19,10 +20,13 @@ inline constexpr int kPendingMarkSize = 12;
 
 // The right triangle in the top-right corner of `rect`.
 void paintPendingMark(QPainter& painter, const QRect& rect);
+// What the cell's edit waits for: the not-sent mark (a larger deep red
+// corner with a white "!") over a value the service refused, the pending
+// mark over one still queued, else nothing.
+void paintEditMark(QPainter& painter, const QRect& rect, const ColumnDefinition& column, const db::LotGridRow& row);
 
 // A lot whose creation was given up: "Not sent" in white on a deep red chip
-// (5.6:1), the same in both looks.
-inline const QColor kNotSentChipColor = QColor::fromRgba(0xFFC62828);
+// (kNotSentMarkColor).
 inline constexpr char kNotSentChipText[] = "Not sent";
 // Paints the chip at the right end of `area`, centred in its height, and
 // returns what is left of `area` beside it.

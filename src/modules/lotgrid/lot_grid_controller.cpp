@@ -84,6 +84,37 @@ LotGridController::LotGridController(LotGridServices services, double initialOff
   // come sooner; the page's own start finds them under way.
   startLotStream();
   spawn(loadUserList());
+  notSentWatch_ = services_.db.getNotSentOutgoingItems().watch(
+      [this](const std::vector<db::NotSentItem>& items) { onNotSent(items); },
+      [](std::exception_ptr error) { qCWarning(logPages) << "Given-up edits unreadable:" << describeError(error); });
+}
+
+void LotGridController::onNotSent(const std::vector<db::NotSentItem>& items) {
+  // The first answer comes with the rows' own side reads.
+  const bool first = !lastNotSent_;
+  if (!first && *lastNotSent_ == items) return;
+  lastNotSent_ = items;
+  if (!first) spawn(relayEdits(items));
+}
+
+QCoro::Task<> LotGridController::relayEdits(std::vector<db::NotSentItem> items) {
+  const auto alive = alive_;
+  const auto rows = groups_->rows;
+  auto reading = services_.db.getPendingOutgoingItems().get();
+  const std::vector<db::PendingOutgoingItem> pending = co_await std::move(reading);
+  if (!*alive || rows != groups_->rows) co_return;
+  const auto queued = mergePendingItems(pending);
+  const auto notSent = notSentEditsByLot(items);
+  for (std::size_t i = 0; i < rows->size(); ++i) {
+    db::LotGridRow& row = (*rows)[i];
+    const auto givenUp = notSent.find(row.jobSiteIdExternal);
+    if (!row.notSentEdits && givenUp == notSent.end()) continue;
+    const auto waiting = queued.find(row.jobSiteIdExternal);
+    const db::LotGridRow before = row;
+    setLotEdits(row, layEdits(givenUp == notSent.end() ? std::vector<db::NotSentEdit>() : givenUp->second,
+                              waiting == queued.end() ? std::nullopt : std::optional(waiting->second)));
+    if (!(row == before)) Q_EMIT lotChanged(std::uint32_t(i));
+  }
 }
 
 LotGridController::LotGridController(LeRouteState& entry)
@@ -220,7 +251,7 @@ QCoro::Task<> LotGridController::mapResults() {
 LotGridController::SideReads LotGridController::startSideReads() {
   SideReads reads{.pending = services_.db.getPendingOutgoingItems().get(),
                   .empties = chooseQuery(services_.db, services_.state.lotGridQuery.get(), std::nullopt).empties.get(),
-                  .refusals = services_.db.getLotSendRefusals().get()};
+                  .notSent = services_.db.getNotSentOutgoingItems().get()};
   if (!columnConfig_) reads.config = getMergedUserLotGridConfig(services_.db, services_.store);
   if (!statusOverdueDays_) reads.overdueDays = services_.db.getMinStatusOverdueDays().getSingleOrNull();
   return reads;
@@ -250,21 +281,24 @@ QCoro::Task<SharedLotGridGroups> LotGridController::mapResult(std::vector<db::Lo
   if (!*alive) co_return std::make_shared<const LotGridGroups>();
   std::vector<db::EmptyCommunity> empties = co_await std::move(reads.empties);
   if (!*alive) co_return std::make_shared<const LotGridGroups>();
-  std::vector<db::LotSendRefusal> refusals = co_await std::move(reads.refusals);
+  std::vector<db::NotSentItem> notSent = co_await std::move(reads.notSent);
   if (!*alive) co_return std::make_shared<const LotGridGroups>();
   // Ordering, marking, grouping and laying out a whole result takes long: a
   // large one is mapped on the thread pool, over the rows moved there.
-  auto input = std::make_shared<MapInput>(
-      MapInput{std::move(rows), std::move(pending), std::move(empties), std::move(refusals)});
+  auto input =
+      std::make_shared<MapInput>(MapInput{std::move(rows), std::move(pending), std::move(empties), std::move(notSent)});
   std::function<SharedLotGridGroups()> work = [input, days = *overdueDays, complete] {
     auto& lots = input->rows;
     sortLots(lots);
     db::setJobSitesOverdueStatus(lots, days);
-    applyPendingUpdates(lots, mergePendingItems(input->pending));
+    applyPendingUpdates(lots, mergePendingItems(input->pending), notSentEditsByLot(input->notSent));
     // The first lots end at their last community: later empty ones come with the whole result.
     if (!complete && !lots.empty()) keepEmptiesUpTo(input->empties, lots.back().communityName);
     LotGridGroups groups = LotGridGroups::fromJobsAndCommunities(std::move(lots), input->empties);
-    for (const auto& refusal : input->refusals) groups.sendRefusals.insert(refusal.jobSiteIdExternal, refusal.reason);
+    for (const auto& item : input->notSent) {
+      if (item.outgoingType == db::OutgoingType::jobSiteCreate && item.entityId && item.reason)
+        groups.sendRefusals.insert(*item.entityId, *item.reason);
+    }
     return std::make_shared<const LotGridGroups>(std::move(groups));
   };
   if (input->rows.size() <= kRowsMappedAtOnce) co_return work();
@@ -344,6 +378,8 @@ bool LotGridController::submitEdit(std::uint32_t lotIndex, const ColumnDefinitio
   const std::optional<JobSiteUpdate> update = column.editFor(row, value);
   if (!update) return false;
   row.mergePendingUpdate(*update);
+  // The new value takes the place of a given-up one, as in the outbox.
+  if (row.notSentEdits) setLotEdits(row, layEdits(withoutFieldsOf(*row.notSentEdits, *update), *row.pendingUpdate));
   Q_EMIT lotChanged(lotIndex);
   spawn(queueEdit(*update, lotIndex));
   return true;
@@ -359,6 +395,7 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
     auto inserting =
         services_.dispatcher->insertOutgoingItem(update, lotId, EntityType::jobSite, db::OutgoingType::jobSiteUpdate);
     co_await std::move(inserting);
+    DiskFullNotices::instance().recovered(QString::fromLatin1(kLotEditDiskPlace));
     co_return;
   } catch (...) {
     failure = std::current_exception();
@@ -367,20 +404,21 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
   if (!*alive) co_return;
   // The row shows what the outbox holds again: the failed edit is dropped.
   if (rows == groups_->rows && lotIndex < rows->size()) {
-    auto reading = readPendingUpdate(services_.db, lotId);
-    std::optional<JobSiteUpdate> pending;
+    auto reading = readLotEdits(services_.db, lotId);
+    LotEdits edits;
     try {
-      pending = co_await std::move(reading);
+      edits = co_await std::move(reading);
     } catch (...) {
       qCWarning(logPages) << "Queued updates of" << lotId << "unreadable:" << describeError(std::current_exception());
     }
     if (!*alive) co_return;
     if (rows == groups_->rows) {
-      (*rows)[lotIndex].pendingUpdate = std::move(pending);
+      setLotEdits((*rows)[lotIndex], std::move(edits));
       Q_EMIT lotChanged(lotIndex);
     }
   }
-  Q_EMIT editFailed(refusalMessage(failure, QString::fromUtf8(kEditNotSavedMessage)));
+  Q_EMIT editFailed(DiskFullNotices::instance().tell(QString::fromLatin1(kLotEditDiskPlace), failure,
+                                                     QString::fromUtf8(kEditNotSavedMessage)));
 }
 
 }  // namespace veltrix

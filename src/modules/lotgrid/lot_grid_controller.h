@@ -145,7 +145,7 @@ class LotGridController : public QObject {
     std::optional<QCoro::Task<std::optional<std::optional<std::int64_t>>>> overdueDays;
     QCoro::Task<std::vector<db::PendingOutgoingItem>> pending;
     QCoro::Task<std::vector<db::EmptyCommunity>> empties;
-    QCoro::Task<std::vector<db::LotSendRefusal>> refusals;
+    QCoro::Task<std::vector<db::NotSentItem>> notSent;
   };
   SideReads startSideReads();
   struct Result {
@@ -166,10 +166,14 @@ class LotGridController : public QObject {
     std::vector<db::LotGridRow> rows;
     std::vector<db::PendingOutgoingItem> pending;
     std::vector<db::EmptyCommunity> empties;
-    std::vector<db::LotSendRefusal> refusals;
+    std::vector<db::NotSentItem> notSent;
   };
   QCoro::Task<SharedLotGridGroups> mapResult(std::vector<db::LotGridRow> rows, bool complete, SideReads reads);
   QCoro::Task<> queueEdit(JobSiteUpdate update, std::uint32_t lotIndex);
+  // The outbox gave up an edit, or one was sent again or discarded: the
+  // rows of the lots whose given-up edits changed show them anew.
+  void onNotSent(const std::vector<db::NotSentItem>& items);
+  QCoro::Task<> relayEdits(std::vector<db::NotSentItem> items);
 
   // What a stream follows.
   struct StreamSource {
@@ -182,6 +186,8 @@ class LotGridController : public QObject {
   std::shared_ptr<LotGridDrawerController> drawer_;
   bool identifierWidthFitted_ = false;
   Subscription subscription_;
+  Subscription notSentWatch_;
+  std::optional<std::vector<db::NotSentItem>> lastNotSent_;
   std::uint64_t generation_ = 0;
   std::optional<StreamSource> streamSource_;
   bool mapping_ = false;
@@ -200,5 +206,7 @@ class LotGridController : public QObject {
 
 // The text shown when a lot edit could not be queued.
 inline constexpr char kEditNotSavedMessage[] = "The change could not be saved. Please try again.";
+// Where a lot edit that found the disk full is said (DiskFullNotices).
+inline constexpr char kLotEditDiskPlace[] = "Lot edit";
 
 }  // namespace veltrix

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "controllers/background.h"
+#include "widgets/not_sent_bar.h"
 
 namespace veltrix {
 
@@ -118,13 +119,13 @@ QVariant LotGridModel::data(const QModelIndex& index, int role) const {
   if (line.kind != GridLine::Kind::lot) return {};
   const auto& row = (*groups_->rows)[line.lot];
   if (role == PendingRole) return column(index.column()).isPending(row);
+  if (role == NotSentRole) return column(index.column()).isNotSent(row);
   if (role == OverdueRole) return row.isOverdue;
   return {};
 }
 
 QString LotGridModel::notSentText(const QString& jobSiteIdExternal) const {
-  const QString reason = groups_->sendRefusals.value(jobSiteIdExternal);
-  return reason.isEmpty() ? QStringLiteral(", not sent") : QStringLiteral(", not sent: ") + reason;
+  return notSentSuffix(groups_->sendRefusals.value(jobSiteIdExternal));
 }
 
 QVariant LotGridModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -21,6 +21,8 @@ class LotGridModel : public SteppedRowsModel {
     LotIndexRole,
     GroupIndexRole,
     PendingRole,
+    // The cell shows an edit the service refused (or the outbox gave up).
+    NotSentRole,
     OverdueRole,
   };
 

@@ -140,11 +140,21 @@ std::optional<Timestamp> completedCutoff(bool showCompleted, const Timestamp& no
       nowUtc.microsecondsSinceEpoch() - lotgrid::kCompletedCutoffSeconds * 1'000'000, true);
 }
 
-void applyPendingUpdates(std::vector<db::LotGridRow>& rows, const std::map<QString, JobSiteUpdate>& updates) {
-  if (updates.empty()) return;
+void applyPendingUpdates(std::vector<db::LotGridRow>& rows, const std::map<QString, JobSiteUpdate>& updates,
+                         const std::map<QString, std::vector<db::NotSentEdit>>& notSent) {
+  if (updates.empty() && notSent.empty()) return;
   for (auto& row : rows) {
-    if (auto it = updates.find(row.jobSiteIdExternal); it != updates.end()) row.pendingUpdate = it->second;
+    const auto queued = updates.find(row.jobSiteIdExternal);
+    const auto givenUp = notSent.find(row.jobSiteIdExternal);
+    if (queued == updates.end() && givenUp == notSent.end()) continue;
+    setLotEdits(row, layEdits(givenUp == notSent.end() ? std::vector<db::NotSentEdit>() : givenUp->second,
+                              queued == updates.end() ? std::nullopt : std::optional(queued->second)));
   }
+}
+
+void setLotEdits(db::LotGridRow& row, LotEdits edits) {
+  row.pendingUpdate = std::move(edits.shown);
+  row.notSentEdits = edits.notSent.empty() ? db::SharedValue<std::vector<db::NotSentEdit>>() : edits.notSent;
 }
 
 LotGridGroups LotGridGroups::fromJobsAndCommunities(std::vector<db::LotGridRow> rows,

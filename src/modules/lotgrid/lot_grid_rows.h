@@ -51,8 +51,12 @@ void keepEmptiesUpTo(std::vector<db::EmptyCommunity>& empties, const QString& la
 // The instant before which completed lots are left out; none when all are shown.
 std::optional<Timestamp> completedCutoff(bool showCompleted, const Timestamp& nowUtc);
 
-// Sets each row's pending update from the merged map.
-void applyPendingUpdates(std::vector<db::LotGridRow>& rows, const std::map<QString, JobSiteUpdate>& updates);
+// Sets each row's shown and given-up edits from the queued updates merged
+// per lot and the given-up ones (layEdits).
+void applyPendingUpdates(std::vector<db::LotGridRow>& rows, const std::map<QString, JobSiteUpdate>& updates,
+                         const std::map<QString, std::vector<db::NotSentEdit>>& notSent);
+// Lays one lot's edits over its row.
+void setLotEdits(db::LotGridRow& row, LotEdits edits);
 
 // One line of the grid's table: a group's name strip, its column header
 // row, a lot, the message of a community without lots, or the space after

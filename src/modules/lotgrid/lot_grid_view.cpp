@@ -1,5 +1,7 @@
 #include "modules/lotgrid/lot_grid_view.h"
 
+#include "core/disk_full.h"
+
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
@@ -216,6 +218,10 @@ void LotGridView::bindController() {
   connect(&controller_, &LotGridController::editFailed, this, [this](const QString& text) {
     message_->setText(text);
     message_->show();
+  });
+  // The disk-full line lasts as long as the disk counts as full, as the rail's does.
+  connect(&DiskFullNotices::instance(), &DiskFullNotices::fullChanged, this, [this](bool full) {
+    if (!full && message_->text() == QString::fromUtf8(kDiskFullMessage)) message_->hide();
   });
   controller_.identifierWidth.watch(this, [this](const double& width) { table_->setIdentifierWidth(width); });
   connect(table_, &LotGridTable::identifierDragged, this, [this](double dx) {

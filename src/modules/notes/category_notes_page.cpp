@@ -215,6 +215,10 @@ void CategoryNotesPage::showNotes(std::vector<NoteDetails> notes) {
     connect(card, &NoteCard::deleteRequested, this, [this, noteId] { spawn(confirmDelete(noteId)); });
     connect(card, &NoteCard::retryRequested, this, [this, noteId] { spawn(notes_.retryNote(noteId)); });
     connect(card, &NoteCard::removeUnsentRequested, this, [this, noteId] { spawn(notes_.removeUnsentNote(noteId)); });
+    connect(card, &NoteCard::retryChangesRequested, this,
+            [this](const std::vector<std::int64_t>& ids) { spawn(notes_.retryChanges(ids)); });
+    connect(card, &NoteCard::discardChangesRequested, this,
+            [this](const std::vector<std::int64_t>& ids) { spawn(notes_.discardChanges(ids)); });
     connect(card, &NoteCard::photoActivated, this,
             [this, noteId](const QString& attachmentId) { Q_EMIT photoOpened(noteId, attachmentId); });
   }

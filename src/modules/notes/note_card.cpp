@@ -30,6 +30,18 @@ constexpr int kPhonePhotoColumns = 6;
 constexpr int kFrameMs = 500;
 constexpr int kBadgeFadeMs = 200;
 
+// What the bar's buttons name: the one kind of the given-up changes.
+QString notSentWhat(const std::vector<db::NotSentItem>& items) {
+  const auto same = [&items](db::OutgoingType type) {
+    return std::all_of(items.begin(), items.end(), [type](const auto& item) { return item.outgoingType == type; });
+  };
+  if (same(db::OutgoingType::jobSiteNoteAttachmentUpload))
+    return items.size() == 1 ? QStringLiteral("photo") : QStringLiteral("photos");
+  if (same(db::OutgoingType::jobSiteNoteUpdate)) return QStringLiteral("edit");
+  if (same(db::OutgoingType::jobSiteNoteDelete)) return QStringLiteral("deletion");
+  return QStringLiteral("changes");
+}
+
 QToolButton* menuButton(char32_t glyph, const QString& name, QWidget* parent) {
   auto* button = namedToolButton(name, parent);
   button->setProperty("glyph", uint(glyph));
@@ -80,8 +92,18 @@ QPushButton* NoteCard::retryButton() const { return notSent_ ? notSent_->retryBu
 
 QPushButton* NoteCard::removeUnsentButton() const { return notSent_ ? notSent_->deleteButton() : nullptr; }
 
-bool NoteCard::isNotSent() const {
+bool NoteCard::isUnsentNote() const {
   return details_.note.sendStatus == db::NoteSendStatus::failure && details_.note.syncStatus != SyncStatus::synced;
+}
+
+bool NoteCard::isNotSent() const { return isUnsentNote() || !details_.notSent.empty(); }
+
+QString NoteCard::notSentReason() const {
+  QStringList reasons;
+  for (const auto& item : details_.notSent) {
+    if (item.reason && !item.reason->isEmpty() && !reasons.contains(*item.reason)) reasons << *item.reason;
+  }
+  return reasons.join(QLatin1Char('\n'));
 }
 
 void NoteCard::buildHeader() {
@@ -91,9 +113,13 @@ void NoteCard::buildHeader() {
   author->setObjectName(QStringLiteral("noteAuthor"));
   setStyleState(author, "own", own_);
   row->addWidget(author);
-  const bool pending = note.syncStatus == SyncStatus::pending ||
+  // What was refused waits for no one: the bar and the photo's tile say so.
+  const bool noteRefused = std::any_of(details_.notSent.begin(), details_.notSent.end(), [](const auto& item) {
+    return item.outgoingType != db::OutgoingType::jobSiteNoteAttachmentUpload;
+  });
+  const bool pending = (note.syncStatus == SyncStatus::pending && !noteRefused) ||
                        std::any_of(details_.photos.begin(), details_.photos.end(),
-                                   [](const auto& p) { return p.uploadStatus == SyncStatus::pending; });
+                                   [](const auto& p) { return p.uploadStatus == SyncStatus::pending && !p.notSent; });
   if (pending) {
     row->addSpacing(6);
     clock_ = glyphLabel(glyphs::clock, withOpacity(material::grey(), 0.4), 11, 0, this);
@@ -148,11 +174,20 @@ void NoteCard::buildBody() {
     column->addWidget(photos_);
     connect(photos_, &PhotoGrid::photoActivated, this, &NoteCard::photoActivated);
   }
-  if (isNotSent()) {
+  if (isUnsentNote()) {
     notSent_ = new NotSentBar(QStringLiteral("note"), this);
-    column->addWidget(notSent_);
     connect(notSent_, &NotSentBar::retryRequested, this, &NoteCard::retryRequested);
     connect(notSent_, &NotSentBar::deleteRequested, this, &NoteCard::removeUnsentRequested);
+  } else if (isNotSent()) {
+    std::vector<std::int64_t> ids;
+    for (const auto& item : details_.notSent) ids.push_back(item.itemId);
+    notSent_ = new NotSentBar(notSentWhat(details_.notSent), this, QStringLiteral("Discard"));
+    connect(notSent_, &NotSentBar::retryRequested, this, [this, ids] { Q_EMIT retryChangesRequested(ids); });
+    connect(notSent_, &NotSentBar::deleteRequested, this, [this, ids] { Q_EMIT discardChangesRequested(ids); });
+  }
+  if (notSent_) {
+    notSent_->setReason(notSentReason());
+    column->addWidget(notSent_);
   }
   badge_ = new QLabel(QStringLiteral("EDITING"), this);
   badge_->setObjectName(QStringLiteral("noteEditingBadge"));
@@ -168,11 +203,12 @@ QString NoteCard::accessibleText() const {
                  QLatin1Char(' ') + when.time;
   if (note.content && !note.content->isEmpty()) text += QStringLiteral(": ") + *note.content;
   if (!details_.photos.empty()) text += QStringLiteral(", %1 photo(s)").arg(details_.photos.size());
-  if (isNotSent()) text += QStringLiteral(", not sent");
+  if (isNotSent()) text += notSentSuffix(notSentReason());
   return text;
 }
 
-bool NoteCard::isMenuShown() const { return own_ && (hovered_ || selected_) && !editingId_ && !isNotSent(); }
+// A note with a refused change can be edited again; one never received cannot.
+bool NoteCard::isMenuShown() const { return own_ && (hovered_ || selected_) && !editingId_ && !isUnsentNote(); }
 
 void NoteCard::setSelected(bool selected) {
   if (selected == selected_) return;

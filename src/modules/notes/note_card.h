@@ -25,6 +25,11 @@ class NoteCard : public QWidget {
   const NoteDetails& details() const { return details_; }
   bool isOwn() const { return own_; }
   bool isNotSent() const;
+  // The note itself was never received (its creation was given up), rather
+  // than a change of it.
+  bool isUnsentNote() const;
+  // The service's reasons, one a line, each once.
+  QString notSentReason() const;
   // The menu shows for the author while hovered and while no note is edited.
   void setHovered(bool hovered);
   // The keyboard's stand-in for hovering: the card is the list's current one
@@ -52,6 +57,9 @@ class NoteCard : public QWidget {
   void deleteRequested();
   void retryRequested();
   void removeUnsentRequested();
+  // For given-up changes of a note the service has.
+  void retryChangesRequested(const std::vector<std::int64_t>& itemIds);
+  void discardChangesRequested(const std::vector<std::int64_t>& itemIds);
   void photoActivated(const QString& attachmentId);
 
  protected:

@@ -8,9 +8,12 @@
 #include "database/enum_converters.h"
 #include "model/user.h"
 #include "modules/common/pending_lot_updates.h"
+#include "outgoing_dispatcher/handlers.h"
+#include "outgoing_dispatcher/outgoing_dispatcher.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 
 #include <algorithm>
 #include <array>
@@ -111,14 +114,20 @@ QCoro::Task<> deliverNotesWithPhotos(db::AppDb* db, NoteCategory category, QStri
                                      std::vector<db::JobSiteNoteRow> rows, std::shared_ptr<bool> alive,
                                      std::function<void(std::vector<NoteDetails>)> onNotes) {
   auto reading = db->getJobSiteNoteAttachmentsForCategory(category, lotId).get();
+  auto readingNotSent = db->getNotSentOutgoingItems().get();
   const auto photos = co_await std::move(reading);
+  const auto notSent = co_await std::move(readingNotSent);
   if (!*alive) co_return;
+  QHash<QString, std::vector<db::NotSentItem>> notSentByNote;
+  for (const auto& item : notSent) {
+    if (item.groupKey) notSentByNote[*item.groupKey].push_back(item);
+  }
   QHash<QString, std::vector<api::PreviewImageModel>> byNote;
   for (const auto& photo : photos) byNote[photo.jobSiteNoteIdExternal].push_back(api::toPreviewImageModel(photo));
   std::vector<NoteDetails> notes;
   for (auto& row : rows) {
     const QString id = row.jobSiteNoteIdExternal;
-    notes.push_back({std::move(row), byNote.value(id)});
+    notes.push_back({std::move(row), byNote.value(id), notSentByNote.value(id)});
   }
   onNotes(std::move(notes));
 }
@@ -128,14 +137,32 @@ Subscription NotesController::streamNotesForCategory(NoteCategory category, cons
                                                      std::function<void(std::vector<NoteDetails>)> onNotes) {
   auto alive = std::make_shared<bool>(true);
   db::AppDb* database = &db();
-  auto watch = db().getJobSiteNotesForCategory(category, lotId)
-                   .watch([database, category, lotId, alive, onNotes](const std::vector<db::JobSiteNoteRow>& rows) {
-                     spawn(deliverNotesWithPhotos(database, category, lotId, rows, alive, onNotes));
-                   });
-  auto shared = std::make_shared<Subscription>(std::move(watch));
-  return Subscription([alive, shared] {
+  // The notes as last read, and the outbox's given-up items as last seen.
+  struct Shown {
+    std::optional<std::vector<db::JobSiteNoteRow>> rows;
+    std::optional<std::vector<db::NotSentItem>> notSent;
+  };
+  auto shown = std::make_shared<Shown>();
+  auto deliver = [database, category, lotId, alive, onNotes, shown] {
+    if (shown->rows) spawn(deliverNotesWithPhotos(database, category, lotId, *shown->rows, alive, onNotes));
+  };
+  auto watches = std::make_shared<std::array<Subscription, 2>>();
+  (*watches)[0] = db().getJobSiteNotesForCategory(category, lotId)
+                      .watch([shown, deliver](const std::vector<db::JobSiteNoteRow>& rows) {
+                        shown->rows = rows;
+                        deliver();
+                      });
+  // A change given up, sent again or discarded shows on its card while the
+  // page is open; the outbox's other steps rebuild no card.
+  (*watches)[1] = db().getNotSentOutgoingItems().watch([shown, deliver](const std::vector<db::NotSentItem>& items) {
+    if (shown->notSent == items) return;
+    const bool first = !shown->notSent;
+    shown->notSent = items;
+    if (!first) deliver();
+  });
+  return Subscription([alive, watches] {
     *alive = false;
-    shared->reset();
+    for (auto& watch : *watches) watch.reset();
   });
 }
 
@@ -147,6 +174,24 @@ QCoro::Task<db::AccountNoteEmailData> NotesController::noteEmailData(QString lot
 }
 
 QCoro::Task<> NotesController::deleteNote(QString noteId) { return veltrix::deleteNote(services_.notes(), noteId); }
+QCoro::Task<> NotesController::retryChanges(std::vector<std::int64_t> itemIds) {
+  const NoteServices services = services_.notes();
+  OutgoingDispatcher* outbox = &services.outbox;
+  auto sending = sendNotSentAgain(services.db, std::move(itemIds));
+  if (co_await std::move(sending) > 0) outbox->startPass();
+}
+
+QCoro::Task<> NotesController::discardChanges(std::vector<std::int64_t> itemIds) {
+  const QPointer<AttachmentService> files = attachments();
+  auto discarding = discardNotSent(services_.db, std::move(itemIds));
+  co_await std::move(discarding);
+  // A discarded photo's files go now, not at the next routine cleanup.
+  if (files) {
+    auto removing = files->handleDeleted();
+    co_await std::move(removing);
+  }
+}
+
 QCoro::Task<> NotesController::retryNote(QString noteId) { return retryNoteCreate(services_.notes(), noteId); }
 QCoro::Task<> NotesController::removeUnsentNote(QString noteId) { return deleteUnsentNote(services_.notes(), noteId); }
 

@@ -47,6 +47,9 @@ std::vector<CategoryCardData> notesToCategories(std::vector<db::JobSiteNoteRow> 
 struct NoteDetails {
   db::JobSiteNoteRow note;
   std::vector<api::PreviewImageModel> photos;
+  // The note's changes the outbox gave up (its creation, an edit, its
+  // deletion, a photo's upload), with the service's reasons.
+  std::vector<db::NotSentItem> notSent;
   bool operator==(const NoteDetails&) const = default;
 };
 
@@ -87,6 +90,10 @@ class NotesController {
   QCoro::Task<> deleteNote(QString noteId);
   QCoro::Task<> retryNote(QString noteId);
   QCoro::Task<> removeUnsentNote(QString noteId);
+  // Given-up changes of a note the service has (an edit, a deletion, a
+  // photo's upload): sent again, or discarded.
+  QCoro::Task<> retryChanges(std::vector<std::int64_t> itemIds);
+  QCoro::Task<> discardChanges(std::vector<std::int64_t> itemIds);
 
   // The e-mail choice: the builder has recipients and the user is not external.
   bool isEmailOptionAvailable(const db::AccountNoteEmailData& data) const;

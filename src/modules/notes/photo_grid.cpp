@@ -5,6 +5,7 @@
 #include "widgets/colors.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
+#include "widgets/not_sent_bar.h"
 #include "widgets/theme.h"
 
 #include <QDateTime>
@@ -80,6 +81,7 @@ class PhotoTileDelegate : public QStyledItemDelegate {
                          QPoint((option.rect.width() - side.width()) / 2, (option.rect.height() - side.height()) / 2),
                      side);
     painter->drawPixmap(tile, pixmap);
+    if (index.data(PhotoGridModel::NotSentRole).toBool()) paintNotSentMark(*painter, tile);
     if (option.state & QStyle::State_HasFocus) paintFocusRing(*painter, QRectF(tile).adjusted(1, 1, -1, -1));
   }
 
@@ -96,12 +98,16 @@ QVariant PhotoGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DecorationRole:
       return tile(photo);
     case Qt::AccessibleTextRole:
-    case Qt::ToolTipRole:
-      return photo.uploadStatus == SyncStatus::pending
-                 ? QStringLiteral("Photo %1, waiting to upload").arg(index.row() + 1)
-                 : QStringLiteral("Photo %1").arg(index.row() + 1);
+    case Qt::ToolTipRole: {
+      const QString name = QStringLiteral("Photo %1").arg(index.row() + 1);
+      // A refused upload is said with the service's reason, not as waiting.
+      if (photo.notSent) return name + notSentSuffix(*photo.notSent);
+      return photo.uploadStatus == SyncStatus::pending ? name + QStringLiteral(", waiting to upload") : name;
+    }
     case Qt::UserRole:
       return photo.id;
+    case NotSentRole:
+      return photo.notSent.has_value();
     default:
       return {};
   }

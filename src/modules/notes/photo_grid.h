@@ -21,6 +21,9 @@ class PhotoGridModel : public QAbstractListModel {
  public:
   // Told of each photo whose thumbnail cannot be read (none: nobody is told).
   using UnreadableThumbnail = std::function<void(const api::PreviewImageModel&)>;
+  // True for a photo whose upload the outbox gave up: its tile carries the
+  // not-sent mark.
+  static constexpr int NotSentRole = Qt::UserRole + 1;
   explicit PhotoGridModel(int tileSize, UnreadableThumbnail onUnreadable = nullptr, QObject* parent = nullptr);
   void setPhotos(std::vector<api::PreviewImageModel> photos);
   const std::vector<api::PreviewImageModel>& photos() const { return photos_; }

@@ -5,6 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "controllers/attachment_service.h"
+#include "core/service_locator.h"
+#include "database/app_paths.h"
 #include "model/job_site_create.h"
 #include "modules/lot_detail/lot_delete_controller.h"
 #include "modules/lot_detail/lot_detail_fixture.h"
@@ -47,6 +56,36 @@ TEST_F(LotDeleteTest, ALotThatNeverReachedTheServiceIsDeletedLocallyWithItsOutbo
   EXPECT_EQ(rowsOf(QStringLiteral("L2")), 0);
   // The other lot is untouched.
   EXPECT_EQ(rowsOf(QStringLiteral("L1")), 3);
+}
+
+// A lot never sent takes its photos' files with it, and its emptied
+// "attach/<lot>" and "thumbs/<lot>" folders too; the other lot's stay.
+TEST_F(LotDeleteTest, ALotNeverSentTakesItsPhotoFilesAndTheirFolders) {
+  locator().emplace<AttachmentService>();
+  const auto photoOf = [&](const QString& lot) {
+    OutboxTest::addNote(QStringLiteral("N-") + lot, lot);
+    addAttachment(attachment(QStringLiteral("A-") + lot, QStringLiteral("N-") + lot, lot));
+    const QStringList paths{
+        db::getImagePath(lot, QStringLiteral("N-") + lot, QStringLiteral("A-") + lot, QStringLiteral("jpg")),
+        db::getThumbnailPath(lot, QStringLiteral("N-") + lot, QStringLiteral("A-") + lot)};
+    for (const QString& path : paths) {
+      QDir().mkpath(QFileInfo(path).absolutePath());
+      QFile out(path);
+      EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write("photo");
+    }
+    return paths;
+  };
+  const QStringList kept = photoOf(QStringLiteral("L1"));
+  const QStringList gone = photoOf(QStringLiteral("L2"));
+  EXPECT_TRUE(remove(QStringLiteral("L2")));
+  EXPECT_TRUE(waitUntil([&] {
+    return std::ranges::none_of(gone, [](const QString& path) {
+      return QFileInfo::exists(path) || QFileInfo::exists(QFileInfo(path).absolutePath());
+    });
+  })) << "its files and their folders go";
+  for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+  locator().remove<AttachmentService>();
 }
 
 TEST_F(LotDeleteTest, ASyncedLotIsDeletedAtTheServiceThenLocally) {

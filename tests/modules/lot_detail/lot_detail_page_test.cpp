@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -27,6 +29,7 @@
 #include "controllers/attachment_service.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
+#include "database/app_paths.h"
 #include "helpers/helpers.h"
 #include "helpers/storage_extensions.h"
 #include "model/job_site_create.h"
@@ -112,6 +115,19 @@ class LotPageTest : public LotDetailTest {
   }
   LotDetailController& pageController(const QString& lotId = QStringLiteral("L1")) {
     return locator().get<LotDetailController>(lotId);
+  }
+  // Opens the info card for editing by its pencil and types `text` over the
+  // field, ending with Enter, as a user does.
+  void retypeField(LotDetailView* view, LotTextField kind, const QString& text) {
+    QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+      auto* field = view->infoSection()->field(kind);
+      return field && field->isFieldEnabled();
+    }));
+    QLineEdit* edit = view->infoSection()->field(kind)->lineEdit();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
   }
   static QStringList labelTexts(QWidget* root) {
     QStringList texts;
@@ -958,15 +974,8 @@ TEST_F(LotPageTest, ARefusedCreationShowsTheServicesReasonAndGoesOutAgainWithThe
   EXPECT_THAT(labelTexts(view->notSentBar()), ::testing::Contains(QStringLiteral("Not sent: ") + reason));
   EXPECT_THAT(controlsWithoutAccessibleName(host.get()), IsEmpty());
 
-  QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
-  ASSERT_TRUE(waitUntil([&] {
-    auto* field = view->infoSection()->field(LotTextField::identifier);
-    return field && field->isFieldEnabled();
-  }));
-  QLineEdit* identifier = view->infoSection()->field(LotTextField::identifier)->lineEdit();
-  QTest::keyClick(identifier, Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(identifier, QStringLiteral("L2-B"));
-  QTest::keyClick(identifier, Qt::Key_Return);
+  retypeField(view, LotTextField::identifier, QStringLiteral("L2-B"));
+  if (HasFatalFailure()) return;
   ASSERT_TRUE(waitUntil([&] { return items().size() == 2; }));
   ASSERT_TRUE(waitUntil([&] { return !pageController(QStringLiteral("L2")).isEditing.get(); }));
 
@@ -1019,6 +1028,16 @@ TEST_F(LotPageTest, DeletingAnUnsentLotTakesItsNotesAndWhatIsQueuedForThem) {
   service.on("POST", QStringLiteral("/jobsite/new"), FakeResponse::json("{}", 500));
   OutboxTest::addLot(QStringLiteral("L2"), SyncStatus::pending, QStringLiteral("L2"));
   OutboxTest::addNote(QStringLiteral("N2"), QStringLiteral("L2"));
+  addAttachment(attachment(QStringLiteral("A2"), QStringLiteral("N2"), QStringLiteral("L2")));
+  const QStringList files{
+      db::getImagePath(QStringLiteral("L2"), QStringLiteral("N2"), QStringLiteral("A2"), QStringLiteral("jpg")),
+      db::getThumbnailPath(QStringLiteral("L2"), QStringLiteral("N2"), QStringLiteral("A2"))};
+  for (const QString& file : files) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("photo");
+  }
   run(dispatcher->insertOutgoingItem(JobSiteNoteAttachmentUpload{QStringLiteral("A2"), QStringLiteral("L2/N2.A2.jpg")},
                                      QStringLiteral("A2"), EntityType::jobSiteNoteAttachment,
                                      db::OutgoingType::jobSiteNoteAttachmentUpload,
@@ -1038,6 +1057,62 @@ TEST_F(LotPageTest, DeletingAnUnsentLotTakesItsNotesAndWhatIsQueuedForThem) {
       waitUntil([&] { return count(QStringLiteral("JobSite"), QStringLiteral("job_site_id_external = 'L2'")) == 0; }));
   EXPECT_EQ(count(QStringLiteral("JobSiteNote"), QStringLiteral("job_site_id_external = 'L2'")), 0);
   EXPECT_EQ(count(QStringLiteral("OutgoingItem")), 0);
+  // Its photo's files go, and with them the lot's folders.
+  for (const QString& file : files) {
+    EXPECT_TRUE(waitUntil([&] { return !QFileInfo::exists(QFileInfo(file).path()); })) << file.toStdString();
+  }
+}
+
+// A lot edit the service refuses stays on the lot page where it was made:
+// the field shows the user's value marked not sent, with the service's
+// reason in its tooltip and accessible name, and the bar above the cards
+// says why. Retry by keys sends it once more; a refused one discarded by
+// the mouse gives the field the service's value back.
+TEST_F(LotPageTest, ARefusedEditStaysInItsFieldWithTheReasonUntilSentAgainOrDiscarded) {
+  const QString reason = QStringLiteral("Job numbers are given by the office.");
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt, false, reason));
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  const std::optional<QString> stored = pageController().text(LotTextField::jobNumber);
+  online.set(true);
+  const auto editJobNumber = [&](const QString& text) {
+    retypeField(view, LotTextField::jobNumber, text);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return !pageController().isEditing.get(); }));
+    runPass();
+  };
+  const auto markedField = [&]() -> EditableTextField* {
+    auto* field = view->infoSection()->field(LotTextField::jobNumber);
+    return field && field->isNotSent() ? field : nullptr;
+  };
+  editJobNumber(QStringLiteral("J-77"));
+  ASSERT_TRUE(waitUntil([&] { return view->editsNotSentBar()->isVisibleTo(view) && markedField(); }));
+  EXPECT_EQ(view->editsNotSentBar()->text(), QStringLiteral("Not sent: ") + reason);
+  EditableTextField* field = markedField();
+  EXPECT_EQ(field->text(), QStringLiteral("J-77")) << "the user's value stays";
+  EXPECT_EQ(field->lineEdit()->toolTip(), QStringLiteral("Not sent: ") + reason);
+  EXPECT_EQ(field->lineEdit()->accessibleName(), QStringLiteral("Job Number, not sent: ") + reason);
+  EXPECT_EQ(view->editsNotSentBar()->retryButton()->accessibleName(), QStringLiteral("Retry sending the change"));
+  EXPECT_EQ(view->editsNotSentBar()->deleteButton()->accessibleName(), QStringLiteral("Discard the unsent change"));
+  EXPECT_THAT(controlsWithoutAccessibleName(host.get()), IsEmpty());
+  runPass();
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 1) << "not retried on its own";
+
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+  view->editsNotSentBar()->retryButton()->setFocus();
+  pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 0")) == 1; }));
+  runPass();
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 2) << "sent again once";
+  EXPECT_TRUE(waitUntil([&] { return !view->editsNotSentBar()->isVisibleTo(view) && !markedField(); }));
+
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt, false, reason));
+  editJobNumber(QStringLiteral("J-78"));
+  ASSERT_TRUE(waitUntil([&] { return view->editsNotSentBar()->isVisibleTo(view) && markedField(); }));
+  QTest::mouseClick(view->editsNotSentBar()->deleteButton(), Qt::LeftButton);
+  EXPECT_TRUE(waitUntil([&] { return !view->editsNotSentBar()->isVisibleTo(view) && !markedField(); }));
+  EXPECT_EQ(pageController().text(LotTextField::jobNumber), stored) << "the service's value is back";
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 3);
 }
 
 // Pictures of the lot page in both looks, for looking at by hand:

@@ -1,0 +1,128 @@
+#include "database/outbox_refusal.h"
+
+#include "database/app_db.h"
+#include "database/app_db_support.h"
+#include "database/enum_converters.h"
+
+namespace veltrix::db {
+
+namespace {
+
+const QString kPrefix = QStringLiteral("outbox_refusal:");
+// Where earlier versions kept a refused lot creation's reason, under the lot's id.
+const QString kLotPrefix = QStringLiteral("lot_send_refusal:");
+// The service's text of a note while an edit of it waits or was refused.
+const QString kNoteTextPrefix = QStringLiteral("note_service_text:");
+const TableUpdate kSettingWrite{QStringLiteral("DbSetting"), UpdateKind::Update};
+const TableUpdate kNoteWrite{QStringLiteral("JobSiteNote"), UpdateKind::Update};
+
+static_assert(sqlCode(OutgoingType::jobSiteNoteUpdate) == 3);
+// A note's edit that waits or was given up: the note's text is the user's.
+const QString kUnsentNoteEdit = QStringLiteral(
+    "EXISTS (SELECT 1 FROM OutgoingItem AS edit WHERE edit.outgoing_type = 3 AND edit.status IN (0, 2) "
+    "AND edit.entity_id = %1)");
+
+static_assert(sqlCode(OutgoingItemStatus::failed) == 2);
+static_assert(sqlCode(OutgoingType::jobSiteCreate) == 0);
+
+// The reason of the item whose id `itemIdSql` names.
+QString itemRefusalSql(const QString& itemIdSql) {
+  return QStringLiteral("(SELECT value FROM DbSetting WHERE name = '%1' || %2)").arg(kPrefix, itemIdSql);
+}
+
+}  // namespace
+
+void writeOutboxRefusal(DbContext& c, std::int64_t itemId, const QString& reason) {
+  c.execute(QStringLiteral("INSERT INTO DbSetting (name, value) VALUES (?1, ?2) "
+                           "ON CONFLICT(name) DO UPDATE SET value = excluded.value"),
+            {kPrefix + QString::number(itemId), reason}, {kSettingWrite});
+}
+
+void forgetStaleOutboxRefusals(DbContext& c) {
+  c.execute(QStringLiteral("DELETE FROM DbSetting WHERE substr(name, 1, ?1) = ?2 AND NOT EXISTS ("
+                           "SELECT 1 FROM OutgoingItem WHERE status = 2 AND ?2 || item_id = DbSetting.name)"),
+            {std::int64_t(kPrefix.size()), kPrefix}, {kSettingWrite});
+  c.execute(QStringLiteral("DELETE FROM DbSetting WHERE substr(name, 1, ?1) = ?2 AND NOT EXISTS ("
+                           "SELECT 1 FROM OutgoingItem WHERE status = 2 AND outgoing_type = 0 "
+                           "AND ?2 || entity_id = DbSetting.name)"),
+            {std::int64_t(kLotPrefix.size()), kLotPrefix}, {kSettingWrite});
+  c.execute(QStringLiteral("DELETE FROM DbSetting WHERE substr(name, 1, ?1) = ?2 AND NOT ") +
+                kUnsentNoteEdit.arg(QStringLiteral("substr(DbSetting.name, ?1 + 1)")),
+            {std::int64_t(kNoteTextPrefix.size()), kNoteTextPrefix}, {kSettingWrite});
+}
+
+void keepServiceNoteText(DbContext& c, const QString& noteId) {
+  // Kept by the first unsent edit only: a later one finds the service's
+  // text there already, and its own would be the user's.
+  c.execute(QStringLiteral("INSERT OR REPLACE INTO DbSetting (name, value) SELECT ?1 || job_site_note_id_external, "
+                           "COALESCE(content, '') FROM JobSiteNote WHERE job_site_note_id_external = ?2 "
+                           "AND sync_status = 1 AND NOT ") +
+                kUnsentNoteEdit.arg(QStringLiteral("?2")),
+            {kNoteTextPrefix, noteId}, {kSettingWrite});
+}
+
+bool restoreServiceNoteText(DbContext& c, const QString& noteId) {
+  static_assert(sqlCode(SyncStatus::synced) == 1);
+  // Kept only for a note the service has: it is as the service has it again.
+  return c.execute(
+             QStringLiteral("UPDATE JobSiteNote SET content = (SELECT value FROM DbSetting WHERE name = ?1 || ?2), "
+                            "sync_status = 1 WHERE job_site_note_id_external = ?2 AND EXISTS (SELECT 1 FROM "
+                            "DbSetting WHERE name = ?1 || ?2)"),
+             {kNoteTextPrefix, noteId}, {kNoteWrite}) > 0;
+}
+
+void keepUnsentNoteTexts(DbContext& c, const QString& localNotes, bool restoreText) {
+  const QString changed = QStringLiteral(
+                              "SELECT local.job_site_note_id_external AS id, local.content AS mine, "
+                              "service.content AS theirs FROM %1 AS local JOIN main.JobSiteNote AS service "
+                              "ON service.job_site_note_id_external = local.job_site_note_id_external "
+                              "WHERE service.content IS NOT local.content AND ")
+                              .arg(localNotes) +
+                          kUnsentNoteEdit.arg(QStringLiteral("local.job_site_note_id_external"));
+  c.execute(QStringLiteral("INSERT OR REPLACE INTO DbSetting (name, value) SELECT ?1 || id, COALESCE(theirs, '') "
+                           "FROM (%1)")
+                .arg(changed),
+            {kNoteTextPrefix}, {kSettingWrite});
+  if (!restoreText) return;
+  c.execute(QStringLiteral("UPDATE main.JobSiteNote SET content = (SELECT mine FROM (%1) WHERE id = "
+                           "JobSiteNote.job_site_note_id_external) WHERE job_site_note_id_external IN "
+                           "(SELECT id FROM (%1))")
+                .arg(changed),
+            {}, {kNoteWrite});
+}
+
+QString givenUpReasonSql(OutgoingType type, const QString& entityIdSql) {
+  return QStringLiteral(
+             "(SELECT COALESCE(%1, '') FROM OutgoingItem AS refused WHERE refused.outgoing_type = %2 AND "
+             "refused.status = 2 AND refused.entity_id = %3 ORDER BY refused.item_id DESC LIMIT 1)")
+      .arg(itemRefusalSql(QStringLiteral("refused.item_id")))
+      .arg(positionOf(type))
+      .arg(entityIdSql);
+}
+
+QString lotSendRefusalSql(const QString& lotIdSql) {
+  return QStringLiteral("COALESCE(NULLIF(%1, ''), (SELECT value FROM DbSetting WHERE name = '%2' || %3))")
+      .arg(givenUpReasonSql(OutgoingType::jobSiteCreate, lotIdSql), kLotPrefix, lotIdSql);
+}
+
+Query<NotSentItem> AppDb::getNotSentOutgoingItems() const {
+  auto mapping = readColumns<NotSentItem>([](ColumnReader& r) {
+    NotSentItem item;
+    item.itemId = r.get<col::Int>("item_id");
+    item.outgoingType = r.get<col::Index<OutgoingType>>("outgoing_type");
+    item.entityId = r.get<col::OptText>("entity_id");
+    item.groupKey = r.get<col::OptText>("group_key");
+    item.data = r.get<col::Text>("data");
+    item.reason = r.get<col::OptText>("reason");
+    return item;
+  });
+  return Query<NotSentItem>::fromSql(
+      self(),
+      QStringLiteral("SELECT item_id, outgoing_type, entity_id, group_key, data, COALESCE(%1, CASE WHEN "
+                     "outgoing_type = 0 THEN (SELECT value FROM DbSetting WHERE name = '%2' || entity_id) END) "
+                     "AS reason FROM OutgoingItem WHERE status = 2 ORDER BY item_id")
+          .arg(itemRefusalSql(QStringLiteral("item_id")), kLotPrefix),
+      {}, {QStringLiteral("OutgoingItem"), QStringLiteral("DbSetting")}, mapping);
+}
+
+}  // namespace veltrix::db
