@@ -6,8 +6,8 @@
 #include "controllers/attachment_service.h"
 #include "controllers/local_state.h"
 #include "controllers/note_glyph_codes.h"
-#include "controllers/photo_pipeline.h"
 #include "controllers/note_submitter.h"
+#include "controllers/photo_pipeline.h"
 #include "controllers/theme_mode.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -37,8 +37,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
