@@ -22,6 +22,7 @@
 #include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -66,7 +67,7 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
   auto* chipRow = new QHBoxLayout(chip_);
   chipRow->setContentsMargins(10, 2, 4, 2);
   chipRow->setSpacing(4);
-  chipLabel_ = new QLabel(chip_);
+  chipLabel_ = new ElidingLabel(QString(), chip_);
   chipRow->addWidget(chipLabel_);
   chipDelete_ = new QToolButton(chip_);
   chipDelete_->setObjectName(QStringLiteral("choiceChipDelete"));
@@ -141,7 +142,7 @@ void SearchChooseField::applyState() {
   }
   edit_->setEnabled(open);
   edit_->setPlaceholderText(choice_ ? QString() : hint_);
-  chipLabel_->setText(choice_.value_or(QString()));
+  chipLabel_->setWholeText(choice_.value_or(QString()));
   chip_->setAccessibleName(choice_.value_or(QString()));
   // Named after what it removes: a screen reader tells one chip's × from another's.
   const QString remove = QStringLiteral("Remove %1").arg(choice_.value_or(QString()));
@@ -158,7 +159,9 @@ void SearchChooseField::applyState() {
 }
 
 void SearchChooseField::positionChip() {
-  chip_->adjustSize();
+  // A long name is cut inside the field, never reaching out of it.
+  const QSize wanted = chip_->sizeHint();
+  chip_->resize(std::max(0, std::min(wanted.width(), width() - 2 * kChipInset)), wanted.height());
   chip_->move(kChipInset, (height() - chip_->height()) / 2);
   chip_->raise();
 }

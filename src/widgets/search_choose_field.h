@@ -41,6 +41,8 @@ class QToolButton;
 
 namespace veltrix {
 
+class ElidingLabel;
+
 // "An error occured while searching for <things>.\nPlease try again later."
 QString searchErrorText(const QString& things);
 // "No <things> were found."
@@ -104,7 +106,7 @@ class SearchChooseField : public QWidget {
   Chosen chosen_;
   QLineEdit* edit_;
   QWidget* chip_;
-  QLabel* chipLabel_;
+  ElidingLabel* chipLabel_;
   QToolButton* chipDelete_;
   QTimer* wait_;
   QCompleter* completer_;

@@ -5,6 +5,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -196,6 +198,18 @@ void PulsingRing::paintEvent(QPaintEvent*) {
   painter.drawEllipse(centre, radius, radius);
 }
 
+namespace {
+// What a cut text tells of its whole: a screen reader reads all of it (unless
+// the widget was named otherwise), and so does the tooltip while it is cut.
+void tellWhole(QWidget* widget, const QString& whole, bool cut, QString& namedWhole) {
+  if (widget->accessibleName().isEmpty() || widget->accessibleName() == namedWhole) {
+    widget->setAccessibleName(whole);
+    namedWhole = whole;
+  }
+  widget->setToolTip(cut ? whole : QString());
+}
+}  // namespace
+
 ElidingLabel::ElidingLabel(const QString& text, QWidget* parent) : QLabel(parent), whole_(text) { showFitting(); }
 
 void ElidingLabel::setWholeText(const QString& text) {
@@ -224,9 +238,89 @@ void ElidingLabel::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) showFitting();
 }
 
+void ElidingLabel::setMaximumLines(int lines) {
+  lines_ = std::max(1, lines);
+  showFitting();
+  updateGeometry();
+}
+
 void ElidingLabel::showFitting() {
-  const int room = contentsRect().width() - 2 * margin();
-  setText(fontMetrics().elidedText(whole_, Qt::ElideRight, room));
+  const int room = std::max(0, contentsRect().width() - 2 * margin());
+  // The lines before the last, broken between words as wrapping does.
+  QStringList lines;
+  qsizetype rest = 0;
+  if (lines_ > 1) {
+    QTextLayout layout(whole_, font());
+    layout.beginLayout();
+    while (lines.size() < lines_ - 1 && rest < whole_.size()) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(room);
+      lines << whole_.mid(line.textStart(), line.textLength()).trimmed();
+      rest = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+  }
+  const QString last = whole_.mid(rest);
+  const QString lastShown = fontMetrics().elidedText(last, Qt::ElideRight, room);
+  if (!last.isEmpty() || lines.isEmpty()) lines << lastShown;
+  setText(lines.join(QLatin1Char('\n')));
+  tellWhole(this, whole_, lastShown != last, namedWhole_);
+}
+
+namespace {
+// The text as a button draws it: a lone "&" would mark a shortcut.
+QString shownAsIs(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+}  // namespace
+
+ElidingButton::ElidingButton(const QString& text, QWidget* parent) : QPushButton(parent), whole_(text) {
+  // It gives up width like a label, down to nothing, rather than holding its text's.
+  setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+  showFitting();
+}
+
+void ElidingButton::setWholeText(const QString& text) {
+  whole_ = text;
+  showFitting();
+  updateGeometry();
+}
+
+QSize ElidingButton::sizeAround(int textWidth) const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  int width = textWidth;
+  int height = fontMetrics().height();
+  if (!icon().isNull()) {
+    width += iconSize().width() + 4;
+    height = std::max(height, iconSize().height());
+  }
+  return style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(width, height), this);
+}
+
+QSize ElidingButton::sizeHint() const {
+  return sizeAround(static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(whole_))));
+}
+
+QSize ElidingButton::minimumSizeHint() const { return sizeAround(0); }
+
+void ElidingButton::resizeEvent(QResizeEvent* event) {
+  QPushButton::resizeEvent(event);
+  showFitting();
+}
+
+void ElidingButton::changeEvent(QEvent* event) {
+  QPushButton::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) showFitting();
+}
+
+void ElidingButton::showFitting() {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+  if (!icon().isNull()) room -= iconSize().width() + 4;
+  const QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(0, room));
+  setText(shownAsIs(shown));
+  tellWhole(this, whole_, shown != whole_, namedWhole_);
 }
 
 QToolButton* namedToolButton(const QString& name, QWidget* parent) {

@@ -46,8 +46,10 @@ class HoverText : public QWidget {
 };
 
 // One line that ends in "…" where it is narrower than its text, and needs no
-// width of its own; text() is what shows, wholeText() the whole of it (give
-// it to a tooltip or an accessible name where the cut part matters).
+// width of its own: a text of the service's, however long, never holds a
+// page or the window wider. text() is what shows, wholeText() the whole of
+// it, which screen readers read (unless it is named otherwise) and, while it
+// is cut, its tooltip shows.
 class ElidingLabel : public QLabel {
   Q_OBJECT
 
@@ -55,6 +57,8 @@ class ElidingLabel : public QLabel {
   explicit ElidingLabel(const QString& text, QWidget* parent = nullptr);
   void setWholeText(const QString& text);
   QString wholeText() const { return whole_; }
+  // Up to that many lines, broken between words, the last one cut (one at first).
+  void setMaximumLines(int lines);
   // As wide as the whole text: what is cut now is not what it asks for.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -67,6 +71,36 @@ class ElidingLabel : public QLabel {
   void showFitting();
 
   QString whole_;
+  int lines_ = 1;
+  // The accessible name it gave itself, which follows the text.
+  QString namedWhole_;
+};
+
+// A button whose one line ends in "…" where it is narrower than its text,
+// as ElidingLabel does: a name of the service's on a button (a link to the
+// record) never holds a page or the window wider. A "&" in the text shows
+// as itself, not as a shortcut's mark.
+class ElidingButton : public QPushButton {
+  Q_OBJECT
+
+ public:
+  explicit ElidingButton(const QString& text, QWidget* parent = nullptr);
+  void setWholeText(const QString& text);
+  QString wholeText() const { return whole_; }
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  // The button's size around a text of that width.
+  QSize sizeAround(int textWidth) const;
+  void showFitting();
+
+  QString whole_;
+  QString namedWhole_;
 };
 
 // A circular progress indicator: spinning while indeterminate, else an arc

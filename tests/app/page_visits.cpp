@@ -3,16 +3,22 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QProgressBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "app/veltrix_app.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
+#include "longest_names.h"
+#include "modules/dashboard/report_downloads.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "support/test_support.h"
+#include "widgets/save_file_chooser.h"
 #include "widgets/small_controls.h"
+#include "widgets/toast.h"
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix::test {
@@ -158,6 +164,61 @@ std::vector<PageFamily> pageFamilies() {
 }
 
 std::string familyName(const ::testing::TestParamInfo<PageFamily>& info) { return info.param.name; }
+
+std::vector<WalkParam> walkParams() {
+  std::vector<WalkParam> params;
+  for (const WalkWorld world : {WalkWorld::sample, WalkWorld::longestNamesAndNotice}) {
+    for (PageFamily& family : pageFamilies()) params.push_back({std::move(family), world});
+  }
+  return params;
+}
+
+std::string walkParamName(const ::testing::TestParamInfo<WalkParam>& info) {
+  const std::string family = info.param.family.name;
+  return info.param.world == WalkWorld::sample ? family : family + "WithLongestNamesAndANotice";
+}
+
+void PrintTo(const WalkParam& param, std::ostream* out) {
+  *out << param.family.name << (param.world == WalkWorld::sample ? "" : " with the longest names and a notice");
+}
+
+void WalkedClientTest::SetUp() {
+  SampleClientTest::SetUp();
+  if (GetParam().world == WalkWorld::longestNamesAndNotice) leaveSavedNoticeOpen();
+}
+
+void WalkedClientTest::TearDown() {
+  if (chooser_) locator().remove<SaveFileChooser>();
+  SampleClientTest::TearDown();
+}
+
+void WalkedClientTest::shapeSampleWorld() {
+  if (GetParam().world == WalkWorld::longestNamesAndNotice) giveLongestNames(service);
+}
+
+void WalkedClientTest::leaveSavedNoticeOpen() {
+  chooser_ = std::make_shared<ScriptedSaveChooser>();
+  chooser_->files = {tempFile(QStringLiteral("Lot Detail Report.xlsx"))};
+  locator().add<SaveFileChooser>(chooser_);
+  locator().get<NavigationService>().push(QStringLiteral("/dashboard"));
+  ReportDownloads* reports = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (reports = page()->findChild<ReportDownloads*>()) && reports->isVisible(); }));
+  QTest::mouseClick(reports->detailTile(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([] { return !openToasts().isEmpty(); }));
+}
+
+QString WalkedClientTest::worldSuffix() const {
+  return GetParam().world == WalkWorld::sample ? QString() : QStringLiteral("-longest-names");
+}
+
+QStringList WalkedClientTest::windowFaults(const QString& state, const QSize& screen) const {
+  if (window->width() <= screen.width() && window->height() <= screen.height()) return {};
+  return {state + QStringLiteral(": window: %1x%2 on a %3x%4 screen")
+                      .arg(window->width())
+                      .arg(window->height())
+                      .arg(screen.width())
+                      .arg(screen.height())};
+}
 
 std::vector<KnownFault> knownFaults(const QString& path) {
   QFile file(path);
