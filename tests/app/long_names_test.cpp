@@ -17,6 +17,9 @@
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
+#include "core/settings_store.h"
+#include "fake_service/sample_data.h"
+#include "helpers/storage_extensions.h"
 #include "longest_names.h"
 #include "modules/dashboard/report_downloads.h"
 #include "navigation/build_desktop.h"
@@ -134,11 +137,42 @@ TEST_F(LongNameTest, ABuilderNamedAsLongAsItsDialogAllowsNeverWidensTheWindow) {
   }
 }
 
-// The client over the sample world whose builders have the longest names.
+// The client over the sample world whose records have the longest names,
+// signed in as a user of a long name and address.
 class LongestNamesTest : public LongNameTest {
  protected:
-  void shapeSampleWorld() override { test::giveLongestNames(service); }
+  void shapeSampleWorld() override {
+    test::giveLongestNames(service);
+    SettingsStore store(QStringLiteral("veltrix"), tempPath());
+    const User demo = sample::sampleUsers()[0].user;
+    StorageExtensions::writeUser(store, SettingsKeys::kUser,
+                                 demo.toBuilder()
+                                     .username(test::longestName(QStringLiteral("dana.morgan"), kLongestUsername))
+                                     .email(test::longestName(QStringLiteral("dana.morgan@"), kLongestUsername))
+                                     .build());
+    store.flush();
+  }
+
+  // A user's name and address as a directory may give them.
+  static constexpr int kLongestUsername = 64;
 };
+
+// The user menu keeps its width and shows the start of a long user name and
+// address, each ending in "…", whole for screen readers.
+TEST_F(LongestNamesTest, TheUserMenuCutsALongNameAndAddress) {
+  clickWhereShown(shownControl(window, QStringLiteral("User menu")));
+  QWidget* menu = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (menu = window->findChild<QWidget*>(QStringLiteral("userMenu"))) && menu->isVisible(); }));
+  ASSERT_TRUE(test::settleLayouts());
+  EXPECT_TRUE(test::layoutFaults(menu).isEmpty()) << test::layoutFaults(menu).join(QLatin1Char('\n')).toStdString();
+  for (const char* name : {"userName", "userEmail"}) {
+    auto* line = menu->findChild<ElidingLabel*>(QString::fromUtf8(name));
+    ASSERT_NE(line, nullptr) << name;
+    EXPECT_TRUE(line->text().endsWith(QStringLiteral("…"))) << line->text().toStdString();
+    EXPECT_EQ(line->accessibleName(), line->wholeText());
+  }
+  test::pressKey(Qt::Key_Escape);
+}
 
 // A read-only field shows the start of a value too long for it, as a name
 // is read, not its end; editing it, typing goes on at its end.

@@ -6,6 +6,9 @@
 #include "fake_service/sample_answers.h"
 #include "fake_service/sample_data.h"
 #include "fake_service/sample_store.h"
+#include "core/settings_store.h"
+#include "helpers/storage_extensions.h"
+#include "helpers/task_filter_prefs.h"
 #include "model/crawler_community.h"
 #include "model/identifier_method.h"
 #include "model/serializers.h"
@@ -48,22 +51,32 @@ void lengthenKeptNames(sample::SampleStore& store) {
   store.keep("job_sites", lot);
 }
 
-// The crawler's findings, builders and communities named as long, offered
-// in the markets as they are now named.
+// The crawler's findings as the sample's, their builders and communities
+// named as long, offered in the markets as they are now named.
 Json longestFindings(sample::SampleStore& store) {
-  std::vector<QString> markets;
-  for (const Json& market : store.records("markets")) markets.push_back(QString::fromStdString(market.at("market_name")));
+  const auto market = [&store](std::int64_t id) {
+    return QString::fromStdString(store.find("markets", id)->at("market_name").get<std::string>());
+  };
+  const struct {
+    const char* builder;
+    const char* community;
+    std::vector<QString> markets;
+    CrawlerCommunityStatus status;
+  } findings[] = {
+      {"Acme Homes", "Oak Ridge Estates", {market(1)}, CrawlerCommunityStatus::pending},
+      {"Brightline Builders", "Cedar Park Commons", {market(1), market(2)}, CrawlerCommunityStatus::pending},
+      {"Cedar Crest Homes", "Trinity Landing", {market(2)}, CrawlerCommunityStatus::pending},
+      {"Dune Homes", "Sandy Hollow", {}, CrawlerCommunityStatus::ignored},
+  };
   Json list = Json::array();
-  const char* const pending[][2] = {
-      {"Acme Homes", "Oak Ridge Estates"}, {"Brightline Builders", "Cedar Park Commons"}, {"Dune Homes", "Sandy Hollow"}};
   std::int64_t id = 1;
-  for (const auto& [builder, community] : pending) {
+  for (const auto& finding : findings) {
     CrawlerCommunityBuilder b;
     b.crawlerCommunityId(id++)
-        .builderName(longestName(QString::fromUtf8(builder)))
-        .communityName(longestName(QString::fromUtf8(community)))
-        .marketChoices(wire::List<QString>(markets))
-        .status(CrawlerCommunityStatus::pending);
+        .builderName(longestName(QString::fromUtf8(finding.builder)))
+        .communityName(longestName(QString::fromUtf8(finding.community)))
+        .marketChoices(wire::List<QString>(finding.markets))
+        .status(finding.status);
     list.push_back(standardSerializers().toJson(sample::RecordStamp(Timestamp::utc({2024, 1, 15, 9}))(b).build()));
   }
   return list;
@@ -86,6 +99,15 @@ void giveLongestNames(FakeService& service) {
   const Json findings = longestFindings(store);
   service.on("GET", QStringLiteral("/crawler/community/list"),
              sample::signedIn([findings](const RecordedRequest&) { return sample::jsonAnswer(findings); }));
+}
+
+void filterTasksByLongestNames(const QString& dataFolder) {
+  SettingsStore store(QStringLiteral("veltrix"), dataFolder);
+  TaskFilterPrefs prefs;
+  prefs.markets = {1, 2};
+  prefs.builders = {100};
+  StorageExtensions::writeTaskFilterPrefs(store, prefs);
+  store.flush();
 }
 
 }  // namespace veltrix::test

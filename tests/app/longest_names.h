@@ -3,7 +3,7 @@
 // the client's dialogs and fields, as a user may type them: builders,
 // communities, aliases, divisions and teams of 100 characters, markets of
 // 50, a lot whose own identifier and address are 100, and crawler findings
-// named as long. Each name starts as the record's sample name does, so a
+// named as long, and the task page's filters chosen among them. Each name starts as the record's sample name does, so a
 // page showing it is still told apart.
 
 #include <QString>
@@ -24,5 +24,8 @@ QString longestName(const QString& start, int limit = kLongestName);
 // Gives the kept sample world these names; call after the service serves
 // the sample world and before the client's first sync.
 void giveLongestNames(FakeService& service);
+// Stores, in the client's data folder, the task page's filters on a market
+// and a builder, so that its header's chips show their long names.
+void filterTasksByLongestNames(const QString& dataFolder);
 
 }  // namespace veltrix::test

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QListView>
 #include <QProgressBar>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "modules/dashboard/report_downloads.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
 #include "support/test_support.h"
+#include "support/user_input.h"
 #include "widgets/save_file_chooser.h"
 #include "widgets/small_controls.h"
 #include "widgets/toast.h"
@@ -43,6 +45,21 @@ void closeNotesDrawer(QWidget* panel) {
   ASSERT_NE(drawer, nullptr);
   drawer->close();
   EXPECT_TRUE(test::waitUntil([drawer] { return !drawer->isOpen() && !drawer->panel()->isVisible(); }));
+}
+
+// The crawler page's first finding, chosen in its list as its user does: the
+// detail beside the list shows its names, its choices and "Submit".
+DialogVisit crawlerFinding() {
+  const auto open = [](QWidget* page) {
+    auto* list = page->findChild<QListView*>(QStringLiteral("Pending"));
+    ASSERT_TRUE(list && test::waitUntil([list] { return list->isVisible() && list->model()->rowCount() > 0; }));
+    clickOnItem(list, list->model()->index(0, 0));
+  };
+  const auto shown = [](QWidget* page) -> QWidget* {
+    auto* detail = page->findChild<QWidget*>(QStringLiteral("crawlerDetail"));
+    return detail && detail->isVisible() ? page->findChild<QWidget*>(QStringLiteral("crawlerDetailCard")) : nullptr;
+  };
+  return {"finding", open, shown, [](QWidget*) {}};
 }
 
 }  // namespace
@@ -157,7 +174,7 @@ std::vector<PageFamily> pageFamilies() {
       {"ToolPages",
        {
            {"import", "/import", {}, {}},
-           {"crawlers", "/crawlers", {}, {}},
+           {"crawlers", "/crawlers", {}, {crawlerFinding()}},
            {"settings", "/settings", {}, {}},
        }},
   };
@@ -193,7 +210,9 @@ void WalkedClientTest::TearDown() {
 }
 
 void WalkedClientTest::shapeSampleWorld() {
-  if (GetParam().world == WalkWorld::longestNamesAndNotice) giveLongestNames(service);
+  if (GetParam().world != WalkWorld::longestNamesAndNotice) return;
+  giveLongestNames(service);
+  filterTasksByLongestNames(tempPath());
 }
 
 void WalkedClientTest::leaveSavedNoticeOpen() {
