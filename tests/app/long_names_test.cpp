@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
@@ -156,6 +157,25 @@ class LongestNamesTest : public LongNameTest {
   // A user's name and address as a directory may give them.
   static constexpr int kLongestUsername = 64;
 };
+
+// The division page on the narrowest desktop window cuts the long name in
+// its configuration's title rather than past the card's edge.
+TEST_F(LongestNamesTest, TheDivisionPageCutsALongNameOnTheNarrowestDesktopWindow) {
+  const QString whole = test::longestName(QStringLiteral("Central Texas")) + QStringLiteral(" Configuration");
+  window->resize(1000, 700);
+  clickWhereShown(window->findChild<QWidget*>(QStringLiteral("rail:/division")));
+  QLabel* title = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    title = content()->findChild<QLabel*>(QStringLiteral("configurationTitle"));
+    return title && title->isVisible() && title->text().startsWith(QStringLiteral("Central Texas"));
+  }));
+  ASSERT_TRUE(test::settleLayouts());
+  EXPECT_EQ(window->width(), 1000);
+  EXPECT_TRUE(test::layoutFaults(content()).isEmpty()) << test::layoutFaults(content()).join('\n').toStdString();
+  EXPECT_TRUE(title->text().endsWith(QStringLiteral("…"))) << title->text().toStdString();
+  EXPECT_EQ(title->toolTip(), whole);
+  EXPECT_EQ(title->accessibleName(), whole);
+}
 
 // The user menu keeps its width and shows the start of a long user name and
 // address, each ending in "…", whole for screen readers.

@@ -19,6 +19,7 @@
 #include "support/test_support.h"
 #include "support/user_input.h"
 #include "widgets/save_file_chooser.h"
+#include "widgets/screen.h"
 #include "widgets/small_controls.h"
 #include "widgets/toast.h"
 #include "widgets/veltrix_dialog.h"
@@ -73,20 +74,30 @@ void dismissDialogs(QWidget*) {
 
 std::function<void(QWidget*)> clickOn(const QString& name) {
   return [name](QWidget* page) {
-    QList<QAbstractButton*> shown;
-    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
-      if (button->isVisible() && button->isEnabled()) shown << button;
-    }
-    for (const bool whole : {true, false}) {
-      for (QAbstractButton* button : shown) {
-        const auto named = [&](const QString& text) { return whole ? text == name : text.startsWith(name); };
-        if (named(button->text()) || named(button->accessibleName())) {
-          button->click();
-          return;
+    // The button, once its part of the page has come (a card still reading
+    // its rows shows its buttons then).
+    QAbstractButton* found = nullptr;
+    test::waitUntil([&] {
+      QList<QAbstractButton*> shown;
+      for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->isEnabled()) shown << button;
+      }
+      for (const bool whole : {true, false}) {
+        for (QAbstractButton* button : shown) {
+          const auto named = [&](const QString& text) { return whole ? text == name : text.startsWith(name); };
+          if (named(button->text()) || named(button->accessibleName())) {
+            found = button;
+            return true;
+          }
         }
       }
+      return false;
+    });
+    if (!found) {
+      ADD_FAILURE() << "no button " << name.toStdString();
+      return;
     }
-    ADD_FAILURE() << "no button " << name.toStdString();
+    found->click();
   };
 }
 
@@ -231,12 +242,25 @@ QString WalkedClientTest::worldSuffix() const {
 }
 
 QStringList WalkedClientTest::windowFaults(const QString& state, const QSize& screen) const {
-  if (window->width() <= screen.width() && window->height() <= screen.height()) return {};
-  return {state + QStringLiteral(": window: %1x%2 on a %3x%4 screen")
-                      .arg(window->width())
-                      .arg(window->height())
-                      .arg(screen.width())
-                      .arg(screen.height())};
+  QStringList faults;
+  if (window->width() > screen.width() || window->height() > screen.height()) {
+    faults << state + QStringLiteral(": window: %1x%2 on a %3x%4 screen")
+                          .arg(window->width())
+                          .arg(window->height())
+                          .arg(screen.width())
+                          .arg(screen.height());
+  }
+  // Nor on a smaller desktop screen: the narrowest window the desktop
+  // layout serves takes the page as it is drawn here.
+  int narrowest = screen.width();
+  while (responsiveLayoutForWidth(narrowest - 1) == ResponsiveLayout::desktop) --narrowest;
+  const int least = window->minimumSizeHint().width();
+  if (responsiveLayoutForWidth(screen.width()) == ResponsiveLayout::desktop && least > narrowest) {
+    faults << state + QStringLiteral(": window: held %1 px wide, wider than the narrowest desktop, %2 px")
+                          .arg(least)
+                          .arg(narrowest);
+  }
+  return faults;
 }
 
 std::vector<KnownFault> knownFaults(const QString& path) {

@@ -100,8 +100,9 @@ class WalkedClientTest : public SampleClientTest, public ::testing::WithParamInt
 
   // What a state's name ends in: the world, when it is not the sample's own.
   QString worldSuffix() const;
-  // A window held wider or higher than the screen it was given: no page,
-  // name or notice may set the window's size.
+  // A window held wider or higher than the screen it was given, or, on a
+  // desktop screen, wider than the narrowest desktop window: no page, name
+  // or notice may set the window's size.
   QStringList windowFaults(const QString& state, const QSize& screen) const;
 
  private:
