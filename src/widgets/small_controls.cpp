@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -321,6 +323,57 @@ void ElidingButton::showFitting() {
   const QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(0, room));
   setText(shownAsIs(shown));
   tellWhole(this, whole_, shown != whole_, namedWhole_);
+}
+
+namespace {
+// The few letters a drop-down of names asks room for, at least.
+constexpr int kComboLetters = 8;
+}  // namespace
+
+ElidingComboBox::ElidingComboBox(QWidget* parent) : QComboBox(parent) {
+  // As wide as its longest choice where there is room, else as narrow as its letters.
+  setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+  connect(this, &QComboBox::currentTextChanged, this, [this] { showWholeWhenCut(); });
+}
+
+QSize ElidingComboBox::minimumSizeHint() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  const QSize letters(fontMetrics().horizontalAdvance(QLatin1Char('x')) * kComboLetters, fontMetrics().height());
+  return style()->sizeFromContents(QStyle::CT_ComboBox, &option, letters, this);
+}
+
+QString ElidingComboBox::fittingText(const QStyleOptionComboBox& option) const {
+  int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+  if (!option.currentIcon.isNull()) room -= option.iconSize.width() + 4;
+  return fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(0, room));
+}
+
+// As QComboBox draws itself, with the choice cut to its field.
+void ElidingComboBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+    option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+    option.currentText = placeholderText();
+  }
+  option.currentText = fittingText(option);
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void ElidingComboBox::resizeEvent(QResizeEvent* event) {
+  QComboBox::resizeEvent(event);
+  showWholeWhenCut();
+}
+
+void ElidingComboBox::showWholeWhenCut() {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  setToolTip(fittingText(option) == option.currentText ? QString() : option.currentText);
 }
 
 QToolButton* namedToolButton(const QString& name, QWidget* parent) {

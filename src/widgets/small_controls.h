@@ -3,6 +3,7 @@
 // under the mouse, a one-line text that ends in "…" where it has no room,
 // a pulsing dot, and the named icon button.
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class QStyleOptionComboBox;
 class QToolButton;
 class QVariantAnimation;
 
@@ -101,6 +103,28 @@ class ElidingButton : public QPushButton {
 
   QString whole_;
   QString namedWhole_;
+};
+
+// A drop-down whose shown choice ends in "…" where it is narrower than the
+// text, and that needs no more width than a few letters, as ElidingLabel
+// does: names of the service's among its choices never hold a page or the
+// window wider. While cut, its tooltip shows the whole choice; screen readers
+// read it whole as the box's value.
+class ElidingComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit ElidingComboBox(QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // The choice as it fits the box's field.
+  QString fittingText(const QStyleOptionComboBox& option) const;
+  void showWholeWhenCut();
 };
 
 // A circular progress indicator: spinning while indeterminate, else an arc

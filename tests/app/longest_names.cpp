@@ -30,6 +30,8 @@ constexpr NamedList kNamedLists[] = {
     {"accounts", "account_name", kLongestName},    {"communities", "community_name", kLongestName},
     {"community_aliases", "alias_name", kLongestName}, {"divisions", "division_name", kLongestName},
     {"markets", "market_name", kLongestMarketName},  {"teams", "team_name", kLongestName},
+    {"account_masters", "account_master_name", kLongestName},
+    {"users", "first_name", kLongestPersonName},       {"users", "last_name", kLongestPersonName},
 };
 
 std::string longest(const Json& name, int limit) {

@@ -16,6 +16,7 @@
 #include "longest_names.h"
 #include "modules/dashboard/report_downloads.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
+#include "modules/lotgrid/lot_grid_view.h"
 #include "support/test_support.h"
 #include "support/user_input.h"
 #include "widgets/save_file_chooser.h"
@@ -61,6 +62,21 @@ DialogVisit crawlerFinding() {
     return detail && detail->isVisible() ? page->findChild<QWidget*>(QStringLiteral("crawlerDetailCard")) : nullptr;
   };
   return {"finding", open, shown, [](QWidget*) {}};
+}
+
+// The lot grid of a builder's lots, opened from the builder's page as its
+// user does: its header names the builder. Back returns to the builder.
+DialogVisit buildersLots() {
+  const auto shown = [](QWidget* page) -> QWidget* {
+    auto* name = page->findChild<QWidget*>(QStringLiteral("lotQueryName"));
+    return name && name->isVisible() ? page->findChild<LotGridView*>() : nullptr;
+  };
+  const auto back = [](QWidget*) {
+    auto& navigation = locator().get<NavigationService>();
+    navigation.back();
+    EXPECT_TRUE(test::waitUntil([&] { return navigation.currentPath() == QStringLiteral("/accounts/detail"); }));
+  };
+  return {"lots", clickOn(QStringLiteral("Total Lots")), shown, back};
 }
 
 }  // namespace
@@ -167,7 +183,7 @@ std::vector<PageFamily> pageFamilies() {
            {"builder",
             "/accounts/detail",
             QVariant::fromValue<qlonglong>(100),
-            {dialogOf("New Community"), dialogOf("Add Division"), dialogOf("Remove division")}},
+            {dialogOf("New Community"), dialogOf("Add Division"), dialogOf("Remove division"), buildersLots()}},
            {"divisions", "/division", {}, {dialogOf("New Division"), dialogOf("Add Market")}},
            {"markets", "/market", {}, {dialogOf("New Market")}},
        }},
