@@ -1,5 +1,6 @@
 #include "widgets/toast.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -90,6 +91,17 @@ Toast::Toast(QWidget* content, QWidget* parent) : QFrame(parent) {
 void Toast::close() {
   QWidget* window = parentWidget();
   toasts().removeAll(QPointer<Toast>(this));
+  // Closed from the keyboard, it hands the keys back to what Shift+Tab
+  // would reach: the control before it, on the page, not the frame's first.
+  if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+    QWidget* before = focus->previousInFocusChain();
+    while (before && before != focus &&
+           (isAncestorOf(before) || !before->isVisible() || !before->isEnabled() ||
+            !(before->focusPolicy() & Qt::TabFocus))) {
+      before = before->previousInFocusChain();
+    }
+    if (before && before != focus) before->setFocus(Qt::BacktabFocusReason);
+  }
   hide();
   Q_EMIT closed();
   deleteLater();

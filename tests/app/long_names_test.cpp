@@ -30,6 +30,7 @@
 #include "support/user_input.h"
 #include "widgets/content_frame.h"
 #include "widgets/editable_text_field.h"
+#include "widgets/keyboard.h"
 #include "widgets/save_file_chooser.h"
 #include "widgets/small_controls.h"
 #include "widgets/toast.h"
@@ -52,6 +53,14 @@ void clickWhereShown(QWidget* widget) {
   QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
                     widget->mapTo(window, widget->rect().center()));
   QApplication::processEvents();
+}
+
+// How well an icon button's glyph stands out from what is drawn around it:
+// read over the glyph's own box, not the button's edges.
+double glyphContrast(QAbstractButton* button) {
+  QRect glyph(QPoint(0, 0), button->iconSize());
+  glyph.moveCenter(button->rect().center());
+  return test::strongestContrast(button, glyph);
 }
 
 // The shown control of that name (its text or accessible name) below the root.
@@ -175,6 +184,41 @@ TEST_F(LongestNamesTest, TheDivisionPageCutsALongNameOnTheNarrowestDesktopWindow
   EXPECT_TRUE(title->text().endsWith(QStringLiteral("…"))) << title->text().toStdString();
   EXPECT_EQ(title->toolTip(), whole);
   EXPECT_EQ(title->accessibleName(), whole);
+}
+
+// A builder's lots, opened from its page: the header names the builder cut
+// with "…" and keeps the window to its screen, and the × that goes back to
+// the user's own lots stands out in either look.
+TEST_F(LongestNamesTest, ABuildersLotsNameItInAHeaderThatKeepsTheWindow) {
+  constexpr double kControlContrast = 3.0;
+  const QString name = test::longestName(QStringLiteral("Acme Homes"));
+  locator().get<NavigationService>().push(QStringLiteral("/accounts/detail"), QVariant::fromValue<qlonglong>(100));
+  QAbstractButton* lots = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (lots = shownControl(content(), QStringLiteral("Total Lots"))); }));
+  for (const bool light : {false, true}) {
+    SCOPED_TRACE(light ? "light" : "dark");
+    locator().get<LocalState>().toggleLightMode(light);
+    for (const QSize& screen : kScreens) {
+      SCOPED_TRACE(testing::Message() << screen.width() << "x" << screen.height());
+      window->resize(screen);
+      if (currentPath() != QStringLiteral("/lots")) {
+        ASSERT_TRUE(waitUntil([&] { return (lots = shownControl(content(), QStringLiteral("Total Lots"))); }));
+        clickWhereShown(lots);
+      }
+      QLabel* header = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        header = content()->findChild<QLabel*>(QStringLiteral("lotQueryName"));
+        return header && header->isVisible();
+      }));
+      expectWindowFits(screen, "with the builder's lots");
+      EXPECT_TRUE(header->text().endsWith(QStringLiteral("…"))) << header->text().toStdString();
+      EXPECT_EQ(header->toolTip(), name);
+      auto* clear = content()->findChild<QAbstractButton*>(QStringLiteral("clearLotQuery"));
+      ASSERT_NE(clear, nullptr);
+      EXPECT_GE(glyphContrast(clear), kControlContrast);
+    }
+  }
+  locator().get<LocalState>().toggleLightMode(false);
 }
 
 // The user menu keeps its width and shows the start of a long user name and
@@ -321,6 +365,21 @@ TEST_F(SavedNoticeTest, ANoticeLeftOpenTakesNoClickOrKeyMeantForThePage) {
   }
 }
 
+// Closed by keys, the notice hands the keys back to the page it stood
+// below, to the control Shift+Tab would reach, not to the frame's first.
+TEST_F(SavedNoticeTest, ANoticeClosedByKeysGivesTheKeysBackToThePage) {
+  saveAReport();
+  locator().get<NavigationService>().push(QStringLiteral("/accounts/detail"), QVariant::fromValue<qlonglong>(100));
+  ASSERT_TRUE(waitUntil([&] { return shownControl(content(), QStringLiteral("New Community")) != nullptr; }));
+  ASSERT_NE(test::tabToNamed(QStringLiteral("Close"), 40), nullptr) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([] { return openToasts().isEmpty(); }));
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_TRUE(content()->isAncestorOf(focus) && focus->isVisible() && !insideFrameChrome(focus, window))
+      << test::describeFocus();
+}
+
 // The notice's buttons, drawn as icons, stand out from its card in either
 // look, and after a switch of look: WCAG's 3:1 for what is not text.
 TEST_F(SavedNoticeTest, TheNoticesButtonsStandOutInEitherLook) {
@@ -334,7 +393,7 @@ TEST_F(SavedNoticeTest, TheNoticesButtonsStandOutInEitherLook) {
     for (const QString& name : {QStringLiteral("Close"), QStringLiteral("Show in folder")}) {
       QAbstractButton* button = shownControl(toast, name);
       ASSERT_NE(button, nullptr) << name.toStdString();
-      EXPECT_GE(test::strongestContrast(button, button->rect()), kControlContrast) << name.toStdString();
+      EXPECT_GE(glyphContrast(button), kControlContrast) << name.toStdString();
     }
   }
 }

@@ -145,7 +145,8 @@ QWidget* LotGridView::buildFilter() {
     if (Screen::isPhone()) label->setMaximumWidth(kNameMaxWidth);
     auto* clear = new QToolButton(underlined);
     clear->setObjectName(QStringLiteral("clearLotQuery"));
-    setGlyphIcon(clear, glyphs::letterX, lookColors::icon, kClearGlyphSize);
+    // Drawn as the header's text is: the look's icon colour is for the dark bars.
+    setGlyphIcon(clear, glyphs::letterX, lookColors::bodyText, kClearGlyphSize);
     clear->setFixedSize(30, 30);
     clear->setAutoRaise(true);
     clear->setToolTip(QStringLiteral("Remove %1: show my lots").arg(name));
