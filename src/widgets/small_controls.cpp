@@ -200,24 +200,9 @@ void PulsingRing::paintEvent(QPaintEvent*) {
   painter.drawEllipse(centre, radius, radius);
 }
 
-namespace {
-// What a cut text tells of its whole: a screen reader reads all of it (unless
-// the widget was named otherwise), and so does the tooltip while it is cut.
-void tellWhole(QWidget* widget, const QString& whole, bool cut, QString& namedWhole) {
-  if (widget->accessibleName().isEmpty() || widget->accessibleName() == namedWhole) {
-    widget->setAccessibleName(whole);
-    namedWhole = whole;
-  }
-  widget->setToolTip(cut ? whole : QString());
-}
-}  // namespace
-
-ElidingLabel::ElidingLabel(const QString& text, QWidget* parent) : QLabel(parent), whole_(text) { showFitting(); }
-
-void ElidingLabel::setWholeText(const QString& text) {
+ElidingLabel::ElidingLabel(const QString& text, QWidget* parent) : FitsWholeText<QLabel>(parent) {
   whole_ = text;
   showFitting();
-  updateGeometry();
 }
 
 QSize ElidingLabel::sizeHint() const {
@@ -229,16 +214,6 @@ QSize ElidingLabel::sizeHint() const {
 }
 
 QSize ElidingLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
-
-void ElidingLabel::resizeEvent(QResizeEvent* event) {
-  QLabel::resizeEvent(event);
-  showFitting();
-}
-
-void ElidingLabel::changeEvent(QEvent* event) {
-  QLabel::changeEvent(event);
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) showFitting();
-}
 
 void ElidingLabel::setMaximumLines(int lines) {
   lines_ = std::max(1, lines);
@@ -267,7 +242,7 @@ void ElidingLabel::showFitting() {
   const QString lastShown = fontMetrics().elidedText(last, Qt::ElideRight, room);
   if (!last.isEmpty() || lines.isEmpty()) lines << lastShown;
   setText(lines.join(QLatin1Char('\n')));
-  tellWhole(this, whole_, lastShown != last, namedWhole_);
+  tellWhole(lastShown != last);
 }
 
 namespace {
@@ -275,16 +250,11 @@ namespace {
 QString shownAsIs(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 }  // namespace
 
-ElidingButton::ElidingButton(const QString& text, QWidget* parent) : QPushButton(parent), whole_(text) {
+ElidingButton::ElidingButton(const QString& text, QWidget* parent) : FitsWholeText<QPushButton>(parent) {
+  whole_ = text;
   // It gives up width like a label, down to nothing, rather than holding its text's.
   setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
   showFitting();
-}
-
-void ElidingButton::setWholeText(const QString& text) {
-  whole_ = text;
-  showFitting();
-  updateGeometry();
 }
 
 QSize ElidingButton::sizeAround(int textWidth) const {
@@ -305,16 +275,6 @@ QSize ElidingButton::sizeHint() const {
 
 QSize ElidingButton::minimumSizeHint() const { return sizeAround(0); }
 
-void ElidingButton::resizeEvent(QResizeEvent* event) {
-  QPushButton::resizeEvent(event);
-  showFitting();
-}
-
-void ElidingButton::changeEvent(QEvent* event) {
-  QPushButton::changeEvent(event);
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) showFitting();
-}
-
 void ElidingButton::showFitting() {
   QStyleOptionButton option;
   initStyleOption(&option);
@@ -322,7 +282,7 @@ void ElidingButton::showFitting() {
   if (!icon().isNull()) room -= iconSize().width() + 4;
   const QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(0, room));
   setText(shownAsIs(shown));
-  tellWhole(this, whole_, shown != whole_, namedWhole_);
+  tellWhole(shown != whole_);
 }
 
 namespace {
