@@ -58,6 +58,9 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
   setPlaceholderColor(edit_, lookColors::secondaryText);
   QAction* searchIcon = addGlyphAction(edit_, glyphs::search, lookColors::disabled, 18, QLineEdit::TrailingPosition);
   searchIcon->setText(QStringLiteral("Search %1").arg(things_));
+  for (QObject* shown : searchIcon->associatedObjects()) {
+    if (auto* glyph = qobject_cast<QWidget*>(shown); glyph && glyph->parentWidget() == edit_) searchGlyph_ = glyph;
+  }
   row->addWidget(edit_);
   setFocusProxy(edit_);
 
@@ -95,6 +98,8 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
     if (chosen_) chosen_(std::nullopt);
   });
   edit_->installEventFilter(this);
+  // The line edit places its glyph as it is laid out, after this field.
+  if (searchGlyph_) searchGlyph_->installEventFilter(this);
   applyState();
 }
 
@@ -159,9 +164,14 @@ void SearchChooseField::applyState() {
 }
 
 void SearchChooseField::positionChip() {
-  // A long name is cut inside the field, never reaching out of it.
+  // A long name is cut inside the field, clear of its search glyph: the
+  // chip's × is never drawn over the glyph.
+  int right = width() - kChipInset;
+  if (searchGlyph_ && searchGlyph_->isVisibleTo(this)) {
+    right = std::min(right, searchGlyph_->mapTo(this, QPoint(0, 0)).x() - kChipInset / 2);
+  }
   const QSize wanted = chip_->sizeHint();
-  chip_->resize(std::max(0, std::min(wanted.width(), width() - 2 * kChipInset)), wanted.height());
+  chip_->resize(std::max(0, std::min(wanted.width(), right - kChipInset)), wanted.height());
   chip_->move(kChipInset, (height() - chip_->height()) / 2);
   chip_->raise();
 }
@@ -172,6 +182,7 @@ void SearchChooseField::resizeEvent(QResizeEvent* event) {
 }
 
 bool SearchChooseField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == searchGlyph_ && (event->type() == QEvent::Move || event->type() == QEvent::Show)) positionChip();
   if (watched == completer_->popup() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
     announcePopupShown(this);
   }

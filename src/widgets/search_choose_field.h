@@ -105,6 +105,8 @@ class SearchChooseField : public QWidget {
   Search search_;
   Chosen chosen_;
   QLineEdit* edit_;
+  // The search glyph the line edit draws at its end, which the chip keeps clear of.
+  QWidget* searchGlyph_ = nullptr;
   QWidget* chip_;
   ElidingLabel* chipLabel_;
   QToolButton* chipDelete_;
