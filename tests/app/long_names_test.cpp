@@ -226,7 +226,8 @@ TEST_F(LongestNamesTest, ABuildersLotsNameItInAHeaderThatKeepsTheWindow) {
 TEST_F(LongestNamesTest, TheUserMenuCutsALongNameAndAddress) {
   clickWhereShown(shownControl(window, QStringLiteral("User menu")));
   QWidget* menu = nullptr;
-  ASSERT_TRUE(waitUntil([&] { return (menu = window->findChild<QWidget*>(QStringLiteral("userMenu"))) && menu->isVisible(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return (menu = window->findChild<QWidget*>(QStringLiteral("userMenu"))) && menu->isVisible(); }));
   ASSERT_TRUE(test::settleLayouts());
   EXPECT_TRUE(test::layoutFaults(menu).isEmpty()) << test::layoutFaults(menu).join(QLatin1Char('\n')).toStdString();
   for (const char* name : {"userName", "userEmail"}) {
@@ -311,8 +312,7 @@ TEST_F(SavedNoticeTest, ANoticeLeftOpenTakesNoClickOrKeyMeantForThePage) {
 
   locator().get<NavigationService>().push(QStringLiteral("/accounts/detail"), QVariant::fromValue<qlonglong>(100));
   QAbstractButton* edit = nullptr;
-  ASSERT_TRUE(
-      waitUntil([&] { return (edit = shownControl(content(), QStringLiteral("Edit builder information"))); }));
+  ASSERT_TRUE(waitUntil([&] { return (edit = shownControl(content(), QStringLiteral("Edit builder information"))); }));
   const auto updates = [this] { return service.requestsTo(QStringLiteral("/account/update")).size(); };
   const struct {
     const char* how;

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "core/settings_store.h"
 #include "fake_service/fake_service.h"
 #include "fake_service/sample_answers.h"
 #include "fake_service/sample_data.h"
 #include "fake_service/sample_store.h"
-#include "core/settings_store.h"
 #include "helpers/storage_extensions.h"
 #include "helpers/task_filter_prefs.h"
 #include "model/crawler_community.h"
@@ -27,11 +27,15 @@ struct NamedList {
 
 // Every kept record's name, by the list that keeps it.
 constexpr NamedList kNamedLists[] = {
-    {"accounts", "account_name", kLongestName},    {"communities", "community_name", kLongestName},
-    {"community_aliases", "alias_name", kLongestName}, {"divisions", "division_name", kLongestName},
-    {"markets", "market_name", kLongestMarketName},  {"teams", "team_name", kLongestName},
+    {"accounts", "account_name", kLongestName},
+    {"communities", "community_name", kLongestName},
+    {"community_aliases", "alias_name", kLongestName},
+    {"divisions", "division_name", kLongestName},
+    {"markets", "market_name", kLongestMarketName},
+    {"teams", "team_name", kLongestName},
     {"account_masters", "account_master_name", kLongestName},
-    {"users", "first_name", kLongestPersonName},       {"users", "last_name", kLongestPersonName},
+    {"users", "first_name", kLongestPersonName},
+    {"users", "last_name", kLongestPersonName},
 };
 
 std::string longest(const Json& name, int limit) {

@@ -118,15 +118,16 @@ TEST_F(FooterTest, ActionsThatDoNotNeedTheNetworkStayWhileOffline) {
 TEST(FooterStatusView, OneLineWhenThereIsRoomTwoWhenThereIsNotAndNeverMore) {
   test::AppStateScope appState;
   const QString date = QStringLiteral("Last updated: 01-15-2024 09:00:00 AM");
-  const QString named = QStringLiteral("5 related triggers for ") + QString(QStringLiteral("Central Texas ")).repeated(5).trimmed();
+  const QString named =
+      QStringLiteral("5 related triggers for ") + QString(QStringLiteral("Central Texas ")).repeated(5).trimmed();
   struct Case {
     QString text;
     int windowWidth;
     int lines;
     bool cut;
   };
-  const Case cases[] = {{date, 1000, 1, false}, {date, 300, 2, false}, {date, 1000, 1, false},
-                        {named, 1000, 1, false}, {named, 300, 2, true},  {named, 1000, 1, false}};
+  const Case cases[] = {{date, 1000, 1, false},  {date, 300, 2, false}, {date, 1000, 1, false},
+                        {named, 1000, 1, false}, {named, 300, 2, true}, {named, 1000, 1, false}};
   QWidget window;
   auto* column = new QVBoxLayout(&window);
   column->setContentsMargins(0, 0, 0, 0);
@@ -145,7 +146,8 @@ TEST(FooterStatusView, OneLineWhenThereIsRoomTwoWhenThereIsNotAndNeverMore) {
     EXPECT_EQ(lines.size(), c.lines) << where;
     EXPECT_EQ(lines.join(QLatin1Char(' ')) != c.text, c.cut) << where;
     EXPECT_LE(status->sizeHint().height(), status->height()) << where;
-    for (const QString& line : lines) EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width()) << where;
+    for (const QString& line : lines)
+      EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width()) << where;
     EXPECT_EQ(status->toolTip(), c.cut ? c.text : QString()) << where;
     EXPECT_EQ(status->accessibleName(), c.text);
     EXPECT_EQ(footer->status(), c.text);

@@ -31,9 +31,9 @@
 #include "widgets/popover.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
+#include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
-#include "widgets/small_controls.h"
 
 namespace veltrix {
 
