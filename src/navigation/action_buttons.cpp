@@ -19,6 +19,7 @@
 #include "core/service_locator.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -202,9 +203,10 @@ void ActionButtons::buildUserLine(QFrame* menu, QVBoxLayout* list) {
   initials->setFixedSize(40, 40);
   userRow->addWidget(initials);
   auto* names = new QVBoxLayout;
-  auto* name = new QLabel(menuUserName(user->username()), userLine);
+  // The menu keeps its width: a long name or address is cut with "…".
+  auto* name = new ElidingLabel(menuUserName(user->username()), userLine);
   name->setObjectName(QStringLiteral("userName"));
-  auto* email = new QLabel(user->email(), userLine);
+  auto* email = new ElidingLabel(user->email(), userLine);
   email->setObjectName(QStringLiteral("userEmail"));
   names->addWidget(name);
   names->addWidget(email);

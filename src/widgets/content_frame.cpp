@@ -9,6 +9,7 @@
 #include "core/service_locator.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -17,7 +18,8 @@ namespace {
 
 constexpr int kStatusPixels = 12;
 
-QLabel* withPixelSize(QLabel* label, int pixelSize) {
+template <class Label>
+Label* withPixelSize(Label* label, int pixelSize) {
   QFont font = label->font();
   font.setPixelSize(pixelSize);
   label->setFont(font);
@@ -30,19 +32,6 @@ void fillBackground(QWidget* widget, const QColor& color) {
   palette.setColor(QPalette::Window, color);
   widget->setPalette(palette);
 }
-
-// A text that asks for one line and breaks over more only when it gets
-// less room: a wrapping label on its own asks for a narrow, many-line box.
-class StatusLabel : public QLabel {
- public:
-  using QLabel::QLabel;
-
-  QSize sizeHint() const override {
-    const QMargins around = contentsMargins();
-    const int line = fontMetrics().horizontalAdvance(text()) + 2 * margin() + around.left() + around.right() + 1;
-    return {line, QLabel::sizeHint().height()};
-  }
-};
 
 }  // namespace
 
@@ -98,7 +87,8 @@ ContentHeader::ContentHeader(const QIcon& icon, const QString& title, QWidget* a
   icon_ = iconTile(icon, this);
   row->addWidget(icon_);
   row->addSpacing(16);
-  title_ = textLabel(title, 20, this);
+  // A record's name as long as the service allows is cut, never widening the page.
+  title_ = withPixelSize(new ElidingLabel(title, this), 20);
   title_->setObjectName(QStringLiteral("contentHeaderTitle"));
   title_->setVisible(!title.isEmpty());
   row->addWidget(title_);
@@ -114,7 +104,7 @@ ContentHeader::ContentHeader(char32_t glyph, const QString& title, QWidget* acti
   watchLook(icon_, [this, glyph] { icon_->setPixmap(headerGlyph(glyph).pixmap(kTileIconSize, kTileIconSize)); });
 }
 
-QString ContentHeader::title() const { return title_->text(); }
+QString ContentHeader::title() const { return title_->wholeText(); }
 
 void ContentHeader::applyLayout(ResponsiveLayout layout) {
   QFont font = title_->font();
@@ -123,7 +113,7 @@ void ContentHeader::applyLayout(ResponsiveLayout layout) {
 }
 
 void ContentHeader::setTitle(const QString& title) {
-  title_->setText(title);
+  title_->setWholeText(title);
   // A detail page's title comes once its record is read: no blank heading before.
   title_->setVisible(!title.isEmpty());
 }
@@ -172,14 +162,13 @@ ContentFooter::ContentFooter(const QString& status, QWidget* action, bool online
     const int inset = phone ? 8 : 16;
     row->setContentsMargins(inset, 0, inset, 0);
   });
-  status_ = withPixelSize(new StatusLabel(status, this), kStatusPixels);
+  status_ = withPixelSize(new ElidingLabel(status, this), kStatusPixels);
   status_->setObjectName(QStringLiteral("footerStatus"));
   status_->setVisible(!status.isEmpty());
-  // A narrow window breaks the text over two lines (the bar has room for
-  // them) rather than cutting off the end of a date; and cuts it rather
-  // than being held wider by it.
-  status_->setWordWrap(true);
-  status_->setMinimumWidth(1);
+  // A narrow window breaks the text over the two lines the bar has room
+  // for rather than cutting off the end of a date; and cuts what is left
+  // (a long name in it) rather than being held wider or taller by it.
+  status_->setMaximumLines(2);
   row->addWidget(status_);
   row->addStretch(1);
 
@@ -199,11 +188,11 @@ ContentFooter::ContentFooter(const QString& status, QWidget* action, bool online
 }
 
 void ContentFooter::setStatus(const QString& status) {
-  status_->setText(status);
+  status_->setWholeText(status);
   status_->setVisible(!status.isEmpty());
 }
 
-QString ContentFooter::status() const { return status_->text(); }
+QString ContentFooter::status() const { return status_->wholeText(); }
 
 void ContentFooter::refresh(bool online) {
   const bool offlineNotice = onlineOnly_ && !online;

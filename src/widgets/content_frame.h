@@ -13,6 +13,8 @@ class QHBoxLayout;
 
 namespace veltrix {
 
+class ElidingLabel;
+
 // The 40 x 40 icon tile of headers, the icon centred on it.
 QWidget* iconBuilder(const QIcon& icon, QWidget* parent = nullptr);
 // A label in a font of the given pixel size, as page headers use.
@@ -43,7 +45,7 @@ class ContentHeader : public ResponsiveView {
 
  private:
   QLabel* icon_;
-  QLabel* title_;
+  ElidingLabel* title_;
 };
 
 // A ContentHeader for detail pages.
@@ -87,7 +89,7 @@ class ContentFooter : public QWidget {
  private:
   void refresh(bool online);
 
-  QLabel* status_;
+  ElidingLabel* status_;
 
   QPointer<QWidget> action_;
   QWidget* notice_;

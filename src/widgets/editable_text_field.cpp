@@ -45,6 +45,10 @@ EditableTextField::EditableTextField(const QString& initialText, const QString& 
   counter_->setFont(small);
   column->addWidget(counter_);
   connect(edit_, &QLineEdit::textEdited, this, &EditableTextField::edited);
+  // A value set while it is read only (a cancelled edit) reads from its start too.
+  connect(edit_, &QLineEdit::textChanged, this, [this] {
+    if (!enabled_) edit_->home(false);
+  });
   connect(edit_, &QLineEdit::returnPressed, this, [this] {
     if (enabled_ && onSubmitted_) onSubmitted_(edit_->text());
   });
@@ -90,6 +94,13 @@ void EditableTextField::updateCounter() {
 
 void EditableTextField::restyle() {
   edit_->setReadOnly(!enabled_);
+  // Read only, a long value reads from its start, as a name is read;
+  // editable, typing goes on at its end.
+  if (enabled_) {
+    edit_->end(false);
+  } else {
+    edit_->home(false);
+  }
   edit_->setFocusPolicy(enabled_ ? Qt::StrongFocus : Qt::NoFocus);
   counter_->setVisible(enabled_ && maxLength_ > 0);
   updateCounter();

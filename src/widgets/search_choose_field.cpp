@@ -22,6 +22,7 @@
 #include "widgets/dialog_flow.h"
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -57,6 +58,9 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
   setPlaceholderColor(edit_, lookColors::secondaryText);
   QAction* searchIcon = addGlyphAction(edit_, glyphs::search, lookColors::disabled, 18, QLineEdit::TrailingPosition);
   searchIcon->setText(QStringLiteral("Search %1").arg(things_));
+  for (QObject* shown : searchIcon->associatedObjects()) {
+    if (auto* glyph = qobject_cast<QWidget*>(shown); glyph && glyph->parentWidget() == edit_) searchGlyph_ = glyph;
+  }
   row->addWidget(edit_);
   setFocusProxy(edit_);
 
@@ -66,7 +70,7 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
   auto* chipRow = new QHBoxLayout(chip_);
   chipRow->setContentsMargins(10, 2, 4, 2);
   chipRow->setSpacing(4);
-  chipLabel_ = new QLabel(chip_);
+  chipLabel_ = new ElidingLabel(QString(), chip_);
   chipRow->addWidget(chipLabel_);
   chipDelete_ = new QToolButton(chip_);
   chipDelete_->setObjectName(QStringLiteral("choiceChipDelete"));
@@ -94,6 +98,8 @@ SearchChooseField::SearchChooseField(QString things, QString hint, char32_t sugg
     if (chosen_) chosen_(std::nullopt);
   });
   edit_->installEventFilter(this);
+  // The line edit places its glyph as it is laid out, after this field.
+  if (searchGlyph_) searchGlyph_->installEventFilter(this);
   applyState();
 }
 
@@ -127,7 +133,7 @@ void SearchChooseField::applyState() {
   if (editHadFocus && !open) handOnAfterChoice();
   edit_->setEnabled(open);
   edit_->setPlaceholderText(choice_ ? QString() : hint_);
-  chipLabel_->setText(choice_.value_or(QString()));
+  chipLabel_->setWholeText(choice_.value_or(QString()));
   chip_->setAccessibleName(choice_.value_or(QString()));
   // Named after what it removes: a screen reader tells one chip's × from another's.
   const QString remove = QStringLiteral("Remove %1").arg(choice_.value_or(QString()));
@@ -163,7 +169,14 @@ void SearchChooseField::handOnAfterChoice() {
 }
 
 void SearchChooseField::positionChip() {
-  chip_->adjustSize();
+  // A long name is cut inside the field, clear of its search glyph: the
+  // chip's × is never drawn over the glyph.
+  int right = width() - kChipInset;
+  if (searchGlyph_ && searchGlyph_->isVisibleTo(this)) {
+    right = std::min(right, searchGlyph_->mapTo(this, QPoint(0, 0)).x() - kChipInset / 2);
+  }
+  const QSize wanted = chip_->sizeHint();
+  chip_->resize(std::max(0, std::min(wanted.width(), right - kChipInset)), wanted.height());
   chip_->move(kChipInset, (height() - chip_->height()) / 2);
   chip_->raise();
 }
@@ -174,6 +187,7 @@ void SearchChooseField::resizeEvent(QResizeEvent* event) {
 }
 
 bool SearchChooseField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == searchGlyph_ && (event->type() == QEvent::Move || event->type() == QEvent::Show)) positionChip();
   if (watched == completer_->popup() && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
     announcePopupShown(this);
   }

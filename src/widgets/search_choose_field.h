@@ -41,6 +41,8 @@ class QToolButton;
 
 namespace veltrix {
 
+class ElidingLabel;
+
 // "An error occured while searching for <things>.\nPlease try again later."
 QString searchErrorText(const QString& things);
 // "No <things> were found."
@@ -105,8 +107,10 @@ class SearchChooseField : public QWidget {
   Search search_;
   Chosen chosen_;
   QLineEdit* edit_;
+  // The search glyph the line edit draws at its end, which the chip keeps clear of.
+  QWidget* searchGlyph_ = nullptr;
   QWidget* chip_;
-  QLabel* chipLabel_;
+  ElidingLabel* chipLabel_;
   QToolButton* chipDelete_;
   QTimer* wait_;
   QCompleter* completer_;

@@ -5,6 +5,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -196,12 +200,9 @@ void PulsingRing::paintEvent(QPaintEvent*) {
   painter.drawEllipse(centre, radius, radius);
 }
 
-ElidingLabel::ElidingLabel(const QString& text, QWidget* parent) : QLabel(parent), whole_(text) { showFitting(); }
-
-void ElidingLabel::setWholeText(const QString& text) {
+ElidingLabel::ElidingLabel(const QString& text, QWidget* parent) : FitsWholeText<QLabel>(parent) {
   whole_ = text;
   showFitting();
-  updateGeometry();
 }
 
 QSize ElidingLabel::sizeHint() const {
@@ -214,19 +215,125 @@ QSize ElidingLabel::sizeHint() const {
 
 QSize ElidingLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
-void ElidingLabel::resizeEvent(QResizeEvent* event) {
-  QLabel::resizeEvent(event);
+void ElidingLabel::setMaximumLines(int lines) {
+  lines_ = std::max(1, lines);
   showFitting();
-}
-
-void ElidingLabel::changeEvent(QEvent* event) {
-  QLabel::changeEvent(event);
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) showFitting();
+  updateGeometry();
 }
 
 void ElidingLabel::showFitting() {
-  const int room = contentsRect().width() - 2 * margin();
-  setText(fontMetrics().elidedText(whole_, Qt::ElideRight, room));
+  const int room = std::max(0, contentsRect().width() - 2 * margin());
+  // The lines before the last, broken between words as wrapping does.
+  QStringList lines;
+  qsizetype rest = 0;
+  if (lines_ > 1) {
+    QTextLayout layout(whole_, font());
+    layout.beginLayout();
+    while (lines.size() < lines_ - 1 && rest < whole_.size()) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(room);
+      lines << whole_.mid(line.textStart(), line.textLength()).trimmed();
+      rest = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+  }
+  const QString last = whole_.mid(rest);
+  const QString lastShown = fontMetrics().elidedText(last, Qt::ElideRight, room);
+  if (!last.isEmpty() || lines.isEmpty()) lines << lastShown;
+  setText(lines.join(QLatin1Char('\n')));
+  tellWhole(lastShown != last);
+}
+
+namespace {
+// The text as a button draws it: a lone "&" would mark a shortcut.
+QString shownAsIs(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+}  // namespace
+
+ElidingButton::ElidingButton(const QString& text, QWidget* parent) : FitsWholeText<QPushButton>(parent) {
+  whole_ = text;
+  // It gives up width like a label, down to nothing, rather than holding its text's.
+  setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+  showFitting();
+}
+
+QSize ElidingButton::sizeAround(int textWidth) const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  int width = textWidth;
+  int height = fontMetrics().height();
+  if (!icon().isNull()) {
+    width += iconSize().width() + 4;
+    height = std::max(height, iconSize().height());
+  }
+  return style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(width, height), this);
+}
+
+QSize ElidingButton::sizeHint() const {
+  return sizeAround(static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(whole_))));
+}
+
+QSize ElidingButton::minimumSizeHint() const { return sizeAround(0); }
+
+void ElidingButton::showFitting() {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
+  if (!icon().isNull()) room -= iconSize().width() + 4;
+  const QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(0, room));
+  setText(shownAsIs(shown));
+  tellWhole(shown != whole_);
+}
+
+namespace {
+// The few letters a drop-down of names asks room for, at least.
+constexpr int kComboLetters = 8;
+}  // namespace
+
+ElidingComboBox::ElidingComboBox(QWidget* parent) : QComboBox(parent) {
+  // As wide as its longest choice where there is room, else as narrow as its letters.
+  setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+  connect(this, &QComboBox::currentTextChanged, this, [this] { showWholeWhenCut(); });
+}
+
+QSize ElidingComboBox::minimumSizeHint() const {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  const QSize letters(fontMetrics().horizontalAdvance(QLatin1Char('x')) * kComboLetters, fontMetrics().height());
+  return style()->sizeFromContents(QStyle::CT_ComboBox, &option, letters, this);
+}
+
+QString ElidingComboBox::fittingText(const QStyleOptionComboBox& option) const {
+  int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+  if (!option.currentIcon.isNull()) room -= option.iconSize.width() + 4;
+  return fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(0, room));
+}
+
+// As QComboBox draws itself, with the choice cut to its field.
+void ElidingComboBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+    option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+    option.currentText = placeholderText();
+  }
+  option.currentText = fittingText(option);
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+void ElidingComboBox::resizeEvent(QResizeEvent* event) {
+  QComboBox::resizeEvent(event);
+  showWholeWhenCut();
+}
+
+void ElidingComboBox::showWholeWhenCut() {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  setToolTip(fittingText(option) == option.currentText ? QString() : option.currentText);
 }
 
 QToolButton* namedToolButton(const QString& name, QWidget* parent) {

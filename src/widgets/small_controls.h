@@ -3,6 +3,8 @@
 // under the mouse, a one-line text that ends in "…" where it has no room,
 // a pulsing dot, and the named icon button.
 
+#include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -10,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QStyleOptionComboBox;
 class QToolButton;
 class QVariantAnimation;
 
@@ -45,28 +48,108 @@ class HoverText : public QWidget {
   bool hovered_ = false;
 };
 
+// What the controls that cut a text with "…" share: the whole text, shown
+// as it fits each time the control's size, font or style changes; screen
+// readers read it whole (unless the control is named otherwise) and, while
+// it is cut, the tooltip shows it.
+template <class Base>
+class FitsWholeText : public Base {
+ public:
+  using Base::Base;
+  void setWholeText(const QString& text) {
+    whole_ = text;
+    showFitting();
+    this->updateGeometry();
+  }
+  QString wholeText() const { return whole_; }
+
+ protected:
+  // Shows the whole text as it fits now, and tells it whole (tellWhole).
+  virtual void showFitting() = 0;
+  void tellWhole(bool cut) {
+    if (this->accessibleName().isEmpty() || this->accessibleName() == namedWhole_) {
+      this->setAccessibleName(whole_);
+      namedWhole_ = whole_;
+    }
+    this->setToolTip(cut ? whole_ : QString());
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    Base::resizeEvent(event);
+    showFitting();
+  }
+  void changeEvent(QEvent* event) override {
+    Base::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) showFitting();
+  }
+
+  QString whole_;
+
+ private:
+  // The accessible name it gave itself, which follows the text.
+  QString namedWhole_;
+};
+
 // One line that ends in "…" where it is narrower than its text, and needs no
-// width of its own; text() is what shows, wholeText() the whole of it (give
-// it to a tooltip or an accessible name where the cut part matters).
-class ElidingLabel : public QLabel {
+// width of its own: a text of the service's, however long, never holds a
+// page or the window wider. text() is what shows, wholeText() the whole of it.
+class ElidingLabel : public FitsWholeText<QLabel> {
   Q_OBJECT
 
  public:
   explicit ElidingLabel(const QString& text, QWidget* parent = nullptr);
-  void setWholeText(const QString& text);
-  QString wholeText() const { return whole_; }
+  // Up to that many lines, broken between words, the last one cut (one at first).
+  void setMaximumLines(int lines);
   // As wide as the whole text: what is cut now is not what it asks for.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 
  protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
+  void showFitting() override;
 
  private:
-  void showFitting();
+  int lines_ = 1;
+};
 
-  QString whole_;
+// A button whose one line ends in "…" where it is narrower than its text,
+// as ElidingLabel does: a name of the service's on a button (a link to the
+// record) never holds a page or the window wider. A "&" in the text shows
+// as itself, not as a shortcut's mark.
+class ElidingButton : public FitsWholeText<QPushButton> {
+  Q_OBJECT
+
+ public:
+  explicit ElidingButton(const QString& text, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void showFitting() override;
+
+ private:
+  // The button's size around a text of that width.
+  QSize sizeAround(int textWidth) const;
+};
+
+// A drop-down whose shown choice ends in "…" where it is narrower than the
+// text, and that needs no more width than a few letters, as ElidingLabel
+// does: names of the service's among its choices never hold a page or the
+// window wider. While cut, its tooltip shows the whole choice; screen readers
+// read it whole as the box's value.
+class ElidingComboBox : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit ElidingComboBox(QWidget* parent = nullptr);
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // The choice as it fits the box's field.
+  QString fittingText(const QStyleOptionComboBox& option) const;
+  void showWholeWhenCut();
 };
 
 // A circular progress indicator: spinning while indeterminate, else an arc

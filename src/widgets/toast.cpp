@@ -1,5 +1,6 @@
 #include "widgets/toast.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
@@ -7,6 +8,7 @@
 
 #include "widgets/colors.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -24,9 +26,11 @@ QList<QPointer<Toast>>& toasts() {
   return list;
 }
 
-// Stacks the window's toasts from its bottom right corner upwards.
+// Stacks the window's toasts from its bottom right corner upwards, in room
+// the window's layout leaves free below its pages.
 void layoutToasts(QWidget* window) {
   int bottom = window->height() - kMargin;
+  int stack = 0;
   for (qsizetype i = toasts().size() - 1; i >= 0; --i) {
     Toast* toast = toasts()[i];
     if (!toast || toast->parentWidget() != window) continue;
@@ -35,7 +39,12 @@ void layoutToasts(QWidget* window) {
     toast->move(window->width() - kMargin - toast->width(), bottom);
     toast->raise();
     bottom -= kGap;
+    stack += toast->height() + (stack == 0 ? 2 * kMargin : kGap);
   }
+  QMargins room = window->contentsMargins();
+  if (room.bottom() == stack) return;
+  room.setBottom(stack);
+  window->setContentsMargins(room);
 }
 
 // Keeps the toasts in their corner when the window is resized.
@@ -58,6 +67,9 @@ Toast::Toast(QWidget* content, QWidget* parent) : QFrame(parent) {
   shadow->setColor(QColor(0, 0, 0, 110));
   setGraphicsEffect(shadow);
   setFixedWidth(kWidth);
+  // A part of the window, not of the page above it, as the rail is: Tab
+  // reaches it after the page's controls, never among them.
+  setProperty(kFrameChromeProperty, true);
 
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(12, 8, 4, 8);
@@ -66,7 +78,8 @@ Toast::Toast(QWidget* content, QWidget* parent) : QFrame(parent) {
   row->addWidget(content, 1);
   auto* closeButton = new QToolButton(this);
   closeButton->setObjectName(QStringLiteral("toastClose"));
-  closeButton->setIcon(glyphIcon(glyphs::close, GlobalTheme::theme().iconColor, 16));
+  // Drawn as the card's text is, in either look.
+  setGlyphIcon(closeButton, glyphs::close, lookColors::bodyText, 16);
   closeButton->setFixedSize(kCloseSize, kCloseSize);
   closeButton->setAutoRaise(true);
   closeButton->setToolTip(tr("Close"));
@@ -78,6 +91,17 @@ Toast::Toast(QWidget* content, QWidget* parent) : QFrame(parent) {
 void Toast::close() {
   QWidget* window = parentWidget();
   toasts().removeAll(QPointer<Toast>(this));
+  // Closed from the keyboard, it hands the keys back to what Shift+Tab
+  // would reach: the control before it, on the page, not the frame's first.
+  if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) {
+    QWidget* before = focus->previousInFocusChain();
+    while (before && before != focus &&
+           (isAncestorOf(before) || !before->isVisible() || !before->isEnabled() ||
+            !(before->focusPolicy() & Qt::TabFocus))) {
+      before = before->previousInFocusChain();
+    }
+    if (before && before != focus) before->setFocus(Qt::BacktabFocusReason);
+  }
   hide();
   Q_EMIT closed();
   deleteLater();

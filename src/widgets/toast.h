@@ -1,6 +1,8 @@
 #pragma once
-// Toasts: raised cards stacked at the bottom right of a window, above the
-// pages, that stay until they are closed.
+// Toasts: raised cards stacked at the bottom right of a window, that stay
+// until they are closed. While one shows, the window's pages give up the
+// room the stack takes at the window's bottom: a toast left open never
+// covers a page's controls, nor takes a click meant for them.
 
 #include <QFrame>
 #include <QList>

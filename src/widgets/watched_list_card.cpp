@@ -92,9 +92,10 @@ QToolButton* removeRowButton(const QString& what, QWidget* parent) {
 }
 
 QWidget* compactChip(const QString& text, QWidget* parent) {
-  auto* chip = new QLabel(text, parent);
+  // A name on a chip (a national builder's) is cut in a narrow row, never holding it wider.
+  auto* chip = new ElidingLabel(text, parent);
   chip->setObjectName(QStringLiteral("compactChip"));
-  chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   return chip;
 }
 

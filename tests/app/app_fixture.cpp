@@ -90,6 +90,7 @@ User AppTest::storeSampleSession() {
 
 void AppTest::startSynced() {
   storeSampleSession();
+  shapeSampleWorld();
   start();
   window->show();
   ASSERT_TRUE(

@@ -45,6 +45,9 @@ class AppTest : public TempDirTest {
   // The sample world's session stored, the client started and shown, and
   // its first sync done.
   void startSynced();
+  // Changes the sample world before the client's first sync: a test of
+  // records the sample's own seeds lack.
+  virtual void shapeSampleWorld() {}
   std::int64_t count(const QString& table, const QString& where = QStringLiteral("1"));
   QString currentPath() const;
   QWidget* page() const;

@@ -1,8 +1,10 @@
-// Every page of the rail and the dialogs they open, over the sample world,
-// at a desktop and a tablet size, walked with the keyboard as its user
-// does (support/accessibility_check.h): every control named and reached,
-// Tab and Shift+Tab through what is drawn and in the order it is read, the
-// frame's controls before or after the page's.
+// Every page of the rail and the dialogs they open, over the sample world
+// and over one with the longest names and a notice left open, at a desktop
+// and a tablet size, walked with the keyboard as its user does
+// (support/accessibility_check.h): every control named and reached, Tab and
+// Shift+Tab through what is drawn and in the order it is read, the frame's
+// controls before or after the page's, and the window never held larger
+// than the screen it was given.
 
 #include <QApplication>
 #include <QByteArray>
@@ -34,7 +36,7 @@ struct WalkSize {
 const WalkSize kWalkSizes[] = {{1440, 900}, {900, 700}};
 constexpr auto kSettleLimit = 10s;
 
-class KeyboardWalkTest : public test::SampleClientTest, public ::testing::WithParamInterface<test::PageFamily> {
+class KeyboardWalkTest : public test::WalkedClientTest {
  protected:
   // Walks each page and dialog at both sizes and expects no faults but the
   // known ones, each still seen.
@@ -46,12 +48,15 @@ class KeyboardWalkTest : public test::SampleClientTest, public ::testing::WithPa
         faults << test::visitPage(
             visit, window, [this] { return page(); },
             [&](const QByteArray& name) {
-              return QStringLiteral("%1-%2x%3")
+              return QStringLiteral("%1-%2x%3%4")
                   .arg(QString::fromUtf8(name).replace(QLatin1Char(' '), QLatin1Char('-')))
                   .arg(size.width)
-                  .arg(size.height);
+                  .arg(size.height)
+                  .arg(worldSuffix());
             },
-            [this](QWidget* shown, const QString& state, bool dialog) { return walk(dialog ? shown : page(), state); });
+            [&](QWidget* shown, const QString& state, bool dialog) {
+              return walk(dialog ? shown : page(), state) + windowFaults(state, {size.width, size.height});
+            });
       }
     }
     test::expectOnlyKnown(faults, test::knownFaults(QStringLiteral(VELTRIX_KNOWN_FAULTS)), pages);
@@ -69,7 +74,7 @@ class KeyboardWalkTest : public test::SampleClientTest, public ::testing::WithPa
   }
 };
 
-TEST_P(KeyboardWalkTest, EveryPageAndDialogWalksByKeys) { walkEvery(GetParam().pages); }
+TEST_P(KeyboardWalkTest, EveryPageAndDialogWalksByKeys) { walkEvery(GetParam().family.pages); }
 
 // A page of the frame that no family visits would be walked by neither this
 // test nor the layout test, and nothing else would say so.
@@ -86,7 +91,7 @@ TEST(PageFamiliesTable, VisitEveryPageOfTheFrame) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, KeyboardWalkTest, ::testing::ValuesIn(test::pageFamilies()), test::familyName);
+INSTANTIATE_TEST_SUITE_P(Families, KeyboardWalkTest, ::testing::ValuesIn(test::walkParams()), test::walkParamName);
 
 }  // namespace
 }  // namespace veltrix

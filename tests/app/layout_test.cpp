@@ -1,8 +1,10 @@
-// Every page of the rail and the dialogs they open, over the sample world,
-// at a desktop, a tablet and a phone size and in both looks, read as drawn:
-// no text cut short, nothing reaching out of its parent or over a sibling,
-// no text box shorter than a line, no sideways scrolling on a desktop page,
-// no text below WCAG AA against what is drawn behind it.
+// Every page of the rail and the dialogs they open, over the sample world
+// and over one with the longest names and a notice left open, at a
+// desktop, a tablet and a phone size and in both looks, read as drawn: no
+// text cut short, nothing reaching out of its parent or over a sibling, no
+// text box shorter than a line, no sideways scrolling on a desktop page, no
+// text below WCAG AA against what is drawn behind it, and the window never
+// held larger than the screen it was given.
 //
 // With VELTRIX_SHOTS_DIR set, each state is also saved there as
 // <page>-<look>-<size>.png:
@@ -48,16 +50,16 @@ struct WindowSize {
 const WindowSize kSizes[] = {{1440, 900, true}, {900, 700, false}, {390, 844, false}};
 constexpr auto kLoadLimit = 10s;
 
-class LayoutTest : public test::SampleClientTest, public ::testing::WithParamInterface<test::PageFamily> {
+class LayoutTest : public test::WalkedClientTest {
  protected:
   void SetUp() override {
-    SampleClientTest::SetUp();
+    WalkedClientTest::SetUp();
     folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR");
     if (!folder.isEmpty()) QDir().mkpath(folder);
   }
   void TearDown() override {
     locator().get<LocalState>().toggleLightMode(false);
-    SampleClientTest::TearDown();
+    WalkedClientTest::TearDown();
   }
 
   // Visits each page and dialog in both looks at every size and expects
@@ -78,16 +80,18 @@ class LayoutTest : public test::SampleClientTest, public ::testing::WithParamInt
     return test::visitPage(
         visit, window, [this] { return page(); }, [&](const QByteArray& name) { return stateName(name, light, size); },
         [&](QWidget* shown, const QString& state, bool dialog) {
-          return dialog ? look(shown, state, false, window) : look(shown, state, size.desktop);
+          return (dialog ? look(shown, state, false, window) : look(shown, state, size.desktop)) +
+                 windowFaults(state, {size.width, size.height});
         });
   }
 
-  static QString stateName(const QByteArray& name, bool light, const WindowSize& size) {
-    return QStringLiteral("%1-%2-%3x%4")
+  QString stateName(const QByteArray& name, bool light, const WindowSize& size) const {
+    return QStringLiteral("%1-%2-%3x%4%5")
         .arg(QString::fromUtf8(name).replace(QLatin1Char(' '), QLatin1Char('-')),
              light ? QStringLiteral("light") : QStringLiteral("dark"))
         .arg(size.width)
-        .arg(size.height);
+        .arg(size.height)
+        .arg(worldSuffix());
   }
 
   // Waits for the state to load and lay out, then reads it; saves a picture
@@ -108,9 +112,9 @@ class LayoutTest : public test::SampleClientTest, public ::testing::WithParamInt
   QString folder;
 };
 
-TEST_P(LayoutTest, EveryPageAndDialogReadsAsDrawn) { checkEvery(GetParam().pages); }
+TEST_P(LayoutTest, EveryPageAndDialogReadsAsDrawn) { checkEvery(GetParam().family.pages); }
 
-INSTANTIATE_TEST_SUITE_P(Families, LayoutTest, ::testing::ValuesIn(test::pageFamilies()), test::familyName);
+INSTANTIATE_TEST_SUITE_P(Families, LayoutTest, ::testing::ValuesIn(test::walkParams()), test::walkParamName);
 
 }  // namespace
 }  // namespace veltrix

@@ -2,17 +2,27 @@
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QListView>
 #include <QProgressBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "app/veltrix_app.h"
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
+#include "longest_names.h"
+#include "modules/dashboard/report_downloads.h"
 #include "modules/lotgrid/lot_grid_drawer.h"
+#include "modules/lotgrid/lot_grid_view.h"
 #include "support/test_support.h"
+#include "support/user_input.h"
+#include "widgets/save_file_chooser.h"
+#include "widgets/screen.h"
 #include "widgets/small_controls.h"
+#include "widgets/toast.h"
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix::test {
@@ -39,6 +49,36 @@ void closeNotesDrawer(QWidget* panel) {
   EXPECT_TRUE(test::waitUntil([drawer] { return !drawer->isOpen() && !drawer->panel()->isVisible(); }));
 }
 
+// The crawler page's first finding, chosen in its list as its user does: the
+// detail beside the list shows its names, its choices and "Submit".
+DialogVisit crawlerFinding() {
+  const auto open = [](QWidget* page) {
+    auto* list = page->findChild<QListView*>(QStringLiteral("Pending"));
+    ASSERT_TRUE(list && test::waitUntil([list] { return list->isVisible() && list->model()->rowCount() > 0; }));
+    clickOnItem(list, list->model()->index(0, 0));
+  };
+  const auto shown = [](QWidget* page) -> QWidget* {
+    auto* detail = page->findChild<QWidget*>(QStringLiteral("crawlerDetail"));
+    return detail && detail->isVisible() ? page->findChild<QWidget*>(QStringLiteral("crawlerDetailCard")) : nullptr;
+  };
+  return {"finding", open, shown, [](QWidget*) {}};
+}
+
+// The lot grid of a builder's lots, opened from the builder's page as its
+// user does: its header names the builder. Back returns to the builder.
+DialogVisit buildersLots() {
+  const auto shown = [](QWidget* page) -> QWidget* {
+    auto* name = page->findChild<QWidget*>(QStringLiteral("lotQueryName"));
+    return name && name->isVisible() ? page->findChild<LotGridView*>() : nullptr;
+  };
+  const auto back = [](QWidget*) {
+    auto& navigation = locator().get<NavigationService>();
+    navigation.back();
+    EXPECT_TRUE(test::waitUntil([&] { return navigation.currentPath() == QStringLiteral("/accounts/detail"); }));
+  };
+  return {"lots", clickOn(QStringLiteral("Total Lots")), shown, back};
+}
+
 }  // namespace
 
 QWidget* newestDialog(QWidget*) { return openDialogPanels().isEmpty() ? nullptr : openDialogPanels().last(); }
@@ -50,20 +90,30 @@ void dismissDialogs(QWidget*) {
 
 std::function<void(QWidget*)> clickOn(const QString& name) {
   return [name](QWidget* page) {
-    QList<QAbstractButton*> shown;
-    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
-      if (button->isVisible() && button->isEnabled()) shown << button;
-    }
-    for (const bool whole : {true, false}) {
-      for (QAbstractButton* button : shown) {
-        const auto named = [&](const QString& text) { return whole ? text == name : text.startsWith(name); };
-        if (named(button->text()) || named(button->accessibleName())) {
-          button->click();
-          return;
+    // The button, once its part of the page has come (a card still reading
+    // its rows shows its buttons then).
+    QAbstractButton* found = nullptr;
+    test::waitUntil([&] {
+      QList<QAbstractButton*> shown;
+      for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->isEnabled()) shown << button;
+      }
+      for (const bool whole : {true, false}) {
+        for (QAbstractButton* button : shown) {
+          const auto named = [&](const QString& text) { return whole ? text == name : text.startsWith(name); };
+          if (named(button->text()) || named(button->accessibleName())) {
+            found = button;
+            return true;
+          }
         }
       }
+      return false;
+    });
+    if (!found) {
+      ADD_FAILURE() << "no button " << name.toStdString();
+      return;
     }
-    ADD_FAILURE() << "no button " << name.toStdString();
+    found->click();
   };
 }
 
@@ -133,7 +183,7 @@ std::vector<PageFamily> pageFamilies() {
            {"builder",
             "/accounts/detail",
             QVariant::fromValue<qlonglong>(100),
-            {dialogOf("New Community"), dialogOf("Add Division"), dialogOf("Remove division")}},
+            {dialogOf("New Community"), dialogOf("Add Division"), dialogOf("Remove division"), buildersLots()}},
            {"divisions", "/division", {}, {dialogOf("New Division"), dialogOf("Add Market")}},
            {"markets", "/market", {}, {dialogOf("New Market")}},
        }},
@@ -151,13 +201,83 @@ std::vector<PageFamily> pageFamilies() {
       {"ToolPages",
        {
            {"import", "/import", {}, {}},
-           {"crawlers", "/crawlers", {}, {}},
+           {"crawlers", "/crawlers", {}, {crawlerFinding()}},
            {"settings", "/settings", {}, {}},
        }},
   };
 }
 
 std::string familyName(const ::testing::TestParamInfo<PageFamily>& info) { return info.param.name; }
+
+std::vector<WalkParam> walkParams() {
+  std::vector<WalkParam> params;
+  for (const WalkWorld world : {WalkWorld::sample, WalkWorld::longestNamesAndNotice}) {
+    for (PageFamily& family : pageFamilies()) params.push_back({std::move(family), world});
+  }
+  return params;
+}
+
+std::string walkParamName(const ::testing::TestParamInfo<WalkParam>& info) {
+  const std::string family = info.param.family.name;
+  return info.param.world == WalkWorld::sample ? family : family + "WithLongestNamesAndANotice";
+}
+
+void PrintTo(const WalkParam& param, std::ostream* out) {
+  *out << param.family.name << (param.world == WalkWorld::sample ? "" : " with the longest names and a notice");
+}
+
+void WalkedClientTest::SetUp() {
+  SampleClientTest::SetUp();
+  if (GetParam().world == WalkWorld::longestNamesAndNotice) leaveSavedNoticeOpen();
+}
+
+void WalkedClientTest::TearDown() {
+  if (chooser_) locator().remove<SaveFileChooser>();
+  SampleClientTest::TearDown();
+}
+
+void WalkedClientTest::shapeSampleWorld() {
+  if (GetParam().world != WalkWorld::longestNamesAndNotice) return;
+  giveLongestNames(service);
+  filterTasksByLongestNames(tempPath());
+}
+
+void WalkedClientTest::leaveSavedNoticeOpen() {
+  chooser_ = std::make_shared<ScriptedSaveChooser>();
+  chooser_->files = {tempFile(QStringLiteral("Lot Detail Report.xlsx"))};
+  locator().add<SaveFileChooser>(chooser_);
+  locator().get<NavigationService>().push(QStringLiteral("/dashboard"));
+  ReportDownloads* reports = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (reports = page()->findChild<ReportDownloads*>()) && reports->isVisible(); }));
+  QTest::mouseClick(reports->detailTile(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([] { return !openToasts().isEmpty(); }));
+}
+
+QString WalkedClientTest::worldSuffix() const {
+  return GetParam().world == WalkWorld::sample ? QString() : QStringLiteral("-longest-names");
+}
+
+QStringList WalkedClientTest::windowFaults(const QString& state, const QSize& screen) const {
+  QStringList faults;
+  if (window->width() > screen.width() || window->height() > screen.height()) {
+    faults << state + QStringLiteral(": window: %1x%2 on a %3x%4 screen")
+                          .arg(window->width())
+                          .arg(window->height())
+                          .arg(screen.width())
+                          .arg(screen.height());
+  }
+  // Nor on a smaller desktop screen: the narrowest window the desktop
+  // layout serves takes the page as it is drawn here.
+  int narrowest = screen.width();
+  while (responsiveLayoutForWidth(narrowest - 1) == ResponsiveLayout::desktop) --narrowest;
+  const int least = window->minimumSizeHint().width();
+  if (responsiveLayoutForWidth(screen.width()) == ResponsiveLayout::desktop && least > narrowest) {
+    faults << state + QStringLiteral(": window: held %1 px wide, wider than the narrowest desktop, %2 px")
+                          .arg(least)
+                          .arg(narrowest);
+  }
+  return faults;
+}
 
 std::vector<KnownFault> knownFaults(const QString& path) {
   QFile file(path);

@@ -12,9 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "app_fixture.h"
+#include "support/scripted_file_chooser.h"
+
+class QSize;
 class QWidget;
 
 namespace veltrix::test {
@@ -68,6 +74,44 @@ struct PageFamily {
 std::vector<PageFamily> pageFamilies();
 // The family's name as a test's parameter.
 std::string familyName(const ::testing::TestParamInfo<PageFamily>& info);
+
+// The world a whole-client walk visits a family in: the sample's own, or
+// the sample with the longest names its records can be given
+// (longest_names.h) and the "Saved" notice of a report download left open
+// over every page, as a user who went on after a download has it.
+enum class WalkWorld { sample, longestNamesAndNotice };
+
+struct WalkParam {
+  PageFamily family;
+  WalkWorld world;
+};
+// Every family in each world.
+std::vector<WalkParam> walkParams();
+// As the test's name says it, not as bytes.
+void PrintTo(const WalkParam& param, std::ostream* out);
+std::string walkParamName(const ::testing::TestParamInfo<WalkParam>& info);
+
+// The running client over its walk's world.
+class WalkedClientTest : public SampleClientTest, public ::testing::WithParamInterface<WalkParam> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void shapeSampleWorld() override;
+
+  // What a state's name ends in: the world, when it is not the sample's own.
+  QString worldSuffix() const;
+  // A window held wider or higher than the screen it was given, or, on a
+  // desktop screen, wider than the narrowest desktop window: no page, name
+  // or notice may set the window's size.
+  QStringList windowFaults(const QString& state, const QSize& screen) const;
+
+ private:
+  // Downloads a report from the dashboard, as its user does, and leaves the
+  // notice of the saved file open.
+  void leaveSavedNoticeOpen();
+
+  std::shared_ptr<ScriptedSaveChooser> chooser_;
+};
 
 // A fault seen and not mended yet: the state (page, look, size) and the
 // fault line each hold the given text.

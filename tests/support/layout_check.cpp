@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
 #include <QStyleOptionHeader>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -29,6 +30,7 @@
 #include "support/accessibility_check.h"
 #include "support/test_support.h"
 #include "widgets/colors.h"
+#include "widgets/small_controls.h"
 
 namespace veltrix::test {
 
@@ -133,6 +135,25 @@ void checkButton(QAbstractButton* button, QStringList& faults) {
   if (sized && button->sizeHint().width() > button->width() + kSlack) {
     faults << fault("clipped", button,
                     QStringLiteral("needs %1 px, has %2 px").arg(button->sizeHint().width()).arg(button->width()));
+  }
+}
+
+// A drop-down's choice wider than its field: drawn cut at the field's end,
+// with nothing to say so, unless the box ends it in "…" itself.
+void checkCombo(QComboBox* box, QStringList& faults) {
+  if (box->isEditable() || box->currentText().isEmpty() || qobject_cast<ElidingComboBox*>(box)) return;
+  QStyleOptionComboBox option;
+  option.initFrom(box);
+  option.editable = false;
+  option.currentText = box->currentText();
+  option.currentIcon = box->itemIcon(box->currentIndex());
+  option.iconSize = box->iconSize();
+  int room = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box).width();
+  if (!option.currentIcon.isNull()) room -= option.iconSize.width() + 4;
+  const int need = box->fontMetrics().horizontalAdvance(box->currentText());
+  if (need > room + kSlack) {
+    faults << fault("clipped", box,
+                    QStringLiteral("choice \"%1\" %2 px wide in %3 px").arg(box->currentText()).arg(need).arg(room));
   }
 }
 
@@ -339,6 +360,7 @@ QStringList layoutFaults(QWidget* root, const LayoutCheck& check) {
     if (auto* label = qobject_cast<QLabel*>(w)) checkLabel(label, faults);
     if (auto* button = qobject_cast<QAbstractButton*>(w)) checkButton(button, faults);
     if (auto* header = qobject_cast<QHeaderView*>(w)) checkHeader(header, faults);
+    if (auto* box = qobject_cast<QComboBox*>(w)) checkCombo(box, faults);
     checkPlacement(w, faults);
     checkBoxHeight(w, faults);
     if (auto* bar = qobject_cast<QScrollBar*>(w); bar && !check.pageScrollsSideways) checkSideScroll(bar, faults);

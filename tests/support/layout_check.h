@@ -1,6 +1,7 @@
 #pragma once
 // Reads a shown widget tree as a user would see it and lists what is drawn
-// wrong: text wider or taller than its room and neither elided nor wrapped,
+// wrong: text wider or taller than its room and neither elided nor wrapped
+// (a label's, a button's, a column title's, a drop-down's choice),
 // a widget reaching out of its parent or over a sibling its layout placed
 // beside it, a text box shorter than a line of its font, a horizontal
 // scroll bar on a page, and text whose colour against the pixels drawn

@@ -112,27 +112,45 @@ TEST_F(FooterTest, ActionsThatDoNotNeedTheNetworkStayWhileOffline) {
 }
 
 // The status stays on one line while the bar has room for it and breaks
-// over two, cutting nothing, on a narrow window.
-TEST(FooterStatusView, OneLineWhenThereIsRoomAndTwoWhenThereIsNot) {
+// over two, cutting nothing, on a narrow window; a long name in it is cut
+// with "…" at the end of the second line, whole in the tooltip and for
+// screen readers, and never holds the window wider.
+TEST(FooterStatusView, OneLineWhenThereIsRoomTwoWhenThereIsNotAndNeverMore) {
   test::AppStateScope appState;
+  const QString date = QStringLiteral("Last updated: 01-15-2024 09:00:00 AM");
+  const QString named =
+      QStringLiteral("5 related triggers for ") + QString(QStringLiteral("Central Texas ")).repeated(5).trimmed();
+  struct Case {
+    QString text;
+    int windowWidth;
+    int lines;
+    bool cut;
+  };
+  const Case cases[] = {{date, 1000, 1, false},  {date, 300, 2, false}, {date, 1000, 1, false},
+                        {named, 1000, 1, false}, {named, 300, 2, true}, {named, 1000, 1, false}};
   QWidget window;
   auto* column = new QVBoxLayout(&window);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* footer = new ContentFooter(QStringLiteral("Last updated: 01-15-2024 09:00:00 AM"),
-                                   new QPushButton(QStringLiteral("Save Changes")), false);
+  auto* footer = new ContentFooter(date, new QPushButton(QStringLiteral("Save Changes")), false);
   column->addWidget(footer);
   window.show();
   auto* status = footer->findChild<QLabel*>(QStringLiteral("footerStatus"));
   ASSERT_NE(status, nullptr);
-  const int line = status->fontMetrics().lineSpacing();
-  for (const auto& [windowWidth, lines] : {std::pair{1000, 1}, std::pair{300, 2}, std::pair{1000, 1}}) {
-    const int width = windowWidth;
-    window.resize(width, 100);
-    ASSERT_TRUE(test::waitUntil([&] { return footer->width() == width; }));
+  for (const Case& c : cases) {
+    footer->setStatus(c.text);
+    window.resize(c.windowWidth, 100);
+    ASSERT_TRUE(test::waitUntil([&] { return footer->width() == c.windowWidth; })) << window.width();
     QApplication::processEvents();
-    const int needs = status->heightForWidth(status->width());
-    EXPECT_LE(needs, status->height()) << width << " px window";
-    EXPECT_EQ(needs / line, lines) << width << " px window: " << status->width() << " px for the status";
+    const QStringList lines = status->text().split(QLatin1Char('\n'));
+    const std::string where = std::to_string(c.windowWidth) + " px window: " + status->text().toStdString();
+    EXPECT_EQ(lines.size(), c.lines) << where;
+    EXPECT_EQ(lines.join(QLatin1Char(' ')) != c.text, c.cut) << where;
+    EXPECT_LE(status->sizeHint().height(), status->height()) << where;
+    for (const QString& line : lines)
+      EXPECT_LE(status->fontMetrics().horizontalAdvance(line), status->width()) << where;
+    EXPECT_EQ(status->toolTip(), c.cut ? c.text : QString()) << where;
+    EXPECT_EQ(status->accessibleName(), c.text);
+    EXPECT_EQ(footer->status(), c.text);
   }
 }
 

@@ -361,6 +361,33 @@ TEST_F(SearchFieldTest, ChoosingEmptiesTheTextAndTheChoiceDisablesTheField) {
   EXPECT_EQ(field->lineEdit()->placeholderText(), QStringLiteral("Search for builder"));
 }
 
+// A choice too long for the field is cut with "…" in a chip that keeps
+// clear of the field's search glyph: its × is never drawn over it.
+TEST_F(SearchFieldTest, ALongChoiceIsCutClearOfTheSearchGlyph) {
+  const QString name = QStringLiteral("Acme Homes of the Hill Country and the Long River Valley Builders Guild");
+  auto* field = makeField([name](QString) -> QCoro::Task<std::vector<Suggestion>> {
+    co_return std::vector<Suggestion>{{name, 100}};
+  });
+  test::clickOn(field->lineEdit());
+  test::typeText(QStringLiteral("ac"));
+  ASSERT_TRUE(test::waitUntil([&] { return field->suggestionsShown(); }));
+  test::pressKey(Qt::Key_Down);
+  test::pressKey(Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return field->chip()->isVisible(); }));
+  auto* label = field->chip()->findChild<ElidingLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_TRUE(label->text().endsWith(QStringLiteral("…"))) << label->text().toStdString();
+  EXPECT_EQ(label->wholeText(), name);
+  const QRect chip(field->chip()->mapTo(&window, QPoint(0, 0)), field->chip()->size());
+  int glyphs = 0;
+  for (QToolButton* glyph : field->lineEdit()->findChildren<QToolButton*>()) {
+    if (!glyph->isVisible()) continue;
+    ++glyphs;
+    EXPECT_FALSE(chip.intersects(QRect(glyph->mapTo(&window, QPoint(0, 0)), glyph->size())));
+  }
+  EXPECT_EQ(glyphs, 1) << "the field shows its search glyph";
+}
+
 // Removing a choice by key leaves the user in that field, with its own
 // list; the focus never passes through the next field, whose list would
 // open with nobody asking and take the next keys.

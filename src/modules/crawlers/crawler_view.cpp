@@ -252,7 +252,7 @@ void CrawlerView::buildFacts(QVBoxLayout* column) {
   builderName_ = wrapping(new QLabel(detail_));
   communityName_ = wrapping(new QLabel(detail_));
   onlyMarket_ = wrapping(new QLabel(detail_));
-  markets_ = new QComboBox(detail_);
+  markets_ = new ElidingComboBox(detail_);
   markets_->setObjectName(QStringLiteral("marketChoice"));
   markets_->setAccessibleName(QStringLiteral("Market"));
   markets_->setFixedWidth(kMarketChoiceWidth);

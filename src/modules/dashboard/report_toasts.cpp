@@ -73,7 +73,6 @@ QPixmap excelIcon(int size) {
 }
 
 Toast* showSaveToast(QWidget* context, const QString& path) {
-  const ThemeData& theme = GlobalTheme::theme();
   auto* line = new QWidget;
   auto* row = new QHBoxLayout(line);
   row->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +90,7 @@ Toast* showSaveToast(QWidget* context, const QString& path) {
 
   auto* folder = new QToolButton(line);
   folder->setObjectName(QStringLiteral("revealReportButton"));
-  folder->setIcon(glyphIcon(glyphs::folder, theme.iconColor, 18));
+  setGlyphIcon(folder, glyphs::folder, lookColors::bodyText, 18);
   folder->setAutoRaise(true);
   folder->setToolTip(QStringLiteral("Show in folder"));
   folder->setAccessibleName(QStringLiteral("Show in folder"));

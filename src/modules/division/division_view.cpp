@@ -148,7 +148,8 @@ QWidget* DivisionView::buildConfigurationCard() {
       pushRoute(QStringLiteral("/job-site-trigger"), QVariant::fromValue<qlonglong>(division->divisionId));
     }
   });
-  configTitle_ = new QLabel;
+  // A long division name is cut with "…", never holding the page wider.
+  configTitle_ = new ElidingLabel(QString());
   configTitle_->setObjectName(QStringLiteral("configurationTitle"));
   tabs_ = new QTabWidget;
   tabs_->setObjectName(QStringLiteral("divisionTabs"));
@@ -164,7 +165,7 @@ QWidget* DivisionView::buildConfigurationCard() {
   new QVBoxLayout(columnsTab_);
   tabs_->addTab(columnsTab_, QStringLiteral("Lot Grid Column"));
   keepTabFocusWithBar(tabs_->tabBar());
-  configTitle_->setText(QStringLiteral(" Configuration"));
+  configTitle_->setWholeText(QStringLiteral(" Configuration"));
   // The header's title follows the selection, so it comes as the card's label.
   auto* card = new CardSection(tabs_, QString(), triggers, configTitle_, box);
   card->setObjectName(QStringLiteral("divisionConfigurationCard"));
@@ -257,7 +258,7 @@ void DivisionView::bindController() {
   c->divisions.watch(this, [this](const std::vector<db::DivisionData>&) { showDivisions(); });
   c->loaded.watch(this, [this](const bool&) { showDivisions(); });
   c->selectedDivision.watch(this, [this](const std::optional<db::DivisionData>& division) {
-    configTitle_->setText((division ? division->divisionName : QString()) + QStringLiteral(" Configuration"));
+    configTitle_->setWholeText((division ? division->divisionName : QString()) + QStringLiteral(" Configuration"));
     resetColumns();
     showDivisions();
   });

@@ -17,6 +17,8 @@ class QTabWidget;
 
 namespace veltrix {
 
+class ElidingLabel;
+
 class ColumnConfigurationWidget;
 class LotGridConfigNotifier;
 class DivisionDetailController;
@@ -65,7 +67,7 @@ class DivisionView : public DetailPage {
   DetailBody* detail_ = nullptr;
   RowWidgetList* list_ = nullptr;
   QStandardItemModel* model_ = nullptr;
-  QLabel* configTitle_ = nullptr;
+  ElidingLabel* configTitle_ = nullptr;
   QTabWidget* tabs_ = nullptr;
   QWidget* configCard_ = nullptr;
   DivisionMarketSection* general_ = nullptr;

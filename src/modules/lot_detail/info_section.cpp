@@ -24,6 +24,7 @@
 #include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/search_choose_field.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -110,7 +111,7 @@ DetailItem* markedRow(LotDetailController& c, const QString& label, QWidget* val
 // label, the value in the read-only look (a label reads as its text), and the value's
 // object name for tests and the style sheet.
 DetailItem* readOnlyRow(const QString& label, const QString& value, const QString& valueName, QWidget* parent) {
-  auto* text = new QLabel(value, parent);
+  auto* text = new ElidingLabel(value, parent);
   text->setObjectName(valueName);
   text->setProperty("readOnlyValue", true);
   QFont font = text->font();
@@ -224,7 +225,7 @@ QWidget* linkedRecordValue(const std::shared_ptr<LotDetailController>& controlle
                            std::optional<std::int64_t> linkedId, const LinkedRecord<Row>& record, QWidget* parent) {
   if (!controller->isEditing.get()) {
     if (!selected) return new QLabel(QStringLiteral("-"), parent);
-    auto* chip = new QPushButton((*selected).*record.name, parent);
+    auto* chip = new ElidingButton((*selected).*record.name, parent);
     chip->setObjectName(record.objectStem + QStringLiteral("Chip"));
     chip->setAccessibleName(record.label + QLatin1Char(' ') + (*selected).*record.name);
     const std::int64_t id = linkedId.value_or((*selected).*record.id);

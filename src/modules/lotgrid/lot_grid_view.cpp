@@ -33,6 +33,7 @@
 #include "widgets/popover.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
+#include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
@@ -137,12 +138,17 @@ QWidget* LotGridView::buildFilter() {
     auto* inner = new QHBoxLayout(underlined);
     inner->setContentsMargins(0, 2, 0, 2);
     inner->setSpacing(2);
-    auto* label = headerText(name, underlined);
+    // A builder's or community's name as long as the service allows is cut, never widening the page.
+    auto* label = new ElidingLabel(name, underlined);
+    QFont font = label->font();
+    font.setPixelSize(kHeaderTextPixels);
+    label->setFont(font);
     label->setObjectName(QStringLiteral("lotQueryName"));
     if (Screen::isPhone()) label->setMaximumWidth(kNameMaxWidth);
     auto* clear = new QToolButton(underlined);
     clear->setObjectName(QStringLiteral("clearLotQuery"));
-    setGlyphIcon(clear, glyphs::letterX, lookColors::icon, kClearGlyphSize);
+    // Drawn as the header's text is: the look's icon colour is for the dark bars.
+    setGlyphIcon(clear, glyphs::letterX, lookColors::bodyText, kClearGlyphSize);
     clear->setFixedSize(30, 30);
     clear->setAutoRaise(true);
     clear->setToolTip(QStringLiteral("Remove %1: show my lots").arg(name));
@@ -156,7 +162,7 @@ QWidget* LotGridView::buildFilter() {
     return box;
   }
   if (std::holds_alternative<UserLotGridQuery>(query)) {
-    auto* users = new QComboBox(box);
+    auto* users = new ElidingComboBox(box);
     users->setObjectName(QStringLiteral("lotUserFilter"));
     users->setAccessibleName(QStringLiteral("Lots assigned to"));
     // Its popup list is what a screen reader meets once it opens.

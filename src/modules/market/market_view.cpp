@@ -14,6 +14,7 @@
 #include "widgets/content_frame.h"
 #include "widgets/detail_body.h"
 #include "widgets/icons.h"
+#include "widgets/small_controls.h"
 #include "widgets/theme.h"
 #include "widgets/watched_list_card.h"
 
@@ -22,7 +23,10 @@ namespace veltrix {
 namespace {
 QWidget* divisionBadge(std::int64_t count) {
   if (count > 0) return compactChip(divisionCountText(count));
-  return secondaryLabel(divisionCountText(count));
+  // Cut rather than past the edge of a narrow row, as the market's name is.
+  auto* none = new ElidingLabel(divisionCountText(count));
+  none->setObjectName(QStringLiteral("secondaryText"));
+  return none;
 }
 }  // namespace
 

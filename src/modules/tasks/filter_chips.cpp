@@ -26,7 +26,6 @@ DeletableChip::DeletableChip(const QString& label, std::function<void()> onDelet
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(10, 2, 4, 2);
   row->setSpacing(4);
-  label_->setToolTip(label);
   row->addWidget(label_);
   delete_->setObjectName(QStringLiteral("taskFilterChipDelete"));
   delete_->setIcon(glyphIcon(glyphs::close, GlobalTheme::theme().disabledColor, kDeleteIcon));

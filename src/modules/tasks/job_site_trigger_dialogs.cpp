@@ -112,7 +112,7 @@ QWidget* buildTriggerBody(const std::shared_ptr<JobSiteTriggerAddDialogControlle
   column->setContentsMargins(16, 16, 16, 0);
   column->setSpacing(8);
 
-  auto* names = new QComboBox(form);
+  auto* names = new ElidingComboBox(form);
   names->setObjectName(QStringLiteral("taskNameDropdown"));
   names->setAccessibleName(QStringLiteral("Task name"));
   names->setPlaceholderText(QStringLiteral("Select task type"));

@@ -29,6 +29,24 @@
 
 namespace veltrix {
 
+namespace {
+// A team's division over its market, at the row's end; a narrow row cuts
+// long names with "…" rather than past its edge.
+QWidget* placeLines(const QString& division, const QString& market) {
+  auto* place = new QWidget;
+  auto* lines = new QVBoxLayout(place);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(0);
+  for (const QString& text : {division, market}) {
+    auto* line = new ElidingLabel(text, place);
+    line->setObjectName(QStringLiteral("secondaryText"));
+    line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lines->addWidget(line);
+  }
+  return place;
+}
+}  // namespace
+
 TeamsView::TeamsView(std::shared_ptr<TeamsController> controller, QWidget* parent)
     : DetailPage(QStringLiteral("teamsView"), parent), keep_(std::move(controller)), controller_(*keep_) {
   body_ = new DetailBody;
@@ -60,8 +78,7 @@ QWidget* TeamsView::buildTeamList() {
         teams_ = rows;
         teamList_->clearRows();
         for (const auto& team : rows) {
-          QLabel* place = secondaryLabel(team.divisionName + u'\n' + team.marketName);
-          place->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+          QWidget* place = placeLines(team.divisionName, team.marketName);
           QWidget* row = listRow(glyphs::teams, team.teamName,
                                  {place, glyphLabel(glyphs::chevronRight, lookColors::bodyText, 16)});
           teamList_->addRow(
