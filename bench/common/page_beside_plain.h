@@ -115,11 +115,10 @@ inline PageRun runAlone(const PageBenchmark& benchmark, const char* side, QStrin
   const auto readLines = [&] {
     while (process.canReadLine()) takeLine(process.readLine());
   };
-  while (process.state() != QProcess::NotRunning) {
-    process.waitForReadyRead(-1);
+  waitUntil([&] {
     readLines();
-  }
-  process.waitForFinished(-1);
+    return process.state() == QProcess::NotRunning;
+  });
   readLines();
   if (const QByteArray rest = process.readAll(); !rest.isEmpty()) takeLine(rest + '\n');
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !figures) {

@@ -30,8 +30,6 @@
 namespace veltrix {
 namespace {
 
-using namespace std::chrono_literals;
-
 class FocusAfterActionTest;
 
 // An action: the page it is taken on, how the user takes it, and the name
@@ -148,9 +146,9 @@ TEST_P(FocusAfterActionTest, TheFocusLandsOnANamedControlOfThePage) {
   ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QString::fromUtf8(action.path); }));
   ASSERT_NO_FATAL_FAILURE(action.act(*this));
   QWidget* within = content();
-  EXPECT_TRUE(test::waitUntil([&] { return focusStaysOn(within); }, 5s)) << test::describeFocus();
+  EXPECT_TRUE(test::waitUntil([&] { return focusStaysOn(within); })) << test::describeFocus();
   // Where it stays, not where it passes.
-  test::spinFor(200ms);
+  test::passAQuietSpell();
   EXPECT_TRUE(focusStaysOn(within)) << test::describeFocus();
   if (!action.lands.isEmpty()) EXPECT_EQ(test::focusedName(), action.lands) << test::describeFocus();
 }

@@ -81,8 +81,6 @@ bool busy(QWidget* root) {
 
 QStringList visitPage(const PageVisit& visit, QWidget* window, const std::function<QWidget*()>& page,
                       const StateName& stateName, const ReadState& read) {
-  using namespace std::chrono_literals;
-  constexpr auto kOpenLimit = 10s;
   auto& navigation = locator().get<NavigationService>();
   if (visit.argument.isValid() || navigation.currentPath() != QString::fromUtf8(visit.path)) {
     navigation.push(QString::fromUtf8(visit.path), visit.argument);
@@ -93,7 +91,7 @@ QStringList visitPage(const PageVisit& visit, QWidget* window, const std::functi
     const std::function<QWidget*(QWidget*)> find = dialog.shown ? dialog.shown : newestDialog;
     dialog.open(page());
     QWidget* shown = nullptr;
-    if (!test::waitUntil([&] { return (shown = find(page())) != nullptr; }, kOpenLimit)) {
+    if (!test::waitUntil([&] { return (shown = find(page())) != nullptr; })) {
       faults << state + QStringLiteral(": ") + QString::fromUtf8(dialog.name) + QStringLiteral(" did not open");
       continue;
     }

@@ -306,7 +306,7 @@ TEST_F(FocusStaysOnPageTest, TheUsersOwnMovesAndTheProgramsOwnPlaceStay) {
   ASSERT_TRUE(test::waitForFocus(save));
   test::pressKey(Qt::Key_Tab);
   EXPECT_EQ(test::focusedName(), QStringLiteral("Dashboard"));
-  QTest::qWait(50);
+  test::passAQuietSpell();
   EXPECT_EQ(test::focusedName(), QStringLiteral("Dashboard"));
   ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == field; })) << test::describeFocus();
   // The page gives the focus a place of its own as the control goes.
@@ -314,7 +314,7 @@ TEST_F(FocusStaysOnPageTest, TheUsersOwnMovesAndTheProgramsOwnPlaceStay) {
   ASSERT_TRUE(test::waitForFocus(save));
   save->hide();
   field->setFocus(Qt::OtherFocusReason);
-  QTest::qWait(50);
+  test::passAQuietSpell();
   EXPECT_EQ(QApplication::focusWidget(), field) << test::describeFocus();
 }
 
@@ -345,7 +345,9 @@ TEST_F(FocusStaysOnPageTest, AControlAboutToShowTakesTheFocusUnlessItWasPlacedEl
     placeFocus(apply);
     c.act(*this);
     ASSERT_TRUE(test::waitUntil([&] { return apply->isVisible(); }));
-    QTest::qWait(50);
+    EXPECT_TRUE(test::waitUntil([&] { return test::focusedName().toStdString() == c.lands; })) << test::describeFocus();
+    // Where it stays, not where it passes.
+    test::passAQuietSpell();
     EXPECT_EQ(test::focusedName().toStdString(), c.lands) << test::describeFocus();
   }
 }
@@ -525,7 +527,7 @@ TEST_P(LeftItemFocusTest, IsFocusedOnlyWhileItsViewIs) {
   const QModelIndex current = view->currentIndex();
 
   test::pressKey(Qt::Key_Tab);
-  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->hasFocus(); })) << test::describeFocus();
+  ASSERT_TRUE(test::waitUntil([view] { return !view->hasFocus(); })) << test::describeFocus();
   EXPECT_EQ(heardItems(view), (HeardItems{{}, c.inside.selected})) << "Tab has left the view";
 
   test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -661,7 +663,7 @@ TEST_P(LeftTabFocusTest, IsFocusedOnlyWhileItsBarIs) {
   ASSERT_EQ(heardTabs(bar), (HeardTabs{names, {"Two"}, {"Two"}}));
 
   test::pressKey(Qt::Key_Tab);
-  ASSERT_TRUE(QTest::qWaitFor([bar] { return !bar->hasFocus(); })) << test::describeFocus();
+  ASSERT_TRUE(test::waitUntil([bar] { return !bar->hasFocus(); })) << test::describeFocus();
   EXPECT_EQ(heardTabs(bar), (HeardTabs{names, {}, {"Two"}})) << "Tab has left the bar";
 
   test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
