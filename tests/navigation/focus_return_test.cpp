@@ -3,8 +3,10 @@
 // rows have come, or, when that control is gone, on the page's first input.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringListModel>
 #include <QTimer>
@@ -177,6 +179,57 @@ TEST_F(FocusReturnTest, AnOpenerThatIsGoneLeavesTheKeyboardOnThePagesFirstInput)
   ASSERT_EQ(navigation->currentPath(), kListPath);
   EXPECT_EQ(named(QStringLiteral("openDetails")), nullptr);
   EXPECT_TRUE(test::waitUntil([&] { return focusedName() == QStringLiteral("pageSearch"); })) << test::describeFocus();
+}
+
+// The next page is still loading when it opens: it has no control of its
+// own until the test lets its first row come.
+class LoadingPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RoutePages pages;
+    pages[kListPath].content = [](LeRouteState&) { return listPage(true, false); };
+    pages[kNextPath].content = [this](LeRouteState&) {
+      auto* page = new QWidget;
+      new QVBoxLayout(page);
+      loading = page;
+      return page;
+    };
+    navigation = &locator().emplace<NavigationService>(kListPath, makeRouteTable({}, std::move(pages)));
+    host = std::make_unique<NavigatorHost>(*navigation);
+    host->resize(1280, 800);
+    ASSERT_TRUE(test::showActive(host.get()));
+  }
+  void TearDown() override {
+    setRootWindow(nullptr);
+    host.reset();
+    locator().clear();
+  }
+
+  NavigationService* navigation = nullptr;
+  std::unique_ptr<NavigatorHost> host;
+  QPointer<QWidget> loading;
+};
+
+// However long the page takes to load (seconds on a busy machine), its
+// first control takes the keyboard as it comes, rather than the keyboard
+// staying in the frame.
+TEST_F(LoadingPageTest, APageOpenedWhileLoadingGivesItsFirstControlTheKeyboardWhenItComes) {
+  auto* open = host->currentPage()->findChild<QWidget*>(QStringLiteral("openDetails"));
+  ASSERT_NE(open, nullptr);
+  open->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(open));
+  test::pressKey(Qt::Key_Space);
+  ASSERT_EQ(navigation->currentPath(), kNextPath);
+  ASSERT_TRUE(loading);
+  // Seconds pass with the page loading.
+  constexpr auto kLoadingFor = std::chrono::seconds(2);
+  QElapsedTimer loadingFor;
+  loadingFor.start();
+  ASSERT_TRUE(test::waitUntil([&] { return loadingFor.elapsed() > std::chrono::milliseconds(kLoadingFor).count(); }));
+  ASSERT_TRUE(loading);
+  auto* first = new QPushButton(QStringLiteral("First lot"), loading);
+  loading->layout()->addWidget(first);
+  EXPECT_TRUE(test::waitForFocus(first)) << test::describeFocus();
 }
 
 }  // namespace

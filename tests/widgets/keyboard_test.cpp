@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -25,6 +26,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -371,6 +373,68 @@ TEST_F(FocusStaysOnPageTest, AControlBuiltAnewBeforeItShowedHandsTheFocusToTheOn
     ASSERT_TRUE(test::waitUntil([&] { return part->isVisible(); }));
     EXPECT_TRUE(test::waitForFocus(partControl(QStringLiteral("Task Filters")))) << test::describeFocus();
   }
+}
+
+// A button whose show waits until the test lets it: a control the program
+// built, which shows as late as a busy machine lets it.
+class LateButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+  void setVisible(bool visible) override {
+    asked_ = asked_ || visible;
+    if (!visible || !held_) QPushButton::setVisible(visible);
+  }
+  bool askedToShow() const { return asked_; }
+  void letShow() {
+    held_ = false;
+    if (asked_) QPushButton::setVisible(true);
+  }
+
+ private:
+  bool held_ = true;
+  bool asked_ = false;
+};
+
+// How long the control or page is late: seconds, as on a busy machine.
+constexpr auto kLate = std::chrono::seconds(2);
+
+void letSecondsPass() {
+  QElapsedTimer late;
+  late.start();
+  ASSERT_TRUE(test::waitUntil([&] { return late.elapsed() > std::chrono::milliseconds(kLate).count(); }));
+}
+
+// The control given the focus before it shows takes it when it shows,
+// however late that is.
+TEST_F(FocusStaysOnPageTest, AControlThatShowsLateStillTakesTheFocus) {
+  field->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(field));
+  auto* apply = new LateButton(QStringLiteral("Apply"), page);
+  column->insertWidget(1, apply);
+  placeFocus(apply);
+  ASSERT_TRUE(test::waitUntil([&] { return apply->askedToShow(); }));
+  ASSERT_NO_FATAL_FAILURE(letSecondsPass());
+  EXPECT_EQ(QApplication::focusWidget(), field) << test::describeFocus();
+  apply->letShow();
+  EXPECT_TRUE(test::waitForFocus(apply)) << test::describeFocus();
+}
+
+// The focused control goes while the page has no other control yet: the
+// control the page builds next takes the focus, however late it comes,
+// rather than the focus staying nowhere.
+TEST_F(FocusStaysOnPageTest, APageWithoutAControlYetGivesTheFocusToItsNextOneHoweverLateItComes) {
+  for (QWidget* control :
+       {static_cast<QWidget*>(field), static_cast<QWidget*>(part.data()), static_cast<QWidget*>(edit)}) {
+    control->hide();
+  }
+  save->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(save));
+  delete save;
+  ASSERT_NO_FATAL_FAILURE(letSecondsPass());
+  EXPECT_FALSE(page->isAncestorOf(QApplication::focusWidget())) << test::describeFocus();
+  auto* retry = new QPushButton(QStringLiteral("Retry"), page);
+  column->addWidget(retry);
+  EXPECT_TRUE(test::waitForFocus(retry)) << test::describeFocus();
 }
 
 // In a dialog the focus stays in the dialog, and goes back to the opener
