@@ -48,22 +48,32 @@ void dismissDialogs(QWidget*) {
   EXPECT_TRUE(test::waitUntil([] { return openDialogPanels().isEmpty(); }));
 }
 
+namespace {
+// The shown, enabled button of that name (or whose name starts so) on the page.
+QAbstractButton* shownButton(QWidget* page, const QString& name) {
+  QList<QAbstractButton*> shown;
+  for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+    if (button->isVisible() && button->isEnabled()) shown << button;
+  }
+  for (const bool whole : {true, false}) {
+    for (QAbstractButton* button : shown) {
+      const auto named = [&](const QString& text) { return whole ? text == name : text.startsWith(name); };
+      if (named(button->text()) || named(button->accessibleName())) return button;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
 std::function<void(QWidget*)> clickOn(const QString& name) {
   return [name](QWidget* page) {
-    QList<QAbstractButton*> shown;
-    for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
-      if (button->isVisible() && button->isEnabled()) shown << button;
+    // The part of the page the button stands in may still be coming.
+    QAbstractButton* button = nullptr;
+    if (!test::waitUntil([&] { return (button = shownButton(page, name)) != nullptr; })) {
+      ADD_FAILURE() << "no button " << name.toStdString();
+      return;
     }
-    for (const bool whole : {true, false}) {
-      for (QAbstractButton* button : shown) {
-        const auto named = [&](const QString& text) { return whole ? text == name : text.startsWith(name); };
-        if (named(button->text()) || named(button->accessibleName())) {
-          button->click();
-          return;
-        }
-      }
-    }
-    ADD_FAILURE() << "no button " << name.toStdString();
+    button->click();
   };
 }
 
