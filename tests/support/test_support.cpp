@@ -38,16 +38,22 @@ bool waitUntil(const std::function<bool()>& condition) {
   return true;
 }
 
-void passAQuietSpell() {
-  constexpr auto kQuietSpell = 200ms;
+namespace {
+// Runs the event loop for the spell, whatever happens in it.
+void runEventsFor(std::chrono::milliseconds spell) {
   QElapsedTimer elapsed;
   elapsed.start();
-  QTimer::singleShot(kQuietSpell, [] {});
-  while (elapsed.elapsed() < std::chrono::milliseconds(kQuietSpell).count()) {
+  QTimer::singleShot(spell, [] {});
+  while (elapsed.elapsed() < spell.count()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 }
+}  // namespace
+
+void passAQuietSpell() { runEventsFor(200ms); }
+
+void letSecondsPass() { runEventsFor(2s); }
 
 void holdThisThreadAMoment() {
   constexpr auto kMoment = 200ms;

@@ -107,6 +107,12 @@ bool waitUntil(const std::function<bool()>& condition);
 // waits for that instead.
 void passAQuietSpell();
 
+// Runs the event loop for a few seconds: longer than any time of its own
+// the program might keep for something to come (it used to keep a second).
+// For a check that it waits for what comes, however late; not a wait for
+// anything, so a loaded machine can only make it longer.
+void letSecondsPass();
+
 // Keeps the calling thread (a worker running a job the test sent) busy a
 // moment, so that what the test does next (an object going, the program
 // quitting) finds the jobs sent after it still queued. Not a wait for

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -26,7 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -395,46 +393,51 @@ class LateButton : public QPushButton {
   bool asked_ = false;
 };
 
-// How long the control or page is late: seconds, as on a busy machine.
-constexpr auto kLate = std::chrono::seconds(2);
-
-void letSecondsPass() {
-  QElapsedTimer late;
-  late.start();
-  ASSERT_TRUE(test::waitUntil([&] { return late.elapsed() > std::chrono::milliseconds(kLate).count(); }));
+// The control given the focus before it shows takes it when it shows,
+// however late that is, or hands it to the control built in its stead
+// when it goes before it showed.
+TEST_F(FocusStaysOnPageTest, AControlThatShowsLateTakesTheFocusOrHandsItToTheOneBuiltInItsStead) {
+  for (const bool builtAgain : {false, true}) {
+    SCOPED_TRACE(builtAgain ? "built again before it showed" : "shown late");
+    build();
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(field));
+    auto* apply = new LateButton(QStringLiteral("Apply"), page);
+    column->insertWidget(1, apply);
+    placeFocus(apply);
+    ASSERT_TRUE(test::waitUntil([&] { return apply->askedToShow(); }));
+    test::letSecondsPass();
+    EXPECT_EQ(QApplication::focusWidget(), field) << test::describeFocus();
+    QWidget* lands = apply;
+    if (builtAgain) {
+      lands = new QPushButton(QStringLiteral("Apply"), page);
+      column->insertWidget(1, lands);
+      delete apply;
+    } else {
+      apply->letShow();
+    }
+    EXPECT_TRUE(test::waitForFocus(lands)) << test::describeFocus();
+  }
 }
 
-// The control given the focus before it shows takes it when it shows,
-// however late that is.
-TEST_F(FocusStaysOnPageTest, AControlThatShowsLateStillTakesTheFocus) {
+// The user moving the focus while a control is still to show ends the
+// wait: the control showing later does not take the focus back.
+TEST_F(FocusStaysOnPageTest, TheFocusTheUserMovedWhileAControlWasLateStaysWhereTheyPutIt) {
   field->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(test::waitForFocus(field));
   auto* apply = new LateButton(QStringLiteral("Apply"), page);
-  column->insertWidget(1, apply);
+  column->addWidget(apply);
   placeFocus(apply);
   ASSERT_TRUE(test::waitUntil([&] { return apply->askedToShow(); }));
-  ASSERT_NO_FATAL_FAILURE(letSecondsPass());
-  EXPECT_EQ(QApplication::focusWidget(), field) << test::describeFocus();
+  test::pressKey(Qt::Key_Tab);
+  QWidget* moved = QApplication::focusWidget();
+  ASSERT_NE(moved, field) << test::describeFocus();
+  ASSERT_NE(moved, nullptr);
   apply->letShow();
-  EXPECT_TRUE(test::waitForFocus(apply)) << test::describeFocus();
-}
-
-// The focused control goes while the page has no other control yet: the
-// control the page builds next takes the focus, however late it comes,
-// rather than the focus staying nowhere.
-TEST_F(FocusStaysOnPageTest, APageWithoutAControlYetGivesTheFocusToItsNextOneHoweverLateItComes) {
-  for (QWidget* control :
-       {static_cast<QWidget*>(field), static_cast<QWidget*>(part.data()), static_cast<QWidget*>(edit)}) {
-    control->hide();
-  }
-  save->setFocus(Qt::TabFocusReason);
-  ASSERT_TRUE(test::waitForFocus(save));
-  delete save;
-  ASSERT_NO_FATAL_FAILURE(letSecondsPass());
-  EXPECT_FALSE(page->isAncestorOf(QApplication::focusWidget())) << test::describeFocus();
-  auto* retry = new QPushButton(QStringLiteral("Retry"), page);
-  column->addWidget(retry);
-  EXPECT_TRUE(test::waitForFocus(retry)) << test::describeFocus();
+  ASSERT_TRUE(test::waitUntil([&] { return apply->isVisible(); }));
+  // Where it stays, not where it passes.
+  test::passAQuietSpell();
+  EXPECT_EQ(QApplication::focusWidget(), moved) << test::describeFocus();
 }
 
 // In a dialog the focus stays in the dialog, and goes back to the opener
