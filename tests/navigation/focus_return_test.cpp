@@ -268,6 +268,15 @@ class HeldLotsPageTest : public ::testing::Test {
     }));
   }
 
+  // Seconds pass with the page loading and the keyboard off it; then the
+  // load's data comes, and the page's first control takes the keyboard.
+  void expectTheKeyboardOnTheLotsWhenTheyCome(int load) {
+    test::letSecondsPass();
+    ASSERT_FALSE(lots->isAncestorOf(QApplication::focusWidget())) << test::describeFocus();
+    ASSERT_NO_FATAL_FAILURE(letTheLotsCome(load));
+    EXPECT_TRUE(test::waitForFocus(named(QStringLiteral("reload")))) << test::describeFocus();
+  }
+
   std::vector<std::unique_ptr<test::Gate>> answers;
   NavigationService* navigation = nullptr;
   std::unique_ptr<NavigatorHost> host;
@@ -279,10 +288,7 @@ class HeldLotsPageTest : public ::testing::Test {
 // staying in the frame.
 TEST_F(HeldLotsPageTest, APageOpenedWhileLoadingGivesItsFirstControlTheKeyboardWhenItsDataComes) {
   ASSERT_NO_FATAL_FAILURE(openTheLots());
-  test::letSecondsPass();
-  ASSERT_FALSE(lots->isAncestorOf(QApplication::focusWidget())) << test::describeFocus();
-  ASSERT_NO_FATAL_FAILURE(letTheLotsCome(0));
-  EXPECT_TRUE(test::waitForFocus(named(QStringLiteral("reload")))) << test::describeFocus();
+  expectTheKeyboardOnTheLotsWhenTheyCome(0);
 }
 
 // Reload takes its own control away until the data comes again: the
@@ -295,10 +301,7 @@ TEST_F(HeldLotsPageTest, AControlTakenAwayUntilTheDataComesAgainHandsTheKeyboard
   test::pressKey(Qt::Key_Space);
   ASSERT_EQ(lots->loads(), 2);
   ASSERT_TRUE(test::waitUntil([&] { return !first; }));
-  test::letSecondsPass();
-  ASSERT_FALSE(lots->isAncestorOf(QApplication::focusWidget())) << test::describeFocus();
-  ASSERT_NO_FATAL_FAILURE(letTheLotsCome(1));
-  EXPECT_TRUE(test::waitForFocus(named(QStringLiteral("reload")))) << test::describeFocus();
+  expectTheKeyboardOnTheLotsWhenTheyCome(1);
 }
 
 // The user who moves the keyboard while the page loads keeps it where they
