@@ -1,19 +1,18 @@
 #pragma once
-// What every benchmark shares: running a task to its end on the event loop,
-// through the test harness's task runner, without its time limit (a
-// measured run may take long on a loaded machine); the smoke mode's sizes.
+// What every benchmark shares: running a task to its end and waiting for a
+// condition on the event loop, as the tests do (within the one limit of
+// their waits, which only catches a hang); the smoke mode's sizes.
 
 #include "smoke_mode.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 namespace veltrix::bench {
@@ -30,14 +29,11 @@ class SilentReporter : public benchmark::BenchmarkReporter {
   void ReportRuns(const std::vector<Run>&) override {}
 };
 
-// Runs the event loop until `done` holds, however long it takes.
-inline void waitUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
+using test::runTask;
 
-template <typename T>
-T runToEnd(QCoro::Task<T> task) {
-  return test::runTask(std::move(task), std::chrono::hours(1));
+// Waits as the tests do; a wait past their limit ends the run with an error.
+inline void waitUntil(const std::function<bool()>& condition) {
+  if (!test::waitUntil(condition)) throw std::runtime_error("a wait went past the wait limit of the tests");
 }
 
 // A benchmark program's main: its Qt application (widgets drawn offscreen

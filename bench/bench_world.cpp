@@ -53,7 +53,7 @@ VALUES (?1, 1, ?2, ?3, ?4, ?5, 1, ?5, 1, 1))");
 }  // namespace
 
 void seedLotWorld(db::AppDb& db, const LotWorld& world) {
-  runToEnd(db.transaction<int>([world](db::DbContext& c) {
+  runTask(db.transaction<int>([world](db::DbContext& c) {
     const QString at = QStringLiteral("2024-01-01T00:00:00.000Z");
     for (int m = 1; m <= world.markets; ++m) {
       c.execute(kInsertMarket, {std::int64_t(m), QStringLiteral("Market %1").arg(m), at});

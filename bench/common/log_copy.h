@@ -4,10 +4,10 @@
 // that fills a file first waits for it, so that the copy does not weigh on
 // what is measured next.
 
+#include "bench_support.h"
 #include "database/sqlite.h"
 
 #include <QString>
-#include <QThread>
 
 #include <sqlite3.h>
 
@@ -15,12 +15,11 @@ namespace veltrix::bench {
 
 // Copies what is left itself; a copy under way makes another one busy.
 inline void waitForLogCopied(const QString& file) {
-  constexpr unsigned long kPollMs = 10;
   db::Connection connection = db::Connection::open(file);
-  while (sqlite3_wal_checkpoint_v2(connection.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) ==
-         SQLITE_BUSY) {
-    QThread::msleep(kPollMs);
-  }
+  waitUntil([&connection] {
+    return sqlite3_wal_checkpoint_v2(connection.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) !=
+           SQLITE_BUSY;
+  });
 }
 
 }  // namespace veltrix::bench

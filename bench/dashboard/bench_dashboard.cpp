@@ -12,9 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -22,6 +20,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench_support.h"
 #include "common/bench_session.h"
 #include "common/dashboard_activity.h"
 #include "common/log_copy.h"
@@ -61,17 +60,6 @@ Companion audited(Companion c) {
   c.updatedAt = at(1'700'000'000);
   c.updatedBy = 1;
   return c;
-}
-
-// Spins the event loop until the condition holds.
-void spinUntil(const std::function<bool()>& condition) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (condition()) loop.quit();
-  });
-  poll.start(1);
-  if (!condition()) loop.exec();
 }
 
 void fillDatabase(db::AppDb& database) {
@@ -121,7 +109,7 @@ void fillDatabase(db::AppDb& database) {
     finished = true;
   };
   fill(database, done);
-  spinUntil([&done] { return done; });
+  bench::waitUntil([&done] { return done; });
 }
 
 // An address nothing listens on: the page's reads are the database's, and a
@@ -163,7 +151,7 @@ void openAndDraw(const ActivitySummary& activity) {
   DashboardView view(controller);
   view.resize(1400, 900);
   controller->activity().applyActivity(activity);
-  spinUntil([&controller] { return controller->stageCounts().totals.get().has_value(); });
+  bench::waitUntil([&controller] { return controller->stageCounts().totals.get().has_value(); });
   QPixmap drawn = view.grab();
   benchmark::DoNotOptimize(drawn);
 }
@@ -217,7 +205,7 @@ void BM_ActivityRefresh(benchmark::State& state) {
   DashboardView view(controller);
   view.resize(1400, 900);
   controller->activity().applyActivity(activityOf(kFieldUsers));
-  spinUntil([&controller] { return controller->stageCounts().totals.get().has_value(); });
+  bench::waitUntil([&controller] { return controller->stageCounts().totals.get().has_value(); });
   view.grab();
   const nlohmann::ordered_json answer = standardSerializers().toJson(activityOf(kFieldUsers));
   int round = 0;

@@ -23,7 +23,7 @@
 
 using namespace veltrix;
 using namespace veltrix::db;
-using veltrix::bench::runToEnd;
+using veltrix::bench::runTask;
 
 namespace {
 
@@ -116,7 +116,7 @@ const int kTasks = bench::scaled(200'000);
 
 double typedSeconds(const QString& file) {
   AppDb db([file] { return file; });
-  runToEnd(db.run<int>([](DbContext& c) {
+  runTask(db.run<int>([](DbContext& c) {
     seedCommunities(c);
     return 0;
   }));
@@ -130,7 +130,7 @@ double typedSeconds(const QString& file) {
   Batch batch;
   db.jobSite().insertAllOnConflictUpdateIn(batch, std::move(lots));
   db.jobSiteTask().insertAllOnConflictUpdateIn(batch, std::move(tasks));
-  runToEnd(db.batch(std::move(batch)));
+  runTask(db.batch(std::move(batch)));
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -244,7 +244,7 @@ BENCHMARK(BM_UpsertLotsAndTasks)
 // The outbox with `pending` queued items over `sent` items sent long ago.
 std::unique_ptr<AppDb> outboxDatabase(const QString& file, int pending, int sent) {
   auto db = std::make_unique<AppDb>([file] { return file; });
-  runToEnd(db->run<int>([pending, sent](DbContext& c) {
+  runTask(db->run<int>([pending, sent](DbContext& c) {
     c.transaction([&](DbContext& t) {
       const QString insert = QStringLiteral(
           "INSERT INTO OutgoingItem (group_key, type, outgoing_type, entity_type, entity_id, priority, status, data) "
@@ -280,7 +280,7 @@ void BM_OutboxClaimStatement(benchmark::State& state) {
   auto db = outboxDatabase(dir.filePath(QStringLiteral("outbox.db")), int(state.range(0)), int(state.range(1)));
   const auto claim = db->getNextOutgoingItems(50, 100, 2);
   for (auto _ : state) {
-    const double seconds = runToEnd(db->run<double>([&claim](DbContext& c) {
+    const double seconds = runTask(db->run<double>([&claim](DbContext& c) {
       c.connection().exec(QStringLiteral("BEGIN"));
       // A first write opens the journal, so the timing holds the claim alone.
       c.connection().exec(QStringLiteral("INSERT INTO DbSetting (name, value) VALUES ('bench', '')"));
@@ -308,10 +308,10 @@ void BM_OutboxClaimCommitted(benchmark::State& state) {
   QTemporaryDir dir;
   auto db = outboxDatabase(dir.filePath(QStringLiteral("outbox.db")), int(state.range(0)), int(state.range(1)));
   for (auto _ : state) {
-    auto claimed = runToEnd(db->getNextOutgoingItems(50, 100, 2).get());
+    auto claimed = runTask(db->getNextOutgoingItems(50, 100, 2).get());
     benchmark::DoNotOptimize(claimed);
     state.PauseTiming();
-    runToEnd(db->run<std::int64_t>([](DbContext& c) { return c.execute(kUnlock); }));
+    runTask(db->run<std::int64_t>([](DbContext& c) { return c.execute(kUnlock); }));
     state.ResumeTiming();
   }
 }

@@ -62,7 +62,7 @@
 namespace veltrix {
 namespace {
 
-using bench::runToEnd;
+using bench::runTask;
 
 // Four updates per lot, which the outbox sends in order.
 constexpr int kUpdatesPerLot = 4;
@@ -326,22 +326,21 @@ std::int64_t pendingCount(db::AppDb& database) {
                  [&n](const db::ResultRow& r) { n = r.intAt(0); });
     return n;
   });
-  const std::int64_t result = runToEnd(std::move(count));
+  const std::int64_t result = runTask(std::move(count));
   return result;
 }
 
-// Runs passes until nothing is pending. False when nothing was sent for a
-// while: the items then wait for retries (a request failed, a service is
-// missing), and more passes would go on for ever.
+// Runs passes until nothing is pending. False when nothing was sent within
+// the wait limit of the tests: the items then wait for retries (a request
+// failed, a service is missing), and more passes would go on for ever.
 bool sendAll(db::AppDb& database, OutgoingDispatcher& dispatcher) {
-  constexpr qint64 kMostMsWithoutProgress = 10'000;
   QElapsedTimer sinceProgress;
   sinceProgress.start();
   for (std::int64_t pending = pendingCount(database); pending > 0;) {
-    runToEnd(dispatcher.executeOutgoingItems());
+    runTask(dispatcher.executeOutgoingItems());
     const std::int64_t left = pendingCount(database);
     if (left < pending) sinceProgress.restart();
-    if (sinceProgress.elapsed() > kMostMsWithoutProgress) return false;
+    if (sinceProgress.elapsed() > test::kWaitLimitMs) return false;
     pending = left;
   }
   return true;
@@ -359,7 +358,7 @@ void queueLotUpdates(db::AppDb& database, OutgoingDispatcher& dispatcher, int it
     dispatcher.insertOutgoingItemBatch(update.build(), batch, lot, EntityType::jobSite,
                                        db::OutgoingType::jobSiteUpdate);
   }
-  runToEnd(database.batch(std::move(batch)));
+  runTask(database.batch(std::move(batch)));
 }
 
 void BM_DispatchLotUpdates(benchmark::State& state) {
@@ -399,7 +398,7 @@ void BM_DispatchLotUpdates(benchmark::State& state) {
         ledger.end(activityOf(step));
       }
     };
-    runToEnd(database->run<void>([journal, &claimStatements](db::DbContext& c) {
+    runTask(database->run<void>([journal, &claimStatements](db::DbContext& c) {
       claimStatements.installOn(c);
       if (journal == Journal::rollback) c.connection().exec(QStringLiteral("PRAGMA journal_mode = DELETE"));
       if (journal == Journal::walSyncAtCheckpoint) c.connection().exec(QStringLiteral("PRAGMA synchronous = NORMAL"));

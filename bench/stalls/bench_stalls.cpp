@@ -23,13 +23,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -73,9 +72,6 @@ const int kRuns = bench::runs(3);
 // How long the dashboard's activity answer takes to come, as a reply over
 // loopback at the soonest.
 constexpr int kReplyMs = 10;
-// After a page goes, the loop runs this long for what it left behind
-// (deferred deletes, answers still arriving).
-constexpr int kSettleMs = 300;
 // An address nothing listens on: a stray request fails at once.
 const char kNoService[] = "http://127.0.0.1:9";
 
@@ -85,10 +81,13 @@ struct Stall {
   QString stacks;  // what the UI thread ran in the longest gap
 };
 
+// After a page goes, what it left behind has run: the database's answers
+// to what it asked (given back in the order asked), the work it left on the
+// thread pool, and its deferred deletes.
 void settle() {
-  QElapsedTimer clock;
-  clock.start();
-  waitUntil([&clock] { return clock.elapsed() >= kSettleMs; });
+  bench::runTask(locator().get<db::AppDb>().run<int>([](db::DbContext&) { return 0; }));
+  waitUntil([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; });
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // The longest stall while `act` runs (it spins the loop itself).

@@ -51,7 +51,7 @@
 #include <optional>
 
 using namespace veltrix;
-using veltrix::bench::runToEnd;
+using veltrix::bench::runTask;
 
 namespace {
 
@@ -61,10 +61,6 @@ constexpr std::int64_t kUserId = 7;
 const int kRuns = bench::runs(5);
 constexpr double kAimMs = 300;
 constexpr double kBareWindowAimRatio = 2;
-// How long a run waits for a mark that may never come (no page reads lots yet).
-// A smoke run, which only needs the marks to come, waits longer: it may run
-// beside the other tests on a loaded machine.
-const int kMarkWaitMs = bench::smokeMode() ? 30'000 : 5'000;
 
 const char kFirstPageShown[] = "first page shown";
 const char kLotsPainted[] = "lot rows painted";
@@ -125,9 +121,9 @@ std::string worldAnswer() {
 // the user and the last sync time, the database by an initial sync, and the
 // session token in the keyring. Returns an error text, or nothing.
 std::optional<QString> prepareDataFolder() {
-  runToEnd(db::AppPaths::init());
+  runTask(db::AppPaths::init());
   SettingsStore& store = getStorageInstance();
-  runToEnd(store.initialize());
+  runTask(store.initialize());
   StorageExtensions::writeUser(store, SettingsKeys::kUser, signedInUser());
   session::writeRoles(store, {UserRole::field});
 
@@ -144,16 +140,16 @@ std::optional<QString> prepareDataFolder() {
     // No rail here to show the pending crawler count.
     SyncService sync(locator().get<db::AppDb>(), locator().get<api::VeltrixApi>(), locator().get<AttachmentService>(),
                      store, nullptr);
-    runToEnd(sync.trySync());
+    runTask(sync.trySync());
   }
   locator().clear();
 
   auto tokens = makeSessionTokenStore(QStringLiteral("Veltrix"));
-  runToEnd(tokens->write(kToken));
+  runTask(tokens->write(kToken));
   KeychainTokenStore keychain(QStringLiteral("Veltrix"));
   std::optional<QString> stored;
   try {
-    stored = runToEnd(keychain.read());
+    stored = runTask(keychain.read());
   } catch (const std::exception&) {}
   if (stored != kToken) return QStringLiteral("no keyring to keep the session in: run inside scripts/with-keyring");
   return std::nullopt;
@@ -186,8 +182,9 @@ QHash<QString, double> marksOf(const QString& path, const QStringList& arguments
   const auto allCame = [&] {
     return std::all_of(wanted.begin(), wanted.end(), [&](const QString& m) { return marks.contains(m); });
   };
-  while (clock.elapsed() < kMarkWaitMs && !allCame()) {
-    if (!program.canReadLine() && !program.waitForReadyRead(int(kMarkWaitMs - clock.elapsed()))) break;
+  // Read as they come, not a turn of the event loop later: the marks are timed as read.
+  while (clock.elapsed() < test::kWaitLimitMs && !allCame()) {
+    if (!program.canReadLine() && !program.waitForReadyRead(int(test::kWaitLimitMs - clock.elapsed()))) break;
     while (program.canReadLine()) {
       const QByteArray line = program.readLine().trimmed();
       if (line.startsWith(prefix))
@@ -195,9 +192,9 @@ QHash<QString, double> marksOf(const QString& path, const QStringList& arguments
     }
   }
   program.terminate();
-  if (!program.waitForFinished(3000)) {
+  if (!program.waitForFinished(test::kWaitLimitMs)) {
     program.kill();
-    program.waitForFinished(3000);
+    program.waitForFinished(test::kWaitLimitMs);
   }
   return marks;
 }

@@ -61,7 +61,7 @@
 using namespace veltrix;
 using veltrix::bench::procStatusKilobytes;
 using veltrix::bench::resetPeakMemory;
-using veltrix::bench::runToEnd;
+using veltrix::bench::runTask;
 using veltrix::bench::StallProbe;
 
 namespace {
@@ -269,7 +269,7 @@ void printSummary(const std::vector<RunFigures>& runs, double answerMb) {
 
 void BM_InitialSync(benchmark::State& state) {
   QTemporaryDir dir;
-  runToEnd(db::AppPaths::initAt(dir.path()));
+  runTask(db::AppPaths::initAt(dir.path()));
   SettingsStore::container(QStringLiteral("veltrix"), dir.path());
 
   std::string answer = initialAnswer();
@@ -308,7 +308,7 @@ void BM_InitialSync(benchmark::State& state) {
     locator().add<db::AppDb>(database);
     auto attachments = std::make_shared<AttachmentService>(std::make_shared<AmpleSpace>());
     locator().add<AttachmentService>(attachments);
-    runToEnd(database->dbSetting().select().get());
+    runTask(database->dbSetting().select().get());
     getStorageInstance().remove(SettingsKeys::kLastSyncServerTime);
     connect({});
     // No rail here to show the pending crawler count.
@@ -325,7 +325,7 @@ void BM_InitialSync(benchmark::State& state) {
     total.start();
     probe.start();
     sync->resetLastSyncAttempt();
-    runToEnd(sync->trySync());
+    runTask(sync->trySync());
     probe.stop();
     const double seconds = double(total.nsecsElapsed()) / 1e9;
     state.SetIterationTime(seconds);
@@ -389,7 +389,7 @@ void BM_InitialSync(benchmark::State& state) {
     QElapsedTimer downloadRun;
     downloadRun.start();
     runProbe.start();
-    runToEnd(attachments->startDownloads());
+    runTask(attachments->startDownloads());
     runProbe.stop();
     state.counters["run_s"] = double(downloadRun.nsecsElapsed()) / 1e9;
     state.counters["run_longest_stall_ms"] = double(runProbe.longestMs());

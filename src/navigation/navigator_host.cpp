@@ -50,10 +50,6 @@ void NavigatorHost::detach() {
 NavigationService* NavigatorHost::navigation() const { return navigationLife_.expired() ? nullptr : navigation_; }
 
 namespace {
-// How often, and how far apart, a page still loading is looked at for a
-// control to take the focus.
-constexpr int kPageBuildLooks = 20;
-constexpr int kPageBuildLookMs = 50;
 // The entry state's key of where the keyboard was when the page was left.
 const QString kFocusMarkKey = QStringLiteral("focusMark");
 }  // namespace
@@ -114,30 +110,34 @@ void NavigatorHost::focusShownPage(PageOpening opening) {
   // page or a dialog opened on it placed as it showed keeps the focus. A
   // page come back to has it where the user left it, first of all.
   if (returnToMark() || focusFirstInput(shown_)) return;
-  lookForFocus(shown_, opening, kPageBuildLooks, 0);
-}
-
-void NavigatorHost::lookForFocus(QPointer<QWidget> page, PageOpening opening, int looksLeft, int afterMs) {
-  // Qt, moving the focus off the page that went, may have left it on the
-  // frame's Back or rail: that is not a place the page chose.
-  const auto placed = [](QWidget* focus, QWidget* page) {
-    return focus && focus->isVisible() && !(page->isAncestorOf(focus) && insideFrameChrome(focus, page));
-  };
-  QTimer::singleShot(afterMs, this, [this, page, opening, looksLeft, placed] {
-    if (!page || page != shown_ || !page->isVisible()) return;
-    if (placed(QApplication::focusWidget(), page)) return;
-    if (QWidget* chosen = page->focusWidget(); placed(chosen, page) && chosen->isEnabled()) {
-      chosen->setFocus(Qt::OtherFocusReason);
-      return;
-    }
+  QTimer::singleShot(0, this, [this, page = QPointer<QWidget>(shown_), opening] {
     // A page opened by an action that is still loading has no control of
     // its own yet, or none it may start on (its Delete shows before its
     // cards): the keyboard waits in the frame meanwhile, and the page is
-    // looked at again a little later, a few times.
-    const bool loading = opening == PageOpening::byAction && !firstSafeControl(page) && looksLeft > 0;
-    if (!loading || !QApplication::focusWidget()) focusOpenedPage(page, opening);
-    if (loading) lookForFocus(page, opening, looksLeft - 1, kPageBuildLookMs);
+    // looked at again as its parts show, however long its loading takes.
+    if (page && !lookForFocus(page, opening)) {
+      lookAgainAsPartsShow(page, [host = QPointer<NavigatorHost>(this), page, opening] {
+        return !host || !page || host->lookForFocus(page, opening);
+      });
+    }
   });
+}
+
+bool NavigatorHost::lookForFocus(QWidget* page, PageOpening opening) {
+  // Qt, moving the focus off the page that went, may have left it on the
+  // frame's Back or rail: that is not a place the page chose.
+  const auto placed = [page](QWidget* focus) {
+    return focus && focus->isVisible() && !(page->isAncestorOf(focus) && insideFrameChrome(focus, page));
+  };
+  if (page != shown_ || !page->isVisible()) return true;
+  if (placed(QApplication::focusWidget())) return true;
+  if (QWidget* chosen = page->focusWidget(); placed(chosen) && chosen->isEnabled()) {
+    chosen->setFocus(Qt::OtherFocusReason);
+    return true;
+  }
+  const bool loading = opening == PageOpening::byAction && !firstSafeControl(page);
+  if (!loading || !QApplication::focusWidget()) focusOpenedPage(page, opening);
+  return !loading;
 }
 
 void NavigatorHost::showEvent(QShowEvent* event) {

@@ -54,8 +54,10 @@ class NavigatorHost : public QWidget {
   // Whether the page stands in the desktop frame (the sign-in page does not).
   static bool framed(const QWidget* page);
   void focusShownPage(PageOpening opening);
-  // A turn (or `afterMs`) later, unless the page placed the focus itself.
-  void lookForFocus(QPointer<QWidget> page, PageOpening opening, int looksLeft, int afterMs);
+  // Places the focus on the page shown, unless the page placed it itself;
+  // false while the page, opened by an action, is still loading and has no
+  // control to take it yet.
+  bool lookForFocus(QWidget* page, PageOpening opening);
   // Notes where the keyboard is on the page being left, in its entry.
   void markFocus(LeRouteState& leaving);
   bool returnToMark();

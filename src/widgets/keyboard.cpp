@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 #include "widgets/veltrix_dialog.h"
@@ -648,23 +649,28 @@ class ChosenFocusMoves : public QObject {
   std::uint64_t count_ = 0;
 };
 
-// How long a control about to show may take to show before the focus it
-// was given is dropped: the rule that keeps the focus on the page looks as long.
-constexpr int kShowingWaitMs = 1000;
+// Whether the user or the program placed the focus since the counts were taken.
+bool focusPlacedSince(std::uint64_t placings, std::uint64_t moves) {
+  return placings != programPlacings || moves != ChosenFocusMoves::count();
+}
 
 // Gives a control that shows once the event loop turns the focus when it
-// shows, unless the user or the program placed the focus elsewhere
-// meanwhile; not after kShowingWaitMs. A control whose part is built anew
-// again before it showed hands the focus on to the control built in its
-// stead, else to the nearest control of its place: the focus the program
-// placed is not dropped on the way.
+// shows, however long that takes (a busy machine, a part built again as
+// each answer comes), unless the user or the program placed the focus
+// elsewhere meanwhile. A control whose part is built anew again before it
+// showed hands the focus on to the control built in its stead, else to the
+// nearest control of its place: the focus the program placed is not
+// dropped on the way.
 class FocusOnceShown : public QObject {
  public:
   explicit FocusOnceShown(QWidget* control)
       : QObject(qApp), place_(focusPlaceOf(control)), placings_(programPlacings), moves_(ChosenFocusMoves::count()) {
     waitingOne() = this;
     watch(control);
-    QTimer::singleShot(kShowingWaitMs, this, &FocusOnceShown::giveUp);
+    // Another place chosen ends the wait at once, not at the control's show.
+    connect(qApp, &QApplication::focusChanged, this, [this] {
+      if (placedElsewhere()) deleteLater();
+    });
   }
   ~FocusOnceShown() override {
     if (waitingOne() == this) waitingOne() = nullptr;
@@ -686,7 +692,7 @@ class FocusOnceShown : public QObject {
     static FocusOnceShown* one = nullptr;
     return one;
   }
-  bool placedElsewhere() const { return placings_ != programPlacings || moves_ != ChosenFocusMoves::count(); }
+  bool placedElsewhere() const { return focusPlacedSince(placings_, moves_); }
 
   void watch(QWidget* control) {
     if (control_) control_->removeEventFilter(this);
@@ -711,14 +717,6 @@ class FocusOnceShown : public QObject {
     control->setFocus(kProgramFocusReason);
     deleteLater();
   }
-  // Still not shown: the focus stays where it is, unless it has gone nowhere.
-  void giveUp() {
-    const QWidget* focused = QApplication::focusWidget();
-    if (!placedElsewhere() && (!focused || !focused->isVisible())) {
-      if (QWidget* nearest = controlNearest(place_); nearest && nearest->isVisible()) return land(nearest);
-    }
-    deleteLater();
-  }
 
   FocusPlace place_;
   QPointer<QWidget> control_;
@@ -726,7 +724,46 @@ class FocusOnceShown : public QObject {
   std::uint64_t moves_;
 };
 
+// Looks again a turn after a widget below the root shows or is turned on,
+// until the look is done, the root goes, or the focus is placed.
+class LookAsPartsShow : public QObject {
+ public:
+  LookAsPartsShow(QWidget* root, std::function<bool()> look)
+      : QObject(qApp),
+        root_(root),
+        look_(std::move(look)),
+        placings_(programPlacings),
+        moves_(ChosenFocusMoves::count()) {
+    connect(root, &QObject::destroyed, this, &QObject::deleteLater);
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show && event->type() != QEvent::EnabledChange) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (asked_ || !widget || !root_ || (widget != root_ && !root_->isAncestorOf(widget))) return false;
+    asked_ = true;
+    QMetaObject::invokeMethod(this, &LookAsPartsShow::lookNow, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  void lookNow() {
+    asked_ = false;
+    if (!root_ || focusPlacedSince(placings_, moves_) || look_()) deleteLater();
+  }
+
+  QPointer<QWidget> root_;
+  std::function<bool()> look_;
+  std::uint64_t placings_;
+  std::uint64_t moves_;
+  bool asked_ = false;
+};
+
 }  // namespace
+
+void lookAgainAsPartsShow(QWidget* root, std::function<bool()> look) { new LookAsPartsShow(root, std::move(look)); }
 
 void placeFocus(QWidget* control) {
   if (control->isVisible()) {
@@ -799,15 +836,23 @@ class FocusStaysOnPage : public QObject {
     if (now && now->window() != window) return;
     // Qt's own move goes on as Tab would; the program's names a reason of its own.
     const bool movedByQt = !now || lastReason_ == Qt::TabFocusReason || lastReason_ == Qt::BacktabFocusReason;
-    QTimer::singleShot(0, this,
-                       [this, lost = std::move(lost), movedTo = QPointer<QWidget>(now), movedByQt,
-                        placings = programPlacings] { keepOnPage(lost, movedTo, movedByQt, kLookAgain, placings); });
+    QTimer::singleShot(
+        0, this, [lost = std::move(lost), movedTo = QPointer<QWidget>(now), movedByQt, placings = programPlacings] {
+          const auto keep = [lost, movedTo, movedByQt, placings] {
+            return keepOnPage(lost, movedTo, movedByQt, placings);
+          };
+          // A page that is still being built may have no control yet.
+          if (QWidget* window = windowOf(lost); window && !keep()) lookAgainAsPartsShow(window, keep);
+        });
   }
 
-  // A page that is still being built may have no control yet: it is looked
-  // at again a little later, a few times.
-  static constexpr int kLookAgain = 20;
-  static constexpr int kLookAgainMs = 50;
+  static QWidget* windowOf(const FocusPlace& lost) {
+    QWidget* window = nullptr;
+    for (const QPointer<QWidget>& around : lost.around) {
+      if (around) window = around->window();
+    }
+    return window;
+  }
 
   // Whether the focus is off the page the control stood in: nowhere, on the
   // chrome, or outside the dialog it stood in.
@@ -822,35 +867,30 @@ class FocusStaysOnPage : public QObject {
     return false;
   }
 
-  void keepOnPage(const FocusPlace& lost, const QPointer<QWidget>& movedTo, bool movedByQt, int looksLeft,
-                  std::uint64_t placings) {
+  // True when the focus needs no place or took one; false while the page
+  // has no control for it yet.
+  static bool keepOnPage(const FocusPlace& lost, const QPointer<QWidget>& movedTo, bool movedByQt,
+                         std::uint64_t placings) {
     // The user moved on from a control that is still there, or the program
     // placed the focus since, or gave it to a control about to show.
-    if (usableControl(lost.control) || placings != programPlacings || FocusOnceShown::waiting()) return;
-    QWidget* window = nullptr;
-    for (const QPointer<QWidget>& around : lost.around) {
-      if (around) window = around->window();
-    }
-    if (!window || !window->isVisible() || !window->isActiveWindow()) return;
+    if (usableControl(lost.control) || placings != programPlacings || FocusOnceShown::waiting()) return true;
+    QWidget* window = windowOf(lost);
+    if (!window || !window->isVisible() || !window->isActiveWindow()) return true;
     QWidget* now = QApplication::focusWidget();
-    if (now && now->window() != window) return;
+    if (now && now->window() != window) return true;
     // Where Qt's own move left it, or off the page: the program did not place it.
     const bool leftByQt = movedByQt && now == movedTo.data();
-    if (!leftByQt && !offThePage(lost, window, now)) return;
+    if (!leftByQt && !offThePage(lost, window, now)) return true;
     // A page replaced in its stack: the route stack places the focus on the new page.
     for (const QPointer<QWidget>& around : lost.around) {
       if (!around || !around->isVisible()) continue;
-      if (shownPageOf(around)) return;
+      if (shownPageOf(around)) return true;
       break;
     }
     QWidget* target = controlNearest(lost);
-    if (!target && looksLeft > 0) {
-      QTimer::singleShot(kLookAgainMs, this, [this, lost, movedTo, movedByQt, looksLeft, placings] {
-        keepOnPage(lost, movedTo, movedByQt, looksLeft - 1, placings);
-      });
-      return;
-    }
-    if (target && target != now) placeFocus(target);
+    if (!target) return false;
+    if (target != now) placeFocus(target);
+    return true;
   }
 
   FocusPlace last_;

@@ -13,6 +13,8 @@
 #include <QString>
 #include <Qt>
 
+#include <functional>
+
 class QTabBar;
 class QTableView;
 class QWidget;
@@ -121,6 +123,12 @@ QWidget* controlAfterFilling(QWidget* part);
 // program moved the focus elsewhere meanwhile; a control that will not
 // show is left alone.
 void placeFocus(QWidget* control);
+
+// Calls `look` a turn after a widget below `root` shows or is turned on,
+// each time, until it returns true, `root` goes, or the user or the program
+// places the focus: a part still being built has its control looked for as
+// the control comes, however long the building takes.
+void lookAgainAsPartsShow(QWidget* root, std::function<bool()> look);
 
 // Where a control stands: the control, the widgets around it (nearest
 // first), its spoken name and class, and where it is drawn on the screen.

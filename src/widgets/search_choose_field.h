@@ -82,10 +82,12 @@ class SearchChooseField : public QWidget {
   // Whether Enter pressed now is the field's: its list is still to come.
   // A dialog's Enter leaves it to the field meanwhile.
   bool takesEnter() const;
+  // Whether a search is still to come: the pause after typing runs, or the
+  // answer for the text shown is awaited.
+  bool searchAwaited() const;
 
  private:
   void textEdited();
-  bool searchAwaited() const;
   bool keyBeforeTheList(int key);
   QCoro::Task<> runSearch(QString text, quint64 generation);
   // Shows what a search found, or acts on keys typed ahead of it.

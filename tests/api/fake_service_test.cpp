@@ -26,7 +26,7 @@ Fetched fetch(QNetworkAccessManager& nam, const QByteArray& method, const QStrin
   QNetworkRequest request{QUrl(url)};
   for (const auto& [k, v] : headers) request.setRawHeader(k, v);
   QNetworkReply* reply = nam.sendCustomRequest(request, method, body);
-  EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10s));
+  EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }));
   Fetched out;
   out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
   out.body = reply->readAll();
@@ -126,7 +126,7 @@ TEST_F(FakeServiceTest, ParsesFormsMultipartAndChunkedBodies) {
   // A raw client: two pipelined requests, the first chunked, on one connection.
   QTcpSocket socket;
   socket.connectToHost(QHostAddress::LocalHost, service.port());
-  ASSERT_TRUE(socket.waitForConnected(5000));
+  ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
   socket.write(
       "POST /v1/echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n"
       "GET /v1/echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");

@@ -11,12 +11,15 @@
 
 #include <gmock/gmock.h>
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <future>
 #include <istream>
 #include <iterator>
 #include <string>
@@ -127,27 +130,34 @@ TEST_F(ApiTest, ALargeAnswerArrivesWhole) {
 
 // A reader on its own thread that holds off until the pipe is full, then
 // for longer than the call's receive time-out, and then reads the body to its end.
+// The event loop, which the call turns, sees the pipe fill and lets it go.
 class SlowReader {
  public:
   SlowReader(std::shared_ptr<api::BodyPipe> body, std::chrono::milliseconds holdOff)
-      : body_(body), thread_([this, body, holdOff] {
-          const auto deadline = std::chrono::steady_clock::now() + 30s;
-          while (body->waitingBytes() < api::BodyPipe::kMaxWaitingBytes && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(1ms);
-          std::this_thread::sleep_for(holdOff);
+      : body_(body), thread_([this, body, go = go_.get_future()] {
+          go.wait();
           std::istream& in = body->stream();
           text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }) {}
+        }) {
+    QObject::connect(&lookAtThePipe_, &QTimer::timeout, &lookAtThePipe_, [this, holdOff] {
+      if (body_->waitingBytes() < api::BodyPipe::kMaxWaitingBytes) return;
+      lookAtThePipe_.stop();
+      QTimer::singleShot(holdOff, &lookAtThePipe_, [this] { letGo(); });
+    });
+    lookAtThePipe_.start(1ms);
+  }
   // A failed call must end the test as a failure, not end the process (nor
   // leave the reader waiting for a body that never ends).
   ~SlowReader() {
     body_->finish();
+    letGo();
     join();
   }
   SlowReader(const SlowReader&) = delete;
   SlowReader& operator=(const SlowReader&) = delete;
   // Waits for the reader's end.
   std::string text() {
+    letGo();
     join();
     return text_;
   }
@@ -156,10 +166,17 @@ class SlowReader {
   void join() {
     if (thread_.joinable()) thread_.join();
   }
+  void letGo() {
+    if (!released_) go_.set_value();
+    released_ = true;
+  }
 
   std::shared_ptr<api::BodyPipe> body_;
   std::string text_;
-  std::thread thread_;
+  QTimer lookAtThePipe_;
+  std::promise<void> go_;
+  bool released_ = false;
+  std::thread thread_;  // last: starts after the members above exist
 };
 
 TEST_F(ApiTest, AnAnswerGoesToItsSinkWholeWhileItsReaderFallsBehind) {
@@ -353,7 +370,7 @@ TEST_F(ResendTest, MultipartBodiesAndOtherFailuresAreNeverSentAgain) {
 }
 
 TEST_F(ApiTest, ReceiveTimeOutAbortsTheCall) {
-  service.on("GET", "/slow", FakeResponse::json("{}").after(3s));
+  service.on("GET", "/slow", FakeResponse::json("{}").never());
   auto options = request("GET", "/slow");
   options.receiveTimeout = 200ms;
   const auto error = sendFailing(options);
@@ -380,7 +397,11 @@ TEST_F(ApiTest, ConnectTimeOutAbortsACallThatCannotConnect) {
     fillers.push_back(std::make_unique<QTcpSocket>());
     fillers.back()->connectToHost(QHostAddress::LocalHost, stuck.serverPort());
   }
-  spinFor(100ms);
+  // The queue is full once the one connection it holds is made.
+  ASSERT_TRUE(waitUntil([&] {
+    return std::any_of(fillers.begin(), fillers.end(),
+                       [](const auto& filler) { return filler->state() == QAbstractSocket::ConnectedState; });
+  }));
   auto options = request("GET", "/x");
   options.baseUrl = QStringLiteral("http://127.0.0.1:%1/v1").arg(stuck.serverPort());
   options.connectTimeout = 300ms;
@@ -416,11 +437,14 @@ TEST_F(ApiTest, ConnectionRefusedIsANetworkFailure) {
 }
 
 TEST_F(ApiTest, CancelledCallFailsAsCancellation) {
-  service.on("GET", "/jobsite/note/thumbnails", FakeResponse::json("{}").after(3s));
   auto token = std::make_shared<api::CancelToken>();
+  // Cancelled once the service has the request, which it never answers.
+  service.on("GET", "/jobsite/note/thumbnails", [token](const RecordedRequest&) {
+    token->cancel();
+    return FakeResponse::json("{}").never();
+  });
   auto options = request("GET", "/jobsite/note/thumbnails");
   options.cancelToken = token;
-  QTimer::singleShot(100ms, [token] { token->cancel(); });
   const auto error = sendFailing(options);
   EXPECT_EQ(error.kind(), HttpErrorKind::Cancel);
   EXPECT_FALSE(api::isNetworkFailure(error));
@@ -583,14 +607,18 @@ TEST_F(ApiTest, SendDebugUploadsOneSnapshotAfterTheLastAsk) {
   execSql(live, "INSERT INTO item(name) VALUES ('a'), ('b'), ('c');");  // still only in the WAL
 
   api->setDatabaseFileProvider([dbPath] { return dbPath; });
-  api->setDatabaseUploadDelay(500ms);
+  constexpr auto kUploadDelay = 500ms;
+  api->setDatabaseUploadDelay(kUploadDelay);
   service.on("GET", "/sync/fetch", FakeResponse::json("{}").header("x-veltrix-send-debug", "1"));
   service.on("POST", "/upload_database", FakeResponse::json(R"({"success":true})"));
   session->token = QStringLiteral("t");
   send(request("GET", "/sync/fetch"));
   send(request("GET", "/sync/fetch"));
-  ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/upload_database").isEmpty(); }, 5s));
-  spinFor(800ms);
+  ASSERT_TRUE(waitUntil([&] { return !service.requestsTo("/upload_database").isEmpty(); }));
+  // A second upload would come one delay after the first.
+  QElapsedTimer sinceFirst;
+  sinceFirst.start();
+  ASSERT_TRUE(waitUntil([&] { return sinceFirst.elapsed() > 2 * kUploadDelay.count(); }));
   const auto uploads = service.requestsTo("/upload_database");
   ASSERT_EQ(uploads.size(), 1);
   EXPECT_EQ(uploads[0].method, "POST");
@@ -609,7 +637,7 @@ TEST_F(ApiTest, SendDebugUploadsOneSnapshotAfterTheLastAsk) {
 
   // A later ask schedules a new upload.
   send(request("GET", "/sync/fetch"));
-  EXPECT_TRUE(waitUntil([&] { return service.requestsTo("/upload_database").size() == 2; }, 5s));
+  EXPECT_TRUE(waitUntil([&] { return service.requestsTo("/upload_database").size() == 2; }));
   sqlite3_close(live);
 }
 
@@ -644,15 +672,14 @@ TEST_F(ApiTest, AnUploadStillWaitingLeavesNoSnapshotBehindWhenTheClientGoes) {
       qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
   qputenv("TMPDIR", temporary.path().toUtf8());
   spawn(api->doClientDatabaseUpload());
-  const bool sent = waitUntil([&] { return !service.requestsTo("/upload_database").isEmpty(); }, 5s);
+  const bool sent = waitUntil([&] { return !service.requestsTo("/upload_database").isEmpty(); });
   if (previous) qputenv("TMPDIR", *previous);
   else qunsetenv("TMPDIR");
   ASSERT_TRUE(sent);
   EXPECT_FALSE(QDir(temporary.path()).isEmpty());  // the snapshot while it is sent
 
   api.reset();
-  spinFor(50ms);
-  EXPECT_TRUE(QDir(temporary.path()).isEmpty())
+  EXPECT_TRUE(waitUntil([&] { return QDir(temporary.path()).isEmpty(); }))
       << QDir(temporary.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(u' ').toStdString();
 }
 

@@ -344,7 +344,7 @@ TEST_F(ApiTest, TheConnectTimeOutRunsFromTheRealSend) {
       }
     }(*api, options, succeeded, failed));
   }
-  ASSERT_TRUE(waitUntil([&] { return succeeded + failed == kCalls; }, 20s));
+  ASSERT_TRUE(waitUntil([&] { return succeeded + failed == kCalls; }));
   EXPECT_EQ(failed, 0);
   EXPECT_EQ(service.requestsTo("/slow").size(), kCalls);
 }
@@ -364,7 +364,9 @@ TEST_F(ApiTest, ASlowAnswerToACallWithoutABodyIsNotAConnectTimeOut) {
 }
 
 TEST_F(ApiTest, ACallWaitingForAConnectionCanBeCancelled) {
-  service.on("GET", "/slow", FakeResponse::json("{}").after(1500ms));
+  // The calls holding the connections are answered once the waiting one was cancelled.
+  bool answer = false;
+  service.on("GET", "/slow", FakeResponse::json("{}").when([&answer] { return answer; }));
   int done = 0;
   for (int i = 0; i < api::kConnectionsPerHost; ++i) {
     spawn([](api::VeltrixApi& api, api::RequestOptions options, int& done) -> QCoro::Task<> {
@@ -379,7 +381,8 @@ TEST_F(ApiTest, ACallWaitingForAConnectionCanBeCancelled) {
   waiting.cancelToken = token;
   QTimer::singleShot(0, [token] { token->cancel(); });
   EXPECT_EQ(sendFailing(waiting).kind(), HttpErrorKind::Cancel);
-  ASSERT_TRUE(waitUntil([&] { return done == api::kConnectionsPerHost; }, 10s));
+  answer = true;
+  ASSERT_TRUE(waitUntil([&] { return done == api::kConnectionsPerHost; }));
   EXPECT_EQ(service.requestsTo("/slow").size(), api::kConnectionsPerHost);
   // The slots are free again.
   service.on("GET", "/quick", FakeResponse::json("{}"));
@@ -461,7 +464,7 @@ TEST_F(ApiTest, TheUploadDebounceNeverFiresEarly) {
   auto ask = request("GET", "/sync/fetch");
   sinceAsk.start();
   send(ask);
-  ASSERT_TRUE(waitUntil([&] { return arrivedAfter >= 0; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return arrivedAfter >= 0; }));
   EXPECT_GE(arrivedAfter, kDelay.count());
 }
 

@@ -34,14 +34,12 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
-  // Work in flight finishes before its services go; a loaded machine may
-  // take long, so the limit only catches a hang.
-  constexpr auto kInFlightLimit = 60s;
+  // Work in flight finishes before its services go.
   if (auto* sync = locator().find<SyncService>()) {
-    EXPECT_TRUE(waitUntil([sync] { return !sync->isSyncing(); }, kInFlightLimit));
+    EXPECT_TRUE(waitUntil([sync] { return !sync->isSyncing(); }));
   }
   if (auto* outbox = locator().find<OutgoingDispatcher>()) {
-    EXPECT_TRUE(waitUntil([outbox] { return outbox->isIdle(); }, kInFlightLimit));
+    EXPECT_TRUE(waitUntil([outbox] { return outbox->isIdle(); }));
   }
   shutDownApplication();
   locator().clear();

@@ -34,8 +34,6 @@
 namespace veltrix {
 namespace {
 
-using namespace std::chrono_literals;
-
 class FocusAfterActionTest;
 
 // An action: the page it is taken on, how the user takes it, and the name
@@ -262,9 +260,9 @@ TEST_P(FocusAfterActionTest, TheFocusLandsOnANamedControlOfThePage) {
   ASSERT_NO_FATAL_FAILURE(action.act(*this));
   QWidget* within = action.inFrame ? static_cast<QWidget*>(window) : content();
   const auto stays = [&] { return action.inFrame ? test::focusedName() == action.lands : focusStaysOn(within); };
-  EXPECT_TRUE(test::waitUntil(stays, 5s)) << test::describeFocus();
+  EXPECT_TRUE(test::waitUntil(stays)) << test::describeFocus();
   // Where it stays, not where it passes.
-  test::spinFor(200ms);
+  test::passAQuietSpell();
   EXPECT_TRUE(stays()) << test::describeFocus();
   if (!action.lands.isEmpty()) EXPECT_EQ(test::focusedName(), action.lands) << test::describeFocus();
 }

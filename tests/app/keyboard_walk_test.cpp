@@ -27,14 +27,11 @@
 namespace veltrix {
 namespace {
 
-using namespace std::chrono_literals;
-
 struct WalkSize {
   int width;
   int height;
 };
 const WalkSize kWalkSizes[] = {{1440, 900}, {900, 700}};
-constexpr auto kSettleLimit = 10s;
 
 class KeyboardWalkTest : public test::WalkedClientTest {
  protected:
@@ -64,7 +61,7 @@ class KeyboardWalkTest : public test::WalkedClientTest {
 
   QStringList walk(QWidget* root, const QString& state) {
     // A page that never stops loading is walked as it stands.
-    test::waitUntil([root] { return !test::busy(root); }, kSettleLimit);
+    test::waitUntil([root] { return !test::busy(root); });
     EXPECT_TRUE(test::settleLayouts()) << state.toStdString();
     QStringList faults;
     for (const QString& line : test::controlsWithoutAccessibleName(root) + test::tabOrderFaults(root)) {

@@ -38,7 +38,6 @@
 namespace veltrix {
 namespace {
 
-using namespace std::chrono_literals;
 using test::busy;
 using test::PageVisit;
 
@@ -48,7 +47,6 @@ struct WindowSize {
   bool desktop;
 };
 const WindowSize kSizes[] = {{1440, 900, true}, {900, 700, false}, {390, 844, false}};
-constexpr auto kLoadLimit = 10s;
 
 class LayoutTest : public test::WalkedClientTest {
  protected:
@@ -98,7 +96,7 @@ class LayoutTest : public test::WalkedClientTest {
   // of the window when asked.
   QStringList look(QWidget* root, const QString& state, bool desktop, QWidget* shown = nullptr) {
     // A page that never stops loading is read as it stands.
-    test::waitUntil([root] { return !busy(root); }, kLoadLimit);
+    test::waitUntil([root] { return !busy(root); });
     EXPECT_TRUE(test::settleLayouts()) << state.toStdString();
     if (!folder.isEmpty())
       (shown ? shown : root)->grab().save(folder + QLatin1Char('/') + state + QStringLiteral(".png"));

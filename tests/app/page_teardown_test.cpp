@@ -25,10 +25,6 @@
 namespace veltrix {
 namespace {
 
-using namespace std::chrono_literals;
-
-constexpr auto kLoadLimit = 10s;
-
 // A page of the route table: its path, the sample record it shows, and the
 // object name of a control to wait for when the page shows one only once
 // its record is read.
@@ -98,10 +94,10 @@ TEST_P(PageTeardownTest, LeavingThePageDestroysItsViewBeforeItsController) {
   QPointer<QWidget> shown = page();
   ASSERT_TRUE(shown);
   if (visit.shownOnceLoaded) {
-    ASSERT_TRUE(test::waitUntil(
-        [&] { return shown && shown->findChild<QWidget*>(QString::fromUtf8(visit.shownOnceLoaded)); }, kLoadLimit));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return shown && shown->findChild<QWidget*>(QString::fromUtf8(visit.shownOnceLoaded)); }));
   }
-  test::waitUntil([&] { return !shown || !busy(shown); }, kLoadLimit);
+  test::waitUntil([&] { return !shown || !busy(shown); });
   ASSERT_TRUE(test::settleLayouts());
   // Another page: the route removes this one's controller and the page goes.
   const QString elsewhere = QString::fromUtf8(visit.path) == QStringLiteral("/settings") ? QStringLiteral("/lots")

@@ -88,32 +88,32 @@ void dismissDialogs(QWidget*) {
   EXPECT_TRUE(test::waitUntil([] { return openDialogPanels().isEmpty(); }));
 }
 
+namespace {
+// The shown, enabled button of that name (or whose name starts so) on the page.
+QAbstractButton* shownButton(QWidget* page, const QString& name) {
+  QList<QAbstractButton*> shown;
+  for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
+    if (button->isVisible() && button->isEnabled()) shown << button;
+  }
+  for (const bool whole : {true, false}) {
+    for (QAbstractButton* button : shown) {
+      const auto named = [&](const QString& text) { return whole ? text == name : text.startsWith(name); };
+      if (named(button->text()) || named(button->accessibleName())) return button;
+    }
+  }
+  return nullptr;
+}
+}  // namespace
+
 std::function<void(QWidget*)> clickOn(const QString& name) {
   return [name](QWidget* page) {
-    // The button, once its part of the page has come (a card still reading
-    // its rows shows its buttons then).
-    QAbstractButton* found = nullptr;
-    test::waitUntil([&] {
-      QList<QAbstractButton*> shown;
-      for (QAbstractButton* button : page->findChildren<QAbstractButton*>()) {
-        if (button->isVisible() && button->isEnabled()) shown << button;
-      }
-      for (const bool whole : {true, false}) {
-        for (QAbstractButton* button : shown) {
-          const auto named = [&](const QString& text) { return whole ? text == name : text.startsWith(name); };
-          if (named(button->text()) || named(button->accessibleName())) {
-            found = button;
-            return true;
-          }
-        }
-      }
-      return false;
-    });
-    if (!found) {
+    // The part of the page the button stands in may still be coming.
+    QAbstractButton* button = nullptr;
+    if (!test::waitUntil([&] { return (button = shownButton(page, name)) != nullptr; })) {
       ADD_FAILURE() << "no button " << name.toStdString();
       return;
     }
-    found->click();
+    button->click();
   };
 }
 
@@ -131,8 +131,6 @@ bool busy(QWidget* root) {
 
 QStringList visitPage(const PageVisit& visit, QWidget* window, const std::function<QWidget*()>& page,
                       const StateName& stateName, const ReadState& read) {
-  using namespace std::chrono_literals;
-  constexpr auto kOpenLimit = 10s;
   auto& navigation = locator().get<NavigationService>();
   if (visit.argument.isValid() || navigation.currentPath() != QString::fromUtf8(visit.path)) {
     navigation.push(QString::fromUtf8(visit.path), visit.argument);
@@ -143,7 +141,7 @@ QStringList visitPage(const PageVisit& visit, QWidget* window, const std::functi
     const std::function<QWidget*(QWidget*)> find = dialog.shown ? dialog.shown : newestDialog;
     dialog.open(page());
     QWidget* shown = nullptr;
-    if (!test::waitUntil([&] { return (shown = find(page())) != nullptr; }, kOpenLimit)) {
+    if (!test::waitUntil([&] { return (shown = find(page())) != nullptr; })) {
       faults << state + QStringLiteral(": ") + QString::fromUtf8(dialog.name) + QStringLiteral(" did not open");
       continue;
     }

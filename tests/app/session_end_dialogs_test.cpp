@@ -325,7 +325,7 @@ TEST_P(DialogAtSessionEnd, GoesWithItsPageAndALateAnswerGoesNowhere) {
     question.answer({QDir(late()).filePath(QStringLiteral("saved.") + question.request.extension)});
   }
   for (const auto& question : opens->held) question.answer({photo, csv.fileName()});
-  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+  test::passAQuietSpell();
   EXPECT_EQ(QDir(late()).entryList(QDir::Files),
             (QStringList{QStringLiteral("chosen.csv"), QStringLiteral("chosen.jpg")}));
   // No photo staged for a note (the session's own are cleared as it ends).

@@ -78,6 +78,7 @@
 #include "platform/token_store.h"
 #include "platform/updater.h"
 #include "support/accessibility_check.h"
+#include "support/layout_check.h"
 #include "support/shell_test_support.h"
 #include "support/test_support.h"
 #include "support/user_input.h"
@@ -89,7 +90,6 @@
 namespace veltrix {
 namespace {
 
-using namespace std::chrono_literals;
 using test::FakeResponse;
 
 // The rail of a global administrator and of an external user, in order.
@@ -424,7 +424,7 @@ TEST_F(HeldKeyringTest, TheRestOfTheStartGoesOnWhileTheKeyringAnswers) {
   EXPECT_NE(ahead->findChild<LotGridView*>(), nullptr);
   expectHeld();
   // Still held a while later: nothing but the answer moves it on.
-  test::spinFor(50ms);
+  test::passAQuietSpell();
   expectHeld();
   keyring->answer();
   ASSERT_TRUE(test::waitUntil([&] { return started; }));
@@ -474,7 +474,7 @@ TEST_F(HeldKeyringTest, AStoredUserWithoutATokenLandsOnSignInAndNoLotPageRemains
 // answer alone chooses the first page.
 TEST_F(HeldKeyringTest, WithoutAStoredUserNoPageIsMadeBeforeTheAnswer) {
   startHeld(std::nullopt, false);
-  test::spinFor(50ms);
+  test::passAQuietSpell();
   EXPECT_EQ(locator().find<NavigationService>(), nullptr);
   expectHeld();
   keyring->answer();
@@ -494,7 +494,7 @@ TEST_F(HeldKeyringTest, ShutDownWhileThePageMadeAheadWaitsLeavesNothingBehind) {
   EXPECT_TRUE(test::waitUntil([&] { return ahead.isNull(); }));
   keyring->answer();
   EXPECT_TRUE(test::waitUntil([&] { return started; }));
-  test::spinFor(50ms);
+  test::passAQuietSpell();
   EXPECT_EQ(locator().find<VeltrixApp>(), nullptr);
   EXPECT_EQ(locator().find<NavigationService>(), nullptr);
   EXPECT_FALSE(anyWindowVisible());
@@ -544,7 +544,7 @@ TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesThe
     return !sync.isSyncing() && getStorageInstance().contains(SettingsKeys::kLastSyncServerTime);
   };
   constexpr std::int64_t kSampleLots = 10 + 8 * 36;
-  ASSERT_TRUE(test::waitUntil([&] { return synced() && count(QStringLiteral("JobSite")) == kSampleLots; }, 30s));
+  ASSERT_TRUE(test::waitUntil([&] { return synced() && count(QStringLiteral("JobSite")) == kSampleLots; }));
 
   // The service goes away; meanwhile an edit of a stored lot, a lot, and a
   // note on it with two photos are made.
@@ -595,7 +595,7 @@ TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesThe
   ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/login"); }));
   EXPECT_FALSE(getStorageInstance().contains(SettingsKeys::kLastSyncServerTime));
   signInThroughThePage(QStringLiteral("demo"), QStringLiteral("demo"));
-  ASSERT_TRUE(test::waitUntil(synced, 30s));
+  ASSERT_TRUE(test::waitUntil(synced));
   EXPECT_EQ(count(QStringLiteral("JobSite")), kSampleLots + 1);
   EXPECT_TRUE(test::waitUntil([&] { return static_cast<bool>(shownOnThePages(work)); }))
       << shownOnThePages(work).message();
@@ -612,8 +612,7 @@ TEST_F(StartupTest, WorkMadeOfflineOutlivesTheSessionAndTheFullSyncAndReachesThe
   };
   EXPECT_THAT(sent(), ::testing::IsEmpty());
   connectivity->setKinds({ConnectionKind::wifi});
-  ASSERT_TRUE(
-      test::waitUntil([&] { return count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 1")) == 5; }, 30s))
+  ASSERT_TRUE(test::waitUntil([&] { return count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 1")) == 5; }))
       << sent().join(u',').toStdString();
   const QStringList routes = sent();
   EXPECT_EQ(routes.count(QStringLiteral("/jobsite/new")), 1);
@@ -705,13 +704,13 @@ TEST_F(StartupTest, SigningInByKeysLeavesTheKeyboardOnTheFirstPage) {
   test::pressKey(Qt::Key_Tab);
   test::typeText(QStringLiteral("demo"));
   test::pressKey(Qt::Key_Return);
-  ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/lots") && frame(); }, 30s));
+  ASSERT_TRUE(test::waitUntil([&] { return currentPath() == QStringLiteral("/lots") && frame(); }));
   auto* search = frame()->findChild<QLineEdit*>(QStringLiteral("searchField"));
   ASSERT_NE(search, nullptr);
   EXPECT_TRUE(test::waitForFocus(search)) << test::describeFocus();
   // And it stays there once the lots are in.
-  ASSERT_TRUE(test::waitUntil([&] { return !locator().get<SyncService>().isSyncing(); }, 30s));
-  test::spinFor(100ms);
+  ASSERT_TRUE(test::waitUntil([&] { return !locator().get<SyncService>().isSyncing(); }));
+  test::passAQuietSpell();
   EXPECT_EQ(QApplication::focusWidget(), search) << test::describeFocus();
 }
 
@@ -777,12 +776,10 @@ TEST_F(StartupTest, TheSampleWorldFillsTheLotGrid) {
   window->resize(1400, 900);
   window->show();
   LotGridView* grid = nullptr;
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        grid = page() ? page()->findChild<LotGridView*>() : nullptr;
-        return grid && !locator().get<SyncService>().isSyncing() && grid->model().groups().groups.size() >= 12;
-      },
-      30s));
+  ASSERT_TRUE(test::waitUntil([&] {
+    grid = page() ? page()->findChild<LotGridView*>() : nullptr;
+    return grid && !locator().get<SyncService>().isSyncing() && grid->model().groups().groups.size() >= 12;
+  }));
   const auto& groups = grid->model().groups();
   int overdue = 0;
   for (const auto& row : *groups.rows) overdue += row.isOverdue ? 1 : 0;
@@ -791,14 +788,14 @@ TEST_F(StartupTest, TheSampleWorldFillsTheLotGrid) {
   const QString folder = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
   if (folder.isEmpty()) return;
   grid->table()->scrollToOffset(groups.groupOffsets.at(3) + 60);
-  test::spinFor(300ms);
+  ASSERT_TRUE(test::settleLayouts());
   window->grab().save(folder + QStringLiteral("/lot-grid-dark.png"));
   locator().get<LocalState>().toggleLightMode(true);
   ASSERT_TRUE(test::waitUntil([&] {
     grid = page() ? page()->findChild<LotGridView*>() : nullptr;
     return grid && !grid->model().groups().groups.empty();
   }));
-  test::spinFor(300ms);
+  ASSERT_TRUE(test::settleLayouts());
   window->grab().save(folder + QStringLiteral("/lot-grid-light.png"));
   locator().get<LocalState>().toggleLightMode(false);
 }
@@ -919,7 +916,7 @@ TEST_F(StartupTest, WritesScreenshotsWhenAskedTo) {
   const QString folder = qEnvironmentVariable("VELTRIX_SCREENSHOT_DIR");
   if (folder.isEmpty()) GTEST_SKIP() << "set VELTRIX_SCREENSHOT_DIR to write screenshots";
   const auto save = [&](const QString& name) {
-    test::spinFor(400ms);
+    ASSERT_TRUE(test::settleLayouts());
     QScreen* screen = QGuiApplication::primaryScreen();
     const QPixmap shot = screen->grabWindow(0);
     ASSERT_TRUE(shot.save(folder + QStringLiteral("/") + name + QStringLiteral(".png")));
@@ -931,7 +928,7 @@ TEST_F(StartupTest, WritesScreenshotsWhenAskedTo) {
   save(QStringLiteral("signin-dark"));
   signInThroughThePage(QStringLiteral("demo"), QStringLiteral("demo"));
   auto* sync = locator().find<SyncService>();
-  ASSERT_TRUE(test::waitUntil([sync] { return !sync->isSyncing(); }, 30s));
+  ASSERT_TRUE(test::waitUntil([sync] { return !sync->isSyncing(); }));
   for (const bool light : {false, true}) {
     const QString look = light ? QStringLiteral("light") : QStringLiteral("dark");
     if (light) {

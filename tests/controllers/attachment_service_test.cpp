@@ -17,6 +17,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -162,7 +163,9 @@ TEST_F(AttachmentServiceTest, ARefusedConnectionLeavesTheStatusAsItWas) {
 
 TEST_F(AttachmentServiceTest, ARunDuringASlowDownloadOnlyMeasuresTheDisk) {
   addAttachment("A1", 2, 4);
-  serveImage("A1", FakeResponse::bytes("SLOW").after(400ms));
+  // The image comes once the second run is over.
+  bool answer = false;
+  serveImage("A1", FakeResponse::bytes("SLOW").when([&answer] { return answer; }));
   auto running = attachments->startDownloads();
   ASSERT_TRUE(waitUntil([&] { return imageRequests().size() == 1; }));
   EXPECT_TRUE(attachments->isDownloading());
@@ -171,6 +174,7 @@ TEST_F(AttachmentServiceTest, ARunDuringASlowDownloadOnlyMeasuresTheDisk) {
   run();
   EXPECT_EQ(freeSpace->calls, measured + 1);
   EXPECT_TRUE(attachments->isDownloading());
+  answer = true;
   runTask(std::move(running));
   EXPECT_EQ(readFile(imagePath("A1")), "SLOW");
   EXPECT_EQ(statusOf("A1"), 4);
@@ -425,7 +429,7 @@ TEST_F(AttachmentServiceTest, ThumbnailsOnDiskAreReconnectedAndResetsRetryThem) 
   // on disk again without a request.
   runTask(attachments->resetErroredThumbnail("T1"));
   EXPECT_EQ(thumbnailStatusOf("T1"), 0);
-  ASSERT_TRUE(waitUntil([&] { return thumbnailStatusOf("T1") == 4; }, 10s));
+  ASSERT_TRUE(waitUntil([&] { return thumbnailStatusOf("T1") == 4; }));
   EXPECT_TRUE(thumbnailRequests().isEmpty());
   // A second reset within 600 s does nothing.
   runTask(attachments->resetErroredThumbnail("T1"));
@@ -512,8 +516,8 @@ TEST_F(AttachmentServiceTest, ACleanupWhoseServiceWentMeanwhileEndsQuietly) {
   locator().remove<AttachmentService>();
   attachments.reset();
   // Time for a run that went on to delete the file and store that it did.
-  EXPECT_FALSE(waitUntil([&] { return !QFile::exists(imagePath("E1")); }, 1s));
   settle();
+  EXPECT_TRUE(QFile::exists(imagePath("E1")));
   EXPECT_EQ(stored(), QStringList{"4/1000"});
 
   attachments = std::make_shared<AttachmentService>(freeSpace);
@@ -579,6 +583,10 @@ TEST_F(AttachmentServiceTest, LowSpaceDropsQueuedImagesAndCleansUpMoreOften) {
 
 TEST_F(AttachmentServiceTest, UploadCountsFollowTheOutboxAndCloseTheIdlePopover) {
   ASSERT_TRUE(waitUntil([&] { return !attachments->uploadsPending.get(); }));
+  // The count of none closes the popover two seconds later unless uploads are pending by then.
+  constexpr auto kPopoverLinger = 2s;
+  QElapsedTimer sinceNone;
+  sinceNone.start();
   exec(
       "INSERT INTO OutgoingItem (type, outgoing_type, entity_type, entity_id, priority, status, data, "
       "expires_retry_cutoff) VALUES ('JobSiteNoteAttachmentUpload', 5, 19, 'A1', 25, 0, '{}', 4000000000)");
@@ -592,7 +600,7 @@ TEST_F(AttachmentServiceTest, UploadCountsFollowTheOutboxAndCloseTheIdlePopover)
   popover.show();
   attachments->setUploadPopoverContext(&popover);
   attachments->handleUploadCounts({3, 0});
-  test::spinFor(2200ms);
+  ASSERT_TRUE(waitUntil([&] { return sinceNone.elapsed() > 2 * std::chrono::milliseconds(kPopoverLinger).count(); }));
   EXPECT_TRUE(popover.isVisible());
   attachments->handleUploadCounts({0, 0});
   EXPECT_FALSE(attachments->uploadsPending.get());

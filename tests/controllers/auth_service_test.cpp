@@ -193,10 +193,13 @@ TEST_F(AuthServiceTest, RoleGettersAndASecondSignInAtOnce) {
   }
   EXPECT_FALSE(auth->isUserExternal());
 
+  // The first sign-in's answer waits until the second was refused.
+  bool answer = false;
   service.on("POST", QStringLiteral("/login"),
-             test::loginAnswer(test::sampleUser(7), QStringLiteral("tok")).after(std::chrono::milliseconds(200)));
+             test::loginAnswer(test::sampleUser(7), QStringLiteral("tok")).when([&answer] { return answer; }));
   auto first = auth->login(QStringLiteral("ann"), QStringLiteral("pw"));
   EXPECT_THROW(test::runTask(auth->loginWithToken(QStringLiteral("directory"))), SignInInProgress);
+  answer = true;
   test::runTask(std::move(first));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/login")).size(), 1);
   EXPECT_EQ(service.requestsTo(QStringLiteral("/login/with_token")).size(), 0);

@@ -123,11 +123,12 @@ class CrashTest : public TempDirTest {
     child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(child.get(), &QProcess::readyReadStandardOutput, [this] { readQueued(); });
     child->start(QStringLiteral(VELTRIX_CRASH_CHILD), {folder, service.baseUrl(), QString::fromLatin1(mode)});
-    ASSERT_TRUE(child->waitForStarted());
+    ASSERT_TRUE(waitUntil([this] { return child->state() != QProcess::Starting; }));
+    ASSERT_EQ(child->state(), QProcess::Running) << child->errorString().toStdString();
   }
 
-  bool waitForChildEnd(std::chrono::milliseconds limit) {
-    const bool ended = waitUntil([this] { return child->state() == QProcess::NotRunning; }, limit);
+  bool waitForChildEnd() {
+    const bool ended = waitUntil([this] { return child->state() == QProcess::NotRunning; });
     if (ended) readQueued();
     return ended;
   }
@@ -199,7 +200,7 @@ TEST_F(CrashTest, KilledAtTwentyMomentsTheFilesStaySoundAndEveryQueuedChangeIsSe
       moment = "kill " + std::to_string(kill) + " after " + std::to_string(delay) + " ms";
     }
     startChild("run");
-    ASSERT_TRUE(waitForChildEnd(std::chrono::seconds(120))) << moment;
+    ASSERT_TRUE(waitForChildEnd()) << moment;
     EXPECT_EQ(child->exitStatus(), QProcess::CrashExit) << moment << ": the child ended by itself";
     checkFiles(moment);
   }
@@ -207,7 +208,7 @@ TEST_F(CrashTest, KilledAtTwentyMomentsTheFilesStaySoundAndEveryQueuedChangeIsSe
 
   killAtRequest = -1;
   startChild("drain");
-  ASSERT_TRUE(waitForChildEnd(std::chrono::seconds(300)));
+  ASSERT_TRUE(waitForChildEnd());
   EXPECT_EQ(child->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(child->exitCode(), 0);
   checkFiles("after the drain");

@@ -59,7 +59,7 @@ TEST_F(LocalStateTest, AppliesOnlyTheLastOfQuickChanges) {
   EXPECT_FALSE(state.isOnline.get());  // nothing applied before the quiet time
   ASSERT_TRUE(test::waitUntil([&] { return state.isOnline.get(); }));
   EXPECT_EQ(state.lastConnectionKind(), ConnectionKind::ethernet);
-  test::spinFor(300ms);
+  test::passAQuietSpell();
   EXPECT_EQ(updates, 1);
 }
 

@@ -140,7 +140,7 @@ TEST_F(SyncServiceTest, ASyncEndsWhileEveryThreadOfTheSharedPoolIsTaken) {
     ADD_FAILURE() << e.what();
   }
   release.release();
-  holding.waitForFinished();
+  EXPECT_TRUE(waitUntil([&] { return holding.isFinished(); }));
   shared.setMaxThreadCount(threads);
   EXPECT_TRUE(ended);
   EXPECT_EQ(count("SELECT COUNT(*) FROM JobSite"), 2);
@@ -674,13 +674,17 @@ TEST_F(SyncServiceTest, AttemptsNeedASessionAndElevenSecondsOnTheMonotonicClock)
 }
 
 TEST_F(SyncServiceTest, AnAttemptDuringAnotherReturnsAtOnce) {
-  service.once("GET", QStringLiteral("/sync/fetch"), FakeResponse::json(R"({"results":[]})").after(300ms));
+  // The first attempt's answer waits until the second attempt has returned.
+  bool answer = false;
+  service.once("GET", QStringLiteral("/sync/fetch"),
+               FakeResponse::json(R"({"results":[]})").when([&answer] { return answer; }));
   sync->resetLastSyncAttempt();
   auto first = sync->trySync();
   EXPECT_TRUE(sync->isSyncing());
   sync->resetLastSyncAttempt();
   runTask(sync->trySync());
   EXPECT_TRUE(sync->isSyncing());
+  answer = true;
   runTask(std::move(first));
   EXPECT_FALSE(sync->isSyncing());
   EXPECT_EQ(fetches().size(), 1);

@@ -178,8 +178,9 @@ TEST_F(SyncStreamTest, ADecodingThatFailsBeforeTheBodyEndsStopsReadingAndReturns
     }
     return std::string("(decoded)");
   });
-  // Only a bound for a failing build: the decoding returns at once or never.
-  const bool returned = decoding.wait_for(std::chrono::minutes(1)) == std::future_status::ready;
+  // The limit only ends a failing build's wait: the decoding returns at once or never.
+  const bool returned =
+      test::waitUntil([&] { return decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
   if (!returned) body->finish();
   EXPECT_TRUE(returned);
   EXPECT_THAT(decoding.get(), ::testing::HasSubstr("JobSite"));

@@ -49,7 +49,10 @@ TEST(RunTask, RethrowsTaskException) {
       std::runtime_error);
 }
 
-TEST(RunTask, TimesOutInsteadOfHanging) { EXPECT_THROW(runTask(delayedValue(1, 2000ms), 50ms), TaskTimeout); }
+// The limit itself, made short for its own test.
+TEST(RunTask, TimesOutInsteadOfHanging) {
+  EXPECT_THROW(detail::runTaskWithin(delayedValue(1, 2000ms), 50ms), TaskTimeout);
+}
 
 TEST(Spawn, ExceptionReachesHandlerOnce) {
   std::vector<QString> seen;
@@ -57,7 +60,7 @@ TEST(Spawn, ExceptionReachesHandlerOnce) {
   spawn(failAfter(5ms, "spawned failure"));
   EXPECT_TRUE(seen.empty()) << "the task must still be running";
   ASSERT_TRUE(waitUntil([&] { return !seen.empty(); }));
-  spinFor(20ms);
+  passAQuietSpell();
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen.front(), QStringLiteral("spawned failure"));
 }

@@ -46,7 +46,7 @@ class SettingsStoreTest : public TempDirTest {
     return Json::parse(bytes.begin(), bytes.end());
   }
   static void settle(SettingsStore& store) {
-    ASSERT_TRUE(waitUntil([&] { return !store.hasPendingWrites(); }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return !store.hasPendingWrites(); }));
   }
 };
 

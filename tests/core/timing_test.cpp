@@ -60,16 +60,13 @@ TEST_F(ThrottlerTest, AnOfferFromInsideTheOperationIsIgnored) {
 TEST(Debouncer, ABurstRunsTheLastOfferOnceAfterTheQuiet) {
   Debouncer debouncer;
   std::vector<int> runs;
-  for (int i = 1; i <= 5; ++i) {
-    debouncer.debounce("updateConnectionState", 400ms, [&runs, i] { runs.push_back(i); });
-    spinFor(20ms);
-  }
+  for (int i = 1; i <= 5; ++i) debouncer.debounce("updateConnectionState", 400ms, [&runs, i] { runs.push_back(i); });
   EXPECT_TRUE(runs.empty());
   EXPECT_TRUE(debouncer.isPending("updateConnectionState"));
   ASSERT_TRUE(waitUntil([&] { return !runs.empty(); }));
-  spinFor(100ms);
-  EXPECT_EQ(runs, std::vector<int>{5});
+  // Nothing left pending: no second run can come.
   EXPECT_FALSE(debouncer.isPending("updateConnectionState"));
+  EXPECT_EQ(runs, std::vector<int>{5});
 
   // The key can be offered again after it ran.
   debouncer.debounce("updateConnectionState", 10ms, [&runs] { runs.push_back(6); });
@@ -89,7 +86,7 @@ TEST(Debouncer, KeysAreIndependentAndCancelOrDestructionDropsTheRun) {
     ASSERT_TRUE(waitUntil([&] { return upload == 1 && downloads == 1; }));
     debouncer.debounce("doClientDatabaseUpload", 10ms, [&] { ++dropped; });
   }
-  spinFor(50ms);
+  passAQuietSpell();
   EXPECT_EQ(dropped, 0);
   EXPECT_EQ(upload, 1);
 }

@@ -192,13 +192,14 @@ TEST_F(EngineTest, WatchedQueryDeliversAtOnceAndAfterWritesToItsTablesOnly) {
   runTask(Command::fromSql(db.get(), QStringLiteral("INSERT INTO Other VALUES (1)"), {}, {{QStringLiteral("Other")}})
               .run());
   runTask(Command::fromSql(db.get(), QStringLiteral("DELETE FROM TestThing"), {}, {}).run());
-  runTask(db->run<int>([](DbContext&) { return 0; }));
-  test::spinFor(std::chrono::milliseconds(50));
+  // A job sent after the writes answers after any run they caused.
+  const auto runsCaughtUp = [this] { runTask(db->run<int>([](DbContext&) { return 0; })); };
+  runsCaughtUp();
   EXPECT_EQ(sizes.size(), 2u);
 
   sub.reset();
   runTask(things->insert(thing(2, QStringLiteral("b"))));
-  test::spinFor(std::chrono::milliseconds(50));
+  runsCaughtUp();
   EXPECT_EQ(sizes.size(), 2u);
   EXPECT_EQ(db->watchCount(), 0u);
 }
@@ -211,7 +212,8 @@ TEST_F(EngineTest, BurstOfWritesIsCoalescedAndTheLastDeliveryIsCurrent) {
   for (int i = 0; i < 30; ++i) writes.push_back(things->insert(thing(i, QStringLiteral("t"))));
   for (auto& w : writes) runTask(std::move(w));
   ASSERT_TRUE(test::waitUntil([&] { return !sizes.empty() && sizes.back() == 30; }));
-  test::spinFor(std::chrono::milliseconds(50));
+  // A job sent after the writes answers after any run they caused.
+  runTask(db->run<int>([](DbContext&) { return 0; }));
   EXPECT_EQ(sizes.back(), 30u);
   EXPECT_LT(sizes.size(), 31u);
 }

@@ -417,7 +417,7 @@ TEST_F(AppDbTest, UserLotsFollowAssignmentsAndTheirTables) {
   member.assignmentRole = AssignmentRole::none;
   run(db->teamUser().insert(stamped(member)));
   ASSERT_TRUE(test::waitUntil([&] { return gridIds(forUser.rows) == QStringList{"elm", "oak"}; }));
-  test::spinFor(std::chrono::milliseconds(50));
+  letDatabaseCatchUp();
   EXPECT_EQ(forCommunity.deliveries, before);  // TeamUser is not among its tables
 }
 

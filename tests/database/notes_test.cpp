@@ -7,9 +7,6 @@
 
 #include <gmock/gmock.h>
 
-#include <chrono>
-#include <thread>
-
 namespace veltrix::db {
 namespace {
 
@@ -203,7 +200,7 @@ TEST_F(NotesTest, NoteListsHideNotesPendingDeletionAndNameTheirAuthors) {
   addAttachment(attachment(QStringLiteral("A2"), QStringLiteral("N1"), QStringLiteral("L1")));
   ASSERT_TRUE(tileNotes.waitFor(2));
   ASSERT_TRUE(images.waitFor(2));
-  test::spinFor(std::chrono::milliseconds(50));
+  letDatabaseCatchUp();
   EXPECT_EQ(notes.deliveries, plainBefore);
 
   run(db->setJobsiteNotePendingDelete(true, QStringLiteral("N1")).run());
@@ -249,8 +246,7 @@ TEST_F(NotesTest, AnEditSentJustBeforeTheDatabaseGoesIsWrittenWhole) {
   addNote(note(QStringLiteral("N1"), QStringLiteral("L1")));
   // The worker is busy while the object goes, so the edit still waits.
   db->submit(
-      false, [](DbContext&) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); },
-      [](std::exception_ptr) {});
+      false, [](DbContext&) { test::holdThisThreadAMoment(); }, [](std::exception_ptr) {});
   JobSiteNoteCompanion edit;
   edit.content = QStringLiteral("Edited");
   db->submit(

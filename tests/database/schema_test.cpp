@@ -213,7 +213,7 @@ TEST_F(AppDbTest, DeletingACommunityCascadesAndLogsAttachmentsWhileTheSwitchIsOn
 
   run(db->community().deleteWhere(QStringLiteral("community_id = ?"), {std::int64_t(10)}));
   for (const auto& t : tables.mid(0, 6)) EXPECT_TRUE(watchers[t].waitFor(2)) << t.toStdString();
-  test::spinFor(std::chrono::milliseconds(50));
+  letDatabaseCatchUp();
   EXPECT_EQ(watchers[QStringLiteral("Market")].deliveries, 1);
   EXPECT_EQ(watchers[QStringLiteral("Account")].deliveries, 1);
 
@@ -241,7 +241,7 @@ TEST_F(AppDbTest, AttachmentUpdateReRunsOnlyItsOwnWatchers) {
   ASSERT_TRUE(attachments.waitFor(1) && removed.waitFor(1));
   run(db->setAttachmentStatus(QStringLiteral("A1"), AttachmentStatus::failed).run());
   ASSERT_TRUE(attachments.waitFor(2));
-  test::spinFor(std::chrono::milliseconds(50));
+  letDatabaseCatchUp();
   EXPECT_EQ(removed.deliveries, 1);
 }
 

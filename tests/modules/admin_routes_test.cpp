@@ -60,7 +60,7 @@ class AdminRoutesTest : public test::AdminPageTest {
     host->show();
     setRootWindow(host.get());
     host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_TRUE(test::waitForActive(host.get()));
   }
   void TearDown() override {
     for (QWidget* panel : openDialogPanels()) dismissDialog(panel);

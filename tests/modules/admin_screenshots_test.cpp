@@ -17,6 +17,7 @@
 #include "modules/teams/teams_view.h"
 #include "modules/users/users_controller.h"
 #include "modules/users/users_view.h"
+#include "support/layout_check.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
 #include "widgets/watched_list_card.h"
@@ -80,7 +81,7 @@ class AdminScreenshots : public test::AdminPageTest {
   template <typename Controller, typename View>
   void shoot(const char* page, const std::function<void(Controller&, View&)>& prepare) {
     const auto save = [&](View& view, const QString& name) {
-      test::spinFor(std::chrono::milliseconds(700));
+      EXPECT_TRUE(test::settleForAPicture());
       EXPECT_TRUE(view.grab().save(folder() + QStringLiteral("/%1-%2.png").arg(QString::fromUtf8(page), name)));
     };
     for (const auto& [mode, name] : {std::pair{ThemeMode::light, "light"}, std::pair{ThemeMode::dark, "dark"}}) {
@@ -123,7 +124,7 @@ TEST_F(AdminScreenshots, DISABLED_DashboardInBothLooks) {
       return controller->activity().fieldEntries.get().has_value() &&
              controller->stageCounts().totals.get().has_value();
     }));
-    test::spinFor(std::chrono::milliseconds(200));
+    EXPECT_TRUE(test::settleForAPicture());
     EXPECT_TRUE(view.grab().save(folder() + QStringLiteral("/dashboard-%1.png").arg(QString::fromUtf8(name))));
   }
 }

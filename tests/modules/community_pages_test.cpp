@@ -253,7 +253,7 @@ TEST_F(CommunityDetailTest, RowActionsAreInTheAccessibilityTreeAndTheKeyboardRea
   view.resize(1200, 800);
   view.show();
   view.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(test::waitForActive(&view));
   ASSERT_TRUE(waitUntil([&] { return view.bodyShown(); }));
   auto* builders = view.findChild<WatchedListCard*>(QStringLiteral("buildersCard"));
   auto* aliases = view.findChild<WatchedListCard*>(QStringLiteral("aliasesCard"));
@@ -285,7 +285,7 @@ TEST_F(CommunityDetailTest, RowActionsAreInTheAccessibilityTreeAndTheKeyboardRea
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
 
   view.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+  ASSERT_TRUE(test::waitForActive(&view));
   aliases->list()->setFocus(Qt::TabFocusReason);
   pressKey(Qt::Key_Return);
   ASSERT_NE(waitForDialogBody(QStringLiteral("editAliasBody")), nullptr);
@@ -520,11 +520,13 @@ TEST_F(CommunityDialogsTest, RemovalsCountOnlyStatus200) {
 
 TEST_F(CommunityDialogsTest, AliasDialogRefusesLeadingBlanksAndLongNamesAndSavesOnce) {
   addOrganisation();
+  // The save's answer waits until Enter was pressed again.
+  bool answer = false;
   service.on("POST", QStringLiteral("/community/alias/new"),
              FakeResponse::json(R"({"success":true,"community_alias":{"community_alias_id":9,"market_id":1,)"
                                 R"("community_id":10,"alias_name":"North","created_at":"2024-01-01T00:00:00Z",)"
                                 R"("created_by":1,"updated_at":"2024-01-01T00:00:00Z","updated_by":1}})")
-                 .after(50ms));
+                 .when([&answer] { return answer; }));
   spawn(openAliasDialog(std::make_shared<AliasDialogController>(10, std::nullopt, orgServices())));
   QWidget* body = waitForDialogBody(QStringLiteral("createAliasBody"));
   ASSERT_NE(body, nullptr);
@@ -540,6 +542,7 @@ TEST_F(CommunityDialogsTest, AliasDialogRefusesLeadingBlanksAndLongNamesAndSaves
   // Enter twice while the first save runs: one request.
   QTest::keyClick(field, Qt::Key_Return);
   QTest::keyClick(field, Qt::Key_Return);
+  answer = true;
   ASSERT_TRUE(waitUntil([] { return openDialog() == nullptr; }));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/community/alias/new")).size(), 1);
   EXPECT_EQ(count(QStringLiteral("CommunityAlias"), QStringLiteral("alias_name = 'North'")), 1);
@@ -694,7 +697,7 @@ TEST_F(PageNamesTest, EveryControlOfTheCommunityPagesHasAName) {
   detail.toggleEditing();
   ASSERT_TRUE(waitUntil(
       [&] { return detailView.infoContent() && detailView.infoContent()->findChild<QPushButton*>() != nullptr; }));
-  spinFor(20ms);
+  ASSERT_TRUE(settleLayouts());
   EXPECT_EQ(controlsWithoutAccessibleName(&detailView), QStringList());
 }
 

@@ -232,7 +232,7 @@ TEST_F(DashboardPageTest, ActivityFillsTheTilesAndRefreshesEveryPeriod) {
   service.on("GET", QStringLiteral("/reports/dashboard/activity"), FakeResponse::json("{}", 500));
   timer->fire();
   ASSERT_TRUE(waitUntil([&] { return activityRequests() == 3; }));
-  test::spinFor(std::chrono::milliseconds(0));
+  test::passAQuietSpell();
   EXPECT_EQ(view->fieldTable()->grid()->model()->rowCount(), 3);
   EXPECT_EQ(view->marketTile()->title(), QStringLiteral("Weekly Activity for Austin"));
 }
@@ -418,7 +418,7 @@ TEST_F(DashboardPageTest, TheCardsFillInDrawnOrderAndThePageEndsWhole) {
   std::stable_sort(drawn.begin(), drawn.end(), [&](QWidget* a, QWidget* b) { return placeOf(a) < placeOf(b); });
   ASSERT_GE(drawn.size(), 4);
   view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_TRUE(test::waitForActive(view.get()));
   drawn.first()->setFocus(Qt::TabFocusReason);
   QList<QWidget*> walked;
   for (int i = 0; i < drawn.size(); ++i) {
@@ -464,7 +464,7 @@ TEST_F(DashboardPageTest, LeavingBeforeTheCardsAreFilledFreesThePage) {
     *answer = true;
     ASSERT_TRUE(waitUntil([&] { return page.isNull(); }));
     ASSERT_TRUE(waitUntil([&] { return activityRequests() == turns + 1; }));
-    test::spinFor(std::chrono::milliseconds(100));
+    test::passAQuietSpell();
     EXPECT_FALSE(locator().contains<ActivityController>());
   }
 }

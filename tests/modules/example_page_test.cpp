@@ -23,6 +23,7 @@
 #include "navigation/route_table.h"
 #include "support/accessibility_check.h"
 #include "support/test_support.h"
+#include "support/user_input.h"
 #include "widgets/theme.h"
 
 namespace veltrix {
@@ -49,7 +50,7 @@ class ExamplePageTest : public ::testing::Test {
     host->show();
     // Focus moves only inside the active window.
     host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_TRUE(test::waitForActive(host.get()));
   }
   void TearDown() override {
     host.reset();

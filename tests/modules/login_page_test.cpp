@@ -19,6 +19,7 @@
 #include "platform/directory_sign_in.h"
 #include "support/accessibility_check.h"
 #include "support/shell_test_support.h"
+#include "support/user_input.h"
 #include "widgets/small_controls.h"
 #include "widgets/theme.h"
 
@@ -62,7 +63,7 @@ class LoginPageTest : public test::SessionTest {
     host->show();
     // Focus moves only inside the active window.
     host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_TRUE(test::waitForActive(host.get()));
   }
   void TearDown() override {
     host.reset();
@@ -130,7 +131,7 @@ TEST_F(LoginPageTest, EveryFailedPasswordSignInShowsOneSentence) {
 TEST_F(LoginPageTest, EnterSignsInOnlyWithAPassword) {
   service.on("POST", QStringLiteral("/login"), FakeResponse::json(R"({"detail":"wrong"})", 400));
   QTest::keyClick(view()->passwordField(), Qt::Key_Return);
-  test::spinFor(50ms);
+  test::passAQuietSpell();
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/login")).isEmpty());
   type(view()->passwordField(), QStringLiteral("pw"));
   EXPECT_FALSE(view()->loginButton()->isEnabled());
@@ -141,7 +142,7 @@ TEST_F(LoginPageTest, EnterSignsInOnlyWithAPassword) {
 TEST_F(LoginPageTest, DirectoryUsersSeeTheMfaButtonUntilTheyEditTheName) {
   service.on("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":true})"));
   type(view()->usernameField(), QStringLiteral("ann@corp.org"));
-  test::spinFor(100ms);
+  test::passAQuietSpell();
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/login/user_check")).isEmpty());
 
   type(view()->usernameField(), QStringLiteral("Ann@Corp.COM"));
@@ -161,11 +162,15 @@ TEST_F(LoginPageTest, DirectoryUsersSeeTheMfaButtonUntilTheyEditTheName) {
 }
 
 TEST_F(LoginPageTest, AnAnswerAboutAnEarlierNameIsIgnored) {
-  service.once("POST", QStringLiteral("/login/user_check"), FakeResponse::json(R"({"needs_mfa":true})").after(400ms));
+  // The answer about the first name comes once the second was asked about.
+  bool answer = false;
+  service.once("POST", QStringLiteral("/login/user_check"),
+               FakeResponse::json(R"({"needs_mfa":true})").when([&answer] { return answer; }));
   controller().onUsernameChanged(QStringLiteral("ann@corp.com"));
   controller().onUsernameChanged(QStringLiteral("bob@corp.com"));
   ASSERT_TRUE(test::waitUntil([&] { return service.requestsTo(QStringLiteral("/login/user_check")).size() == 2; }));
-  test::spinFor(600ms);
+  answer = true;
+  test::passAQuietSpell();
   EXPECT_FALSE(controller().isDirectoryUser.get());
   EXPECT_TRUE(controller().checkedUsername().isEmpty());
 }
@@ -293,7 +298,7 @@ TEST_F(LoginPageTest, TheLoadingPageSyncsOnceAndOpensTheLotGridEvenAfterAFailure
   sync->during = [this] { navigation->go(QStringLiteral("/login")); };
   navigation->go(QStringLiteral("/loading"));
   ASSERT_TRUE(test::waitUntil([&] { return sync->runs == 2; }));
-  test::spinFor(50ms);
+  test::passAQuietSpell();
   EXPECT_EQ(currentPath(), QStringLiteral("/login"));
   setUncaughtErrorHandler(previous);
 }

@@ -16,9 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
+#include <future>
 
 #include "controllers/attachment_service.h"
 #include "controllers/local_state.h"
@@ -123,7 +121,7 @@ class LotGridPageTest : public test::OutboxTest {
   void openWithTheGridFocused(QModelIndex& current) {
     open();
     view->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    ASSERT_TRUE(test::waitForActive(view.get()));
     auto* table = view->table();
     table->setFocus(Qt::TabFocusReason);
     if (!table->currentIndex().isValid()) test::pressKey(Qt::Key_Down);
@@ -559,13 +557,12 @@ TEST_F(LotGridPageTest, OnceTheDatabaseAnsweredOneTurnShowsTheFirstLots) {
   controller = std::make_shared<LotGridController>(LotGridServices{*db, *store, *state, nullptr, dispatcher.get()});
   // A job sent now runs after every read the controller sent, each of whose
   // answers is then waiting for the UI thread.
-  std::atomic<bool> answered = false;
+  // Waited for without turning the event loop, which would map the answers.
+  std::promise<void> answered;
+  std::future<void> answering = answered.get_future();
   db->submit(
-      false, [&answered](db::DbContext&) { answered = true; }, [](std::exception_ptr) {});
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!answered && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(answered);
+      false, [&answered](db::DbContext&) { answered.set_value(); }, [](std::exception_ptr) {});
+  ASSERT_EQ(answering.wait_for(test::kWaitLimit), std::future_status::ready);
   ASSERT_EQ(controller->status(), LotGridStatus::loading);
   QCoreApplication::sendPostedEvents();
   ASSERT_EQ(controller->status(), LotGridStatus::data);
@@ -776,7 +773,7 @@ TEST(LotGridDrawerShade, TintsAndBlursThePageBehind) {
   LotGridDrawer drawer(std::make_shared<LotGridDrawerController>(), &page);
   page.resize(1400, 600);
   page.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  ASSERT_TRUE(test::waitForExposed(&page));
   drawer.open(QStringLiteral("L1"), QStringLiteral("Lot 1"));
   // Fully shown: the fade's effect is gone.
   ASSERT_TRUE(waitUntil([&] { return drawer.isVisible() && drawer.graphicsEffect() == nullptr; }));
@@ -861,7 +858,7 @@ TEST_F(LotGridPageTest, TabAndShiftTabGoRoundTheOpenNotesUntilEscGivesTheKeyboar
 TEST_F(LotGridPageTest, TheStatusEditorKeepsTheKeyboardUntilEscapeGivesItBack) {
   open();
   view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_TRUE(test::waitForActive(view.get()));
   auto* table = view->table();
   table->setFocus(Qt::TabFocusReason);
   table->setCurrentIndex(model().index(rowOf(QStringLiteral("L2")), columnOf("foundation")));

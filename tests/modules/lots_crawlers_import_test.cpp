@@ -483,7 +483,7 @@ TEST_F(CrawlerTest, ChoicesMadeByKeysKeepTheFocusAndTabFollowsTheDetailAsDrawn) 
     ASSERT_NE(check, nullptr) << describeFocus();
     pressKey(Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return view.controller().selectedCrawlerConfig.get()->selectedChoice == choice; }));
-    spinFor(20ms);
+    passAQuietSpell();
     EXPECT_EQ(QApplication::focusWidget(), check) << describeFocus();
     EXPECT_TRUE(focusNamed(option)) << describeFocus();
   };
@@ -515,7 +515,7 @@ TEST_F(CrawlerTest, ChoicesMadeByKeysKeepTheFocusAndTabFollowsTheDetailAsDrawn) 
   pressKey(Qt::Key_Space);
   ASSERT_TRUE(
       waitUntil([&] { return view.controller().selectedCrawlerConfig.get()->selectedChoice == CrawlerChoice::alias; }));
-  spinFor(20ms);
+  passAQuietSpell();
   EXPECT_EQ(QApplication::focusWidget(), aliasCheck) << describeFocus();
   EXPECT_EQ(shownStops(),
             (QStringList{QStringLiteral("Crawler lists"), QStringLiteral("Pending"), QStringLiteral("Market"), alias,
@@ -930,9 +930,11 @@ TEST_F(ImportTest, FailuresAndRefusalsKeepTheFile) {
 TEST_F(ImportTest, AnAnswerForAFileNoLongerChosenIsDropped) {
   ImportController c(orgServices());
   c.selectFile(csv("x\n"));
-  service.once(
-      "POST", QStringLiteral("/import/lots/csv/validate"),
-      FakeResponse::json(R"({"success":false,"validation_errors":[{"row_number":1,"message":"Bad"}]})").after(100ms));
+  // The answer comes once the file is no longer chosen.
+  bool cleared = false;
+  service.once("POST", QStringLiteral("/import/lots/csv/validate"),
+               FakeResponse::json(R"({"success":false,"validation_errors":[{"row_number":1,"message":"Bad"}]})")
+                   .when([&cleared] { return cleared; }));
   bool done = false;
   auto validating = [](ImportController* controller, bool* finished) -> QCoro::Task<> {
     auto task = controller->validateFile();
@@ -942,6 +944,7 @@ TEST_F(ImportTest, AnAnswerForAFileNoLongerChosenIsDropped) {
   spawn(validating(&c, &done));
   ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/import/lots/csv/validate")).size() == 1; }));
   c.clearSelectedFile();
+  cleared = true;
   ASSERT_TRUE(waitUntil([&] { return done; }));
   EXPECT_TRUE(c.validationErrors.get().empty());
   EXPECT_FALSE(c.isProcessing.get());
@@ -1154,7 +1157,7 @@ TEST_F(CrawlerTest, EveryControlOfTheCrawlerAndImportPagesHasAName) {
   crawlers.controller().fromCrawlerCommunity(crawlers.controller().lists().pending[0]);
   crawlers.controller().setSelectedMarket(QStringLiteral("Austin"));
   crawlers.controller().setChoice(CrawlerChoice::alias);
-  spinFor(20ms);
+  ASSERT_TRUE(settleLayouts());
   EXPECT_EQ(controlsWithoutAccessibleName(&crawlers), QStringList());
 
   auto importShare = std::make_shared<ImportController>(orgServices());

@@ -476,7 +476,7 @@ TEST_F(OrgLayoutTest, DISABLED_Screenshots) {
       ASSERT_TRUE(waitUntil([&] { return c.ready(page); }));
       for (const int width : {1200, 800, 420}) {
         resizeTo(width);
-        spinFor(std::chrono::milliseconds(300));
+        EXPECT_TRUE(settleForAPicture());
         window.grab().save(
             QStringLiteral("%1/%2-%3-%4.png").arg(folder, QString::fromUtf8(c.name)).arg(width).arg(look));
       }

@@ -421,7 +421,10 @@ TEST_F(OrgPagesTest, TabLeavesTheNationalBuilderFieldWithItsListClosed) {
   // The program placing the focus there opens nothing.
   field->lineEdit()->setFocus(kProgramFocusReason);
   ASSERT_TRUE(test::waitForFocus(field->lineEdit()));
-  EXPECT_EQ(test::waitForPopup(std::chrono::milliseconds(600)), nullptr) << test::describeFocus();
+  // A search the move asked for would run once the typing pause is over.
+  test::passAQuietSpell();
+  ASSERT_TRUE(waitUntil([&] { return !field->searchAwaited(); }));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << test::describeFocus();
   // Back out and in again by Tab: the user's move opens the list.
   test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
   ASSERT_FALSE(field->lineEdit()->hasFocus()) << test::describeFocus();

@@ -8,7 +8,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include <chrono>
 #include <memory>
 
 #include "api/veltrix_api.h"
@@ -28,6 +27,7 @@
 #include "navigation/upload_popover.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 #include "support/app_state_scope.h"
+#include "support/layout_check.h"
 #include "support/look_probes.h"
 #include "support/test_support.h"
 #include "widgets/style_sheet.h"
@@ -189,7 +189,6 @@ TEST_F(PageLooks, TheHideCompletedChipIsDrawnCheckedAndUncheckedInBothLooks) {
 //   VELTRIX_SHOTS_DIR=/tmp/shots veltrix_modules_tests --gtest_also_run_disabled_tests \
 //     --gtest_filter='PageLooks.DISABLED_UploadPopoverShots'
 TEST_F(PageLooks, DISABLED_UploadPopoverShots) {
-  using namespace std::chrono_literals;
   const QString folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", QDir::tempPath());
   QDir().mkpath(folder);
   const UploadCounts states[] = {{"uploading", 2, 0, true}, {"waiting", 0, 2, true}, {"complete", 0, 0, false}};
@@ -199,7 +198,7 @@ TEST_F(PageLooks, DISABLED_UploadPopoverShots) {
     for (const UploadCounts& counts : states) {
       std::unique_ptr<UploadPopover> popover(uploadPopover(counts));
       popover->show();
-      test::spinFor(600ms);
+      EXPECT_TRUE(test::settleForAPicture());
       // A busy bar moves with the clock: show it still.
       auto* bar = popover->findChild<QProgressBar*>();
       bar->setRange(0, 1);

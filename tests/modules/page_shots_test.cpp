@@ -20,6 +20,7 @@
 #include "modules/import/import_controller.h"
 #include "modules/import/import_view.h"
 #include "sample_shots_fixture.h"
+#include "support/layout_check.h"
 #include "widgets/screen.h"
 #include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
@@ -42,7 +43,7 @@ TEST_F(PageShots, DISABLED_EveryPageInBothLooks) {
     auto* detailView = new CommunityDetailView(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
     shoot(detailView, QStringLiteral("community-detail"));
     detail.toggleEditing();
-    spinFor(std::chrono::milliseconds(100));
+    EXPECT_TRUE(settleForAPicture());
     shoot(detailView, QStringLiteral("community-detail-editing"));
     spawn(openAliasDialog(detail.newAliasDialog()));
     shoot(detailView, QStringLiteral("alias-dialog"));

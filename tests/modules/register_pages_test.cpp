@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ class RegisterPageTest : public test::SessionTest {
     host = std::make_unique<NavigatorHost>(*navigation);
     host->resize(1000, 700);
     host->show();
-    // Each round of the poll moves the clock by its wait and yields briefly.
+    // Each round of the poll moves the clock by its wait and yields a turn of the event loop.
     controller().wait = [this](std::chrono::milliseconds wait) { return fastWait(clock.get(), wait, &waits); };
   }
   void TearDown() override {
@@ -57,8 +58,10 @@ class RegisterPageTest : public test::SessionTest {
   static QCoro::Task<> fastWait(ManualClock* clock, std::chrono::milliseconds wait, std::vector<long>* waits) {
     waits->push_back(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
     clock->advanceMillis(wait.count());
-    auto pause = QCoro::sleepFor(5ms);
-    co_await std::move(pause);
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
   }
   RegisterController& controller() const { return locator().get<RegisterController>(); }
   RegisterView* view() const { return qobject_cast<RegisterView*>(host->currentPage()); }
@@ -203,9 +206,9 @@ TEST_F(RegisterPageTest, LeavingThePageStopsThePoll) {
   // The page goes at the next turn of the event loop and its controller with
   // it; a check already sent may still land, none after it.
   ASSERT_TRUE(test::waitUntil([&] { return held.expired(); }));
-  test::spinFor(100ms);
+  test::passAQuietSpell();
   const auto asked = service.requestsTo(QStringLiteral("/register/check-complete")).size();
-  test::spinFor(100ms);
+  test::passAQuietSpell();
   EXPECT_EQ(service.requestsTo(QStringLiteral("/register/check-complete")).size(), asked);
   EXPECT_EQ(currentPath(), QStringLiteral("/login"));
 }

@@ -154,8 +154,10 @@ TEST_F(ReportDownloadsTest, DownloadSavesWhereConfirmedAndTheToastOpensOrReveals
 }
 
 TEST_F(ReportDownloadsTest, SecondTapWhileDownloadingDoesNothingAndTheOtherTileRuns) {
+  // The first report comes once both tiles were tapped.
+  bool answer = false;
   service.on("GET", QStringLiteral("/reports/lot_stage"),
-             FakeResponse::bytes("stage").after(std::chrono::milliseconds(300)));
+             FakeResponse::bytes("stage").when([&answer] { return answer; }));
   service.on("GET", QStringLiteral("/reports/lot_detail"), FakeResponse::bytes("detail"));
   chooser->files = {};  // cancelled: no toast
   QTest::mouseClick(tile->stageTile(), Qt::LeftButton);
@@ -163,6 +165,7 @@ TEST_F(ReportDownloadsTest, SecondTapWhileDownloadingDoesNothingAndTheOtherTileR
   EXPECT_FALSE(tile->stageTile()->isEnabled());
   test::runTask(tile->downloadStage());  // ignored while the first runs
   QTest::mouseClick(tile->detailTile(), Qt::LeftButton);
+  answer = true;
   ASSERT_TRUE(waitUntil([&] { return !tile->stageTile()->isDownloading() && !tile->detailTile()->isDownloading(); }));
   ASSERT_TRUE(waitUntil([&] { return chooser->asked.size() == 2; }));
   EXPECT_EQ(service.requestsTo(QStringLiteral("/reports/lot_stage")).size(), 1);
@@ -179,8 +182,10 @@ TEST_F(ReportDownloadsTest, ATileKeepsTheKeysWhileItsReportDownloads) {
   auto* other = new QPushButton(QStringLiteral("Next"), window.get());
   other->move(0, 400);
   other->show();
+  // The report comes once Space was pressed again.
+  bool answer = false;
   service.on("GET", QStringLiteral("/reports/lot_detail"),
-             FakeResponse::bytes("detail").after(std::chrono::milliseconds(200)));
+             FakeResponse::bytes("detail").when([&answer] { return answer; }));
   chooser->hold = true;
   ASSERT_TRUE(test::showActive(window.get()));
   tile->detailTile()->setFocus(Qt::TabFocusReason);
@@ -189,6 +194,7 @@ TEST_F(ReportDownloadsTest, ATileKeepsTheKeysWhileItsReportDownloads) {
   EXPECT_TRUE(tile->detailTile()->isDownloading());
   EXPECT_EQ(QApplication::focusWidget(), tile->detailTile()) << test::describeFocus();
   test::pressKey(Qt::Key_Space);
+  answer = true;
   ASSERT_TRUE(waitUntil([&] { return chooser->held.size() == 1; }));
   EXPECT_FALSE(tile->detailTile()->isDownloading());
   EXPECT_EQ(QApplication::focusWidget(), tile->detailTile()) << test::describeFocus();

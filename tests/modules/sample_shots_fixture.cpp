@@ -1,7 +1,5 @@
 #include "sample_shots_fixture.h"
 
-#include <chrono>
-
 #include <nlohmann/json.hpp>
 
 #include "controllers/navigation_controller.h"
@@ -10,14 +8,13 @@
 #include "fake_service/sample_data.h"
 #include "model/serializers.h"
 #include "model/sync_response.h"
+#include "support/layout_check.h"
 
 namespace veltrix::test {
 
 namespace {
 constexpr int kWidth = 1400;
 constexpr int kHeight = 900;
-// Long enough for queued reads, spinners and fades to settle: the pictures are looked at, not checked.
-constexpr std::chrono::milliseconds kSettle{400};
 }  // namespace
 
 void SampleShotsTest::SetUp() {
@@ -53,7 +50,8 @@ void SampleShotsTest::showPage(QWidget* page) {
 }
 
 void SampleShotsTest::shoot(const QString& name) {
-  spinFor(kSettle);
+  // The pictures are looked at, not checked.
+  EXPECT_TRUE(settleForAPicture());
   const QString look = GlobalTheme::theme().isLight() ? QStringLiteral("light") : QStringLiteral("dark");
   window.grab().save(folder + QStringLiteral("/") + name + QStringLiteral("-") + look + QStringLiteral(".png"));
 }

@@ -1413,7 +1413,7 @@ class TaskKeyboardTest : public TriggerPageTest {
     TriggerPageTest::SetUp();
     installEnterPressesButtons();  // as the application does when it starts
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(test::waitForActive(&window));
   }
 
   // Tabs to the page's "Task Filters" and opens it with Space; the dialog

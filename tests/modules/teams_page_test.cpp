@@ -132,7 +132,7 @@ TEST_F(TeamsPageTest, ListsAssignedMarketsSortedAndShowsTheSelection) {
 // in the list, whose chosen row is drawn apart from the others.
 TEST_F(TeamsPageTest, ChoosingATeamByKeyboardKeepsTheListFocusedAndMarksTheRow) {
   view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_TRUE(test::waitForActive(view.get()));
   QListView* list = view->teamList()->list();
   list->setFocus(Qt::TabFocusReason);
   ASSERT_EQ(QApplication::focusWidget(), list);

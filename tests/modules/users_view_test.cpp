@@ -101,7 +101,7 @@ class UsersViewTest : public test::AdminPageTest {
 TEST_F(UsersViewTest, ChoosingAUserByKeyboardKeepsTheListFocusedAndMarksTheRow) {
   service.on("GET", QStringLiteral("/user/config"), FakeResponse::json(config(201, "Grace", {3})));
   view->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  ASSERT_TRUE(test::waitForActive(view.get()));
   QListView* list = view->userList()->list();
   const QImage before = list->viewport()->grab().toImage();
   list->setFocus(Qt::TabFocusReason);
@@ -182,10 +182,11 @@ TEST_F(UsersViewTest, AddUserSearchesTheDirectoryAndSelectsTheNewUser) {
   // Nothing was searched yet, so no list claims that no user was found; nor
   // after one letter, too little to ask the directory.
   test::pressKey(Qt::Key_Down);
-  test::spinFor(std::chrono::milliseconds(400));
+  ASSERT_TRUE(waitUntil([&] { return !field->searchAwaited(); }));
   EXPECT_FALSE(field->suggestionsShown()) << field->shownLines().join(QLatin1Char('|')).toStdString();
   test::typeText(QStringLiteral("m"));
-  test::spinFor(std::chrono::milliseconds(400));
+  // The typing pause passes and the field decides not to search.
+  ASSERT_TRUE(waitUntil([&] { return !field->searchAwaited(); }));
   EXPECT_FALSE(field->suggestionsShown()) << field->shownLines().join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(service.requestsTo(QStringLiteral("/user/search/ad")).isEmpty());
   test::typeText(QStringLiteral("r"));

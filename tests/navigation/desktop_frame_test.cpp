@@ -91,7 +91,7 @@ class DesktopFrameTest : public ::testing::Test {
     host->show();
     // Focus moves only inside the active window.
     host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_TRUE(test::waitForActive(host.get()));
   }
   void TearDown() override {
     setRootWindow(nullptr);

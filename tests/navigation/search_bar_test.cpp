@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorofuture.h>
 
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
@@ -131,12 +131,14 @@ TEST_F(SearchBarTest, EmptyAndFailingSearchesShowTheirPanels) {
 TEST_F(SearchBarTest, AnAnswerToAnEarlierQueryIsDropped) {
   int calls = 0;
   int answered = 0;
+  // The first answer comes once the second is shown.
+  test::Gate firstAnswer;
   auto slowFirst = std::make_unique<SearchTypeAhead>(
-      [&calls, &answered](QString query) -> QCoro::Task<std::vector<db::SearchResult>> {
+      [&calls, &answered, &firstAnswer](QString query) -> QCoro::Task<std::vector<db::SearchResult>> {
         const int call = ++calls;
         if (call == 1) {
-          auto pause = QCoro::sleepFor(400ms);
-          co_await std::move(pause);
+          QFuture<void> open = firstAnswer.opened();
+          co_await std::move(open);
         }
         db::SearchResult hit;
         hit.resultType = 2;
@@ -150,7 +152,9 @@ TEST_F(SearchBarTest, AnAnswerToAnEarlierQueryIsDropped) {
   bar->field()->setText(QStringLiteral("first"));
   ASSERT_TRUE(test::waitUntil([&] { return calls == 1; }));
   typeQuery(QStringLiteral("second"));
+  ASSERT_TRUE(test::waitUntil([&] { return answered == 1; }));
   // The first answer arrives last and must not replace the second.
+  firstAnswer.open();
   ASSERT_TRUE(test::waitUntil([&] { return answered == 2; }));
   QCoreApplication::processEvents();
   ASSERT_EQ(bar->results().size(), 1u);

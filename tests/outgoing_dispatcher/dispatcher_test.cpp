@@ -16,10 +16,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <map>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace veltrix::test {
@@ -66,7 +64,7 @@ TEST_F(OutboxTest, QueuedItemsCarryTheirPayloadAndTheOutboxDefaults) {
   EXPECT_EQ(photo.groupKey, QStringLiteral("N1"));
   EXPECT_EQ(photo.data, R"({"attachmentId":"A1","path":"L1/N1.A1.webp"})");
 
-  spinFor(50ms);
+  passAQuietSpell();
   EXPECT_TRUE(service.requests().isEmpty()) << "nothing queued here asked for a pass";
 }
 
@@ -130,10 +128,9 @@ TEST_F(OutboxTest, AnItemQueuedInsideATransactionGoesWithIt) {
 // other work on the database's worker, queues its item through the
 // dispatcher, which waits for it instead of going first.
 TEST_F(OutboxTest, AWriteQueuedBeforeTheDispatcherGoesRunsBeforeItGoes) {
-  std::promise<void> release;
-  std::shared_future<void> released = release.get_future().share();
+  // The worker goes on only once the dispatcher has begun to go.
   db->submit(
-      false, [released](db::DbContext&) { released.wait(); }, [](std::exception_ptr) {});
+      false, [](db::DbContext&) { holdThisThreadAMoment(); }, [](std::exception_ptr) {});
   auto written = std::make_shared<std::atomic<bool>>(false);
   db->submit(
       true,
@@ -143,14 +140,8 @@ TEST_F(OutboxTest, AWriteQueuedBeforeTheDispatcherGoesRunsBeforeItGoes) {
         *written = true;
       },
       [](std::exception_ptr) {});
-  // The worker goes on only once the dispatcher has begun to go.
-  std::thread releaser([&release] {
-    std::this_thread::sleep_for(100ms);
-    release.set_value();
-  });
   dispatcher.reset();
   EXPECT_TRUE(*written) << "the dispatcher went before the write that uses it";
-  releaser.join();
   dispatcher = std::make_unique<OutgoingDispatcher>(*db, online);
   ASSERT_EQ(items().size(), 1u);
   EXPECT_EQ(items()[0].entityId, QStringLiteral("L1"));
@@ -218,9 +209,11 @@ TEST_F(OutboxTest, AClaimLeftByAnEarlierRunIsReleasedAtStartAndTheItemSent) {
 TEST_F(OutboxTest, TwoHighItemsAtOnceAndTheLowBandWaitsForThem) {
   int mostHighInFlight = 0;
   int highRunningAtUpload = -1;
+  // The lots' answers wait until the test has seen both in flight.
+  bool answer = false;
   service.on("POST", QStringLiteral("/jobsite/update"), [&](const RecordedRequest&) {
     mostHighInFlight = std::max(mostHighInFlight, dispatcher->runningHighWorkers());
-    return lotResult(std::nullopt).after(150ms);
+    return lotResult(std::nullopt).when([&answer] { return answer; });
   });
   service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), [&](const RecordedRequest&) {
     highRunningAtUpload = dispatcher->runningHighWorkers();
@@ -242,6 +235,7 @@ TEST_F(OutboxTest, TwoHighItemsAtOnceAndTheLowBandWaitsForThem) {
   ASSERT_TRUE(waitUntil([&] { return service.requestsTo(QStringLiteral("/jobsite/update")).size() == 2; }));
   EXPECT_EQ(dispatcher->runningHighWorkers(), 2);
   EXPECT_EQ(dispatcher->runningLowWorkers(), 0);
+  answer = true;
   ASSERT_TRUE(waitUntil([&] { return dispatcher->isIdle(); }));
 
   EXPECT_EQ(mostHighInFlight, 2);
@@ -260,7 +254,9 @@ TEST_F(OutboxTest, OneLotsChangesReachTheServiceOneAtATimeInOrder) {
     const auto body = nlohmann::ordered_json::parse(r.body.toStdString());
     const QString lot = QString::fromStdString(body["job_site_id_external"].get<std::string>());
     arrivals << lot + QLatin1Char(':') + QString::number(body["framing_status"].get<int>());
-    return lotResult(std::nullopt).after(lot == QStringLiteral("L1") ? 60ms : 0ms);
+    // L1's answers wait until the other lot's change has come beside them.
+    if (lot != QStringLiteral("L1")) return lotResult(std::nullopt);
+    return lotResult(std::nullopt).when([&arrivals] { return arrivals.contains(QStringLiteral("L2:4")); });
   });
   // Each L1 item counts itself in flight from its claim until its outcome.
   auto watch = db->outgoingItem()
@@ -414,13 +410,16 @@ TEST_F(OutboxTest, AnItemCanceledWhileBeingSentKeepsItsStateUnlessTheServiceTook
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    // The answer waits until the item was marked meanwhile.
+    bool marked = false;
     service.on("POST", QStringLiteral("/jobsite/update"),
-               lotResult(std::nullopt, c.accepted, QStringLiteral("no")).after(200ms));
+               lotResult(std::nullopt, c.accepted, QStringLiteral("no")).when([&marked] { return marked; }));
     const auto id = queueUpdate(QStringLiteral("L1"));
     setFailureCount(id, c.failuresBefore);
     dispatcher->startPass();
     ASSERT_TRUE(waitUntil([&] { return !service.requests().isEmpty(); }));
     exec(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE item_id = ?1"), {id});
+    marked = true;
     ASSERT_TRUE(waitUntil([&] { return dispatcher->isIdle(); }));
     const auto row = item(id);
     EXPECT_EQ(row.status, c.status);

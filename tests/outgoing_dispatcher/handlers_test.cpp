@@ -141,7 +141,7 @@ TEST_F(HandlerTest, LotUpdateFailedByTheServerIsRetriedAndAcceptedWithoutALot) {
   makeDue(id);
   runPass();
   EXPECT_EQ(item(id).status, OutgoingItemStatus::success);
-  spinFor(50ms);
+  letDatabaseCatchUp();
   EXPECT_EQ(count("JobSite", "framing_status = 0"), 1) << "no lot in the answer, nothing written";
 }
 
@@ -313,7 +313,7 @@ TEST_F(HandlerTest, AnEditAnsweredAfterItsLotWasDeletedChangesNothing) {
   exec(QStringLiteral("DELETE FROM OutgoingItem WHERE entity_id = 'L1'"));
   deleted = true;
   ASSERT_TRUE(waitUntil([&] { return dispatcher->isIdle(); }));
-  spinFor(50ms);
+  letDatabaseCatchUp();
   EXPECT_EQ(count("JobSite"), 0) << "the deleted lot stays deleted";
   EXPECT_TRUE(items().empty()) << id;
 }
@@ -570,7 +570,7 @@ TEST_F(HandlerTest, AFullDiskWhileKeepingTheAnswerEndsThePassAndKeepsTheItemForL
     EXPECT_EQ(service.requestsTo(QString::fromLatin1(c.route)).size(), 2);
     EXPECT_EQ(count(QString::fromLatin1(c.table), QString::fromLatin1(c.keptAnswer)), 1);
   }
-  spinFor(50ms);
+  passAQuietSpell();
   EXPECT_EQ(uncaught, 0);
   QObject::disconnect(telling);
   setUncaughtErrorHandler(previousHandler);

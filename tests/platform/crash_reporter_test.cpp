@@ -82,7 +82,7 @@ TEST_F(HttpCrashReporterTest, WithoutAnAddressIsOffButStillStartsTheApplication)
   EXPECT_EQ(started, 1);
   EXPECT_FALSE(reporter.isEnabled());
   reporter.capture(errorOf(std::runtime_error("x")));
-  test::spinFor(std::chrono::milliseconds(20));
+  test::passAQuietSpell();
   EXPECT_TRUE(server.requests().isEmpty());
 }
 

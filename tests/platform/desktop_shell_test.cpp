@@ -112,7 +112,7 @@ TEST_F(DesktopShellTest, RevealOpensTheFolderWhenNoFileManagerAnswers) {
   const QString path = existingFile(QStringLiteral("lot-detail-report.xlsx"));
   SystemDesktopShell shell;
   EXPECT_TRUE(shell.reveal(path));
-  EXPECT_TRUE(waitUntil([&] { return !opened.urls.isEmpty(); }, std::chrono::seconds(30)));
+  EXPECT_TRUE(waitUntil([&] { return !opened.urls.isEmpty(); }));
   ASSERT_EQ(opened.urls.size(), 1);
   EXPECT_EQ(opened.urls.first().toLocalFile(), tempPath());
   QDesktopServices::unsetUrlHandler(QStringLiteral("file"));

@@ -31,6 +31,13 @@ class AppDbTest : public test::TempDirTest {
   std::int64_t exec(const QString& sql, std::vector<SqlValue> args = {}) {
     return run(db->run<std::int64_t>([sql, args](DbContext& c) { return c.execute(sql, args); }));
   }
+  // Every job sent to the database so far has run and handed its answer
+  // back, and every watched query its writes ran again its rows: the worker
+  // runs jobs in the order they came and hands their answers back in that
+  // order.
+  void letDatabaseCatchUp() {
+    run(db->run<int>([](DbContext&) { return 0; }));
+  }
   std::int64_t count(const QString& table, const QString& where = QStringLiteral("1")) {
     return run(db->run<std::int64_t>([=](DbContext& c) {
       std::int64_t n = 0;

@@ -1,5 +1,6 @@
 #include "support/layout_check.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -396,6 +397,19 @@ bool settleLayouts() {
     last = print;
     return same >= kSettledTurns;
   });
+}
+
+bool settleForAPicture() {
+  const auto animating = [] {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      if (!window->isVisible()) continue;
+      for (const QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>()) {
+        if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0) return true;
+      }
+    }
+    return false;
+  };
+  return waitUntil([&] { return !animating(); }) && settleLayouts();
 }
 
 }  // namespace veltrix::test

@@ -37,5 +37,9 @@ double strongestContrast(QWidget* widget, const QRect& area);
 // Processes events until the geometry of every shown window has stayed the
 // same over several turns of the event loop; false when it never does.
 bool settleLayouts();
+// The same, once every animation of a set length below the shown windows
+// (a fade, a slide) has ended: a picture shows where the page came to rest,
+// not a step on the way there. One that runs for ever (a busy sign) is left.
+bool settleForAPicture();
 
 }  // namespace veltrix::test

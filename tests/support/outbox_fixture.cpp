@@ -28,7 +28,7 @@ void OutboxTest::SetUp() {
 void OutboxTest::TearDown() {
   // Workers and the local writes they started must end before their services go.
   EXPECT_TRUE(waitUntil([this] { return dispatcher->isIdle(); }));
-  spinFor(50ms);
+  letDatabaseCatchUp();
   dispatcher.reset();
   locator().remove<db::AppDb>();
   locator().remove<api::VeltrixApi>();

@@ -103,7 +103,12 @@ std::optional<QString> SyncWorld::storedServerTime() {
   return getStorageInstance().readString(SettingsKeys::kLastSyncServerTime);
 }
 
-void SyncWorld::settle() { spinFor(std::chrono::milliseconds(50)); }
+void SyncWorld::settle() {
+  const auto databaseCaughtUp = [this] { runTask(db->run<int>([](db::DbContext&) { return 0; })); };
+  databaseCaughtUp();
+  passAQuietSpell();
+  databaseCaughtUp();
+}
 
 void SyncServiceWorld::SetUp() {
   SyncWorld::SetUp();

@@ -60,7 +60,9 @@ class SyncWorld : public TempDirTest {
   void exec(const QString& sql);
   // The settings store's "lastSyncServerTime".
   std::optional<QString> storedServerTime();
-  // Lets the answers of unawaited requests and database jobs arrive.
+  // Lets the database jobs sent so far run and answer (the worker answers in
+  // the order it was sent), what their answers started (the answers of
+  // unawaited requests) go on, and the jobs sent meanwhile answer.
   void settle();
   // The error of one attempt past the 10 s guard; "(no failure)" when it
   // succeeds.

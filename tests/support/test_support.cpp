@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 
 #include <mutex>
+#include <thread>
 
 namespace veltrix::test {
 
@@ -21,21 +22,43 @@ bool detail::spinUntil(const bool& done, QEventLoop& loop, std::chrono::millisec
 
 void findOptionalModuleInTheBuild() { OptionalModule::lookIn({QStringLiteral(VELTRIX_PROGRAM_DIR)}); }
 
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+bool waitUntil(const std::function<bool()>& condition) {
+  // What another thread changes posts no event here: the condition is read
+  // again at least this often. Between looks the thread sleeps until an
+  // event comes, leaving the cores to the work it waits for.
+  constexpr auto kLookEvery = 5ms;
   QElapsedTimer elapsed;
   elapsed.start();
+  QTimer look;
+  look.start(kLookEvery);
   while (!condition()) {
-    if (elapsed.elapsed() >= timeout.count()) return condition();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (elapsed.elapsed() >= std::chrono::milliseconds(kWaitLimit).count()) return condition();
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return true;
 }
 
-void spinFor(std::chrono::milliseconds duration) {
+namespace {
+// Runs the event loop for the spell, whatever happens in it.
+void runEventsFor(std::chrono::milliseconds spell) {
   QElapsedTimer elapsed;
   elapsed.start();
-  while (elapsed.elapsed() < duration.count()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QTimer::singleShot(spell, [] {});
+  while (elapsed.elapsed() < spell.count()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+}  // namespace
+
+void passAQuietSpell() { runEventsFor(200ms); }
+
+void letSecondsPass() { runEventsFor(2s); }
+
+void holdThisThreadAMoment() {
+  constexpr auto kMoment = 200ms;
+  std::this_thread::sleep_for(kMoment);
 }
 
 namespace {

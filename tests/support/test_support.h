@@ -1,11 +1,14 @@
 #pragma once
-// Helpers shared by the tests: running coroutines to completion, waiting on
-// the event loop, and a temporary folder per test.
+// Helpers shared by the tests and benchmarks: running coroutines to
+// completion and waiting on the event loop, within the one limit of every
+// wait; the quiet spell of a check that something does not happen; gates
+// that hold a test double back; and a temporary folder per test.
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,8 +30,18 @@ namespace veltrix::test {
 
 using namespace std::chrono_literals;
 
+// The one limit of every wait in the tests and the benchmarks. It only
+// catches a hang: a wait returns as soon as what it waits for has happened,
+// and a loaded machine (test processes side by side, the sanitizer build,
+// other work beside them) can take a minute for what usually takes
+// milliseconds. Below ctest's limit of a test (300 s), so that a hang fails
+// with its wait's own message rather than as a killed process.
+inline constexpr std::chrono::seconds kWaitLimit{180};
+// The same in milliseconds, for Qt's blocking waits.
+inline constexpr int kWaitLimitMs = int(std::chrono::milliseconds(kWaitLimit).count());
+
 struct TaskTimeout : std::runtime_error {
-  TaskTimeout() : std::runtime_error("task did not finish in time") {}
+  TaskTimeout() : std::runtime_error("task did not finish within the wait limit") {}
 };
 
 namespace detail {
@@ -61,28 +74,71 @@ Detached drive(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> out, QPointe
 
 // Spins the event loop until done or the deadline; true when done.
 bool spinUntil(const bool& done, QEventLoop& loop, std::chrono::milliseconds timeout);
-}  // namespace detail
 
-// Runs a task on the event loop until it finishes; returns its value or
-// rethrows its exception. Throws TaskTimeout past the time limit (the task
-// is then abandoned, not cancelled).
+// runTask with a limit of its own: only for the test of the limit itself.
 template <typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = 30s) {
+T runTaskWithin(QCoro::Task<T> task, std::chrono::milliseconds limit) {
   QEventLoop loop;
-  auto out = std::make_shared<detail::TaskOutcome<T>>();
-  detail::drive(std::move(task), out, QPointer<QEventLoop>(&loop));
-  if (!detail::spinUntil(out->done, loop, timeout)) throw TaskTimeout();
+  auto out = std::make_shared<TaskOutcome<T>>();
+  drive(std::move(task), out, QPointer<QEventLoop>(&loop));
+  if (!spinUntil(out->done, loop, limit)) throw TaskTimeout();
   if (out->error) std::rethrow_exception(out->error);
   if constexpr (!std::is_void_v<T>) return std::move(*out->value);
 }
+}  // namespace detail
 
-// Processes events until the condition holds or the time runs out. The
-// limit only catches a hang: a loaded machine can take seconds for what
-// usually takes milliseconds, and a passing wait returns at once anyway.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 30s);
+// Runs a task on the event loop until it finishes; returns its value or
+// rethrows its exception. Throws TaskTimeout past kWaitLimit (the task is
+// then abandoned, not cancelled).
+template <typename T>
+T runTask(QCoro::Task<T> task) {
+  return detail::runTaskWithin(std::move(task), kWaitLimit);
+}
 
-// Processes events for the given time.
-void spinFor(std::chrono::milliseconds duration);
+// Processes events until the condition holds; false when it still does not
+// hold after kWaitLimit.
+bool waitUntil(const std::function<bool()>& condition);
+
+// Processes events for a short spell before a check that something did not
+// happen (a request not sent, a row not delivered again): the spell it had
+// to happen in. Never a limit: a loaded machine can only weaken such a
+// check, never fail it. A check that can wait for what comes after the
+// thing that must not happen (a later answer, a database job sent after)
+// waits for that instead.
+void passAQuietSpell();
+
+// Runs the event loop for a few seconds: longer than any time of its own
+// the program might keep for something to come (it used to keep a second).
+// For a check that it waits for what comes, however late; not a wait for
+// anything, so a loaded machine can only make it longer.
+void letSecondsPass();
+
+// Keeps the calling thread (a worker running a job the test sent) busy a
+// moment, so that what the test does next (an object going, the program
+// quitting) finds the jobs sent after it still queued. Not a wait for
+// anything: a loaded machine can only make the test check less, never fail.
+void holdThisThreadAMoment();
+
+// Holds back what a test double does (an answer, the end of a task) until
+// the test opens it: the test orders events by what it saw happen, not by
+// how long each took. Opened as it goes, so nothing waits on it for ever.
+class Gate {
+ public:
+  Gate() { promise_->start(); }
+  ~Gate() { open(); }
+  Gate(const Gate&) = delete;
+  Gate& operator=(const Gate&) = delete;
+  void open() {
+    if (!isOpen()) promise_->finish();
+  }
+  bool isOpen() const { return future_.isFinished(); }
+  // Done once the gate is open, at once when it is.
+  QFuture<void> opened() const { return future_; }
+
+ private:
+  std::shared_ptr<QPromise<void>> promise_ = std::make_shared<QPromise<void>>();
+  QFuture<void> future_ = promise_->future();
+};
 
 // Tests and benchmarks run from their own folders: they load the optional
 // module from the build's program folder, where it is built.

@@ -40,7 +40,7 @@ void settle() {
     userWindow()->activateWindow();
     // A window that stays inactive leaves the next key without a target,
     // and that key reports it.
-    static_cast<void>(QTest::qWaitForWindowActive(userWindow()));
+    static_cast<void>(waitForActive(userWindow()));
   }
 }
 
@@ -71,7 +71,7 @@ bool showActive(QWidget* window) {
   window->raise();
   window->activateWindow();
   userWindow() = window;
-  return QTest::qWaitForWindowActive(window);
+  return waitForActive(window);
 }
 
 QWidget* keyTarget() {
@@ -128,34 +128,34 @@ void clickOnItem(QAbstractItemView* view, const QModelIndex& index) {
   clickOn(view->viewport(), view->visualRect(index).center());
 }
 
-QWidget* waitForPopup(std::chrono::milliseconds timeout) {
-  waitUntil([] { return QApplication::activePopupWidget() != nullptr; }, timeout);
+QWidget* waitForPopup() {
+  waitUntil([] { return QApplication::activePopupWidget() != nullptr; });
   settle();
   return QApplication::activePopupWidget();
 }
 
-bool waitForNoPopup(std::chrono::milliseconds timeout) {
-  return waitUntil([] { return QApplication::activePopupWidget() == nullptr; }, timeout);
+bool waitForNoPopup() {
+  return waitUntil([] { return QApplication::activePopupWidget() == nullptr; });
 }
 
-bool waitForFocus(const QWidget* widget, std::chrono::milliseconds timeout) {
-  return waitUntil(
-      [widget] {
-        settle();
-        return QApplication::focusWidget() == widget;
-      },
-      timeout);
+bool waitForFocus(const QWidget* widget) {
+  return waitUntil([widget] {
+    settle();
+    return QApplication::focusWidget() == widget;
+  });
 }
 
-bool waitForFocusInside(const QWidget* container, std::chrono::milliseconds timeout) {
-  return waitUntil(
-      [container] {
-        settle();
-        QWidget* focused = QApplication::focusWidget();
-        return focused && (focused == container || container->isAncestorOf(focused));
-      },
-      timeout);
+bool waitForFocusInside(const QWidget* container) {
+  return waitUntil([container] {
+    settle();
+    QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == container || container->isAncestorOf(focused));
+  });
 }
+
+bool waitForActive(QWidget* window) { return QTest::qWaitForWindowActive(window, kWaitLimitMs); }
+
+bool waitForExposed(QWidget* window) { return QTest::qWaitForWindowExposed(window, kWaitLimitMs); }
 
 bool tabUntil(const std::function<bool()>& reached, int mostTabs) {
   return pressUntil(Qt::Key_Tab, Qt::NoModifier, reached, mostTabs);

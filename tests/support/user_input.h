@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <Qt>
 
-#include <chrono>
 #include <functional>
 #include <string>
 
@@ -41,13 +40,18 @@ void clickOn(QWidget* widget, QPoint at);
 // Clicks the item of a list, table or popup list.
 void clickOnItem(QAbstractItemView* view, const QModelIndex& index);
 
-// Waits until a popup is open and returns it, or nullptr past the time.
-QWidget* waitForPopup(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+// The waits end when what they wait for has happened, or false (nullptr)
+// past the one limit of the tests' waits (kWaitLimit).
+// Waits until a popup is open and returns it.
+QWidget* waitForPopup();
 // Waits until no popup is open.
-bool waitForNoPopup(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+bool waitForNoPopup();
 // Waits until the focus is on the widget, or inside it.
-bool waitForFocus(const QWidget* widget, std::chrono::milliseconds timeout = std::chrono::seconds(30));
-bool waitForFocusInside(const QWidget* container, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+bool waitForFocus(const QWidget* widget);
+bool waitForFocusInside(const QWidget* container);
+// Waits until the window is the active one, or shown on the screen.
+bool waitForActive(QWidget* window);
+bool waitForExposed(QWidget* window);
 
 // How many keys a walk by Tab takes at the most before it gives up: more
 // than the dialogs and drawers it walks have controls.

@@ -1,6 +1,7 @@
 // Dialogs over a real window, offscreen: results, dismissal, modality.
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -28,8 +29,6 @@
 
 namespace veltrix {
 namespace {
-
-using namespace std::chrono_literals;
 
 class DialogTest : public ::testing::Test {
  protected:
@@ -148,7 +147,7 @@ TEST_F(DialogTest, ClosingTheWindowEndsTheWait) {
   other->show();
   QTimer::singleShot(0, [other] { delete other; });
   DynamicModal modal(other, QStringLiteral("Gone"), new QLabel(QStringLiteral("x")), nullptr, 300);
-  test::runTask(modal.customModal(), 5s);
+  test::runTask(modal.customModal());
   EXPECT_TRUE(openDialogPanels().isEmpty());
 }
 
@@ -175,9 +174,9 @@ TEST_F(DialogTest, StandardDialogButtonsFitTheirLabels) {
           ASSERT_NE(panel(), nullptr);
           const auto fits = [&] { return panel()->isVisible() && test::buttonsWithClippedLabels(panel()).isEmpty(); };
           EXPECT_EQ(confirmButtonOf(panel())->label(), label);
-          EXPECT_TRUE(test::waitUntil(fits, 5s)) << test::buttonsWithClippedLabels(panel()).join(u'\n').toStdString();
+          EXPECT_TRUE(test::waitUntil(fits)) << test::buttonsWithClippedLabels(panel()).join(u'\n').toStdString();
           state.saving.set(true);
-          EXPECT_TRUE(test::waitUntil(fits, 5s)) << test::buttonsWithClippedLabels(panel()).join(u'\n').toStdString();
+          EXPECT_TRUE(test::waitUntil(fits)) << test::buttonsWithClippedLabels(panel()).join(u'\n').toStdString();
           state.saving.set(false);
           dismissDialog(panel());
         });
@@ -373,8 +372,11 @@ TEST_F(DialogKeysTest, AChoiceOpensNoOtherListAndTheNextClickReachesSave) {
   // The focus goes on to the next field, not to the chip's remove button
   // that would take the next Enter, but the program's move opens no list.
   EXPECT_TRUE(test::waitForFocus(next->lineEdit())) << test::describeFocus();
-  // Longer than the field's pause: the user did not go to the next list.
-  EXPECT_EQ(test::waitForPopup(1s), nullptr) << test::describeFocus();
+  // The user did not go to the next list: a search the move asked for would
+  // run once the typing pause is over.
+  test::passAQuietSpell();
+  ASSERT_TRUE(test::waitUntil([&] { return !next->searchAwaited(); }));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << test::describeFocus();
   test::clickOn(save);
   EXPECT_EQ(saves, 1);
   // Going back with Shift+Tab is the user's move: the next list opens.

@@ -306,7 +306,7 @@ TEST_F(FocusStaysOnPageTest, TheUsersOwnMovesAndTheProgramsOwnPlaceStay) {
   ASSERT_TRUE(test::waitForFocus(save));
   test::pressKey(Qt::Key_Tab);
   EXPECT_EQ(test::focusedName(), QStringLiteral("Dashboard"));
-  QTest::qWait(50);
+  test::passAQuietSpell();
   EXPECT_EQ(test::focusedName(), QStringLiteral("Dashboard"));
   ASSERT_TRUE(test::tabUntil([&] { return QApplication::focusWidget() == field; })) << test::describeFocus();
   // The page gives the focus a place of its own as the control goes.
@@ -314,7 +314,7 @@ TEST_F(FocusStaysOnPageTest, TheUsersOwnMovesAndTheProgramsOwnPlaceStay) {
   ASSERT_TRUE(test::waitForFocus(save));
   save->hide();
   field->setFocus(Qt::OtherFocusReason);
-  QTest::qWait(50);
+  test::passAQuietSpell();
   EXPECT_EQ(QApplication::focusWidget(), field) << test::describeFocus();
 }
 
@@ -345,7 +345,9 @@ TEST_F(FocusStaysOnPageTest, AControlAboutToShowTakesTheFocusUnlessItWasPlacedEl
     placeFocus(apply);
     c.act(*this);
     ASSERT_TRUE(test::waitUntil([&] { return apply->isVisible(); }));
-    QTest::qWait(50);
+    EXPECT_TRUE(test::waitUntil([&] { return test::focusedName().toStdString() == c.lands; })) << test::describeFocus();
+    // Where it stays, not where it passes.
+    test::passAQuietSpell();
     EXPECT_EQ(test::focusedName().toStdString(), c.lands) << test::describeFocus();
   }
 }
@@ -369,6 +371,73 @@ TEST_F(FocusStaysOnPageTest, AControlBuiltAnewBeforeItShowedHandsTheFocusToTheOn
     ASSERT_TRUE(test::waitUntil([&] { return part->isVisible(); }));
     EXPECT_TRUE(test::waitForFocus(partControl(QStringLiteral("Task Filters")))) << test::describeFocus();
   }
+}
+
+// A button whose show waits until the test lets it: a control the program
+// built, which shows as late as a busy machine lets it.
+class LateButton : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+  void setVisible(bool visible) override {
+    asked_ = asked_ || visible;
+    if (!visible || !held_) QPushButton::setVisible(visible);
+  }
+  bool askedToShow() const { return asked_; }
+  void letShow() {
+    held_ = false;
+    if (asked_) QPushButton::setVisible(true);
+  }
+
+ private:
+  bool held_ = true;
+  bool asked_ = false;
+};
+
+// The control given the focus before it shows takes it when it shows,
+// however late that is, or hands it to the control built in its stead
+// when it goes before it showed.
+TEST_F(FocusStaysOnPageTest, AControlThatShowsLateTakesTheFocusOrHandsItToTheOneBuiltInItsStead) {
+  for (const bool builtAgain : {false, true}) {
+    SCOPED_TRACE(builtAgain ? "built again before it showed" : "shown late");
+    build();
+    field->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(field));
+    auto* apply = new LateButton(QStringLiteral("Apply"), page);
+    column->insertWidget(1, apply);
+    placeFocus(apply);
+    ASSERT_TRUE(test::waitUntil([&] { return apply->askedToShow(); }));
+    test::letSecondsPass();
+    EXPECT_EQ(QApplication::focusWidget(), field) << test::describeFocus();
+    QWidget* lands = apply;
+    if (builtAgain) {
+      lands = new QPushButton(QStringLiteral("Apply"), page);
+      column->insertWidget(1, lands);
+      delete apply;
+    } else {
+      apply->letShow();
+    }
+    EXPECT_TRUE(test::waitForFocus(lands)) << test::describeFocus();
+  }
+}
+
+// The user moving the focus while a control is still to show ends the
+// wait: the control showing later does not take the focus back.
+TEST_F(FocusStaysOnPageTest, TheFocusTheUserMovedWhileAControlWasLateStaysWhereTheyPutIt) {
+  field->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(field));
+  auto* apply = new LateButton(QStringLiteral("Apply"), page);
+  column->addWidget(apply);
+  placeFocus(apply);
+  ASSERT_TRUE(test::waitUntil([&] { return apply->askedToShow(); }));
+  test::pressKey(Qt::Key_Tab);
+  QWidget* moved = QApplication::focusWidget();
+  ASSERT_NE(moved, field) << test::describeFocus();
+  ASSERT_NE(moved, nullptr);
+  apply->letShow();
+  ASSERT_TRUE(test::waitUntil([&] { return apply->isVisible(); }));
+  // Where it stays, not where it passes.
+  test::passAQuietSpell();
+  EXPECT_EQ(QApplication::focusWidget(), moved) << test::describeFocus();
 }
 
 // In a dialog the focus stays in the dialog, and goes back to the opener
@@ -525,7 +594,7 @@ TEST_P(LeftItemFocusTest, IsFocusedOnlyWhileItsViewIs) {
   const QModelIndex current = view->currentIndex();
 
   test::pressKey(Qt::Key_Tab);
-  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->hasFocus(); })) << test::describeFocus();
+  ASSERT_TRUE(test::waitUntil([view] { return !view->hasFocus(); })) << test::describeFocus();
   EXPECT_EQ(heardItems(view), (HeardItems{{}, c.inside.selected})) << "Tab has left the view";
 
   test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
@@ -661,7 +730,7 @@ TEST_P(LeftTabFocusTest, IsFocusedOnlyWhileItsBarIs) {
   ASSERT_EQ(heardTabs(bar), (HeardTabs{names, {"Two"}, {"Two"}}));
 
   test::pressKey(Qt::Key_Tab);
-  ASSERT_TRUE(QTest::qWaitFor([bar] { return !bar->hasFocus(); })) << test::describeFocus();
+  ASSERT_TRUE(test::waitUntil([bar] { return !bar->hasFocus(); })) << test::describeFocus();
   EXPECT_EQ(heardTabs(bar), (HeardTabs{names, {}, {"Two"}})) << "Tab has left the bar";
 
   test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include <qcoro/qcorotimer.h>
+#include <qcoro/qcorofuture.h>
 
 #include <memory>
 
@@ -416,15 +416,23 @@ TEST_F(SearchFieldTest, RemovingAChoiceByKeyKeepsTheFocusInItsField) {
   EXPECT_TRUE(next->lineEdit()->text().isEmpty());
 }
 
+// The builders found for `text` once `open` has finished. What it reads
+// after waiting is in its own frame: a lambda's captures go with the field
+// that holds the lambda, and a wait that outlives its test would read them
+// after that.
+QCoro::Task<std::vector<Suggestion>> answerOnceOpen(QString text, QFuture<void> open) {
+  co_await std::move(open);
+  if (text == QStringLiteral("none")) co_return std::vector<Suggestion>{};
+  co_return std::vector<Suggestion>{{QStringLiteral("Acme"), 100}, {QStringLiteral("Brightline"), 101}};
+}
+
 // A user who knows the list types the word, Down and Enter in one go, before
 // the list has shown (the pause after typing and a slow answer); the keys
 // pick the line they would have picked had the list been there.
 TEST_F(SearchFieldTest, DownAndEnterTypedBeforeTheListShowsChooseWhenItComes) {
-  const auto slowAnswer = [](QString text) -> QCoro::Task<std::vector<Suggestion>> {
-    co_await QCoro::sleepFor(150ms);
-    if (text == QStringLiteral("none")) co_return std::vector<Suggestion>{};
-    co_return std::vector<Suggestion>{{QStringLiteral("Acme"), 100}, {QStringLiteral("Brightline"), 101}};
-  };
+  // The answer comes once the keys are in, however long typing them took.
+  auto answering = std::make_unique<test::Gate>();
+  const auto slowAnswer = [&answering](QString text) { return answerOnceOpen(std::move(text), answering->opened()); };
   // Each case in a field of its own: the keys, and what they choose.
   const std::vector<std::pair<std::vector<int>, std::optional<QString>>> cases = {
       {{Qt::Key_Down, Qt::Key_Return}, QStringLiteral("Acme")},
@@ -442,8 +450,10 @@ TEST_F(SearchFieldTest, DownAndEnterTypedBeforeTheListShowsChooseWhenItComes) {
     test::clickOn(field->lineEdit());
     test::typeText(QStringLiteral("ac"));
     for (const int key : keys) test::pressKey(key);
+    answering->open();
+    // The answer either chooses at once or shows the list.
     ASSERT_TRUE(test::waitUntil([&] { return !chosen.empty() || field->suggestionsShown(); })) << test::describeFocus();
-    test::spinFor(50ms);
+    answering = std::make_unique<test::Gate>();
     const std::optional<QString> name = chosen.empty() ? std::nullopt : std::optional(chosen[0]->name);
     EXPECT_EQ(name, expected) << keys.size();
     test::pressKey(Qt::Key_Escape);
@@ -456,6 +466,7 @@ TEST_F(SearchFieldTest, DownAndEnterTypedBeforeTheListShowsChooseWhenItComes) {
   test::typeText(QStringLiteral("none"));
   test::pressKey(Qt::Key_Down);
   test::pressKey(Qt::Key_Return);
+  answering->open();
   ASSERT_TRUE(test::waitUntil([&] { return field->suggestionsShown(); }));
   EXPECT_EQ(field->shownLines(), QStringList{QStringLiteral("No builders were found.")});
   EXPECT_TRUE(chosen.empty());
@@ -491,34 +502,32 @@ TEST_F(SearchFieldTest, TheShownListIsInTheWindowsAccessibilityTree) {
   EXPECT_EQ(nodeBelow(window, QAccessible::List, QStringLiteral("builders")), nullptr);
 }
 
-// The answer to `text` once `release` is set. What it reads after waiting
-// is in its own frame: a lambda's captures go with the field that holds the
-// lambda, and a wait that outlives its test would read them after that.
-QCoro::Task<std::vector<Suggestion>> answerOnceReleased(QString text, std::shared_ptr<bool> release,
+// The answer to `text` once `open` has finished, counted.
+QCoro::Task<std::vector<Suggestion>> answerOnceReleased(QString text, QFuture<void> open,
                                                         std::shared_ptr<int> answered) {
-  while (!*release) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+  co_await std::move(open);
   ++*answered;
   co_return std::vector<Suggestion>{{text, 1}};
 }
 
 TEST_F(SearchFieldTest, AnAnswerForATextTypedOverIsDropped) {
   // The first search waits until released; its answer arrives after a newer one.
-  auto release = std::make_shared<bool>(false);
+  test::Gate release;
   auto answered = std::make_shared<int>(0);
   QStringList searched;
-  auto* field = makeField([release, answered, &searched](QString text) {
+  auto* field = makeField([&release, answered, &searched](QString text) {
     searched << text;
-    return answerOnceReleased(text, text == QStringLiteral("old") ? release : std::make_shared<bool>(true), answered);
+    return answerOnceReleased(text, text == QStringLiteral("old") ? release.opened() : QtFuture::makeReadyFuture(),
+                              answered);
   });
   test::clickOn(field->lineEdit());
   test::typeText(QStringLiteral("old"));
   ASSERT_TRUE(test::waitUntil([&] { return searched.contains(QStringLiteral("old")); }));
   typeOver(QStringLiteral("new"));
   ASSERT_TRUE(test::waitUntil([&] { return field->shownLines() == QStringList{QStringLiteral("new")}; }));
-  *release = true;
-  // The old answer has come before the test ends, whatever the load.
+  release.open();
+  // The old answer has come and been dropped before the test ends, whatever the load.
   ASSERT_TRUE(test::waitUntil([&] { return *answered == 2; }));
-  test::spinFor(50ms);
   EXPECT_EQ(field->shownLines(), QStringList{QStringLiteral("new")});
 }
 

@@ -38,12 +38,6 @@ DeletableChip::DeletableChip(const QString& label, std::function<void()> onDelet
 
 QString DeletableChip::label() const { return label_->wholeText(); }
 
-QSize DeletableChip::sizeHint() const {
-  const QFontMetrics metrics = label_->fontMetrics();
-  return QFrame::sizeHint() +
-         QSize(metrics.horizontalAdvance(label_->wholeText()) - metrics.horizontalAdvance(label_->text()), 0);
-}
-
 namespace {
 bool hiddenOnPurpose(const QWidget* widget) {
   return widget->isHidden() && widget->testAttribute(Qt::WA_WState_ExplicitShowHide);

@@ -21,8 +21,6 @@ class DeletableChip : public QFrame {
   DeletableChip(const QString& label, std::function<void()> onDeleted, QWidget* parent = nullptr);
   QString label() const;
   QToolButton* deleteButton() const { return delete_; }
-  // As wide as the whole label needs, however much of it shows now.
-  QSize sizeHint() const override;
 
  private:
   ElidingLabel* label_;

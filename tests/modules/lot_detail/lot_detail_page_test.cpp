@@ -88,7 +88,7 @@ class LotPageTest : public LotDetailTest {
     host->resize(1300, 900);
     host->show();
     host->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    ASSERT_TRUE(test::waitForActive(host.get()));
   }
   void TearDown() override {
     for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
@@ -932,7 +932,7 @@ TEST_F(LotPageTest, DeletingFromTheHeaderStepsBackToThePreviousPage) {
   QWidget* confirm = dialogConfirm();
   ASSERT_NE(confirm, nullptr);
   // "Yes, delete" shows whole.
-  EXPECT_TRUE(waitUntil([] { return buttonsWithClippedLabels(openDialogPanels().last()).isEmpty(); }, 5s))
+  EXPECT_TRUE(waitUntil([] { return buttonsWithClippedLabels(openDialogPanels().last()).isEmpty(); }))
       << buttonsWithClippedLabels(openDialogPanels().last()).join(u'\n').toStdString();
   // "Cancel" and "Yes, delete" stand at the bar's two ends.
   QWidget* bar = confirm->parentWidget();
@@ -1135,39 +1135,39 @@ TEST_F(LotPageTest, DISABLED_LotPageShots) {
       return view->statusSection()->hasRows() && view->findChild<TaskSection*>() &&
              view->findChild<TaskSection*>()->rowCount() == 2;
     }));
-    spinFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(settleForAPicture());
     EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-%1.png").arg(look)));
     // Tablet and phone widths: one scrolling list of the cards.
     for (const QSize size : {QSize(800, 900), QSize(900, 460), QSize(400, 800)}) {
       host->resize(size);
       ASSERT_TRUE(waitUntil([&] { return !view->detailBody()->isWide(); }));
-      spinFor(std::chrono::milliseconds(300));
+      EXPECT_TRUE(settleForAPicture());
       EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-%1-%2.png").arg(size.width()).arg(look)));
       view->detailBody()->narrowScroll()->verticalScrollBar()->setValue(
           view->detailBody()->narrowScroll()->verticalScrollBar()->maximum());
-      spinFor(std::chrono::milliseconds(300));
+      EXPECT_TRUE(settleForAPicture());
       EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-%1-end-%2.png").arg(size.width()).arg(look)));
     }
     pageController().toggleEditing();
-    spinFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(settleForAPicture());
     EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-phone-editing-%1.png").arg(look)));
     pageController().endEditing();
     host->resize(1300, 900);
     ASSERT_TRUE(waitUntil([&] { return view->detailBody()->isWide(); }));
     pageController().toggleEditing();
-    spinFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(settleForAPicture());
     EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-page-editing-%1.png").arg(look)));
     pageController().endEditing();
     QTest::mouseClick(static_cast<QToolButton*>(view->deleteButton()), Qt::LeftButton);
     ASSERT_NE(dialogConfirm(), nullptr);
-    spinFor(std::chrono::milliseconds(300));
+    EXPECT_TRUE(settleForAPicture());
     EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-delete-%1.png").arg(look)));
     for (QWidget* panel : openDialogPanels()) dismissDialog(panel);
     waitUntil([] { return openDialogPanels().isEmpty(); });
   }
   navigation->go(QStringLiteral("/lots"));
   openPage(QStringLiteral("nope"), false);
-  spinFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(settleForAPicture());
   EXPECT_TRUE(host->grab().save(folder + QStringLiteral("/lot-not-found.png")));
 }
 
