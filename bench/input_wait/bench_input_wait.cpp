@@ -136,7 +136,7 @@ class NoUpdates final : public Updater {
 // database file in place, the user, the roles and the last sync time stored.
 void prepareDataFolder(const QTemporaryDir& folder, const QString& worldFile) {
   qputenv("VELTRIX_DATA_DIR", folder.path().toUtf8());
-  bench::runToEnd(db::AppPaths::init());
+  bench::runTask(db::AppPaths::init());
   if (!QFile::copy(worldFile, db::getDatabaseFile())) throw std::runtime_error("the world file could not be copied");
   SettingsStore store(QStringLiteral("veltrix"), folder.path());
   StorageExtensions::writeUser(store, SettingsKeys::kUser, signedInUser());
@@ -241,12 +241,12 @@ OpenRun openFromTheRail(const QString& worldFile) {
   qputenv("VELTRIX_API_URL", service.baseUrl().toUtf8());
   PlatformServices platform;
   platform.tokens = std::make_shared<MemoryTokenStore>();
-  bench::runToEnd(platform.tokens->write(QStringLiteral("bench-session")));
+  bench::runTask(platform.tokens->write(QStringLiteral("bench-session")));
   platform.connectivity = std::make_shared<ManualConnectivitySource>(QList<ConnectionKind>{ConnectionKind::wifi});
   platform.shell = std::make_shared<RecordingDesktopShell>();
   platform.crashReporter = std::make_shared<RecordingCrashReporter>();
   platform.updater = std::make_shared<NoUpdates>();
-  bench::runToEnd(startApplication(platform));
+  bench::runTask(startApplication(platform));
   auto& window = locator().get<VeltrixApp>();
   window.resize(bench::kPageWindowSize);
   waitUntil(&lotPageSettled);

@@ -156,7 +156,7 @@ class SecondStartTest : public test::TempDirTest {
   QProcess* startFirst() {
     storeClaimedItem();
     QProcess* first = startClient();
-    EXPECT_TRUE(test::waitUntil([&] { return !claimed() || ended(first); }, 120s)) << output(first).toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !claimed() || ended(first); })) << output(first).toStdString();
     EXPECT_FALSE(ended(first)) << output(first).toStdString();
     // Now the first client is sending it.
     claim();
@@ -172,9 +172,9 @@ TEST_F(SecondStartTest, ItHandsOverAndNeverTouchesTheRunningClientsOutbox) {
   QProcess* first = startFirst();
 
   QProcess* second = startClient();
-  ASSERT_TRUE(test::waitUntil([&] { return ended(second) || !claimed(); }, 120s)) << "the second start went on";
+  ASSERT_TRUE(test::waitUntil([&] { return ended(second) || !claimed(); })) << "the second start went on";
   EXPECT_TRUE(claimed()) << "the second start freed an item the first is sending";
-  ASSERT_TRUE(test::waitUntil([&] { return ended(second); }, 120s)) << "the second start went on";
+  ASSERT_TRUE(test::waitUntil([&] { return ended(second); })) << "the second start went on";
   EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second->exitCode(), 0) << output(second).toStdString();
   EXPECT_TRUE(test::waitUntil([&] { return output(first).contains(QStringLiteral("handed over")); }))
@@ -187,7 +187,7 @@ TEST_F(SecondStartTest, ItHandsOverAndNeverTouchesTheRunningClientsOutbox) {
   ASSERT_TRUE(test::waitUntil([&] { return ended(first); }));
   EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(QLatin1String(kDataFolderLockName))));
   QProcess* next = startClient();
-  EXPECT_TRUE(test::waitUntil([&] { return !claimed() || ended(next); }, 120s)) << output(next).toStdString();
+  EXPECT_TRUE(test::waitUntil([&] { return !claimed() || ended(next); })) << output(next).toStdString();
   EXPECT_FALSE(ended(next)) << output(next).toStdString();
 }
 
@@ -196,9 +196,9 @@ TEST_F(SecondStartTest, ItSaysTheFolderIsInUseWhenTheRunningClientDoesNotAnswer)
   ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
 
   QProcess* second = startClient();
-  EXPECT_TRUE(
-      test::waitUntil([&] { return output(second).contains(QStringLiteral("did not answer")) || ended(second); }, 120s))
-      << output(second).toStdString();
+  EXPECT_TRUE(test::waitUntil([&] {
+    return output(second).contains(QStringLiteral("did not answer")) || ended(second);
+  })) << output(second).toStdString();
   // Its notice stays until the user closes it.
   EXPECT_FALSE(ended(second)) << output(second).toStdString();
   EXPECT_TRUE(claimed()) << "the second start freed an item the first is sending";
