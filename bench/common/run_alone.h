@@ -59,11 +59,10 @@ inline QByteArray runAlone(const char* name, const char* side, const QString& wo
   const auto readLines = [&] {
     while (process.canReadLine()) takeLine(process.readLine());
   };
-  while (process.state() != QProcess::NotRunning) {
-    process.waitForReadyRead(-1);
+  waitUntil([&] {
     readLines();
-  }
-  process.waitForFinished(-1);
+    return process.state() == QProcess::NotRunning;
+  });
   readLines();
   if (const QByteArray rest = process.readAll(); !rest.isEmpty()) takeLine(rest + '\n');
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !figures) {

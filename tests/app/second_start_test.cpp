@@ -100,7 +100,7 @@ class SecondStartTest : public test::TempDirTest {
     for (auto& client : clients_) {
       if (client->processId() > 0) ::kill(pid_t(client->processId()), SIGCONT);
       client->kill();
-      client->waitForFinished();
+      client->waitForFinished(test::kWaitLimitMs);
     }
   }
 
@@ -122,7 +122,7 @@ class SecondStartTest : public test::TempDirTest {
     QProcess* raw = client.get();
     QObject::connect(raw, &QProcess::readyRead, raw, [this, raw] { output_[raw] += raw->readAll(); });
     client->start(QStringLiteral(VELTRIX_CLIENT), {});
-    EXPECT_TRUE(client->waitForStarted());
+    EXPECT_TRUE(client->waitForStarted(test::kWaitLimitMs));
     clients_.push_back(std::move(client));
     return raw;
   }

@@ -55,7 +55,7 @@ TEST(TurnStepsTest, AStepWaitsForWhatTheWindowSystemQueuedMeanwhile) {
   ResizeCountingWindow window;
   window.resize(120, 80);
   window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitLimitMs));
   ASSERT_TRUE(test::waitUntil([&] { return window.resizes > 0; }));
   const int before = window.resizes;
   std::optional<int> seenByTheStep;

@@ -52,7 +52,9 @@ const std::vector<WaitRule>& rules() {
        "a sleep",
        false,
        {{"tests/support/test_support.cpp", "the hold of a worker thread, which waits for nothing"},
-        {"bench/common/stall_probe.h", "the stall probe's sampling tick, which waits for nothing"}}},
+        {"bench/common/stall_probe.h", "the stall probe's sampling tick, which waits for nothing"},
+        {"bench/common/input_wait_probe.h",
+         "the pace of the probe's pointer moves and samples, which wait for nothing"}}},
       {QRegularExpression(QStringLiteral(R"(\bspinFor\s*\()")), "a fixed spell of the event loop"},
       {QRegularExpression(QStringLiteral(R"(\bQDeadlineTimer\b|steady_clock::now\(\)\s*\+)")), "a deadline of its own"},
       {QRegularExpression(QStringLiteral(R"(\bconstexpr\s+(?:auto|int|qint64|std::chrono::\w+)\s+)"
