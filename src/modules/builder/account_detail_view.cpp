@@ -154,7 +154,7 @@ void AccountDetailView::buildInfo() {
     rows->addWidget(item);
   }
   const auto& record = c->account();
-  auto* market = new QLabel(record ? record->marketName : QStringLiteral("N/A"), content);
+  auto* market = new ElidingLabel(record ? record->marketName : QStringLiteral("N/A"), content);
   market->setObjectName(QStringLiteral("marketValue"));
   rows->addWidget(new DetailItem(QStringLiteral("Market"), market));
   rows->addSpacing(16);

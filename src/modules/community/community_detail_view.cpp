@@ -168,7 +168,8 @@ void CommunityDetailView::buildInfo() {
   textRow(QStringLiteral("Community Name"), controller_.editedName, controller_.nameDirty,
           &CommunityDetailController::communityNameChanged, true);
   const auto& data = controller_.communityData();
-  rows->addWidget(new DetailItem(QStringLiteral("Market"), new QLabel(data ? data->market.marketName : QString())));
+  rows->addWidget(
+      new DetailItem(QStringLiteral("Market"), new ElidingLabel(data ? data->market.marketName : QString())));
   rows->addWidget(cardDivider(content));
   rows->addWidget(buildCounters(content));
   rows->addWidget(cardDivider(content));
