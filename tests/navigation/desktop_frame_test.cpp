@@ -571,5 +571,32 @@ TEST_F(DesktopFrameTest, TheUploadPopoverWorksFromTheKeyboardAndIsReadInTheTree)
   EXPECT_TRUE(test::waitForFocus(indicator)) << test::describeFocus();
 }
 
+// A click on the indicator leaves the keyboard where it was (a button takes
+// no focus from the mouse) while the popover takes it; Esc gives it to the
+// indicator that opened the popover, not back to the field typed in before.
+TEST_F(DesktopFrameTest, EscapeOnTheUploadPopoverOpenedByAClickGivesTheKeyboardToTheIndicator) {
+  auto& store = locator().emplace<AttachmentService>();
+  navigation->push(QStringLiteral("/community"));
+  auto* indicator = frame()->findChild<UploadStatusIndicator*>();
+  ASSERT_NE(indicator, nullptr);
+  store.uploadNotSentCount.set(1);
+  finishAnimations(indicator);
+  ASSERT_TRUE(test::showActive(host.get()));
+  auto* search = frame()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+  test::clickOn(search);
+  ASSERT_TRUE(test::waitForFocus(search)) << test::describeFocus();
+
+  test::clickOn(indicator);
+  QPointer<UploadPopover> popover;
+  ASSERT_TRUE(test::waitUntil([&] {
+    popover = host->window()->findChild<UploadPopover*>();
+    return popover && popover->isVisible();
+  }));
+  ASSERT_TRUE(test::waitForFocusInside(popover)) << test::describeFocus();
+  test::pressKey(Qt::Key_Escape);
+  EXPECT_TRUE(test::waitUntil([&] { return popover.isNull() || !popover->isVisible(); }));
+  EXPECT_TRUE(test::waitForFocus(indicator)) << test::describeFocus();
+}
+
 }  // namespace
 }  // namespace veltrix
