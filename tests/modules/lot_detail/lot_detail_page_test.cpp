@@ -1129,14 +1129,15 @@ TEST_F(LotPageTest, ShiftTabFromARefusedFieldInEditModeStaysOnThePage) {
   runPass();
   const auto markedField = [&]() -> EditableTextField* {
     auto* field = view->infoSection()->field(LotTextField::jobNumber);
-    return field && field->isNotSent() && field->isFieldEnabled() ? field : nullptr;
+    return field && field->isNotSent() && field->isFieldEnabled() && field->isVisible() ? field : nullptr;
   };
   ASSERT_TRUE(waitUntil([&] { return view->editsNotSentBar()->isVisibleTo(view); }));
 
   QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return markedField() != nullptr; }));
   clickOn(markedField()->lineEdit());
-  ASSERT_TRUE(waitForFocus(markedField()->lineEdit())) << describeFocus();
+  ASSERT_TRUE(waitUntil([&] { return markedField() && QApplication::focusWidget() == markedField()->lineEdit(); }))
+      << describeFocus();
   pressKey(Qt::Key_Tab, Qt::ShiftModifier);
   QWidget* before = QApplication::focusWidget();
   ASSERT_NE(before, nullptr);
