@@ -88,6 +88,7 @@ UploadPopover* UploadStatusIndicator::openPopover() {
   const QRect anchor(mapTo(window(), QPoint(width() - size.width(), 0)), QSize(size.width(), height() + kGapBelow));
   popover_ = new Popover(window(), body, anchor, size);
   popover_->setObjectName(QStringLiteral("uploadPopoverLayer"));
+  popover_->setOpener(this);
   popover_->followContentHeight();
   auto* shadow = new QGraphicsDropShadowEffect(popover_->panel());
   shadow->setColor(QColor(0, 0, 0, 100));

@@ -75,6 +75,8 @@ void Popover::growToShowEveryEntry(QWidget* content) {
   panel_->setGeometry(place);
 }
 
+void Popover::setOpener(QWidget* opener) { previousFocus_ = opener; }
+
 void Popover::followContentHeight() {
   followsContent_ = true;
   panel_->installEventFilter(this);

@@ -25,6 +25,9 @@ class Popover : public QWidget {
   QWidget* panel() const { return panel_; }
   // The panel keeps the height its content asks for, as that changes.
   void followContentHeight();
+  // The control that opened the popover takes the keyboard back when it
+  // closes, also when a click opened it and left the keyboard elsewhere.
+  void setOpener(QWidget* opener);
   static constexpr int kShadowBlurLight = 12;
   static constexpr int kShadowBlurDark = 20;
   static constexpr int kFadeInMs = 100;

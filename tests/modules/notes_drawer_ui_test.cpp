@@ -28,6 +28,7 @@
 #include "support/user_input.h"
 #include "widgets/animations.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/not_sent_bar.h"
 #include "widgets/popover.h"
 #include "widgets/screen.h"
@@ -1080,6 +1081,48 @@ TEST_F(NotesUiTest, TheDrawerWorksFromTheKeyboard) {
   EXPECT_EQ(closes, 0);
   QTest::keyClick(drawer->focusWidget(), Qt::Key_Escape);
   EXPECT_EQ(closes, 1);
+}
+
+// Edit on a card pressed by Space gives the keys to the note's text in the
+// composer, right after the note was written and sent as every other time,
+// and they stay there: what is typed next lands in the note.
+TEST_F(NotesUiTest, EditPressedBySpaceGivesTheKeysToTheNotesText) {
+  // As the application does: a control that goes leaves the focus on the page.
+  installFocusStaysOnPage();
+  CategoryNotesPage* page = openCategoryOfTwoNotes();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(showActive(drawer.get()));
+  NewNoteControls* composer = page->composer();
+  ASSERT_TRUE(waitForFocus(composer->invitation())) << describeFocus();
+  const QString text = QStringLiteral("Fresh paint");
+  typeText(text);
+  pressKey(Qt::Key_Return);
+  const auto written = [&]() -> NoteCard* {
+    for (NoteCard* card : page->cards()) {
+      if (card->details().note.content == std::optional<QString>(text)) return card;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return written() != nullptr; }));
+  const QString id = written()->details().note.jobSiteNoteIdExternal;
+  service.on("POST", QStringLiteral("/jobsite/note/new"),
+             noteResult(id, QStringLiteral("L1"), text, true, {}, page->category()));
+  runPass();
+  ASSERT_TRUE(waitUntil([&] { return written() && !written()->isUnsentNote(); }));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(backtabUntil([&] { return QApplication::focusWidget() == page->noteList(); })) << describeFocus();
+    while (page->noteList()->currentIndex().row() < page->cards().size() - 1) pressKey(Qt::Key_Down);
+    ASSERT_TRUE(tabUntil([&] { return written() && QApplication::focusWidget() == written()->editButton(); }))
+        << describeFocus();
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(waitUntil([&] { return page->editor().isEditingAnyNote() && composer->isOpen(); }));
+    ASSERT_TRUE(waitForFocus(composer->textField())) << describeFocus();
+    typeText(QStringLiteral("!"));
+    EXPECT_EQ(composer->textField()->toPlainText(), text + QStringLiteral("!")) << describeFocus();
+    page->editor().endEdit();
+    ASSERT_TRUE(waitUntil([&] { return !composer->isOpen(); }));
+  }
 }
 
 // A category's few notes sit at the bottom of the list's room, the newest

@@ -11,9 +11,12 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "controllers/attachment_service.h"
 #include "controllers/navigation_controller.h"
@@ -103,6 +106,17 @@ class DesktopFrameTest : public ::testing::Test {
     return asFrame ? asFrame : page->findChild<BuildDesktop*>();
   }
   BuildDesktop* frame() const { return frameOf(host->currentPage()); }
+  // A page's frame in the active window, its upload indicator shown for the
+  // counts `set` gives the store; nullptr when the indicator is not there.
+  UploadStatusIndicator* shownUploadIndicator(const std::function<void(AttachmentService&)>& set) {
+    auto& store = locator().emplace<AttachmentService>();
+    navigation->push(QStringLiteral("/community"));
+    auto* indicator = frame()->findChild<UploadStatusIndicator*>();
+    if (!indicator) return nullptr;
+    set(store);
+    finishAnimations(indicator);
+    return test::showActive(host.get()) ? indicator : nullptr;
+  }
   QToolButton* railButton(const QString& path) const {
     return frameOf(host->currentPage())->rail()->findChild<QToolButton*>(QStringLiteral("rail:") + path);
   }
@@ -527,15 +541,12 @@ QAccessibleInterface* namedNode(QAccessibleInterface* parent, const QString& nam
 // every line and its retry, Enter retries, and Esc closes it with the
 // keyboard back on the indicator.
 TEST_F(DesktopFrameTest, TheUploadPopoverWorksFromTheKeyboardAndIsReadInTheTree) {
-  auto& store = locator().emplace<AttachmentService>();
-  navigation->push(QStringLiteral("/community"));
-  auto* indicator = frame()->findChild<UploadStatusIndicator*>();
+  UploadStatusIndicator* indicator = shownUploadIndicator([](AttachmentService& store) {
+    store.uploadQueuedCount.set(2);
+    store.uploadRetryCount.set(2);
+    store.uploadsPending.set(true);
+  });
   ASSERT_NE(indicator, nullptr);
-  store.uploadQueuedCount.set(2);
-  store.uploadRetryCount.set(2);
-  store.uploadsPending.set(true);
-  finishAnimations(indicator);
-  ASSERT_TRUE(test::showActive(host.get()));
 
   test::clickOn(frame()->findChild<QLineEdit*>(QStringLiteral("searchField")));
   for (int tabs = 0; tabs < 4 && QApplication::focusWidget() != indicator; ++tabs) test::pressKey(Qt::Key_Tab);
@@ -566,6 +577,29 @@ TEST_F(DesktopFrameTest, TheUploadPopoverWorksFromTheKeyboardAndIsReadInTheTree)
   QObject::connect(popover, &UploadPopover::retryRequested, [&retries] { ++retries; });
   test::pressKey(Qt::Key_Return);
   EXPECT_EQ(retries, 1);
+  test::pressKey(Qt::Key_Escape);
+  EXPECT_TRUE(test::waitUntil([&] { return popover.isNull() || !popover->isVisible(); }));
+  EXPECT_TRUE(test::waitForFocus(indicator)) << test::describeFocus();
+}
+
+// A click on the indicator leaves the keyboard where it was (a button takes
+// no focus from the mouse) while the popover takes it; Esc gives it to the
+// indicator that opened the popover, not back to the field typed in before.
+TEST_F(DesktopFrameTest, EscapeOnTheUploadPopoverOpenedByAClickGivesTheKeyboardToTheIndicator) {
+  UploadStatusIndicator* indicator =
+      shownUploadIndicator([](AttachmentService& store) { store.uploadNotSentCount.set(1); });
+  ASSERT_NE(indicator, nullptr);
+  auto* search = frame()->findChild<QLineEdit*>(QStringLiteral("searchField"));
+  test::clickOn(search);
+  ASSERT_TRUE(test::waitForFocus(search)) << test::describeFocus();
+
+  test::clickOn(indicator);
+  QPointer<UploadPopover> popover;
+  ASSERT_TRUE(test::waitUntil([&] {
+    popover = host->window()->findChild<UploadPopover*>();
+    return popover && popover->isVisible();
+  }));
+  ASSERT_TRUE(test::waitForFocusInside(popover)) << test::describeFocus();
   test::pressKey(Qt::Key_Escape);
   EXPECT_TRUE(test::waitUntil([&] { return popover.isNull() || !popover->isVisible(); }));
   EXPECT_TRUE(test::waitForFocus(indicator)) << test::describeFocus();

@@ -446,7 +446,9 @@ void NewNoteControls::bindController() {
   });
   connect(&editor_, &NoteEditController::focusRequested, this, [this] {
     refresh();
-    text_->setFocus();
+    // The card's Edit hid as the edit began and Qt may have moved the focus
+    // here already: placed as the program's choice, it stays.
+    placeFocus(text_);
   });
   connect(&editor_, &NoteEditController::submitFailed, this, &NewNoteControls::warnNotSaved);
 }

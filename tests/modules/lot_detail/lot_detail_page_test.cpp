@@ -1115,6 +1115,38 @@ TEST_F(LotPageTest, ARefusedEditStaysInItsFieldWithTheReasonUntilSentAgainOrDisc
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 3);
 }
 
+// After a refused edit, the page in edit mode keeps Shift+Tab on the page:
+// from the refused field it goes to the control drawn before it, and Tab
+// comes back to the field.
+TEST_F(LotPageTest, ShiftTabFromARefusedFieldInEditModeStaysOnThePage) {
+  const QString reason = QStringLiteral("Job numbers are given by the office.");
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt, false, reason));
+  LotDetailView* view = openPage(QStringLiteral("L1"));
+  ASSERT_NE(view, nullptr);
+  online.set(true);
+  retypeField(view, LotTextField::jobNumber, QStringLiteral("J-77"));
+  ASSERT_TRUE(waitUntil([&] { return !pageController().isEditing.get(); }));
+  runPass();
+  const auto markedField = [&]() -> EditableTextField* {
+    auto* field = view->infoSection()->field(LotTextField::jobNumber);
+    return field && field->isNotSent() && field->isFieldEnabled() && field->isVisible() ? field : nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return view->editsNotSentBar()->isVisibleTo(view); }));
+
+  QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return markedField() != nullptr; }));
+  clickOn(markedField()->lineEdit());
+  ASSERT_TRUE(waitUntil([&] { return markedField() && QApplication::focusWidget() == markedField()->lineEdit(); }))
+      << describeFocus();
+  pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+  QWidget* before = QApplication::focusWidget();
+  ASSERT_NE(before, nullptr);
+  EXPECT_TRUE(view->isAncestorOf(before)) << describeFocus();
+  EXPECT_LT(before->mapTo(view, QPoint()).y(), markedField()->mapTo(view, QPoint()).y()) << describeFocus();
+  pressKey(Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), markedField()->lineEdit()) << describeFocus();
+}
+
 // Pictures of the lot page in both looks, for looking at by hand:
 //   veltrix_lot_detail_tests --gtest_also_run_disabled_tests --gtest_filter='*LotPageShots*'
 // writes PNG files to $VELTRIX_SHOTS_DIR (default: the temporary folder).
