@@ -212,6 +212,7 @@ QCoro::Task<> OutgoingDispatcher::executeOutgoingItems() {
   if (!api::isSignedIn()) co_return;
   qCDebug(logOutbox).noquote() << "[RUNNING DISPATCHER]";
   if (isDispatching_) {
+    passAsked_ = true;
     qCDebug(logOutbox).noquote() << "[Dispatcher] Exit: already running...";
     co_return;
   }
@@ -251,6 +252,8 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
       qCDebug(logOutbox).noquote() << "[Dispatcher] Exit: the disk is full...";
       co_return;
     }
+    // This turn's claim sees every item queued before it was asked for.
+    passAsked_ = false;
     int started = 0;
     const int high = maxHighWorkers - runningHighWorkers_;
     if (high > 0) {
@@ -276,7 +279,7 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
     if (!workerEndedDuringWait_) delayMillis_ = std::min(delayMillis_ * 2, 100);
     // A worker started this turn may have ended within the wait already; its
     // item's successors are claimable only from the next turn on.
-    if (started == 0 && runningHighWorkers_ == 0 && runningLowWorkers_ == 0) {
+    if (started == 0 && runningHighWorkers_ == 0 && runningLowWorkers_ == 0 && !passAsked_) {
       if (idle) co_return;
       idle = true;
     } else {
