@@ -18,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -98,9 +99,8 @@ class OutgoingDispatcher {
   // every 30 s. Runs no pass itself.
   void start();
 
-  // One pass; returns at once when nobody is signed in or a pass is running
-  // (which then claims once more before it ends). Callers start it with
-  // spawn() and do not wait.
+  // One pass; returns at once when nobody is signed in or a pass is running.
+  // Callers start it with spawn() and do not wait.
   QCoro::Task<> executeOutgoingItems();
   // Claims are held only by attempts of this process, the one client of its
   // data folder (start-up sees to that): those left by a run that crashed or
@@ -209,9 +209,10 @@ class OutgoingDispatcher {
   int delayMillis_ = 5;
   bool workerEndedDuringWait_ = false;
   bool isDispatching_ = false;
-  // A pass was asked for while this one ran: its next turn claims again
-  // instead of ending, so an item queued during the last wait still goes.
-  bool passAsked_ = false;
+  // Items written so far (on the database's worker): a pass that sees one
+  // written since its turn's claim started claims again instead of ending,
+  // so an item queued during its last wait still goes.
+  std::atomic<std::uint64_t> itemsQueued_{0};
   // Set when the disk is full: the pass claims nothing more.
   bool diskFull_ = false;
   std::vector<std::int64_t> keptClaims_;
