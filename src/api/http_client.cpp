@@ -38,6 +38,9 @@ enum class AbortReason { None, Cancel, ConnectTimeout, ReceiveTimeout, TooLarge,
 
 bool isStatusError(QNetworkReply::NetworkError error) {
   // Content and server errors: Qt's names for an answer with an error status.
+  // A re-send Qt could not make sits among them but is a closed connection,
+  // also once the answer's status arrived.
+  if (error == QNetworkReply::ContentReSendError) return false;
   return (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
          (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
 }

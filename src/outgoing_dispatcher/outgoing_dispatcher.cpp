@@ -201,6 +201,7 @@ void OutgoingDispatcher::addEncodedToBatch(db::Batch& batch, EncodedOutboxItem i
 void OutgoingDispatcher::addEncodedIn(db::DbContext& context, EncodedOutboxItem item) {
   const bool superseded = supersedeGivenUpChanges(context, item);
   db_.outgoingItem().insertIn(context, newItem(std::move(item)));
+  ++itemsQueued_;
   // After the insert: what the new item still stands for (a note's kept
   // service text) is not stale.
   if (superseded) db::forgetStaleOutboxRefusals(context);
@@ -251,6 +252,8 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
       qCDebug(logOutbox).noquote() << "[Dispatcher] Exit: the disk is full...";
       co_return;
     }
+    // This turn's claim sees every item written before it starts.
+    const std::uint64_t queuedBefore = itemsQueued_.load();
     int started = 0;
     const int high = maxHighWorkers - runningHighWorkers_;
     if (high > 0) {
@@ -276,7 +279,7 @@ QCoro::Task<> OutgoingDispatcher::runPass() {
     if (!workerEndedDuringWait_) delayMillis_ = std::min(delayMillis_ * 2, 100);
     // A worker started this turn may have ended within the wait already; its
     // item's successors are claimable only from the next turn on.
-    if (started == 0 && runningHighWorkers_ == 0 && runningLowWorkers_ == 0) {
+    if (started == 0 && runningHighWorkers_ == 0 && runningLowWorkers_ == 0 && itemsQueued_.load() == queuedBefore) {
       if (idle) co_return;
       idle = true;
     } else {

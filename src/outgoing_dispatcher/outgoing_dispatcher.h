@@ -18,6 +18,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <exception>
@@ -208,6 +209,10 @@ class OutgoingDispatcher {
   int delayMillis_ = 5;
   bool workerEndedDuringWait_ = false;
   bool isDispatching_ = false;
+  // Items written so far (on the database's worker): a pass that sees one
+  // written since its turn's claim started claims again instead of ending,
+  // so an item queued during its last wait still goes.
+  std::atomic<std::uint64_t> itemsQueued_{0};
   // Set when the disk is full: the pass claims nothing more.
   bool diskFull_ = false;
   std::vector<std::int64_t> keptClaims_;

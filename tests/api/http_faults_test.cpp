@@ -261,6 +261,28 @@ TEST_F(ApiTest, TheOutboxAndTheSyncSendOncePerAttemptWhenTheServiceCutsTheConnec
   }
 }
 
+// A connection that closes mid-answer reaches Qt as closed, as an answer
+// done or as a re-send it could not make, depending on when the close reaches
+// it, and the status may be in already: each time it is the lost connection,
+// never half an answer taken for a whole one.
+TEST_F(ApiTest, AnAnswerCutOffMidBodyIsALostConnectionEveryTime) {
+  FakeResponse cut = FakeResponse::json("[" + QByteArray(2 * 1024 * 1024, '1') + "]");
+  cut.closeMidBody = true;
+  service.on("GET", "/sync/fetch", cut);
+  // The close races Qt's own handling; rounds meet its orders.
+  for (int round = 0; round < 12; ++round) {
+    for (const bool sendOnce : {false, true}) {
+      auto call = request("GET", "/sync/fetch");
+      call.sendOnce = sendOnce;
+      SCOPED_TRACE(call.sendOnce ? "sent once" : "may go out again");
+      const auto error = sendFailing(call);
+      ASSERT_TRUE(error.cause());
+      EXPECT_EQ(error.cause()->message, QLatin1String(api::kClosedWhileReceiving));
+      EXPECT_TRUE(api::isNetworkFailure(error));
+    }
+  }
+}
+
 // Whether Qt sees a dropped connection as closed, reset or unable to re-send
 // depends on when the close reaches it. Before any answer every one of those
 // is a network failure, or the outbox counts some drops of an upload and

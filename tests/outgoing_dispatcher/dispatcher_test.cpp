@@ -525,6 +525,27 @@ TEST_F(OutboxTest, APassSendsAWholeGroupWhenEachAnswerComesWithinAWait) {
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 3u);
 }
 
+// A change queued while a pass waits out its last idle turn asks for a pass
+// and finds this one still running: that one claims once more and sends it,
+// instead of leaving it for the next periodic pass.
+TEST_F(OutboxTest, AnItemQueuedDuringAPassesLastWaitIsSentByThatPass) {
+  using Step = OutgoingDispatcher::Step;
+  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+  int idleWaits = 0;
+  dispatcher->onStep = [&](Step step, bool starts) {
+    if (step != Step::passWait || !starts) return;
+    if (dispatcher->runningHighWorkers() + dispatcher->runningLowWorkers() > 0) return;
+    // An idle pass ends after its second idle wait.
+    if (++idleWaits != 2) return;
+    run(dispatcher->insertOutgoingItem(framingUpdate(QStringLiteral("L1")), QStringLiteral("L1"), EntityType::jobSite,
+                                       OutgoingType::jobSiteUpdate));
+  };
+  runPass();
+  ASSERT_GE(idleWaits, 2);
+  EXPECT_EQ(item(lastItemId()).status, OutgoingItemStatus::success);
+  EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 1u);
+}
+
 TEST_F(OutboxTest, ASecondPassWhileOneRunsOnlyLogs) {
   LogCapture log;
   auto first = dispatcher->executeOutgoingItems();
