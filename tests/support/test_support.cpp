@@ -40,9 +40,7 @@ bool waitUntil(const std::function<bool()>& condition) {
 }
 
 namespace {
-// Runs the event loop for the spell, whatever happens in it, and ends on a
-// finished turn: what the spell's last event posted for the next turn (the
-// program's answer to it) is handled, not left for after the check.
+// Runs the event loop for the spell, whatever happens in it.
 void runEventsFor(std::chrono::milliseconds spell) {
   QElapsedTimer elapsed;
   elapsed.start();
@@ -51,8 +49,6 @@ void runEventsFor(std::chrono::milliseconds spell) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  QCoreApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 }  // namespace
 
