@@ -80,6 +80,19 @@ class FocusAfterActionTest : public test::SampleClientTest, public ::testing::Wi
     return test::waitForFocus(control) ? control : nullptr;
   }
 
+  // The edit ends once the footer has let go of it: a save turns Save off
+  // at once, but Cancel goes only when the service has the change and the
+  // save is over. What the save's end moves comes after the action, not
+  // within the quiet spell that checks where the focus stays.
+  bool waitForTheEditToEnd() const {
+    return test::waitUntil([this] {
+      for (QWidget* widget : content()->findChildren<QWidget*>()) {
+        if (widget->accessibleName() == QStringLiteral("Cancel Changes") && widget->isVisible()) return false;
+      }
+      return true;
+    });
+  }
+
   // The focus is on a visible, named control inside the page or an open
   // dialog, not on the frame.
   static bool focusStaysOn(QWidget* within) {
@@ -132,15 +145,7 @@ void saveADivisionsChanges(FocusAfterActionTest& t) {
   ASSERT_NE(FocusAfterActionTest::focusControl(t.content(), QStringLiteral("Save Changes")), nullptr)
       << test::describeFocus();
   test::pressKey(Qt::Key_Space);
-  // The save bar goes once the service has the change.
-  ASSERT_TRUE(test::waitUntil([&] {
-    for (QWidget* widget : t.content()->findChildren<QWidget*>()) {
-      if (widget->accessibleName() == QStringLiteral("Save Changes") && widget->isVisible() && widget->isEnabled()) {
-        return false;
-      }
-    }
-    return true;
-  }));
+  ASSERT_TRUE(t.waitForTheEditToEnd());
 }
 
 QString shownPath() { return locator().get<NavigationService>().currentPath(); }
@@ -202,13 +207,7 @@ void endAnEdit(FocusAfterActionTest& t, const QString& edit, const QString& fiel
   test::typeText(QStringLiteral(" B"));
   ASSERT_NE(FocusAfterActionTest::focusControl(t.content(), button), nullptr) << test::describeFocus();
   test::pressKey(Qt::Key_Space);
-  // The edit ends once the footer has let go of it.
-  ASSERT_TRUE(test::waitUntil([&] {
-    for (QWidget* widget : t.content()->findChildren<QWidget*>()) {
-      if (widget->accessibleName() == QStringLiteral("Cancel Changes") && widget->isVisible()) return false;
-    }
-    return true;
-  }));
+  ASSERT_TRUE(t.waitForTheEditToEnd());
 }
 
 void saveACommunitysChanges(FocusAfterActionTest& t) {
