@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "database/job_site_grid_data.h"
 #include "database/query_rows.h"
 #include "model/job_site_update.h"
 
