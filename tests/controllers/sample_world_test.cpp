@@ -506,7 +506,7 @@ class RefusedKindWorldTest : public SampleWorldTest {
          },
          [this, notes](int round) {
            EXPECT_EQ(noteText(notes->value(0)), QStringLiteral("Edited %1").arg(round));
-           EXPECT_EQ(noteField(notes->value(0), "is_email_note"), round == 2 ? "1" : "0") << "the user's choice";
+           EXPECT_EQ(noteField(notes->value(0), "is_email_note"), QString::number(round == 2 ? 1 : 0)) << "the user's choice";
          },
          [notes, before](int) {
            auto record = *sample::SampleStore::world().find("job_site_notes", notes->value(0).toStdString());
@@ -599,6 +599,7 @@ TEST_F(RefusedKindWorldTest, EveryKindRefusedIsKeptWithItsReasonSentAgainOnceOrD
     kind.expectKept(2);
     if (kind.changeAtTheService) kind.changeAtTheService(2);
     syncNow();
+    kind.expectKept(2);
     EXPECT_EQ(runTask(discardNotSent(*db, {again.itemId})), 1);
     kind.expectDiscarded(2);
     EXPECT_TRUE(runTask(db->getNotSentOutgoingItems().get()).empty());

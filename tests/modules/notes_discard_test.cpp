@@ -44,13 +44,7 @@ class NotesWorldTest : public NotesDrawerTest {
   void SetUp() override {
     NotesDrawerTest::SetUp();
     if (HasFatalFailure()) return;
-    sample::SampleStore::reset();
-    sample::serveSample(service);
-    const auto demo = sample::findUser(QStringLiteral("demo"), QStringLiteral("demo"));
-    ASSERT_TRUE(demo);
-    demoId = demo->user.userId();
-    sample::openSession(*session->token, *demo);
-    writeSampleWorld(*db);
+    demoId = serveSampleWorldAsDemo(service, *session->token, *db);
     store = &locator().emplace<AttachmentService>();
     store->onInit();
     NotesController::Services services{*db};
@@ -75,8 +69,8 @@ class NotesWorldTest : public NotesDrawerTest {
       locator().remove<AttachmentService>();
     }
     locator().remove<OpenFileChooser>();
-    sample::SampleStore::reset();
     NotesDrawerTest::TearDown();
+    leaveSampleWorld();
   }
 
   // The drawer shown and active, on the lot's category "Lot".

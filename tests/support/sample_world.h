@@ -5,7 +5,9 @@
 
 #include "controllers/sync_batches.h"
 #include "database/app_db.h"
+#include "fake_service/fake_service.h"
 #include "fake_service/sample_data.h"
+#include "fake_service/sample_store.h"
 #include "model/serializers.h"
 #include "model/sync_response.h"
 #include "support/test_support.h"
@@ -21,6 +23,25 @@ inline void writeSampleWorld(db::AppDb& db) {
   sync::AfterCommit nothingWaits;
   sync::addInitialSteps(batch, db, (*response.results())[0], nothingWaits);
   runTask(db.batch(std::move(batch)));
+}
+
+// The stand-in serves the sample world from its seeds, `token` signed in
+// as its demo user, and the database holds that world: a page's changes
+// reach a service that keeps them, and refuses a route on demand
+// (sample::refuseRoute). Returns the demo user's id.
+inline std::int64_t serveSampleWorldAsDemo(FakeService& service, const QString& token, db::AppDb& db) {
+  sample::SampleStore::reset();
+  sample::serveSample(service);
+  const auto demo = sample::findUser(QStringLiteral("demo"), QStringLiteral("demo"));
+  sample::openSession(token, *demo);
+  writeSampleWorld(db);
+  return demo->user.userId();
+}
+
+// Lifts every refusal and forgets what the stand-in kept.
+inline void leaveSampleWorld() {
+  sample::liftAllRefusals();
+  sample::SampleStore::reset();
 }
 
 }  // namespace veltrix::test

@@ -31,8 +31,6 @@
 #include "controllers/navigation_service.h"
 #include "core/service_locator.h"
 #include "database/app_paths.h"
-#include "fake_service/sample_data.h"
-#include "fake_service/sample_store.h"
 #include "helpers/helpers.h"
 #include "helpers/storage_extensions.h"
 #include "model/job_site_create.h"
@@ -1127,18 +1125,12 @@ class LotPageWorldTest : public LotPageTest {
   void SetUp() override {
     LotPageTest::SetUp();
     if (HasFatalFailure()) return;
-    sample::SampleStore::reset();
-    sample::serveSample(service);
-    const auto demo = sample::findUser(QStringLiteral("demo"), QStringLiteral("demo"));
-    ASSERT_TRUE(demo);
-    sample::openSession(*session->token, *demo);
-    writeSampleWorld(*db);
+    serveSampleWorldAsDemo(service, *session->token, *db);
     online.set(true);
   }
   void TearDown() override {
-    sample::liftAllRefusals();
     LotPageTest::TearDown();
-    sample::SampleStore::reset();
+    leaveSampleWorld();
   }
   // A field of the lot as the service keeps it.
   static QString serviceField(const QString& lot, const char* key) {
