@@ -506,7 +506,8 @@ class RefusedKindWorldTest : public SampleWorldTest {
          },
          [this, notes](int round) {
            EXPECT_EQ(noteText(notes->value(0)), QStringLiteral("Edited %1").arg(round));
-           EXPECT_EQ(noteField(notes->value(0), "is_email_note"), QString::number(round == 2 ? 1 : 0)) << "the user's choice";
+           EXPECT_EQ(noteField(notes->value(0), "is_email_note"), QString::number(round == 2 ? 1 : 0))
+               << "the user's choice";
          },
          [notes, before](int) {
            auto record = *sample::SampleStore::world().find("job_site_notes", notes->value(0).toStdString());

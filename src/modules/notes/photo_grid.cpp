@@ -35,7 +35,8 @@ void PhotoGridModel::setPhotos(std::vector<api::PreviewImageModel> photos) {
 void PhotoGridModel::setWaitingFor(const QString& what) {
   if (what == waitingFor_) return;
   waitingFor_ = what;
-  if (!photos_.empty()) Q_EMIT dataChanged(index(0), index(int(photos_.size()) - 1), {Qt::ToolTipRole, Qt::AccessibleTextRole});
+  if (!photos_.empty())
+    Q_EMIT dataChanged(index(0), index(int(photos_.size()) - 1), {Qt::ToolTipRole, Qt::AccessibleTextRole});
 }
 
 int PhotoGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(photos_.size()); }
