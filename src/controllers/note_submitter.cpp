@@ -10,6 +10,7 @@
 #include "database/app_paths.h"
 #include "database/local_removal.h"
 #include "database/outbox_refusal.h"
+#include "database/service_note_copy.h"
 #include "model/entity_type.h"
 #include "model/user.h"
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
@@ -172,8 +173,8 @@ QCoro::Task<> NoteSubmitter::submitUpdate(NoteServices services) const {
   const auto uploadList = uploads;
 
   auto write = [db, outbox, noteId, createText, update, uploadList, companions](db::DbContext& c) {
-    // The service's text stays at hand for a discard of a refused edit.
-    db::keepServiceNoteText(c, noteId);
+    // The note as the service has it stays at hand for a discard of a refused edit.
+    db::keepServiceNote(c, noteId);
     db->jobSiteNote().updateIn(c, companions.first, noteSelector(), {noteId});
     for (const auto& attachment : companions.second) insertAttachmentIfNew(c, *db, attachment);
     std::vector<QString> kept;

@@ -9,6 +9,7 @@
 #include "database/lot_move.h"
 #include "database/outbox_refusal.h"
 #include "database/schema.h"
+#include "database/service_note_copy.h"
 #include "database/sql_code.h"
 #include "database/sqlite.h"
 #include "model/sync_results.h"
@@ -143,19 +144,20 @@ void addLotUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSi
   afterCommit.push_back([files] { files->removeOldNames(); });
 }
 
-// The text of a note with an unsent edit (queued or refused) before the
-// result's notes are written: the user's text stays until the edit is sent
-// or discarded, and the service's becomes the one a discard brings back.
+// What an edit writes of a note with an unsent edit (queued or refused),
+// before the result's notes are written: the user's text and e-mail choice
+// stay until the edit is sent or discarded, and the service's become the
+// ones a discard brings back.
 const QString kUnsentNoteTexts = QStringLiteral("temp.unsent_note_texts");
 
 void addNoteUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobSiteNote>& notes) {
   if (notes.empty()) return;
   batch.add([](DbContext& c) {
     c.connection().exec(QStringLiteral("DROP TABLE IF EXISTS ") + kUnsentNoteTexts);
-    c.connection().exec(QStringLiteral("CREATE TABLE %1 AS SELECT job_site_note_id_external, content FROM "
-                                       "main.JobSiteNote WHERE job_site_note_id_external IN (SELECT entity_id FROM "
-                                       "main.OutgoingItem WHERE outgoing_type = 3 AND status IN (0, 2))")
-                            .arg(kUnsentNoteTexts));
+    c.connection().exec(QStringLiteral("CREATE TABLE %1 AS SELECT %2 FROM main.JobSiteNote WHERE "
+                                       "job_site_note_id_external IN (SELECT entity_id FROM main.OutgoingItem WHERE "
+                                       "outgoing_type = 3 AND status IN (0, 2))")
+                            .arg(kUnsentNoteTexts, db::keptNoteColumns()));
   });
   addRows(batch, db.jobSiteNote(), notes, true);
   batch.add([](DbContext& c) {
@@ -325,8 +327,8 @@ void moveKeptLotsTakenByTheService(DbContext& c, db::MovedLotFiles& files) {
 
 void layBackKeptRows(DbContext& c, db::MovedLotFiles& files) {
   moveKeptLotsTakenByTheService(c, files);
-  // The user's unsent note edits are laid back below; the service's texts
-  // are kept for a discard.
+  // The user's unsent note edits are laid back below; what the service
+  // sent of those notes is kept for a discard.
   db::keepUnsentNoteTexts(c, keptTable("JobSiteNote"), false);
   for (const KeptRows& kept : kKeptRows) {
     const QString table = QLatin1String(kept.table);

@@ -3,6 +3,7 @@
 #include "database/app_db.h"
 #include "database/app_db_support.h"
 #include "database/enum_converters.h"
+#include "database/service_note_copy.h"
 
 namespace veltrix::db {
 
@@ -11,16 +12,7 @@ namespace {
 const QString kPrefix = QStringLiteral("outbox_refusal:");
 // Where earlier versions kept a refused lot creation's reason, under the lot's id.
 const QString kLotPrefix = QStringLiteral("lot_send_refusal:");
-// The service's text of a note while an edit of it waits or was refused.
-const QString kNoteTextPrefix = QStringLiteral("note_service_text:");
 const TableUpdate kSettingWrite{QStringLiteral("DbSetting"), UpdateKind::Update};
-const TableUpdate kNoteWrite{QStringLiteral("JobSiteNote"), UpdateKind::Update};
-
-static_assert(sqlCode(OutgoingType::jobSiteNoteUpdate) == 3);
-// A note's edit that waits or was given up: the note's text is the user's.
-const QString kUnsentNoteEdit = QStringLiteral(
-    "EXISTS (SELECT 1 FROM OutgoingItem AS edit WHERE edit.outgoing_type = 3 AND edit.status IN (0, 2) "
-    "AND edit.entity_id = %1)");
 
 static_assert(sqlCode(OutgoingItemStatus::failed) == 2);
 static_assert(sqlCode(OutgoingType::jobSiteCreate) == 0);
@@ -46,49 +38,7 @@ void forgetStaleOutboxRefusals(DbContext& c) {
                            "SELECT 1 FROM OutgoingItem WHERE status = 2 AND outgoing_type = 0 "
                            "AND ?2 || entity_id = DbSetting.name)"),
             {std::int64_t(kLotPrefix.size()), kLotPrefix}, {kSettingWrite});
-  c.execute(QStringLiteral("DELETE FROM DbSetting WHERE substr(name, 1, ?1) = ?2 AND NOT ") +
-                kUnsentNoteEdit.arg(QStringLiteral("substr(DbSetting.name, ?1 + 1)")),
-            {std::int64_t(kNoteTextPrefix.size()), kNoteTextPrefix}, {kSettingWrite});
-}
-
-void keepServiceNoteText(DbContext& c, const QString& noteId) {
-  // Kept by the first unsent edit only: a later one finds the service's
-  // text there already, and its own would be the user's.
-  c.execute(QStringLiteral("INSERT OR REPLACE INTO DbSetting (name, value) SELECT ?1 || job_site_note_id_external, "
-                           "COALESCE(content, '') FROM JobSiteNote WHERE job_site_note_id_external = ?2 "
-                           "AND sync_status = 1 AND NOT ") +
-                kUnsentNoteEdit.arg(QStringLiteral("?2")),
-            {kNoteTextPrefix, noteId}, {kSettingWrite});
-}
-
-bool restoreServiceNoteText(DbContext& c, const QString& noteId) {
-  static_assert(sqlCode(SyncStatus::synced) == 1);
-  // Kept only for a note the service has: it is as the service has it again.
-  return c.execute(
-             QStringLiteral("UPDATE JobSiteNote SET content = (SELECT value FROM DbSetting WHERE name = ?1 || ?2), "
-                            "sync_status = 1 WHERE job_site_note_id_external = ?2 AND EXISTS (SELECT 1 FROM "
-                            "DbSetting WHERE name = ?1 || ?2)"),
-             {kNoteTextPrefix, noteId}, {kNoteWrite}) > 0;
-}
-
-void keepUnsentNoteTexts(DbContext& c, const QString& localNotes, bool restoreText) {
-  const QString changed = QStringLiteral(
-                              "SELECT local.job_site_note_id_external AS id, local.content AS mine, "
-                              "service.content AS theirs FROM %1 AS local JOIN main.JobSiteNote AS service "
-                              "ON service.job_site_note_id_external = local.job_site_note_id_external "
-                              "WHERE service.content IS NOT local.content AND ")
-                              .arg(localNotes) +
-                          kUnsentNoteEdit.arg(QStringLiteral("local.job_site_note_id_external"));
-  c.execute(QStringLiteral("INSERT OR REPLACE INTO DbSetting (name, value) SELECT ?1 || id, COALESCE(theirs, '') "
-                           "FROM (%1)")
-                .arg(changed),
-            {kNoteTextPrefix}, {kSettingWrite});
-  if (!restoreText) return;
-  c.execute(QStringLiteral("UPDATE main.JobSiteNote SET content = (SELECT mine FROM (%1) WHERE id = "
-                           "JobSiteNote.job_site_note_id_external) WHERE job_site_note_id_external IN "
-                           "(SELECT id FROM (%1))")
-                .arg(changed),
-            {}, {kNoteWrite});
+  forgetStaleServiceNotes(c);
 }
 
 QString givenUpReasonSql(OutgoingType type, const QString& entityIdSql) {

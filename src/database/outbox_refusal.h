@@ -17,24 +17,9 @@ namespace veltrix::db {
 
 void writeOutboxRefusal(DbContext& c, std::int64_t itemId, const QString& reason);
 // Forgets every reason whose item is no longer given up (sent again,
-// discarded or deleted with its lot or note), and every kept service text
-// of a note without an unsent edit.
+// discarded or deleted with its lot or note), and every kept service note
+// without an unsent edit (service_note_copy.h).
 void forgetStaleOutboxRefusals(DbContext& c);
-
-// A note's edit shows the user's text until it is sent; the service's text
-// is kept beside it (in the database's settings, under the note's id) for a
-// discard to bring back.
-// Keeps the note's text as the service's, before its first unsent edit
-// writes over it; a note the service never had keeps nothing.
-void keepServiceNoteText(DbContext& c, const QString& noteId);
-// Lays the kept service text back over the note, marked as the service has
-// it; false when none is kept.
-bool restoreServiceNoteText(DbContext& c, const QString& noteId);
-// After a sync wrote the service's notes: for each note in `localNotes` (a
-// table of the rows as they were here) with an unsent edit, the text the
-// service sent becomes the kept one, and with `restoreText` the user's text
-// goes back over it. A sync never writes over an unsent edit.
-void keepUnsentNoteTexts(DbContext& c, const QString& localNotes, bool restoreText);
 
 // The SQL text that gives the service's reason for the latest given-up item
 // of `type` for the entity whose id `entityIdSql` names: empty when it gave

@@ -41,8 +41,10 @@ class BaseHandler {
   // In the transaction that makes a given-up item pending again: what
   // onFailure marked as not sent waits to be sent once more.
   virtual void onSendAgain(db::AppDb& db, db::DbContext& c);
-  // In the transaction that discards a given-up item: the service's value
-  // comes back where the user's change was shown.
+  // In the transaction that discards a given-up item: everything the
+  // change touched here comes back as the service last had it (a value, a
+  // note's text and photos, a note shown again), and what the service never
+  // had goes with its files; changes the user made since stay.
   virtual void onDiscard(db::AppDb& db, db::DbContext& c);
 
  protected:

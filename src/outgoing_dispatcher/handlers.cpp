@@ -18,6 +18,7 @@
 #include "database/local_removal.h"
 #include "database/lot_move.h"
 #include "database/outbox_refusal.h"
+#include "database/service_note_copy.h"
 #include "model/job_site_note_result.h"
 #include "model/job_site_result.h"
 #include "model/job_site_update_merge.h"
@@ -310,11 +311,13 @@ QCoro::Task<> JobSiteNoteUpdateHandler::execute() {
 }
 
 // A given-up edit is said by its outbox item alone: the note's card reads it,
-// and a sync keeps the note's text while it stands (kKeptRows,
+// and a sync keeps the user's note while it stands (kKeptRows,
 // keepUnsentNoteTexts).
 void JobSiteNoteUpdateHandler::onDiscard(db::AppDb&, db::DbContext& c) {
-  // The card shows the service's text again, as the service has it.
-  db::restoreServiceNoteText(c, update.jobSiteNoteIdExternal());
+  // The note as the service has it: its text and e-mail choice, the photos
+  // the edit removed, and none of those it added. An update carries the
+  // whole note, so the next one sends every photo the service has.
+  db::restoreServiceNote(c, update.jobSiteNoteIdExternal());
 }
 
 // --- note deletion
@@ -346,6 +349,11 @@ void JobSiteNoteDeleteHandler::onSendAgain(db::AppDb& db, db::DbContext& c) {
   hidden.isPendingDelete = true;
   db.jobSiteNote().updateIn(c, hidden, QStringLiteral("job_site_note_id_external = ?2"),
                             {delete_.jobSiteNoteIdExternal});
+}
+
+void JobSiteNoteDeleteHandler::onDiscard(db::AppDb& db, db::DbContext& c) {
+  // The note stays, shown again, as the service has it.
+  db.setJobsiteNotePendingDelete(false, delete_.jobSiteNoteIdExternal).runIn(c);
 }
 
 QCoro::Task<> JobSiteNoteDeleteHandler::onFailure() {

@@ -72,6 +72,7 @@ class JobSiteNoteDeleteHandler final : public BaseHandler {
   QCoro::Task<> execute() override;
   QCoro::Task<> onFailure() override;
   void onSendAgain(db::AppDb& db, db::DbContext& c) override;
+  void onDiscard(db::AppDb& db, db::DbContext& c) override;
   JobSiteNoteDelete delete_;
 };
 

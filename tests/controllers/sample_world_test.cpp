@@ -383,8 +383,10 @@ class RefusedKindWorldTest : public SampleWorldTest {
         "JobSiteNoteAttachment AS a WHERE a.job_site_note_id_external = n.job_site_note_id_external) "
         "ORDER BY job_site_note_id_external");
   }
-  QString noteText(const QString& note) {
-    return texts(QStringLiteral("SELECT content FROM JobSiteNote WHERE job_site_note_id_external = '%1'").arg(note))
+  QString noteText(const QString& note) { return noteField(note, "content"); }
+  QString noteField(const QString& note, const char* column) {
+    return texts(QStringLiteral("SELECT %1 FROM JobSiteNote WHERE job_site_note_id_external = '%2'")
+                     .arg(QLatin1String(column), note))
         .value(0);
   }
   std::int64_t rows(const char* table, const QString& where) {
@@ -410,6 +412,7 @@ class RefusedKindWorldTest : public SampleWorldTest {
     const QString lot = QStringLiteral("sample-lot-02");
     const auto notes = std::make_shared<QStringList>(plainNotes());
     const auto before = std::make_shared<QString>();
+    const auto emailBefore = std::make_shared<QString>();
     return {
         {"lot edit", "/jobsite/update",
          [this, lot, before](int round) {
@@ -487,26 +490,35 @@ class RefusedKindWorldTest : public SampleWorldTest {
            EXPECT_EQ(rows("JobSiteNote", QStringLiteral("job_site_note_id_external = 'refused-note-%1'").arg(round)), 0)
                << "the service never had it";
          }},
+        // The second edit also makes the note an e-mail note.
         {"note edit", "/jobsite/note/update",
-         [this, notes, before](int round) {
+         [this, notes, before, emailBefore](int round) {
            const QString note = notes->value(0);
            *before = noteText(note);
-           const QString itsLot =
-               texts(QStringLiteral("SELECT job_site_id_external FROM JobSiteNote WHERE job_site_note_id_external = "
-                                    "'%1'")
-                         .arg(note))
-                   .value(0);
-           NoteSubmitter edit{itsLot, NoteCategory::lot, note, QStringLiteral("Edited %1").arg(round), {}};
+           *emailBefore = noteField(note, "is_email_note");
+           const QString itsLot = noteField(note, "job_site_id_external");
+           NoteSubmitter edit{.jobSiteIdExternal = itsLot,
+                              .category = NoteCategory::lot,
+                              .jobSiteNoteIdExternal = note,
+                              .content = QStringLiteral("Edited %1").arg(round),
+                              .isEmailNote = round == 2};
            runTask(edit.submitUpdate(noteServices()));
          },
-         [this, notes](int round) { EXPECT_EQ(noteText(notes->value(0)), QStringLiteral("Edited %1").arg(round)); },
+         [this, notes](int round) {
+           EXPECT_EQ(noteText(notes->value(0)), QStringLiteral("Edited %1").arg(round));
+           EXPECT_EQ(noteField(notes->value(0), "is_email_note"), QString::number(round == 2 ? 1 : 0))
+               << "the user's choice";
+         },
          [notes, before](int) {
            auto record = *sample::SampleStore::world().find("job_site_notes", notes->value(0).toStdString());
            record["content"] = "Changed at the service";
            sample::SampleStore::world().keep("job_site_notes", record);
            *before = QStringLiteral("Changed at the service");
          },
-         [this, notes, before](int) { EXPECT_EQ(noteText(notes->value(0)), *before); }},
+         [this, notes, before, emailBefore](int) {
+           EXPECT_EQ(noteText(notes->value(0)), *before);
+           EXPECT_EQ(noteField(notes->value(0), "is_email_note"), *emailBefore) << "the service's choice";
+         }},
         {"note deletion", "/jobsite/note/delete",
          [this, notes](int round) { runTask(deleteNote(noteServices(), notes->value(round))); },
          [this, notes](int round) {
@@ -588,11 +600,12 @@ TEST_F(RefusedKindWorldTest, EveryKindRefusedIsKeptWithItsReasonSentAgainOnceOrD
     kind.expectKept(2);
     if (kind.changeAtTheService) kind.changeAtTheService(2);
     syncNow();
+    kind.expectKept(2);
     EXPECT_EQ(runTask(discardNotSent(*db, {again.itemId})), 1);
     kind.expectDiscarded(2);
     EXPECT_TRUE(runTask(db->getNotSentOutgoingItems().get()).empty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM DbSetting WHERE name LIKE 'outbox_refusal:%' OR name LIKE "
-                    "'note_service_text:%'"),
+                    "'note_service_%'"),
               0)
         << "nothing of it left behind";
     sample::liftRefusal(route);

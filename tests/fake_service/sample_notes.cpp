@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -156,6 +157,23 @@ FakeResponse createdNote(const RecordedRequest& request) {
   return keptNote(create, note);
 }
 
+// An update names every photo the note keeps, as the service takes it: a
+// photo of the note it does not name is deleted.
+void dropAttachmentsNotNamed(const Json& update, const Json& noteId) {
+  if (!update.contains("attachments") || !update["attachments"].is_array()) return;
+  std::vector<Json> named;
+  for (const Json& item : update["attachments"])
+    if (item.is_object()) named.push_back(item.value("job_site_note_attachment_id_external", Json()));
+  std::vector<Json> dropped;
+  for (const Json& photo : SampleStore::world().records("job_site_note_attachments")) {
+    const Json id = photo.value("job_site_note_attachment_id_external", Json());
+    if (photo.value("job_site_note_id_external", Json()) == noteId &&
+        std::find(named.begin(), named.end(), id) == named.end())
+      dropped.push_back(id);
+  }
+  for (const Json& id : dropped) SampleStore::world().remove("job_site_note_attachments", id);
+}
+
 FakeResponse updatedNote(const RecordedRequest& request) {
   const Json update = bodyOf(request);
   if (!update.is_object()) return jsonAnswer(refusal("Invalid note"));
@@ -166,6 +184,7 @@ FakeResponse updatedNote(const RecordedRequest& request) {
   (*note)["is_email_note"] = update.value("is_email_note", false);
   (*note)["is_edited"] = true;
   (*note)["updated_at"] = nowText();
+  dropAttachmentsNotNamed(update, (*note)["job_site_note_id_external"]);
   return keptNote(update, *note);
 }
 

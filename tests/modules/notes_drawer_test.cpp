@@ -251,14 +251,20 @@ TEST_F(NotesDrawerTest, ARefusedNoteEditStaysOnItsCardWithTheReasonUntilSentAgai
 }
 
 // A note the service refuses to take says so on its card at once, with the
-// service's own reason, in the bar and in the card's accessible name.
+// service's own reason, in the bar and in the card's accessible name. The
+// card waits for the user, not for the outbox: no waiting clock, and its
+// photo says it waits for the unsent note.
 TEST_F(NotesDrawerTest, ARefusedNoteShowsTheServicesReasonAtOnce) {
   const QString reason = QStringLiteral("This lot is closed to notes.");
   service.on("POST", QStringLiteral("/jobsite/note/new"),
              noteResult(QStringLiteral("N9"), QStringLiteral("L1"), QString(), false, reason));
   online.set(true);
-  NoteSubmitter submitter{
-      QStringLiteral("L1"), NoteCategory::cabinet, QStringLiteral("N9"), QStringLiteral("Hinge"), {}};
+  NoteSubmitter submitter{QStringLiteral("L1"),
+                          NoteCategory::cabinet,
+                          QStringLiteral("N9"),
+                          QStringLiteral("Hinge"),
+                          {{QStringLiteral("P9"), attachmentUploadPath(QStringLiteral("L1"), QStringLiteral("N9"),
+                                                                       QStringLiteral("P9"), QStringLiteral("jpg"))}}};
   run(submitter.submitCreate({*db, *dispatcher, kAnn}));
   runPass();
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/note/new")).size(), 1);
@@ -274,6 +280,12 @@ TEST_F(NotesDrawerTest, ARefusedNoteShowsTheServicesReasonAtOnce) {
   EXPECT_EQ(card->findChild<NotSentBar*>()->text(), QStringLiteral("Not sent: ") + reason);
   EXPECT_THAT(card->accessibleName().toStdString(), ::testing::EndsWith(", not sent: " + reason.toStdString()));
   EXPECT_EQ(card->retryButton()->accessibleName(), QStringLiteral("Retry sending the note"));
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("pendingClock")), nullptr) << "it waits for the user";
+  ASSERT_NE(card->photoGrid(), nullptr);
+  const QModelIndex tile = card->photoGrid()->model()->index(0, 0);
+  EXPECT_EQ(tile.data(Qt::AccessibleTextRole).toString(), QStringLiteral("Photo 1, waiting for the unsent note"));
+  EXPECT_EQ(tile.data(Qt::ToolTipRole).toString(), QStringLiteral("Photo 1, waiting for the unsent note"));
+  EXPECT_EQ(count("OutgoingItem", "outgoing_type = 5 AND status = 0"), 1) << "the photo's upload waits";
 }
 
 TEST_F(NotesDrawerTest, DroppedFilesTakePdfPagesAndPicturesUpToTwenty) {

@@ -80,12 +80,12 @@ class NotesDrawerTest : public OutboxTest {
       window = std::make_unique<QWidget>();
       window->resize(*windowSize);
       const int width = std::min(600, windowSize->width());
-      drawer = std::make_unique<NotesDrawer>(*controller, QStringLiteral("L1"), window.get());
+      drawer = std::make_unique<NotesDrawer>(*controller, drawerLot, window.get());
       drawer->setGeometry(windowSize->width() - width, 0, width, windowSize->height());
       checkModelsBelow(drawer.get());
       window->show();
     } else {
-      drawer = std::make_unique<NotesDrawer>(*controller, QStringLiteral("L1"));
+      drawer = std::make_unique<NotesDrawer>(*controller, drawerLot);
       drawer->resize(600, 800);
       checkModelsBelow(drawer.get());
       drawer->show();
@@ -109,6 +109,8 @@ class NotesDrawerTest : public OutboxTest {
     return nullptr;
   }
 
+  // The lot whose notes the drawer shows.
+  QString drawerLot = QStringLiteral("L1");
   std::unique_ptr<NotesController> controller;
   std::unique_ptr<QWidget> window;
   std::unique_ptr<NotesDrawer> drawer;

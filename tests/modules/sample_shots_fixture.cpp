@@ -1,14 +1,10 @@
 #include "sample_shots_fixture.h"
 
-#include <nlohmann/json.hpp>
-
 #include "controllers/navigation_controller.h"
-#include "controllers/sync_batches.h"
 #include "core/service_locator.h"
 #include "fake_service/sample_data.h"
-#include "model/serializers.h"
-#include "model/sync_response.h"
 #include "support/layout_check.h"
+#include "support/sample_world.h"
 
 namespace veltrix::test {
 
@@ -25,13 +21,7 @@ void SampleShotsTest::SetUp() {
   auth->token.set(QStringLiteral("shots-token"));
   auth->roles.set({UserRole::globalAdmin});
   locator().emplace<NavigationController>();
-  const auto response = standardSerializers().fromJson<SyncResponse>(
-      nlohmann::ordered_json::parse(sample::initialSyncAnswer().toStdString()));
-  const SyncResults result = (*response.results())[0];
-  db::Batch batch;
-  sync::AfterCommit nothingWaits;
-  sync::addInitialSteps(batch, *db, result, nothingWaits);
-  run(db->batch(std::move(batch)));
+  writeSampleWorld(*db);
   folder = qEnvironmentVariable("VELTRIX_SHOTS_DIR", tempPath());
   window.resize(kWidth, kHeight);
 }

@@ -46,6 +46,9 @@ namespace {
 constexpr int kOverlayIcon = 60;
 constexpr int kOverlayFadeMs = 150;
 constexpr int kOverlayGrowMs = 400;
+const QString kDeleteNoteText = QStringLiteral("Are you sure you want to delete this note?");
+const QString kDeleteUnsentNoteText = QStringLiteral(
+    "This note was never sent. Are you sure you want to delete it with its photos? This action is permanent.");
 
 // The cards are widgets over the rows; the rows carry only what screen readers read.
 class BlankDelegate : public QStyledItemDelegate {
@@ -212,9 +215,9 @@ void CategoryNotesPage::showNotes(std::vector<NoteDetails> notes) {
     const NoteDetails shown = card->details();
     const QString noteId = shown.note.jobSiteNoteIdExternal;
     connect(card, &NoteCard::editRequested, this, [this, shown] { editor_->startEdit(shown.note, shown.photos); });
-    connect(card, &NoteCard::deleteRequested, this, [this, noteId] { spawn(confirmDelete(noteId)); });
+    connect(card, &NoteCard::deleteRequested, this, [this, noteId] { spawn(confirmDelete(noteId, false)); });
     connect(card, &NoteCard::retryRequested, this, [this, noteId] { spawn(notes_.retryNote(noteId)); });
-    connect(card, &NoteCard::removeUnsentRequested, this, [this, noteId] { spawn(notes_.removeUnsentNote(noteId)); });
+    connect(card, &NoteCard::removeUnsentRequested, this, [this, noteId] { spawn(confirmDelete(noteId, true)); });
     connect(card, &NoteCard::retryChangesRequested, this,
             [this](const std::vector<std::int64_t>& ids) { spawn(notes_.retryChanges(ids)); });
     connect(card, &NoteCard::discardChangesRequested, this,
@@ -275,19 +278,20 @@ void CategoryNotesPage::resizeEvent(QResizeEvent* event) {
   layoutCards();
 }
 
-QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId) {
+QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId, bool neverSent) {
   QPointer<CategoryNotesPage> self(this);
   // Shared with a deletion still on its way when the question is dismissed.
   const auto state = std::make_shared<DialogState>();
   const auto deleted = std::make_shared<bool>(false);
-  auto* text = new QLabel(QStringLiteral("Are you sure you want to delete this note?"));
+  // A note never sent, with its photos, exists nowhere else.
+  auto* text = new QLabel(neverSent ? kDeleteUnsentNoteText : kDeleteNoteText);
   text->setWordWrap(true);
-  StandardDialog dialog =
-      removalDialog(QStringLiteral("Delete Confirmation"), text, [self, noteId, state, deleted]() -> QCoro::Task<bool> {
+  StandardDialog dialog = removalDialog(
+      QStringLiteral("Delete Confirmation"), text, [self, noteId, neverSent, state, deleted]() -> QCoro::Task<bool> {
         if (!self || state->saving.get()) co_return false;
         SavingScope saving(state->saving);
         try {
-          auto deleting = self->notes_.deleteNote(noteId);
+          auto deleting = neverSent ? self->notes_.removeUnsentNote(noteId) : self->notes_.deleteNote(noteId);
           co_await std::move(deleting);
           *deleted = true;
           co_return true;
@@ -303,10 +307,10 @@ QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId) {
   dialog.confirmLabel = QStringLiteral("Delete");
   auto asking = showStandardDialog(std::move(dialog), *state);
   co_await std::move(asking);
-  if (self && !*deleted) self->returnFocusToDelete(noteId);
+  if (self && !*deleted) self->returnFocusToDelete(noteId, neverSent);
 }
 
-void CategoryNotesPage::returnFocusToDelete(const QString& noteId) {
+void CategoryNotesPage::returnFocusToDelete(const QString& noteId, bool neverSent) {
   // The cards are built again whenever the notes change (one was sent
   // meanwhile): the Delete that opened the question may be gone, so the
   // focus goes to the Delete of that note's card as it is now.
@@ -314,9 +318,10 @@ void CategoryNotesPage::returnFocusToDelete(const QString& noteId) {
   if (focus && !isAncestorOf(focus)) return;
   for (NoteCard* card : cards()) {
     if (card->details().note.jobSiteNoteIdExternal != noteId) continue;
-    if (focus == card->deleteButton()) return;
+    QWidget* opener = neverSent ? static_cast<QWidget*>(card->removeUnsentButton()) : card->deleteButton();
+    if (!opener || focus == opener) return;
     card->setSelected(true);
-    if (card->isMenuShown()) card->deleteButton()->setFocus(kProgramFocusReason);
+    if (neverSent || card->isMenuShown()) opener->setFocus(kProgramFocusReason);
     return;
   }
 }

@@ -72,8 +72,10 @@ class CategoryNotesPage : public QWidget {
   // Tab runs through the cards' controls between the list and the composer.
   void orderTabs();
   void followFocus();
-  QCoro::Task<> confirmDelete(QString noteId);
-  void returnFocusToDelete(const QString& noteId);
+  // Asks before the note goes: deleted at the service, or, `neverSent`,
+  // removed here with its photos, which exist nowhere else.
+  QCoro::Task<> confirmDelete(QString noteId, bool neverSent);
+  void returnFocusToDelete(const QString& noteId, bool neverSent);
 
   NotesController& notes_;
   db::JobSiteGridData lot_;

@@ -98,6 +98,14 @@ bool NoteCard::isUnsentNote() const {
 
 bool NoteCard::isNotSent() const { return isUnsentNote() || !details_.notSent.empty(); }
 
+QString NoteCard::photosWaitFor() const {
+  if (isUnsentNote()) return QStringLiteral("the unsent note");
+  const bool editNotSent = std::any_of(details_.notSent.begin(), details_.notSent.end(), [](const auto& item) {
+    return item.outgoingType == db::OutgoingType::jobSiteNoteUpdate;
+  });
+  return editNotSent ? QStringLiteral("the unsent edit") : QString();
+}
+
 QString NoteCard::notSentReason() const {
   QStringList reasons;
   for (const auto& item : details_.notSent) {
@@ -113,13 +121,12 @@ void NoteCard::buildHeader() {
   author->setObjectName(QStringLiteral("noteAuthor"));
   setStyleState(author, "own", own_);
   row->addWidget(author);
-  // What was refused waits for no one: the bar and the photo's tile say so.
-  const bool noteRefused = std::any_of(details_.notSent.begin(), details_.notSent.end(), [](const auto& item) {
-    return item.outgoingType != db::OutgoingType::jobSiteNoteAttachmentUpload;
-  });
-  const bool pending = (note.syncStatus == SyncStatus::pending && !noteRefused) ||
-                       std::any_of(details_.photos.begin(), details_.photos.end(),
-                                   [](const auto& p) { return p.uploadStatus == SyncStatus::pending && !p.notSent; });
+  // A card of a change not sent waits for the user, not for the outbox: its
+  // bar says what was not sent, and its photos' tiles what they wait for.
+  const bool pending = !isNotSent() && (note.syncStatus == SyncStatus::pending ||
+                                        std::any_of(details_.photos.begin(), details_.photos.end(), [](const auto& p) {
+                                          return p.uploadStatus == SyncStatus::pending;
+                                        }));
   if (pending) {
     row->addSpacing(6);
     clock_ = glyphLabel(glyphs::clock, withOpacity(material::grey(), 0.4), 11, 0, this);
@@ -170,6 +177,7 @@ void NoteCard::buildBody() {
   if (!details_.photos.empty()) {
     if (!content.isEmpty()) column->addSpacing(2);
     photos_ = new PhotoGrid(notes_, kCardPhotoColumns, 4, true, QStringLiteral("Photos of the note"), this);
+    photos_->setWaitingFor(photosWaitFor());
     photos_->setPhotos(details_.photos);
     column->addWidget(photos_);
     connect(photos_, &PhotoGrid::photoActivated, this, &NoteCard::photoActivated);

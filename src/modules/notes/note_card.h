@@ -30,6 +30,10 @@ class NoteCard : public QWidget {
   bool isUnsentNote() const;
   // The service's reasons, one a line, each once.
   QString notSentReason() const;
+  // What the note's photos still to upload wait for: the note or the edit
+  // the service never got ("the unsent note"); empty when they wait for
+  // their upload alone.
+  QString photosWaitFor() const;
   // The menu shows for the author while hovered and while no note is edited.
   void setHovered(bool hovered);
   // The keyboard's stand-in for hovering: the card is the list's current one

@@ -32,6 +32,13 @@ void PhotoGridModel::setPhotos(std::vector<api::PreviewImageModel> photos) {
   endResetModel();
 }
 
+void PhotoGridModel::setWaitingFor(const QString& what) {
+  if (what == waitingFor_) return;
+  waitingFor_ = what;
+  if (!photos_.empty())
+    Q_EMIT dataChanged(index(0), index(int(photos_.size()) - 1), {Qt::ToolTipRole, Qt::AccessibleTextRole});
+}
+
 int PhotoGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(photos_.size()); }
 
 QPixmap PhotoGridModel::tile(const api::PreviewImageModel& photo) const {
@@ -102,7 +109,9 @@ QVariant PhotoGridModel::data(const QModelIndex& index, int role) const {
       const QString name = QStringLiteral("Photo %1").arg(index.row() + 1);
       // A refused upload is said with the service's reason, not as waiting.
       if (photo.notSent) return name + notSentSuffix(*photo.notSent);
-      return photo.uploadStatus == SyncStatus::pending ? name + QStringLiteral(", waiting to upload") : name;
+      if (photo.uploadStatus != SyncStatus::pending) return name;
+      return name + (waitingFor_.isEmpty() ? QStringLiteral(", waiting to upload")
+                                           : QStringLiteral(", waiting for ") + waitingFor_);
     }
     case Qt::UserRole:
       return photo.id;
@@ -174,6 +183,8 @@ int PhotoGrid::heightForWidth(int width) const {
   return rows * (tileFor(width) + spacing_) + 2 * frameWidth() + 2 * margin_;
 }
 
+void PhotoGrid::setWaitingFor(const QString& what) { model_->setWaitingFor(what); }
+
 void PhotoGrid::setColumns(int columns) {
   if (columns == columns_) return;
   columns_ = columns;
@@ -201,6 +212,7 @@ void PhotoGrid::fitTiles(QSize size) {
   if (iconSize().width() != tile) {
     auto* replacement = new PhotoGridModel(tile, refetchThumbnail(), this);
     replacement->setDarkenPending(true);
+    replacement->setWaitingFor(model_->waitingFor());
     replacement->setPhotos(model_->photos());
     setModel(replacement);
     model_->deleteLater();

@@ -31,6 +31,11 @@ class PhotoGridModel : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override;
   // Photos still waiting for their upload are drawn darker.
   void setDarkenPending(bool darken) { darkenPending_ = darken; }
+  // What the photos still to upload wait for ("the unsent note"): their
+  // tiles say so instead of "waiting to upload". Empty: they wait for
+  // nothing but the upload.
+  void setWaitingFor(const QString& what);
+  const QString& waitingFor() const { return waitingFor_; }
 
  private:
   QPixmap tile(const api::PreviewImageModel& photo) const;
@@ -38,6 +43,7 @@ class PhotoGridModel : public QAbstractListModel {
   UnreadableThumbnail onUnreadable_;
   int tileSize_;
   bool darkenPending_ = false;
+  QString waitingFor_;
   std::vector<api::PreviewImageModel> photos_;
 };
 
@@ -51,6 +57,8 @@ class PhotoGrid : public QListView {
             QWidget* parent = nullptr, int inset = -1);
   PhotoGridModel* photoModel() const { return model_; }
   void setPhotos(std::vector<api::PreviewImageModel> photos);
+  // PhotoGridModel::setWaitingFor, for the grid's photos.
+  void setWaitingFor(const QString& what);
   void setColumns(int columns);
   int columns() const { return columns_; }
   // The side of one square tile now.

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include "controllers/attachment_service.h"
 #include "controllers/navigation_service.h"
@@ -50,6 +51,7 @@
 #include "support/accessibility_check.h"
 #include "support/app_state_scope.h"
 #include "support/layout_check.h"
+#include "support/sample_world.h"
 #include "support/user_input.h"
 #include "support/zone_guard.h"
 #include "widgets/card_section.h"
@@ -1113,6 +1115,121 @@ TEST_F(LotPageTest, ARefusedEditStaysInItsFieldWithTheReasonUntilSentAgainOrDisc
   EXPECT_TRUE(waitUntil([&] { return !view->editsNotSentBar()->isVisibleTo(view) && !markedField(); }));
   EXPECT_EQ(pageController().text(LotTextField::jobNumber), stored) << "the service's value is back";
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 3);
+}
+
+// The lot page over the sample world the stand-in keeps, as the demo user:
+// what the outbox sends is kept there as the service keeps it, and the
+// stand-in refuses a route on demand.
+class LotPageWorldTest : public LotPageTest {
+ protected:
+  void SetUp() override {
+    LotPageTest::SetUp();
+    if (HasFatalFailure()) return;
+    serveSampleWorldAsDemo(service, *session->token, *db);
+    online.set(true);
+  }
+  void TearDown() override {
+    LotPageTest::TearDown();
+    leaveSampleWorld();
+  }
+  // A field of the lot as the service keeps it.
+  static QString serviceField(const QString& lot, const char* key) {
+    const auto record = sample::SampleStore::world().find("job_sites", lot.toStdString());
+    return record && record->contains(key) && (*record)[key].is_string()
+               ? QString::fromStdString((*record)[key].get<std::string>())
+               : QString();
+  }
+};
+
+// One field of the lot page's card, and its key in the service's lot.
+struct LotFieldValue {
+  LotTextField field;
+  const char* key;
+  QString value;
+};
+
+// An edit of the lot's card refused by the service (one field, several in
+// one save) and discarded from the page's bar, by the mouse and by keys in
+// turn: the page shows the service's values again. A newer edit of one of
+// those fields, taken by the service, leaves it holding that value and its
+// own values of the others.
+TEST_F(LotPageWorldTest, ADiscardedEditLeavesTheServiceHoldingWhatThePageShows) {
+  struct Case {
+    const char* name;
+    std::vector<LotFieldValue> refused;
+    LotFieldValue newer;
+  };
+  const Case cases[] = {
+      {"one field",
+       {{LotTextField::jobNumber, "job_number", QStringLiteral("J-501")}},
+       {LotTextField::buyerName, "buyer_name", QStringLiteral("Okafor")}},
+      {"several fields in one edit",
+       {{LotTextField::jobNumber, "job_number", QStringLiteral("J-502")},
+        {LotTextField::buyerName, "buyer_name", QStringLiteral("Lindqvist")},
+        {LotTextField::city, "job_city", QStringLiteral("Round Rock")}},
+       {LotTextField::jobNumber, "job_number", QStringLiteral("J-503")}},
+  };
+  const QString lot = QStringLiteral("sample-lot-02");
+  LotDetailView* view = openPage(lot);
+  ASSERT_NE(view, nullptr);
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++round;
+    std::map<QString, QString> before;
+    for (const LotFieldValue& f : c.refused) before[QLatin1String(f.key)] = serviceField(lot, f.key);
+    const QString reason = QStringLiteral("Refused in round %1.").arg(round);
+    sample::refuseRoute(QStringLiteral("/jobsite/update"), reason);
+    // Every field typed over, then Enter saves them as one edit.
+    QTest::mouseClick(static_cast<QToolButton*>(view->infoSection()->editIcon()), Qt::LeftButton);
+    for (const LotFieldValue& f : c.refused) {
+      ASSERT_TRUE(waitUntil([&] {
+        auto* field = view->infoSection()->field(f.field);
+        return field && field->isFieldEnabled() && field->isVisible();
+      }));
+      clickOn(view->infoSection()->field(f.field)->lineEdit());
+      pressKey(Qt::Key_A, Qt::ControlModifier);
+      typeText(f.value);
+    }
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !pageController(lot).isEditing.get(); }));
+    runPass();
+    ASSERT_TRUE(waitUntil([&] { return view->editsNotSentBar()->isVisibleTo(view); }));
+    EXPECT_EQ(count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 2")), 1) << "one edit";
+    for (const LotFieldValue& f : c.refused) {
+      EXPECT_EQ(pageController(lot).text(f.field), f.value) << "the user's value stays";
+      EXPECT_EQ(serviceField(lot, f.key), before[QLatin1String(f.key)]);
+    }
+
+    QPushButton* discard = view->editsNotSentBar()->deleteButton();
+    if (round % 2 == 0) {
+      discard->setFocus();
+      pressKey(Qt::Key_Space);
+    } else {
+      clickOn(discard);
+    }
+    ASSERT_TRUE(waitUntil([&] { return !view->editsNotSentBar()->isVisibleTo(view); }));
+    for (const LotFieldValue& f : c.refused) {
+      EXPECT_TRUE(waitUntil([&] {
+        return pageController(lot).text(f.field).value_or(QString()) == before[QLatin1String(f.key)];
+      })) << "the service's value is back: "
+          << before[QLatin1String(f.key)].toStdString();
+    }
+
+    sample::liftRefusal(QStringLiteral("/jobsite/update"));
+    retypeField(view, c.newer.field, c.newer.value);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitUntil([&] { return !pageController(lot).isEditing.get(); }));
+    runPass();
+    ASSERT_TRUE(waitUntil([&] { return serviceField(lot, c.newer.key) == c.newer.value; }));
+    for (const LotFieldValue& f : c.refused) {
+      if (QLatin1String(f.key) == QLatin1String(c.newer.key)) continue;
+      EXPECT_EQ(serviceField(lot, f.key), before[QLatin1String(f.key)]) << f.key << " as the service had it";
+      EXPECT_EQ(pageController(lot).text(f.field).value_or(QString()), before[QLatin1String(f.key)]);
+    }
+    EXPECT_EQ(count(QStringLiteral("OutgoingItem"), QStringLiteral("status IN (0, 2)")), 0);
+    if (HasFailure()) return;
+  }
 }
 
 // After a refused edit, the page in edit mode keeps Shift+Tab on the page:
