@@ -16,14 +16,19 @@ const QString kNoteTextPrefix = QStringLiteral("note_service_text:");
 const TableUpdate kSettingWrite{QStringLiteral("DbSetting"), UpdateKind::Update};
 const TableUpdate kNoteWrite{QStringLiteral("JobSiteNote"), UpdateKind::Update};
 
-static_assert(sqlCode(OutgoingType::jobSiteNoteUpdate) == 3);
-// A note's edit that waits or was given up: the note's text is the user's.
-const QString kUnsentNoteEdit = QStringLiteral(
-    "EXISTS (SELECT 1 FROM OutgoingItem AS edit WHERE edit.outgoing_type = 3 AND edit.status IN (0, 2) "
-    "AND edit.entity_id = %1)");
-
+static_assert(sqlCode(OutgoingItemStatus::pending) == 0);
 static_assert(sqlCode(OutgoingItemStatus::failed) == 2);
 static_assert(sqlCode(OutgoingType::jobSiteCreate) == 0);
+static_assert(sqlCode(OutgoingType::jobSiteNoteUpdate) == 3);
+static_assert(sqlCode(EntityType::jobSiteNote) == 18);
+
+// A note's edit that waits or was given up: the note's text is the user's.
+// `%1` names the note.
+QString unsentNoteEditSql(const QString& noteIdSql) {
+  return QStringLiteral("EXISTS (%1)")
+      .arg(unsentItemsSql(QStringLiteral("1"),
+                          QStringLiteral("outgoing_type = 3 AND entity_type = 18 AND entity_id = %1").arg(noteIdSql)));
+}
 
 // The reason of the item whose id `itemIdSql` names.
 QString itemRefusalSql(const QString& itemIdSql) {
@@ -32,6 +37,13 @@ QString itemRefusalSql(const QString& itemIdSql) {
 
 }  // namespace
 
+QString unsentItemsSql(const QString& columns, const QString& condition) {
+  return QStringLiteral(
+             "SELECT %1 FROM OutgoingItem WHERE status = 0 AND (%2) UNION ALL SELECT %1 FROM OutgoingItem "
+             "WHERE status = 2 AND (%2)")
+      .arg(columns, condition);
+}
+
 void writeOutboxRefusal(DbContext& c, std::int64_t itemId, const QString& reason) {
   c.execute(QStringLiteral("INSERT INTO DbSetting (name, value) VALUES (?1, ?2) "
                            "ON CONFLICT(name) DO UPDATE SET value = excluded.value"),
@@ -39,15 +51,18 @@ void writeOutboxRefusal(DbContext& c, std::int64_t itemId, const QString& reason
 }
 
 void forgetStaleOutboxRefusals(DbContext& c) {
+  // Each reason's item found by its key, each lot's creation through the
+  // given-up items' index: never by reading the outbox's history.
   c.execute(QStringLiteral("DELETE FROM DbSetting WHERE substr(name, 1, ?1) = ?2 AND NOT EXISTS ("
-                           "SELECT 1 FROM OutgoingItem WHERE status = 2 AND ?2 || item_id = DbSetting.name)"),
+                           "SELECT 1 FROM OutgoingItem WHERE item_id = CAST(substr(DbSetting.name, ?1 + 1) AS "
+                           "INTEGER) AND status = 2 AND ?2 || item_id = DbSetting.name)"),
             {std::int64_t(kPrefix.size()), kPrefix}, {kSettingWrite});
   c.execute(QStringLiteral("DELETE FROM DbSetting WHERE substr(name, 1, ?1) = ?2 AND NOT EXISTS ("
                            "SELECT 1 FROM OutgoingItem WHERE status = 2 AND outgoing_type = 0 "
-                           "AND ?2 || entity_id = DbSetting.name)"),
+                           "AND entity_id = substr(DbSetting.name, ?1 + 1))"),
             {std::int64_t(kLotPrefix.size()), kLotPrefix}, {kSettingWrite});
   c.execute(QStringLiteral("DELETE FROM DbSetting WHERE substr(name, 1, ?1) = ?2 AND NOT ") +
-                kUnsentNoteEdit.arg(QStringLiteral("substr(DbSetting.name, ?1 + 1)")),
+                unsentNoteEditSql(QStringLiteral("substr(DbSetting.name, ?1 + 1)")),
             {std::int64_t(kNoteTextPrefix.size()), kNoteTextPrefix}, {kSettingWrite});
 }
 
@@ -57,7 +72,7 @@ void keepServiceNoteText(DbContext& c, const QString& noteId) {
   c.execute(QStringLiteral("INSERT OR REPLACE INTO DbSetting (name, value) SELECT ?1 || job_site_note_id_external, "
                            "COALESCE(content, '') FROM JobSiteNote WHERE job_site_note_id_external = ?2 "
                            "AND sync_status = 1 AND NOT ") +
-                kUnsentNoteEdit.arg(QStringLiteral("?2")),
+                unsentNoteEditSql(QStringLiteral("?2")),
             {kNoteTextPrefix, noteId}, {kSettingWrite});
 }
 
@@ -78,7 +93,7 @@ void keepUnsentNoteTexts(DbContext& c, const QString& localNotes, bool restoreTe
                               "ON service.job_site_note_id_external = local.job_site_note_id_external "
                               "WHERE service.content IS NOT local.content AND ")
                               .arg(localNotes) +
-                          kUnsentNoteEdit.arg(QStringLiteral("local.job_site_note_id_external"));
+                          unsentNoteEditSql(QStringLiteral("local.job_site_note_id_external"));
   c.execute(QStringLiteral("INSERT OR REPLACE INTO DbSetting (name, value) SELECT ?1 || id, COALESCE(theirs, '') "
                            "FROM (%1)")
                 .arg(changed),
@@ -116,11 +131,13 @@ Query<NotSentItem> AppDb::getNotSentOutgoingItems() const {
     item.reason = r.get<col::OptText>("reason");
     return item;
   });
+  // Sorted after the given-up items are found through their index ("+"):
+  // walked in key order for the sort's sake, the whole history would be read.
   return Query<NotSentItem>::fromSql(
       self(),
       QStringLiteral("SELECT item_id, outgoing_type, entity_id, group_key, data, COALESCE(%1, CASE WHEN "
                      "outgoing_type = 0 THEN (SELECT value FROM DbSetting WHERE name = '%2' || entity_id) END) "
-                     "AS reason FROM OutgoingItem WHERE status = 2 ORDER BY item_id")
+                     "AS reason FROM OutgoingItem WHERE status = 2 ORDER BY +item_id")
           .arg(itemRefusalSql(QStringLiteral("item_id")), kLotPrefix),
       {}, {QStringLiteral("OutgoingItem"), QStringLiteral("DbSetting")}, mapping);
 }
