@@ -404,7 +404,7 @@ class OutboxHistoryTest : public OutboxTest {
       removeLocalNoteIn(*db, c, QStringLiteral("N2"));
       test::OutboxStatementProbe::takeOffFrom(c);
     }));
-    return probe.stepsByStatement();
+    return probe.mostStepsByStatement();
   }
 };
 

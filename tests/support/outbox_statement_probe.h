@@ -1,7 +1,7 @@
 #pragma once
 // The statements that name the outbox, watched on the database's worker: the
-// virtual machine steps each took and the time it ran. The outbox keeps every
-// sent item, so a statement whose steps grow with those items reads the
+// virtual machine steps each took and the time they ran. The outbox keeps
+// every sent item, so a statement whose steps grow with those items reads the
 // history; the tests compare steps (exact, whatever the machine's load), the
 // benchmarks time the statements themselves.
 
@@ -10,11 +10,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace veltrix::test {
@@ -34,18 +36,25 @@ class OutboxStatementProbe {
   void reset() {
     const std::lock_guard lock(mutex_);
     steps_.clear();
+    reads_.clear();
     nanoseconds_ = 0;
   }
-  // The steps of each statement text, summed over its runs.
-  std::map<std::string, std::int64_t> stepsByStatement() const {
+  // The most steps one run of each statement text took: how often a watched
+  // query runs again may follow the timing of the writes it hears of.
+  std::map<std::string, std::int64_t> mostStepsByStatement() const {
     const std::lock_guard lock(mutex_);
     return steps_;
   }
-  std::int64_t steps() const {
-    std::int64_t total = 0;
-    for (const auto& [sql, steps] : stepsByStatement()) total += steps;
-    return total;
+  // The same, of the statements that write (a sync's steps), leaving out the
+  // queries that pages and services watch.
+  std::map<std::string, std::int64_t> mostStepsOfWrites() const {
+    const std::lock_guard lock(mutex_);
+    std::map<std::string, std::int64_t> writes;
+    for (const auto& [sql, steps] : steps_)
+      if (!reads_.contains(sql)) writes.emplace(sql, steps);
+    return writes;
   }
+  // The time all runs took.
   std::int64_t nanoseconds() const {
     const std::lock_guard lock(mutex_);
     return nanoseconds_;
@@ -67,7 +76,9 @@ class OutboxStatementProbe {
       return 0;
     }
     // The statement's run ended (SQLITE_TRACE_PROFILE).
-    probe.steps_[sql] += sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1);
+    if (sqlite3_stmt_readonly(stmt)) probe.reads_.insert(sql);
+    std::int64_t& most = probe.steps_[sql];
+    most = std::max<std::int64_t>(most, sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1));
     const auto started = probe.started_.find(stmt);
     if (started != probe.started_.end()) {
       probe.nanoseconds_ +=
@@ -80,6 +91,7 @@ class OutboxStatementProbe {
   mutable std::mutex mutex_;
   std::map<sqlite3_stmt*, Clock::time_point> started_;
   std::map<std::string, std::int64_t> steps_;
+  std::set<std::string> reads_;
   std::int64_t nanoseconds_ = 0;
 };
 
