@@ -44,15 +44,20 @@ const QString kHeldByGivenUpNoteChange = QStringLiteral(R"((OutgoingItem.group_k
 // An item of a lot the service does not have (its own entity, or the lot of
 // the note it is grouped under) whose creation was given up, or with
 // `orQueuedBefore` is queued before it: the service would refuse a note or
-// an edit of a lot it does not have.
+// an edit of a lot it does not have. The lot is looked up first: most are
+// the service's, and their items need not look at the outbox at all. No
+// list of lots is built per item: such a list is a table of its own, made
+// and freed for every item a claim passes over.
 QString lotCreationHolds(bool orQueuedBefore) {
   return QStringLiteral(R"(EXISTS (
-      SELECT 1 FROM OutgoingItem AS lc JOIN JobSite AS lot ON lot.job_site_id_external = lc.entity_id
-      WHERE lc.outgoing_type = 0 AND lc.status IN (0, 2) AND lot.sync_status <> 1
-        AND (lc.status = 2%1)
-        AND lc.entity_id IN (
-          SELECT job_site_id_external FROM JobSiteNote WHERE job_site_note_id_external = OutgoingItem.group_key
-          UNION ALL SELECT OutgoingItem.entity_id WHERE OutgoingItem.entity_type = 7)))")
+      SELECT 1 FROM JobSite AS lot
+      WHERE lot.job_site_id_external = CASE WHEN OutgoingItem.entity_type = 7 THEN OutgoingItem.entity_id ELSE (
+          SELECT job_site_id_external FROM JobSiteNote WHERE job_site_note_id_external = OutgoingItem.group_key) END
+        AND lot.sync_status <> 1
+        AND EXISTS (
+          SELECT 1 FROM OutgoingItem AS lc
+          WHERE lc.entity_id = lot.job_site_id_external AND lc.outgoing_type = 0 AND lc.status IN (0, 2)
+            AND (lc.status = 2%1))))")
       .arg(orQueuedBefore ? QStringLiteral(" OR lc.item_id < OutgoingItem.item_id") : QString());
 }
 
