@@ -253,8 +253,8 @@ static_assert(db::sqlCode(db::NoteSendStatus::failure) == 2);
 // outbox finds them when it sends them. Parents come before their children.
 struct KeptRows {
   const char* table;
-  QString which;      // the rows set aside
-  const char* fits;   // a laid-back row needs its parent
+  QString which;     // the rows set aside
+  const char* fits;  // a laid-back row needs its parent
   // A set-aside note or attachment replaces the service's row of its key
   // (the local edit is the newer one until it is sent); a lot the service
   // already has is the service's.

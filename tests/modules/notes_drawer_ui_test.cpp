@@ -77,6 +77,14 @@ class NotesUiTest : public NotesDrawerTest {
     QFile::copy(photo, tempFile(QStringLiteral("attach/L1/N2.%1.jpg").arg(id)));
     QFile::copy(photo, tempFile(QStringLiteral("thumbs/L1/N2.%1.webp").arg(id)));
   }
+  // The drawer on the Cabinets page, with the store as its services name it.
+  CategoryNotesPage* openCabinetsWith(AttachmentService& store) {
+    auto services = notesServices();
+    services.attachments = &store;
+    controller = std::make_unique<NotesController>(services);
+    openDrawer();
+    return openCabinets();
+  }
   // The second category's page, opened from the keyboard, with its two notes laid out.
   CategoryNotesPage* openCategoryOfTwoNotes() {
     openDrawer();
@@ -931,11 +939,7 @@ TEST_F(NotesUiTest, ARefusedPhotoStaysOnItsTileWithTheReasonUntilSentAgainOrDisc
   addPhoto(QStringLiteral("U10"));
   ASSERT_EQ(uploads(), 1);
 
-  auto services = notesServices();
-  services.attachments = &store;
-  controller = std::make_unique<NotesController>(services);
-  openDrawer();
-  auto* page = openCabinets();
+  auto* page = openCabinetsWith(store);
   ASSERT_TRUE(page);
   const auto refusedCard = [&]() -> NoteCard* {
     auto* card = cardOf(page, QStringLiteral("N2"));
@@ -1182,11 +1186,7 @@ TEST_F(NotesUiTest, APhotoAddedInARefusedEditWaitsForTheEdit) {
                         QStringLiteral("You cannot edit this note any more.")));
   service.on("POST", photos, successResponse(true));
   online.set(true);
-  auto services = notesServices();
-  services.attachments = &store;
-  controller = std::make_unique<NotesController>(services);
-  openDrawer();
-  auto* page = openCabinets();
+  auto* page = openCabinetsWith(store);
   ASSERT_TRUE(page);
   auto& editor = page->editor();
   NewNoteControls* composer = page->composer();
