@@ -1186,6 +1186,9 @@ TEST_F(NotesUiTest, APhotoAddedInARefusedEditWaitsForTheEdit) {
                         QStringLiteral("You cannot edit this note any more.")));
   service.on("POST", photos, successResponse(true));
   online.set(true);
+  QWidget bar;
+  auto* indicator = new UploadStatusIndicator(&bar);
+  bar.show();
   auto* page = openCabinetsWith(store);
   ASSERT_TRUE(page);
   auto& editor = page->editor();
@@ -1218,6 +1221,10 @@ TEST_F(NotesUiTest, APhotoAddedInARefusedEditWaitsForTheEdit) {
   EXPECT_EQ(service.requestsTo(photos).size(), 0) << "the photo waits for its edit";
   EXPECT_TRUE(waitUntil([&] { return store.uploadHeldCount.get() == 1 && store.uploadQueuedCount.get() == 0; }));
   EXPECT_EQ(store.uploadNotSentCount.get(), 0);
+  EXPECT_TRUE(waitUntil([&] {
+    return indicator->accessibleName() == QStringLiteral("1 attachment waiting for an unsent note or lot");
+  })) << "the top bar tells the photo waits, not that it is being uploaded: "
+      << indicator->accessibleName().toStdString();
 
   service.on("POST", edits,
              noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QStringLiteral("Doors scratched"), true, {},
