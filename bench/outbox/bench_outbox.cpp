@@ -19,22 +19,39 @@
 // and not the queue's size; it is printed beside the judged figure. A real
 // growth moves every pair: without the index by which a claim finds a lot's
 // earlier items, each pair grows about 20 times.
+//
+// The outbox also keeps every sent item, so its history only grows. A second
+// benchmark builds two outboxes alike but for 100,000 sent items in one of
+// them, older than the rest, of the same lots, notes and photos; both hold
+// refused note creations and edits with their photos waiting, refused lot
+// edits, refused lot creations with their edits and notes waiting, and a
+// queue of lot edits. It times one claim of each band on the database
+// worker, the two outboxes taking turns claim by claim so that both meet the
+// same machine, and the statements on the outbox during a delta and a full
+// sync: the scans for the rows a sync must not write over.
 
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
 #include "bench_support.h"
 #include "common/bench_session.h"
+#include "controllers/sync_samples.h"
+#include "support/outbox_statement_probe.h"
+#include "support/test_rows.h"
 
 #include "api/api_session.h"
 #include "api/http_client.h"
 #include "api/veltrix_api.h"
+#include "controllers/sync_batches.h"
 #include "core/async.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
+#include "database/enum_converters.h"
+#include "database/outbox_refusal.h"
 #include "fake_service/fake_service.h"
 #include "model/job_site_result.h"
 #include "model/job_site_update.h"
 #include "model/serializers.h"
+#include "model/sync_results.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -449,6 +466,324 @@ BENCHMARK(BM_DispatchLotUpdates)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
+// --- The claim and a sync over a long history of sent items
+
+// The sent items of the long history; a smoke run keeps a hundredth.
+const int kHistory = bench::scaled(100'000, 400);
+// The lots and notes the outbox names, and what waits in it.
+const int kWorldLots = bench::scaled(2'000, 40);
+const int kNotesPerLot = 2;
+const int kRefusedNoteCreations = bench::scaled(50, 2);
+const int kRefusedNoteEdits = bench::scaled(50, 2);
+const int kPhotosPerRefusedNote = 3;
+const int kRefusedLotEdits = bench::scaled(100, 2);
+const int kRefusedLots = bench::scaled(20, 2);
+const int kQueuedLotEdits = bench::scaled(400, 8);
+// Claims of each band per outbox, and syncs of each kind.
+const int kClaims = bench::scaled(500, 20);
+const int kSyncs = bench::runs(5);
+
+// The aims: one claim at most 1 ms with the history, and at most 1.2 times its
+// time without; the statements on the outbox during one sync at most 10 ms.
+constexpr double kMaxClaimMicros = 1000;
+constexpr double kMaxClaimGrowth = 1.2;
+constexpr double kMaxSyncScanMicros = 10'000;
+
+// The CPU time the calling thread has used, in microseconds.
+double threadCpuMicros() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// The lots, notes and photos of the world, then `history` sent and canceled
+// items of them, then the unsent work.
+void seedHistoryWorld(const db::AppDb& database, db::DbContext& c, int history) {
+  const auto stamped = [](auto row) {
+    row.createdAt = Timestamp::fromUnixSeconds(1000, true);
+    row.updatedAt = Timestamp::fromUnixSeconds(1000, true);
+    return row;
+  };
+  database.market().insertIn(c, stamped(db::testing::rows::market(1, QStringLiteral("Austin"))));
+  database.account().insertIn(c, stamped(db::testing::rows::account(100, 1, QStringLiteral("Acme"))));
+  database.community().insertIn(c, stamped(db::testing::rows::community(10, 1, QStringLiteral("Oak Hill"))));
+  const auto lot = [&](const QString& id, bool synced) {
+    db::JobSiteCompanion row;
+    row.jobSiteIdExternal = id;
+    row.communityId = 10;
+    row.accountId = 100;
+    row.identifier = id;
+    row.identifierMethod = IdentifierMethod::manual;
+    row.syncStatus = synced ? SyncStatus::synced : SyncStatus::pending;
+    database.jobSite().insertIn(c, stamped(row));
+  };
+  const auto note = [&](const QString& id, const QString& lotId, bool synced) {
+    db::JobSiteNoteCompanion row;
+    row.jobSiteNoteIdExternal = id;
+    row.jobSiteIdExternal = lotId;
+    row.category = NoteCategory::lot;
+    row.content = std::optional<QString>(QStringLiteral("Slab poured"));
+    row.createdBy = 1;
+    row.updatedBy = 1;
+    row.syncStatus = synced ? SyncStatus::synced : SyncStatus::pending;
+    database.jobSiteNote().insertIn(c, stamped(row));
+  };
+  const auto photo = [&](const QString& id, const QString& noteId, const QString& lotId) {
+    db::JobSiteNoteAttachmentCompanion row;
+    row.jobSiteNoteAttachmentIdExternal = id;
+    row.jobSiteNoteIdExternal = noteId;
+    row.jobSiteIdExternal = lotId;
+    row.fileExtension = QStringLiteral("jpg");
+    row.createdBy = 1;
+    row.updatedBy = 1;
+    database.jobSiteNoteAttachment().insertIn(c, stamped(row));
+  };
+  // An outbox item; refused ones keep the service's reason.
+  const auto item = [&c](const std::optional<QString>& group, db::OutgoingType type, EntityType entityType,
+                         const QString& entity, db::OutgoingItemStatus status) {
+    c.execute(QStringLiteral("INSERT INTO OutgoingItem (group_key, type, outgoing_type, entity_type, entity_id, "
+                             "priority, max_failure_count, retry_delay_secs, lock_expires_secs, status, "
+                             "failure_count, data) VALUES (?1, 'T', ?2, ?3, ?4, ?5, 10, 30, 3600, ?6, 0, '[]')"),
+              {group ? db::SqlValue(*group) : db::SqlValue(), db::positionOf(type),
+               std::int64_t(db::EntityTypeConverter::toSql(entityType)), entity,
+               std::int64_t(type == db::OutgoingType::jobSiteNoteAttachmentUpload ? 25 : 50), db::positionOf(status)});
+    if (status == db::OutgoingItemStatus::failed)
+      db::writeOutboxRefusal(c, c.connection().lastInsertRowid(), QStringLiteral("Not allowed."));
+  };
+  const auto lotId = [](int i) { return QStringLiteral("L%1").arg(i); };
+  const auto noteId = [](int i) { return QStringLiteral("N%1").arg(i); };
+  for (int i = 0; i < kWorldLots; ++i) lot(lotId(i), true);
+  for (int i = 0; i < kWorldLots * kNotesPerLot; ++i) note(noteId(i), lotId(i / kNotesPerLot), true);
+
+  // The history: edits of the lots; creations, edits and photos of the notes.
+  for (int i = 0; i < history; ++i) {
+    const auto status = i % 10 == 9 ? db::OutgoingItemStatus::canceled : db::OutgoingItemStatus::success;
+    const QString n = noteId(i % (kWorldLots * kNotesPerLot));
+    switch (i % 4) {
+      case 0:
+        item(std::nullopt, db::OutgoingType::jobSiteUpdate, EntityType::jobSite, lotId(i % kWorldLots), status);
+        break;
+      case 1:
+        item(n, db::OutgoingType::jobSiteNoteCreate, EntityType::jobSiteNote, n, status);
+        break;
+      case 2:
+        item(n, db::OutgoingType::jobSiteNoteUpdate, EntityType::jobSiteNote, n, status);
+        break;
+      default:
+        item(n, db::OutgoingType::jobSiteNoteAttachmentUpload, EntityType::jobSiteNoteAttachment,
+             QStringLiteral("H%1").arg(i), status);
+    }
+  }
+
+  const auto failed = db::OutgoingItemStatus::failed;
+  const auto pending = db::OutgoingItemStatus::pending;
+  const auto waitingPhotos = [&](const QString& n, const QString& l) {
+    for (int p = 0; p < kPhotosPerRefusedNote; ++p) {
+      const QString id = n + QStringLiteral("-P%1").arg(p);
+      photo(id, n, l);
+      item(n, db::OutgoingType::jobSiteNoteAttachmentUpload, EntityType::jobSiteNoteAttachment, id, pending);
+    }
+  };
+  for (int i = 0; i < kRefusedNoteCreations; ++i) {
+    const QString n = QStringLiteral("RN%1").arg(i);
+    note(n, lotId(i), false);
+    item(n, db::OutgoingType::jobSiteNoteCreate, EntityType::jobSiteNote, n, failed);
+    waitingPhotos(n, lotId(i));
+  }
+  for (int i = 0; i < kRefusedNoteEdits; ++i) {
+    const QString n = noteId(i * kNotesPerLot);
+    item(n, db::OutgoingType::jobSiteNoteUpdate, EntityType::jobSiteNote, n, failed);
+    waitingPhotos(n, lotId(i));
+  }
+  for (int i = 0; i < kRefusedLotEdits; ++i)
+    item(std::nullopt, db::OutgoingType::jobSiteUpdate, EntityType::jobSite, lotId(kWorldLots - 1 - i), failed);
+  for (int i = 0; i < kRefusedLots; ++i) {
+    const QString l = QStringLiteral("RL%1").arg(i);
+    const QString n = QStringLiteral("RLN%1").arg(i);
+    lot(l, false);
+    note(n, l, false);
+    photo(n + QStringLiteral("-P"), n, l);
+    item(std::nullopt, db::OutgoingType::jobSiteCreate, EntityType::jobSite, l, failed);
+    item(std::nullopt, db::OutgoingType::jobSiteUpdate, EntityType::jobSite, l, pending);
+    item(n, db::OutgoingType::jobSiteNoteCreate, EntityType::jobSiteNote, n, pending);
+    item(n, db::OutgoingType::jobSiteNoteAttachmentUpload, EntityType::jobSiteNoteAttachment, n + QStringLiteral("-P"),
+         pending);
+  }
+  for (int i = 0; i < kQueuedLotEdits; ++i)
+    item(std::nullopt, db::OutgoingType::jobSiteUpdate, EntityType::jobSite,
+         lotId(kWorldLots / 2 + i % std::max(1, kQueuedLotEdits / kUpdatesPerLot)), pending);
+}
+
+// One outbox of the history runs, on a file of its own.
+struct HistoryOutbox {
+  explicit HistoryOutbox(const QTemporaryDir& dir, const QString& name, int history)
+      : file(dir.filePath(name)), database(std::make_shared<db::AppDb>([f = file] { return f; })) {
+    runTask(database->transaction<void>(
+        [history, db = database.get()](db::DbContext& c) { seedHistoryWorld(*db, c, history); }));
+    runTask(database->run<void>([this](db::DbContext& c) { probe.installOn(c); }));
+  }
+  ~HistoryOutbox() {
+    runTask(database->run<void>([](db::DbContext& c) { test::OutboxStatementProbe::takeOffFrom(c); }));
+  }
+  HistoryOutbox(const HistoryOutbox&) = delete;
+  HistoryOutbox& operator=(const HistoryOutbox&) = delete;
+
+  // One claim of the band, on the worker: its wall time and the worker's CPU
+  // time, in microseconds. The items it took are let go after the clocks
+  // stop, so every claim meets the same outbox.
+  std::pair<double, double> claimMicros(std::int64_t minPriority, std::int64_t maxPriority, std::int64_t count) {
+    return runTask(database->run<std::pair<double, double>>([=, this](db::DbContext& c) {
+      const double cpuStart = threadCpuMicros();
+      QElapsedTimer timer;
+      timer.start();
+      const auto claimed = database->getNextOutgoingItems(minPriority, maxPriority, count).getIn(c);
+      const double wall = double(timer.nsecsElapsed()) / 1e3;
+      const double cpu = threadCpuMicros() - cpuStart;
+      for (const auto& item : claimed)
+        c.execute(QStringLiteral("UPDATE OutgoingItem SET lock_time = NULL, lock_expires_time = NULL WHERE "
+                                 "item_id = ?1"),
+                  {item.itemId});
+      return std::pair{wall, cpu};
+    }));
+  }
+
+  // The time of the statements on the outbox while one result is stored.
+  double syncScanMicros(const SyncResults& result, bool full) {
+    probe.reset();
+    db::Batch batch;
+    sync::AfterCommit afterCommit;
+    if (full) sync::addInitialSteps(batch, *database, result, afterCommit);
+    else sync::addDeltaSteps(batch, *database, result, afterCommit);
+    runTask(database->batch(std::move(batch)));
+    for (const auto& action : afterCommit) action();
+    return double(probe.nanoseconds()) / 1e3;
+  }
+
+  QString file;
+  std::shared_ptr<db::AppDb> database;
+  test::OutboxStatementProbe probe;
+};
+
+// The delta: notes the service changed, among them some with a refused edit
+// (the sync keeps the user's text); the full: the organisation, the lots
+// and notes, as the service has them.
+SyncResults historySyncResult(bool full) {
+  using namespace test::samples;
+  std::vector<Json> notes;
+  for (int i = 0; i < std::min(20, kWorldLots); ++i)
+    notes.push_back(note(QStringLiteral("N%1").arg(i * kNotesPerLot).toStdString(),
+                         QStringLiteral("L%1").arg(i).toStdString(), "Changed at the service"));
+  if (!full) return standardSerializers().fromJson<SyncResults>(result("delta", kT1, {}, {{"job_site_notes", notes}}));
+  std::vector<Json> lots;
+  for (int i = 0; i < kWorldLots; ++i)
+    lots.push_back(lot(QStringLiteral("L%1").arg(i).toStdString(), 10, 100, std::to_string(i)));
+  return standardSerializers().fromJson<SyncResults>(result("initial", kT1, {},
+                                                            {{"markets", {market(1)}},
+                                                             {"accounts", {account(100, 1)}},
+                                                             {"communities", {community(10, 1)}},
+                                                             {"job_sites", lots},
+                                                             {"job_site_notes", notes}}));
+}
+
+// Each figure's runs without ([0]) and with ([1]) the history.
+struct HistoryFigures {
+  std::vector<double> highClaims[2];
+  std::vector<double> highClaimsCpu[2];
+  std::vector<double> lowClaims[2];
+  std::vector<double> lowClaimsCpu[2];
+  std::vector<double> deltaScans[2];
+  std::vector<double> fullScans[2];
+  bool ran = false;
+};
+
+HistoryFigures& historyFigures() {
+  static HistoryFigures figures;
+  return figures;
+}
+
+void BM_ClaimAndSyncOverHistory(benchmark::State& state) {
+  HistoryFigures& figures = historyFigures();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QTemporaryDir dir;
+    HistoryOutbox without(dir, QStringLiteral("without.db"), 0);
+    HistoryOutbox with(dir, QStringLiteral("with.db"), kHistory);
+    HistoryOutbox* outboxes[2] = {&without, &with};
+    state.ResumeTiming();
+    for (int i = 0; i < kClaims; ++i) {
+      for (int side = 0; side < 2; ++side) {
+        const auto [highWall, highCpu] = outboxes[side]->claimMicros(50, 100, 2);
+        figures.highClaims[side].push_back(highWall);
+        figures.highClaimsCpu[side].push_back(highCpu);
+        const auto [lowWall, lowCpu] = outboxes[side]->claimMicros(0, 49, 1);
+        figures.lowClaims[side].push_back(lowWall);
+        figures.lowClaimsCpu[side].push_back(lowCpu);
+      }
+    }
+    const SyncResults delta = historySyncResult(false);
+    const SyncResults full = historySyncResult(true);
+    for (int i = 0; i < kSyncs; ++i) {
+      for (int side = 0; side < 2; ++side) {
+        figures.deltaScans[side].push_back(outboxes[side]->syncScanMicros(delta, false));
+        figures.fullScans[side].push_back(outboxes[side]->syncScanMicros(full, true));
+      }
+    }
+    figures.ran = true;
+  }
+  state.counters["claim_us"] = median(figures.lowClaims[1]);
+  state.counters["sync_scan_us"] = median(figures.fullScans[1]);
+}
+BENCHMARK(BM_ClaimAndSyncOverHistory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+double percentile(std::vector<double> values, double share) {
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, std::size_t(share * double(values.size())))];
+}
+
+void printHistoryAims() {
+  const HistoryFigures& figures = historyFigures();
+  if (!figures.ran) return;
+  const QByteArray history = sizeText(kHistory);
+  std::printf(
+      "\nThe outbox over its history: %s sent items, beside none; waiting in both: %d refused note "
+      "creations and %d refused note edits with %d photos each, %d refused lot edits, %d refused lots "
+      "with their edit, note and photo, %s queued lot edits\n",
+      history.constData(), kRefusedNoteCreations, kRefusedNoteEdits, kPhotosPerRefusedNote, kRefusedLotEdits,
+      kRefusedLots, sizeText(kQueuedLotEdits).constData());
+  const auto claims = [&](const char* band, const std::vector<double>(&runs)[2], const std::vector<double>(&cpu)[2]) {
+    const double without = median(runs[0]);
+    const double with = median(runs[1]);
+    std::printf(
+        "  one %s claim, us: median %.1f without the history, %.1f with it (90th percentile %.1f, %.1f; "
+        "the worker's CPU, median %.1f, %.1f; %zu claims each)\n",
+        band, without, with, percentile(runs[0], 0.9), percentile(runs[1], 0.9), median(cpu[0]), median(cpu[1]),
+        runs[1].size());
+    return std::pair{without, with};
+  };
+  const auto [highWithout, highWith] = claims("high-band", figures.highClaims, figures.highClaimsCpu);
+  const auto [lowWithout, lowWith] = claims("low-band", figures.lowClaims, figures.lowClaimsCpu);
+  const double worstWith = std::max(highWith, lowWith);
+  const double growth = std::max(highWith / highWithout, lowWith / lowWithout);
+  std::printf("aim: one claim at most %.0f us with %s sent items: %.1f us (the slower band's median)  %s\n",
+              kMaxClaimMicros, history.constData(), worstWith, worstWith <= kMaxClaimMicros ? "met" : "NOT met");
+  std::printf(
+      "aim: one claim with the history at most %.1fx its time without: %.2fx (the larger band's ratio of "
+      "medians)  %s\n",
+      kMaxClaimGrowth, growth, growth <= kMaxClaimGrowth ? "met" : "NOT met");
+  const auto scans = [&](const char* kind, const std::vector<double>(&runs)[2]) {
+    std::printf("  statements on the outbox in a %s sync, us by run: without the history", kind);
+    for (double run : runs[0]) std::printf(" %.0f", run);
+    std::printf("; with it");
+    for (double run : runs[1]) std::printf(" %.0f", run);
+    std::printf("\n");
+    return *std::max_element(runs[1].begin(), runs[1].end());
+  };
+  const double worstScan = std::max(scans("delta", figures.deltaScans), scans("full", figures.fullScans));
+  std::printf("aim: a sync's statements on the outbox at most %.0f ms with %s sent items: worst run %.2f ms  %s\n",
+              kMaxSyncScanMicros / 1e3, history.constData(), worstScan / 1e3,
+              worstScan <= kMaxSyncScanMicros ? "met" : "NOT met");
+}
+
 }  // namespace
 }  // namespace veltrix
 
@@ -462,5 +797,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   veltrix::printAims();
+  veltrix::printHistoryAims();
   return 0;
 }

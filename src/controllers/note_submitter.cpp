@@ -250,8 +250,9 @@ QCoro::Task<> retryNoteCreate(NoteServices services, QString jobSiteNoteIdExtern
     db->jobSiteNote().updateIn(c, sending, noteSelector(), {noteId});
     // Items of the note still waiting would run before the new create, and
     // the given-up create would hold it back; they are replaced.
-    c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE group_key = ?1 AND status IN (0, 2)"), {noteId},
-              {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
+    c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE item_id IN (%1)")
+                  .arg(db::unsentItemsSql(QStringLiteral("item_id"), QStringLiteral("group_key = ?1"))),
+              {noteId}, {{QStringLiteral("OutgoingItem"), db::UpdateKind::Update}});
     db::forgetStaleOutboxRefusals(c);
     outbox->insertOutgoingItemIn(c, submitter.getJobsiteNoteCreate(), noteId, EntityType::jobSiteNote,
                                  db::OutgoingType::jobSiteNoteCreate, noteItem(noteId));

@@ -155,9 +155,9 @@ void addNoteUpserts(db::Batch& batch, const db::AppDb& db, const wire::List<JobS
   batch.add([](DbContext& c) {
     c.connection().exec(QStringLiteral("DROP TABLE IF EXISTS ") + kUnsentNoteTexts);
     c.connection().exec(QStringLiteral("CREATE TABLE %1 AS SELECT %2 FROM main.JobSiteNote WHERE "
-                                       "job_site_note_id_external IN (SELECT entity_id FROM main.OutgoingItem WHERE "
-                                       "outgoing_type = 3 AND status IN (0, 2))")
-                            .arg(kUnsentNoteTexts, db::keptNoteColumns()));
+                                       "job_site_note_id_external IN (%3)")
+                            .arg(kUnsentNoteTexts, db::keptNoteColumns(),
+                                 db::unsentItemsSql(QStringLiteral("entity_id"), QStringLiteral("outgoing_type = 3"))));
   });
   addRows(batch, db.jobSiteNote(), notes, true);
   batch.add([](DbContext& c) {
@@ -255,24 +255,28 @@ static_assert(db::sqlCode(db::NoteSendStatus::failure) == 2);
 // outbox finds them when it sends them. Parents come before their children.
 struct KeptRows {
   const char* table;
-  const char* which;  // the rows set aside
-  const char* fits;   // a laid-back row needs its parent
+  QString which;     // the rows set aside
+  const char* fits;  // a laid-back row needs its parent
   // A set-aside note or attachment replaces the service's row of its key
   // (the local edit is the newer one until it is sent); a lot the service
   // already has is the service's.
   bool localWins;
 };
 
-constexpr KeptRows kKeptRows[] = {
-    {"JobSite", "sync_status <> 1", "community_id IN (SELECT community_id FROM main.Community)", false},
+// A note's id among the group keys of the unsent items (outbox_refusal.h).
+const QString kNoteWithUnsentItems =
+    QStringLiteral("job_site_note_id_external IN (%1)")
+        .arg(db::unsentItemsSql(QStringLiteral("group_key"), QStringLiteral("group_key IS NOT NULL")));
+
+const KeptRows kKeptRows[] = {
+    {"JobSite", QStringLiteral("sync_status <> 1"), "community_id IN (SELECT community_id FROM main.Community)", false},
     {"JobSiteNote",
-     "job_site_note_id_external IN (SELECT group_key FROM main.OutgoingItem WHERE status IN (0, 2) AND group_key IS "
-     "NOT NULL)"
-     " OR (send_status = 2 AND sync_status <> 1)"
-     " OR job_site_id_external IN (SELECT job_site_id_external FROM temp.kept_JobSite)",
+     kNoteWithUnsentItems +
+         QStringLiteral(" OR (send_status = 2 AND sync_status <> 1)"
+                        " OR job_site_id_external IN (SELECT job_site_id_external FROM temp.kept_JobSite)"),
      "job_site_id_external IN (SELECT job_site_id_external FROM main.JobSite)", true},
     {"JobSiteNoteAttachment",
-     "job_site_note_id_external IN (SELECT job_site_note_id_external FROM temp.kept_JobSiteNote)",
+     QStringLiteral("job_site_note_id_external IN (SELECT job_site_note_id_external FROM temp.kept_JobSiteNote)"),
      "job_site_note_id_external IN (SELECT job_site_note_id_external FROM main.JobSiteNote)", true},
 };
 
@@ -297,7 +301,7 @@ void setAsideKeptRows(DbContext& c) {
   for (const KeptRows& kept : kKeptRows) {
     c.connection().exec(QStringLiteral("DROP TABLE IF EXISTS ") + keptTable(kept));
     c.connection().exec(QStringLiteral("CREATE TEMP TABLE kept_%1 AS SELECT * FROM main.%1 WHERE %2")
-                            .arg(QLatin1String(kept.table), QLatin1String(kept.which)));
+                            .arg(QLatin1String(kept.table), kept.which));
   }
 }
 

@@ -24,8 +24,9 @@ std::vector<JobSiteNoteAttachmentData> removeLocalNoteIn(const AppDb& db, DbCont
                                                          const QString& jobSiteNoteIdExternal) {
   const QString& id = jobSiteNoteIdExternal;
   auto attachments = db.jobSiteNoteAttachment().selectIn(c, QStringLiteral("job_site_note_id_external = ?1"), {id});
-  c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE group_key = ?1 AND status IN (0, 2)"), {id},
-            {{QStringLiteral("OutgoingItem"), UpdateKind::Update}});
+  c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE item_id IN (%1)")
+                .arg(unsentItemsSql(QStringLiteral("item_id"), QStringLiteral("group_key = ?1"))),
+            {id}, {{QStringLiteral("OutgoingItem"), UpdateKind::Update}});
   forgetStaleOutboxRefusals(c);
   db.jobSiteNoteAttachment().deleteIn(c, QStringLiteral("job_site_note_id_external = ?1"), {id});
   db.jobSiteNote().deleteIn(c, QStringLiteral("job_site_note_id_external = ?1"), {id});

@@ -18,6 +18,7 @@ static_assert(sqlCode(OutgoingType::jobSiteNoteAttachmentUpload) == 5);
 static_assert(sqlCode(OutgoingType::jobSiteCreate) == 0);
 static_assert(sqlCode(OutgoingItemStatus::failed) == 2);
 static_assert(sqlCode(SyncStatus::synced) == 1);
+static_assert(sqlCode(EntityType::jobSite) == 7);
 
 RowMapping<PendingOutgoingItem> pendingItemMapping() {
   return readColumns<PendingOutgoingItem>([](ColumnReader& r) {
@@ -30,31 +31,49 @@ RowMapping<PendingOutgoingItem> pendingItemMapping() {
   });
 }
 
-// An item of a note whose creation was given up: it waits for the note,
-// sent again or deleted.
-const QString kNoteCreationGivenUp = QStringLiteral(R"((OutgoingItem.group_key IS NOT NULL AND EXISTS (
-      SELECT 1 FROM OutgoingItem AS nc
-      WHERE nc.group_key = OutgoingItem.group_key AND nc.outgoing_type = 2 AND nc.status = 2)))");
-// An item of a note of a lot whose creation was given up: it waits for the lot.
-const QString kLotCreationGivenUp = QStringLiteral(R"(EXISTS (
-      SELECT 1 FROM OutgoingItem AS lc JOIN JobSite AS lot ON lot.job_site_id_external = lc.entity_id
-      WHERE lc.outgoing_type = 0 AND lc.status = 2 AND lot.sync_status <> 1
-        AND lc.entity_id IN (
-          SELECT job_site_id_external FROM JobSiteNote WHERE job_site_note_id_external = OutgoingItem.group_key)))");
+// An item behind a change of its note that the service refused, the note's
+// creation or an edit: the photos and later changes of that note wait for
+// it, sent again or discarded (a photo sent without the change that
+// declared it is refused: "Attachment not found."). A refused upload or
+// deletion holds nothing back: no later change needs it at the service.
+const QString kHeldByGivenUpNoteChange = QStringLiteral(R"((OutgoingItem.group_key IS NOT NULL AND EXISTS (
+      SELECT 1 FROM OutgoingItem AS gu
+      WHERE gu.group_key = OutgoingItem.group_key AND gu.status = 2 AND gu.outgoing_type IN (2, 3)
+        AND gu.item_id < OutgoingItem.item_id)))");
+
+// An item of a lot the service does not have (its own entity, or the lot of
+// the note it is grouped under) whose creation was given up, or with
+// `orQueuedBefore` is queued before it: the service would refuse a note or
+// an edit of a lot it does not have. The lot is looked up first: most are
+// the service's, and their items need not look at the outbox at all. No
+// list of lots is built per item: such a list is a table of its own, made
+// and freed for every item a claim passes over.
+QString lotCreationHolds(bool orQueuedBefore) {
+  return QStringLiteral(R"(EXISTS (
+      SELECT 1 FROM JobSite AS lot
+      WHERE lot.job_site_id_external = CASE WHEN OutgoingItem.entity_type = 7 THEN OutgoingItem.entity_id ELSE (
+          SELECT job_site_id_external FROM JobSiteNote WHERE job_site_note_id_external = OutgoingItem.group_key) END
+        AND lot.sync_status <> 1
+        AND EXISTS (
+          SELECT 1 FROM OutgoingItem AS lc
+          WHERE lc.entity_id = lot.job_site_id_external AND lc.outgoing_type = 0 AND lc.status IN (0, 2)
+            AND (lc.status = 2%1))))")
+      .arg(orQueuedBefore ? QStringLiteral(" OR lc.item_id < OutgoingItem.item_id") : QString());
+}
 
 }  // namespace
 
 // An item is claimable when it is pending, unlocked or its lock expired, in
 // the band, past its retry cutoff, and no older pending item holds its group
 // or its entity: items of one group or entity go out in queue order. Nor
-// while the lot it belongs to (its own entity, or the lot of the note it is
-// grouped under) waits for its creation, queued earlier or given up: the
-// service would refuse a note or an edit of a lot it does not have. Nor
-// while the creation of its note was given up: the photos and edits of a
-// note the service does not have wait for the note, sent again or deleted.
-// Equal
-// items go oldest first: without the explicit last key the order of equals
-// would follow whichever index the planner picks.
+// while a change it depends on was given up: a refused creation or edit of
+// its note, or the refused creation of its lot; nor while its lot's creation
+// is queued before it.
+// Sent items stay in the table for good, so every lookup here goes through
+// a partial index over the pending or the given-up items: a claim costs the
+// same over any history.
+// Equal items go oldest first: without the explicit last key the order of
+// equals would follow whichever index the planner picks.
 Query<OutgoingItemData> AppDb::getNextOutgoingItems(std::int64_t minPriority, std::int64_t maxPriority,
                                                     std::int64_t limit) const {
   static const QString sql = QStringLiteral(R"(
@@ -74,28 +93,20 @@ WHERE item_id IN (
       SELECT 1 FROM OutgoingItem AS oi
       WHERE oi.item_id < OutgoingItem.item_id AND oi.entity_type = OutgoingItem.entity_type
         AND oi.entity_id = OutgoingItem.entity_id AND oi.status = 0))
-    AND NOT EXISTS (
-      SELECT 1 FROM OutgoingItem AS lc JOIN JobSite AS lot ON lot.job_site_id_external = lc.entity_id
-      WHERE lc.outgoing_type = 0 AND lc.status IN (0, 2) AND lot.sync_status <> 1
-        AND (lc.status = 2 OR lc.item_id < OutgoingItem.item_id)
-        AND lc.entity_id IN (
-          SELECT job_site_id_external FROM JobSiteNote WHERE job_site_note_id_external = OutgoingItem.group_key
-          UNION ALL SELECT OutgoingItem.entity_id WHERE OutgoingItem.entity_type = ?4))
     AND NOT %1
+    AND NOT %2
   ORDER BY priority DESC, failure_count ASC, item_id ASC
   LIMIT ?3)
 RETURNING *)")
-                                 .arg(kNoteCreationGivenUp);
+                                 .arg(kHeldByGivenUpNoteChange, lotCreationHolds(true));
   // The lock need not survive a power cut: the outbox releases every claim of
   // an earlier run when the program starts. Waiting for the disk was most of
   // a claim's time, and the pass waits for its claims.
-  Query<OutgoingItemData>::Runner claim =
-      [args = std::vector<SqlValue>{minPriority, maxPriority, limit,
-                                    std::int64_t(EntityTypeConverter::toSql(EntityType::jobSite))},
-       mapping = outgoingItem_.mapping()](DbContext& c) {
-        const UnsyncedCommits lockOnly(c.connection());
-        return selectRows<OutgoingItemData>(c, sql, args, mapping);
-      };
+  Query<OutgoingItemData>::Runner claim = [args = std::vector<SqlValue>{minPriority, maxPriority, limit},
+                                           mapping = outgoingItem_.mapping()](DbContext& c) {
+    const UnsyncedCommits lockOnly(c.connection());
+    return selectRows<OutgoingItemData>(c, sql, args, mapping);
+  };
   return Query<OutgoingItemData>(
       self(), {QStringLiteral("OutgoingItem"), QStringLiteral("JobSite"), QStringLiteral("JobSiteNote")},
       std::move(claim), {kOutboxUpdate});
@@ -161,7 +172,7 @@ Query<UploadCountResults> AppDb::getUploadCounts() const {
     counts.countNotSent = r.get<col::Int>("count_not_sent");
     return counts;
   });
-  // Uploads held back by their note's or lot's given-up creation are counted
+  // Uploads held back by a given-up change of their note or lot are counted
   // apart: none of them is being sent or waits for a retry time.
   static const QString sql = QStringLiteral(R"(
 SELECT count_retry, count_total - count_retry - count_held AS count_queued, count_total, count_held,
@@ -175,7 +186,7 @@ FROM (
          COALESCE(SUM(held), 0) AS count_held,
          COUNT(*) AS count_total
   FROM (SELECT expires_retry_cutoff, (%1 OR %2) AS held FROM OutgoingItem WHERE status = 0 AND outgoing_type = 5)))")
-                                 .arg(kNoteCreationGivenUp, kLotCreationGivenUp);
+                                 .arg(kHeldByGivenUpNoteChange, lotCreationHolds(false));
   return Query<UploadCountResults>::fromSql(self(), sql, {},
                                             {QStringLiteral("OutgoingItem"), QStringLiteral("JobSite"),
                                              QStringLiteral("JobSiteNote"), QStringLiteral("JobSiteNoteAttachment")},

@@ -14,6 +14,7 @@ const QString kPrefix = QStringLiteral("outbox_refusal:");
 const QString kLotPrefix = QStringLiteral("lot_send_refusal:");
 const TableUpdate kSettingWrite{QStringLiteral("DbSetting"), UpdateKind::Update};
 
+static_assert(sqlCode(OutgoingItemStatus::pending) == 0);
 static_assert(sqlCode(OutgoingItemStatus::failed) == 2);
 static_assert(sqlCode(OutgoingType::jobSiteCreate) == 0);
 
@@ -24,6 +25,13 @@ QString itemRefusalSql(const QString& itemIdSql) {
 
 }  // namespace
 
+QString unsentItemsSql(const QString& columns, const QString& condition) {
+  return QStringLiteral(
+             "SELECT %1 FROM OutgoingItem WHERE status = 0 AND (%2) UNION ALL SELECT %1 FROM OutgoingItem "
+             "WHERE status = 2 AND (%2)")
+      .arg(columns, condition);
+}
+
 void writeOutboxRefusal(DbContext& c, std::int64_t itemId, const QString& reason) {
   c.execute(QStringLiteral("INSERT INTO DbSetting (name, value) VALUES (?1, ?2) "
                            "ON CONFLICT(name) DO UPDATE SET value = excluded.value"),
@@ -31,12 +39,15 @@ void writeOutboxRefusal(DbContext& c, std::int64_t itemId, const QString& reason
 }
 
 void forgetStaleOutboxRefusals(DbContext& c) {
+  // Each reason's item found by its key, each lot's creation through the
+  // given-up items' index: never by reading the outbox's history.
   c.execute(QStringLiteral("DELETE FROM DbSetting WHERE substr(name, 1, ?1) = ?2 AND NOT EXISTS ("
-                           "SELECT 1 FROM OutgoingItem WHERE status = 2 AND ?2 || item_id = DbSetting.name)"),
+                           "SELECT 1 FROM OutgoingItem WHERE item_id = CAST(substr(DbSetting.name, ?1 + 1) AS "
+                           "INTEGER) AND status = 2 AND ?2 || item_id = DbSetting.name)"),
             {std::int64_t(kPrefix.size()), kPrefix}, {kSettingWrite});
   c.execute(QStringLiteral("DELETE FROM DbSetting WHERE substr(name, 1, ?1) = ?2 AND NOT EXISTS ("
                            "SELECT 1 FROM OutgoingItem WHERE status = 2 AND outgoing_type = 0 "
-                           "AND ?2 || entity_id = DbSetting.name)"),
+                           "AND entity_id = substr(DbSetting.name, ?1 + 1))"),
             {std::int64_t(kLotPrefix.size()), kLotPrefix}, {kSettingWrite});
   forgetStaleServiceNotes(c);
 }
@@ -66,11 +77,13 @@ Query<NotSentItem> AppDb::getNotSentOutgoingItems() const {
     item.reason = r.get<col::OptText>("reason");
     return item;
   });
+  // Sorted after the given-up items are found through their index ("+"):
+  // walked in key order for the sort's sake, the whole history would be read.
   return Query<NotSentItem>::fromSql(
       self(),
       QStringLiteral("SELECT item_id, outgoing_type, entity_id, group_key, data, COALESCE(%1, CASE WHEN "
                      "outgoing_type = 0 THEN (SELECT value FROM DbSetting WHERE name = '%2' || entity_id) END) "
-                     "AS reason FROM OutgoingItem WHERE status = 2 ORDER BY item_id")
+                     "AS reason FROM OutgoingItem WHERE status = 2 ORDER BY +item_id")
           .arg(itemRefusalSql(QStringLiteral("item_id")), kLotPrefix),
       {}, {QStringLiteral("OutgoingItem"), QStringLiteral("DbSetting")}, mapping);
 }

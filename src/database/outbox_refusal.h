@@ -15,6 +15,13 @@
 
 namespace veltrix::db {
 
+// The SQL text of a selection of `columns` from the outbox items not sent
+// yet, waiting (pending) or given up, that meet `condition` (on the
+// unaliased OutgoingItem): one branch per status, each read through that
+// status's partial indices, so its cost never grows with the sent items
+// the outbox keeps. Usable after IN or inside EXISTS.
+QString unsentItemsSql(const QString& columns, const QString& condition);
+
 void writeOutboxRefusal(DbContext& c, std::int64_t itemId, const QString& reason);
 // Forgets every reason whose item is no longer given up (sent again,
 // discarded or deleted with its lot or note), and every kept service note

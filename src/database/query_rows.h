@@ -86,7 +86,8 @@ struct AccountNoteEmailData {
 struct UploadCountResults {
   std::int64_t countRetry = 0;
   std::int64_t countQueued = 0;
-  // Pending, but held back by the given-up creation of their note or lot.
+  // Pending, but held back by a given-up change of their note (its creation
+  // or an edit) or by the given-up creation of their lot.
   std::int64_t countHeld = 0;
   // Given up (the service refused them), their photos still here.
   std::int64_t countNotSent = 0;

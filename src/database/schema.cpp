@@ -146,6 +146,14 @@ QStringList addedIndexStatements() {
           "WHERE status = 0"),
       QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_pend_ot ON OutgoingItem (outgoing_type) WHERE "
                      "status = 0"),
+      // The given-up items, by note and by entity: a given-up note change
+      // holds back the note's later items in every claim, and the sync and
+      // the pages look for given-up changes. Without them each of those
+      // lookups read the whole history: 66 ms a claim at 100,000 sent items.
+      QStringLiteral(
+          "CREATE INDEX IF NOT EXISTS IDX_outgoing_item_gaveup_gk ON OutgoingItem (group_key) WHERE status = 2"),
+      QStringLiteral(
+          "CREATE INDEX IF NOT EXISTS IDX_outgoing_item_gaveup_eid ON OutgoingItem (entity_id) WHERE status = 2"),
       // The lot creations, queued or given up, that hold back the lot's
       // other items in every claim.
       QStringLiteral("CREATE INDEX IF NOT EXISTS IDX_outgoing_item_create_eid ON OutgoingItem (entity_id) WHERE "

@@ -34,8 +34,9 @@ std::vector<PropagationRule> writePropagationRules();
 
 // Indices beyond the shared schema, created with a new file only (a file
 // that already exists is never changed at opening): partial ones over the
-// pending outbox items (the outbox keeps every sent item, and the claim must
-// not slow down as that history grows) and one over the tasks' lot key
+// pending and the given-up outbox items (the outbox keeps every sent item,
+// and neither the claim nor the sync's and the pages' lookups of unsent
+// changes may slow down as that history grows) and one over the tasks' lot key
 // (cascaded lot deletes). Other clients read such a file unchanged, and the
 // claim's order does not depend on them.
 QStringList addedIndexStatements();

@@ -1,6 +1,7 @@
 #include "database/service_note_copy.h"
 
 #include "database/enum_converters.h"
+#include "database/outbox_refusal.h"
 #include "database/sql_code.h"
 
 #include <nlohmann/json.hpp>
@@ -40,10 +41,10 @@ static_assert(sqlCode(SyncStatus::synced) == 1);
 
 // A note's edit that waits or was given up: the note shown is the user's.
 QString unsentEditOf(const QString& noteIdSql) {
-  return QStringLiteral(
-             "EXISTS (SELECT 1 FROM OutgoingItem AS edit WHERE edit.outgoing_type = 3 AND edit.status IN (0, 2) "
-             "AND edit.entity_id = %1)")
-      .arg(noteIdSql);
+  static_assert(sqlCode(EntityType::jobSiteNote) == 18);
+  return QStringLiteral("EXISTS (%1)")
+      .arg(unsentItemsSql(QStringLiteral("1"),
+                          QStringLiteral("outgoing_type = 3 AND entity_type = 18 AND entity_id = %1").arg(noteIdSql)));
 }
 
 std::vector<QString> keptPrefixes() {
@@ -74,18 +75,18 @@ void bringBackRemovedPhoto(DbContext& c, const QString& noteId, const QString& p
   if (restored == 0) return;
   c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 0, lock_time = NULL, lock_expires_time = NULL WHERE "
                            "item_id = (SELECT MAX(item_id) FROM OutgoingItem WHERE outgoing_type = 5 AND "
-                           "group_key = ?1 AND entity_id = ?2 AND status = 3) AND NOT EXISTS (SELECT 1 FROM "
-                           "OutgoingItem WHERE outgoing_type = 5 AND entity_id = ?2 AND status IN (0, 1, 2)) AND "
-                           "EXISTS (SELECT 1 FROM JobSiteNoteAttachment WHERE job_site_note_attachment_id_external = "
-                           "?2 AND upload_status <> 1)"),
+                           "group_key = ?1 AND entity_id = ?2 AND status = 3) AND NOT EXISTS (") +
+                unsentItemsSql(QStringLiteral("1"), QStringLiteral("outgoing_type = 5 AND entity_id = ?2")) +
+                QStringLiteral(") AND EXISTS (SELECT 1 FROM JobSiteNoteAttachment WHERE "
+                               "job_site_note_attachment_id_external = ?2 AND upload_status <> 1)"),
             {noteId, photoId}, {kQueueWrite});
 }
 
 // A photo the edits added, which the service never had, goes with what is
 // queued for it; its removal is logged for the cleanup to delete its files.
 void removeAddedPhoto(DbContext& c, const QString& photoId) {
-  c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE outgoing_type = 5 AND entity_id = ?1 AND "
-                           "status IN (0, 2)"),
+  c.execute(QStringLiteral("UPDATE OutgoingItem SET status = 3 WHERE item_id IN (%1)")
+                .arg(unsentItemsSql(QStringLiteral("item_id"), QStringLiteral("outgoing_type = 5 AND entity_id = ?1"))),
             {photoId}, {kQueueWrite});
   c.execute(QStringLiteral("DELETE FROM JobSiteNoteAttachment WHERE job_site_note_attachment_id_external = ?1"),
             {photoId}, {kPhotoRemoval});

@@ -207,7 +207,25 @@ void Connection::close() {
   if (db_) sqlite3_close_v2(std::exchange(db_, nullptr));
 }
 
+namespace {
+
+// SQLite gives every new page cache 20 pages in one allocation, and every
+// temporary table a statement makes (the list of an IN, the rows RETURNING
+// hands back) has a page cache of its own. On the database worker's heap
+// those 90 KB went back to the system when the statement ended and were
+// faulted in again at its next run: some 70 page faults, most of an outbox
+// claim's time. Pages are taken one at a time instead, as they are used.
+// Set before SQLite starts (its first open); a program that started it
+// earlier keeps its own setting.
+void configureSqliteOnce() {
+  static const bool configured = [] { return sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK; }();
+  (void)configured;
+}
+
+}  // namespace
+
 Connection Connection::open(const QString& path) {
+  configureSqliteOnce();
   Connection c;
   const QByteArray file = path.toUtf8();
   const int rc = sqlite3_open_v2(file.constData(), &c.db_,

@@ -6,6 +6,7 @@
 #include "core/settings_store.h"
 #include "database/app_paths.h"
 #include "helpers/storage_extensions.h"
+#include "support/outbox_statement_probe.h"
 #include "support/sync_fixture.h"
 #include "sync_samples.h"
 
@@ -435,6 +436,62 @@ TEST_F(SyncServiceTest, AnInitialSyncKeepsWhatTheOutboxStillHasToSend) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM OutgoingItem WHERE status = 0"), 5);
     EXPECT_EQ(count("SELECT COUNT(*) FROM RemovedAttachment"), 0);
     EXPECT_EQ(storedServerTime(), QString::fromLatin1(kT1));
+  }
+}
+
+// The outbox keeps every sent item. A sync looks for the rows it must not
+// write over, those of changes waiting or refused, without reading the sent
+// ones: a delta and a full sync over the same unsent work take as many steps
+// in every statement of theirs that names the outbox after a history of sent
+// and canceled items of the same lots, notes and photos as without it. (The
+// queries the pages and the upload indicator watch are the database's own
+// tests'.)
+TEST_F(SyncServiceTest, ASyncFindsTheUnsentChangesWithoutReadingTheSentOnes) {
+  const auto stepsOfASync = [this](int history) {
+    for (const char* table : {"OutgoingItem", "JobSite", "RemovedAttachment"})
+      exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    exec("DELETE FROM DbSetting WHERE name <> 'enable_removed_attachment_trigger'");
+    // Older than the unsent work, as a history is.
+    exec(QStringLiteral(
+             "WITH RECURSIVE n(i) AS (SELECT 0 WHERE %1 > 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+             "INSERT INTO OutgoingItem (group_key, type, outgoing_type, entity_type, entity_id, priority, status, "
+             "data) SELECT CASE i % 4 WHEN 0 THEN NULL WHEN 1 THEN 'N1' WHEN 2 THEN 'N9' ELSE 'N8' END, 'T', "
+             "CASE i % 4 WHEN 0 THEN 1 WHEN 1 THEN 3 WHEN 2 THEN 5 ELSE 2 END, "
+             "CASE i % 4 WHEN 0 THEN 7 WHEN 2 THEN 19 ELSE 18 END, "
+             "CASE i % 4 WHEN 0 THEN 'L1' WHEN 1 THEN 'N1' WHEN 2 THEN 'A9' ELSE 'N8' END, 50, "
+             "CASE i / 4 % 2 WHEN 0 THEN 1 ELSE 3 END, '[]' FROM n")
+             .arg(history));
+    syncInitial();
+    addUnsentWork(*this);
+    // Refused: the not-sent note's creation and an edit of a lot.
+    exec(
+        "INSERT INTO OutgoingItem (group_key, type, outgoing_type, entity_type, entity_id, priority, status, data) "
+        "VALUES ('N8', 'JobSiteNoteCreate', 2, 18, 'N8', 50, 2, '[]'), "
+        "(NULL, 'JobSiteUpdate', 1, 7, 'L2', 50, 2, '[]')");
+    test::OutboxStatementProbe probe;
+    runTask(db->run<void>([&probe](db::DbContext& c) { probe.installOn(c); }));
+    Json full = result("initial", kT1, {},
+                       {{"markets", {market(1)}},
+                        {"accounts", {account(2, 1)}},
+                        {"communities", {community(3, 1)}},
+                        {"job_sites", {lot("L1", 3, 2, "1"), lot("L2", 3, 2, "2")}},
+                        {"job_site_notes", {note("N1", "L1")}},
+                        {"job_site_note_attachments", {attachment("A1", "N1", "L1")}}});
+    answerNext(answer({result("delta", kT1, {}, {{"job_site_notes", {note("N1", "L1")}}}), full}));
+    syncNow();
+    settle();
+    runTask(db->run<void>([](db::DbContext& c) { test::OutboxStatementProbe::takeOffFrom(c); }));
+    EXPECT_EQ(texts("SELECT content FROM JobSiteNote WHERE job_site_note_id_external = 'N1'"),
+              QStringList{"Edited offline"});
+    return probe.mostStepsOfWrites();
+  };
+  const auto alone = stepsOfASync(0);
+  const auto afterHistory = stepsOfASync(600);
+  EXPECT_EQ(afterHistory.size(), alone.size());
+  for (const auto& [sql, steps] : alone) {
+    const auto later = afterHistory.find(sql);
+    ASSERT_NE(later, afterHistory.end()) << sql;
+    EXPECT_EQ(later->second, steps) << "after 600 sent and canceled items:\n" << sql;
   }
 }
 

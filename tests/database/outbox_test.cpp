@@ -2,8 +2,12 @@
 // and the statements that read, rewrite and cancel queued items.
 
 #include "support/app_db_fixture.h"
+#include "support/outbox_statement_probe.h"
 
+#include "database/local_removal.h"
+#include "database/outbox_refusal.h"
 #include "database/schema.h"
+#include "database/service_note_copy.h"
 
 #include <gmock/gmock.h>
 
@@ -89,9 +93,33 @@ struct ClaimCase {
   std::set<std::int64_t> claimed;  // positions in `items`, from 1
 };
 
+Item ofType(Item item, OutgoingType type) {
+  item.type = type;
+  return item;
+}
+
 TEST_F(OutboxTest, ClaimRules) {
   const auto pending = OutgoingItemStatus::pending;
+  const auto failed = OutgoingItemStatus::failed;
+  const Item refusedEdit = ofType({kNote, EntityType::jobSiteNote, kNote, 50, failed}, OutgoingType::jobSiteNoteUpdate);
+  const Item upload = ofType({kNote, EntityType::jobSiteNoteAttachment, QStringLiteral("A1"), 25},
+                             OutgoingType::jobSiteNoteAttachmentUpload);
   const std::vector<ClaimCase> cases{
+      {"a given-up note edit holds back the note's later photos and edits",
+       {refusedEdit, upload, ofType({kNote, EntityType::jobSiteNote, kNote}, OutgoingType::jobSiteNoteUpdate)},
+       {}},
+      {"a given-up note edit holds back nothing queued before it, nor another note's changes",
+       {upload, refusedEdit,
+        ofType({QStringLiteral("N2"), EntityType::jobSiteNote, QStringLiteral("N2")}, OutgoingType::jobSiteNoteUpdate)},
+       {1, 3}},
+      {"a given-up note creation holds back the note's photos",
+       {ofType({kNote, EntityType::jobSiteNote, kNote, 50, failed}, OutgoingType::jobSiteNoteCreate), upload},
+       {}},
+      {"a given-up photo holds back nothing of its note",
+       {ofType({kNote, EntityType::jobSiteNoteAttachment, QStringLiteral("A0"), 25, failed},
+               OutgoingType::jobSiteNoteAttachmentUpload),
+        ofType({kNote, EntityType::jobSiteNote, kNote}, OutgoingType::jobSiteNoteUpdate)},
+       {2}},
       {"a note's creation holds back its uploads",
        {{kNote, EntityType::jobSiteNote, kNote, 50},
         {kNote, EntityType::jobSiteNoteAttachment, QStringLiteral("A1"), 25}},
@@ -282,6 +310,116 @@ TEST_F(OutboxTest, UploadCountsAndTheRetryReset) {
   run(db->resetPendingUploadRetryDelay().run());
   ASSERT_TRUE(test::waitUntil([&] { return counts.rows[0] == UploadCountResults{0, 3}; }));
   EXPECT_EQ(claim(0, 49, 5).size(), 2u);
+}
+
+// The outbox keeps every sent item, so no statement on it may read them:
+// the claim runs on the one database worker between every page read, and
+// the pages' queries run again at each claim. The same live outbox (items
+// queued, items held behind refused changes, refused changes with their
+// reasons) is read once alone and once after a history of sent and
+// canceled items of the same lots, notes and photos; every statement that
+// names the outbox takes exactly as many steps both times.
+class OutboxHistoryTest : public OutboxTest {
+ protected:
+  void SetUp() override {
+    OutboxTest::SetUp();
+    addOrganisation();
+  }
+
+  // Empties the outbox and the rows around it, then writes `history` sent
+  // or canceled items, then the live outbox.
+  void buildWorld(int history) {
+    for (const char* table : {"OutgoingItem", "JobSiteNoteAttachment", "JobSiteNote", "JobSite", "DbSetting"})
+      exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    JobSiteCompanion synced = lot(QStringLiteral("L1"));
+    synced.syncStatus = SyncStatus::synced;
+    addLot(synced);
+    addLot(lot(QStringLiteral("L9")));
+    for (const auto& [noteId, lotId] : {std::pair{"N1", "L1"}, {"N2", "L1"}, {"N9", "L9"}}) {
+      addNote(note(QString::fromLatin1(noteId), QString::fromLatin1(lotId)));
+      addAttachment(attachment(QStringLiteral("A") + QLatin1Char(noteId[1]), QString::fromLatin1(noteId),
+                               QString::fromLatin1(lotId)));
+    }
+    const auto lotItem = [](const char* lotId, OutgoingType type, OutgoingItemStatus status) {
+      return ofType({std::nullopt, EntityType::jobSite, QString::fromLatin1(lotId), 50, status}, type);
+    };
+    const auto noteItem = [](const char* noteId, OutgoingType type, OutgoingItemStatus status) {
+      const QString id = QString::fromLatin1(noteId);
+      return ofType({id, EntityType::jobSiteNote, id, 50, status}, type);
+    };
+    const auto photoItem = [](const char* noteId, OutgoingItemStatus status) {
+      return ofType({QString::fromLatin1(noteId), EntityType::jobSiteNoteAttachment,
+                     QStringLiteral("A") + QLatin1Char(noteId[1]), 25, status},
+                    OutgoingType::jobSiteNoteAttachmentUpload);
+    };
+    const auto sent = OutgoingItemStatus::success;
+    const auto canceled = OutgoingItemStatus::canceled;
+    const std::vector<Item> past{
+        lotItem("L1", OutgoingType::jobSiteUpdate, sent),
+        lotItem("L9", OutgoingType::jobSiteUpdate, canceled),
+        noteItem("N1", OutgoingType::jobSiteNoteCreate, sent),
+        noteItem("N1", OutgoingType::jobSiteNoteUpdate, sent),
+        noteItem("N2", OutgoingType::jobSiteNoteUpdate, canceled),
+        photoItem("N1", sent),
+        photoItem("N2", canceled),
+        noteItem("N9", OutgoingType::jobSiteNoteUpdate, sent),
+    };
+    for (int i = 0; i < history; ++i) add(past[std::size_t(i) % past.size()]);
+    const auto pending = OutgoingItemStatus::pending;
+    const auto failed = OutgoingItemStatus::failed;
+    for (const Item& item :
+         {lotItem("L9", OutgoingType::jobSiteCreate, failed), lotItem("L1", OutgoingType::jobSiteUpdate, failed),
+          lotItem("L1", OutgoingType::jobSiteUpdate, pending), lotItem("L9", OutgoingType::jobSiteUpdate, pending),
+          noteItem("N1", OutgoingType::jobSiteNoteUpdate, failed), photoItem("N1", pending),
+          noteItem("N2", OutgoingType::jobSiteNoteCreate, failed), photoItem("N2", pending),
+          noteItem("N9", OutgoingType::jobSiteNoteCreate, pending), photoItem("N9", pending)}) {
+      const std::int64_t id = add(item);
+      if (item.status == failed)
+        run(db->run<void>([id](DbContext& c) { writeOutboxRefusal(c, id, QStringLiteral("No.")); }));
+    }
+  }
+
+  // What the dispatcher, the upload indicator, the lot and note pages and
+  // the note editor do with the outbox: the steps of each statement.
+  std::map<std::string, std::int64_t> stepsOfEveryUse() {
+    test::OutboxStatementProbe probe;
+    run(db->run<void>([&probe](DbContext& c) { probe.installOn(c); }));
+    EXPECT_EQ(claim(50, 100, 2).size(), 1u) << "the lot's edit queued after its refused one";
+    EXPECT_EQ(claim(0, 49, 1).size(), 0u) << "every photo waits for a refused change of its note or lot";
+    const auto counts = run(db->getUploadCounts().getSingle());
+    EXPECT_EQ(counts.countHeld, 3);
+    run(db->getNotSentOutgoingItems().get());
+    run(db->getPendingOutgoingItems().get());
+    run(db->getPendingOutgoingItemsForId(OutgoingType::jobSiteUpdate, QStringLiteral("L1")).get());
+    run(db->getJobSite(QStringLiteral("L9")).get());
+    run(db->getAllJobSiteAttachments(QStringLiteral("L1")).get());
+    run(db->run<void>([](DbContext& c) {
+      keepServiceNote(c, QStringLiteral("N1"));
+      forgetStaleOutboxRefusals(c);
+    }));
+    run(db->cancelAttachmentUploads(QStringLiteral("N9")).run());
+    run(db->tryUpdateUnsyncedCreateNote(QStringLiteral("[]"), QStringLiteral("N9")).run());
+    run(db->cancelUnsyncedNoteUpdate(QStringLiteral("N1")).run());
+    run(db->resetPendingUploadRetryDelay().run());
+    run(db->run<void>([this](DbContext& c) {
+      removeLocalNoteIn(*db, c, QStringLiteral("N2"));
+      test::OutboxStatementProbe::takeOffFrom(c);
+    }));
+    return probe.mostStepsByStatement();
+  }
+};
+
+TEST_F(OutboxHistoryTest, NoStatementOnTheOutboxReadsItsSentItems) {
+  buildWorld(0);
+  const auto alone = stepsOfEveryUse();
+  buildWorld(800);
+  const auto afterHistory = stepsOfEveryUse();
+  EXPECT_EQ(afterHistory.size(), alone.size());
+  for (const auto& [sql, steps] : alone) {
+    const auto later = afterHistory.find(sql);
+    ASSERT_NE(later, afterHistory.end()) << sql;
+    EXPECT_EQ(later->second, steps) << "after 800 sent and canceled items:\n" << sql;
+  }
 }
 
 }  // namespace

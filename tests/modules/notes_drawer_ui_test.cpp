@@ -77,6 +77,14 @@ class NotesUiTest : public NotesDrawerTest {
     QFile::copy(photo, tempFile(QStringLiteral("attach/L1/N2.%1.jpg").arg(id)));
     QFile::copy(photo, tempFile(QStringLiteral("thumbs/L1/N2.%1.webp").arg(id)));
   }
+  // The drawer on the Cabinets page, with the store as its services name it.
+  CategoryNotesPage* openCabinetsWith(AttachmentService& store) {
+    auto services = notesServices();
+    services.attachments = &store;
+    controller = std::make_unique<NotesController>(services);
+    openDrawer();
+    return openCabinets();
+  }
   // The second category's page, opened from the keyboard, with its two notes laid out.
   CategoryNotesPage* openCategoryOfTwoNotes() {
     openDrawer();
@@ -931,11 +939,7 @@ TEST_F(NotesUiTest, ARefusedPhotoStaysOnItsTileWithTheReasonUntilSentAgainOrDisc
   addPhoto(QStringLiteral("U10"));
   ASSERT_EQ(uploads(), 1);
 
-  auto services = notesServices();
-  services.attachments = &store;
-  controller = std::make_unique<NotesController>(services);
-  openDrawer();
-  auto* page = openCabinets();
+  auto* page = openCabinetsWith(store);
   ASSERT_TRUE(page);
   const auto refusedCard = [&]() -> NoteCard* {
     auto* card = cardOf(page, QStringLiteral("N2"));
@@ -1156,6 +1160,86 @@ TEST_F(NotesUiTest, TheComposerShrinksBackAfterASavedEdit) {
   ASSERT_FALSE(composer->isOpen());
   ASSERT_TRUE(settleLayouts());
   EXPECT_EQ(composer->height(), closedHeight);
+}
+
+// A photo added to a sent note in an edit the service refuses depends on
+// that edit, which tells the service of it: it waits with the edit, never
+// reaching the service on its own, and the top bar counts it as waiting for
+// the note, not as being uploaded. Sent again from the card, the edit goes
+// first and the photo after it, each once.
+TEST_F(NotesUiTest, APhotoAddedInARefusedEditWaitsForTheEdit) {
+  auto& store = locator().emplace<AttachmentService>();
+  store.onInit();
+  auto chooser = std::make_shared<ScriptedOpenChooser>();
+  chooser->files = {tempFile(QStringLiteral("doors.jpg"))};
+  writeTestJpeg(chooser->files.front(), {640, 480});
+  locator().add<OpenFileChooser>(chooser);
+  const auto unregister = qScopeGuard([&store] {
+    locator().remove<OpenFileChooser>();
+    store.onClose();
+    locator().remove<AttachmentService>();
+  });
+  const QString edits = QStringLiteral("/jobsite/note/update");
+  const QString photos = QStringLiteral("/jobsite/note/attachment/upload");
+  service.on("POST", edits,
+             noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QString(), false,
+                        QStringLiteral("You cannot edit this note any more.")));
+  service.on("POST", photos, successResponse(true));
+  online.set(true);
+  QWidget bar;
+  auto* indicator = new UploadStatusIndicator(&bar);
+  bar.show();
+  auto* page = openCabinetsWith(store);
+  ASSERT_TRUE(page);
+  auto& editor = page->editor();
+  NewNoteControls* composer = page->composer();
+  ASSERT_TRUE(showActive(drawer.get()));
+  ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == page->noteList(); })) << describeFocus();
+  while (page->noteList()->currentIndex().row() < page->cards().size() - 1) pressKey(Qt::Key_Down);
+  ASSERT_TRUE(tabUntil([&] { return QApplication::focusWidget() == cardOf(page, QStringLiteral("N2"))->editButton(); }))
+      << describeFocus();
+  pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return editor.isEditingAnyNote() && composer->isOpen(); }));
+  clickOn(composer->addButton());
+  ASSERT_TRUE(waitUntil([&] {
+    const auto& all = editor.attachments.get();
+    return all.size() == 1 && !all.front().isConverting;
+  }));
+  clickOn(composer->sendButton());
+  ASSERT_TRUE(waitUntil([&] { return !editor.isEditingAnyNote() && !editor.isSubmitting.get(); }));
+  runPass();
+  runPass();
+  ASSERT_EQ(count("OutgoingItem", "outgoing_type = 3 AND status = 2"), 1) << "the edit is refused";
+  const auto refusedCard = [&]() -> NoteCard* {
+    auto* card = cardOf(page, QStringLiteral("N2"));
+    return card && card->isNotSent() ? card : nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return refusedCard() != nullptr; }));
+  EXPECT_EQ(refusedCard()->findChild<NotSentBar*>()->text(),
+            QStringLiteral("Not sent: You cannot edit this note any more."))
+      << "the edit's reason alone";
+  EXPECT_EQ(service.requestsTo(photos).size(), 0) << "the photo waits for its edit";
+  EXPECT_TRUE(waitUntil([&] { return store.uploadHeldCount.get() == 1 && store.uploadQueuedCount.get() == 0; }));
+  EXPECT_EQ(store.uploadNotSentCount.get(), 0);
+  EXPECT_TRUE(waitUntil([&] {
+    return indicator->accessibleName() == QStringLiteral("1 attachment waiting for an unsent note or lot");
+  })) << "the top bar tells the photo waits, not that it is being uploaded: "
+      << indicator->accessibleName().toStdString();
+
+  service.on("POST", edits,
+             noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QStringLiteral("Doors scratched"), true, {},
+                        NoteCategory::cabinet));
+  clickOn(refusedCard()->retryButton());
+  ASSERT_TRUE(waitUntil([&] { return count("OutgoingItem", "outgoing_type = 3 AND status = 0") == 1; }));
+  runPass();
+  const auto editsSent = service.requestsTo(edits);
+  const auto photosSent = service.requestsTo(photos);
+  ASSERT_EQ(editsSent.size(), 2) << "refused once, then sent once";
+  ASSERT_EQ(photosSent.size(), 1) << "the photo follows its edit";
+  EXPECT_LT(editsSent.back().index, photosSent.front().index) << "the edit goes before its photo";
+  runPass();
+  EXPECT_EQ(service.requestsTo(photos).size(), 1) << "sent once";
+  EXPECT_TRUE(waitUntil([&] { return store.uploadHeldCount.get() == 0 && !store.uploadsPending.get(); }));
 }
 
 TEST_F(NotesUiTest, TheGalleryWorksFromTheKeyboard) {

@@ -748,34 +748,67 @@ TEST_F(RefusedKindTest, ANewerEditTakesThePlaceOfTheRefusedField) {
 namespace veltrix::test {
 namespace {
 
-// The photos of a note whose creation was given up wait for it, uncounted,
-// instead of going to a service that has no such note; sent again, the note
-// goes first and its photo follows.
-TEST_F(RefusedKindTest, AGivenUpNotesPhotoWaitsForTheNote) {
-  service.on("POST", QStringLiteral("/jobsite/note/new"), successResponse(false, QStringLiteral("No.")));
-  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), successResponse(true));
-  const auto note = queue(noteCreate(QStringLiteral("N1")), QStringLiteral("N1"), EntityType::jobSiteNote,
-                          OutgoingType::jobSiteNoteCreate, QStringLiteral("N1"));
-  const auto upload = queueUpload(QStringLiteral("L1/N1.A1.jpg"));
-  runPass();
-  runPass();
-  ASSERT_EQ(item(note).status, OutgoingItemStatus::failed);
-  EXPECT_EQ(item(upload).status, OutgoingItemStatus::pending);
-  EXPECT_EQ(item(upload).failureCount, 0);
-  EXPECT_EQ(sent("/jobsite/note/attachment/upload"), 0);
-  // The top bar says it waits for its note, not that it is being uploaded.
-  const auto held = run(db->getUploadCounts().getSingle());
-  EXPECT_EQ(held.countHeld, 1);
-  EXPECT_EQ(held.countQueued, 0);
-  EXPECT_EQ(held.countRetry, 0);
+// A photo depends on the change of its note that declared it, a creation
+// or an edit: while the service has refused that change the photo waits,
+// counted as held, instead of going to a service that has no such photo
+// (it would answer "Attachment not found."); sent again, the change goes
+// first and the photo follows, each once.
+TEST_F(RefusedKindTest, APhotoWaitsForTheRefusedChangeOfItsNote) {
+  struct Change {
+    const char* name;
+    const char* route;
+    std::function<std::int64_t()> queue;
+    FakeResponse accepted;
+  };
+  const Change changes[] = {
+      {"note creation", "/jobsite/note/new",
+       [this] {
+         return queue(noteCreate(QStringLiteral("N1")), QStringLiteral("N1"), EntityType::jobSiteNote,
+                      OutgoingType::jobSiteNoteCreate, QStringLiteral("N1"));
+       },
+       noteResult(QStringLiteral("N1"), QStringLiteral("L1"), QStringLiteral("first"))},
+      {"note edit", "/jobsite/note/update",
+       [this] {
+         return queue(noteUpdate(QStringLiteral("N1")), QStringLiteral("N1"), EntityType::jobSiteNote,
+                      OutgoingType::jobSiteNoteUpdate, QStringLiteral("N1"));
+       },
+       noteResult(QStringLiteral("N1"), QStringLiteral("L1"), QStringLiteral("edited"))},
+  };
+  const QString uploadRoute = QStringLiteral("/jobsite/note/attachment/upload");
+  service.on("POST", uploadRoute, successResponse(true));
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    const QString route = QString::fromLatin1(change.route);
+    service.on("POST", route, successResponse(false, QStringLiteral("Not allowed.")));
+    const auto note = change.queue();
+    const auto upload = queueUpload(QStringLiteral("L1/N1.A1.jpg"));
+    runPass();
+    runPass();
+    ASSERT_EQ(item(note).status, OutgoingItemStatus::failed);
+    EXPECT_EQ(item(upload).status, OutgoingItemStatus::pending);
+    EXPECT_EQ(item(upload).failureCount, 0);
+    EXPECT_EQ(sent("/jobsite/note/attachment/upload"), 0);
+    EXPECT_EQ(notSent(), (Reasons{{QStringLiteral("N1"), QStringLiteral("Not allowed.")}}))
+        << "the photo's own refusal never joins the note's";
+    // The top bar says it waits for its note, not that it is being uploaded.
+    const auto held = run(db->getUploadCounts().getSingle());
+    EXPECT_EQ(held.countHeld, 1);
+    EXPECT_EQ(held.countQueued, 0);
+    EXPECT_EQ(held.countRetry, 0);
+    EXPECT_EQ(held.countNotSent, 0);
 
-  service.on("POST", QStringLiteral("/jobsite/note/new"),
-             noteResult(QStringLiteral("N1"), QStringLiteral("L1"), QStringLiteral("first")));
-  EXPECT_EQ(run(sendNotSentAgain(*db, {note})), 1);
-  runPass();
-  EXPECT_EQ(item(note).status, OutgoingItemStatus::success);
-  EXPECT_EQ(item(upload).status, OutgoingItemStatus::success);
-  EXPECT_EQ(sent("/jobsite/note/attachment/upload"), 1);
+    service.on("POST", route, change.accepted);
+    EXPECT_EQ(run(sendNotSentAgain(*db, {note})), 1);
+    runPass();
+    EXPECT_EQ(item(note).status, OutgoingItemStatus::success);
+    EXPECT_EQ(item(upload).status, OutgoingItemStatus::success);
+    const auto changeSent = service.requestsTo(route);
+    const auto photoSent = service.requestsTo(uploadRoute);
+    ASSERT_EQ(changeSent.size(), 2) << "refused once, then sent once";
+    ASSERT_EQ(photoSent.size(), 1);
+    EXPECT_LT(changeSent.back().index, photoSent.front().index) << "the note's change goes before its photo";
+    service.clearRecords();
+  }
 }
 
 }  // namespace
