@@ -1,5 +1,6 @@
 #include "database/schema.h"
 
+#include "core/logging.h"
 #include "database/core_tables.h"
 #include "database/db_context.h"
 #include "database/org_tables.h"
@@ -180,6 +181,25 @@ QByteArray schemaDigest() {
   return hash.result().toHex();
 }
 
+namespace {
+
+// A file made before an index was added lacks it. The added indices only
+// spare reads (a claim beside a long outbox history), so they are added at
+// opening; a file that cannot take them (read-only, disk full) is read
+// without them.
+void addMissingIndices(DbContext& context) {
+  const Connection& connection = context.connection();
+  try {
+    context.transaction([&connection](DbContext&) {
+      for (const auto& statement : addedIndexStatements()) connection.exec(statement);
+    });
+  } catch (const SqliteError& e) {
+    qCWarning(logDb) << "The database's added indices could not be made:" << e.what();
+  }
+}
+
+}  // namespace
+
 void openAppDatabase(DbContext& context) {
   const Connection& connection = context.connection();
   const int version = connection.userVersion();
@@ -188,7 +208,9 @@ void openAppDatabase(DbContext& context) {
       for (const auto& statement : schemaStatements()) connection.exec(statement);
       connection.setUserVersion(kSchemaVersion);
     });
-  } else if (version != kSchemaVersion) {
+  } else if (version == kSchemaVersion) {
+    addMissingIndices(context);
+  } else {
     throw SqliteError(1, 1,
                       QStringLiteral("The database has schema version %1; this program knows version %2 and has no "
                                      "step from one to the other")

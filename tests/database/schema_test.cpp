@@ -114,13 +114,23 @@ TEST_F(AppDbTest, ReopenedFileKeepsItsRowsAndCreatesNothing) {
   EXPECT_EQ(setting[0].value, QStringLiteral("false"));  // the creation statement did not run again
 }
 
-TEST_F(AppDbTest, AnExistingFileIsLeftAsItIsAtOpening) {
+// The added indices only spare reads: a file made before them gains them at
+// opening, its tables, rows and version untouched, and one that has them is
+// left as it is.
+TEST_F(AppDbTest, AFileMadeBeforeAnIndexWasAddedGainsItAtOpeningAndKeepsItsRows) {
+  addOrganisation();
+  const QStringList whole = schemaNames(*this, *db);
   for (const auto& statement : addedIndexStatements())
     exec(QStringLiteral("DROP INDEX ") + statement.section(QLatin1Char(' '), 5, 5));
-  const QStringList before = schemaNames(*this, *db);
   db.reset();
   AppDb reopened([p = path] { return p; });
-  EXPECT_EQ(schemaNames(*this, reopened), before);
+  QStringList names = schemaNames(*this, reopened);
+  QStringList expected = whole;
+  names.sort();
+  expected.sort();
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(test::runTask(reopened.market().select().get()).size(), 1u);
+  EXPECT_EQ(test::runTask(reopened.run<int>([](DbContext& c) { return c.connection().userVersion(); })), 1);
 }
 
 TEST_F(AppDbTest, UnknownSchemaVersionFailsEveryStatementAndCreatesNothing) {
