@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
 
 #include "app/veltrix_app.h"
 #include "app_fixture.h"
@@ -25,6 +26,7 @@ struct HeldCall {
   const char* method;
   const char* route;
 };
+void PrintTo(const HeldCall& call, std::ostream* out) { *out << call.work; }
 
 class EndDuringWorkTest : public test::AppTest, public ::testing::WithParamInterface<HeldCall> {
  protected:
