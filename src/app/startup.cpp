@@ -601,10 +601,12 @@ int& startupRun() {
 }
 
 const Step kSteps[] = {
-    {"fillFontDatabase", &fillFontDatabase, &noUndo},
     {"prepareDates", &prepareDates, &noUndo},
     {"prepareFolders", &prepareFolders, &noUndo},
     {"claimDataFolder", &claimDataFolder, &releaseDataFolder},
+    // After the claim: a second start, which hands over and ends within
+    // milliseconds, neither reads the fonts nor waits for them as it ends.
+    {"fillFontDatabase", &fillFontDatabase, &noUndo},
     {"loadSettings", &loadSettings, &noUndo},
     // Before the keyring is asked: loading the keyring's library holds up
     // every thread start meanwhile, the database's own among them.

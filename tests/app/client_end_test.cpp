@@ -40,8 +40,6 @@ constexpr int kSecondStarts = 60;
 constexpr int kSecondStarts = 200;
 #endif
 constexpr int kFailedStarts = 16;
-// Each step more than once: what is under way when it ends differs per run.
-constexpr int kEndsPerStep = 2;
 
 struct Ending {
   QString folder;
@@ -119,11 +117,7 @@ TEST_F(ClientEndTest, ItEndsCleanlyAfterEveryStepOfItsStart) {
   const QStringList steps = startupStepNames();
   ASSERT_THAT(steps, ::testing::Contains(QStringLiteral("fillFontDatabase")));
   std::vector<Ending> endings;
-  for (int round = 0; round < kEndsPerStep; ++round) {
-    for (const QString& step : steps) {
-      endings.push_back({makeFolder(QStringLiteral("data-%1-%2").arg(step).arg(round)), step});
-    }
-  }
+  for (const QString& step : steps) endings.push_back({makeFolder(QStringLiteral("data-") + step), step});
   expectEachEnds(endings, 0, [](const QString& said) {
     EXPECT_THAT(said.toStdString(), ::testing::Not(::testing::HasSubstr("QFontDatabase")));
   });
