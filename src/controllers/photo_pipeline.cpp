@@ -4,6 +4,7 @@
 #include "controllers/background.h"
 #include "controllers/short_id.h"
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "core/holds_error.h"
 #include "core/logging.h"
 #include "optional/optional_module.h"
@@ -310,7 +311,7 @@ QCoro::Task<QStringList> getConvertedPdfPages(QString pdf, QString stagingFolder
     try {
       return convertPdfPagesNow(pdf, stagingFolder);
     } catch (const std::exception& error) {
-      qCDebug(logSync).noquote() << "PDF pages not converted: " + QString::fromUtf8(error.what());
+      logFailure(logSync, "PDF pages not converted", std::current_exception());
       return {};
     }
   };

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "widgets/card_section.h"
 #include "widgets/colors.h"
 #include "widgets/dialog_flow.h"
@@ -162,7 +163,7 @@ void WatchedListCard::finishRows() {
 }
 
 void WatchedListCard::showReadFailure(std::exception_ptr error) {
-  qCDebug(logWidgets).noquote() << QStringLiteral("List could not be read: ") + describeError(error);
+  logFailure(logWidgets, "List could not be read", error);
   model_->clear();
   stack_->setCurrentWidget(empty_);
   stack_->setFixedHeight(kPlaceholderHeight);

@@ -34,6 +34,7 @@
 #include "support/accessibility_check.h"
 #include "support/focus_recorder.h"
 #include "support/layout_check.h"
+#include "support/test_support.h"
 #include "support/user_input.h"
 #include "widgets/content_frame.h"
 #include "widgets/data_grid.h"
@@ -161,6 +162,38 @@ TEST_F(CommunityDetailTest, ChangeMarksAndTheSaveButtonFollowTheEditedValues) {
   c.toggleEditing();
   EXPECT_EQ(c.editedCity, QStringLiteral("Round Rock"));
   EXPECT_TRUE(c.cityDirty.get());
+}
+
+// A database fault the user did not expect reaches the log of a release
+// build as a warning naming SQLite's codes; SQLite's own message, which can
+// quote the data (here a trigger's), stays out of every line.
+TEST_F(CommunityDetailTest, AnAnswerTheDatabaseCannotStoreLeavesAWarningWithoutTheCommunitysData) {
+  addOrganisation();
+  auto& c = page();
+  run(c.getCommunityData());
+  c.toggleEditing();
+  c.communityCityChanged(QStringLiteral("Round Rock"));
+  run(db->run<int>([](db::DbContext& context) {
+    for (const char* when : {"INSERT", "UPDATE"})
+      context.execute(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON Community BEGIN SELECT "
+                                     "RAISE(ABORT, 'Oak Hill of Round Rock, halvarez@example.com'); END")
+                          .arg(QLatin1String(when)));
+    return 0;
+  }));
+  service.on("POST", QStringLiteral("/community/update"),
+             FakeResponse::json(QByteArray(R"({"success":true,"community":)") +
+                                communityJson(10, QStringLiteral("Oak Hill"), QStringLiteral("Round Rock")) + "}"));
+  const LogCapture log;
+  run(c.saveCommunity());
+  EXPECT_TRUE(c.isEditing.get());
+  const QStringList warnings = LogCapture::warnings().filter(QStringLiteral("Community update failed"));
+  ASSERT_EQ(warnings.size(), 1) << LogCapture::lines().join(u'\n').toStdString();
+  EXPECT_TRUE(warnings.first().startsWith(QStringLiteral("Community update failed: SqliteError 19/")))
+      << warnings.first().toStdString();
+  for (const QString& line : LogCapture::lines()) {
+    EXPECT_FALSE(line.contains(QStringLiteral("Oak Hill"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QStringLiteral("halvarez"))) << line.toStdString();
+  }
 }
 
 TEST_F(CommunityDetailTest, ASaveStoresTheAnswerAndARefusalKeepsEditMode) {

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "modules/builder/account_detail_controller.h"
 #include "modules/builder/account_division_dialogs.h"
 #include "modules/common/admin_parts.h"
@@ -356,7 +357,7 @@ void AccountDetailView::bindController() {
       auto reading = kept->getAccountData();
       found = co_await std::move(reading);
     } catch (const std::exception& e) {
-      qCDebug(logOrgPages) << "Builder could not be read:" << e.what();
+      logFailure(logOrgPages, "Builder could not be read", std::current_exception());
     }
     if (view) view->showBody(found.has_value());
   };
