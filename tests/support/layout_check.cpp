@@ -632,7 +632,7 @@ bool animating() {
 // each pass after the layouts that wait are redone and what they posted is
 // sent: a step a turn apart (a layout request, a deferred resize) shows in
 // the next pass.
-bool settle(bool animations) {
+bool settleGeometry(bool animations) {
   QByteArray last;
   int same = 0;
   return waitUntil([&] {
@@ -650,8 +650,8 @@ bool settle(bool animations) {
 
 }  // namespace
 
-bool settleLayouts() { return settle(false); }
+bool settleLayouts() { return settleGeometry(false); }
 
-bool settleForAPicture() { return settle(true); }
+bool settleForAPicture() { return settleGeometry(true); }
 
 }  // namespace veltrix::test
