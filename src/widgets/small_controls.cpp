@@ -239,7 +239,13 @@ void ElidingLabel::showFitting() {
     layout.endLayout();
   }
   const QString last = whole_.mid(rest);
-  const QString lastShown = fontMetrics().elidedText(last, Qt::ElideRight, room);
+  QString lastShown = fontMetrics().elidedText(last, Qt::ElideRight, room);
+  // Words of both directions, shaped anew once cut, may come out a pixel or
+  // two wider than asked: ask for less until the cut line fits.
+  for (int less = room - 1; lastShown != last && fontMetrics().horizontalAdvance(lastShown) > room && less > 0;
+       --less) {
+    lastShown = fontMetrics().elidedText(last, Qt::ElideRight, less);
+  }
   if (!last.isEmpty() || lines.isEmpty()) lines << lastShown;
   setText(lines.join(QLatin1Char('\n')));
   tellWhole(lastShown != last);
