@@ -879,6 +879,11 @@ class FocusStaysOnPage : public QObject {
   void focusMoved(QWidget* old, QWidget* now) {
     FocusPlace lost = std::move(last_);
     last_ = now ? focusPlaceOf(now) : FocusPlace{};
+    // The program placed it there itself (placeFocus): even on the frame's
+    // chrome (a menu giving the keys back to its button), it stays.
+    const bool placedByProgram = placingsSeen_ != programPlacings;
+    placingsSeen_ = programPlacings;
+    if (placedByProgram && now) return;
     if (!old || lost.control != old || !lost.control) return;
     QWidget* window = old->window();
     if (window->windowType() == Qt::Popup || insideFrameChrome(old, window)) return;
@@ -944,6 +949,7 @@ class FocusStaysOnPage : public QObject {
 
   FocusPlace last_;
   Qt::FocusReason lastReason_ = Qt::OtherFocusReason;
+  std::uint64_t placingsSeen_ = 0;
 };
 
 }  // namespace
