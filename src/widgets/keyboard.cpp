@@ -848,6 +848,39 @@ void bringIntoView(QWidget* control) {
   }
 }
 
+// Brings the control into view again each time the content of a scroll
+// area around it is laid out anew (a part rebuilt after the focus came),
+// for as long as it keeps the focus.
+void keepInView(QWidget* control) {
+  class Keeper : public QObject {
+   public:
+    explicit Keeper(QWidget* watched) : QObject(watched), control_(watched) {
+      for (QWidget* around = watched->parentWidget(); around && !around->isWindow(); around = around->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(around); area && area->widget()) {
+          area->widget()->installEventFilter(this);
+        }
+      }
+      connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != control_) deleteLater();
+      });
+    }
+
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+        QTimer::singleShot(0, this, [this] {
+          if (control_ && control_->hasFocus()) bringIntoView(control_);
+        });
+      }
+      return false;
+    }
+
+   private:
+    QPointer<QWidget> control_;
+  };
+  new Keeper(control);
+}
+
 // Watches the focus move. When the focused control goes, Qt moves the
 // focus on by itself (to the next control in Tab order, wherever that is:
 // a filler, the rail) or drops it; a turn later, unless the program has
@@ -867,10 +900,7 @@ class FocusStaysOnPage : public QObject {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && lastReason_ != Qt::MouseFocusReason) {
       bringIntoView(widget);
-      // Once a part built anew has been laid out, where it lies is known.
-      QTimer::singleShot(0, widget, [widget] {
-        if (widget->hasFocus()) bringIntoView(widget);
-      });
+      keepInView(widget);
     }
     return false;
   }
@@ -879,6 +909,11 @@ class FocusStaysOnPage : public QObject {
   void focusMoved(QWidget* old, QWidget* now) {
     FocusPlace lost = std::move(last_);
     last_ = now ? focusPlaceOf(now) : FocusPlace{};
+    // The program placed it there itself (placeFocus): even on the frame's
+    // chrome (a menu giving the keys back to its button), it stays.
+    const bool placedByProgram = placingsSeen_ != programPlacings;
+    placingsSeen_ = programPlacings;
+    if (placedByProgram && now) return;
     if (!old || lost.control != old || !lost.control) return;
     QWidget* window = old->window();
     if (window->windowType() == Qt::Popup || insideFrameChrome(old, window)) return;
@@ -944,6 +979,7 @@ class FocusStaysOnPage : public QObject {
 
   FocusPlace last_;
   Qt::FocusReason lastReason_ = Qt::OtherFocusReason;
+  std::uint64_t placingsSeen_ = 0;
 };
 
 }  // namespace
