@@ -1100,10 +1100,15 @@ TEST_F(LotPageTest, ARefusedEditStaysInItsFieldWithTheReasonUntilSentAgainOrDisc
   runPass();
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 1) << "not retried on its own";
 
-  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+  // The retry starts a pass of its own: the answer waits until the test has
+  // seen the edit queued again.
+  Gate taken;
+  service.on("POST", QStringLiteral("/jobsite/update"),
+             lotResult(std::nullopt).when([&taken] { return taken.isOpen(); }));
   view->editsNotSentBar()->retryButton()->setFocus();
   pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 0")) == 1; }));
+  taken.open();
   runPass();
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 2) << "sent again once";
   EXPECT_TRUE(waitUntil([&] { return !view->editsNotSentBar()->isVisibleTo(view) && !markedField(); }));
