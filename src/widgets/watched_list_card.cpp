@@ -31,6 +31,7 @@ constexpr int kRowTextPixels = 14;
 constexpr int kRowHeight = 44;
 constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kPlaceholderHeight = 120;
+constexpr int kChipLetters = 14;
 
 class EnterActivatesRow : public QObject {
  public:
@@ -96,6 +97,8 @@ QWidget* compactChip(const QString& text, QWidget* parent) {
   // A name on a chip (a national builder's) is cut in a narrow row, never holding it wider.
   auto* chip = new ElidingLabel(text, parent);
   chip->setObjectName(QStringLiteral("compactChip"));
+  // A role ("Preinspection") stays whole beside a long name; a long name keeps its first letters.
+  chip->keepLetters(kChipLetters);
   chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   return chip;
 }

@@ -167,7 +167,9 @@ void checkButton(QAbstractButton* button, QStringList& faults) {
   const bool sized = qobject_cast<QToolButton*>(button)
                          ? showsText(qobject_cast<QToolButton*>(button))
                          : qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
-  if (sized && button->sizeHint().width() > button->width() + kSlack) {
+  // A check box that cut its name with "…" (whole in its tooltip) asks for the whole name's width.
+  const bool cutWithEllipsis = button->text().endsWith(QStringLiteral("…")) && !button->toolTip().isEmpty();
+  if (sized && !cutWithEllipsis && button->sizeHint().width() > button->width() + kSlack) {
     faults << fault("clipped", button,
                     QStringLiteral("needs %1 px, has %2 px").arg(button->sizeHint().width()).arg(button->width()));
   }
