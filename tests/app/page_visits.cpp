@@ -384,8 +384,9 @@ void expectOnlyKnown(const QStringList& faults, const std::vector<KnownFault>& k
     const bool ours = worldsOwn(known[i]) && std::any_of(pages.begin(), pages.end(), [&](const PageVisit& page) {
                         return known[i].state.startsWith(QString::fromUtf8(page.name) + QLatin1Char('-'));
                       });
-    EXPECT_TRUE(seen[i] || !ours || known[i].atTimes) << "mended, drop it from the known faults: " << known[i].state.toStdString() << " | "
-                                  << known[i].fault.toStdString();
+    EXPECT_TRUE(seen[i] || !ours || known[i].atTimes)
+        << "mended, drop it from the known faults: " << known[i].state.toStdString() << " | "
+        << known[i].fault.toStdString();
   }
 }
 
