@@ -444,8 +444,9 @@ TEST_F(OrgLayoutTest, EveryPageTakesItsStylesFromTheThemeAndFollowsASwitchOfLook
         const QString tone = label->property("tone").toString();
         if (tone == QStringLiteral("disabled")) expect(label, QPalette::WindowText, "disabled");
         if (tone == QStringLiteral("body")) expect(label, QPalette::WindowText, "bodyText");
+        // A selected row's faint line reads in the body colour.
         if (label->objectName() == QStringLiteral("secondaryText"))
-          expect(label, QPalette::WindowText, "secondaryText");
+          expect(label, QPalette::WindowText, label->property("onSelection").toBool() ? "bodyText" : "secondaryText");
       }
     }
     EXPECT_GT(probed, 0);

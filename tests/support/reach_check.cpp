@@ -82,7 +82,7 @@ QString reachFault(const char* kind, const QWidget* w, const QString& detail) {
   return line + QStringLiteral(" (") + detail + QStringLiteral(")");
 }
 
-bool isControl(const QWidget* w) {
+bool isReachableControl(const QWidget* w) {
   return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
          qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
          qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QTextEdit*>(w) ||
@@ -90,7 +90,7 @@ bool isControl(const QWidget* w) {
 }
 
 // The scroll area whose viewport the widget is.
-QAbstractScrollArea* areaOfViewport(QWidget* w) {
+QAbstractScrollArea* reachAreaOfViewport(QWidget* w) {
   auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
   return area && area->viewport() == w ? area : nullptr;
 }
@@ -114,7 +114,7 @@ QString outOfReach(QWidget* control, QWidget* window) {
   QWidget* child = control;
   for (QWidget* parent = control->parentWidget(); parent; child = parent, parent = parent->parentWidget()) {
     r.translate(child->pos());
-    if (QAbstractScrollArea* area = areaOfViewport(parent)) {
+    if (QAbstractScrollArea* area = reachAreaOfViewport(parent)) {
       const QScrollBar* h = area->horizontalScrollBar();
       const QScrollBar* v = area->verticalScrollBar();
       const bool sideways = h->isVisible();
@@ -252,7 +252,7 @@ QList<QWidget*> shownBelow(QWidget* root) {
 QStringList controlsOutOfReach(QWidget* window) {
   QStringList faults;
   for (QWidget* w : shownBelow(window)) {
-    if (!isControl(w) || w == window) continue;
+    if (!isReachableControl(w) || w == window) continue;
     const QString where = outOfReach(w, window);
     if (!where.isEmpty()) {
       QString label = drawnText(w);

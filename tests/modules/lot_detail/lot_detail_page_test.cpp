@@ -685,8 +685,14 @@ TEST_F(LotPageTest, NarrowWindowsListTheCardsAndAPhoneDeletesFromTheList) {
     const QPoint statusAt = status->mapTo(view, QPoint());
     if (c.wide) {
       EXPECT_EQ(infoAt.y(), statusAt.y());
-      // Four parts of the width to two.
-      EXPECT_NEAR(double(info->width()) / status->width(), 2.0, 0.1);
+      // Four parts of the width to two, unless the status card would go
+      // below what its controls need: then it keeps that and no less.
+      const int statusLeast = std::max(status->minimumSizeHint().width(), status->minimumWidth());
+      if (status->width() > statusLeast + 1) {
+        EXPECT_NEAR(double(info->width()) / status->width(), 2.0, 0.1);
+      } else {
+        EXPECT_GT(info->width(), status->width());
+      }
     } else {
       EXPECT_LT(infoAt.y() + info->height(), statusAt.y() + 1);
       EXPECT_EQ(info->width(), status->width());
