@@ -131,7 +131,13 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  if (dialog.body) column->addWidget(dialog.body);
+  if (dialog.body) {
+    // The width the body asks for passes to the dialog, which narrows it
+    // in a window too narrow for it.
+    body->setMinimumWidth(dialog.body->minimumWidth());
+    dialog.body->setMinimumWidth(0);
+    column->addWidget(dialog.body);
+  }
   column->addWidget(dialogErrorLine(state.errorText, body));
 
   auto* actions = new QWidget;

@@ -217,10 +217,12 @@ class DialogOverlay : public QWidget {
 
   void placePanel() {
     panel_->adjustSize();
+    const QSize room = this->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin);
     QSize size = panel_->sizeHint().expandedTo(panel_->minimumSize());
+    size.setWidth(std::min(size.width(), room.width()));
     // Wrapped text needs its height at the width the panel gets.
     if (panel_->hasHeightForWidth()) size.setHeight(std::max(size.height(), panel_->heightForWidth(size.width())));
-    size = size.boundedTo(this->size() - QSize(2 * kWindowMargin, 2 * kWindowMargin));
+    size = size.boundedTo(room);
     panel_->resize(size);
     panel_->move((width() - size.width()) / 2, (height() - size.height()) / 2);
   }
@@ -317,6 +319,15 @@ class DialogBodyBox : public QWidget {
   int width_;
 };
 
+// A body's own least width is the width it asks for, not a floor: held as
+// a floor it would reach out of the dialog in a narrower window.
+QWidget* boxedBody(QWidget* body, int bodyWidth, QWidget* panel) {
+  const int asked = body->minimumWidth();
+  body->setMinimumWidth(0);
+  const int width = std::max(bodyWidth, asked);
+  return width > 0 ? new DialogBodyBox(body, width, panel) : body;
+}
+
 QWidget* hostWindow(QWidget* context) {
   if (context) return context->window();
   if (QWidget* root = rootWindow()) return root->window();
@@ -362,7 +373,7 @@ QWidget* buildDialogPanel(const QString& title, QWidget* body, const QList<QWidg
     } else {
       auto* holder = new QHBoxLayout;
       holder->setContentsMargins(16, 0, 16, 0);
-      holder->addWidget(style.bodyWidth > 0 ? new DialogBodyBox(body, style.bodyWidth, panel) : body);
+      holder->addWidget(boxedBody(body, style.bodyWidth, panel));
       column->addLayout(holder);
     }
   }
