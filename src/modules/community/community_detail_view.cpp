@@ -48,6 +48,8 @@ namespace veltrix {
 namespace {
 
 constexpr int kCounterRowWidth = 500;
+// The "no product types" line: two lines hold it whole beside the narrowest label column.
+constexpr int kNoTypesLines = 2;
 
 }  // namespace
 
@@ -263,8 +265,11 @@ QWidget* CommunityDetailView::buildChips(QWidget* parent) {
   if (!controller_.isEditing.get() && selected.empty()) {
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    QLabel* none = secondaryLabel(QStringLiteral("No product types are selected for this community."), box);
-    none->setWordWrap(true);
+    // Cut rather than wrapped: a wrapped line in the narrow value column got
+    // the height of fewer lines than it took.
+    auto* none = new ElidingLabel(QStringLiteral("No product types are selected for this community."), box);
+    none->setObjectName(QStringLiteral("secondaryText"));
+    none->setMaximumLines(kNoTypesLines);
     column->addWidget(none);
     return box;
   }
