@@ -34,6 +34,7 @@
 #include "controllers/sync_runner.h"
 #include "controllers/sync_service.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -196,7 +197,7 @@ QCoro::Task<> startOrQuit() {
       showDataFolderInUse(inUse.folder(), [] { QCoreApplication::exit(1); });
     }
   } catch (...) {
-    qCCritical(logApp).noquote() << "Start-up failed: " + describeError(std::current_exception());
+    qCCritical(logApp).noquote() << "Start-up failed: " + loggableDescription(std::current_exception());
     QCoreApplication::exit(1);
   }
 }

@@ -74,8 +74,8 @@ std::optional<QString> imagePathOf(const QString& lot, const QString& note, cons
                                    const QString& extension) {
   try {
     return db::getImagePath(lot, note, attachment, extension);
-  } catch (const db::UnsafePathError& e) {
-    qCWarning(logSync) << "Attachment with an unusable file name:" << e.what();
+  } catch (const db::UnsafePathError&) {
+    logFailure(logSync, "Attachment with an unusable file name", std::current_exception());
     return std::nullopt;
   }
 }
@@ -88,8 +88,8 @@ std::optional<QString> imagePathOf(const db::JobSiteNoteAttachmentData& row) {
 std::optional<QString> thumbnailPathOf(const QString& lot, const QString& note, const QString& attachment) {
   try {
     return db::getThumbnailPath(lot, note, attachment);
-  } catch (const db::UnsafePathError& e) {
-    qCWarning(logSync) << "Thumbnail with an unusable file name:" << e.what();
+  } catch (const db::UnsafePathError&) {
+    logFailure(logSync, "Thumbnail with an unusable file name", std::current_exception());
     return std::nullopt;
   }
 }
@@ -379,8 +379,8 @@ QCoro::Task<> AttachmentService::downloadAttachment(db::JobSiteNoteAttachmentDat
     // Not the image's fault: it stays as it was, and the run stops.
     outcome = previous;
     diskFull = std::current_exception();
-  } catch (const std::exception& error) {
-    qCWarning(logSync) << "Attachment download failed:" << id << error.what();
+  } catch (const std::exception&) {
+    logFailure(logSync, QStringLiteral("Attachment download failed: %1").arg(id), std::current_exception());
   }
   if (!alive) co_return;
   auto storing = runCommand(database().setAttachmentStatus(id, outcome));
@@ -559,8 +559,8 @@ QCoro::Task<> AttachmentService::resetErroredThumbnail(QString attachmentIdExter
     auto resetting =
         runCommand(database().setMultipleThumbnailStatus({attachmentIdExternal}, AttachmentStatus::unknown));
     co_await std::move(resetting);
-  } catch (const std::exception& error) {
-    qCWarning(logSync) << "Cannot reset a thumbnail:" << error.what();
+  } catch (const std::exception&) {
+    logFailure(logSync, "Cannot reset a thumbnail", std::current_exception());
     co_return;
   }
   if (!alive) co_return;

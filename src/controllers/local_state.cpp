@@ -3,6 +3,7 @@
 #include "controllers/navigation_service.h"
 #include "controllers/session_storage.h"
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -96,8 +97,8 @@ void LocalState::toggleLightMode(bool light) {
   try {
     // Written at once: a choice that only seemed made would be lost with the program.
     store_.commit();
-  } catch (const std::exception& e) {
-    qCWarning(logSync) << "The look could not be stored:" << e.what();
+  } catch (const std::exception&) {
+    logFailure(logSync, "The look could not be stored", std::current_exception());
     if (kept) {
       store_.writeInt(SettingsKeys::kThemeMode, *kept);
     } else {

@@ -297,7 +297,7 @@ QCoro::Task<> NoteEditController::submitNote(bool isEmailNote) {
     }
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
-    qCWarning(logSync).noquote() << "Note not submitted: " + describeError(error);
+    logFailure(logSync, "Note not submitted", error);
     undoMoves(moves);
     if (!self) co_return;
     // The staged files are where they were, the text comes back.

@@ -4,6 +4,7 @@
 #include "controllers/attachment_queries.h"
 #include "controllers/auth_service.h"
 #include "core/clock.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -223,8 +224,8 @@ QCoro::Task<> deleteUnsentNote(NoteServices services, QString jobSiteNoteIdExter
     try {
       QFile::remove(api::imagePath(attachment));
       QFile::remove(api::thumbnailPath(attachment));
-    } catch (const std::exception& error) {
-      qCWarning(logSync).noquote() << "Files of a removed note left: " + QString::fromUtf8(error.what());
+    } catch (const std::exception&) {
+      logFailure(logSync, "Files of a removed note left", std::current_exception());
     }
   }
 }

@@ -15,6 +15,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "core/hourly_scheduler.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
@@ -134,7 +135,7 @@ std::optional<Timestamp> SyncService::readLastServerTime() {
   } catch (const std::exception& e) {
     // A value no sync can use would fail every attempt from now on: forget
     // it and ask for everything once.
-    qCWarning(logSync) << "Unreadable last sync server time, asking for a full sync:" << e.what();
+    logFailure(logSync, "Unreadable last sync server time, asking for a full sync", std::current_exception());
     settings_.remove(SettingsKeys::kLastSyncServerTime);
     return std::nullopt;
   }

@@ -1,4 +1,5 @@
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/holds_error.h"
 #include "core/logging.h"
 
@@ -8,7 +9,7 @@ namespace veltrix {
 namespace {
 
 void logUncaught(std::exception_ptr error) {
-  qCCritical(logCore).noquote() << "Uncaught error:" << describeError(error);
+  qCCritical(logCore).noquote() << "Uncaught error:" << loggableDescription(error);
 }
 
 UncaughtErrorHandler& handlerSlot() {

@@ -18,7 +18,8 @@ UncaughtErrorHandler setUncaughtErrorHandler(UncaughtErrorHandler handler);
 // Hands an error to the application-wide handler.
 void reportUncaughtError(std::exception_ptr error);
 
-// Describes an exception for logs: its what() text, or a generic line.
+// An exception's own text (what()), or a generic line. It may quote the
+// user's data: the log says what failed through core/failure_log.h instead.
 QString describeError(std::exception_ptr error);
 
 // A coroutine that starts at once and frees itself when done; an escaping

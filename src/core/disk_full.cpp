@@ -1,6 +1,7 @@
 #include "core/disk_full.h"
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/holds_error.h"
 #include "core/logging.h"
 
@@ -37,7 +38,7 @@ DiskFullNotices& DiskFullNotices::instance() {
 }
 
 void DiskFullNotices::post(const QString& where, std::exception_ptr error) {
-  qCWarning(logCore).noquote() << where + ": the disk is full:" << describeError(error);
+  logFailure(logCore, where + QStringLiteral(": the disk is full"), error);
   if (places_.contains(where)) return;
   const bool wasFull = isFull();
   places_.append(where);

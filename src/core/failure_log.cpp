@@ -1,6 +1,7 @@
 #include "core/failure_log.h"
 
 #include <memory>
+#include <system_error>
 #include <typeinfo>
 
 #if __has_include(<cxxabi.h>)
@@ -38,6 +39,11 @@ QString loggableDescription(std::exception_ptr error) {
     std::rethrow_exception(error);
   } catch (const LoggableError& e) {
     return e.logText();
+  } catch (const std::system_error& e) {
+    // The code says what went wrong; the text names the files it was about.
+    return QStringLiteral("%1 %2:%3")
+        .arg(typeName(typeid(e)), QString::fromLatin1(e.code().category().name()))
+        .arg(e.code().value());
   } catch (const std::exception& e) {
     return typeName(typeid(e));
   } catch (...) {}

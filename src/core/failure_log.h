@@ -28,7 +28,8 @@ class LoggableError {
 // A logging category of core/logging.h (logDb, logPages, ...).
 using LogCategory = const QLoggingCategory& (*)();
 
-// What the log may say about `error`: its logText(), or its type's name.
+// What the log may say about `error`: its logText(), its type's name and,
+// for a std::system_error (a file system's error), its code.
 QString loggableDescription(std::exception_ptr error);
 
 // Logs that `what` failed ("Community update failed") with `error`, as a

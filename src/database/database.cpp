@@ -1,6 +1,7 @@
 #include "database/database.h"
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/owner_only.h"
 #include "core/startup_trace.h"
@@ -166,7 +167,7 @@ void DbContext::rollback(std::size_t mark) {
     }
   } catch (const std::exception& e) {
     // SQLite may already have rolled back on its own (e.g. after a full disk).
-    qCWarning(logDb) << "Rollback failed:" << e.what();
+    logFailure(logDb, "Rollback failed", std::current_exception());
   }
   if (depth_ == 0 && connection_.inTransaction()) abandonOpenTransaction(connection_);
   updates_.resize(std::min(updates_.size(), mark));
@@ -176,8 +177,8 @@ void abandonOpenTransaction(const Connection& connection) {
   qCWarning(logDb) << "Rolling back a transaction left open by an earlier job";
   try {
     connection.exec(QStringLiteral("ROLLBACK"));
-  } catch (const std::exception& e) {
-    qCWarning(logDb) << "Rollback of a left-open transaction failed:" << e.what();
+  } catch (const std::exception&) {
+    logFailure(logDb, "Rollback of a left-open transaction failed", std::current_exception());
   }
 }
 
@@ -389,7 +390,7 @@ void Database::schedule(const std::shared_ptr<Watch>& watch) {
         watch->pending = false;
         if (!watch->alive) return;
         if (error) {
-          qCWarning(logDb) << "Watched query failed to run:" << describeError(error);
+          logFailure(logDb, "Watched query failed to run", error);
           if (watch->onFailure) watch->onFailure(error);
         } else if (*deliver) {
           (*deliver)();

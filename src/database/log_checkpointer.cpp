@@ -1,5 +1,6 @@
 #include "database/log_checkpointer.h"
 
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "database/sqlite.h"
 
@@ -82,8 +83,8 @@ void LogCheckpointer::copyLog() {
     if (rc != SQLITE_OK && rc != SQLITE_BUSY) {
       qCWarning(logDb) << "Copying the write-ahead log into the file failed:" << sqlite3_errstr(rc);
     }
-  } catch (const std::exception& error) {
-    qCWarning(logDb) << "Copying the write-ahead log into the file failed:" << error.what();
+  } catch (const std::exception&) {
+    logFailure(logDb, "Copying the write-ahead log into the file failed", std::current_exception());
   }
 }
 

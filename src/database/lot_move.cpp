@@ -1,5 +1,6 @@
 #include "database/lot_move.h"
 
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/owner_only.h"
 #include "database/app_paths.h"
@@ -63,7 +64,7 @@ void linkAttachmentFiles(DbContext& c, const QString& attachments, const QString
             if (linkFile(from, to)) files.oldNames.push_back(from);
         } catch (const std::exception& e) {
           // An id or extension unfit for a path never had a file.
-          qCWarning(logDb) << "Attachment file not moved with its lot:" << e.what();
+          logFailure(logDb, "Attachment file not moved with its lot", std::current_exception());
         }
       });
 }

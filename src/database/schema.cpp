@@ -1,5 +1,6 @@
 #include "database/schema.h"
 
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "database/core_tables.h"
 #include "database/db_context.h"
@@ -193,8 +194,8 @@ void addMissingIndices(DbContext& context) {
     context.transaction([&connection](DbContext&) {
       for (const auto& statement : addedIndexStatements()) connection.exec(statement);
     });
-  } catch (const SqliteError& e) {
-    qCWarning(logDb) << "The database's added indices could not be made:" << e.what();
+  } catch (const SqliteError&) {
+    logFailure(logDb, "The database's added indices could not be made", std::current_exception());
   }
 }
 

@@ -1,6 +1,7 @@
 #include "database/sqlite.h"
 
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "database/log_checkpointer.h"
 
@@ -314,8 +315,8 @@ UnsyncedCommits::~UnsyncedCommits() {
   if (!restore_) return;
   try {
     connection_.exec(QStringLiteral("PRAGMA synchronous = %1").arg(*restore_));
-  } catch (const SqliteError& error) {
-    qCCritical(logDb) << "Could not sync commits again:" << error.what();
+  } catch (const SqliteError&) {
+    qCCritical(logDb).noquote() << "Could not sync commits again:" << loggableDescription(std::current_exception());
   }
 }
 

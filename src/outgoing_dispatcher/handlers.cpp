@@ -122,8 +122,8 @@ QCoro::Task<> storeAnswer(Write write) {
     co_await std::move(write);
   } catch (const DiskFullError&) {
     throw;
-  } catch (const std::exception& e) {
-    qCWarning(logOutbox).noquote() << "The service's answer was not stored:" << e.what();
+  } catch (const std::exception&) {
+    logFailure(logOutbox, "The service's answer was not stored", std::current_exception());
   }
 }
 
@@ -417,8 +417,9 @@ std::vector<std::pair<std::int64_t, std::unique_ptr<BaseHandler>>> givenUpItems(
                    std::unique_ptr<BaseHandler> handler;
                    try {
                      handler = buildHandler(r.textAt(0), r.textAt(1));
-                   } catch (const std::exception& e) {
-                     qCWarning(logOutbox).noquote() << "Given-up item" << id << "has no handler:" << e.what();
+                   } catch (const std::exception&) {
+                     logFailure(logOutbox, QStringLiteral("Given-up item %1 has no handler").arg(id),
+                                std::current_exception());
                    }
                    items.emplace_back(id, std::move(handler));
                  });

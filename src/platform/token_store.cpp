@@ -1,5 +1,6 @@
 #include "platform/token_store.h"
 
+#include "core/failure_log.h"
 #include "core/logging.h"
 
 #include <qt6keychain/keychain.h>
@@ -185,7 +186,7 @@ ProtectedTokenStore::ProtectedTokenStore(std::unique_ptr<TokenStore> protectedSt
 
 void ProtectedTokenStore::fallBack(const TokenStoreUnavailable& error) {
   memoryOnly_ = true;
-  qCWarning(logPlatform).noquote() << "Session token kept in memory only:" << error.what();
+  logFailure(logPlatform, "Session token kept in memory only", std::make_exception_ptr(error));
 }
 
 QCoro::Task<std::optional<QString>> ProtectedTokenStore::read() {

@@ -2,6 +2,8 @@
 // Where the session token is kept between runs: the operating system's
 // protected per-user storage, never a clear file.
 
+#include "core/failure_log.h"
+
 #include <QString>
 
 #include <chrono>
@@ -14,9 +16,11 @@
 namespace veltrix {
 
 // The protected storage could not be used (no backend, refused, timed out).
-class TokenStoreUnavailable : public std::runtime_error {
+class TokenStoreUnavailable : public std::runtime_error, public LoggableError {
  public:
   using std::runtime_error::runtime_error;
+  // Its text is ours and the keychain's, about the keychain: never the token.
+  QString logText() const override { return QString::fromStdString(what()); }
 };
 
 class TokenStore {

@@ -1,5 +1,6 @@
 #include "platform/updater.h"
 
+#include "core/failure_log.h"
 #include "core/logging.h"
 
 #include <QNetworkAccessManager>
@@ -154,8 +155,9 @@ void FeedUpdater::finishCheck(const QByteArray& body, const QString& failure) {
   std::optional<AppcastItem> newest;
   try {
     newest = newestAppcastItem(body);
-  } catch (const std::exception& error) {
-    Q_EMIT updateEvent({UpdateEvent::Kind::error, {}, QString::fromUtf8(error.what())});
+  } catch (...) {
+    // The feed's own text stays out of the log.
+    Q_EMIT updateEvent({UpdateEvent::Kind::error, {}, loggableDescription(std::current_exception())});
     return;
   }
   if (newest && compareVersions(newest->version, currentVersion_) > 0) {

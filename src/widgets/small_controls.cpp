@@ -37,6 +37,23 @@ QString fittedText(const QFont& font, const QString& text, int room) {
   }
   return shown;
 }
+
+// The gap Qt's styles leave between an icon and the text beside it.
+constexpr int kIconGap = 4;
+
+// What a control that cuts its text with "…" shows in the field its style
+// gives the text, less the icon drawn there, and whether that is all of it.
+struct FittedText {
+  QString shown;
+  bool cut = false;
+};
+
+FittedText fitIntoField(const QFont& font, const QString& text, int fieldWidth, const QIcon& icon, QSize iconSize) {
+  const int room = icon.isNull() ? fieldWidth : fieldWidth - iconSize.width() - kIconGap;
+  FittedText fitted{fittedText(font, text, room)};
+  fitted.cut = fitted.shown != text;
+  return fitted;
+}
 }  // namespace
 
 CounterButton::CounterButton(const QString& title, const QString& count, std::function<void()> onPressed,
@@ -308,6 +325,20 @@ namespace {
 QString shownAsIs(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 }  // namespace
 
+template <class Base>
+void FitsWholeText<Base>::showFittingIn(QStyle::SubElement field) {
+  QStyleOptionButton option;
+  this->initStyleOption(&option);
+  const FittedText fitted =
+      fitIntoField(this->font(), whole_, this->style()->subElementRect(field, &option, this).width(), this->icon(),
+                   this->iconSize());
+  this->setText(shownAsIs(fitted.shown));
+  tellWhole(fitted.cut);
+}
+
+template void FitsWholeText<QPushButton>::showFittingIn(QStyle::SubElement);
+template void FitsWholeText<QCheckBox>::showFittingIn(QStyle::SubElement);
+
 ElidingButton::ElidingButton(const QString& text, QWidget* parent) : FitsWholeText<QPushButton>(parent) {
   whole_ = text;
   // It gives up width like a label, down to nothing, rather than holding its text's.
@@ -321,7 +352,7 @@ QSize ElidingButton::sizeAround(int textWidth) const {
   int width = textWidth;
   int height = fontMetrics().height();
   if (!icon().isNull()) {
-    width += iconSize().width() + 4;
+    width += iconSize().width() + kIconGap;
     height = std::max(height, iconSize().height());
   }
   return style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(width, height), this);
@@ -333,15 +364,7 @@ QSize ElidingButton::sizeHint() const {
 
 QSize ElidingButton::minimumSizeHint() const { return sizeAround(0); }
 
-void ElidingButton::showFitting() {
-  QStyleOptionButton option;
-  initStyleOption(&option);
-  int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
-  if (!icon().isNull()) room -= iconSize().width() + 4;
-  const QString shown = fittedText(font(), whole_, room);
-  setText(shownAsIs(shown));
-  tellWhole(shown != whole_);
-}
+void ElidingButton::showFitting() { showFittingIn(QStyle::SE_PushButtonContents); }
 
 ElidingCheckBox::ElidingCheckBox(const QString& text, QWidget* parent) : FitsWholeText<QCheckBox>(parent) {
   whole_ = text;
@@ -367,14 +390,7 @@ QSize ElidingCheckBox::minimumSizeHint() const {
   return sizeAround(std::min(metrics.horizontalAdvance(whole_), metrics.horizontalAdvance(QStringLiteral("xxx…"))));
 }
 
-void ElidingCheckBox::showFitting() {
-  QStyleOptionButton option;
-  initStyleOption(&option);
-  const int room = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).width();
-  const QString shown = fittedText(font(), whole_, room);
-  setText(shownAsIs(shown));
-  tellWhole(shown != whole_);
-}
+void ElidingCheckBox::showFitting() { showFittingIn(QStyle::SE_CheckBoxContents); }
 
 namespace {
 // The few letters a drop-down of names asks room for, at least.
@@ -396,9 +412,8 @@ QSize ElidingComboBox::minimumSizeHint() const {
 }
 
 QString ElidingComboBox::fittingText(const QStyleOptionComboBox& option) const {
-  int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
-  if (!option.currentIcon.isNull()) room -= option.iconSize.width() + 4;
-  return fittedText(font(), option.currentText, room);
+  const int field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
+  return fitIntoField(font(), option.currentText, field, option.currentIcon, option.iconSize).shown;
 }
 
 // As QComboBox draws itself, with the choice cut to its field.

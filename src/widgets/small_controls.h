@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QWidget>
 
 #include <functional>
@@ -67,6 +68,10 @@ class FitsWholeText : public Base {
  protected:
   // Shows the whole text as it fits now, and tells it whole (tellWhole).
   virtual void showFitting() = 0;
+  // For a button (a push button, a check box): shows the whole text as it
+  // fits the part `field` of the button its style gives the text, beside
+  // its icon, and tells it whole.
+  void showFittingIn(QStyle::SubElement field);
   void tellWhole(bool cut) {
     if (this->accessibleName().isEmpty() || this->accessibleName() == namedWhole_) {
       this->setAccessibleName(whole_);

@@ -3,15 +3,26 @@
 // a refusal the user is shown stays a debug line.
 
 #include "core/failure_log.h"
+
+#include "api/http_client_error.h"
+#include "core/async.h"
+#include "core/disk_full.h"
 #include "core/logging.h"
+#include "database/sqlite.h"
+#include "model/wire_errors.h"
 #include "support/test_support.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
+#include <system_error>
 
 namespace veltrix {
 namespace {
@@ -81,6 +92,127 @@ TEST(FailureLog, ARefusalTheUserIsShownStaysADebugLine) {
     logFailure(logUi, "Community could not be read", std::current_exception());
   }
   EXPECT_EQ(test::LogCapture::warnings(), QStringList{QStringLiteral("Community could not be read: CodedFault 403")});
+}
+
+// Whether any line written holds the person's name or address.
+bool logQuotesThePerson() {
+  const QString all = test::LogCapture::lines().join(u'\n');
+  return all.contains(QLatin1String(kPersonalName)) || all.contains(QLatin1String(kPersonalMail));
+}
+
+// Every family of error the program logs carries the user's data in its own
+// text (a value in the SQL, the service's answer, a file's path); the log
+// line keeps the kind and codes.
+TEST(FailureLog, NoFamilyOfErrorPutsItsOwnTextInTheLog) {
+  const std::string quoted = std::string("'") + kPersonalName + "' <" + kPersonalMail + ">";
+  struct Case {
+    const char* family;
+    std::function<void()> raise;
+    const char* kind;  // what the line says instead
+  };
+  const Case cases[] = {
+      {"database",
+       [&] {
+         throw db::SqliteError(SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_CHECK,
+                               QString::fromStdString("CHECK constraint failed: name <> " + quoted),
+                               QString::fromStdString("INSERT INTO Community(name) VALUES(" + quoted + ")"));
+       },
+       "SqliteError 19/275"},
+      {"database, full disk", [&] { throw DiskFullError("SQLite error 13 while running: " + quoted); },
+       "veltrix::DiskFullError"},
+      {"network",
+       [&] {
+         api::RequestOptions request;
+         request.method = "PUT";
+         request.path = QStringLiteral("/communities/7");
+         api::HttpResponse answer;
+         answer.statusCode = 500;
+         answer.body = QByteArray::fromStdString("{\"error\": \"" + quoted + " exists\"}");
+         throw api::HttpClientError(
+             api::HttpErrorKind::BadResponse, request, QString::fromStdString("The name " + quoted + " is taken"),
+             api::UnderlyingError{api::UnderlyingError::Type::Other, QString::fromStdString(quoted), {}}, answer);
+       },
+       "HttpClientError"},
+      {"answer's form", [&] { throw wire::DeserializationError("Community", "name " + quoted + " is no integer"); },
+       "veltrix::wire::DeserializationError"},
+      {"file", [&] { throw FileWriteError("/home/h/" + quoted + ".xlsx could not be written"); },
+       "veltrix::FileWriteError"},
+      {"file system, with its code",
+       [&] {
+         throw std::filesystem::filesystem_error("cannot link", "/notes/" + quoted + ".jpg", "/lots/" + quoted,
+                                                 std::make_error_code(std::errc::no_such_file_or_directory));
+       },
+       "filesystem_error generic:2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.family);
+    const test::LogCapture log;
+    try {
+      c.raise();
+    } catch (...) {
+      logFailure(logDb, "Community update failed", std::current_exception());
+    }
+    ASSERT_EQ(test::LogCapture::warnings().size(), 1) << test::LogCapture::lines().join(u'\n').toStdString();
+    const QString line = test::LogCapture::warnings().front();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("Community update failed: "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QLatin1String(c.kind))) << line.toStdString();
+    EXPECT_FALSE(logQuotesThePerson()) << line.toStdString();
+  }
+}
+
+// A real SQLITE_FULL: writes into a database file that may grow no more.
+std::exception_ptr writeUntilTheDatabaseIsFull(const QString& path, const QString& value) {
+  constexpr int kRowsThatOverflowOnePage = 1000;
+  const db::Connection connection = db::Connection::open(path);
+  connection.exec(QStringLiteral("CREATE TABLE Note(text TEXT); PRAGMA max_page_count = 2"));
+  try {
+    for (int i = 0; i < kRowsThatOverflowOnePage; ++i)
+      connection.exec(QStringLiteral("INSERT INTO Note VALUES('%1')").arg(value));
+  } catch (const DiskFullError&) {
+    return std::current_exception();
+  }
+  return {};
+}
+
+// The program's own paths that used to write an error's text: a failure
+// nobody awaited, and a full disk met by a database write.
+TEST(FailureLog, TheProgramsFailuresReachTheLogWithoutTheirText) {
+  const QString person = QStringLiteral("%1 <%2>").arg(QLatin1String(kPersonalName), QLatin1String(kPersonalMail));
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  struct Case {
+    const char* path;
+    std::function<void()> fail;
+    const char* expected;  // the line written, warning or worse
+  };
+  const Case cases[] = {
+      {"a task nobody awaits",
+       [&] {
+         auto failing = [](QString text) -> QCoro::Task<> {
+           throw std::runtime_error(text.toStdString());
+           co_return;
+         };
+         spawn(failing(QStringLiteral("Note '%1' could not be read").arg(person)));
+       },
+       "Uncaught error: std::runtime_error"},
+      {"a full disk under the database",
+       [&] {
+         const std::exception_ptr full = writeUntilTheDatabaseIsFull(folder.filePath(QStringLiteral("n.db")), person);
+         ASSERT_TRUE(full) << "the database never filled up";
+         const QString where = QStringLiteral("Note edit");
+         DiskFullNotices::instance().post(where, full);
+         DiskFullNotices::instance().recovered(where);
+       },
+       "Note edit: the disk is full: veltrix::DiskFullError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const test::LogCapture log;
+    c.fail();
+    EXPECT_TRUE(test::LogCapture::warnings().contains(QLatin1String(c.expected)))
+        << test::LogCapture::lines().join(u'\n').toStdString();
+    EXPECT_FALSE(logQuotesThePerson()) << test::LogCapture::lines().join(u'\n').toStdString();
+  }
 }
 
 }  // namespace

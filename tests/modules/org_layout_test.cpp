@@ -40,7 +40,7 @@
 #include "modules/users/users_view.h"
 #include "support/layout_check.h"
 #include "support/look_probes.h"
-#include "support/reach_check.h"
+#include "support/page_window.h"
 #include "widgets/card_section.h"
 #include "widgets/detail_body.h"
 #include "widgets/screen.h"
@@ -514,24 +514,7 @@ TEST_F(OrgLayoutTest, TheBuilderAndCommunityPagesWithTheLongestNamesKeepEveryCon
     {
       PageWindow shown(page, {1440, 900});
       ASSERT_TRUE(waitUntil(ready));
-      for (const ThemeMode look : {ThemeMode::light, ThemeMode::dark}) {
-        GlobalTheme::setThemeMode(look);
-        GlobalTheme::applyToApplication();
-        for (const QSize size : {QSize(1440, 900), QSize(900, 700)}) {
-          SCOPED_TRACE(testing::Message()
-                       << size.width() << "x" << size.height() << (look == ThemeMode::light ? " light" : " dark"));
-          shown.resize(size);
-          ASSERT_TRUE(waitUntil(ready));
-          ASSERT_TRUE(settleForAPicture());
-          EXPECT_EQ(shown.window()->size(), size);
-          EXPECT_THAT(reachFaults(shown.window(), names), ::testing::IsEmpty());
-          savePictureIfAsked(shown.window(), QStringLiteral("%1-%2x%3-%4")
-                                                 .arg(QString::fromUtf8(name))
-                                                 .arg(size.width())
-                                                 .arg(size.height())
-                                                 .arg(look == ThemeMode::light ? u"light" : u"dark"));
-        }
-      }
+      expectTheLongestNamesReadWhole(shown, QString::fromUtf8(name), names, {.ready = ready});
     }
     locator().remove<CommunityDetailController>(QStringLiteral("10"));
     locator().remove<AccountDetailController>(QStringLiteral("100"));

@@ -21,7 +21,7 @@
 #include "modules/teams/teams_view.h"
 #include "support/footer_check.h"
 #include "support/layout_check.h"
-#include "support/reach_check.h"
+#include "support/page_window.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/editable_text_field.h"
@@ -399,27 +399,11 @@ TEST_F(TeamsPageTest, WithTheLongestNamesEveryControlIsWithinReachAndEveryNameRe
   QListView* list = page->teamList()->list();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
   ASSERT_TRUE(waitUntil([&] { return page->memberList() && page->memberList()->rowCount() == 1; }));
-  const QStringList names = {team, division, market, first + u' ' + last};
-  for (const ThemeMode look : {ThemeMode::light, ThemeMode::dark}) {
-    GlobalTheme::setThemeMode(look);
-    GlobalTheme::applyToApplication();
-    for (const QSize size : {QSize(1440, 900), QSize(900, 700)}) {
-      SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height()
-                                      << (look == ThemeMode::light ? " light" : " dark"));
-      shown.resize(size);
-      ASSERT_TRUE(test::settleForAPicture());
-      EXPECT_EQ(shown.window()->size(), size);
-      EXPECT_THAT(test::reachFaults(shown.window(), names), ::testing::IsEmpty());
-      test::savePictureIfAsked(shown.window(), QStringLiteral("%1-%2x%3-%4")
-                                                   .arg(QStringLiteral("teams"))
-                                                   .arg(size.width())
-                                                   .arg(size.height())
-                                                   .arg(look == ThemeMode::light ? u"light" : u"dark"));
-      EXPECT_GE(page->teamList()->width(), 200);
-      EXPECT_EQ(page->nameField()->lineEdit()->cursorPosition(), 0);
-    }
-  }
-  GlobalTheme::setThemeMode(ThemeMode::dark);
+  test::expectTheLongestNamesReadWhole(shown, QStringLiteral("teams"), {team, division, market, first + u' ' + last},
+                                       {.alsoCheck = [&] {
+                                         EXPECT_GE(page->teamList()->width(), 200);
+                                         EXPECT_EQ(page->nameField()->lineEdit()->cursorPosition(), 0);
+                                       }});
 }
 
 }  // namespace

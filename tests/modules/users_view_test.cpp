@@ -22,7 +22,7 @@
 #include "modules/users/users_view.h"
 #include "support/accessibility_check.h"
 #include "support/footer_check.h"
-#include "support/reach_check.h"
+#include "support/page_window.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
@@ -300,26 +300,9 @@ TEST_F(UsersViewTest, WithTheLongestNamesEveryControlIsWithinReachAndEveryNameRe
   QListView* list = page->userList()->list();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
   ASSERT_TRUE(waitUntil([&] { return page->divisionBox(1) != nullptr && !controller->isLoading.get(); }));
-  const QStringList names = {fullName, division, market, email};
-  for (const ThemeMode look : {ThemeMode::light, ThemeMode::dark}) {
-    GlobalTheme::setThemeMode(look);
-    GlobalTheme::applyToApplication();
-    for (const QSize size : {QSize(1440, 900), QSize(900, 700)}) {
-      SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height()
-                                      << (look == ThemeMode::light ? " light" : " dark"));
-      shown.resize(size);
-      ASSERT_TRUE(test::settleForAPicture());
-      EXPECT_EQ(shown.window()->size(), size);
-      EXPECT_THAT(test::reachFaults(shown.window(), names), ::testing::IsEmpty());
-      test::savePictureIfAsked(shown.window(), QStringLiteral("%1-%2x%3-%4")
-                                                   .arg(QStringLiteral("users"))
-                                                   .arg(size.width())
-                                                   .arg(size.height())
-                                                   .arg(look == ThemeMode::light ? u"light" : u"dark"));
-      EXPECT_EQ(page->divisionBox(1)->accessibleName(), division);
-    }
-  }
-  GlobalTheme::setThemeMode(ThemeMode::dark);
+  test::expectTheLongestNamesReadWhole(
+      shown, QStringLiteral("users"), {fullName, division, market, email},
+      {.alsoCheck = [&] { EXPECT_EQ(page->divisionBox(1)->accessibleName(), division); }});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
@@ -67,18 +69,24 @@ QString describe(const QWidget* widget) {
   return path.join(QLatin1Char('/'));
 }
 
-QString shownText(const QWidget* w) {
+// The text a widget draws, as one line of plain text.
+QString drawnText(const QWidget* w) {
   QString text;
   if (auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
-  if (auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
+  if (auto* button = qobject_cast<const QAbstractButton*>(w))
+    text = button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+  if (auto* edit = qobject_cast<const QLineEdit*>(w)) text = edit->text();
   if (Qt::mightBeRichText(text)) {
     QTextDocument doc;
     doc.setHtml(text);
     text = doc.toPlainText();
   }
-  text = text.simplified();
-  return text.size() > 40 ? text.left(39) + QStringLiteral("…") : text;
+  return text.replace(QChar::LineSeparator, u' ').simplified();
 }
+
+QString shortened(const QString& text) { return text.size() > 40 ? text.left(39) + QStringLiteral("…") : text; }
+
+QString shownText(const QWidget* w) { return shortened(drawnText(w)); }
 
 QString fault(const char* kind, const QWidget* w, const QString& detail) {
   QString line = QString::fromUtf8(kind) + QStringLiteral(": ") + describe(w);
@@ -172,6 +180,29 @@ void checkButton(QAbstractButton* button, QStringList& faults) {
   if (sized && !cutWithEllipsis && button->sizeHint().width() > button->width() + kSlack) {
     faults << fault("clipped", button,
                     QStringLiteral("needs %1 px, has %2 px").arg(button->sizeHint().width()).arg(button->width()));
+  }
+}
+
+// A check box's or radio button's text, cut with "…" or not, within the
+// room its style gives the text beside the mark.
+void checkMarkedText(QAbstractButton* button, QStringList& faults) {
+  QStyle::SubElement element;
+  if (qobject_cast<QCheckBox*>(button)) {
+    element = QStyle::SE_CheckBoxContents;
+  } else if (qobject_cast<QRadioButton*>(button)) {
+    element = QStyle::SE_RadioButtonContents;
+  } else {
+    return;
+  }
+  const QString text = drawnText(button);
+  if (text.isEmpty()) return;
+  QStyleOptionButton option;
+  option.initFrom(button);
+  option.text = button->text();
+  const int room = button->style()->subElementRect(element, &option, button).width();
+  const int need = int(std::ceil(QFontMetricsF(button->font()).horizontalAdvance(text) - 0.01));
+  if (need > room + kSlack) {
+    faults << fault("clipped", button, QStringLiteral("%1 px of text in %2 px").arg(need).arg(room));
   }
 }
 
@@ -324,6 +355,51 @@ void checkCutText(QWidget* w, QStringList& faults) {
   }
 }
 
+// A cut text that shows nothing of itself, or its "…" alone, reads as nothing.
+void checkShowsSomething(QWidget* w, QStringList& faults) {
+  auto* label = dynamic_cast<FitsWholeText<QLabel>*>(w);
+  if (!label || label->wholeText().isEmpty() || label->size().isEmpty()) return;
+  const QString shown = label->text().trimmed();
+  if (shown.isEmpty() || shown == QStringLiteral("…")) {
+    faults << fault("clipped", w, QStringLiteral("shows nothing of \"%1\"").arg(shortened(label->wholeText())));
+  }
+}
+
+// As many letters of a name as tell it apart on a page.
+constexpr int kTellingLetters = 12;
+
+// A long name shown in part: from its start, cut with "…", and whole in the
+// tooltip and accessible name; a read-only field showing it in part tooltips
+// it whole.
+void checkName(QWidget* w, const QString& name, QStringList& faults) {
+  const QString shown = drawnText(w);
+  if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+    if (!edit->isReadOnly() || !shown.contains(name)) return;
+    if (edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->contentsRect().width()) return;
+    if (!edit->toolTip().simplified().contains(name)) {
+      faults << fault("cut", w, QStringLiteral("read-only field's tooltip lacks \"%1\"").arg(shortened(name)));
+    }
+    return;
+  }
+  if (shown.isEmpty() || shown.contains(name)) return;
+  const bool showsHead = shown.contains(name.left(kTellingLetters));
+  if (!showsHead && !shown.contains(name.right(kTellingLetters))) return;
+  if (!showsHead) {
+    faults << fault("cut", w, QStringLiteral("shows the end of \"%1\"").arg(shortened(name)));
+    return;
+  }
+  if (!shown.contains(u'…')) {
+    faults << fault("cut", w, QStringLiteral("cut without \"…\""));
+    return;
+  }
+  QString tip = w->toolTip();
+  tip.replace(QChar::LineSeparator, u' ');
+  if (!tip.simplified().contains(name)) faults << fault("cut", w, QStringLiteral("tooltip lacks the name"));
+  if (!w->accessibleName().simplified().contains(name)) {
+    faults << fault("cut", w, QStringLiteral("accessible name lacks the name"));
+  }
+}
+
 // A read-only field too narrow for its value shows the value's start.
 void checkReadOnlyStart(QLineEdit* edit, QStringList& faults) {
   if (!edit->isReadOnly() || edit->text().isEmpty() || edit->hasFocus()) return;
@@ -432,7 +508,7 @@ void checkSqueeze(CardSection* card, QStringList& faults) {
   }
   for (QScrollArea* area : card->findChildren<QScrollArea*>()) {
     if (!area->isVisible() || !area->widget() || !area->widgetResizable()) continue;
-    const int body = area->widget()->minimumSizeHint().width();
+    const int body = area->widget()->minimumSizeHint().expandedTo(area->widget()->minimumSize()).width();
     if (body > area->viewport()->width() + kSlack) {
       faults << fault("squeezed", card,
                       QStringLiteral("body needs %1 px, shown in %2 px").arg(body).arg(area->viewport()->width()));
@@ -567,6 +643,9 @@ QStringList layoutFaults(QWidget* root, const LayoutCheck& check) {
       checkCutText(w, faults);
       if (auto* edit = qobject_cast<QLineEdit*>(w)) checkReadOnlyStart(edit, faults);
       if (auto* card = qobject_cast<CardSection*>(w)) checkSqueeze(card, faults);
+      if (auto* button = qobject_cast<QAbstractButton*>(w)) checkMarkedText(button, faults);
+      checkShowsSomething(w, faults);
+      for (const QString& name : check.names) checkName(w, name.simplified(), faults);
     }
     checkBoxHeight(w, faults);
     if (auto* bar = qobject_cast<QScrollBar*>(w); bar && !check.pageScrollsSideways) checkSideScroll(bar, faults);

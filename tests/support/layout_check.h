@@ -8,13 +8,18 @@
 // behind it is below WCAG AA; and, when asked, a text cut with "…" that is
 // not whole in its tooltip and accessible name, a read-only field showing
 // the end of its value, a control a user cannot bring into view (outside
-// the window, or outside an ancestor that neither shows nor scrolls to it)
-// and a card narrower than its controls need. Each line names the fault's kind, where the
-// widget sits and what it shows, so a failure says where to look.
+// the window, or outside an ancestor that neither shows nor scrolls to it),
+// a card narrower than its controls need, a check box's text wider than its
+// room, a cut name that shows nothing but "…", and a long name the page was
+// filled with that shows neither whole nor from its start cut with "…"
+// (whole in its tooltip and accessible name). Each line names the fault's
+// kind, where the widget sits and what it shows, so a failure says where to
+// look.
 //
 //   settleLayouts(window);
 //   EXPECT_THAT(test::layoutFaults(page, {.pageScrollsSideways = false}), IsEmpty());
 
+#include <QString>
 #include <QStringList>
 
 class QRect;
@@ -32,6 +37,11 @@ struct LayoutCheck {
   // sheet's padding, a text cut with "…" whole in its tooltip and accessible
   // name, a read-only field showing its value's start, no card squeezed.
   bool reachAndWholeText = false;
+  // With reachAndWholeText: the longest names the page was filled with
+  // (test::nameOfLength). Each reads whole, or from its start cut with "…"
+  // and whole in its tooltip and accessible name; a read-only field too
+  // narrow for one shows its start and tooltips it whole.
+  QStringList names = {};
 };
 
 // One line per fault below the root (the root too); each starts with its

@@ -16,7 +16,7 @@
 #include "controllers/glyph_codes.h"
 #include "support/app_state_scope.h"
 #include "support/layout_check.h"
-#include "support/reach_check.h"
+#include "support/page_window.h"
 #include "support/test_support.h"
 #include "widgets/card_section.h"
 #include "widgets/content_frame.h"
@@ -64,8 +64,7 @@ TEST_P(ElidingControlsTest, ChipsAddedToAShownCardShowTheirWholeLastLetterOrAnEl
     SCOPED_TRACE(width);
     window.resize(width, 700);
     ASSERT_TRUE(test::settleLayouts());
-    EXPECT_THAT(test::glyphsCut(&window), IsEmpty());
-    EXPECT_THAT(test::namesNotWhole(&window, chips), IsEmpty());
+    EXPECT_THAT(test::layoutFaults(&window, {.contrast = false, .reachAndWholeText = true, .names = chips}), IsEmpty());
     int whole = 0;
     for (auto* label : window.findChildren<ElidingLabel*>(QStringLiteral("compactChip"))) {
       if (label->text() == label->wholeText()) ++whole;
@@ -92,8 +91,8 @@ TEST_P(ElidingControlsTest, LongTitlesAreCutWithAnEllipsisAndNeverWidenTheWindow
     ASSERT_TRUE(test::settleLayouts());
     EXPECT_EQ(window.width(), width);
     EXPECT_LE(card->geometry().right(), window.width());
-    EXPECT_THAT(test::reachFaults(&window, {team}), IsEmpty());
-    EXPECT_THAT(test::layoutFaults(&window, {.contrast = false}), IsEmpty());
+    EXPECT_THAT(test::layoutFaults(&window, {.contrast = false, .reachAndWholeText = true, .names = {team}}),
+                IsEmpty());
     auto* title = card->header()->findChild<QLabel*>(QStringLiteral("sectionTitle"));
     ASSERT_NE(title, nullptr);
     // Whole where the card has room, else cut with "…" and whole in its tooltip.
@@ -123,8 +122,8 @@ TEST_P(ElidingControlsTest, TheFootersLongReasonShowsItsStartAndEndsInAnEllipsis
   edit.setError(reason);
   ASSERT_TRUE(test::settleLayouts());
   ASSERT_TRUE(edit.error->isVisible());
-  EXPECT_THAT(test::reachFaults(&window, {reason}), IsEmpty());
-  EXPECT_THAT(test::layoutFaults(&window, {.contrast = false}), IsEmpty());
+  EXPECT_THAT(test::layoutFaults(&window, {.contrast = false, .reachAndWholeText = true, .names = {reason}}),
+              IsEmpty());
   EXPECT_TRUE(edit.error->text().startsWith(QStringLiteral("You are not allowed"))) << edit.error->text().toStdString();
   EXPECT_EQ(edit.error->toolTip(), reason);
   EXPECT_EQ(edit.error->accessibleName(), reason);

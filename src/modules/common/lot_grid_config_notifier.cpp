@@ -1,6 +1,7 @@
 #include "modules/common/lot_grid_config_notifier.h"
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
@@ -23,7 +24,7 @@ QCoro::Task<> LotGridConfigNotifier::load() {
     error_.reset();
   } catch (const std::exception& e) {
     if (!*alive) co_return;
-    qCWarning(logPages) << "Column configuration unreadable:" << e.what();
+    logFailure(logPages, "Column configuration unreadable", std::current_exception());
     error_ = QString::fromUtf8(e.what());
   }
   loading_ = false;
@@ -39,8 +40,8 @@ QCoro::Task<> LotGridConfigNotifier::loadDivisionsMerge() {
     config_ = std::move(config);
     StorageExtensions::removeLotGridConfig(store_);
     Q_EMIT changed();
-  } catch (const std::exception& e) {
-    if (*alive) qCWarning(logPages) << "Column configuration of the divisions unreadable:" << e.what();
+  } catch (const std::exception&) {
+    if (*alive) logFailure(logPages, "Column configuration of the divisions unreadable", std::current_exception());
   }
 }
 
@@ -96,8 +97,8 @@ void LotGridConfigNotifier::saveUserConfig() {
   if (!isUserMode() || !config_) return;
   try {
     StorageExtensions::writeLotGridConfig(store_, *config_);
-  } catch (const std::exception& e) {
-    qCWarning(logPages) << "Column configuration not stored:" << e.what();
+  } catch (const std::exception&) {
+    logFailure(logPages, "Column configuration not stored", std::current_exception());
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "database/app_db.h"
 #include "model/job_site_update_merge.h"
@@ -19,8 +20,9 @@ std::map<QString, JobSiteUpdate> mergePendingItems(const std::vector<db::Pending
     std::optional<JobSiteUpdate> update;
     try {
       update = serializers().fromTextNullable<JobSiteUpdate>(item.data.toStdString());
-    } catch (const std::exception& error) {
-      qCWarning(logPages) << "Unreadable queued lot update skipped, item" << item.itemId << error.what();
+    } catch (const std::exception&) {
+      logFailure(logPages, QStringLiteral("Unreadable queued lot update skipped, item %1").arg(item.itemId),
+                 std::current_exception());
       continue;
     }
     if (!update) continue;
@@ -46,8 +48,9 @@ std::map<QString, std::vector<db::NotSentEdit>> notSentEditsByLot(const std::vec
     try {
       if (auto update = serializers().fromTextNullable<JobSiteUpdate>(item.data.toStdString()))
         edits[*item.entityId].push_back({item.itemId, std::move(*update), item.reason.value_or(QString())});
-    } catch (const std::exception& error) {
-      qCWarning(logPages) << "Unreadable given-up lot update skipped, item" << item.itemId << error.what();
+    } catch (const std::exception&) {
+      logFailure(logPages, QStringLiteral("Unreadable given-up lot update skipped, item %1").arg(item.itemId),
+                 std::current_exception());
     }
   }
   return edits;

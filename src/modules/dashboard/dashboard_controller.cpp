@@ -7,6 +7,7 @@
 #include "controllers/background.h"
 #include "controllers/local_state.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -80,7 +81,7 @@ QCoro::Task<> ActivityController::getActivity() {
     auto reading = reports.getActivity();
     answer = (co_await std::move(reading)).data;
   } catch (...) {
-    qCWarning(logUi).noquote() << "Reading the dashboard activity failed:" << describeError(std::current_exception());
+    logFailure(logUi, "Reading the dashboard activity failed", std::current_exception());
   }
   if (!*alive) co_return;
   reading_ = false;
@@ -104,9 +105,7 @@ BuilderStageCountController::BuilderStageCountController(DashboardServices servi
   lightMode_ = watchLightMode(services.state, [this] { gridKey.set(gridKey.get() + 1); });
   totalsSub_ = services.db.getLotStageBuilderTotals().watch(
       [this](const std::vector<db::GetLotStageBuilderTotalsResult>& rows) { applyTotals(rows); },
-      [](std::exception_ptr error) {
-        qCWarning(logUi).noquote() << "Counting the lot stages failed:" << describeError(error);
-      });
+      [](std::exception_ptr error) { logFailure(logUi, "Counting the lot stages failed", error); });
 }
 
 BuilderStageCountController::~BuilderStageCountController() = default;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "model/wire.h"
 #include "modules/dashboard/report_downloads.h"
@@ -167,7 +168,7 @@ QCoro::Task<> LotStageReportPanel::loadSnapshots() {
     auto reading = lotStageSnapshotList();
     loaded = co_await std::move(reading);
   } catch (...) {
-    qCWarning(logUi).noquote() << "Reading the snapshot list failed:" << describeError(std::current_exception());
+    logFailure(logUi, "Reading the snapshot list failed", std::current_exception());
     failure = QStringLiteral("The snapshot list could not be read.");
   }
   if (!self) co_return;
@@ -240,7 +241,7 @@ QCoro::Task<> LotStageReportPanel::download() {
     report = co_await std::move(downloading);
   } catch (...) {
     // The dialog stays open; the user may try again.
-    qCWarning(logUi).noquote() << "Snapshot report download failed:" << describeError(std::current_exception());
+    logFailure(logUi, "Snapshot report download failed", std::current_exception());
   }
   if (!self) co_return;
   downloading_ = false;

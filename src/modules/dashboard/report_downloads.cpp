@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "modules/dashboard/lot_stage_report_dialog.h"
 #include "modules/dashboard/report_toasts.h"
@@ -170,7 +171,7 @@ QCoro::Task<> ReportDownloads::runDownload(ReportTile* tile, Download download) 
     auto downloading = download();
     report = co_await std::move(downloading);
   } catch (...) {
-    qCWarning(logUi).noquote() << "Report download failed:" << describeError(std::current_exception());
+    logFailure(logUi, "Report download failed", std::current_exception());
     if (self) showErrorToast(self, kReportDownloadFailedText);
   }
   if (shownTile) shownTile->setDownloading(false);

@@ -7,6 +7,7 @@
 
 #include "core/async.h"
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -142,7 +143,7 @@ void LotDetailController::onInit() {
   subscription_ = services_.db.getJobSite(jobSiteIdExternal)
                       .watch([this](const std::vector<db::JobSiteGridData>& rows) { onRows(rows); },
                              [this](std::exception_ptr error) {
-                               qCWarning(logPages) << "Lot query failed:" << describeError(error);
+                               logFailure(logPages, "Lot query failed", error);
                                isLoaded.set(true);
                              });
 }
@@ -196,8 +197,7 @@ QCoro::Task<> LotDetailController::mapResults() {
     } catch (...) {
       if (!*alive) co_return;
       // The page keeps what it showed.
-      qCWarning(logPages) << "Lot" << jobSiteIdExternal
-                          << "could not be read:" << describeError(std::current_exception());
+      logFailure(logPages, QStringLiteral("Lot %1 could not be read").arg(jobSiteIdExternal), std::current_exception());
       isLoaded.set(true);
       continue;
     }
@@ -493,7 +493,7 @@ QCoro::Task<> LotDetailController::retryCreate() {
 }
 
 void LotDetailController::queueFailed(const QString& what, std::exception_ptr error) {
-  qCWarning(logPages) << what << "of lot" << jobSiteIdExternal << "could not be queued:" << describeError(error);
+  logFailure(logPages, QStringLiteral("%1 of lot %2 could not be queued").arg(what, jobSiteIdExternal), error);
   saveError.set(DiskFullNotices::instance().tell(QString::fromLatin1(kLotEditDiskPlace), error,
                                                  QString::fromUtf8(kEditNotSavedMessage)));
   notifyLotChanged();
@@ -552,8 +552,7 @@ QCoro::Task<> LotDetailController::saveJobSite() {
     co_return;
   } catch (...) {
     if (!*alive) {
-      qCWarning(logPages) << "Lot update of a closed page could not be queued:"
-                          << describeError(std::current_exception());
+      logFailure(logPages, "Lot update of a closed page could not be queued", std::current_exception());
       co_return;
     }
     queueFailed(QStringLiteral("Update"), std::current_exception());

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "helpers/helpers.h"
 #include "modules/common/column_provider.h"
@@ -259,7 +260,7 @@ void StatusSection::reloadColumns() {
       auto reading = controller->readColumnConfig();
       config = co_await std::move(reading);
     } catch (...) {
-      qCWarning(logPages) << "Lot-grid columns could not be read:" << describeError(std::current_exception());
+      logFailure(logPages, "Lot-grid columns could not be read", std::current_exception());
     }
     if (!*alive || generation != self->generation_) co_return;
     // A failed read leaves the rows empty until a later read succeeds.

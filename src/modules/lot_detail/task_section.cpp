@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "database/query_rows.h"
 #include "modules/lot_detail/lot_detail_controller.h"
@@ -82,7 +83,7 @@ TaskSection::TaskSection(const LotDetailController& controller, QWidget* parent)
         stack_->setVisible(!tasks.empty());
       },
       [this, empty](std::exception_ptr error) {
-        qCWarning(logPages) << "Lot tasks could not be read:" << describeError(error);
+        logFailure(logPages, "Lot tasks could not be read", error);
         stack_->setCurrentWidget(empty);
       });
 }

@@ -10,6 +10,7 @@
 #include "controllers/navigation_service.h"
 #include "core/clock.h"
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -86,7 +87,7 @@ LotGridController::LotGridController(LotGridServices services, double initialOff
   spawn(loadUserList());
   notSentWatch_ = services_.db.getNotSentOutgoingItems().watch(
       [this](const std::vector<db::NotSentItem>& items) { onNotSent(items); },
-      [](std::exception_ptr error) { qCWarning(logPages) << "Given-up edits unreadable:" << describeError(error); });
+      [](std::exception_ptr error) { logFailure(logPages, "Given-up edits unreadable", error); });
 }
 
 void LotGridController::onNotSent(const std::vector<db::NotSentItem>& items) {
@@ -182,7 +183,7 @@ QCoro::Task<> LotGridController::readFirstLots(std::uint64_t generation) {
     rows = co_await std::move(reading);
   } catch (...) {
     // The whole result follows; its own failure is shown.
-    qCWarning(logPages) << "First lots could not be read:" << describeError(std::current_exception());
+    logFailure(logPages, "First lots could not be read", std::current_exception());
   }
   if (!*alive || generation != generation_) co_return;
   if (rows.empty()) {
@@ -212,7 +213,7 @@ void LotGridController::onRows(std::uint64_t generation, std::vector<db::LotGrid
 
 void LotGridController::onError(std::uint64_t generation, std::exception_ptr error) {
   if (generation != generation_) return;
-  qCWarning(logPages) << "Lot query failed:" << describeError(error);
+  logFailure(logPages, "Lot query failed", error);
   status_ = LotGridStatus::error;
   Q_EMIT groupsChanged();
 }
@@ -237,7 +238,7 @@ QCoro::Task<> LotGridController::mapResults() {
     } catch (...) {
       if (!*alive) co_return;
       if (result.generation != generation_) continue;
-      qCWarning(logPages) << "Lot grid result could not be mapped:" << describeError(std::current_exception());
+      logFailure(logPages, "Lot grid result could not be mapped", std::current_exception());
       status_ = LotGridStatus::error;
     }
     Q_EMIT groupsChanged();
@@ -334,7 +335,7 @@ QCoro::Task<> LotGridController::loadUserList() {
     auto reading = services_.db.getUsersAssignedForAssignedMarkets(user->userId()).get();
     users = co_await std::move(reading);
   } catch (...) {
-    qCWarning(logPages) << "User filter list could not be read:" << describeError(std::current_exception());
+    logFailure(logPages, "User filter list could not be read", std::current_exception());
     co_return;
   }
   if (!*alive) co_return;
@@ -343,8 +344,8 @@ QCoro::Task<> LotGridController::loadUserList() {
       if (auto stored = StorageExtensions::readUser(services_.store, SettingsKeys::kUser)) {
         users.push_back({stored->userId(), api::fullName(*stored)});
       }
-    } catch (const std::exception& error) {
-      qCWarning(logPages) << "Stored user unreadable:" << error.what();
+    } catch (const std::exception&) {
+      logFailure(logPages, "Stored user unreadable", std::current_exception());
     }
   }
   userList_.insert(userList_.end(), users.begin(), users.end());
@@ -399,7 +400,7 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
     co_return;
   } catch (...) {
     failure = std::current_exception();
-    qCWarning(logPages) << "Lot update of" << lotId << "could not be queued:" << describeError(failure);
+    logFailure(logPages, QStringLiteral("Lot update of %1 could not be queued").arg(lotId), failure);
   }
   if (!*alive) co_return;
   // The row shows what the outbox holds again: the failed edit is dropped.
@@ -409,7 +410,7 @@ QCoro::Task<> LotGridController::queueEdit(JobSiteUpdate update, std::uint32_t l
     try {
       edits = co_await std::move(reading);
     } catch (...) {
-      qCWarning(logPages) << "Queued updates of" << lotId << "unreadable:" << describeError(std::current_exception());
+      logFailure(logPages, QStringLiteral("Queued updates of %1 unreadable").arg(lotId), std::current_exception());
     }
     if (!*alive) co_return;
     if (rows == groups_->rows) {

@@ -4,6 +4,7 @@
 #include "controllers/photo_pipeline.h"
 #include "core/async.h"
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "database/app_paths.h"
 #include "modules/notes/new_note_controls.h"
@@ -297,8 +298,7 @@ QCoro::Task<> CategoryNotesPage::confirmDelete(QString noteId, bool neverSent) {
           co_return true;
         } catch (...) {
           // Nothing was written: the note stays, and the user is told why.
-          qCWarning(logPages).noquote() << "Note " + noteId +
-                                               " not deleted: " + describeError(std::current_exception());
+          logFailure(logPages, QStringLiteral("Note %1 not deleted").arg(noteId), std::current_exception());
           state->errorText.set(refusalMessage(std::current_exception(),
                                               QStringLiteral("The note could not be deleted. Please try again.")));
         }

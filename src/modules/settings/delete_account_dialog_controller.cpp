@@ -5,6 +5,7 @@
 #include "api/veltrix_api.h"
 #include "controllers/auth_service.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -32,7 +33,7 @@ QCoro::Task<bool> DeleteAccountDialogController::deleteAccount() {
     const std::optional<User> user = locator().get<AuthService>().user.get();
     if (user) error = api::fullName(*user) + QStringLiteral(": ") + error;
   } catch (...) {
-    qCWarning(logPages) << "Account deletion failed:" << describeError(std::current_exception());
+    logFailure(logPages, "Account deletion failed", std::current_exception());
     error = QString::fromUtf8(kDefaultErrorMessage);
   }
   state.errorText.set(error);

@@ -4,6 +4,7 @@
 #include "api/veltrix_api.h"
 #include "controllers/navigation_service.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -70,8 +71,8 @@ QCoro::Task<> JobSiteTriggerController::buildTriggerList() {
     triggers.forceSet(list ? std::move(*list) : std::vector<JobSiteTaskTrigger>{});
     loadFailed.set(false);
     loading.set(false);
-  } catch (const std::exception& error) {
-    qCWarning(logPages) << "Loading the task triggers failed:" << error.what();
+  } catch (const std::exception&) {
+    logFailure(logPages, "Loading the task triggers failed", std::current_exception());
     if (load != loads_) co_return;
     loadFailed.set(true);
     loading.set(false);

@@ -69,8 +69,8 @@ QCoro::Task<> JobSiteTriggerAddDialogController::initFields() {
             db_, [table, id](db::DbContext& c) { return table.selectIn(c, QStringLiteral("market_id = ?1"), {id}); });
         market.forceSet(co_await std::move(reading));
       }
-    } catch (const std::exception& error) {
-      qCWarning(logPages) << "Reading the trigger's market or builder failed:" << error.what();
+    } catch (const std::exception&) {
+      logFailure(logPages, "Reading the trigger's market or builder failed", std::current_exception());
     }
     target.set(!t.marketId() ? CriteriaType::division : t.accountId() ? CriteriaType::account : CriteriaType::market);
     skip.set(t.shouldSkipTask());

@@ -26,8 +26,8 @@ QStringList readExcludedNames(SettingsStore* store) {
   if (!store) return {};
   try {
     return StorageExtensions::readStringList(*store);
-  } catch (const std::exception& error) {
-    qCWarning(logPages) << "The excluded task names cannot be read:" << error.what();
+  } catch (const std::exception&) {
+    logFailure(logPages, "The excluded task names cannot be read", std::current_exception());
     return {};
   }
 }
@@ -121,7 +121,7 @@ QCoro::Task<> JobSiteTasksController::readTasks(std::uint64_t generation, TaskFi
     first = co_await std::move(reading);
   } catch (...) {
     // The whole list follows; its own failure is reported.
-    qCWarning(logPages) << "Reading the first tasks failed:" << describeError(std::current_exception());
+    logFailure(logPages, "Reading the first tasks failed", std::current_exception());
   }
   if (!*alive || generation != generation_) co_return;
   if (!first.empty()) takeRows(generation, std::move(first), false);
@@ -161,7 +161,7 @@ QCoro::Task<> JobSiteTasksController::layOutAnswers() {
       layout = co_await std::move(layingOut);
     } catch (...) {
       if (!*alive) co_return;
-      qCWarning(logPages) << "The task list could not be laid out:" << describeError(std::current_exception());
+      logFailure(logPages, "The task list could not be laid out", std::current_exception());
       continue;
     }
     if (!*alive) co_return;

@@ -13,6 +13,7 @@
 
 #include "controllers/glyph_codes.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "modules/tasks/filter_chips.h"
 #include "modules/tasks/task_providers.h"
@@ -43,10 +44,6 @@ QVariant idsValue(const std::vector<std::int64_t>& ids) {
   QVariantList list;
   for (std::int64_t id : ids) list << QVariant::fromValue<qlonglong>(id);
   return list;
-}
-
-void logSourceFailure(const char* what, std::exception_ptr error) {
-  qCWarning(logPages).noquote() << what << describeError(error);
 }
 
 }  // namespace
@@ -194,7 +191,7 @@ class FilterDialogBinding : public QObject {
           }
           markets->setChips(chips, QStringLiteral("No markets are selected."));
         },
-        [](std::exception_ptr error) { logSourceFailure("Reading the chosen markets failed:", error); });
+        [](std::exception_ptr error) { logFailure(logPages, "Reading the chosen markets failed", error); });
   }
 
   void watchBuilders(const TaskFilterPrefs& prefs) {
@@ -224,7 +221,7 @@ class FilterDialogBinding : public QObject {
           }
           builders->setChips(chips, emptyText);
         },
-        [](std::exception_ptr error) { logSourceFailure("Reading the chosen builders failed:", error); });
+        [](std::exception_ptr error) { logFailure(logPages, "Reading the chosen builders failed", error); });
   }
 
   QCoro::Task<> removeMarket(std::int64_t marketId) {

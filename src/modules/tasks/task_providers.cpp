@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
@@ -14,8 +15,8 @@ TaskFilterPrefs readSaved(SettingsStore* store) {
   if (!store) return {};
   try {
     return StorageExtensions::readTaskFilterPrefs(*store).value_or(TaskFilterPrefs{});
-  } catch (const std::exception& error) {
-    qCWarning(logPages) << "The stored task filter cannot be read; the default filter is used:" << error.what();
+  } catch (const std::exception&) {
+    logFailure(logPages, "The stored task filter cannot be read; the default filter is used", std::current_exception());
     return {};
   }
 }

@@ -7,6 +7,7 @@
 #include "api/team_api.h"
 #include "api/veltrix_api.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -108,7 +109,7 @@ QCoro::Task<> TeamsController::saveTeam() {
       endEditing();
     }
   } catch (...) {
-    qCWarning(logUi).noquote() << "Renaming the team failed:" << describeError(std::current_exception());
+    logFailure(logUi, "Renaming the team failed", std::current_exception());
   }
   isSaving.set(false);
 }

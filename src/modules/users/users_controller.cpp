@@ -7,6 +7,7 @@
 #include "api/veltrix_api.h"
 #include "controllers/auth_service.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -87,7 +88,7 @@ QCoro::Task<> UsersController::selectUser(db::UserData row) {
     if (answer.data) initUserFields(*answer.data);
     endEditing();
   } catch (...) {
-    qCWarning(logUi).noquote() << "Reading the user configuration failed:" << describeError(std::current_exception());
+    logFailure(logUi, "Reading the user configuration failed", std::current_exception());
     selectedUserId.set(previous);
   }
   isLoading.set(false);
@@ -228,7 +229,7 @@ QCoro::Task<> UsersController::saveUser() {
       endEditing();
     }
   } catch (...) {
-    qCWarning(logUi).noquote() << "Saving the user configuration failed:" << describeError(std::current_exception());
+    logFailure(logUi, "Saving the user configuration failed", std::current_exception());
   }
   isSaving.set(false);
 }
