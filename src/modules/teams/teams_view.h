@@ -56,6 +56,7 @@ class TeamsView : public DetailPage {
   ContentFooter* buildFooter();
   void bindController();
   void refreshFooter() override;
+  QList<QWidget*> readingOrder() const override { return {teamList_, detailCard_, memberList_}; }
   void markSelectedRow();
 
   std::shared_ptr<TeamsController> keep_;
