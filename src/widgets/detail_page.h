@@ -18,8 +18,10 @@
 // `readingOrder`, the footer. Qt puts a widget made later (a chosen row's
 // cards, built after the footer and after the frame's rail was rebuilt for
 // the page) at the end of its window's Tab chain, so a page calls
-// `orderTabStops` after each rebuild of a part and after each arrangement
-// of its cards for the window's width (DetailBody::arranged).
+// `orderTabStops` after each rebuild of a part, when a control starts to
+// take Tab (a field opened for editing: only what takes Tab is ordered), and
+// after each arrangement of its cards for the window's width
+// (DetailBody::arranged).
 
 #include <QList>
 #include <QStackedWidget>

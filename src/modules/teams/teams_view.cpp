@@ -209,6 +209,8 @@ void TeamsView::bindController() {
   });
   controller_.isEditing.watch(this, [this](const bool& editing) {
     if (nameField_) nameField_->setFieldEnabled(editing);
+    // The name takes Tab only while editing: it was left out of the order until now.
+    orderTabStops();
     if (editing && nameField_) nameField_->lineEdit()->setFocus();
     refreshFooter();
   });
