@@ -16,6 +16,7 @@ namespace veltrix {
 DetailPage::DetailPage(const QString& objectName, QWidget* parent) : QWidget(parent) { setObjectName(objectName); }
 
 void DetailPage::setFrame(QWidget* header, QWidget* body, QWidget* footer) {
+  frameBody_ = body;
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(new ContentFrame(header, footer, {body}, this));
@@ -75,6 +76,10 @@ QWidget* DetailPage::landingAfterEdit(bool toSave) {
 void DetailPage::restoreFocusAfterEdit(bool stillEditing) {
   // The control the keys landed on keeps them; one the rebuild made anew takes them.
   if (QWidget* target = landingAfterEdit(stillEditing && edit_.save->isEnabled())) placeFocus(target);
+}
+
+void DetailPage::orderTabStops() {
+  chainTabStops(QList<QWidget*>{header_, frameBody_} + readingOrder() + QList<QWidget*>{footer_});
 }
 
 QWidget* DetailPage::buildBodyPlace(QWidget* placeholder) {

@@ -13,7 +13,17 @@
 // fields are rebuilt, Save and Cancel hide or grey out): once the edit has
 // settled the keyboard comes back to Save when the edit goes on (a refused
 // save), else to the page's `editHome` (the control that starts an edit).
+//
+// Tab goes through the page as it is drawn: the header, the body's parts in
+// `readingOrder`, the footer. Qt puts a widget made later (a chosen row's
+// cards, built after the footer and after the frame's rail was rebuilt for
+// the page) at the end of its window's Tab chain, so a page calls
+// `orderTabStops` after each rebuild of a part, when a control starts to
+// take Tab (a field opened for editing: only what takes Tab is ordered), and
+// after each arrangement of its cards for the window's width
+// (DetailBody::arranged).
 
+#include <QList>
 #include <QStackedWidget>
 #include <QWidget>
 
@@ -75,12 +85,20 @@ class DetailPage : public QWidget {
   virtual void refreshFooter() {}
   // The control that starts an edit; the first input of the page when none.
   virtual QWidget* editHome() const { return nullptr; }
+  // The parts of the body in the order they are read (the wide columns left
+  // to right, each top to bottom, as the narrow column lists them); a part
+  // not made yet is nullptr. The body's other stops come before them.
+  virtual QList<QWidget*> readingOrder() const { return {}; }
+  // Puts the page's Tab stops in the drawn order: the header's, the body's
+  // in reading order, the footer's.
+  void orderTabStops();
 
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   ContentDetailHeader* header_ = nullptr;
   ContentFooter* footer_ = nullptr;
+  QWidget* frameBody_ = nullptr;
   void restoreFocusAfterEdit(bool stillEditing);
   // Save when the edit goes on, else editHome, else the first input; nullptr
   // when none of them can take the keys now.

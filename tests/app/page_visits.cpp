@@ -350,11 +350,8 @@ std::vector<KnownFault> knownFaults(const QString& path) {
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return known;
   for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
     if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
-    static const QString kAtTimes = QStringLiteral("at times: ");
-    QString fault = line.section(QStringLiteral(" | "), 1).trimmed();
-    const bool atTimes = fault.startsWith(kAtTimes);
-    if (atTimes) fault.remove(0, kAtTimes.size());
-    known.push_back({line.section(QStringLiteral(" | "), 0, 0).trimmed(), fault, atTimes});
+    known.push_back(
+        {line.section(QStringLiteral(" | "), 0, 0).trimmed(), line.section(QStringLiteral(" | "), 1).trimmed()});
   }
   return known;
 }
@@ -384,9 +381,8 @@ void expectOnlyKnown(const QStringList& faults, const std::vector<KnownFault>& k
     const bool ours = worldsOwn(known[i]) && std::any_of(pages.begin(), pages.end(), [&](const PageVisit& page) {
                         return known[i].state.startsWith(QString::fromUtf8(page.name) + QLatin1Char('-'));
                       });
-    EXPECT_TRUE(seen[i] || !ours || known[i].atTimes)
-        << "mended, drop it from the known faults: " << known[i].state.toStdString() << " | "
-        << known[i].fault.toStdString();
+    EXPECT_TRUE(seen[i] || !ours) << "mended, drop it from the known faults: " << known[i].state.toStdString() << " | "
+                                  << known[i].fault.toStdString();
   }
 }
 

@@ -128,9 +128,6 @@ class WalkedClientTest : public SampleClientTest, public ::testing::WithParamInt
 struct KnownFault {
   QString state;
   QString fault;
-  // Seen in some runs only ("at times: " before the fault): a run without it
-  // does not count it as mended.
-  bool atTimes = false;
 };
 
 // The faults not mended yet, from the file: one a line, "<state text> |

@@ -2,14 +2,67 @@
 // A signed-out client over the stand-in service with a real database file,
 // for the pages of users, teams and the dashboard.
 
+#include <QAbstractItemView>
+#include <QList>
+#include <QSize>
+#include <QStringList>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <string>
 
 #include "core/service_locator.h"
 #include "database/app_db.h"
+#include "support/accessibility_check.h"
 #include "support/shell_test_support.h"
 #include "support/test_rows.h"
+#include "support/user_input.h"
+#include "widgets/detail_page.h"
+#include "widgets/small_controls.h"
 
 namespace veltrix::test {
+
+// How the user of a page chooses a row of its list, and the window's size:
+// the table of the walks over a page with a row chosen.
+enum class ChosenBy { click, keys };
+struct RowChoice {
+  ChosenBy by;
+  QSize size;
+};
+inline const RowChoice kRowChoices[] = {{ChosenBy::click, {1440, 900}},
+                                        {ChosenBy::keys, {1440, 900}},
+                                        {ChosenBy::click, {900, 700}},
+                                        {ChosenBy::keys, {900, 700}}};
+inline std::string rowChoiceName(const ::testing::TestParamInfo<RowChoice>& info) {
+  return std::string(info.param.by == ChosenBy::click ? "Clicked" : "ByKeys") + "At" +
+         std::to_string(info.param.size.width()) + "x" + std::to_string(info.param.size.height());
+}
+
+inline void chooseRow(QAbstractItemView* list, int row, ChosenBy by) {
+  if (by == ChosenBy::click) {
+    clickOnItem(list, list->model()->index(row, 0));
+  } else {
+    chooseRowByKeys(list, row);
+  }
+}
+
+// Tab from the page's first control (`first`, the header's) goes through
+// the page as it is drawn and ends on the footer's Cancel and Save.
+inline void expectTabFollowsDrawnOrder(DetailPage* page, QWidget* first) {
+  EXPECT_THAT(tabOrderFaults(page), ::testing::IsEmpty());
+  const QList<QWidget*> stops = tabStopsInOrder(page);
+  QStringList walked;
+  for (QWidget* stop : stops) {
+    const QAccessibleInterface* face = QAccessible::queryAccessibleInterface(stop);
+    walked << (face ? face->text(QAccessible::Name) : QString()) + u'/' + stop->metaObject()->className();
+  }
+  const std::string walk = walked.join(QStringLiteral(", ")).toStdString();
+  ASSERT_GE(stops.size(), 3) << walk;
+  EXPECT_EQ(stops.front(), first) << walk;
+  EXPECT_EQ(stops.mid(stops.size() - 2), (QList<QWidget*>{page->cancelButton(), page->saveButton()})) << walk;
+}
 
 class AdminPageTest : public SessionTest {
  protected:

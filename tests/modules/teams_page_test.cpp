@@ -102,6 +102,34 @@ class TeamsPageTest : public test::AdminPageTest {
       if (view->shownTeams()[i].teamName == name) Q_EMIT view->teamList()->rowActivated(i);
     }
   }
+  // Stores a team with the longest names a user can give (its own, its
+  // division's and its market's, 100 characters each) and a member named as
+  // long as the directory sends. The names, the team's first.
+  QStringList addLongestNamedTeam() {
+    const QString team = test::nameOfLength(QStringLiteral("Framing Crew 👷"), 100);
+    const QString division = test::nameOfLength(QStringLiteral("Blanco Valley"), 100);
+    const QString market = test::nameOfLength(QStringLiteral("Nordheim فريق"), 100);
+    const QString first = test::nameOfLength(QStringLiteral("Grace"), 50);
+    const QString last = test::nameOfLength(QStringLiteral("Kim"), 50);
+    addDivision(2, division);
+    addMarket(4, market);
+    addDivisionMarket(3, 2, 4);
+    addTeam(5, 2, 4, team);
+    addUser(203, first, last);
+    addTeamUser(3, 5, 203);
+    return {team, division, market, first + u' ' + last};
+  }
+  // The page's row of the team of that name once it lists it; -1 when it never does.
+  static int rowListing(const TeamsView& page, const QString& team) {
+    int row = -1;
+    waitUntil([&] {
+      for (int i = 0; i < static_cast<int>(page.shownTeams().size()); ++i) {
+        if (page.shownTeams()[std::size_t(i)].teamName == team) row = i;
+      }
+      return row >= 0;
+    });
+    return row;
+  }
   QWidget* openDialog() {
     EXPECT_TRUE(waitUntil([] { return !openDialogPanels().isEmpty(); }));
     return openDialogPanels().isEmpty() ? nullptr : openDialogPanels().last();
@@ -374,37 +402,51 @@ TEST_F(TeamsPageTest, TheFooterSpreadsItsButtonsOnAPhoneAndShowsThereOnlyWhileEd
 // accessible name), the read-only name field shows the name's start, no card
 // is squeezed below its controls and the team list keeps a readable width.
 TEST_F(TeamsPageTest, WithTheLongestNamesEveryControlIsWithinReachAndEveryNameReadsWhole) {
-  const QString team = test::nameOfLength(QStringLiteral("Framing Crew 👷"), 100);
-  const QString division = test::nameOfLength(QStringLiteral("Blanco Valley"), 100);
-  const QString market = test::nameOfLength(QStringLiteral("Nordheim فريق"), 100);
-  const QString first = test::nameOfLength(QStringLiteral("Grace"), 50);
-  const QString last = test::nameOfLength(QStringLiteral("Kim"), 50);
-  addDivision(2, division);
-  addMarket(4, market);
-  addDivisionMarket(3, 2, 4);
-  addTeam(5, 2, 4, team);
-  addUser(203, first, last);
-  addTeamUser(3, 5, 203);
+  const QStringList names = addLongestNamedTeam();
   view->hide();
   auto* page = new TeamsView(controller);
   test::PageWindow shown(page, {1440, 900});
-  int row = -1;
-  ASSERT_TRUE(waitUntil([&] {
-    for (int i = 0; i < static_cast<int>(page->shownTeams().size()); ++i) {
-      if (page->shownTeams()[std::size_t(i)].teamName == team) row = i;
-    }
-    return row >= 0;
-  }));
+  const int row = rowListing(*page, names.front());
+  ASSERT_GE(row, 0);
   ASSERT_TRUE(test::settleLayouts());
   QListView* list = page->teamList()->list();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
   ASSERT_TRUE(waitUntil([&] { return page->memberList() && page->memberList()->rowCount() == 1; }));
-  test::expectTheLongestNamesReadWhole(shown, QStringLiteral("teams"), {team, division, market, first + u' ' + last},
+  test::expectTheLongestNamesReadWhole(shown, QStringLiteral("teams"), names,
                                        {.alsoCheck = [&] {
                                          EXPECT_GE(page->teamList()->width(), 200);
                                          EXPECT_EQ(page->nameField()->lineEdit()->cursorPosition(), 0);
                                        }});
 }
+
+// With the longest-named team chosen by a click or by the keys and its name
+// being changed, Tab from the page's first control goes through the page as
+// it is drawn (the list, the team's card, its members) and ends on the
+// footer's Cancel and Save: the team's cards are made after the footer, and
+// Tab would reach them after it.
+class TeamsTabOrderTest : public TeamsPageTest, public ::testing::WithParamInterface<test::RowChoice> {};
+
+TEST_P(TeamsTabOrderTest, TabFollowsTheDrawnOrderWithATeamChosen) {
+  const QString team = addLongestNamedTeam().front();
+  view->hide();
+  auto* page = new TeamsView(controller);
+  test::PageWindow shown(page, GetParam().size);
+  ASSERT_TRUE(test::showActive(shown.window()));
+  const int row = rowListing(*page, team);
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(test::settleLayouts());
+  test::chooseRow(page->teamList()->list(), row, GetParam().by);
+  ASSERT_TRUE(waitUntil([&] { return page->memberList() && page->memberList()->rowCount() == 1; }));
+  test::clickOn(page->editButton());
+  ASSERT_TRUE(test::waitForFocus(page->nameField()->lineEdit()));
+  test::pressKey(Qt::Key_End);
+  test::pressKey(Qt::Key_Backspace);
+  ASSERT_TRUE(waitUntil([&] { return page->saveButton()->isEnabled(); }));
+  ASSERT_TRUE(test::settleLayouts());
+  test::expectTabFollowsDrawnOrder(page, page->addTeamButton());
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, TeamsTabOrderTest, ::testing::ValuesIn(test::kRowChoices), test::rowChoiceName);
 
 }  // namespace
 }  // namespace veltrix

@@ -112,6 +112,36 @@ class UsersViewTest : public test::AdminPageTest {
       if (view->shownUsers()[i].fullName == name) Q_EMIT view->userList()->rowActivated(i);
     }
   }
+  // Stores a user named as long as the directory sends (95 characters), and
+  // the service answers their configuration: a 100-character division,
+  // markets as long and a long e-mail address. The names, the full one first.
+  QStringList addLongestNamedUser() {
+    const QString first = test::nameOfLength(QStringLiteral("Grace"), 50);
+    const QString last = test::nameOfLength(QStringLiteral("Kim"), 44);
+    const QString email =
+        test::nameOfLength(QStringLiteral("grace.kim.of"), 60).remove(u' ') + QStringLiteral("@grace-kim.example");
+    const QString division = test::nameOfLength(QStringLiteral("Blanco Valley 👷"), 100);
+    const QString market = test::nameOfLength(QStringLiteral("Nordheim فريق"), 100);
+    addUser(203, first, last);
+    service.on("GET", QStringLiteral("/user/config"),
+               FakeResponse::json(config(203, first.toStdString(), {3},
+                                         {.last = last.toStdString(),
+                                          .email = email.toStdString(),
+                                          .division = division.toStdString(),
+                                          .markets = {market.toStdString(), "Austin"}})));
+    return {first + u' ' + last, division, market, email};
+  }
+  // The page's row of the user of that name once it lists them; -1 when it never does.
+  static int rowListing(const UsersView& page, const QString& fullName) {
+    int row = -1;
+    waitUntil([&] {
+      for (int i = 0; i < static_cast<int>(page.shownUsers().size()); ++i) {
+        if (page.shownUsers()[std::size_t(i)].fullName == fullName) row = i;
+      }
+      return row >= 0;
+    });
+    return row;
+  }
 
   std::shared_ptr<UsersController> controller;
   std::unique_ptr<UsersView> view;
@@ -272,38 +302,48 @@ TEST_F(UsersViewTest, TheFooterSpreadsItsButtonsOnAPhoneAndShowsThereOnlyWhileEd
 // every name reads whole or cut with "…" (whole in its tooltip and accessible
 // name), and no card is squeezed below what its controls need.
 TEST_F(UsersViewTest, WithTheLongestNamesEveryControlIsWithinReachAndEveryNameReadsWhole) {
-  const QString first = test::nameOfLength(QStringLiteral("Grace"), 50);
-  const QString last = test::nameOfLength(QStringLiteral("Kim"), 44);
-  const QString email =
-      test::nameOfLength(QStringLiteral("grace.kim.of"), 60).remove(u' ') + QStringLiteral("@grace-kim.example");
-  const QString division = test::nameOfLength(QStringLiteral("Blanco Valley 👷"), 100);
-  const QString market = test::nameOfLength(QStringLiteral("Nordheim فريق"), 100);
-  addUser(203, first, last);
-  service.on("GET", QStringLiteral("/user/config"),
-             FakeResponse::json(config(203, first.toStdString(), {3},
-                                       {.last = last.toStdString(),
-                                        .email = email.toStdString(),
-                                        .division = division.toStdString(),
-                                        .markets = {market.toStdString(), "Austin"}})));
+  const QStringList names = addLongestNamedUser();
+  const QString division = names[1];
   view->hide();
   auto* page = new UsersView(controller);
   test::PageWindow shown(page, {1440, 900});
-  const QString fullName = first + u' ' + last;
-  int row = -1;
-  ASSERT_TRUE(waitUntil([&] {
-    for (int i = 0; i < static_cast<int>(page->shownUsers().size()); ++i) {
-      if (page->shownUsers()[std::size_t(i)].fullName == fullName) row = i;
-    }
-    return row >= 0;
-  }));
+  const int row = rowListing(*page, names.front());
+  ASSERT_GE(row, 0);
   ASSERT_TRUE(test::settleLayouts());
   QListView* list = page->userList()->list();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
   ASSERT_TRUE(waitUntil([&] { return page->divisionBox(1) != nullptr && !controller->isLoading.get(); }));
   test::expectTheLongestNamesReadWhole(
-      shown, QStringLiteral("users"), {fullName, division, market, email},
+      shown, QStringLiteral("users"), names,
       {.alsoCheck = [&] { EXPECT_EQ(page->divisionBox(1)->accessibleName(), division); }});
 }
+
+// With the longest-named user chosen by a click or by the keys and a change
+// pending, Tab from the page's first control goes through the page as it is
+// drawn (the list, the user's card, the divisions and markets beside or
+// under it) and ends on the footer's Cancel and Save: the user's cards are
+// made after the footer, and Tab would reach them after it.
+class UsersTabOrderTest : public UsersViewTest, public ::testing::WithParamInterface<test::RowChoice> {};
+
+TEST_P(UsersTabOrderTest, TabFollowsTheDrawnOrderWithAUserChosen) {
+  const QString fullName = addLongestNamedUser().front();
+  view->hide();
+  auto* page = new UsersView(controller);
+  test::PageWindow shown(page, GetParam().size);
+  ASSERT_TRUE(test::showActive(shown.window()));
+  const int row = rowListing(*page, fullName);
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(test::settleLayouts());
+  test::chooseRow(page->userList()->list(), row, GetParam().by);
+  QCheckBox* office = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (office = page->roleBox(UserRole::office)) && office->isVisible(); }));
+  test::clickOn(office);
+  ASSERT_TRUE(waitUntil([&] { return page->saveButton()->isEnabled(); }));
+  ASSERT_TRUE(test::settleLayouts());
+  test::expectTabFollowsDrawnOrder(page, page->addUserButton());
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, UsersTabOrderTest, ::testing::ValuesIn(test::kRowChoices), test::rowChoiceName);
 
 }  // namespace
 }  // namespace veltrix

@@ -398,6 +398,8 @@ QStringList tabOrderFaults(QWidget* root) {
   return walkFaults(root, walkRootByTab(root, true));
 }
 
+QList<QWidget*> tabStopsInOrder(QWidget* root) { return walkRootByTab(root, false).forward; }
+
 QStringList controlsWithoutAccessibleName(QWidget* root) {
   installAccessibleInterfaces();
   QStringList faults = faultsIn(root);

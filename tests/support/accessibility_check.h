@@ -17,6 +17,7 @@
 #include "support/qt_printers.h"
 
 #include <QAccessible>
+#include <QList>
 #include <QStringList>
 
 class QWidget;
@@ -46,6 +47,9 @@ QStringList controlsWithoutAccessibleName(QWidget* root);
 // within a column or left within a line ("Tab goes up", "Tab goes left"),
 // Shift+Tab not retracing Tab.
 QStringList tabOrderFaults(QWidget* root);
+// The controls Tab gives the focus to, pressed key by key from the root's
+// first control round the window, in order; the focus is put back after.
+QList<QWidget*> tabStopsInOrder(QWidget* root);
 
 // The child of `parent` (or of its descendants) with the role and name, nullptr when none.
 QAccessibleInterface* accessibleChild(QAccessibleInterface* parent, QAccessible::Role role, const QString& name);

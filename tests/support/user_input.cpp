@@ -128,6 +128,16 @@ void clickOnItem(QAbstractItemView* view, const QModelIndex& index) {
   clickOn(view->viewport(), view->visualRect(index).center());
 }
 
+void chooseRowByKeys(QAbstractItemView* view, int row) {
+  if (!tabUntil([view] { return view->hasFocus(); })) {
+    ADD_FAILURE() << "Tab does not reach the list: " << describeFocus();
+    return;
+  }
+  pressKey(Qt::Key_Home);
+  for (int i = 0; i < row; ++i) pressKey(Qt::Key_Down);
+  pressKey(Qt::Key_Return);
+}
+
 QWidget* waitForPopup() {
   waitUntil([] { return QApplication::activePopupWidget() != nullptr; });
   settle();

@@ -39,6 +39,9 @@ void clickOn(QWidget* widget);
 void clickOn(QWidget* widget, QPoint at);
 // Clicks the item of a list, table or popup list.
 void clickOnItem(QAbstractItemView* view, const QModelIndex& index);
+// Chooses the row of a list as a keyboard user does: Tab until the list
+// has the keys, Home, Down to the row, Enter.
+void chooseRowByKeys(QAbstractItemView* view, int row);
 
 // The waits end when what they wait for has happened, or false (nullptr)
 // past the one limit of the tests' waits (kWaitLimit).

@@ -180,15 +180,8 @@ void AccountDetailView::buildInfo() {
   rows->addSpacing(16);
   rows->addWidget(buildCommunities(content));
   rows->addStretch(1);
+  // Made after the divisions beside it: Tab would reach them first.
   orderTabStops();
-}
-
-void AccountDetailView::orderTabStops() {
-  // The information is rebuilt after the divisions beside it (and the body
-  // after the footer), and the cards move as the window narrows or widens:
-  // Tab would otherwise reach the divisions first.
-  if (!body_) return;
-  chainTabStops({header(), body_, infoHolder_, divisions_, footer()});
 }
 
 QWidget* AccountDetailView::buildNationalBuilder(QWidget* parent) {

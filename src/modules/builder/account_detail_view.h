@@ -36,13 +36,13 @@ class AccountDetailView : public DetailPage {
   void bindController();
   void showBody(bool found);
   void buildInfo();
-  void orderTabStops();
   QWidget* buildNationalBuilder(QWidget* parent);
   QWidget* buildCounters(QWidget* parent);
   QWidget* buildCommunities(QWidget* parent);
   QWidget* buildDivisions(QWidget* parent);
   void refreshFooter() override;
   QWidget* editHome() const override;
+  QList<QWidget*> readingOrder() const override { return {infoHolder_, divisions_}; }
   void applyWidth();
 
   std::shared_ptr<AccountDetailController> controller_;

@@ -195,6 +195,7 @@ void CommunityDetailView::buildInfo() {
   rows->addStretch(1);
   // Shown now rather than on the layout's next turn, so the focus can go in.
   content->show();
+  // Made after the cards beside it: Tab would reach them first.
   orderTabStops();
   placeFocusAfterBuild();
 }
@@ -205,13 +206,6 @@ void CommunityDetailView::placeFocusAfterBuild() {
   if (where == FocusAfterBuild::firstField) target = firstInput(infoContent_);
   if (where == FocusAfterBuild::editButton) target = editIcon_;
   if (target && target->isVisible()) placeFocus(target);
-}
-
-void CommunityDetailView::orderTabStops() {
-  // The information is rebuilt after the cards beside it, which Tab would
-  // otherwise reach first; the body itself is made after the footer.
-  if (!body_) return;
-  chainTabStops(QList<QWidget*>{header(), body_} + readingOrder_ + QList<QWidget*>{footer()});
 }
 
 QWidget* CommunityDetailView::buildCounters(QWidget* parent) {

@@ -38,8 +38,6 @@ class CommunityDetailView : public DetailPage {
   void bindController();
   void showBody(bool found);
   void buildInfo();
-  // Tab in the drawn order: header, body, the cards in reading order, footer.
-  void orderTabStops();
   // Where the keyboard goes once the information card is built again.
   enum class FocusAfterBuild { none, firstField, editButton };
   void placeFocusAfterBuild();
@@ -47,6 +45,7 @@ class CommunityDetailView : public DetailPage {
   QWidget* buildChips(QWidget* parent);
   void refreshFooter() override;
   QWidget* editHome() const override { return editIcon_; }
+  QList<QWidget*> readingOrder() const override { return readingOrder_; }
   void refreshDeleteControls();
   // Whether the counters and the new-lot buttons fit one row of the card.
   bool countersFitOneRow() const;

@@ -55,6 +55,10 @@ TeamsView::TeamsView(std::shared_ptr<TeamsController> controller, QWidget* paren
   body_->setCards({{{teamList_}, 3}}, {teamList_});
 
   setFrame(buildHeader(), body_, buildFooter());
+  // A chosen team's cards are made after the footer and, in the window,
+  // after the rail (rebuilt as the page opened): each arrangement of them,
+  // the first too, puts Tab back in the drawn order.
+  connect(body_, &DetailBody::arranged, this, &TeamsView::orderTabStops);
   bindController();
   buildSelection();
   refreshFooter();
@@ -205,6 +209,8 @@ void TeamsView::bindController() {
   });
   controller_.isEditing.watch(this, [this](const bool& editing) {
     if (nameField_) nameField_->setFieldEnabled(editing);
+    // The name takes Tab only while editing: it was left out of the order until now.
+    orderTabStops();
     if (editing && nameField_) nameField_->lineEdit()->setFocus();
     refreshFooter();
   });

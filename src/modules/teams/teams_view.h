@@ -56,6 +56,10 @@ class TeamsView : public DetailPage {
   ContentFooter* buildFooter();
   void bindController();
   void refreshFooter() override;
+  // The team's name takes Tab only while editing, after the card's header (its edit button).
+  QList<QWidget*> readingOrder() const override {
+    return {teamList_, detailCard_, nameItem_, deleteTeam_, memberList_};
+  }
   void markSelectedRow();
 
   std::shared_ptr<TeamsController> keep_;

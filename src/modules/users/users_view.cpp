@@ -95,7 +95,10 @@ UsersView::UsersView(std::shared_ptr<UsersController> controller, QWidget* paren
   detailColumn_->setSpacing(kMargin);
   // The list takes a third of a wide body; narrow ones list the cards under it.
   body_->setCards({{{userList_}, 1}, {{details_}, 2}}, {userList_, details_});
-  connect(body_, &DetailBody::arranged, this, [this](ResponsiveLayout) { applyWidth(); });
+  connect(body_, &DetailBody::arranged, this, [this](ResponsiveLayout) {
+    applyWidth();
+    orderTabStops();
+  });
   loadingLayer_ = new QWidget(details_);
   loadingLayer_->setObjectName(QStringLiteral("loadingScrim"));
   loadingLayer_->setAttribute(Qt::WA_StyledBackground);
@@ -237,6 +240,8 @@ void UsersView::buildDetails() {
     if (QWidget* widget = item->widget()) widget->deleteLater();
     delete item;
   }
+  userCard_ = nullptr;
+  linkCards_ = nullptr;
   roleRows_.clear();
   divisionBoxes_.clear();
   marketBoxes_.clear();
@@ -260,13 +265,18 @@ void UsersView::buildDetails() {
   auto* row = new QBoxLayout(body_->isWide() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   detailRow_ = row;
   row->setSpacing(kMargin);
-  row->addWidget(buildUserCard(), 1);
+  userCard_ = buildUserCard();
+  linkCards_ = links;
+  row->addWidget(userCard_, 1);
   row->addWidget(links, 1);
   auto* holder = new QWidget(details_);
   row->setContentsMargins(0, 0, 0, 0);
   holder->setLayout(row);
   detailColumn_->addWidget(holder);
   refreshChecks();
+  // The cards are made after the footer and, in the window, after the rail
+  // (rebuilt as the page opened): Tab would reach them last, past the rail.
+  orderTabStops();
 }
 
 QWidget* UsersView::buildUserCard() {

@@ -67,6 +67,7 @@ class UsersView : public DetailPage {
   QWidget* buildLinkCard(bool divisions);
   void refreshChecks();
   void refreshFooter() override;
+  QList<QWidget*> readingOrder() const override { return {userList_, userCard_, linkCards_}; }
   void refreshRows();
   void applyWidth();
   void fadeLoadingLayer(bool shown);
@@ -82,6 +83,8 @@ class UsersView : public DetailPage {
   QVBoxLayout* detailColumn_ = nullptr;
   QWidget* loadingLayer_ = nullptr;
   QPropertyAnimation* loadingFade_ = nullptr;
+  QPointer<QWidget> userCard_;
+  QPointer<QWidget> linkCards_;
   QPointer<EditableTextField> emailField_;
   QPointer<DetailItem> emailItem_;
   QPointer<QCheckBox> enabledBox_;
