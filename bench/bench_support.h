@@ -1,7 +1,7 @@
 #pragma once
 // What every benchmark shares: running a task to its end and waiting for a
-// condition on the event loop, as the tests do (within the one limit of
-// their waits, which only catches a hang); the smoke mode's sizes.
+// condition on the event loop through the tests' support, without its limit
+// in a measured run; the smoke mode's sizes.
 
 #include "smoke_mode.h"
 #include "support/test_support.h"
@@ -11,7 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -31,7 +33,17 @@ class SilentReporter : public benchmark::BenchmarkReporter {
 
 using test::runTask;
 
-// Waits as the tests do; a wait past their limit ends the run with an error.
+// A benchmark's work takes as long as it takes: a measured run waits for it
+// without a limit (the tests' limit, which only catches a hang, would end a
+// long run on a loaded machine), saying every half minute that it still
+// waits. A smoke run, which runs with the tests, keeps their limit.
+inline void waitAsBenchmarksDo() {
+  constexpr std::chrono::seconds kProgressEvery{30};
+  if (!smokeMode()) test::setWaitPolicy(test::WaitPolicy{std::nullopt, kProgressEvery});
+}
+
+// Waits as waitAsBenchmarksDo() says; a wait past a smoke run's limit ends
+// the run with an error.
 inline void waitUntil(const std::function<bool()>& condition) {
   if (!test::waitUntil(condition)) throw std::runtime_error("a wait went past the wait limit of the tests");
 }
@@ -43,6 +55,7 @@ int runBenchmarksIn(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Application app(argc, argv);
   test::findOptionalModuleInTheBuild();
+  waitAsBenchmarksDo();
   benchmark::Initialize(&argc, argv);
   if (qEnvironmentVariableIsEmpty(kOneRunVariable)) {
     benchmark::RunSpecifiedBenchmarks();

@@ -228,6 +228,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   veltrix::test::findOptionalModuleInTheBuild();
+  veltrix::bench::waitAsBenchmarksDo();
   GlobalTheme::setThemeMode(ThemeMode::dark);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -789,6 +789,7 @@ void printHistoryAims() {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  veltrix::bench::waitAsBenchmarksDo();
   // The dispatcher's debug lines are still built, only not printed.
   qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
     if (type != QtDebugMsg) fprintf(stderr, "%s\n", qPrintable(text));

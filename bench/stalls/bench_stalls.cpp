@@ -300,6 +300,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   test::findOptionalModuleInTheBuild();
+  bench::waitAsBenchmarksDo();
   GlobalTheme::setThemeMode(ThemeMode::dark);
   GlobalTheme::applyToApplication();
   // Done by the program on its thread pool after its first frame, so before

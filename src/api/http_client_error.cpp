@@ -50,13 +50,29 @@ HttpClientError::HttpClientError(HttpErrorKind kind, RequestOptions request, std
       message_(std::move(message)),
       cause_(std::move(cause)),
       response_(std::move(response)) {
+  QString text = headline();
+  if (message_) text += QStringLiteral(": ") + *message_;
+  if (cause_) text += QStringLiteral(" (%1: %2)").arg(QLatin1String(causeName(cause_->type)), cause_->message);
+  what_ = text.toStdString();
+}
+
+QString HttpClientError::headline() const {
   // Method and path only: the query and headers may carry personal data or the token.
   QString text = QStringLiteral("HttpClientError [%1] %2 %3")
                      .arg(QLatin1String(toString(kind_)), QString::fromLatin1(request_.method), request_.path);
   if (response_) text += QStringLiteral(" status %1").arg(response_->statusCode);
-  if (message_) text += QStringLiteral(": ") + *message_;
-  if (cause_) text += QStringLiteral(" (%1: %2)").arg(QLatin1String(causeName(cause_->type)), cause_->message);
-  what_ = text.toStdString();
+  return text;
+}
+
+QString HttpClientError::logText() const {
+  if (!cause_) return headline();
+  return headline() + QStringLiteral(" (%1)").arg(QLatin1String(causeName(cause_->type)));
+}
+
+bool HttpClientError::isRefusal() const {
+  constexpr int kFirstRefusal = 400;
+  constexpr int kFirstServerFault = 500;
+  return kind_ == HttpErrorKind::BadResponse && statusCode() >= kFirstRefusal && statusCode() < kFirstServerFault;
 }
 
 }  // namespace veltrix::api

@@ -2,6 +2,7 @@
 // The one error type of the HTTP client: every failed call raises it.
 
 #include "api/http_types.h"
+#include "core/failure_log.h"
 
 #include <QString>
 
@@ -43,7 +44,7 @@ enum class HttpErrorKind {
   Unknown,  // a body or answer that does not fit, or any other cause
 };
 
-class HttpClientError : public std::exception {
+class HttpClientError : public std::exception, public LoggableError {
  public:
   HttpClientError(HttpErrorKind kind, RequestOptions request, std::optional<QString> message,
                   std::optional<UnderlyingError> cause = std::nullopt,
@@ -59,8 +60,15 @@ class HttpClientError : public std::exception {
 
   // A short text for logs: kind, message, cause and status; never headers.
   const char* what() const noexcept override { return what_.c_str(); }
+  // Kind, method, path and status: the message and cause may quote the
+  // service's answer or the user's input.
+  QString logText() const override;
+  // An answer of 400 to 499: the service said no to what was asked.
+  bool isRefusal() const override;
 
  private:
+  QString headline() const;
+
   HttpErrorKind kind_;
   RequestOptions request_;
   std::optional<QString> message_;

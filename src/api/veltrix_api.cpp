@@ -18,6 +18,7 @@
 #include "api/user_api.h"
 #include "api/veltrix_interceptor.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "database/app_paths.h"
 #include "model/success_response.h"
@@ -100,7 +101,7 @@ QCoro::Task<> VeltrixApi::doClientDatabaseUpload() {
     auto upload = getSessionApi().uploadDatabase(snapshot);
     co_await std::move(upload);
   } catch (const std::exception& e) {
-    qCDebug(logApi).noquote() << "Database upload failed:" << e.what();
+    logFailure(logApi, "Database upload failed", std::current_exception());
   }
 }
 

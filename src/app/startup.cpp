@@ -215,8 +215,16 @@ int runApplication(QApplication& app) {
   // Started inside the event loop, so a failed start can end it.
   QTimer::singleShot(0, &app, [] { spawn(startOrQuit()); });
   const int code = app.exec();
-  shutDownApplication();
+  endApplication();
   return code;
+}
+
+void endApplication() {
+  // Work that can be dropped stops at its next step, also what the
+  // services' shut-down waits for; the rest is waited for.
+  endingBackgroundWork();
+  shutDownApplication();
+  waitForBackgroundWork();
 }
 
 namespace {
@@ -593,10 +601,12 @@ int& startupRun() {
 }
 
 const Step kSteps[] = {
-    {"fillFontDatabase", &fillFontDatabase, &noUndo},
     {"prepareDates", &prepareDates, &noUndo},
     {"prepareFolders", &prepareFolders, &noUndo},
     {"claimDataFolder", &claimDataFolder, &releaseDataFolder},
+    // After the claim: a second start, which hands over and ends within
+    // milliseconds, neither reads the fonts nor waits for them as it ends.
+    {"fillFontDatabase", &fillFontDatabase, &noUndo},
     {"loadSettings", &loadSettings, &noUndo},
     // Before the keyring is asked: loading the keyring's library holds up
     // every thread start meanwhile, the database's own among them.
@@ -627,6 +637,7 @@ QCoro::Task<> startApplication(PlatformServices platform) {
   markStartup(QStringLiteral("event loop running"));
   const int run = startupRun();
   Startup s{std::move(platform), AppInfo::fromApplication()};
+  static const QByteArray endAfter = qgetenv(kEndAfterStepVariable);
   for (const Step& step : kSteps) {
     auto starting = step.start(s);
     co_await std::move(starting);
@@ -634,7 +645,17 @@ QCoro::Task<> startApplication(PlatformServices platform) {
     // use services that are gone.
     if (run != startupRun()) co_return;
     if (startupTraceOn()) markStartup(QStringLiteral("step done: ") + QLatin1String(step.name));
+    if (endAfter == step.name) {
+      QCoreApplication::exit(0);
+      co_return;
+    }
   }
+}
+
+QStringList startupStepNames() {
+  QStringList names;
+  for (const Step& step : kSteps) names << QLatin1String(step.name);
+  return names;
 }
 
 void shutDownApplication() {

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include <QStringList>
+
 #include <qcoro/qcorotask.h>
 
 class QApplication;
@@ -49,8 +51,21 @@ int runApplication(QApplication& app);
 // settings or the database are read.
 QCoro::Task<> startApplication(PlatformServices platform = {});
 
+// Names a step of start-up (as the start-up trace does) after which the
+// program ends as a close would: a check that the program ends cleanly
+// whatever start-up still has under way.
+inline constexpr char kEndAfterStepVariable[] = "VELTRIX_END_AFTER_STEP";
+// The names of start-up's steps, in their order.
+QStringList startupStepNames();
+
 // Undoes every step of start-up in reverse order, removing the services it
 // registered (exit, tests).
 void shutDownApplication();
+
+// Every way the client ends comes here once its event loop has stopped (a
+// hand-over, a failed start, the notice of a folder in use, the window's
+// close), while the application object still lives: the services shut
+// down, and no work of the thread pools outlives it (controllers/background.h).
+void endApplication();
 
 }  // namespace veltrix

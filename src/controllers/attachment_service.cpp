@@ -14,6 +14,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -426,7 +427,7 @@ QCoro::Task<bool> AttachmentService::checkQueueForExistingImages() {
     }
     qCDebug(logSync).noquote() << "Reconnected existing images: " + QString::number(found.size());
   } catch (const std::exception& error) {
-    qCDebug(logSync) << "Reconnecting images stopped:" << error.what();
+    logFailure(logSync, "Reconnecting images stopped", std::current_exception());
   }
   co_return true;
 }
@@ -450,7 +451,7 @@ QCoro::Task<> AttachmentService::checkExistingThumbnails() {
     }
     qCDebug(logSync).noquote() << "Reconnected existing thumbnails: " + QString::number(found.size());
   } catch (const std::exception& error) {
-    qCDebug(logSync) << "Reconnecting thumbnails stopped:" << error.what();
+    logFailure(logSync, "Reconnecting thumbnails stopped", std::current_exception());
   }
 }
 

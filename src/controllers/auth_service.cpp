@@ -8,6 +8,7 @@
 #include "controllers/navigation_service.h"
 #include "controllers/session_storage.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -58,7 +59,7 @@ QCoro::Task<> AuthService::initialize() {
   try {
     stored = co_await std::move(reading);
   } catch (const std::exception& e) {
-    qCDebug(logSync).noquote() << "Stored session token cannot be read: " + QString::fromUtf8(e.what());
+    logFailure(logSync, "Stored session token cannot be read", std::current_exception());
   }
   if (!alive) co_return;
   // The first assignment restores the session; only later changes navigate.
@@ -161,7 +162,7 @@ QCoro::Task<> AuthService::revokeTokenData() {
     auto removing = tokens->remove();
     co_await std::move(removing);
   } catch (const std::exception& e) {
-    qCDebug(logSync).noquote() << "Session token could not be removed: " + QString::fromUtf8(e.what());
+    logFailure(logSync, "Session token could not be removed", std::current_exception());
   }
   if (!alive) co_return;
   store_.remove(SettingsKeys::kUser);
@@ -181,7 +182,7 @@ QCoro::Task<> endSessionQuietly(QString oldToken) {
     auto ending = api.endSession(headers);
     co_await std::move(ending);
   } catch (...) {
-    qCDebug(logSync) << "Ending the session at the service failed; ignored";
+    logFailure(logSync, "Ending the session at the service failed (ignored)", std::current_exception());
   }
 }
 }  // namespace

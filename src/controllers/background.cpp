@@ -8,14 +8,25 @@
 
 #include <qcoro/qcorofuture.h>
 
+#include <atomic>
+
 namespace veltrix {
 
 namespace {
 
+std::atomic<bool>& ending() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
+
 // Owned by the application, so that it is waited for as the shared pool is
 // when the application ends; made again for a later application (tests).
-QThreadPool& waitingPool() {
+QPointer<QThreadPool>& waitingPoolSlot() {
   static QPointer<QThreadPool> pool;
+  return pool;
+}
+QThreadPool& waitingPool() {
+  QPointer<QThreadPool>& pool = waitingPoolSlot();
   if (!pool) pool = new QThreadPool(QCoreApplication::instance());
   return *pool;
 }
@@ -65,6 +76,26 @@ QCoro::Task<> BackgroundJobs::run(std::function<void()> work) {
 void BackgroundJobs::waitForAll() {
   for (QFuture<void>& job : started_) job.waitForFinished();
   started_.clear();
+}
+
+void endingBackgroundWork() { ending() = true; }
+
+void waitForBackgroundWork() {
+  if (QThreadPool* pool = waitingPoolSlot()) pool->waitForDone();
+  QThreadPool::globalInstance()->waitForDone();
+  // A later application in this process (tests) starts afresh.
+  ending() = false;
+}
+
+bool backgroundWorkIdle() {
+  const QThreadPool* waiting = waitingPoolSlot();
+  return QThreadPool::globalInstance()->activeThreadCount() == 0 && (!waiting || waiting->activeThreadCount() == 0);
+}
+
+bool backgroundWorkEnding() { return ending(); }
+
+void stopIfEnding() {
+  if (backgroundWorkEnding()) throw BackgroundWorkEnded();
 }
 
 void releaseInBackground(std::shared_ptr<const void> object) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace veltrix {
 
@@ -67,6 +68,28 @@ class BackgroundJobs {
  private:
   QList<QFuture<void>> started_;
 };
+
+// The program's end. Once the event loop has ended, and before the
+// application object goes (the work may use what it owns: the font
+// database, the image plugins), every way the client ends passes through
+// both (app/startup.cpp): endingBackgroundWork() tells work that can be
+// dropped to stop at its next step, and waitForBackgroundWork() waits until
+// the work of the shared pool and of the waiting pool has ended. No event
+// loop runs after that, so the coroutines awaiting that work never resume.
+void endingBackgroundWork();
+void waitForBackgroundWork();
+// Whether no work of either pool runs (the end's checks).
+bool backgroundWorkIdle();
+// Whether the program is ending: work it can drop (a photo's staging, which
+// the next start does again) stops instead of taking its next step.
+bool backgroundWorkEnding();
+// Thrown by work that stopped because the program ends.
+class BackgroundWorkEnded : public std::runtime_error {
+ public:
+  BackgroundWorkEnded() : std::runtime_error("the program is ending") {}
+};
+// Throws BackgroundWorkEnded once the program is ending.
+void stopIfEnding();
 
 // Lets go of `object` on the thread pool, where its destruction cannot stall
 // the UI thread.

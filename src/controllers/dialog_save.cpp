@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "core/async.h"
+#include "core/failure_log.h"
 
 namespace veltrix {
 
@@ -13,7 +14,7 @@ QString refusalLine(const std::optional<QString>& message, const QString& fixedT
 }
 
 void logDialogFailure(const QString& fixedText, std::exception_ptr error) {
-  qCDebug(logWidgets).noquote() << fixedText + QStringLiteral(": ") + describeError(error);
+  logFailureUnlessRefused(logWidgets, fixedText, error);
 }
 
 QCoro::Task<bool> runRemoval(DialogState& state, QString fixedText,

@@ -133,6 +133,9 @@ void NavigationService::clearPageCache() {
 }
 
 void NavigationService::forgetPageCache() {
+  // The page shown is built again in its place: the keyboard comes back
+  // where it was (the look switched from the user menu returns to its button).
+  tellLeaving();
   const std::vector<int> keys = cacheOrder_;
   for (int index : keys) dropPage(index, false);
 }

@@ -91,7 +91,8 @@ class NavigationService {
   void updatePageCache();
   void clearPageCache();
   // Drops every built page without its dispose callback, so rebuilding keeps
-  // the controllers that are registered (the theme switch).
+  // the controllers that are registered (the theme switch); the page shown
+  // is told left first (onLeaving), so its rebuild finds the keyboard's place.
   void forgetPageCache();
 
   // The parent of the pages built from now on.

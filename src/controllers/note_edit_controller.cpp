@@ -4,6 +4,7 @@
 #include "controllers/short_id.h"
 #include "core/async.h"
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/owner_only.h"
 #include "core/service_locator.h"
@@ -109,7 +110,7 @@ QCoro::Task<> NoteEditController::saveAndCompressImage(QString file, QString att
     });
   } catch (...) {
     const std::exception_ptr error = std::current_exception();
-    qCDebug(logSync).noquote() << "Failed to convert image: " + describeError(error);
+    logFailure(logSync, "Image could not be converted", error);
     // A full disk is no fault to report (the reporter leaves it out).
     reportToCrashReporter(error);
     if (!self) co_return;
@@ -199,7 +200,7 @@ void NoteEditController::deleteImage(const QString& path) {
   } else if (file.remove()) {
     qCDebug(logSync).noquote() << "Image deleted successfully: " + path;
   } else {
-    qCDebug(logSync).noquote() << "Error deleting attached image: " + file.errorString();
+    qCWarning(logSync) << "Attached image could not be deleted: file error" << file.error();
   }
 }
 

@@ -4,6 +4,7 @@
 #include "controllers/background.h"
 #include "controllers/short_id.h"
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "core/holds_error.h"
 #include "core/logging.h"
 #include "optional/optional_module.h"
@@ -255,6 +256,8 @@ QSize pdfPageRenderSize(QSizeF points, int longSide) {
 }
 
 StagedPhoto compressPhotoNow(const QString& source, const QString& stagingFolder) {
+  // Staging is dropped when the program ends: the next start stages again.
+  stopIfEnding();
   StagedPhoto staged{stagedName(stagingFolder, ".jpg"), stagedName(stagingFolder, ".webp")};
   QElapsedTimer timer;
   timer.start();
@@ -262,6 +265,7 @@ StagedPhoto compressPhotoNow(const QString& source, const QString& stagingFolder
   qCDebug(logSync).noquote() << "Converted image in " + QString::number(timer.elapsed()) + " ms";
   timer.restart();
   try {
+    stopIfEnding();
     // From the reduced JPEG: far less to decode than the picked file.
     writeImage(readFitted(staged.imagePath, PhotoLimits::kThumbnailBox), staged.thumbnailPath, "webp",
                PhotoLimits::kQuality);
@@ -275,6 +279,7 @@ StagedPhoto compressPhotoNow(const QString& source, const QString& stagingFolder
 }
 
 QStringList convertPdfPagesNow(const QString& pdf, const QString& stagingFolder) {
+  stopIfEnding();
   auto* reader = OptionalModule::part<PdfReader>();
   if (!reader) throw PhotoPipelineError(("PDF files cannot be read: " + OptionalModule::error()).toStdString());
   const std::unique_ptr<PdfFile> document = reader->open(pdf);
@@ -282,6 +287,7 @@ QStringList convertPdfPagesNow(const QString& pdf, const QString& stagingFolder)
   QStringList pages;
   const int count = std::min(document->pageCount(), PhotoLimits::kMaxPdfPages);
   for (int page = 0; page < count; ++page) {
+    stopIfEnding();
     const QSize size = pdfPageRenderSize(document->pagePointSize(page));
     if (size.isEmpty()) throw PhotoPipelineError("a PDF page has no size");
     const QImage rendered = document->render(page, size);
@@ -305,7 +311,7 @@ QCoro::Task<QStringList> getConvertedPdfPages(QString pdf, QString stagingFolder
     try {
       return convertPdfPagesNow(pdf, stagingFolder);
     } catch (const std::exception& error) {
-      qCDebug(logSync).noquote() << "PDF pages not converted: " + QString::fromUtf8(error.what());
+      logFailure(logSync, "PDF pages not converted", std::current_exception());
       return {};
     }
   };

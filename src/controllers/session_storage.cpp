@@ -1,5 +1,6 @@
 #include "controllers/session_storage.h"
 
+#include "core/failure_log.h"
 #include "core/logging.h"
 
 #include <vector>
@@ -12,7 +13,7 @@ std::optional<User> readUser(SettingsStore& store, const SettingsKey& key) {
   try {
     return StorageExtensions::readUser(store, key);
   } catch (const std::exception& e) {
-    qCDebug(logSync).noquote() << "Stored " + key.text() + " cannot be read: " + QString::fromUtf8(e.what());
+    logFailure(logSync, QStringLiteral("Stored %1 cannot be read").arg(key.text()), std::current_exception());
     return std::nullopt;
   }
 }
@@ -23,7 +24,7 @@ std::optional<std::set<UserRole>> readRoles(SettingsStore& store) {
     if (!roles) return std::nullopt;
     return std::set<UserRole>(roles->begin(), roles->end());
   } catch (const std::exception& e) {
-    qCDebug(logSync).noquote() << "Stored roles cannot be read: " + QString::fromUtf8(e.what());
+    logFailure(logSync, "Stored roles cannot be read", std::current_exception());
     return std::nullopt;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_storage_directory.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/owner_only.h"
 #include "core/settings_store.h"
@@ -122,9 +123,9 @@ QCoro::Task<> tryDeleteFiles(QStringList names) {
   for (const auto& name : names) {
     try {
       const QString path = QDir(AppPaths::storage()).filePath(name);
-      if (QFileInfo::exists(path) && !QFile::remove(path)) qCDebug(logDb) << "Could not delete" << name;
+      if (QFileInfo::exists(path) && !QFile::remove(path)) qCWarning(logDb) << "Could not delete" << name;
     } catch (const std::exception& e) {
-      qCDebug(logDb) << "Could not delete" << name << e.what();
+      logFailure(logDb, QStringLiteral("Could not delete %1").arg(name), std::current_exception());
     }
   }
   co_return;

@@ -51,6 +51,13 @@ SqliteError::SqliteError(int code, int extendedCode, const QString& message, con
       message_(message),
       sql_(sql) {}
 
+QString SqliteError::logText() const {
+  return QStringLiteral("SqliteError %1/%2: %3")
+      .arg(code_)
+      .arg(extendedCode_)
+      .arg(QString::fromUtf8(sqlite3_errstr(extendedCode_)));
+}
+
 // --- Statement
 
 Statement::Statement(sqlite3* db, sqlite3_stmt* stmt, QString sql) : db_(db), stmt_(stmt), sql_(std::move(sql)) {}

@@ -2,6 +2,7 @@
 // A thin RAII layer over the SQLite C API: one connection, prepared
 // statements, and errors that carry SQLite's own codes and message.
 
+#include "core/failure_log.h"
 #include "database/sql_value.h"
 
 #include <QString>
@@ -22,9 +23,11 @@ class LogCheckpointer;
 
 // Raised for every failure reported by SQLite but a full disk (SQLITE_FULL),
 // which is a DiskFullError (core/disk_full.h).
-class SqliteError : public std::runtime_error {
+class SqliteError : public std::runtime_error, public LoggableError {
  public:
   SqliteError(int code, int extendedCode, const QString& message, const QString& sql = {});
+  // The codes and SQLite's generic text for them: a message can name values.
+  QString logText() const override;
   int code() const { return code_; }
   // The extended result code, e.g. 2067 for a unique-constraint failure.
   int extendedCode() const { return extendedCode_; }

@@ -122,9 +122,11 @@ class MenuLayer : public QWidget {
       }
     }
     if (watched == menu_ && event->type() == QEvent::Hide) {
-      // Back to the button, unless the keyboard has gone elsewhere.
+      // Back to the button, unless the keyboard has gone elsewhere: the
+      // program's own place, which the page's focus rule leaves, not a move
+      // off the page to be mended with the control nearest the menu's entry.
       QWidget* focus = QApplication::focusWidget();
-      if (opener_ && (!focus || isAncestorOf(focus))) opener_->setFocus(Qt::PopupFocusReason);
+      if (opener_ && (!focus || isAncestorOf(focus))) placeFocus(opener_);
       hide();
       deleteLater();
     }

@@ -14,6 +14,7 @@
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "navigation/search_suggestion_delegate.h"
@@ -131,7 +132,7 @@ QCoro::Task<> SearchTypeAhead::runSearch(QPointer<SearchTypeAhead> self, SearchC
     auto results = co_await std::move(searching);
     if (self) self->showResults(sequence, std::move(results));
   } catch (const std::exception& e) {
-    qCDebug(logUi).noquote() << "Search failed: " + QString::fromUtf8(e.what());
+    logFailure(logUi, "Search failed", std::current_exception());
     if (self) self->showFailure(sequence);
   }
 }

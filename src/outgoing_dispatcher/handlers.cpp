@@ -1,5 +1,6 @@
 #include "outgoing_dispatcher/handlers.h"
 
+#include "core/failure_log.h"
 #include "outgoing_dispatcher/handler_registry.h"
 #include "outgoing_dispatcher/lot_creation_error_target.h"
 
@@ -247,7 +248,7 @@ QCoro::Task<> JobSiteCreateHandler::execute() {
     try {
       page->setErrorMessage(reason);
     } catch (const std::exception& e) {
-      qCDebug(logOutbox).noquote() << "Lot page did not take the error:" << e.what();
+      logFailure(logOutbox, "Lot page did not take the error", std::current_exception());
     }
   }
   throw OutboxRefusedError(("JobSiteCreate failed, " + reason).toStdString(), reason);

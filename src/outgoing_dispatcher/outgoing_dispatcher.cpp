@@ -1,5 +1,6 @@
 #include "outgoing_dispatcher/outgoing_dispatcher.h"
 
+#include "core/failure_log.h"
 #include "outgoing_dispatcher/base_handler.h"
 #include "outgoing_dispatcher/handler_registry.h"
 
@@ -379,8 +380,7 @@ QCoro::Task<> OutgoingDispatcher::sendItem(db::OutgoingItemData item) {
   // A given-up change is what a user may ask after, so even a release
   // build, which writes no debug line, logs which item it was.
   if (status == db::OutgoingItemStatus::failed)
-    qCWarning(logOutbox).noquote() << "[Dispatcher] Gave up item: " + describeItem(item) + ": " +
-                                          describeError(failure);
+    logFailure(logOutbox, QStringLiteral("[Dispatcher] Gave up item: ") + describeItem(item), failure);
   if (!handler) co_return;
   if (status == db::OutgoingItemStatus::failed) {
     auto hook = handler->onFailure();

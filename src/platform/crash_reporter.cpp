@@ -109,7 +109,7 @@ void HttpCrashReporter::capture(std::exception_ptr error) {
   connect(reply, &QNetworkReply::finished, this, [this, reply] {
     reply->deleteLater();
     const bool delivered = reply->error() == QNetworkReply::NoError;
-    if (!delivered) qCDebug(logPlatform).noquote() << "Crash report not delivered:" << reply->errorString();
+    if (!delivered) qCWarning(logPlatform) << "Crash report not delivered: network error" << reply->error();
     Q_EMIT reportSent(delivered);
   });
 }

@@ -1,6 +1,7 @@
 #include "platform/data_folder_claim.h"
 
 #include "core/logging.h"
+#include "core/owner_only.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,6 +12,10 @@
 #include <QLockFile>
 
 #include <qcoro/qcorolocalsocket.h>
+
+#ifdef Q_OS_UNIX
+#include <sys/un.h>
+#endif
 
 namespace veltrix {
 namespace {
@@ -26,6 +31,29 @@ constexpr std::chrono::milliseconds kAnswerWait{5000};
 // Enough of the folder path's digest that two folders never share a name.
 constexpr qsizetype kDigestLetters = 32;
 
+#ifdef Q_OS_UNIX
+// A socket's path, its ending zero included, must fit in sun_path (108 bytes
+// on Linux); a bare name would land in the temporary folder, whose path can
+// be longer than that alone.
+constexpr qsizetype kSocketPathRoom = sizeof(sockaddr_un::sun_path);
+
+// The folders a socket may live in, the user's own first: the runtime folder
+// (owner-only and short), the temporary folder, the system's.
+QStringList socketFolders() {
+  return {qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath(), QStringLiteral("/tmp")};
+}
+
+// The name in the first of those folders that exists and holds its path.
+QString socketPath(const QString& name) {
+  for (const QString& place : socketFolders()) {
+    if (place.isEmpty() || !QFileInfo(place).isDir()) continue;
+    const QString path = QDir(place).filePath(name);
+    if (QFile::encodeName(path).size() < kSocketPathRoom) return path;
+  }
+  return name;
+}
+#endif
+
 }  // namespace
 
 QString handOverSocketName(const QString& folder) {
@@ -36,7 +64,12 @@ QString handOverSocketName(const QString& folder) {
   path = path.toLower();  // one folder, whatever the case of its spelling
 #endif
   const QByteArray digest = QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Sha256).toHex();
-  return QStringLiteral("veltrix-") + QString::fromLatin1(digest.left(kDigestLetters));
+  const QString name = QStringLiteral("veltrix-") + QString::fromLatin1(digest.left(kDigestLetters));
+#ifdef Q_OS_UNIX
+  return socketPath(name);
+#else
+  return name;  // a pipe's name, which has room
+#endif
 }
 
 LockedDataFolder::LockedDataFolder() : answerWait_(kAnswerWait) {}
@@ -54,6 +87,10 @@ bool LockedDataFolder::take(const QString& folder) {
     throw DataFolderLockError(
         QStringLiteral("Cannot write the lock file of the data folder %1").arg(folder).toStdString());
   }
+  // QLockFile makes the file as the umask says; it names this process and
+  // host, and the folder's files are the user's alone.
+  if (!restrictFileToOwner(lock->fileName()))
+    qCWarning(logPlatform) << "The data folder's lock file cannot be limited to its owner";
   lock_ = std::move(lock);
   listen();
   return true;

@@ -4,8 +4,8 @@
 // items the earlier one is sending, so they could reach the service twice.
 // The first start takes the folder: a lock file inside it, held for the
 // client's life and let go at exit (the lock of a client that crashed or was
-// killed is found stale and taken over), and a local socket named after the
-// folder on which the client listens. A later start finds the lock held and
+// killed is found stale and taken over; readable by the user alone), and a
+// local socket named after the folder on which the client listens. A later start finds the lock held and
 // hands over through that socket: the running client brings its window
 // forward, and the later start ends without opening the database.
 
@@ -76,7 +76,8 @@ class LockedDataFolder final : public DataFolderClaim {
 inline constexpr char kDataFolderLockName[] = "veltrix.lock";
 
 // The local socket's name for a folder: the same for every spelling of one
-// folder's path, short enough for every platform's socket names.
+// folder's path, and one that fits every platform's socket names (on Unix
+// a path in the runtime or temporary folder, whichever holds it whole).
 QString handOverSocketName(const QString& folder);
 
 }  // namespace veltrix

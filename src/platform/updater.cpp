@@ -187,7 +187,7 @@ void handleUpdateEvent(const UpdateEvent& event, const std::function<void()>& qu
       quit();
       return;
     case UpdateEvent::Kind::error:
-      qCDebug(logPlatform).noquote() << "Update check failed:" << event.message;
+      qCWarning(logPlatform).noquote() << "Update check failed:" << event.message;
       return;
     case UpdateEvent::Kind::updateAvailable:
       qCDebug(logPlatform).noquote() << "Update available:" << event.version;
@@ -207,7 +207,7 @@ void startUpdater(Updater& updater, const QString& applicationName, const QUrl& 
     qCDebug(logPlatform) << "Update checks off: no feed configured";
     return;
   }
-  if (!setUpdateRegistryKey(applicationName)) qCDebug(logPlatform) << "Update registry value not written";
+  if (!setUpdateRegistryKey(applicationName)) qCWarning(logPlatform) << "Update registry value not written";
   updater.setFeedUrl(feedUrl);
   updater.setCheckInterval(std::chrono::seconds(3600));
   QTimer::singleShot(2000, &updater, [&updater] { updater.checkInBackground(); });

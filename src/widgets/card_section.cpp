@@ -5,10 +5,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "widgets/colors.h"
 #include "widgets/scroll_behavior.h"
+#include "widgets/small_controls.h"
 #include "widgets/style_sheet.h"
 #include "widgets/theme.h"
 
@@ -31,6 +33,18 @@ class BodyScroll : public QScrollArea {
     // As far as a plain scroll area would ask: 36 by 24 lines.
     const int line = fontMetrics().height();
     return (wanted + QSize(frame, frame)).boundedTo(QSize(36 * line, 24 * line));
+  }
+
+  // As wide as the body's controls need beside the scroll bar: the card is
+  // never squeezed below them, so it never scrolls sideways, where a
+  // control would lie out of sight behind the bar.
+  QSize minimumSizeHint() const override {
+    const QSize plain = QScrollArea::minimumSizeHint();
+    const QWidget* body = widget();
+    if (!body) return plain;
+    const int controls = body->minimumSizeHint().expandedTo(body->minimumSize()).width();
+    return {std::max(plain.width(), controls + 2 * frameWidth() + verticalScrollBar()->sizeHint().width()),
+            plain.height()};
   }
 
  protected:
@@ -56,7 +70,9 @@ SectionHeader::SectionHeader(const QString& title, QWidget* label, QWidget* acti
   if (label) {
     row->addWidget(label, 1, Qt::AlignVCenter);
   } else {
-    auto* titleLabel = new QLabel(title, this);
+    // A title may hold a name of the service's (a team's): it is cut with
+    // "…" rather than holding the card, the page or the window wider.
+    auto* titleLabel = new ElidingLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("sectionTitle"));
     row->addWidget(titleLabel, 0, Qt::AlignVCenter);
     row->addStretch(1);
@@ -79,6 +95,7 @@ CardSection::CardSection(QWidget* body, const QString& title, QWidget* actions, 
   cardColumn_->addWidget(header_);
   scroll_ = new BodyScroll(card_);
   setUpContentScroll(scroll_);
+  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   CustomScrollBehavior::apply(scroll_);
   cardColumn_->addWidget(scroll_, 1);
   if (body_) body_->setParent(card_);

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/failure_log.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/keyboard.h"
 #include "widgets/section_placeholders.h"
@@ -41,9 +42,7 @@ class EnterActivates : public QObject {
 }  // namespace
 
 namespace detail {
-void logGridFailure(std::exception_ptr error) {
-  qCDebug(logWidgets).noquote() << QStringLiteral("Grid rows could not be read: ") + describeError(error);
-}
+void logGridFailure(std::exception_ptr error) { logFailure(logWidgets, "Grid rows could not be read", error); }
 }  // namespace detail
 
 DataGridModel::DataGridModel(std::vector<DataGridColumn> columns, QObject* parent)

@@ -45,23 +45,36 @@ void DetailPage::showEditState(const EditState& state) {
   QWidget* focus = QApplication::focusWidget();
   if (editing_ && (!state.editing || state.saving) && focus && isAncestorOf(focus)) refocus_ = true;
   editing_ = state.editing;
+  // While saving, Save keeps the keys it has (its controller refuses a second
+  // save): turned off it would hand them round the window, past the rail.
+  const bool saveOn = (state.canSave && !state.saving) || (state.saving && edit_.save->hasFocus());
+  // Turned on first, so that it can take the keys below; turned off only after they left it.
+  if (saveOn) edit_.save->setEnabled(true);
+  if (refocus_ && !state.saving) {
+    refocus_ = false;
+    // Straight to where the keys land, before the button they are on hides
+    // or turns off; again once the page has rebuilt what the edit changed.
+    if (QWidget* target = landingAfterEdit(state.editing && state.canSave)) placeFocus(target);
+    QTimer::singleShot(0, this, [this, stillEditing = state.editing] { restoreFocusAfterEdit(stillEditing); });
+  }
   edit_.cancel->setVisible(state.editing);
   edit_.cancel->setEnabled(state.editing);
   edit_.save->setBusy(state.saving);
-  edit_.save->setEnabled(state.canSave && !state.saving);
+  edit_.save->setEnabled(saveOn);
   edit_.setError(state.error);  // and lays the bar out for the window
   edit_.footer->setVisible(!Screen::isPhone() || state.editing);
-  if (refocus_ && !state.saving) {
-    refocus_ = false;
-    // After the page has rebuilt what the edit changed.
-    QTimer::singleShot(0, this, [this, stillEditing = state.editing] { restoreFocusAfterEdit(stillEditing); });
-  }
+}
+
+QWidget* DetailPage::landingAfterEdit(bool toSave) {
+  QWidget* target = toSave ? edit_.save : editHome();
+  const auto usable = [](const QWidget* w) { return w && w->isVisible() && w->isEnabled(); };
+  if (!usable(target)) target = firstInput(this);
+  return usable(target) ? target : nullptr;
 }
 
 void DetailPage::restoreFocusAfterEdit(bool stillEditing) {
-  QWidget* target = stillEditing && edit_.save->isEnabled() ? edit_.save : editHome();
-  if (!target || !target->isVisible() || !target->isEnabled()) target = firstInput(this);
-  if (target) placeFocus(target);
+  // The control the keys landed on keeps them; one the rebuild made anew takes them.
+  if (QWidget* target = landingAfterEdit(stillEditing && edit_.save->isEnabled())) placeFocus(target);
 }
 
 QWidget* DetailPage::buildBodyPlace(QWidget* placeholder) {

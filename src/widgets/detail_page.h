@@ -82,6 +82,9 @@ class DetailPage : public QWidget {
   ContentDetailHeader* header_ = nullptr;
   ContentFooter* footer_ = nullptr;
   void restoreFocusAfterEdit(bool stillEditing);
+  // Save when the edit goes on, else editHome, else the first input; nullptr
+  // when none of them can take the keys now.
+  QWidget* landingAfterEdit(bool toSave);
 
   EditFooter edit_;
   QStackedWidget* bodyPlace_ = nullptr;

@@ -162,7 +162,9 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
     confirm->setBusy(saving);
     const bool allowed = removal || state.enable.get();
     const bool focused = confirm->hasFocus();
-    confirm->setEnabled(allowed && (enabledWhileSaving || !saving));
+    // A focused confirm keeps the keys while it saves (busy, it takes no
+    // second press): turned off it would hand them round the dialog first.
+    confirm->setEnabled(allowed && (enabledWhileSaving || !saving || focused));
     // Disabled, it passed the focus on; a refusal gives it back, so Enter
     // answers again.
     if (focused && !confirm->isEnabled()) new FocusOnceEnabled(confirm);
@@ -174,7 +176,7 @@ QCoro::Task<> showStandardDialog(StandardDialog dialog, DialogState& state) {
   QObject::connect(cancel, &QPushButton::clicked, cancel, [cancel] { closeDialog(cancel); });
   auto confirmFn = dialog.confirm;
   QObject::connect(confirm, &QPushButton::clicked, confirm, [confirm, confirmFn] {
-    if (!confirmFn) return;
+    if (!confirmFn || confirm->isBusy()) return;
     // Arguments, not captures: they live in the coroutine's frame.
     auto run = [](QPointer<QPushButton> guard, std::function<QCoro::Task<bool>()> fn) -> QCoro::Task<> {
       auto confirming = fn();

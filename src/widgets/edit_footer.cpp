@@ -16,6 +16,7 @@ namespace {
 constexpr int kSaveSpinnerSize = 20;
 constexpr int kButtonPadding = 2 * 16 + 8;
 constexpr int kDetailButtonWidth = 140;
+constexpr int kErrorLines = 2;
 
 const QString kCancel = QStringLiteral("Cancel Changes");
 const QString kSave = QStringLiteral("Save Changes");
@@ -52,12 +53,14 @@ void styleAdmin(QPushButton* cancel, BusyButton* save) {
   save->setSizePolicy(QSizePolicy::Maximum, save->sizePolicy().verticalPolicy());
 }
 
-QLabel* errorLine(QWidget* parent) {
-  auto* error = new QLabel(parent);
+ElidingLabel* errorLine(QWidget* parent) {
+  auto* error = new ElidingLabel(QString(), parent);
   error->setObjectName(QStringLiteral("footerError"));
   error->setTextFormat(Qt::PlainText);
-  // A long message is cut rather than widening the window; it takes the
+  // A long message goes on to a second line and is cut at its end with "…"
+  // (whole in its tooltip) rather than widening the window; it takes the
   // room the status leaves and ends next to the buttons.
+  error->setMaximumLines(kErrorLines);
   error->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   error->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   error->hide();
@@ -95,16 +98,12 @@ EditFooter buildEditFooter(const EditFooterSpec& spec) {
 }
 
 void EditFooter::setError(const QString& text) const {
-  if (error) {
-    error->setText(text);
-    error->setToolTip(text);
-    error->setAccessibleName(text);
-  }
+  if (error) error->setWholeText(text);
   arrange(Screen::isPhone());
 }
 
 void EditFooter::arrange(bool phone) const {
-  const bool errorShown = error && !error->text().isEmpty() && !phone;
+  const bool errorShown = error && !error->wholeText().isEmpty() && !phone;
   if (error) error->setVisible(errorShown);
   spread->changeSize(0, 0, phone ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Minimum);
   save->parentWidget()->layout()->invalidate();

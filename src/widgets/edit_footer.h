@@ -16,6 +16,7 @@ namespace veltrix {
 
 class BusyButton;
 class ContentFooter;
+class ElidingLabel;
 
 enum class EditFooterLook {
   // 140 px wide outlined Cancel and filled Save, styled by their own names.
@@ -39,7 +40,7 @@ struct EditFooter {
   ContentFooter* footer = nullptr;
   QPushButton* cancel = nullptr;
   BusyButton* save = nullptr;
-  QLabel* error = nullptr;  // only with `errorLine`
+  ElidingLabel* error = nullptr;  // only with `errorLine`
   // Between the buttons: empty, but on a phone it pushes them apart.
   QSpacerItem* spread = nullptr;
 

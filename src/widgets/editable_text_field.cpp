@@ -17,6 +17,8 @@ namespace veltrix {
 namespace {
 // Characters as a person counts them (a surrogate pair is one).
 qsizetype characterCount(const QString& text) { return text.toUcs4().size(); }
+// What a line edit keeps free inside its frame, either side of its text, and more.
+constexpr int kInnerMargins = 8;
 }  // namespace
 
 EditableTextField::EditableTextField(const QString& initialText, const QString& hint, int maxLength, bool enabled,
@@ -36,6 +38,7 @@ EditableTextField::EditableTextField(const QString& initialText, const QString& 
   // would cut a longer stored value without a word.
   edit_->setText(initialText);
   edit_->setPlaceholderText(hint);
+  edit_->installEventFilter(this);
   column->addWidget(edit_);
   counter_ = new QLabel(this);
   counter_->setObjectName(QStringLiteral("characterCounter"));
@@ -45,9 +48,15 @@ EditableTextField::EditableTextField(const QString& initialText, const QString& 
   counter_->setFont(small);
   column->addWidget(counter_);
   connect(edit_, &QLineEdit::textEdited, this, &EditableTextField::edited);
-  // A value set while it is read only (a cancelled edit) reads from its start too.
+  // A value set while it is read only (a cancelled edit, the same name set
+  // again, which moves the cursor to its end without a change of text)
+  // reads from its start too.
+  connect(edit_, &QLineEdit::cursorPositionChanged, this, [this] {
+    if (!enabled_ && edit_->cursorPosition() != 0) edit_->home(false);
+  });
   connect(edit_, &QLineEdit::textChanged, this, [this] {
     if (!enabled_) edit_->home(false);
+    showWholeInTip();
   });
   connect(edit_, &QLineEdit::returnPressed, this, [this] {
     if (enabled_ && onSubmitted_) onSubmitted_(edit_->text());
@@ -63,7 +72,7 @@ void EditableTextField::setNotSent(const QString& reason) {
   notSent_ = edit_->addAction(glyphIcon(glyphs::warning, kNotSentMarkColor, kMarkSize), QLineEdit::TrailingPosition);
   notSent_->setText(notSentText(reason));
   notSent_->setToolTip(notSentText(reason));
-  edit_->setToolTip(notSentText(reason));
+  showWholeInTip();
   edit_->setAccessibleName(edit_->accessibleName() + notSentSuffix(reason));
 }
 
@@ -105,6 +114,24 @@ void EditableTextField::restyle() {
   counter_->setVisible(enabled_ && maxLength_ > 0);
   updateCounter();
   setStyleState(edit_, "editing", enabled_);
+  showWholeInTip();
+}
+
+void EditableTextField::showWholeInTip() {
+  if (notSent_) {
+    edit_->setToolTip(notSent_->toolTip());
+    return;
+  }
+  // Read only, a value longer than the field shows its start: the tooltip has the whole.
+  const QMargins text = edit_->textMargins();
+  const int room = edit_->contentsRect().width() - text.left() - text.right() - kInnerMargins;
+  const bool cut = !enabled_ && edit_->fontMetrics().horizontalAdvance(edit_->text()) > room;
+  edit_->setToolTip(cut ? edit_->text() : QString());
+}
+
+bool EditableTextField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit_ && event->type() == QEvent::Resize) showWholeInTip();
+  return QWidget::eventFilter(watched, event);
 }
 
 EditIcon::EditIcon(std::function<void()> onPressed, QWidget* parent) : QToolButton(parent) {

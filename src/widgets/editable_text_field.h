@@ -33,7 +33,12 @@ class EditableTextField : public QWidget {
   void setNotSent(const QString& reason);
   bool isNotSent() const { return notSent_ != nullptr; }
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  // The tooltip: why a value was not sent, else the whole of a read-only value the field cuts.
+  void showWholeInTip();
   void edited(const QString& text);
   void restyle();
   void updateCounter();

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -267,6 +268,7 @@ class ItemFocusFollowsView : public WidgetEventReader<QAbstractItemView> {
       const QModelIndex current = cursor->currentIndex();
       left_ = current;
       leftPlace_ = {current.row(), current.column()};
+      leftName_ = spokenItemName(view, current);
       cursor->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
       if (QAccessible::isActive()) tellFocusChanged(accessibleItem(&view, current));
     } else if (event->type() == QEvent::FocusIn) {
@@ -275,6 +277,7 @@ class ItemFocusFollowsView : public WidgetEventReader<QAbstractItemView> {
         cursor->setCurrentIndex(itemLeft(view), QItemSelectionModel::NoUpdate);
       }
       const QModelIndex current = cursor->currentIndex();
+      tellNameIfChanged(view, current);
       if (current.isValid() && QAccessible::isActive()) tellFocusChanged(accessibleItem(&view, current));
     }
   }
@@ -288,8 +291,28 @@ class ItemFocusFollowsView : public WidgetEventReader<QAbstractItemView> {
     return place.flags() & Qt::ItemIsEnabled ? place : QModelIndex();
   }
 
+  static QString spokenItemName(QAbstractItemView& view, const QModelIndex& index) {
+    QAccessibleInterface* item = index.isValid() ? accessibleItem(&view, index) : nullptr;
+    return item ? item->text(QAccessible::Name) : QString();
+  }
+
+  // A screen reader keeps the name it last heard of an item: the item the
+  // keyboard comes back to, changed while it was away (a value chosen in a
+  // list over the table), is told renamed before its focus is, or the old
+  // value would be heard.
+  void tellNameIfChanged(QAbstractItemView& view, const QModelIndex& current) {
+    const bool sameItem =
+        current.isValid() && current.row() == leftPlace_.first && current.column() == leftPlace_.second;
+    if (!sameItem || spokenItemName(view, current) == leftName_) return;
+    if (QAccessibleInterface* item = accessibleItem(&view, current)) {
+      QAccessibleEvent renamed(item, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&renamed);
+    }
+  }
+
   QPersistentModelIndex left_;
   std::pair<int, int> leftPlace_{-1, -1};
+  QString leftName_;
 };
 
 // The bars that show their tabs through TabBarAccessible.
@@ -568,12 +591,17 @@ bool usableControl(const QWidget* widget) {
   return widget && widget->isVisible() && widget->isEnabled() && !widget->window()->isHidden();
 }
 
+// Whether the user fills the widget in: an input, or a drop-down whose
+// value is chosen from its list (a status, a stage), which a form needs
+// filled as much as a field.
+bool fillable(const QWidget* widget) { return isInputWidget(widget) || qobject_cast<const QComboBox*>(widget); }
+
 QWidget* inputAfter(QWidget* part, QWidget* scope) {
   bool past = false;
   for (QWidget* stop : tabStopsIn(scope)) {
     if (stop == part || part->isAncestorOf(stop)) {
       past = true;
-    } else if (past && isInputWidget(stop) && reachableControl(stop, scope)) {
+    } else if (past && fillable(stop) && reachableControl(stop, scope)) {
       return stop;
     }
   }
@@ -594,7 +622,9 @@ QWidget* defaultButtonAround(QWidget* part, QWidget* scope) {
 bool holdsNoText(const QWidget* input) {
   if (const auto* line = qobject_cast<const QLineEdit*>(input)) return line->text().isEmpty();
   if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(input)) return spin->text().isEmpty();
-  if (const auto* combo = qobject_cast<const QComboBox*>(input)) return combo->currentText().isEmpty();
+  if (const auto* combo = qobject_cast<const QComboBox*>(input)) {
+    return combo->isEditable() ? combo->currentText().isEmpty() : combo->currentIndex() < 0;
+  }
   if (const auto* text = qobject_cast<const QTextEdit*>(input)) return text->document()->isEmpty();
   if (const auto* plain = qobject_cast<const QPlainTextEdit*>(input)) return plain->document()->isEmpty();
   return false;
@@ -605,7 +635,7 @@ QWidget* inputBefore(QWidget* part, QWidget* scope) {
   QWidget* first = nullptr;
   for (QWidget* stop : tabStopsIn(scope)) {
     if (stop == part || part->isAncestorOf(stop)) break;
-    if (!isInputWidget(stop) || !reachableControl(stop, scope)) continue;
+    if (!fillable(stop) || !reachableControl(stop, scope)) continue;
     if (holdsNoText(stop)) return stop;
     if (!first) first = stop;
   }
@@ -809,6 +839,48 @@ QWidget* controlNearest(const FocusPlace& place, const QWidget* skip) {
 
 namespace {
 
+// Scrolls each scroll area around `control`, the innermost first, until
+// it shows the control: a keyboard user sees where the keys are.
+void bringIntoView(QWidget* control) {
+  for (QWidget* around = control->parentWidget(); around && !around->isWindow(); around = around->parentWidget()) {
+    auto* area = qobject_cast<QScrollArea*>(around);
+    if (area && area->widget() && area->widget()->isAncestorOf(control)) area->ensureWidgetVisible(control);
+  }
+}
+
+// Brings the control into view again each time the content of a scroll
+// area around it is laid out anew (a part rebuilt after the focus came),
+// for as long as it keeps the focus.
+void keepInView(QWidget* control) {
+  class Keeper : public QObject {
+   public:
+    explicit Keeper(QWidget* watched) : QObject(watched), control_(watched) {
+      for (QWidget* around = watched->parentWidget(); around && !around->isWindow(); around = around->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(around); area && area->widget()) {
+          area->widget()->installEventFilter(this);
+        }
+      }
+      connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != control_) deleteLater();
+      });
+    }
+
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) {
+        QTimer::singleShot(0, this, [this] {
+          if (control_ && control_->hasFocus()) bringIntoView(control_);
+        });
+      }
+      return false;
+    }
+
+   private:
+    QPointer<QWidget> control_;
+  };
+  new Keeper(control);
+}
+
 // Watches the focus move. When the focused control goes, Qt moves the
 // focus on by itself (to the next control in Tab order, wherever that is:
 // a filler, the rail) or drops it; a turn later, unless the program has
@@ -821,8 +893,15 @@ class FocusStaysOnPage : public QObject {
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::FocusIn) lastReason_ = static_cast<QFocusEvent*>(event)->reason();
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::FocusIn) return false;
+    lastReason_ = static_cast<QFocusEvent*>(event)->reason();
+    // A click lands on what the user sees; any other move is shown.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && lastReason_ != Qt::MouseFocusReason) {
+      bringIntoView(widget);
+      keepInView(widget);
+    }
     return false;
   }
 
@@ -830,6 +909,11 @@ class FocusStaysOnPage : public QObject {
   void focusMoved(QWidget* old, QWidget* now) {
     FocusPlace lost = std::move(last_);
     last_ = now ? focusPlaceOf(now) : FocusPlace{};
+    // The program placed it there itself (placeFocus): even on the frame's
+    // chrome (a menu giving the keys back to its button), it stays.
+    const bool placedByProgram = placingsSeen_ != programPlacings;
+    placingsSeen_ = programPlacings;
+    if (placedByProgram && now) return;
     if (!old || lost.control != old || !lost.control) return;
     QWidget* window = old->window();
     if (window->windowType() == Qt::Popup || insideFrameChrome(old, window)) return;
@@ -895,6 +979,7 @@ class FocusStaysOnPage : public QObject {
 
   FocusPlace last_;
   Qt::FocusReason lastReason_ = Qt::OtherFocusReason;
+  std::uint64_t placingsSeen_ = 0;
 };
 
 }  // namespace

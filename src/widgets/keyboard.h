@@ -102,13 +102,13 @@ void setUpKeyboardTable(QTableView* table, QAbstractItemView::SelectionMode sele
 // later calls do nothing.
 void installEnterPressesButtons();
 
-// The first input after `part` in Tab order, outside `part` and within the
-// dialog or the window it stands in (never the frame's chrome); nullptr
-// when no input follows it there.
+// The first input (or drop-down the user chooses in) after `part` in Tab
+// order, outside `part` and within the dialog or the window it stands in
+// (never the frame's chrome); nullptr when none follows it there.
 QWidget* nextInputAfter(QWidget* part);
 
 // Where the keyboard goes once the user has filled `part` (a field whose
-// choice turned it off): the next input after it (nextInputAfter); else the
+// choice turned it off): the next input or drop-down after it (nextInputAfter); else the
 // enabled default button of the form it belongs to (a dialog's confirm, or
 // the default button nearest to it on a page), from where Enter goes on;
 // else an input before it, the first still empty if any. nullptr when none
@@ -157,7 +157,9 @@ QWidget* controlNearest(const FocusPlace& place, const QWidget* skip = nullptr);
 // dialog (controlNearest), not where Qt would move it by itself (the next
 // control in Tab order, whatever it is: a filler, the frame's rail) nor
 // nowhere. A place on the page the program gave the focus itself
-// meanwhile stays. Installed once; later calls do nothing.
+// meanwhile stays. Wherever the focus goes but by a click, the scroll
+// areas around it scroll to show it: it never rests out of view. Installed
+// once; later calls do nothing.
 void installFocusStaysOnPage();
 
 }  // namespace veltrix

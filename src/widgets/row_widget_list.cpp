@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStyle>
 
 #include "widgets/accessible_interfaces.h"
 #include "widgets/keyboard.h"
@@ -13,6 +15,19 @@ namespace veltrix {
 namespace {
 
 constexpr const char* kRowRemovalProperty = "rowRemoval";
+// Set on a row's faint texts while the row is selected: grey on the
+// selection's tint reads too faint, so the style sheet darkens them.
+constexpr const char* kOnSelectionProperty = "onSelection";
+
+void markSelected(QWidget* row, bool selected) {
+  if (!row) return;
+  for (QLabel* faint : row->findChildren<QLabel*>(QStringLiteral("secondaryText"))) {
+    if (faint->property(kOnSelectionProperty).toBool() == selected) continue;
+    faint->setProperty(kOnSelectionProperty, selected);
+    faint->style()->unpolish(faint);
+    faint->style()->polish(faint);
+  }
+}
 
 RowWidgetList* listOfRow(const QWidget* row) {
   const QWidget* viewport = row->parentWidget();
@@ -118,8 +133,15 @@ RowWidgetList::RowWidgetList(QWidget* parent) : QListView(parent) {
   keepItemFocusWithView(this);
 }
 
+void RowWidgetList::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  QListView::selectionChanged(selected, deselected);
+  for (const QModelIndex& index : deselected.indexes()) markSelected(indexWidget(index), false);
+  for (const QModelIndex& index : selected.indexes()) markSelected(indexWidget(index), true);
+}
+
 void RowWidgetList::setRowWidget(const QModelIndex& index, QWidget* row) {
   setIndexWidget(index, row);
+  markSelected(row, selectionModel() && selectionModel()->isSelected(index));
   // The row's interface may have been made before it was a row (a name set
   // as it was built asks for it), as an unnamed filler.
   QAccessibleInterface* face = QAccessible::queryAccessibleInterface(row);

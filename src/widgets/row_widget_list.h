@@ -31,6 +31,7 @@ class RowWidgetList : public QListView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 };
 
 // Marks the button the Delete key presses on its row.

@@ -130,8 +130,10 @@ void SearchChooseField::applyState() {
     if (chipHadFocus) edit_->setFocus(Qt::OtherFocusReason);
   }
   chip_->setVisible(choice_.has_value());
-  if (editHadFocus && !open) handOnAfterChoice();
-  edit_->setEnabled(open);
+  // The keys stay in the field, still on for it, until its owner has taken
+  // the choice in: they then move once, straight to where they go on.
+  if (editHadFocus && !open && !handingOn_) handOnLater();
+  edit_->setEnabled(open || handingOn_);
   edit_->setPlaceholderText(choice_ ? QString() : hint_);
   chipLabel_->setWholeText(choice_.value_or(QString()));
   chip_->setAccessibleName(choice_.value_or(QString()));
@@ -151,20 +153,33 @@ void SearchChooseField::applyState() {
 
 void SearchChooseField::handOnAfterChoice() {
   // The keyboard goes on as after any field filled: to the next input, or
-  // the form's confirm, or an input still empty before this one; never
-  // onto the chip's remove button, where the next Enter would undo the
-  // choice just made. The choice may turn on what comes next (a builder
-  // field waiting for its market, the confirm) only once its owner has
-  // taken it in: the remove button holds the keys until then.
-  if (QWidget* next = chip_->isVisible() ? nextInputAfter(this) : controlAfterFilling(this)) {
-    placeFocus(next);
-    return;
-  }
-  if (!chip_->isVisible()) return;
-  placeFocus(chipDelete_);
-  QTimer::singleShot(0, chipDelete_, [this] {
-    if (!chipDelete_->hasFocus()) return;
-    if (QWidget* next = controlAfterFilling(this)) placeFocus(next);
+  // the form's confirm, or an input still empty before this one.
+  if (QWidget* next = controlAfterFilling(this)) placeFocus(next);
+}
+
+void SearchChooseField::hideEvent(QHideEvent* event) {
+  // An owner that takes the field away with the choice hides it with the
+  // keys still inside: they go on from here, straight, before Qt would move
+  // them to the next control in Tab order on the way.
+  if (choosing_ && edit_->hasFocus()) handOnAfterChoice();
+  QWidget::hideEvent(event);
+}
+
+void SearchChooseField::handOnLater() {
+  // The choice may turn on what comes next (a builder field waiting for its
+  // market, the confirm) only once its owner has taken it in, a turn later.
+  // Never onto the chip's remove button while anything else is left, where
+  // the next Enter would undo the choice just made.
+  handingOn_ = true;
+  QTimer::singleShot(0, this, [this] {
+    handingOn_ = false;
+    const bool open = searchable_ && !choice_;
+    if (!open && edit_->hasFocus()) {
+      QWidget* next = controlAfterFilling(this);
+      if (!next && chip_->isVisible()) next = chipDelete_;
+      if (next) placeFocus(next);
+    }
+    edit_->setEnabled(open);
   });
 }
 
@@ -331,7 +346,9 @@ void SearchChooseField::chooseShown(int index) {
   edit_->clear();
   ++generation_;
   const bool hadKeys = edit_->hasFocus();
+  choosing_ = true;
   if (chosen_) chosen_(suggestion);
+  choosing_ = false;
   // An owner that takes the field away with the choice (a section closing
   // its search) leaves the keys to go on as from any field filled.
   if (hadKeys && !isVisible()) handOnAfterChoice();

@@ -96,10 +96,13 @@ class SearchChooseField : public QWidget {
   void applyState();
   // Moves the keyboard on from the field its choice has just turned off.
   void handOnAfterChoice();
+  // The same from the field that keeps the keys until its choice is taken in.
+  void handOnLater();
   void positionChip();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -128,6 +131,10 @@ class SearchChooseField : public QWidget {
   // (-1 the last, -2, ...) mark, and whether Enter followed.
   std::optional<int> rowAhead_;
   bool chooseAhead_ = false;
+  // A choice is being handed to the owner (chooseShown).
+  bool choosing_ = false;
+  // The keys wait in the field for a turn after a choice (handOnLater).
+  bool handingOn_ = false;
   // Shared with running searches, which outlive the field when it closes first.
   std::shared_ptr<bool> alive_;
 };

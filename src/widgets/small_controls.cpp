@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStylePainter>
 #include <QTextLayout>
 #include <QToolButton>
@@ -19,6 +20,24 @@
 #include "widgets/theme.h"
 
 namespace veltrix {
+
+namespace {
+// The text cut with "…" at its end to fit the room. Cut right-to-left text
+// (a joiner kept beside the "…") can be wider than the room it was cut for:
+// it is cut shorter until it fits.
+QString fittedText(const QFont& font, const QString& text, int room) {
+  const QFontMetrics metrics(font);
+  const QFontMetricsF exact(font);
+  const auto width = [&](const QString& shown) { return static_cast<int>(std::ceil(exact.horizontalAdvance(shown))); };
+  int target = std::max(0, room);
+  QString shown = metrics.elidedText(text, Qt::ElideRight, target);
+  while (shown != text && target > 0 && width(shown) > room) {
+    target -= std::max(1, width(shown) - room);
+    shown = metrics.elidedText(text, Qt::ElideRight, std::max(0, target));
+  }
+  return shown;
+}
+}  // namespace
 
 CounterButton::CounterButton(const QString& title, const QString& count, std::function<void()> onPressed,
                              QWidget* parent)
@@ -202,18 +221,57 @@ void PulsingRing::paintEvent(QPaintEvent*) {
 
 ElidingLabel::ElidingLabel(const QString& text, QWidget* parent) : FitsWholeText<QLabel>(parent) {
   whole_ = text;
+  // The text starts where the padding ends: a framed label (a chip) would
+  // indent it by half an "x" more, off its centre.
+  setIndent(0);
   showFitting();
 }
 
-QSize ElidingLabel::sizeHint() const {
+namespace {
+// The width a style's frame rectangle gives up around its contents: the
+// style sheet's border and padding, which a label has in its contents
+// rectangle only once polished.
+constexpr int kProbeWidth = 1000;
+}  // namespace
+
+int ElidingLabel::widthAround() const {
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  option.rect = QRect(0, 0, kProbeWidth, std::max(1, height()));
+  const int frame = kProbeWidth - style()->subElementRect(QStyle::SE_ShapedFrameContents, &option, this).width();
   const QMargins around = contentsMargins();
-  // Rounded up: the elision measures the text to the fraction of a pixel.
-  const int text = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(whole_)));
-  const int width = text + 2 * margin() + around.left() + around.right();
-  return {width, QLabel::sizeHint().height()};
+  // A label indents a text it aligns to one side; a framed one by half an
+  // "x" unless told otherwise.
+  int indented = indent();
+  if (indented < 0) indented = frameWidth() > 0 ? fontMetrics().horizontalAdvance(u'x') / 2 - margin() : 0;
+  if (alignment() & Qt::AlignHCenter) indented = 0;
+  return std::max(frame, around.left() + around.right()) + 2 * margin() + std::max(0, indented);
 }
 
-QSize ElidingLabel::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
+int ElidingLabel::textRoom() const { return std::max(0, width() - widthAround()); }
+
+QSize ElidingLabel::sizeHint() const {
+  ensurePolished();
+  // Rounded up: the elision measures the text to the fraction of a pixel.
+  const int text = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(whole_)));
+  return {text + widthAround(), QLabel::sizeHint().height()};
+}
+
+// No width of its own, unless told to keep some letters: then room for a
+// short text whole and that many letters of a long one.
+QSize ElidingLabel::minimumSizeHint() const {
+  const int height = QLabel::minimumSizeHint().height();
+  if (lettersKept_ <= 0) return {0, height};
+  ensurePolished();
+  const int letters = fontMetrics().horizontalAdvance(QString(lettersKept_, u'x') + QStringLiteral("…"));
+  const int text = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(whole_)));
+  return {std::min(text, letters) + widthAround(), height};
+}
+
+void ElidingLabel::keepLetters(int letters) {
+  lettersKept_ = std::max(0, letters);
+  updateGeometry();
+}
 
 void ElidingLabel::setMaximumLines(int lines) {
   lines_ = std::max(1, lines);
@@ -222,7 +280,7 @@ void ElidingLabel::setMaximumLines(int lines) {
 }
 
 void ElidingLabel::showFitting() {
-  const int room = std::max(0, contentsRect().width() - 2 * margin());
+  const int room = textRoom();
   // The lines before the last, broken between words as wrapping does.
   QStringList lines;
   qsizetype rest = 0;
@@ -239,7 +297,7 @@ void ElidingLabel::showFitting() {
     layout.endLayout();
   }
   const QString last = whole_.mid(rest);
-  const QString lastShown = fontMetrics().elidedText(last, Qt::ElideRight, room);
+  const QString lastShown = fittedText(font(), last, room);
   if (!last.isEmpty() || lines.isEmpty()) lines << lastShown;
   setText(lines.join(QLatin1Char('\n')));
   tellWhole(lastShown != last);
@@ -280,7 +338,40 @@ void ElidingButton::showFitting() {
   initStyleOption(&option);
   int room = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this).width();
   if (!icon().isNull()) room -= iconSize().width() + 4;
-  const QString shown = fontMetrics().elidedText(whole_, Qt::ElideRight, std::max(0, room));
+  const QString shown = fittedText(font(), whole_, room);
+  setText(shownAsIs(shown));
+  tellWhole(shown != whole_);
+}
+
+ElidingCheckBox::ElidingCheckBox(const QString& text, QWidget* parent) : FitsWholeText<QCheckBox>(parent) {
+  whole_ = text;
+  // It gives up width like a label, down to a few letters, rather than holding its name's.
+  setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+  showFitting();
+}
+
+QSize ElidingCheckBox::sizeAround(int textWidth) const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  return style()->sizeFromContents(QStyle::CT_CheckBox, &option, QSize(textWidth, fontMetrics().height()), this);
+}
+
+QSize ElidingCheckBox::sizeHint() const {
+  ensurePolished();
+  return sizeAround(static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(whole_))));
+}
+
+QSize ElidingCheckBox::minimumSizeHint() const {
+  ensurePolished();
+  const QFontMetrics metrics = fontMetrics();
+  return sizeAround(std::min(metrics.horizontalAdvance(whole_), metrics.horizontalAdvance(QStringLiteral("xxx…"))));
+}
+
+void ElidingCheckBox::showFitting() {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  const int room = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).width();
+  const QString shown = fittedText(font(), whole_, room);
   setText(shownAsIs(shown));
   tellWhole(shown != whole_);
 }
@@ -307,7 +398,7 @@ QSize ElidingComboBox::minimumSizeHint() const {
 QString ElidingComboBox::fittingText(const QStyleOptionComboBox& option) const {
   int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width();
   if (!option.currentIcon.isNull()) room -= option.iconSize.width() + 4;
-  return fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(0, room));
+  return fittedText(font(), option.currentText, room);
 }
 
 // As QComboBox draws itself, with the choice cut to its field.

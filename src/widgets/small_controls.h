@@ -1,8 +1,9 @@
 #pragma once
 // Small shared controls: a button with a counter, a text that changes colour
-// under the mouse, a one-line text that ends in "…" where it has no room,
-// a pulsing dot, and the named icon button.
+// under the mouse, a one-line text, a button and a check box that end in "…"
+// where they have no room, a pulsing dot, and the named icon button.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QLabel>
@@ -79,7 +80,12 @@ class FitsWholeText : public Base {
   }
   void changeEvent(QEvent* event) override {
     Base::changeEvent(event);
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) showFitting();
+    // A style sheet's padding reaches the contents rectangle after its font
+    // does, without a resize: the text is fitted again to the room it has.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ContentsRectChange) {
+      showFitting();
+    }
   }
 
   QString whole_;
@@ -92,6 +98,8 @@ class FitsWholeText : public Base {
 // One line that ends in "…" where it is narrower than its text, and needs no
 // width of its own: a text of the service's, however long, never holds a
 // page or the window wider. text() is what shows, wholeText() the whole of it.
+// The text fits the room inside the style sheet's border and padding (a
+// chip's) and any indent, which its size hints count too.
 class ElidingLabel : public FitsWholeText<QLabel> {
   Q_OBJECT
 
@@ -99,6 +107,9 @@ class ElidingLabel : public FitsWholeText<QLabel> {
   explicit ElidingLabel(const QString& text, QWidget* parent = nullptr);
   // Up to that many lines, broken between words, the last one cut (one at first).
   void setMaximumLines(int lines);
+  // Never narrower than a text of that many letters (a short one whole), for
+  // a text that must not vanish beside a longer one (a chip's role).
+  void keepLetters(int letters);
   // As wide as the whole text: what is cut now is not what it asks for.
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -107,7 +118,13 @@ class ElidingLabel : public FitsWholeText<QLabel> {
   void showFitting() override;
 
  private:
+  // The width the text is drawn in: inside the margins, border and padding.
+  int textRoom() const;
+  // The width of the margins, border, padding and indent around the text.
+  int widthAround() const;
+
   int lines_ = 1;
+  int lettersKept_ = 0;
 };
 
 // A button whose one line ends in "…" where it is narrower than its text,
@@ -127,6 +144,26 @@ class ElidingButton : public FitsWholeText<QPushButton> {
 
  private:
   // The button's size around a text of that width.
+  QSize sizeAround(int textWidth) const;
+};
+
+// A check box whose name ends in "…" where it is narrower than the name, as
+// ElidingLabel does: a name of the service's beside a box (a division's)
+// never holds a card or the page wider. It asks room for the box and a few
+// letters at least.
+class ElidingCheckBox : public FitsWholeText<QCheckBox> {
+  Q_OBJECT
+
+ public:
+  explicit ElidingCheckBox(const QString& text, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ protected:
+  void showFitting() override;
+
+ private:
+  // The box's size around a name of that width.
   QSize sizeAround(int textWidth) const;
 };
 

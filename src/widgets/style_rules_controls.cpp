@@ -88,6 +88,7 @@ QPushButton#outlinedButton:disabled, QPushButton#dangerButton:disabled { color: 
 QPushButton#outlinedButton:focus, QPushButton#dangerButton:focus { border: 2px solid %{focus}; padding: 5px 15px; }
 QLabel#dirtyMark, QLabel#changeMark { color: %{dirty}; }
 QLabel#secondaryText { color: %{secondaryText}; }
+QLabel#secondaryText[onSelection="true"] { color: %{bodyText}; }
 QFrame#cardDivider { color: %{divider}; }
 QLabel#dangerNote { color: %{danger}; font-weight: bold; }
 QWidget#loadingScrim { background: %{scrim}; }

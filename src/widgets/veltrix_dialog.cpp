@@ -96,7 +96,11 @@ class DialogOverlay : public QWidget {
       : QWidget(window), panel_(panel), outcome_(outcome) {
     setAccessibleName(QStringLiteral("Dismiss"));
     setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::StrongFocus);
+    // The layer takes the keys only when the program gives them (a dialog
+    // without controls): a click on a part of the panel that takes no focus
+    // (a chip's ×, a label) would hand them, by Qt's search up the parents,
+    // to this unseen layer, where what the user types next goes nowhere.
+    setFocusPolicy(Qt::NoFocus);
     installFocusStaysOnPage();
     rememberOpener();
     panel_->setParent(this);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "widgets/card_section.h"
 #include "widgets/colors.h"
 #include "widgets/dialog_flow.h"
@@ -30,6 +31,7 @@ constexpr int kRowTextPixels = 14;
 constexpr int kRowHeight = 44;
 constexpr int kDataRole = Qt::UserRole + 1;
 constexpr int kPlaceholderHeight = 120;
+constexpr int kChipLetters = 14;
 
 class EnterActivatesRow : public QObject {
  public:
@@ -95,6 +97,8 @@ QWidget* compactChip(const QString& text, QWidget* parent) {
   // A name on a chip (a national builder's) is cut in a narrow row, never holding it wider.
   auto* chip = new ElidingLabel(text, parent);
   chip->setObjectName(QStringLiteral("compactChip"));
+  // A role ("Preinspection") stays whole beside a long name; a long name keeps its first letters.
+  chip->keepLetters(kChipLetters);
   chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   return chip;
 }
@@ -162,7 +166,7 @@ void WatchedListCard::finishRows() {
 }
 
 void WatchedListCard::showReadFailure(std::exception_ptr error) {
-  qCDebug(logWidgets).noquote() << QStringLiteral("List could not be read: ") + describeError(error);
+  logFailure(logWidgets, "List could not be read", error);
   model_->clear();
   stack_->setCurrentWidget(empty_);
   stack_->setFixedHeight(kPlaceholderHeight);

@@ -45,6 +45,11 @@ QToolButton* removeRowButton(const QString& what, QWidget* parent = nullptr);
 // A compact chip of 12 px text.
 QWidget* compactChip(const QString& text, QWidget* parent = nullptr);
 
+// The narrowest a page's list pane (the teams', the users') is drawn beside
+// the cards of its selection: its rows' names stay readable however long the
+// names in those cards are.
+inline constexpr int kListPaneMinimumWidth = 240;
+
 class WatchedListCard : public QWidget {
   Q_OBJECT
 

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "widgets/popover.h"
+
 namespace veltrix {
 
 namespace {
@@ -24,7 +26,7 @@ class WindowCloseKey : public QObject {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() != Qt::Key_F4 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
     QWidget* popup = QApplication::activePopupWidget();
-    if (!popup) return false;
+    if (!popup) return closeFromPopover();
     const QPointer<QWidget> window = windowUnder(popup);
     for (int i = 0; i < kMostOpenPopups; ++i) {
       QWidget* open = QApplication::activePopupWidget();
@@ -36,6 +38,22 @@ class WindowCloseKey : public QObject {
   }
 
  private:
+  // A popover (a grid cell's list of statuses) lies inside its window and
+  // holds the keys as a popup does, but no window manager sees a window of
+  // it: the key comes to the client, which closes the popover and its window.
+  static bool closeFromPopover() {
+    QWidget* focus = QApplication::focusWidget();
+    Popover* popover = nullptr;
+    for (QWidget* widget = focus; widget && !popover; widget = widget->parentWidget()) {
+      popover = qobject_cast<Popover*>(widget);
+    }
+    if (!popover) return false;
+    const QPointer<QWidget> window = popover->window();
+    popover->close();
+    if (window) window->close();
+    return true;
+  }
+
   // The window the popup was opened over: its owner's, or, for a popup of
   // no owner (a type-ahead's suggestions), the active one, which a popup
   // leaves active.

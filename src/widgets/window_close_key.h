@@ -5,7 +5,9 @@
 // key comes to the popup instead of the window manager, and the popup took
 // it for its own (a drop-down shuts its list on F4): the close was lost and
 // only a second one ended the client. Now the popups close and their window
-// gets the close the window manager would have sent.
+// gets the close the window manager would have sent. A popover, which lies
+// inside its window and holds the keys the same way, closes with its window
+// too.
 //
 // Installed once the application object exists; installing again does nothing.
 

@@ -56,7 +56,7 @@ class KeyboardWalkTest : public test::WalkedClientTest {
             });
       }
     }
-    test::expectOnlyKnown(faults, test::knownFaults(QStringLiteral(VELTRIX_KNOWN_FAULTS)), pages);
+    test::expectOnlyKnown(faults, test::knownFaults(QStringLiteral(VELTRIX_KNOWN_FAULTS)), pages, worldSuffix());
   }
 
   QStringList walk(QWidget* root, const QString& state) {

@@ -1,5 +1,8 @@
 #include "longest_names.h"
 
+#include <QStringList>
+
+#include <map>
 #include <vector>
 
 #include "core/settings_store.h"
@@ -23,6 +26,8 @@ struct NamedList {
   const char* list;
   const char* nameKey;
   int limit;
+  // Whether only the service names it: words, emoji and right-to-left text.
+  bool service = false;
 };
 
 // Every kept record's name, by the list that keeps it.
@@ -34,27 +39,61 @@ constexpr NamedList kNamedLists[] = {
     {"markets", "market_name", kLongestMarketName},
     {"teams", "team_name", kLongestName},
     {"account_masters", "account_master_name", kLongestName},
-    {"users", "first_name", kLongestPersonName},
-    {"users", "last_name", kLongestPersonName},
+    {"users", "first_name", kLongestServiceName, true},
+    {"users", "last_name", kLongestServiceName, true},
+    {"job_site_tasks", "task_name", kLongestServiceName, true},
+    {"job_site_notes", "content", kLongestServiceName, true},
 };
 
-std::string longest(const Json& name, int limit) {
-  return longestName(QString::fromStdString(name.get<std::string>()), limit).toStdString();
+// The longest lot's fields, as long as the lot page's fields take them.
+constexpr struct {
+  const char* key;
+  int limit;
+} kLotFields[] = {
+    {"identifier", kLongestName},
+    {"job_address", kLongestName},
+    {"job_city", kLongestName},
+    {"lot", 10},
+    {"block", 10},
+    {"job_number", 40},
+    {"buyer_name", 48},
+};
+
+QString textOf(const Json& value) {
+  return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
 }
 
-void lengthenKeptNames(sample::SampleStore& store) {
+// Lengthens the kept names; the renamed ones, by their sample name.
+std::map<QString, QString> lengthenKeptNames(sample::SampleStore& store) {
+  std::map<QString, QString> renamed;
   for (const NamedList& named : kNamedLists) {
     const Json records = store.records(named.list);
     for (Json record : records) {
-      record[named.nameKey] = longest(record.at(named.nameKey), named.limit);
+      const QString was = textOf(record.value(named.nameKey, Json()));
+      const QString start = was.isEmpty() ? QStringLiteral("Named") : was;
+      const QString now = named.service ? longestServiceName(start, named.limit) : longestName(start, named.limit);
+      renamed[was] = now;
+      record[named.nameKey] = now.toStdString();
       store.keep(named.list, record);
     }
   }
   Json lot = *store.find("job_sites", kLongestNamedLot);
   lot["identifier_method"] = static_cast<int>(IdentifierMethod::manual);
-  lot["identifier"] = longest(lot.at("identifier"), kLongestName);
-  lot["job_address"] = longest(lot.at("job_address"), kLongestName);
+  for (const auto& field : kLotFields) {
+    const QString was = textOf(lot.value(field.key, Json()));
+    lot[field.key] = longestName(was.isEmpty() ? QStringLiteral("9") : was, field.limit).toStdString();
+  }
   store.keep("job_sites", lot);
+  return renamed;
+}
+
+// The service's task names by their seed's, lengthened as it may send them.
+void lengthenTaskNames(std::map<QString, QString> renamed) {
+  for (const char* seed : {"Order Cabinets", "Schedule Drywall", "Order Countertops", "Book HVAC Startup",
+                           "Confirm Slab Pour", "Pre-inspection Walk"}) {
+    renamed[QString::fromUtf8(seed)] = longestServiceName(QString::fromUtf8(seed));
+  }
+  sample::renameSamples(renamed);
 }
 
 // The crawler's findings as the sample's, their builders and communities
@@ -79,8 +118,8 @@ Json longestFindings(sample::SampleStore& store) {
   for (const auto& finding : findings) {
     CrawlerCommunityBuilder b;
     b.crawlerCommunityId(id++)
-        .builderName(longestName(QString::fromUtf8(finding.builder)))
-        .communityName(longestName(QString::fromUtf8(finding.community)))
+        .builderName(longestServiceName(QString::fromUtf8(finding.builder)))
+        .communityName(longestServiceName(QString::fromUtf8(finding.community)))
         .marketChoices(wire::List<QString>(finding.markets))
         .status(finding.status);
     list.push_back(standardSerializers().toJson(sample::RecordStamp(Timestamp::utc({2024, 1, 15, 9}))(b).build()));
@@ -90,18 +129,31 @@ Json longestFindings(sample::SampleStore& store) {
 
 }  // namespace
 
-QString longestName(const QString& start, int limit) {
+namespace {
+QString filled(const QString& start, int limit, const QStringList& words) {
   QString name = start;
-  while (name.size() < limit) name += QStringLiteral(" Long Name");
+  for (qsizetype next = 0; name.size() < limit; ++next) name += QLatin1Char(' ') + words[next % words.size()];
   name.truncate(limit);
+  // Never half an emoji's pair of code units.
+  if (name.back().isHighSurrogate()) name.back() = QLatin1Char('x');
   // A typed name ends in a letter: the dialogs trim blanks.
-  if (name.endsWith(QLatin1Char(' '))) name[limit - 1] = QLatin1Char('x');
+  if (name.endsWith(QLatin1Char(' '))) name.back() = QLatin1Char('x');
   return name;
+}
+}  // namespace
+
+QString longestName(const QString& start, int limit) { return filled(start, limit, {QStringLiteral("Long Name")}); }
+
+QString longestServiceName(const QString& start, int limit) {
+  return filled(start, limit,
+                {QStringLiteral("Long Name"), QStringLiteral("\U0001F3D7\uFE0F\U0001F3E1"),
+                 QStringLiteral("\u05E9\u05DD \u05D0\u05E8\u05D5\u05DA"), QStringLiteral("Wide Name"),
+                 QStringLiteral("\u0627\u0633\u0645 \u0637\u0648\u064A\u0644")});
 }
 
 void giveLongestNames(FakeService& service) {
   sample::SampleStore& store = sample::SampleStore::world();
-  lengthenKeptNames(store);
+  lengthenTaskNames(lengthenKeptNames(store));
   const Json findings = longestFindings(store);
   service.on("GET", QStringLiteral("/crawler/community/list"),
              sample::signedIn([findings](const RecordedRequest&) { return sample::jsonAnswer(findings); }));

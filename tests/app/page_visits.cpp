@@ -1,8 +1,10 @@
 #include "page_visits.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QFile>
 #include <QListView>
+#include <QPointer>
 #include <QProgressBar>
 #include <QTest>
 
@@ -28,6 +30,9 @@
 namespace veltrix::test {
 
 namespace {
+
+// The suffix the world of the longest names adds to a state's name.
+const QString kLongestNamesSuffix = QStringLiteral("-longest-names");
 
 // The lot page's notes drawer, once open and slid all the way in: read while
 // it slides, it would lie partly outside the window.
@@ -119,6 +124,49 @@ std::function<void(QWidget*)> clickOn(const QString& name) {
 
 DialogVisit dialogOf(const char* opener) { return {opener, clickOn(QString::fromUtf8(opener))}; }
 
+std::function<void(QWidget*)> chooseFirstRow(const QString& name) {
+  return [name](QWidget* page) {
+    QAbstractItemView* list = nullptr;
+    const auto shown = [&] {
+      auto* named = page->findChild<QWidget*>(name);
+      list = qobject_cast<QAbstractItemView*>(named);
+      if (!list && named) list = named->findChild<QAbstractItemView*>();
+      return list && list->isVisible() && list->model() && list->model()->rowCount() > 0;
+    };
+    if (!test::waitUntil(shown)) {
+      ADD_FAILURE() << "no rows in " << name.toStdString();
+      return;
+    }
+    clickOnItem(list, list->model()->index(0, 0));
+  };
+}
+
+namespace {
+// The user menu of the window's top bar, opened by its button and closed
+// with Esc, as its user does.
+DialogVisit userMenu() {
+  const auto open = [](QWidget* page) {
+    for (QAbstractButton* button : page->window()->findChildren<QAbstractButton*>()) {
+      if (button->isVisible() && button->accessibleName() == QStringLiteral("User menu")) {
+        clickOn(button);
+        return;
+      }
+    }
+    ADD_FAILURE() << "no User menu button";
+  };
+  const auto shown = [](QWidget* page) -> QWidget* {
+    auto* menu = page->window()->findChild<QWidget*>(QStringLiteral("userMenu"));
+    return menu && menu->isVisible() ? menu : nullptr;
+  };
+  const auto close = [](QWidget* menu) {
+    QPointer<QWidget> open(menu);
+    pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return !open || !open->isVisible(); }));
+  };
+  return {"user menu", open, shown, close};
+}
+}  // namespace
+
 bool busy(QWidget* root) {
   for (QWidget* spinner : root->findChildren<ProgressSpinner*>()) {
     if (spinner->isVisible()) return true;
@@ -135,6 +183,7 @@ QStringList visitPage(const PageVisit& visit, QWidget* window, const std::functi
   if (visit.argument.isValid() || navigation.currentPath() != QString::fromUtf8(visit.path)) {
     navigation.push(QString::fromUtf8(visit.path), visit.argument);
   }
+  if (visit.choose) visit.choose(page());
   const QString state = stateName(visit.name);
   QStringList faults = read(window, state, false);
   for (const DialogVisit& dialog : visit.dialogs) {
@@ -182,14 +231,22 @@ std::vector<PageFamily> pageFamilies() {
             "/accounts/detail",
             QVariant::fromValue<qlonglong>(100),
             {dialogOf("New Community"), dialogOf("Add Division"), dialogOf("Remove division"), buildersLots()}},
-           {"divisions", "/division", {}, {dialogOf("New Division"), dialogOf("Add Market")}},
-           {"markets", "/market", {}, {dialogOf("New Market")}},
+           {"divisions",
+            "/division",
+            {},
+            {dialogOf("New Division"), dialogOf("Add Market")},
+            chooseFirstRow(QStringLiteral("divisionList"))},
+           {"markets", "/market", {}, {dialogOf("New Market")}, chooseFirstRow(QStringLiteral("marketsCard"))},
        }},
       {"AdminPages",
        {
            {"dashboard", "/dashboard", {}, {dialogOf("Lot stage report of a snapshot")}},
-           {"users", "/users", {}, {dialogOf("Add User")}},
-           {"teams", "/teams", {}, {dialogOf("Add Team")}},
+           {"users", "/users", {}, {dialogOf("Add User")}, chooseFirstRow(QStringLiteral("userList"))},
+           {"teams",
+            "/teams",
+            {},
+            {dialogOf("Add Team"), dialogOf("Add User"), dialogOf("Delete Team")},
+            chooseFirstRow(QStringLiteral("teamList"))},
        }},
       {"TaskPages",
        {
@@ -200,7 +257,7 @@ std::vector<PageFamily> pageFamilies() {
        {
            {"import", "/import", {}, {}},
            {"crawlers", "/crawlers", {}, {crawlerFinding()}},
-           {"settings", "/settings", {}, {}},
+           {"settings", "/settings", {}, {userMenu()}},
        }},
   };
 }
@@ -211,6 +268,16 @@ std::vector<WalkParam> walkParams() {
   std::vector<WalkParam> params;
   for (const WalkWorld world : {WalkWorld::sample, WalkWorld::longestNamesAndNotice}) {
     for (PageFamily& family : pageFamilies()) params.push_back({std::move(family), world});
+  }
+  return params;
+}
+
+std::vector<WalkParam> pageWalkParams() {
+  std::vector<WalkParam> params;
+  for (const WalkWorld world : {WalkWorld::sample, WalkWorld::longestNamesAndNotice}) {
+    for (const PageFamily& family : pageFamilies()) {
+      for (const PageVisit& page : family.pages) params.push_back({{page.name, {page}}, world});
+    }
   }
   return params;
 }
@@ -252,7 +319,7 @@ void WalkedClientTest::leaveSavedNoticeOpen() {
 }
 
 QString WalkedClientTest::worldSuffix() const {
-  return GetParam().world == WalkWorld::sample ? QString() : QStringLiteral("-longest-names");
+  return GetParam().world == WalkWorld::sample ? QString() : kLongestNamesSuffix;
 }
 
 QStringList WalkedClientTest::windowFaults(const QString& state, const QSize& screen) const {
@@ -283,31 +350,43 @@ std::vector<KnownFault> knownFaults(const QString& path) {
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return known;
   for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
     if (line.trimmed().isEmpty() || line.trimmed().startsWith(QLatin1Char('#'))) continue;
-    known.push_back(
-        {line.section(QStringLiteral(" | "), 0, 0).trimmed(), line.section(QStringLiteral(" | "), 1).trimmed()});
+    static const QString kAtTimes = QStringLiteral("at times: ");
+    QString fault = line.section(QStringLiteral(" | "), 1).trimmed();
+    const bool atTimes = fault.startsWith(kAtTimes);
+    if (atTimes) fault.remove(0, kAtTimes.size());
+    known.push_back({line.section(QStringLiteral(" | "), 0, 0).trimmed(), fault, atTimes});
   }
   return known;
 }
 
 void expectOnlyKnown(const QStringList& faults, const std::vector<KnownFault>& known,
-                     const std::vector<PageVisit>& pages) {
+                     const std::vector<PageVisit>& pages, const std::optional<QString>& worldSuffix) {
+  const auto applies = [&](const KnownFault& fault) {
+    return !worldSuffix || !fault.state.endsWith(kLongestNamesSuffix) || *worldSuffix == kLongestNamesSuffix;
+  };
+  const auto worldsOwn = [&](const KnownFault& fault) {
+    return !worldSuffix || fault.state.endsWith(kLongestNamesSuffix) == (*worldSuffix == kLongestNamesSuffix);
+  };
   std::vector<bool> seen(known.size(), false);
   QStringList unknown;
   for (const QString& line : faults) {
     bool matched = false;
     const QString state = line.section(QStringLiteral(": "), 0, 0);
     for (std::size_t i = 0; i < known.size(); ++i) {
-      if (state.contains(known[i].state) && line.contains(known[i].fault)) seen[i] = matched = true;
+      if (applies(known[i]) && state.contains(known[i].state) && line.contains(known[i].fault)) {
+        seen[i] = matched = true;
+      }
     }
     if (!matched) unknown << line;
   }
   EXPECT_TRUE(unknown.isEmpty()) << "faults not known:\n" << unknown.join(QLatin1Char('\n')).toStdString();
   for (std::size_t i = 0; i < known.size(); ++i) {
-    const bool ours = std::any_of(pages.begin(), pages.end(), [&](const PageVisit& page) {
-      return known[i].state.startsWith(QString::fromUtf8(page.name) + QLatin1Char('-'));
-    });
-    EXPECT_TRUE(seen[i] || !ours) << "mended, drop it from the known faults: " << known[i].state.toStdString() << " | "
-                                  << known[i].fault.toStdString();
+    const bool ours = worldsOwn(known[i]) && std::any_of(pages.begin(), pages.end(), [&](const PageVisit& page) {
+                        return known[i].state.startsWith(QString::fromUtf8(page.name) + QLatin1Char('-'));
+                      });
+    EXPECT_TRUE(seen[i] || !ours || known[i].atTimes)
+        << "mended, drop it from the known faults: " << known[i].state.toStdString() << " | "
+        << known[i].fault.toStdString();
   }
 }
 

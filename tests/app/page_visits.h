@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,12 +36,15 @@ struct DialogVisit {
   std::function<void(QWidget* shown)> close = {};
 };
 
-// A page: its name in failures, its path and argument, and its dialogs.
+// A page: its name in failures, its path and argument, its dialogs, and
+// what a user chooses on it first (a list page's row, so that its detail
+// cards show).
 struct PageVisit {
   const char* name;
   const char* path;
   QVariant argument;
   std::vector<DialogVisit> dialogs;
+  std::function<void(QWidget* page)> choose = {};
 };
 
 // The newest dialog's panel, nullptr when none is open.
@@ -52,6 +56,9 @@ void dismissDialogs(QWidget* shown);
 std::function<void(QWidget*)> clickOn(const QString& name);
 // A dialog opened by the button of that name.
 DialogVisit dialogOf(const char* opener);
+// Clicks the first row of the list named `name` (the list itself, or the
+// card that holds it) once it shows rows.
+std::function<void(QWidget*)> chooseFirstRow(const QString& name);
 // Whether a spinner or an endless progress bar shows below the root.
 bool busy(QWidget* root);
 
@@ -60,7 +67,7 @@ bool busy(QWidget* root);
 using StateName = std::function<QString(const QByteArray& name)>;
 // Reads one state: the window with the page, or a dialog's panel.
 using ReadState = std::function<QStringList(QWidget* shown, const QString& state, bool dialog)>;
-// Goes to the page and reads the window, then opens, reads and closes each
+// Goes to the page, makes its choice and reads the window, then opens, reads and closes each
 // of its dialogs in turn; a dialog that does not open in time is a fault.
 QStringList visitPage(const PageVisit& visit, QWidget* window, const std::function<QWidget*()>& page,
                       const StateName& stateName, const ReadState& read);
@@ -87,6 +94,9 @@ struct WalkParam {
 };
 // Every family in each world.
 std::vector<WalkParam> walkParams();
+// Every page, as a family of its own, in each world: a test each, so that
+// the pages run side by side.
+std::vector<WalkParam> pageWalkParams();
 // As the test's name says it, not as bytes.
 void PrintTo(const WalkParam& param, std::ostream* out);
 std::string walkParamName(const ::testing::TestParamInfo<WalkParam>& info);
@@ -118,6 +128,9 @@ class WalkedClientTest : public SampleClientTest, public ::testing::WithParamInt
 struct KnownFault {
   QString state;
   QString fault;
+  // Seen in some runs only ("at times: " before the fault): a run without it
+  // does not count it as mended.
+  bool atTimes = false;
 };
 
 // The faults not mended yet, from the file: one a line, "<state text> |
@@ -126,8 +139,10 @@ std::vector<KnownFault> knownFaults(const QString& path);
 
 // Expects no fault but the known ones, and each known one of these pages
 // still seen (a mended one leaves the list). A fault line starts with its
-// state and ": ".
+// state and ": ". When the run names its world's suffix, a known fault whose
+// state ends in another world's suffix does not apply, and one whose state
+// ends in none is these pages' own only in the sample world.
 void expectOnlyKnown(const QStringList& faults, const std::vector<KnownFault>& known,
-                     const std::vector<PageVisit>& pages);
+                     const std::vector<PageVisit>& pages, const std::optional<QString>& worldSuffix = {});
 
 }  // namespace veltrix::test

@@ -659,6 +659,35 @@ TEST_F(StartupTest, TheLookSwitchRebuildsThePageInTheOtherLook) {
   EXPECT_FALSE(GlobalTheme::lightSlotsSelected());
 }
 
+// The look switched from the user menu by keys rebuilds the page under
+// the keyboard: the keys come back to the menu's button, where they were
+// as the menu closed, not to the page's first control; Esc leaves them there.
+TEST_F(StartupTest, TheLookSwitchedByKeysLeavesTheKeysOnTheUserMenuButton) {
+  storeSession(sample::sampleUsers()[0].user, {UserRole::globalAdmin});
+  start();
+  ASSERT_TRUE(test::showActive(window));
+  QWidget* before = page();
+  auto* userButton = frame()->findChild<ActionButtons*>();
+  ASSERT_NE(userButton, nullptr);
+  // From where the page starts the keys, Tab to the menu's button.
+  ASSERT_TRUE(test::waitUntil([] { return QApplication::focusWidget() != nullptr; }));
+  ASSERT_TRUE(test::tabUntil([] { return test::focusNamed(QStringLiteral("User menu")); })) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  ASSERT_TRUE(test::waitUntil([] { return test::focusNamed(QStringLiteral("Light Mode")); })) << test::describeFocus();
+  test::pressKey(Qt::Key_Space);
+  // The page built in the other look has the keys somewhere, and keeps them there.
+  ASSERT_TRUE(test::waitUntil([&] {
+    QWidget* focus = QApplication::focusWidget();
+    return locator().get<LocalState>().isLightMode.get() && page() != before && focus && page()->isAncestorOf(focus);
+  })) << test::describeFocus();
+  test::passAQuietSpell();
+  EXPECT_TRUE(test::focusNamed(QStringLiteral("User menu"))) << test::describeFocus();
+  test::pressKey(Qt::Key_Escape);
+  test::passAQuietSpell();
+  EXPECT_TRUE(test::focusNamed(QStringLiteral("User menu"))) << test::describeFocus();
+  locator().get<LocalState>().toggleLightMode(false);
+}
+
 TEST_F(StartupTest, TheSampleServiceSignsInItsDemoUserAndServesADecodableSync) {
   sample::serveSample(service);
   start();

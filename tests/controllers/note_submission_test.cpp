@@ -41,9 +41,12 @@ class NoteSubmissionTest : public OutboxTest {
     // Written offline: passes run only when a test sends.
     online.set(false);
   }
+  // Offline again afterwards: a write that asks for a pass (a retry) keeps
+  // what it queued until the test sends, however quick the service is.
   void sendPasses(int passes) {
     online.set(true);
     for (int i = 0; i < passes; ++i) runPass();
+    online.set(false);
   }
 
   NoteServices services(std::optional<std::int64_t> user = kUser) { return {*db, *dispatcher, user}; }

@@ -2,10 +2,11 @@
 // extreme aspect ratios, the EXIF orientation, camera-sized photos decoded
 // within Qt's allocation limit, the reason a picture is refused, a full
 // staging disk, fresh staged names, and PDF pages rendered on white, all of
-// a document's pages or none.
+// a document's pages or none; staging dropped when the program ends.
 
 #include "controllers/photo_pipeline.h"
 
+#include "controllers/background.h"
 #include "core/disk_full.h"
 #include "support/photo_samples.h"
 #include "support/small_file_system.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +284,38 @@ TEST_F(PhotoPipelineTest, PdfPagesBecomeWhitePngsOfAtMostFivePages) {
       EXPECT_GT(corner.lightness(), 245);
     }
   }
+}
+
+// Leaving the program does not wait for photos still to stage, nor for the
+// pages of a PDF: the next start stages again, and nothing half made stays.
+TEST_F(PhotoPipelineTest, StagingStopsWhenTheProgramEnds) {
+  const QString photo = tempFile(QStringLiteral("picked.jpg"));
+  test::writeTestJpeg(photo, QSize(4000, 3000), 0);
+  const QString pdf = tempFile(QStringLiteral("doc.pdf"));
+  test::writeTestPdf(pdf, std::vector<QSizeF>(7, test::kLetterPoints));
+  // More than the pool runs at once, so most wait their turn.
+  const int photos = 4 * QThreadPool::globalInstance()->maxThreadCount();
+  std::vector<QCoro::Task<StagedPhoto>> queued;
+  for (int i = 0; i < photos; ++i) queued.push_back(compressPhoto(photo, staging));
+  auto pages = getConvertedPdfPages(pdf, staging);
+
+  endingBackgroundWork();
+  waitForBackgroundWork();
+  int stopped = 0;
+  for (auto& task : queued) {
+    try {
+      const StagedPhoto staged = runTask(std::move(task));
+      EXPECT_TRUE(QFile::exists(staged.thumbnailPath));
+    } catch (const BackgroundWorkEnded&) {
+      ++stopped;
+    }
+  }
+  // Only a photo past its last step when the end came is staged.
+  EXPECT_GE(stopped, photos - QThreadPool::globalInstance()->maxThreadCount());
+  EXPECT_EQ(staged().size(), 2 * (photos - stopped)) << staged().join(QLatin1Char(' ')).toStdString();
+  EXPECT_TRUE(runTask(std::move(pages)).isEmpty());
+  // A later start stages as before.
+  EXPECT_TRUE(QFile::exists(runTask(compressPhoto(photo, staging)).thumbnailPath));
 }
 
 TEST_F(PhotoPipelineTest, AnUnreadablePdfGivesNoPages) {

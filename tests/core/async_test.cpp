@@ -1,5 +1,6 @@
 #include "core/async.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,24 @@ TEST(RunTask, RethrowsTaskException) {
 // The limit itself, made short for its own test.
 TEST(RunTask, TimesOutInsteadOfHanging) {
   EXPECT_THROW(detail::runTaskWithin(delayedValue(1, 2000ms), 50ms), TaskTimeout);
+}
+
+// A benchmark's policy: no limit, a line now and then while the work goes
+// on. The work here outlasts the short limit above many times over.
+TEST(RunTask, WithoutALimitAWaitLastsAsLongAsTheWorkAndSaysItStillWaits) {
+  const WaitPolicy benchmarks{std::nullopt, 20ms};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(detail::runTaskUnder(delayedValue(7, 400ms), benchmarks), 7);
+  const WaitPolicy tests = waitPolicy();
+  setWaitPolicy(benchmarks);
+  QElapsedTimer clock;
+  clock.start();
+  const bool came = waitUntil([&] { return clock.elapsed() >= 400; });
+  setWaitPolicy(tests);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(came);
+  EXPECT_GE(QString::fromStdString(said).count(QStringLiteral("still waiting after")), 2) << said;
+  EXPECT_EQ(waitPolicy().limit, std::chrono::milliseconds(kWaitLimit)) << "a test's waits keep the tests' limit";
 }
 
 TEST(Spawn, ExceptionReachesHandlerOnce) {

@@ -3,18 +3,18 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QEventLoop>
-
 #include <gtest/gtest.h>
+
+#include "support/test_support.h"
 
 namespace {
 
 QKeychain::Error runJob(QKeychain::Job& job) {
-  QEventLoop loop;
-  QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+  bool finished = false;
+  QObject::connect(&job, &QKeychain::Job::finished, [&finished] { finished = true; });
   job.setAutoDelete(false);
   job.start();
-  loop.exec();
+  EXPECT_TRUE(veltrix::test::waitUntil([&finished] { return finished; }));
   return job.error();
 }
 

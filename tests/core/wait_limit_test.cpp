@@ -60,10 +60,20 @@ const std::vector<WaitRule>& rules() {
       {QRegularExpression(QStringLiteral(R"(\bconstexpr\s+(?:auto|int|qint64|std::chrono::\w+)\s+)"
                                          R"(k\w*(?:Limit|Timeout|TimeOut)\w*\s*[={])")),
        "a limit of its own"},
-      {QRegularExpression(QStringLiteral(R"(\brunTaskWithin\s*\()")),
+      {QRegularExpression(QStringLiteral(R"(\b(?:runTaskWithin|runTaskUnder)\s*\()")),
        "a task run with a limit of its own",
        false,
        {{"tests/core/async_test.cpp", "the test of the limit itself"}}},
+      {QRegularExpression(QStringLiteral(R"(\bsetWaitPolicy\s*\()")),
+       "a wait policy of its own",
+       false,
+       {{"tests/core/async_test.cpp", "the test of the policy itself"},
+        {"bench/bench_support.h", "the benchmarks' policy: no limit, progress lines"}}},
+      // A loop of its own, ended by a timer or by nothing: the support's loop
+      // is the one that ends at the limit.
+      {QRegularExpression(QStringLiteral(
+           R"(\bQEventLoop\s+\w+\s*[;({]|\bnew\s+QEventLoop\b|\b(?:make_unique|make_shared)\s*<\s*QEventLoop\s*>)")),
+       "an event loop of its own"},
   };
   return all;
 }
@@ -126,6 +136,31 @@ bool throughTheLimit(const QString& arguments) {
   return limit.match(arguments).hasMatch() || nothing.match(arguments).hasMatch();
 }
 
+// The statement or block a loop runs: after the head of a while or for loop
+// that begins at `start` and ends at `headEnd`, or, ending a do loop, the
+// block before it.
+QString loopBody(const QString& text, qsizetype start, qsizetype headEnd) {
+  const auto blockFrom = [&text](qsizetype open, int step) {
+    int depth = 0;
+    for (qsizetype i = open; i >= 0 && i < text.size(); i += step) {
+      if (text[i] == QLatin1Char(step > 0 ? '{' : '}')) ++depth;
+      if (text[i] == QLatin1Char(step > 0 ? '}' : '{') && --depth == 0)
+        return step > 0 ? text.mid(open, i - open + 1) : text.mid(i, open - i + 1);
+    }
+    return QString();
+  };
+  qsizetype at = headEnd;
+  while (at < text.size() && text[at].isSpace()) ++at;
+  if (at < text.size() && text[at] == QLatin1Char(';')) {
+    qsizetype before = start - 1;
+    while (before >= 0 && text[before].isSpace()) --before;
+    return before >= 0 && text[before] == QLatin1Char('}') ? blockFrom(before, -1) : QString();
+  }
+  if (at < text.size() && text[at] == QLatin1Char('{')) return blockFrom(at, 1);
+  const qsizetype end = text.indexOf(QLatin1Char(';'), at);
+  return text.mid(at, end < 0 ? -1 : end - at + 1);
+}
+
 // The waits of a file that go around the one limit: "line: what", one per line.
 QStringList waitsAroundTheLimit(const QString& file, const QString& source) {
   QStringList found;
@@ -159,6 +194,21 @@ QStringList waitsAroundTheLimit(const QString& file, const QString& source) {
     const QStringList parts = split(*arguments);
     if (parts.size() < 2 || !limit.match(parts.last()).hasMatch()) continue;
     found << QStringLiteral("%1:%2: a wait of the support given a limit of its own")
+                 .arg(file)
+                 .arg(lineOf(match.capturedStart()));
+  }
+  // A loop that runs the events until a timer says a spell has passed.
+  static const QRegularExpression loop(QStringLiteral(R"(\b(?:while|for)\s*\()"));
+  static const QRegularExpression timed(
+      QStringLiteral(R"((?:\.|->)\s*(?:elapsed|nsecsElapsed|hasExpired|remainingTime)\s*\()"));
+  static const QRegularExpression events(QStringLiteral(R"(\b(?:processEvents|sendPostedEvents)\s*\()"));
+  for (auto it = loop.globalMatch(text); it.hasNext();) {
+    const auto match = it.next();
+    const std::optional<QString> condition = argumentsOf(text, match);
+    if (!condition || !timed.match(*condition).hasMatch() || throughTheLimit(*condition)) continue;
+    if (!events.match(loopBody(text, match.capturedStart(), match.capturedEnd() + condition->size() + 1)).hasMatch())
+      continue;
+    found << QStringLiteral("%1:%2: a fixed spell of the event loop, measured by a timer")
                  .arg(file)
                  .arg(lineOf(match.capturedStart()));
   }
@@ -239,6 +289,28 @@ TEST(WaitLimitTest, TheCheckFindsEachKindOfWait) {
       {"EXPECT_TRUE(waitUntil([&, a = f(1, 2)] { return a; }, kLoadLimit));", true},
       {"runTask(modal.customModal(), std::chrono::seconds(5));", true},
       {"runTask(db.run<std::pair<int, int>>([](Context& c) { return std::pair{1, 2}; }));", false},
+      {"EXPECT_EQ(detail::runTaskUnder(task, WaitPolicy{std::nullopt, 1s}), 7);", true},
+      {"test::setWaitPolicy(test::WaitPolicy{std::nullopt, 30s});", true},
+      // A fixed spell as a loop of its own, ended by a timer.
+      {"QEventLoop loop;\nQTimer::singleShot(500, &loop, &QEventLoop::quit);\nloop.exec();", true},
+      {"QEventLoop pause;\nQTimer timer;\nQObject::connect(&timer, &QTimer::timeout, &pause, &QEventLoop::quit);\n"
+       "timer.start(500ms);\npause.exec();",
+       true},
+      {"auto pause = std::make_unique<QEventLoop>();\nQTimer::singleShot(500, pause.get(), &QEventLoop::quit);", true},
+      {"#include <QEventLoop>\nQCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);",
+       false},
+      // A fixed spell as a spin on a timer, running the events.
+      {"QElapsedTimer spell;\nspell.start();\nwhile (spell.elapsed() < 500) QCoreApplication::processEvents();", true},
+      {"QElapsedTimer spell;\nspell.start();\nwhile (spell.elapsed() < 500) {\n  qApp->processEvents();\n}", true},
+      {"for (QElapsedTimer t; t.isValid() && t.elapsed() < 500;) {\n  QCoreApplication::processEvents();\n}", true},
+      {"QElapsedTimer spell;\nspell.start();\ndo {\n  QCoreApplication::processEvents(QEventLoop::AllEvents, 50);\n} "
+       "while "
+       "(!spell.hasExpired(500));",
+       true},
+      // A hold of the thread (no events run), and waits for a condition.
+      {"while (held.elapsed() < kHeldMs) {}", false},
+      {"ASSERT_TRUE(waitUntil([&] { return sinceFirst.elapsed() > 2 * kUploadDelay.count(); }));", false},
+      {"while (clock.elapsed() < test::kWaitLimitMs && !allCame()) {\n  QCoreApplication::processEvents();\n}", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);

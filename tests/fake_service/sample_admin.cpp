@@ -168,10 +168,12 @@ std::map<std::int64_t, AdminUser>& adminUsers() {
   return users;
 }
 
+// The name the service gives now for a seed's name.
+std::string servedAdminName(const char* seed) { return servedName(QString::fromUtf8(seed)).toStdString(); }
+
 Json userJson(const AdminUser& u) {
-  return {{"user_id", u.id},        {"user_type", static_cast<int>(u.type)},
-          {"username", u.username}, {"email", emailOf(u)},
-          {"first_name", u.first},  {"last_name", u.last},
+  return {{"user_id", u.id},        {"user_type", static_cast<int>(u.type)},  {"username", u.username},
+          {"email", emailOf(u)},    {"first_name", servedAdminName(u.first)}, {"last_name", servedAdminName(u.last)},
           {"is_enabled", u.enabled}};
 }
 
@@ -181,8 +183,8 @@ User toUser(const AdminUser& u) {
       .userType(u.type)
       .username(QString::fromUtf8(u.username))
       .email(QString::fromStdString(emailOf(u)))
-      .firstName(QString::fromUtf8(u.first))
-      .lastName(QString::fromUtf8(u.last))
+      .firstName(QString::fromStdString(servedAdminName(u.first)))
+      .lastName(QString::fromStdString(servedAdminName(u.last)))
       .isEnabled(u.enabled)
       .build();
 }
@@ -192,7 +194,7 @@ const std::pair<std::int64_t, const char*> kMarkets[] = {{1, "Austin"}, {2, "Dal
 Json userConfig(const AdminUser& u) {
   Json divisions = Json::array();
   divisions.push_back({{"division_id", 1},
-                       {"division_name", "Central Texas"},
+                       {"division_name", servedAdminName("Central Texas")},
                        {"default_identifier_method", 1},
                        {"lot_grid_config", {{"columns", Json::array()}}},
                        {"default_lot_pad_length", 0},
@@ -206,9 +208,10 @@ Json userConfig(const AdminUser& u) {
                        {"querying_user_removable", true}});
   Json markets = Json::array();
   for (const auto& [id, name] : kMarkets) {
-    Json market = {
-        {"market_id", id},      {"market_name", name}, {"created_at", kAudit},     {"created_by", 1},
-        {"updated_at", kAudit}, {"updated_by", 1},     {"is_user_assigned", true}, {"querying_user_removable", true}};
+    Json market = {{"market_id", id},          {"market_name", servedAdminName(name)},
+                   {"created_at", kAudit},     {"created_by", 1},
+                   {"updated_at", kAudit},     {"updated_by", 1},
+                   {"is_user_assigned", true}, {"querying_user_removable", true}};
     if (u.markets.contains(id)) market["user_market_id"] = u.id * 10 + id;
     markets.push_back(market);
   }

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "fake_service/fake_service.h"
@@ -390,9 +392,35 @@ QByteArray seedSyncAnswer() {
   return QByteArray::fromStdString(standardSerializers().toJson(response).dump());
 }
 
+namespace {
+struct RenamedSamples {
+  std::mutex lock;
+  std::map<QString, QString> names;
+};
+RenamedSamples& renamedSamples() {
+  static RenamedSamples r;
+  return r;
+}
+}  // namespace
+
+void renameSamples(const std::map<QString, QString>& names) {
+  {
+    std::lock_guard guard(renamedSamples().lock);
+    renamedSamples().names = names;
+  }
+  renameTaskSamples();
+}
+
+QString servedName(const QString& seed) {
+  std::lock_guard guard(renamedSamples().lock);
+  const auto it = renamedSamples().names.find(seed);
+  return it == renamedSamples().names.end() ? seed : it->second;
+}
+
 void serveSample(FakeService& service) {
   // Each stand-in starts from the seeds, as each run of the sample service does.
   SampleStore::reset();
+  renameSamples({});
   liftAllRefusals();
   serveRefusalSwitch(service);
   service.on("POST", QStringLiteral("/login"), [](const RecordedRequest& request) {

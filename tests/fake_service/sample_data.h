@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -87,6 +88,15 @@ void serveCommunitySample(test::FakeService& service, const SignedInGuard& signe
 // the task completion and trigger endpoints.
 void addTaskSamples(SyncResultsBuilder& results, const std::vector<JobSite>& lots);
 void serveTaskSample(test::FakeService& service, const SignedInGuard& signedIn);
+// Has the service give these names, by the seed's name, where it names a
+// record outside the sample store: its task names, the markets and builders
+// its triggers name, the users, divisions and markets of the users page.
+// Lasts until the sample is served again.
+void renameSamples(const std::map<QString, QString>& renamed);
+// The name the service gives for a seed's name.
+QString servedName(const QString& seed);
+// The task part's answers named anew (sample_tasks.cpp).
+void renameTaskSamples();
 
 // The builders, divisions and markets part (sample_orgs.cpp) and the answers
 // of the builder, division and market endpoints.

@@ -70,7 +70,7 @@ std::vector<JobSiteTaskName> taskNames() {
   std::int64_t id = kFirstNameId;
   for (const NameSeed& seed : kNames) {
     JobSiteTaskNameBuilder b;
-    b.jobSiteTaskNameId(id++).taskName(QString::fromUtf8(seed.name));
+    b.jobSiteTaskNameId(id++).taskName(servedName(QString::fromUtf8(seed.name)));
     names.push_back(b.build());
   }
   return names;
@@ -87,9 +87,10 @@ JobSiteTaskTrigger trigger(std::int64_t id, std::int64_t nameIndex, std::optiona
       .stageType(seed.stage)
       .stageValue(value)
       .jobSiteTaskNameId(kFirstNameId + nameIndex)
-      .taskName(QString::fromUtf8(seed.name));
-  if (market) b.marketId(*market).marketName(*market == 1 ? QStringLiteral("Austin") : QStringLiteral("Dallas"));
-  if (account) b.accountId(*account).accountName(QStringLiteral("Acme Homes"));
+      .taskName(servedName(QString::fromUtf8(seed.name)));
+  if (market)
+    b.marketId(*market).marketName(servedName(*market == 1 ? QStringLiteral("Austin") : QStringLiteral("Dallas")));
+  if (account) b.accountId(*account).accountName(servedName(QStringLiteral("Acme Homes")));
   return audited(b).build();
 }
 
@@ -163,6 +164,13 @@ void addTaskSamples(SyncResultsBuilder& results, const std::vector<JobSite>& lot
   std::vector<JobSiteTask> tasks;
   for (const auto& [taskId, task] : w.tasks) tasks.push_back(task);
   results.jobSiteTasks(wire::List<JobSiteTask>(tasks));
+  w.triggers = sampleTriggers();
+}
+
+void renameTaskSamples() {
+  TaskWorld& w = world();
+  std::lock_guard guard(w.lock);
+  for (auto& [id, task] : w.tasks) task = task.toBuilder().taskName(servedName(task.taskName())).build();
   w.triggers = sampleTriggers();
 }
 

@@ -425,7 +425,11 @@ TEST_F(CrawlerTest, RowsShowChipNamesChevronAndDividerAndTheReviewedOneSelected)
   const auto parts = CrawlerRowDelegate::layOut(list->visualRect(list->model()->index(0, 0)),
                                                 list->model()->index(0, 0), list->font());
   EXPECT_EQ(parts.chipText, QStringLiteral("Austin"));
-  EXPECT_EQ(parts.builderText, longBuilder);
+  // The builder's name on its one line, cut with "…" where it is longer: the tooltip holds it whole.
+  EXPECT_TRUE(parts.builderText == longBuilder ||
+              (parts.builderText.endsWith(u'…') && longBuilder.startsWith(parts.builderText.chopped(1))))
+      << parts.builderText.toStdString();
+  EXPECT_TRUE(list->model()->index(0, 0).data(Qt::ToolTipRole).toString().contains(longBuilder));
   EXPECT_EQ(parts.communityText, QStringLiteral("Pine Hollow"));
   EXPECT_LT(parts.chip.bottom(), parts.builder.top());
   EXPECT_LT(parts.builder.bottom(), parts.community.top() + 1);
@@ -693,11 +697,19 @@ TEST_F(CrawlerTest, TheListTakesAThirdOfTheWidthAndBothCardsTheFullHeightAtEvery
 }
 
 // The list of the page in a 900x700 window (about 210 pixels wide) shows every
-// row's chip, builder and community whole: a builder that does not fit beside
-// its chip goes on lines of its own, broken between words, and the row grows
-// to hold it without reaching into the next. The rows follow the window's
-// width: lower when it widens, higher again when it narrows.
-TEST_F(CrawlerTest, RowsHoldTheirWholeTextsAtEveryWidthAndFollowTheWindowsWidth) {
+// row's chip whole, and its builder and community whole or cut with "…": a
+// builder that does not fit beside its chip goes on a line of its own, the
+// community takes two lines at most, however long the names the service
+// sends, and the row grows to hold them without reaching into the next. The
+// rows follow the window's width: lower when it widens, higher again when it
+// narrows.
+TEST_F(CrawlerTest, RowsShowTheirTextsWholeOrCutWithAnEllipsisAndFollowTheWindowsWidth) {
+  // As long as the service's names come: a builder's of 100 characters, a community's of 300.
+  const auto longest = [](const QString& start, int length) {
+    QString name = start;
+    while (name.size() < length) name += QStringLiteral(" Hill Country");
+    return name.left(length);
+  };
   serve(
       {finding(1, QStringLiteral("Acme Homes"), QStringLiteral("Oak Ridge Estates"), {QStringLiteral("Austin")}),
        finding(2, QStringLiteral("Brightline Custom Homes of Central Texas"), QStringLiteral("Cedar Park Commons"),
@@ -705,14 +717,16 @@ TEST_F(CrawlerTest, RowsHoldTheirWholeTextsAtEveryWidthAndFollowTheWindowsWidth)
        finding(3, QStringLiteral("Cedar Crest Builders"),
                QStringLiteral("Trinity Landing at the Northern Shore of Lake Lewisville"), {QStringLiteral("Dallas")}),
        finding(4, QStringLiteral("Northwest Builders"), QStringLiteral("Elm"),
-               {QStringLiteral("Dallas-Fort Worth Metroplex North")})});
+               {QStringLiteral("Dallas-Fort Worth Metroplex North")}),
+       finding(5, longest(QStringLiteral("Brightline Custom Homes"), 100),
+               longest(QStringLiteral("Trinity Landing"), 300), {QStringLiteral("Austin")})});
   CrawlerView view(crawlerController());
   const QSize narrow(680, 640);
   view.resize(narrow);
   ASSERT_TRUE(showActive(&view));
   ASSERT_TRUE(waitUntil([&] { return view.showsPanes(); }));
   QListView* list = view.list();
-  ASSERT_EQ(list->model()->rowCount(), 4);
+  ASSERT_EQ(list->model()->rowCount(), 5);
 
   const auto heights = [&] {
     std::vector<int> rows;
@@ -721,8 +735,10 @@ TEST_F(CrawlerTest, RowsHoldTheirWholeTextsAtEveryWidthAndFollowTheWindowsWidth)
     }
     return rows;
   };
-  // Each text stands whole in a part as wide and high as it needs, inside its
-  // row and clear of the chevron; the rows follow one another without overlap.
+  // Each text stands whole, or on its lines up to the last ending in "…", in
+  // a part as wide and high as it needs, inside its row and clear of the
+  // chevron; the item's text and tooltip hold the names whole; the rows
+  // follow one another without overlap.
   const auto expectWholeRows = [&] {
     for (int row = 0; row < list->model()->rowCount(); ++row) {
       SCOPED_TRACE(row);
@@ -734,18 +750,35 @@ TEST_F(CrawlerTest, RowsHoldTheirWholeTextsAtEveryWidthAndFollowTheWindowsWidth)
         QString shown;
         QRect area;
         QFont font;
-      } texts[] = {
-          {index.data(CrawlerRowDelegate::chipRole).toString(), parts.chipText, parts.chip, parts.chipFont},
-          {index.data(CrawlerRowDelegate::builderRole).toString(), parts.builderText, parts.builder, parts.builderFont},
-          {index.data(CrawlerRowDelegate::communityRole).toString(), parts.communityText, parts.community,
-           parts.communityFont}};
+        int maxLines;
+      } texts[] = {{index.data(CrawlerRowDelegate::chipRole).toString(), parts.chipText, parts.chip, parts.chipFont, 0},
+                   {index.data(CrawlerRowDelegate::builderRole).toString(), parts.builderText, parts.builder,
+                    parts.builderFont, 1},
+                   {index.data(CrawlerRowDelegate::communityRole).toString(), parts.communityText, parts.community,
+                    parts.communityFont, 2}};
       for (const auto& part : texts) {
         SCOPED_TRACE(part.text.toStdString());
-        EXPECT_EQ(part.shown, part.text);
-        const QRect needed =
-            QFontMetrics(part.font).boundingRect(QRect(0, 0, part.area.width(), 10000), Qt::TextWordWrap, part.text);
-        EXPECT_LE(needed.width(), part.area.width());
-        EXPECT_LE(needed.height(), part.area.height());
+        const QStringList lines = part.shown.split(QChar::LineSeparator);
+        if (part.maxLines > 0) EXPECT_LE(lines.size(), part.maxLines);
+        QString joined = lines.join(u' ');
+        if (joined != part.text) {
+          ASSERT_TRUE(joined.endsWith(u'…')) << part.shown.toStdString();
+          joined.chop(1);
+          EXPECT_TRUE(part.text.simplified().startsWith(joined.simplified())) << part.shown.toStdString();
+          EXPECT_TRUE(index.data(Qt::ToolTipRole).toString().contains(part.text));
+          EXPECT_TRUE(index.data(Qt::DisplayRole).toString().contains(part.text));
+        }
+        const QFontMetrics metrics(part.font);
+        int widest = 0;
+        for (const QString& line : lines) widest = std::max(widest, metrics.horizontalAdvance(line));
+        if (part.maxLines > 0) {
+          EXPECT_LE(widest, part.area.width());
+          EXPECT_LE(int(lines.size()) * metrics.height(), part.area.height() + 1);
+        } else {
+          const QRect needed = metrics.boundingRect(QRect(0, 0, part.area.width(), 10000), Qt::TextWordWrap, part.text);
+          EXPECT_LE(needed.width(), part.area.width());
+          EXPECT_LE(needed.height(), part.area.height());
+        }
         EXPECT_TRUE(rect.contains(part.area))
             << part.area.top() << " " << part.area.bottom() << " in " << rect.top() << " " << rect.bottom();
         EXPECT_LT(part.area.right(), parts.chevron.left());
@@ -760,14 +793,14 @@ TEST_F(CrawlerTest, RowsHoldTheirWholeTextsAtEveryWidthAndFollowTheWindowsWidth)
   SCOPED_TRACE(list->viewport()->width());
   EXPECT_LT(list->viewport()->width(), 230);
   expectWholeRows();
-  // The short name stays beside its chip; the long one goes below it on two lines or more.
+  // The short name stays beside its chip; the long one goes below it on one line ending in "…".
   const auto partsOf = [&](int row) {
     const QModelIndex index = list->model()->index(row, 0);
     return CrawlerRowDelegate::layOut(list->visualRect(index), index, list->font());
   };
   EXPECT_GT(partsOf(0).builder.left(), partsOf(0).chip.right());
   EXPECT_GT(partsOf(1).builder.top(), partsOf(1).chip.bottom());
-  EXPECT_GE(partsOf(1).builder.height(), 2 * QFontMetrics(partsOf(1).builderFont).height());
+  EXPECT_TRUE(partsOf(1).builderText.endsWith(u'…')) << partsOf(1).builderText.toStdString();
   const std::vector<int> narrowHeights = heights();
 
   // Wider: every long row lowers; back to the narrow window, the rows stand as high as before.

@@ -220,12 +220,17 @@ TEST_F(NotesDrawerTest, ARefusedNoteEditStaysOnItsCardWithTheReasonUntilSentAgai
   runPass();
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/note/update")).size(), 1) << "not retried on its own";
 
+  // The retry starts a pass of its own: the answer waits until the test has
+  // seen the edit queued again.
+  Gate taken;
   service.on("POST", QStringLiteral("/jobsite/note/update"),
              noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QStringLiteral("Doors scratched, both"), true, {},
-                        NoteCategory::cabinet));
+                        NoteCategory::cabinet)
+                 .when([&taken] { return taken.isOpen(); }));
   card->retryButton()->setFocus();
   QTest::keyClick(card->retryButton(), Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return count("OutgoingItem", "outgoing_type = 3 AND status = 0") == 1; }));
+  taken.open();
   runPass();
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/note/update")).size(), 2) << "sent again once";
   ASSERT_TRUE(waitUntil([&] {

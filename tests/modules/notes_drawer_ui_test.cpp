@@ -967,10 +967,15 @@ TEST_F(NotesUiTest, ARefusedPhotoStaysOnItsTileWithTheReasonUntilSentAgainOrDisc
   runPass();
   EXPECT_EQ(uploads(), 1u) << "not retried on its own";
 
-  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"), successResponse(true));
+  // The retry starts a pass of its own: the answer waits until the test has
+  // seen the upload queued again.
+  Gate taken;
+  service.on("POST", QStringLiteral("/jobsite/note/attachment/upload"),
+             successResponse(true).when([&taken] { return taken.isOpen(); }));
   card->retryButton()->setFocus();
   QTest::keyClick(card->retryButton(), Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return count("OutgoingItem", "outgoing_type = 5 AND status = 0") == 1; }));
+  taken.open();
   runPass();
   EXPECT_EQ(uploads(), 2u) << "sent again once";
   ASSERT_TRUE(waitUntil([&] {
@@ -1226,11 +1231,16 @@ TEST_F(NotesUiTest, APhotoAddedInARefusedEditWaitsForTheEdit) {
   })) << "the top bar tells the photo waits, not that it is being uploaded: "
       << indicator->accessibleName().toStdString();
 
+  // The retry starts a pass of its own: the answer waits until the test has
+  // seen the edit queued again.
+  Gate taken;
   service.on("POST", edits,
              noteResult(QStringLiteral("N2"), QStringLiteral("L1"), QStringLiteral("Doors scratched"), true, {},
-                        NoteCategory::cabinet));
+                        NoteCategory::cabinet)
+                 .when([&taken] { return taken.isOpen(); }));
   clickOn(refusedCard()->retryButton());
   ASSERT_TRUE(waitUntil([&] { return count("OutgoingItem", "outgoing_type = 3 AND status = 0") == 1; }));
+  taken.open();
   runPass();
   const auto editsSent = service.requestsTo(edits);
   const auto photosSent = service.requestsTo(photos);

@@ -35,6 +35,7 @@
 #include "navigation/route_table.h"
 #include "notes_fixture.h"
 #include "support/accessibility_check.h"
+#include "support/focus_recorder.h"
 #include "support/photo_samples.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
@@ -178,6 +179,7 @@ TEST_F(NotesKeyboardTest, ANoteIsDeletedOrKeptFromItsCardsMenuWithTheKeyboard) {
       note(QString::fromUtf8(c.arriving), test::kBob, NoteCategory::cabinet, QStringLiteral("Arrived"), 500);
       ASSERT_TRUE(waitUntil([&] { return page->cards().size() == before + 1; }));
     }
+    test::FocusRecorder moves;
     test::pressKey(c.answer);
     ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); })) << test::describeFocus();
     if (c.deleted) {
@@ -185,6 +187,9 @@ TEST_F(NotesKeyboardTest, ANoteIsDeletedOrKeptFromItsCardsMenuWithTheKeyboard) {
       EXPECT_TRUE(waitUntil([&] {
         return QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget());
       })) << test::describeFocus();
+      // Wherever the keys rest on the way, a screen reader names it.
+      test::passAQuietSpell();
+      EXPECT_THAT(moves.faults(), ::testing::IsEmpty());
     } else {
       ASSERT_NE(cardOf(page, QStringLiteral("N2")), nullptr);
       EXPECT_TRUE(test::waitForFocus(cardOf(page, QStringLiteral("N2"))->deleteButton()))

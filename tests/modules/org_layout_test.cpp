@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "community_fixture.h"
@@ -39,6 +40,7 @@
 #include "modules/users/users_view.h"
 #include "support/layout_check.h"
 #include "support/look_probes.h"
+#include "support/reach_check.h"
 #include "widgets/card_section.h"
 #include "widgets/detail_body.h"
 #include "widgets/screen.h"
@@ -442,12 +444,95 @@ TEST_F(OrgLayoutTest, EveryPageTakesItsStylesFromTheThemeAndFollowsASwitchOfLook
         const QString tone = label->property("tone").toString();
         if (tone == QStringLiteral("disabled")) expect(label, QPalette::WindowText, "disabled");
         if (tone == QStringLiteral("body")) expect(label, QPalette::WindowText, "bodyText");
+        // A selected row's faint line reads in the body colour.
         if (label->objectName() == QStringLiteral("secondaryText"))
-          expect(label, QPalette::WindowText, "secondaryText");
+          expect(label, QPalette::WindowText, label->property("onSelection").toBool() ? "bodyText" : "secondaryText");
       }
     }
     EXPECT_GT(probed, 0);
     delete page;
+    locator().remove<CommunityDetailController>(QStringLiteral("10"));
+    locator().remove<AccountDetailController>(QStringLiteral("100"));
+  }
+}
+
+// The builder's page and the community's with the longest names a user can
+// give (the builder's, its national builder's, the community's, a member's),
+// members of each role and a refused save's long reason in the builder's
+// footer, at 1440x900 and 900x700 in both looks: every control lies inside
+// the window or a scroll area that scrolls it into view, every name reads
+// whole or cut with "…" (whole in its tooltip and accessible name), no chip
+// cuts its last letter and no card is squeezed below what its controls need.
+TEST_F(OrgLayoutTest, TheBuilderAndCommunityPagesWithTheLongestNamesKeepEveryControlWithinReach) {
+  const QString builder = nameOfLength(QStringLiteral("Acme Homes 👷"), 100);
+  const QString national = nameOfLength(QStringLiteral("National Homes Group"), 100);
+  const QString community = nameOfLength(QStringLiteral("Oak Hill فريق"), 100);
+  const QString first = nameOfLength(QStringLiteral("Grace"), 50);
+  const QString last = nameOfLength(QStringLiteral("Kim"), 50);
+  const QString reason = QStringLiteral("Only division administrators of ") + nameOfLength(builder, 200) +
+                         QStringLiteral(" can rename builders.");
+  db::AccountMasterCompanion master;
+  master.accountMasterId = 1;
+  master.accountMasterName = national;
+  master.createdAt = Timestamp::fromUnixSeconds(0, true);
+  master.createdBy = 1;
+  master.updatedAt = master.createdAt;
+  master.updatedBy = 1;
+  run(db->accountMaster().insert(master));
+  run(db->run<int>([&](db::DbContext& c) {
+    c.execute(QStringLiteral("UPDATE Account SET account_name = ?1, account_master_id = 1 WHERE account_id = 100"),
+              {builder});
+    c.execute(QStringLiteral("UPDATE Community SET community_name = ?1 WHERE community_id = 10"), {community});
+    return 0;
+  }));
+  addUser(202, first, last);
+  assign(1, 10, 201, AssignmentType::user, AssignmentRole::field);
+  assign(2, 10, 202, AssignmentType::user, AssignmentRole::preinspection);
+  assign(3, 10, 1, AssignmentType::team, AssignmentRole::sales);
+
+  using Made = std::pair<QWidget*, std::function<bool()>>;
+  const auto builderPage = [&] {
+    auto c = std::make_shared<AccountDetailController>(100, orgServices());
+    locator().add<AccountDetailController>(c, QStringLiteral("100"));
+    auto* page = new AccountDetailView(c);
+    c->errorText.set(reason);
+    return Made{page, [page] { return page->bodyShown(); }};
+  };
+  const auto communityPage = [&] {
+    locator().emplaceTagged<CommunityDetailController>(QStringLiteral("10"), 10, orgServices());
+    auto* page = new CommunityDetailView(locator().findShared<CommunityDetailController>(QStringLiteral("10")));
+    return Made{page, [page] {
+                  auto* card = page->findChild<WatchedListCard*>(QStringLiteral("assignmentsCard"));
+                  return page->bodyShown() && card && card->rowCount() >= 4;
+                }};
+  };
+  const QStringList names = {builder, national, community, first + u' ' + last, reason};
+  for (const auto& [name, make] :
+       {std::pair<const char*, std::function<Made()>>{"builder", builderPage}, {"community", communityPage}}) {
+    SCOPED_TRACE(name);
+    auto [page, ready] = make();
+    {
+      PageWindow shown(page, {1440, 900});
+      ASSERT_TRUE(waitUntil(ready));
+      for (const ThemeMode look : {ThemeMode::light, ThemeMode::dark}) {
+        GlobalTheme::setThemeMode(look);
+        GlobalTheme::applyToApplication();
+        for (const QSize size : {QSize(1440, 900), QSize(900, 700)}) {
+          SCOPED_TRACE(testing::Message()
+                       << size.width() << "x" << size.height() << (look == ThemeMode::light ? " light" : " dark"));
+          shown.resize(size);
+          ASSERT_TRUE(waitUntil(ready));
+          ASSERT_TRUE(settleForAPicture());
+          EXPECT_EQ(shown.window()->size(), size);
+          EXPECT_THAT(reachFaults(shown.window(), names), ::testing::IsEmpty());
+          savePictureIfAsked(shown.window(), QStringLiteral("%1-%2x%3-%4")
+                                                 .arg(QString::fromUtf8(name))
+                                                 .arg(size.width())
+                                                 .arg(size.height())
+                                                 .arg(look == ThemeMode::light ? u"light" : u"dark"));
+        }
+      }
+    }
     locator().remove<CommunityDetailController>(QStringLiteral("10"));
     locator().remove<AccountDetailController>(QStringLiteral("100"));
   }

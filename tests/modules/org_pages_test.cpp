@@ -38,6 +38,7 @@
 #include "modules/market/market_controller.h"
 #include "modules/market/market_view.h"
 #include "support/accessibility_check.h"
+#include "support/focus_recorder.h"
 #include "support/layout_check.h"
 #include "support/user_input.h"
 #include "widgets/content_frame.h"
@@ -400,6 +401,41 @@ TEST_F(OrgPagesTest, AfterASaveTheKeyboardIsBackOnTheBuildersEditControl) {
   }));
 }
 
+// In edit mode the builder's fields, rebuilt as the edit starts, come in
+// Tab's order where they are drawn: from the edit control on to the name
+// field before the divisions card beside them, at both window sizes.
+TEST_F(OrgPagesTest, InEditModeTabReachesTheBuildersNameBeforeItsDivisions) {
+  state->isOnline.set(true);
+  auto c = builderPage();
+  AccountDetailView view(c);
+  ASSERT_NO_FATAL_FAILURE(editBuilderByKeys(view, *c));
+  for (const QSize size : {QSize(1440, 900), QSize(900, 700)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    QWidget* edit = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+      for (auto* button : view.findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == QStringLiteral("Edit builder information") && button->isVisible()) {
+          edit = button;
+        }
+      }
+      auto* content = view.findChild<QWidget*>(QStringLiteral("builderInfoContent"));
+      auto* name = content ? content->findChild<QLineEdit*>() : nullptr;
+      return edit && name && name->isVisible() && name->isEnabled();
+    }));
+    // The keys on the edit control before the cards are laid out anew for
+    // the size: the arrangement keeps them there.
+    edit->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(edit)) << test::describeFocus();
+    view.resize(size);
+    ASSERT_TRUE(waitUntil([&] { return view.size() == size && edit->isVisible(); }));
+    ASSERT_TRUE(test::waitForFocus(edit)) << test::describeFocus();
+    ASSERT_TRUE(test::tabUntil([] {
+      return test::focusNamed(QStringLiteral("Builder Name")) || test::focusNamed(QStringLiteral("Add Division"));
+    })) << test::describeFocus();
+    EXPECT_TRUE(test::focusNamed(QStringLiteral("Builder Name"))) << test::describeFocus();
+  }
+}
+
 // The national builder's type-ahead in the builder's edit mode, by keys:
 // its list opens when Tab brings the user there, not while the program
 // places the focus; Tab leaves the field for the next control with the list
@@ -735,6 +771,38 @@ TEST_F(DivisionPageTest, PageShowsTheSettingsAndMarketsAndTheSaveBarFollowsTheCh
   makeExternal();
   DivisionMarketSection external(c);
   EXPECT_EQ(external.emailNoteSelf(), nullptr);
+}
+
+// Save Changes pressed by Space on a division hands the keys once, straight
+// to the settings the edit was made in: never to a row of the markets card
+// beside them, which Qt would pick as Save turns off.
+TEST_F(DivisionPageTest, SaveChangesByKeysLandsOnTheSettingsStraight) {
+  relate(9, 5, 1);
+  state->isOnline.set(true);
+  service.on("POST", QStringLiteral("/division/update"),
+             FakeResponse::json(divisionAnswer(5, IdentifierMethod::lotBlock, true)));
+  auto c = std::make_shared<DivisionDetailController>(orgServices());
+  DivisionView view(c);
+  view.resize(1200, 800);
+  ASSERT_TRUE(test::showActive(&view));
+  ASSERT_TRUE(waitUntil([&] { return c->selectedDivision.get().has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return view.general()->markets()->rowCount() == 1; }));
+  QCheckBox* email = view.general()->emailNoteSelf();
+  ASSERT_NE(email, nullptr);
+  email->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(email)) << test::describeFocus();
+  pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return view.saveButton()->isEnabled(); }));
+  view.saveButton()->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(test::waitForFocus(view.saveButton())) << test::describeFocus();
+  test::FocusRecorder moves;
+  pressKey(Qt::Key_Space);
+  ASSERT_TRUE(waitUntil([&] { return !c->isSaveEnabled.get() && !c->isSaving.get(); }));
+  QWidget* settings = view.general()->identifierMethod();
+  EXPECT_TRUE(test::waitForFocus(settings)) << test::describeFocus();
+  test::passAQuietSpell();
+  EXPECT_EQ(QApplication::focusWidget(), settings) << test::describeFocus();
+  EXPECT_THAT(moves.detours(settings), IsEmpty());
 }
 
 TEST_F(DivisionPageTest, ColumnEditsMarkThePageAndTheSaveSendsTheShownColumns) {

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "admin_fixture.h"
@@ -19,11 +20,14 @@
 #include "modules/teams/teams_controller.h"
 #include "modules/teams/teams_view.h"
 #include "support/footer_check.h"
+#include "support/layout_check.h"
+#include "support/reach_check.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
+#include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 #include "widgets/watched_list_card.h"
 
@@ -360,6 +364,62 @@ TEST_F(TeamsPageTest, TheFooterSpreadsItsButtonsOnAPhoneAndShowsThereOnlyWhileEd
   };
   test::expectFooterFollowsWindowSize(view.get(), {view->footer(), view->cancelButton(), view->saveButton()},
                                       setEditing);
+}
+
+// A team with the longest names a user can give (its own, its division's and
+// its market's, 100 characters each) and a member named as long as the
+// directory sends, chosen by a click, at 1440x900 and 900x700 in both looks:
+// every control lies inside the window or a scroll area that scrolls it into
+// view, every name reads whole or cut with "…" (whole in its tooltip and
+// accessible name), the read-only name field shows the name's start, no card
+// is squeezed below its controls and the team list keeps a readable width.
+TEST_F(TeamsPageTest, WithTheLongestNamesEveryControlIsWithinReachAndEveryNameReadsWhole) {
+  const QString team = test::nameOfLength(QStringLiteral("Framing Crew 👷"), 100);
+  const QString division = test::nameOfLength(QStringLiteral("Blanco Valley"), 100);
+  const QString market = test::nameOfLength(QStringLiteral("Nordheim فريق"), 100);
+  const QString first = test::nameOfLength(QStringLiteral("Grace"), 50);
+  const QString last = test::nameOfLength(QStringLiteral("Kim"), 50);
+  addDivision(2, division);
+  addMarket(4, market);
+  addDivisionMarket(3, 2, 4);
+  addTeam(5, 2, 4, team);
+  addUser(203, first, last);
+  addTeamUser(3, 5, 203);
+  view->hide();
+  auto* page = new TeamsView(controller);
+  test::PageWindow shown(page, {1440, 900});
+  int row = -1;
+  ASSERT_TRUE(waitUntil([&] {
+    for (int i = 0; i < static_cast<int>(page->shownTeams().size()); ++i) {
+      if (page->shownTeams()[std::size_t(i)].teamName == team) row = i;
+    }
+    return row >= 0;
+  }));
+  ASSERT_TRUE(test::settleLayouts());
+  QListView* list = page->teamList()->list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+  ASSERT_TRUE(waitUntil([&] { return page->memberList() && page->memberList()->rowCount() == 1; }));
+  const QStringList names = {team, division, market, first + u' ' + last};
+  for (const ThemeMode look : {ThemeMode::light, ThemeMode::dark}) {
+    GlobalTheme::setThemeMode(look);
+    GlobalTheme::applyToApplication();
+    for (const QSize size : {QSize(1440, 900), QSize(900, 700)}) {
+      SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height()
+                                      << (look == ThemeMode::light ? " light" : " dark"));
+      shown.resize(size);
+      ASSERT_TRUE(test::settleForAPicture());
+      EXPECT_EQ(shown.window()->size(), size);
+      EXPECT_THAT(test::reachFaults(shown.window(), names), ::testing::IsEmpty());
+      test::savePictureIfAsked(shown.window(), QStringLiteral("%1-%2x%3-%4")
+                                                   .arg(QStringLiteral("teams"))
+                                                   .arg(size.width())
+                                                   .arg(size.height())
+                                                   .arg(look == ThemeMode::light ? u"light" : u"dark"));
+      EXPECT_GE(page->teamList()->width(), 200);
+      EXPECT_EQ(page->nameField()->lineEdit()->cursorPosition(), 0);
+    }
+  }
+  GlobalTheme::setThemeMode(ThemeMode::dark);
 }
 
 }  // namespace

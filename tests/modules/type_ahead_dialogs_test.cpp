@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +37,7 @@
 #include "navigation/navigator_host.h"
 #include "navigation/route_table.h"
 #include "support/accessibility_check.h"
+#include "support/focus_recorder.h"
 #include "support/test_rows.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
@@ -546,8 +549,9 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadDialogWorksFromTheKeyboardAlone) {
 // Chooses `first`, the first suggestion for `word`, in the field as a user
 // does: reached by Tab and chosen with Down and Enter, or clicked into and
 // chosen with a click on the suggestion. True once the field shows it.
+// `moves`, when given, records where the focus goes from the choosing key or click on.
 bool chooseIn(SearchChooseField* field, const QString& word, const QString& first, bool byMouse,
-              const std::function<bool()>& shown = nullptr) {
+              const std::function<bool()>& shown = nullptr, std::unique_ptr<test::FocusRecorder>* moves = nullptr) {
   if (byMouse) {
     // A choice the dialog made already is removed with a click on its chip's button.
     if (field->choice()) test::clickOn(field->chipDelete());
@@ -558,6 +562,7 @@ bool chooseIn(SearchChooseField* field, const QString& word, const QString& firs
   }
   test::typeText(word);
   if (!waitUntil([&] { return field->suggestionsShown() && field->shownLines().value(0) == first; })) return false;
+  if (moves) *moves = std::make_unique<test::FocusRecorder>();
   if (byMouse) {
     auto* list = qobject_cast<QAbstractItemView*>(test::waitForPopup());
     if (!list) return false;
@@ -704,6 +709,32 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadHandsTheKeysOnAfterAChoice) {
          const auto sent = service.requestsTo(QStringLiteral("/crawler/community/alias"));
          return sent.size() == 1 && queryOf(sent.first(), "community_id") == QStringLiteral("10");
        }},
+      {"new trigger's market, its status still to choose", "/job-site-trigger", QVariant::fromValue<qlonglong>(1),
+       [this] {
+         service.on("GET", QStringLiteral("/division/triggers/jobsite/names"),
+                    FakeResponse::json(R"([{"job_site_task_name_id":50,"task_name":"Order Cabinets"},
+                        {"job_site_task_name_id":51,"task_name":"Walk"}])"));
+         service.on("GET", QStringLiteral("/division/triggers/jobsite"), FakeResponse::json("[]"));
+       },
+       openDialogBy("newTriggerButton",
+                    [] {
+                      // The task name, the target a market and the next stage, each by its
+                      // arrow keys; the stage's status is left to choose.
+                      ASSERT_TRUE(waitUntil([] {
+                        auto* names = qobject_cast<QComboBox*>(QApplication::focusWidget());
+                        return names && names->count() == 2;
+                      })) << test::describeFocus();
+                      for (const int downs : {2, 1, 1}) {
+                        for (int i = 0; i < downs; ++i) test::pressKey(Qt::Key_Down);
+                        test::pressKey(Qt::Key_Tab);
+                      }
+                    }),
+       "triggerMarketField", QStringLiteral("Au"), QStringLiteral("Austin"), QStringLiteral("Status"), [] {},
+       [inDialog] {
+         // Enter on the status leaves the choice (and Save, still off, unpressed).
+         SearchChooseField* market = inDialog("triggerMarketField");
+         return market && market->choice() == QStringLiteral("Austin");
+       }},
       {"task filters' market",
        "/order-tasks",
        {},
@@ -754,9 +785,12 @@ TEST_F(TypeAheadDialogsTest, EveryTypeAheadHandsTheKeysOnAfterAChoice) {
       QWidget* scope = openDialogPanels().isEmpty() ? host->currentPage() : openDialogPanels().last();
       auto* field = scope->findChild<SearchChooseField*>(QString::fromUtf8(c.field));
       ASSERT_NE(field, nullptr) << c.field;
-      ASSERT_TRUE(chooseIn(field, c.word, c.first, byMouse, c.chosenShows)) << test::describeFocus();
+      std::unique_ptr<test::FocusRecorder> moves;
+      ASSERT_TRUE(chooseIn(field, c.word, c.first, byMouse, c.chosenShows, &moves)) << test::describeFocus();
       EXPECT_TRUE(waitUntil([&] { return test::focusNamed(c.landsOn); })) << test::describeFocus();
       EXPECT_NE(QApplication::focusWidget(), field->chipDelete()) << test::describeFocus();
+      // Straight there: a screen reader hears no control on the way.
+      EXPECT_THAT(moves->detours(QApplication::focusWidget()), ::testing::IsEmpty());
       test::pressKey(Qt::Key_Return);
       c.afterEnter();
       if (HasFatalFailure()) return;
@@ -1045,6 +1079,7 @@ TEST_F(TypeAheadDialogsTest, ASaveThatOpensTheNewRecordsPageLeavesTheKeyboardThe
     chooseByKeys(field, c.word, c.first);
     c.alsoChoose(panel);
     if (HasFatalFailure()) return;
+    test::FocusRecorder moves;
     test::pressKey(Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return currentPath() == QString::fromUtf8(c.landsOn); })) << test::describeFocus();
     ASSERT_TRUE(waitUntil([] { return openDialogPanels().isEmpty(); }));
@@ -1059,6 +1094,26 @@ TEST_F(TypeAheadDialogsTest, ASaveThatOpensTheNewRecordsPageLeavesTheKeyboardThe
       return focus && focus == expected();
     })) << test::describeFocus();
     EXPECT_FALSE(test::focusedName().startsWith(QStringLiteral("Delete"))) << test::describeFocus();
+    // From the dialog's Save to the new page, the keys rest on no control a
+    // screen reader cannot name. (While the new page still loads they may
+    // wait in the frame's search first.)
+    EXPECT_THAT(moves.faults().filter(QStringLiteral("unnamed")), ::testing::IsEmpty());
+  }
+}
+
+// The lists of builders and communities open with the keys on their grid:
+// on the way, while its rows load, a screen reader hears each place the
+// keys rest by a name, never an unnamed filler.
+TEST_F(TypeAheadDialogsTest, OpeningAListPageNamesEveryPlaceTheKeysRest) {
+  for (const char* path : {"/accounts", "/community"}) {
+    SCOPED_TRACE(path);
+    test::FocusRecorder focus;
+    navigation->go(QString::fromUtf8(path));
+    ASSERT_TRUE(waitUntil([] { return qobject_cast<QTableView*>(QApplication::focusWidget()) != nullptr; }))
+        << test::describeFocus();
+    test::passAQuietSpell();
+    const QStringList unnamed = focus.faults().filter(QStringLiteral("unnamed"));
+    EXPECT_THAT(unnamed, ::testing::IsEmpty());
   }
 }
 

@@ -22,10 +22,12 @@
 #include "modules/users/users_view.h"
 #include "support/accessibility_check.h"
 #include "support/footer_check.h"
+#include "support/reach_check.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
 #include "widgets/search_choose_field.h"
 #include "widgets/small_controls.h"
+#include "widgets/theme.h"
 #include "widgets/veltrix_dialog.h"
 #include "widgets/watched_list_card.h"
 
@@ -35,20 +37,39 @@ namespace {
 using test::FakeResponse;
 using test::waitUntil;
 
-QByteArray config(std::int64_t id, const char* first, const QList<int>& roles) {
+// The names a user's configuration carries besides the first name.
+struct ConfigNames {
+  std::string last = "Kim";
+  std::string email = "u@example.com";
+  std::string division = "Central Texas";
+  std::vector<std::string> markets;
+};
+
+QByteArray config(std::int64_t id, const std::string& first, const QList<int>& roles, const ConfigNames& names = {}) {
   nlohmann::ordered_json roleList = nlohmann::ordered_json::array();
   for (int role : roles) roleList.push_back(role);
+  nlohmann::ordered_json markets = nlohmann::ordered_json::array();
+  for (std::size_t i = 0; i < names.markets.size(); ++i) {
+    markets.push_back({{"market_id", i + 1},
+                       {"market_name", names.markets[i]},
+                       {"created_at", "2024-01-01T00:00:00Z"},
+                       {"created_by", 1},
+                       {"updated_at", "2024-01-01T00:00:00Z"},
+                       {"updated_by", 1},
+                       {"user_market_id", (i + 1) * 100},
+                       {"querying_user_removable", true}});
+  }
   const nlohmann::ordered_json answer = {{"user",
                                           {{"user_id", id},
                                            {"user_type", 1},
                                            {"username", "u"},
-                                           {"email", "u@example.com"},
+                                           {"email", names.email},
                                            {"first_name", first},
-                                           {"last_name", "Kim"},
+                                           {"last_name", names.last},
                                            {"is_enabled", true}}},
                                          {"divisions",
                                           {{{"division_id", 1},
-                                            {"division_name", "Central Texas"},
+                                            {"division_name", names.division},
                                             {"default_identifier_method", 1},
                                             {"lot_grid_config", {{"columns", nlohmann::ordered_json::array()}}},
                                             {"default_lot_pad_length", 0},
@@ -60,7 +81,7 @@ QByteArray config(std::int64_t id, const char* first, const QList<int>& roles) {
                                             {"updated_by", 1},
                                             {"user_division_id", 5},
                                             {"querying_user_removable", false}}}},
-                                         {"markets", nlohmann::ordered_json::array()},
+                                         {"markets", markets},
                                          {"roles", roleList}};
   return QByteArray::fromStdString(answer.dump());
 }
@@ -242,6 +263,63 @@ TEST_F(UsersViewTest, TheFooterSpreadsItsButtonsOnAPhoneAndShowsThereOnlyWhileEd
   };
   test::expectFooterFollowsWindowSize(view.get(), {view->footer(), view->cancelButton(), view->saveButton()},
                                       setEditing);
+}
+
+// A user named as long as the directory sends (95 characters, in the card's
+// title), with a 100-character division, markets as long and a long e-mail
+// address, chosen by a click, at 1440x900 and 900x700 in both looks: every
+// control lies inside the window or a scroll area that scrolls it into view,
+// every name reads whole or cut with "…" (whole in its tooltip and accessible
+// name), and no card is squeezed below what its controls need.
+TEST_F(UsersViewTest, WithTheLongestNamesEveryControlIsWithinReachAndEveryNameReadsWhole) {
+  const QString first = test::nameOfLength(QStringLiteral("Grace"), 50);
+  const QString last = test::nameOfLength(QStringLiteral("Kim"), 44);
+  const QString email =
+      test::nameOfLength(QStringLiteral("grace.kim.of"), 60).remove(u' ') + QStringLiteral("@grace-kim.example");
+  const QString division = test::nameOfLength(QStringLiteral("Blanco Valley 👷"), 100);
+  const QString market = test::nameOfLength(QStringLiteral("Nordheim فريق"), 100);
+  addUser(203, first, last);
+  service.on("GET", QStringLiteral("/user/config"),
+             FakeResponse::json(config(203, first.toStdString(), {3},
+                                       {.last = last.toStdString(),
+                                        .email = email.toStdString(),
+                                        .division = division.toStdString(),
+                                        .markets = {market.toStdString(), "Austin"}})));
+  view->hide();
+  auto* page = new UsersView(controller);
+  test::PageWindow shown(page, {1440, 900});
+  const QString fullName = first + u' ' + last;
+  int row = -1;
+  ASSERT_TRUE(waitUntil([&] {
+    for (int i = 0; i < static_cast<int>(page->shownUsers().size()); ++i) {
+      if (page->shownUsers()[std::size_t(i)].fullName == fullName) row = i;
+    }
+    return row >= 0;
+  }));
+  ASSERT_TRUE(test::settleLayouts());
+  QListView* list = page->userList()->list();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+  ASSERT_TRUE(waitUntil([&] { return page->divisionBox(1) != nullptr && !controller->isLoading.get(); }));
+  const QStringList names = {fullName, division, market, email};
+  for (const ThemeMode look : {ThemeMode::light, ThemeMode::dark}) {
+    GlobalTheme::setThemeMode(look);
+    GlobalTheme::applyToApplication();
+    for (const QSize size : {QSize(1440, 900), QSize(900, 700)}) {
+      SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height()
+                                      << (look == ThemeMode::light ? " light" : " dark"));
+      shown.resize(size);
+      ASSERT_TRUE(test::settleForAPicture());
+      EXPECT_EQ(shown.window()->size(), size);
+      EXPECT_THAT(test::reachFaults(shown.window(), names), ::testing::IsEmpty());
+      test::savePictureIfAsked(shown.window(), QStringLiteral("%1-%2x%3-%4")
+                                                   .arg(QStringLiteral("users"))
+                                                   .arg(size.width())
+                                                   .arg(size.height())
+                                                   .arg(look == ThemeMode::light ? u"light" : u"dark"));
+      EXPECT_EQ(page->divisionBox(1)->accessibleName(), division);
+    }
+  }
+  GlobalTheme::setThemeMode(ThemeMode::dark);
 }
 
 }  // namespace

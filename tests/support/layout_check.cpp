@@ -18,8 +18,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QStyleOptionHeader>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -30,6 +32,7 @@
 
 #include "support/accessibility_check.h"
 #include "support/test_support.h"
+#include "widgets/card_section.h"
 #include "widgets/colors.h"
 #include "widgets/small_controls.h"
 
@@ -105,10 +108,41 @@ QSize textNeed(const QLabel* label) {
   return {width, metrics.height() + int(lines.size() - 1) * metrics.lineSpacing()};
 }
 
-void checkLabel(QLabel* label, QStringList& faults) {
+// Where a label draws its text: its content rectangle less its margin, less
+// the border and padding a style sheet gives it, and less the indent a
+// label with a frame sets its text in by.
+QRect textRoom(QLabel* label) {
+  QStyleOptionFrame option;
+  option.initFrom(label);
+  option.rect = label->rect();
+  const QRect styled = label->style()->subElementRect(QStyle::SE_ShapedFrameContents, &option, label);
+  const QMargins padding(std::max(0, styled.left() - option.rect.left()), std::max(0, styled.top() - option.rect.top()),
+                         std::max(0, option.rect.right() - styled.right()),
+                         std::max(0, option.rect.bottom() - styled.bottom()));
+  // The content margins hold the frame's width, and padding where the style set them from it.
+  const QMargins held = label->contentsMargins();
+  const QMargins larger(std::max(padding.left(), held.left()), std::max(padding.top(), held.top()),
+                        std::max(padding.right(), held.right()), std::max(padding.bottom(), held.bottom()));
+  const int m = label->margin();
+  QRect room = label->rect().marginsRemoved(larger).adjusted(m, m, -m, -m);
+  // A label with a frame (a style sheet's border or padding) and no indent
+  // of its own sets its text in by half an "x" at the side it is aligned to.
+  int indent = label->indent();
+  if (indent < 0 && label->frameWidth() > 0) indent = label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+  if (indent > 0) {
+    const Qt::Alignment align = QStyle::visualAlignment(label->layoutDirection(), label->alignment());
+    if (align & Qt::AlignLeft) room.setLeft(room.left() + indent);
+    if (align & Qt::AlignRight) room.setRight(room.right() - indent);
+    if (align & Qt::AlignTop) room.setTop(room.top() + indent);
+    if (align & Qt::AlignBottom) room.setBottom(room.bottom() - indent);
+  }
+  return room;
+}
+
+void checkLabel(QLabel* label, bool padding, QStringList& faults) {
   if (label->text().isEmpty() || !label->pixmap().isNull()) return;
   const int margin = label->margin();
-  const QRect room = label->contentsRect().adjusted(margin, margin, -margin, -margin);
+  const QRect room = padding ? textRoom(label) : label->contentsRect().adjusted(margin, margin, -margin, -margin);
   if (label->wordWrap()) {
     const int need = label->heightForWidth(label->width());
     if (need > label->height() + kSlack) {
@@ -133,7 +167,9 @@ void checkButton(QAbstractButton* button, QStringList& faults) {
   const bool sized = qobject_cast<QToolButton*>(button)
                          ? showsText(qobject_cast<QToolButton*>(button))
                          : qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
-  if (sized && button->sizeHint().width() > button->width() + kSlack) {
+  // A check box that cut its name with "…" (whole in its tooltip) asks for the whole name's width.
+  const bool cutWithEllipsis = button->text().endsWith(QStringLiteral("…")) && !button->toolTip().isEmpty();
+  if (sized && !cutWithEllipsis && button->sizeHint().width() > button->width() + kSlack) {
     faults << fault("clipped", button,
                     QStringLiteral("needs %1 px, has %2 px").arg(button->sizeHint().width()).arg(button->width()));
   }
@@ -237,6 +273,169 @@ void checkPlacement(QWidget* parent, QStringList& faults) {
       faults << fault(
           "overlap", placed[j],
           QStringLiteral("over %1 by %2x%3").arg(describe(placed[i])).arg(common.width()).arg(common.height()));
+    }
+  }
+}
+
+// A text cut with "…" reads whole in its tooltip and its accessible name.
+QString wholeOf(QWidget* w) {
+  if (auto* label = dynamic_cast<FitsWholeText<QLabel>*>(w)) return label->wholeText();
+  if (auto* button = dynamic_cast<FitsWholeText<QPushButton>*>(w)) return button->wholeText();
+  return w->toolTip();
+}
+
+// Shorter static texts end in "…" as words do ("Loading…"); a longer one
+// so ended is a name cut short.
+constexpr int kLongestStaticEllipsis = 20;
+
+void checkCutText(QWidget* w, QStringList& faults) {
+  QString shown;
+  if (auto* label = qobject_cast<QLabel*>(w)) shown = label->text();
+  if (auto* button = qobject_cast<QAbstractButton*>(w))
+    shown = button->text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+  if (Qt::mightBeRichText(shown)) return;
+  shown = shown.section(QLatin1Char('\n'), -1);
+  const QString ellipsis = QStringLiteral("…");
+  if (!shown.endsWith(ellipsis)) return;
+  const bool fits = dynamic_cast<FitsWholeText<QLabel>*>(w) || dynamic_cast<FitsWholeText<QPushButton>*>(w);
+  if (!fits && shown.size() <= kLongestStaticEllipsis) return;
+  const QString whole = wholeOf(w);
+  const QString start = shown.chopped(1).trimmed();
+  if (whole.isEmpty()) {
+    if (shown.size() > kLongestStaticEllipsis)
+      faults << fault("cut", w, QStringLiteral("no tooltip with the whole text"));
+    return;
+  }
+  if (whole == shown) return;
+  if (w->toolTip() != whole) {
+    faults << fault("cut", w, QStringLiteral("tooltip \"%1\" is not the whole text").arg(w->toolTip().left(40)));
+  }
+  if (!w->accessibleName().contains(whole)) {
+    faults << fault("cut", w,
+                    QStringLiteral("accessible name \"%1\" lacks the whole text").arg(w->accessibleName().left(40)));
+  }
+  // Eliding right-to-left words may set marks of direction around them.
+  const auto letters = [](QString text) {
+    text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    return text.simplified();
+  };
+  if (!letters(whole).contains(letters(start))) {
+    faults << fault("cut", w, QStringLiteral("shows what the whole text does not hold"));
+  }
+}
+
+// A read-only field too narrow for its value shows the value's start.
+void checkReadOnlyStart(QLineEdit* edit, QStringList& faults) {
+  if (!edit->isReadOnly() || edit->text().isEmpty() || edit->hasFocus()) return;
+  const int need = edit->fontMetrics().horizontalAdvance(edit->displayText());
+  if (need > edit->width() && edit->cursorPosition() != 0) {
+    faults << fault("clipped", edit, QStringLiteral("read-only value shows its end, not its start"));
+  }
+}
+
+// Whether the control is one a user reaches for: a button, an input, a list.
+bool isControl(const QWidget* w) {
+  if (qobject_cast<const QScrollBar*>(w)) return false;
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+         qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QAbstractSlider*>(w) ||
+         (w->focusPolicy() & Qt::TabFocus) != 0;
+}
+
+// The scroll area whose viewport the widget is, or nullptr.
+QAbstractScrollArea* areaOfViewport(QWidget* w) {
+  auto* area = w ? qobject_cast<QAbstractScrollArea*>(w->parentWidget()) : nullptr;
+  return area && area->viewport() == w ? area : nullptr;
+}
+
+// How far a scroll bar takes the content past its viewport's side, in
+// pixels; a list scrolled by rows brings any row into view.
+constexpr int kAnyRow = 1 << 24;
+
+int scrollRange(const QAbstractScrollArea* area, Qt::Orientation orientation) {
+  if (auto* view = qobject_cast<const QAbstractItemView*>(area)) {
+    const auto mode = orientation == Qt::Vertical ? view->verticalScrollMode() : view->horizontalScrollMode();
+    if (mode == QAbstractItemView::ScrollPerItem) return kAnyRow;
+  }
+  if (orientation == Qt::Horizontal) {
+    // No bar, no sideways scrolling for a user's pointer.
+    return area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff ? 0 : area->horizontalScrollBar()->maximum();
+  }
+  return area->verticalScrollBar()->maximum();
+}
+
+// Where the area's content stands scrolled, in pixels (a list scrolled by
+// rows counts none: its rows are all within reach).
+QPoint scrolledBy(const QAbstractScrollArea* area) {
+  auto* view = qobject_cast<const QAbstractItemView*>(area);
+  const bool rowsAcross = view && view->horizontalScrollMode() == QAbstractItemView::ScrollPerItem;
+  const bool rowsDown = view && view->verticalScrollMode() == QAbstractItemView::ScrollPerItem;
+  return {rowsAcross ? 0 : area->horizontalScrollBar()->value(), rowsDown ? 0 : area->verticalScrollBar()->value()};
+}
+
+// A control a user cannot bring into view: reaching out of the window, or
+// out of an ancestor that neither shows nor scrolls it.
+void checkReach(QWidget* control, QStringList& faults) {
+  if (!isControl(control) || control->isWindow() || control->size().isEmpty()) return;
+  QRect rect = control->rect();
+  for (QWidget* w = control; !w->isWindow(); w = w->parentWidget()) {
+    QWidget* parent = w->parentWidget();
+    const QRect inParent = rect.translated(w->pos());
+    if (QAbstractScrollArea* area = areaOfViewport(parent)) {
+      // In the content's own places, wherever the area is scrolled now.
+      const QRect inContent = inParent.translated(scrolledBy(area));
+      const int across = scrollRange(area, Qt::Horizontal);
+      const int down = scrollRange(area, Qt::Vertical);
+      const QRect reach(across == kAnyRow ? -kAnyRow : 0, down == kAnyRow ? -kAnyRow : 0,
+                        parent->width() + across * (across == kAnyRow ? 2 : 1),
+                        parent->height() + down * (down == kAnyRow ? 2 : 1));
+      if (!reach.adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(inContent)) {
+        faults << fault("out of reach", control,
+                        QStringLiteral("%1,%2 %3x%4 beyond what %5 scrolls to, %6x%7")
+                            .arg(inContent.x())
+                            .arg(inContent.y())
+                            .arg(inContent.width())
+                            .arg(inContent.height())
+                            .arg(nameOf(area))
+                            .arg(reach.width())
+                            .arg(reach.height()));
+        return;
+      }
+      // Scrolled into view, it stands inside the viewport.
+      rect = QRect(QPoint(0, 0), inParent.size().boundedTo(parent->size()));
+      continue;
+    }
+    if (!parent->rect().adjusted(-kSlack, -kSlack, kSlack, kSlack).contains(inParent)) {
+      const QRect inWindow(control->mapTo(control->window(), QPoint(0, 0)), control->size());
+      faults << fault("out of reach", control,
+                      QStringLiteral("at %1,%2 %3x%4 of the window, outside %5 (%6x%7)")
+                          .arg(inWindow.x())
+                          .arg(inWindow.y())
+                          .arg(inWindow.width())
+                          .arg(inWindow.height())
+                          .arg(nameOf(parent))
+                          .arg(parent->width())
+                          .arg(parent->height()));
+      return;
+    }
+    rect = inParent;
+  }
+}
+
+// A card narrower than its own controls need, or whose scrolled body
+// needs more width than the card shows and so scrolls it sideways.
+void checkSqueeze(CardSection* card, QStringList& faults) {
+  const int need = card->minimumSizeHint().width();
+  if (card->width() + kSlack < need) {
+    faults << fault("squeezed", card,
+                    QStringLiteral("%1 px wide, its controls need %2 px").arg(card->width()).arg(need));
+  }
+  for (QScrollArea* area : card->findChildren<QScrollArea*>()) {
+    if (!area->isVisible() || !area->widget() || !area->widgetResizable()) continue;
+    const int body = area->widget()->minimumSizeHint().width();
+    if (body > area->viewport()->width() + kSlack) {
+      faults << fault("squeezed", card,
+                      QStringLiteral("body needs %1 px, shown in %2 px").arg(body).arg(area->viewport()->width()));
     }
   }
 }
@@ -358,11 +557,17 @@ QStringList layoutFaults(QWidget* root, const LayoutCheck& check) {
   widgets.prepend(root);
   for (QWidget* w : widgets) {
     if (!w->isVisible()) continue;
-    if (auto* label = qobject_cast<QLabel*>(w)) checkLabel(label, faults);
+    if (auto* label = qobject_cast<QLabel*>(w)) checkLabel(label, check.reachAndWholeText, faults);
     if (auto* button = qobject_cast<QAbstractButton*>(w)) checkButton(button, faults);
     if (auto* header = qobject_cast<QHeaderView*>(w)) checkHeader(header, faults);
     if (auto* box = qobject_cast<QComboBox*>(w)) checkCombo(box, faults);
     checkPlacement(w, faults);
+    if (check.reachAndWholeText) {
+      checkReach(w, faults);
+      checkCutText(w, faults);
+      if (auto* edit = qobject_cast<QLineEdit*>(w)) checkReadOnlyStart(edit, faults);
+      if (auto* card = qobject_cast<CardSection*>(w)) checkSqueeze(card, faults);
+    }
     checkBoxHeight(w, faults);
     if (auto* bar = qobject_cast<QScrollBar*>(w); bar && !check.pageScrollsSideways) checkSideScroll(bar, faults);
     if (check.contrast) checkTextColours(w, grabs, faults);
@@ -387,29 +592,68 @@ double strongestContrast(QWidget* widget, const QRect& area) {
   return strongest;
 }
 
-bool settleLayouts() {
+namespace {
+
+// The widgets of the shown windows, the windows too.
+QList<QWidget*> shownWidgets() {
+  QList<QWidget*> shown;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    shown << top;
+    for (QWidget* w : top->findChildren<QWidget*>()) {
+      if (w->isVisible()) shown << w;
+    }
+  }
+  return shown;
+}
+
+// Redoes now every shown widget's layout that was asked to lay out again
+// and has not yet: activating a top layout redoes it only then. A widget
+// that asks again each time without moving anything (a text set anew) is
+// at rest all the same: the geometry says so.
+void layOutWhatWaits() {
+  for (QWidget* w : shownWidgets()) {
+    if (QLayout* layout = w->layout(); layout && layout->isEnabled()) layout->activate();
+  }
+}
+
+// Whether an animation of a set length runs below a shown window (a fade, a
+// slide, a height growing); one that runs for ever (a busy sign) is left.
+bool animating() {
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (!window->isVisible()) continue;
+    for (const QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>()) {
+      if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0) return true;
+    }
+  }
+  return false;
+}
+
+// Waits until no animation of a set length runs (when asked) and the
+// geometry of every shown widget stays the same over consecutive passes,
+// each pass after the layouts that wait are redone and what they posted is
+// sent: a step a turn apart (a layout request, a deferred resize) shows in
+// the next pass.
+bool settleGeometry(bool animations) {
   QByteArray last;
   int same = 0;
   return waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents();
+    layOutWhatWaits();
+    QCoreApplication::sendPostedEvents();
+    const bool moving = animations && animating();
     const QByteArray print = geometryPrint();
-    same = print == last ? same + 1 : 0;
+    same = !moving && print == last ? same + 1 : 0;
     last = print;
     return same >= kSettledTurns;
   });
 }
 
-bool settleForAPicture() {
-  const auto animating = [] {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-      if (!window->isVisible()) continue;
-      for (const QAbstractAnimation* animation : window->findChildren<QAbstractAnimation*>()) {
-        if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0) return true;
-      }
-    }
-    return false;
-  };
-  return waitUntil([&] { return !animating(); }) && settleLayouts();
-}
+}  // namespace
+
+bool settleLayouts() { return settleGeometry(false); }
+
+bool settleForAPicture() { return settleGeometry(true); }
 
 }  // namespace veltrix::test

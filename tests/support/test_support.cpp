@@ -5,17 +5,53 @@
 #include <QElapsedTimer>
 #include <QLoggingCategory>
 
+#include <iostream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace veltrix::test {
 
-bool detail::spinUntil(const bool& done, QEventLoop& loop, std::chrono::milliseconds timeout) {
+namespace {
+WaitPolicy& policySlot() {
+  static WaitPolicy policy;
+  return policy;
+}
+
+// Says on stderr, as often as the policy asks, that a wait goes on; the
+// work it waits for may be long, and a silent run looks hung.
+class WaitProgress {
+ public:
+  explicit WaitProgress(const WaitPolicy& policy) : every_(policy.progressEvery) { elapsed_.start(); }
+  void tell() {
+    if (!every_ || elapsed_.elapsed() - toldAt_ < every_->count()) return;
+    toldAt_ = elapsed_.elapsed();
+    std::cerr << "still waiting after " << toldAt_ / 1000 << " s" << std::endl;
+  }
+  bool pastLimit(const WaitPolicy& policy) const { return policy.limit && elapsed_.elapsed() >= policy.limit->count(); }
+
+ private:
+  std::optional<std::chrono::milliseconds> every_;
+  QElapsedTimer elapsed_;
+  qint64 toldAt_ = 0;
+};
+}  // namespace
+
+void setWaitPolicy(const WaitPolicy& policy) { policySlot() = policy; }
+
+const WaitPolicy& waitPolicy() { return policySlot(); }
+
+bool detail::spinUntil(const bool& done, QEventLoop& loop, const WaitPolicy& policy) {
   if (done) return true;
-  QTimer timer;
-  timer.setSingleShot(true);
-  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  timer.start(timeout);
+  WaitProgress progress(policy);
+  // The loop ends at the limit, and wakes to say it still waits.
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  if (policy.limit) limit.start(*policy.limit);
+  QTimer tell;
+  QObject::connect(&tell, &QTimer::timeout, &loop, [&progress] { progress.tell(); });
+  if (policy.progressEvery) tell.start(*policy.progressEvery);
   loop.exec();
   return done;
 }
@@ -27,12 +63,13 @@ bool waitUntil(const std::function<bool()>& condition) {
   // again at least this often. Between looks the thread sleeps until an
   // event comes, leaving the cores to the work it waits for.
   constexpr auto kLookEvery = 5ms;
-  QElapsedTimer elapsed;
-  elapsed.start();
+  const WaitPolicy& policy = waitPolicy();
+  WaitProgress progress(policy);
   QTimer look;
   look.start(kLookEvery);
   while (!condition()) {
-    if (elapsed.elapsed() >= std::chrono::milliseconds(kWaitLimit).count()) return condition();
+    if (progress.pastLimit(policy)) return condition();
+    progress.tell();
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

@@ -44,6 +44,19 @@ struct TaskTimeout : std::runtime_error {
   TaskTimeout() : std::runtime_error("task did not finish within the wait limit") {}
 };
 
+// How the waits of this process end. A test's wait fails past kWaitLimit,
+// which only catches a hang; a benchmark's work takes as long as it takes
+// (ten thousand items on a loaded machine can take longer than any test's
+// wait), so its program waits without a limit and says now and then that it
+// still waits.
+struct WaitPolicy {
+  std::optional<std::chrono::milliseconds> limit = kWaitLimit;  // none: wait to the end
+  std::optional<std::chrono::milliseconds> progressEvery;       // a line on stderr this often
+};
+// The policy of every later wait of this process (runTask, waitUntil).
+void setWaitPolicy(const WaitPolicy& policy);
+const WaitPolicy& waitPolicy();
+
 namespace detail {
 template <typename T>
 struct TaskOutcome {
@@ -72,31 +85,37 @@ Detached drive(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>> out, QPointe
   if (loop) loop->quit();
 }
 
-// Spins the event loop until done or the deadline; true when done.
-bool spinUntil(const bool& done, QEventLoop& loop, std::chrono::milliseconds timeout);
+// Spins the event loop until done or the policy's limit; true when done.
+bool spinUntil(const bool& done, QEventLoop& loop, const WaitPolicy& policy);
+
+// runTask under a policy of its own: only for the tests of the policy itself.
+template <typename T>
+T runTaskUnder(QCoro::Task<T> task, const WaitPolicy& policy) {
+  QEventLoop loop;
+  auto out = std::make_shared<TaskOutcome<T>>();
+  drive(std::move(task), out, QPointer<QEventLoop>(&loop));
+  if (!spinUntil(out->done, loop, policy)) throw TaskTimeout();
+  if (out->error) std::rethrow_exception(out->error);
+  if constexpr (!std::is_void_v<T>) return std::move(*out->value);
+}
 
 // runTask with a limit of its own: only for the test of the limit itself.
 template <typename T>
 T runTaskWithin(QCoro::Task<T> task, std::chrono::milliseconds limit) {
-  QEventLoop loop;
-  auto out = std::make_shared<TaskOutcome<T>>();
-  drive(std::move(task), out, QPointer<QEventLoop>(&loop));
-  if (!spinUntil(out->done, loop, limit)) throw TaskTimeout();
-  if (out->error) std::rethrow_exception(out->error);
-  if constexpr (!std::is_void_v<T>) return std::move(*out->value);
+  return runTaskUnder(std::move(task), WaitPolicy{limit, std::nullopt});
 }
 }  // namespace detail
 
 // Runs a task on the event loop until it finishes; returns its value or
-// rethrows its exception. Throws TaskTimeout past kWaitLimit (the task is
-// then abandoned, not cancelled).
+// rethrows its exception. Throws TaskTimeout past the wait policy's limit
+// (kWaitLimit in a test; the task is then abandoned, not cancelled).
 template <typename T>
 T runTask(QCoro::Task<T> task) {
-  return detail::runTaskWithin(std::move(task), kWaitLimit);
+  return detail::runTaskUnder(std::move(task), waitPolicy());
 }
 
 // Processes events until the condition holds; false when it still does not
-// hold after kWaitLimit.
+// hold after the wait policy's limit (kWaitLimit in a test).
 bool waitUntil(const std::function<bool()>& condition);
 
 // Processes events for a short spell before a check that something did not

@@ -2,13 +2,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gmock/gmock.h>
@@ -16,6 +19,7 @@
 
 #include "core/async.h"
 #include "support/accessibility_check.h"
+#include "support/focus_recorder.h"
 #include "support/test_support.h"
 #include "support/user_input.h"
 #include "widgets/dialog_flow.h"
@@ -383,6 +387,94 @@ TEST_F(DialogKeysTest, AChoiceOpensNoOtherListAndTheNextClickReachesSave) {
   test::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
   EXPECT_TRUE(test::waitForFocus(next->lineEdit())) << test::describeFocus();
   EXPECT_NE(test::waitForPopup(), nullptr);
+}
+
+// A choice made in a type-ahead by keys or by mouse, with no input after
+// it and Save still off, hands the keys to the drop-down still to choose
+// before it: once, straight there, never through the chip's remove button,
+// where the next Enter would take the choice back.
+TEST_F(DialogKeysTest, AChoiceHandsTheKeysOnceToTheDropDownStillToChoose) {
+  for (const bool byMouse : {false, true}) {
+    SCOPED_TRACE(byMouse ? "by mouse" : "by keys");
+    std::optional<QString> chosen;
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    auto* status = new QComboBox(body);
+    status->setAccessibleName(QStringLiteral("Status"));
+    status->setPlaceholderText(QStringLiteral("Select a status"));
+    status->addItems({QStringLiteral("Started"), QStringLiteral("Done")});
+    status->setCurrentIndex(-1);
+    column->addWidget(status);
+    auto* place = placeField(body, chosen);
+    column->addWidget(place);
+    QWidget* panel = open(body);
+    ASSERT_NE(panel, nullptr);
+    // Save waits for every choice.
+    save->setEnabled(false);
+    ASSERT_TRUE(test::waitForFocus(status)) << test::describeFocus();
+    if (byMouse) {
+      test::clickOn(place->lineEdit());
+    } else {
+      test::pressKey(Qt::Key_Tab);
+    }
+    ASSERT_TRUE(test::waitForFocus(place->lineEdit())) << test::describeFocus();
+    test::typeText(QStringLiteral("nor"));
+    ASSERT_TRUE(test::waitUntil([&] {
+      return place->suggestionsShown() && place->shownLines().value(0) == QStringLiteral("North Austin");
+    })) << place->shownLines().join(u',').toStdString();
+    test::FocusRecorder focus;
+    if (byMouse) {
+      auto* list = qobject_cast<QAbstractItemView*>(test::waitForPopup());
+      ASSERT_NE(list, nullptr);
+      test::clickOnItem(list, list->model()->index(0, 0));
+    } else {
+      test::pressKey(Qt::Key_Down);
+      test::pressKey(Qt::Key_Return);
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return chosen == QStringLiteral("North Austin"); }));
+    EXPECT_TRUE(test::waitForFocus(status)) << test::describeFocus();
+    test::passAQuietSpell();
+    EXPECT_TRUE(status->hasFocus()) << test::describeFocus();
+    EXPECT_THAT(focus.detours(status), ::testing::IsEmpty());
+    dismissDialog(panel);
+    ASSERT_TRUE(test::waitUntil([] { return openDialogPanels().isEmpty(); }));
+  }
+}
+
+// A click on a part of the dialog that takes no focus of its own (a chip's
+// ×, which Tab reaches but a click does not focus) leaves the keys in the
+// dialog, on a control the user sees and a screen reader names: never on
+// the unseen layer under the panel, where typed keys go nowhere.
+TEST_F(DialogKeysTest, AClickOnAPartThatTakesNoFocusLeavesTheKeysOnANamedControlOfTheDialog) {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  auto* name = new QLineEdit(body);
+  name->setAccessibleName(QStringLiteral("Name"));
+  column->addWidget(name);
+  const QPointer<QWidget> chip = new QWidget(body);
+  auto* chipRow = new QHBoxLayout(chip);
+  chipRow->addWidget(new QLabel(QStringLiteral("North Austin"), chip));
+  auto* remove = new QToolButton(chip);
+  remove->setText(QStringLiteral("x"));
+  remove->setAccessibleName(QStringLiteral("Remove North Austin"));
+  chipRow->addWidget(remove);
+  QObject::connect(remove, &QToolButton::clicked, chip, [chip] {
+    chip->hide();
+    chip->deleteLater();
+  });
+  column->addWidget(chip);
+  QWidget* panel = open(body);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(test::waitForFocus(name)) << test::describeFocus();
+  test::FocusRecorder focus;
+  test::clickOn(remove);
+  ASSERT_TRUE(test::waitUntil([&] { return chip.isNull(); }));
+  test::passAQuietSpell();
+  EXPECT_THAT(focus.faults(panel), ::testing::IsEmpty());
+  QWidget* now = QApplication::focusWidget();
+  EXPECT_TRUE(now && panel->isAncestorOf(now)) << test::describeFocus();
+  test::typeText(QStringLiteral("Oak"));
+  EXPECT_EQ(name->text(), QStringLiteral("Oak")) << test::describeFocus();
 }
 
 // A confirm button that may not be pressed yet looks it, in both looks:

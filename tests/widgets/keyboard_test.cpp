@@ -17,11 +17,14 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -31,15 +34,23 @@
 #include <utility>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/app_state_scope.h"
+#include "support/focus_recorder.h"
 #include "support/test_support.h"
 #include "support/user_input.h"
+#include "widgets/content_frame.h"
 #include "widgets/deferred_delete.h"
+#include "widgets/detail_page.h"
 #include "widgets/dialog_flow.h"
+#include "widgets/edit_footer.h"
+#include "widgets/icons.h"
 #include "widgets/keyboard.h"
 #include "widgets/row_widget_list.h"
 #include "widgets/screen.h"
+#include "widgets/small_controls.h"
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix {
@@ -743,6 +754,184 @@ INSTANTIATE_TEST_SUITE_P(Bars, LeftTabFocusTest,
                          ::testing::Values(TabBarCase{"tab_bar", plainTabBar},
                                            TabBarCase{"tab_widgets_bar", tabWidgetsBar}),
                          [](const ::testing::TestParamInfo<TabBarCase>& info) { return std::string(info.param.name); });
+
+// A control the program or the keys give the focus to, out of view in a
+// scrolled area, is scrolled into view as the focus comes: the focus never
+// rests on a control the user cannot see.
+TEST(FocusInView, AControlGivenTheFocusOutOfViewIsScrolledIntoView) {
+  installFocusStaysOnPage();
+  struct Case {
+    const char* name;
+    std::function<void(QWidget*)> focus;
+  };
+  const Case cases[] = {
+      {"placed by the program", [](QWidget* w) { placeFocus(w); }},
+      {"set by a page", [](QWidget* w) { w->setFocus(Qt::OtherFocusReason); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(400, 300);
+    auto* column = new QVBoxLayout(&window);
+    auto* area = new QScrollArea(&window);
+    area->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* rows = new QVBoxLayout(content);
+    auto* top = new QPushButton(QStringLiteral("Edit information"), content);
+    rows->addWidget(top);
+    rows->addSpacing(1500);
+    auto* bottom = new QPushButton(QStringLiteral("Save Changes"), content);
+    rows->addWidget(bottom);
+    area->setWidget(content);
+    column->addWidget(area);
+    ASSERT_TRUE(test::showActive(&window));
+    bottom->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(bottom));
+    ASSERT_TRUE(test::waitUntil([&] { return test::drawnInView(bottom); }));
+    ASSERT_FALSE(test::drawnInView(top));
+
+    test::FocusRecorder focus;
+    c.focus(top);
+    ASSERT_TRUE(test::waitForFocus(top)) << test::describeFocus();
+    EXPECT_THAT(focus.faults(&window), ::testing::IsEmpty());
+    EXPECT_TRUE(test::drawnInView(top));
+  }
+}
+
+// A page edited in place, as the detail pages are: an edit button that
+// stays, fields built anew whenever the edit starts or ends (a turn later,
+// as the pages do), a list of another card, and the footer's Cancel and
+// Save, which the test answers for the controller.
+class EditedPage : public DetailPage {
+ public:
+  EditedPage() : DetailPage(QStringLiteral("editedPage")) {
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    editButton = new QPushButton(QStringLiteral("Edit information"), body);
+    QObject::connect(editButton, &QPushButton::clicked, this, [this] { setEditing(!editing); });
+    column->addWidget(editButton);
+    fields = new QWidget(body);
+    new QVBoxLayout(fields);
+    column->addWidget(fields);
+    auto* markets = new QListWidget(body);
+    markets->setAccessibleName(QStringLiteral("Related Markets"));
+    markets->addItems({QStringLiteral("Austin"), QStringLiteral("Dallas")});
+    column->addWidget(markets);
+    setFrame(buildDetailHeader(glyphs::builders, QStringLiteral("Builder")), body,
+             buildEditFooter(
+                 {}, [this] { setEditing(false); }, [this] { startSave(); }));
+    buildFields();
+  }
+
+  void setEditing(bool on) {
+    editing = on;
+    refreshFooter();
+    QTimer::singleShot(0, this, [this] { buildFields(); });
+  }
+  void startSave() {
+    saving = true;
+    refreshFooter();
+  }
+  // The controller's answer: the edit ends, or goes on after a refusal.
+  void answer(bool saved) {
+    if (saved) editing = false;
+    saving = false;
+    refreshFooter();
+    if (saved) QTimer::singleShot(0, this, [this] { buildFields(); });
+  }
+  void refreshFooter() override {
+    showEditState({.editing = editing, .saving = saving, .canSave = editing && !saving});
+  }
+  QWidget* editHome() const override { return editButton; }
+
+  bool editing = false;
+  bool saving = false;
+  QPushButton* editButton = nullptr;
+  QWidget* fields = nullptr;
+
+ private:
+  void buildFields() {
+    for (QWidget* old : fields->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      old->hide();
+      old->deleteLater();
+    }
+    auto* name = new QLineEdit(fields);
+    name->setAccessibleName(QStringLiteral("Name"));
+    name->setReadOnly(!editing);
+    fields->layout()->addWidget(name);
+  }
+};
+
+struct EditEndCase {
+  const char* name;
+  // Presses the footer's button by Space and answers as the controller would.
+  std::function<void(EditedPage&)> end;
+  bool toSave;
+};
+
+// Ending an edit by Save Changes or Cancel Changes, pressed by Space, moves
+// the keys once, straight to where they land (the edit button, or Save
+// after a refused save): never through the frame's rail, Cancel or a row of
+// another card on the way, each of which a screen reader would announce.
+TEST(EditFocus, EndingAnEditMovesTheKeysOnceStraightToWhereTheyLand) {
+  installFocusStaysOnPage();
+  test::AppStateScope appState;
+  const EditEndCase cases[] = {
+      {"saved",
+       [](EditedPage& page) {
+         page.saveButton()->setFocus(Qt::TabFocusReason);
+         test::pressKey(Qt::Key_Space);
+         ASSERT_TRUE(test::waitUntil([&] { return page.saving; }));
+         test::passAQuietSpell();
+         page.answer(true);
+       },
+       false},
+      {"refused",
+       [](EditedPage& page) {
+         page.saveButton()->setFocus(Qt::TabFocusReason);
+         test::pressKey(Qt::Key_Space);
+         ASSERT_TRUE(test::waitUntil([&] { return page.saving; }));
+         test::passAQuietSpell();
+         page.answer(false);
+       },
+       true},
+      {"cancelled",
+       [](EditedPage& page) {
+         page.cancelButton()->setFocus(Qt::TabFocusReason);
+         test::pressKey(Qt::Key_Space);
+       },
+       false},
+  };
+  for (const EditEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(900, 600);
+    auto* row = new QHBoxLayout(&window);
+    auto* rail = new QWidget(&window);
+    rail->setProperty(kFrameChromeProperty, true);
+    (new QVBoxLayout(rail))->addWidget(new QPushButton(QStringLiteral("Dashboard"), rail));
+    row->addWidget(rail);
+    auto* page = new EditedPage;
+    row->addWidget(page, 1);
+    ASSERT_TRUE(test::showActive(&window));
+    page->setEditing(true);
+    ASSERT_TRUE(test::waitUntil([&] { return page->saveButton()->isEnabled(); }));
+    QWidget* pressed = QString::fromUtf8(c.name) == QStringLiteral("cancelled")
+                           ? static_cast<QWidget*>(page->cancelButton())
+                           : page->saveButton();
+    pressed->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(test::waitForFocus(pressed));
+
+    test::FocusRecorder focus;
+    c.end(*page);
+    if (::testing::Test::HasFatalFailure()) return;
+    QWidget* landing = c.toSave ? static_cast<QWidget*>(page->saveButton()) : page->editButton;
+    ASSERT_TRUE(test::waitForFocus(landing)) << test::describeFocus();
+    test::passAQuietSpell();
+    EXPECT_EQ(QApplication::focusWidget(), landing) << test::describeFocus();
+    EXPECT_THAT(focus.detours(landing), ::testing::IsEmpty());
+  }
+}
 
 }  // namespace
 }  // namespace veltrix

@@ -32,6 +32,7 @@
 #include "widgets/screen.h"
 #include "widgets/scroll_behavior.h"
 #include "widgets/slide_right_route.h"
+#include "widgets/small_controls.h"
 
 namespace veltrix {
 namespace {

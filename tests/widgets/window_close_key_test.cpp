@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
 #include <QStringListModel>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -19,6 +21,7 @@
 
 #include "support/test_support.h"
 #include "support/user_input.h"
+#include "widgets/popover.h"
 #include "widgets/window_close_key.h"
 
 namespace veltrix {
@@ -85,6 +88,24 @@ TEST(WindowCloseKey, F4AloneIsTheDropDownsOwnKey) {
   test::pressKey(Qt::Key_F4);
   EXPECT_TRUE(test::waitForNoPopup());
   EXPECT_TRUE(w.window.isVisible());
+}
+
+// A list in a popover over the window (a grid cell's statuses) holds the
+// keys as a popup does without being a window: Alt+F4 there closes it and
+// its window all the same.
+TEST(WindowCloseKey, AltF4OnAnOpenPopoverClosesItAndItsWindow) {
+  installWindowCloseKey();
+  PopupWindow w;
+  w.window.resize(400, 300);
+  ASSERT_TRUE(test::showActive(&w.window));
+  auto* list = new QListWidget;
+  list->setAccessibleName(QStringLiteral("Status"));
+  list->addItems({QStringLiteral("Blank"), QStringLiteral("Framed")});
+  const QPointer<Popover> popover = new Popover(&w.window, list, QRect(10, 10, 100, 20), QSize(160, 120));
+  ASSERT_TRUE(test::waitForFocus(list)) << test::describeFocus();
+  test::pressKey(Qt::Key_F4, Qt::AltModifier);
+  EXPECT_TRUE(test::waitUntil([&] { return !popover || !popover->isVisible(); })) << "the list stayed open";
+  EXPECT_TRUE(test::waitUntil([&] { return !w.window.isVisible(); })) << "the window stayed open";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "api/conversions.h"
 #include "api/veltrix_api.h"
 #include "controllers/local_state.h"
+#include "core/failure_log.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/account_update_result.h"
@@ -129,7 +130,7 @@ QCoro::Task<> AccountDetailController::saveAccount() {
       }
     }
   } catch (const std::exception& e) {
-    qCDebug(logOrgPages) << kUpdateFailure << e.what();
+    logFailureUnlessRefused(logOrgPages, kUpdateFailure, std::current_exception());
     errorText.set(kUpdateFailure);
   }
   saving.set(false);

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "modules/builder/account_detail_controller.h"
 #include "modules/builder/account_division_dialogs.h"
 #include "modules/common/admin_parts.h"
@@ -26,6 +27,7 @@
 #include "widgets/detail_row.h"
 #include "widgets/editable_text_field.h"
 #include "widgets/icons.h"
+#include "widgets/keyboard.h"
 #include "widgets/screen.h"
 #include "widgets/section_placeholders.h"
 #include "widgets/small_controls.h"
@@ -106,9 +108,13 @@ void AccountDetailView::showBody(bool found) {
   auto* card = new CardSection(infoBody_, QStringLiteral("Builder Information"), editIcon_, nullptr, infoHolder_);
   card->setObjectName(QStringLiteral("builderInfoCard"));
   infoColumn->addWidget(card);
-  QWidget* divisions = buildDivisions(nullptr);
-  body_->setCards({{{infoHolder_}, 3}, {{divisions}, 2}}, {infoHolder_, divisions});
-  connect(body_, &DetailBody::arranged, this, [this](ResponsiveLayout) { applyWidth(); });
+  divisions_ = buildDivisions(nullptr);
+  body_->setCards({{{infoHolder_}, 3}, {{divisions_}, 2}}, {infoHolder_, divisions_});
+  connect(body_, &DetailBody::arranged, this, [this](ResponsiveLayout) {
+    // Cards moved to their new column reach Tab's chain anew.
+    orderTabStops();
+    applyWidth();
+  });
   showInBody(body_);
   counterRow_ = width() == 0 || (body_->isWide() ? width() * 3 / 5 : width()) >= kCounterRowWidth;
   buildInfo();
@@ -174,6 +180,15 @@ void AccountDetailView::buildInfo() {
   rows->addSpacing(16);
   rows->addWidget(buildCommunities(content));
   rows->addStretch(1);
+  orderTabStops();
+}
+
+void AccountDetailView::orderTabStops() {
+  // The information is rebuilt after the divisions beside it (and the body
+  // after the footer), and the cards move as the window narrows or widens:
+  // Tab would otherwise reach the divisions first.
+  if (!body_) return;
+  chainTabStops({header(), body_, infoHolder_, divisions_, footer()});
 }
 
 QWidget* AccountDetailView::buildNationalBuilder(QWidget* parent) {
@@ -342,7 +357,7 @@ void AccountDetailView::bindController() {
       auto reading = kept->getAccountData();
       found = co_await std::move(reading);
     } catch (const std::exception& e) {
-      qCDebug(logOrgPages) << "Builder could not be read:" << e.what();
+      logFailure(logOrgPages, "Builder could not be read", std::current_exception());
     }
     if (view) view->showBody(found.has_value());
   };

@@ -36,6 +36,7 @@ class AccountDetailView : public DetailPage {
   void bindController();
   void showBody(bool found);
   void buildInfo();
+  void orderTabStops();
   QWidget* buildNationalBuilder(QWidget* parent);
   QWidget* buildCounters(QWidget* parent);
   QWidget* buildCommunities(QWidget* parent);
@@ -47,6 +48,7 @@ class AccountDetailView : public DetailPage {
   std::shared_ptr<AccountDetailController> controller_;
   DetailBody* body_ = nullptr;
   QWidget* infoHolder_ = nullptr;
+  QWidget* divisions_ = nullptr;
   QWidget* infoBody_ = nullptr;
   QPointer<QWidget> infoContent_;
   EditIcon* editIcon_ = nullptr;

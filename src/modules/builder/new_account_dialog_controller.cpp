@@ -3,6 +3,7 @@
 #include "api/account_api.h"
 #include "api/conversions.h"
 #include "api/veltrix_api.h"
+#include "core/failure_log.h"
 #include "database/app_db.h"
 #include "model/account_create.h"
 #include "model/account_create_result.h"
@@ -38,7 +39,7 @@ QCoro::Task<> NewAccountDialogController::onInit() {
       auto loading = (this->*load)();
       co_await std::move(loading);
     } catch (const std::exception& e) {
-      qCDebug(logOrgPages) << "New builder choices could not be read:" << e.what();
+      logFailure(logOrgPages, "New builder choices could not be read", std::current_exception());
     }
   }
 }

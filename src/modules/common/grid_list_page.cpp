@@ -41,6 +41,9 @@ QWidget* GridListPage::buildBody() {
   grid_ = new DataGrid(look_.columns, look_.icon, QStringLiteral("No data is available, please try again later."), box);
   grid_->setObjectName(look_.gridName);
   grid_->view()->setAccessibleName(look_.title);
+  // While its rows load the grid itself holds the keys the page gives it:
+  // heard by the same name, never as a filler without one.
+  grid_->setAccessibleName(look_.title);
   column->addWidget(grid_);
   box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
   return box;

@@ -19,6 +19,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "controllers/dialog_save.h"
+#include "core/failure_log.h"
 #include "core/observable.h"
 #include "database/query.h"
 #include "helpers/suggestion.h"
@@ -69,7 +70,7 @@ class LinkDialogController : public LinkChoices {
       choices.set(toIdNames(
           rows, [id](const Row& r) { return r.*id; }, [name](const Row& r) { return r.*name; }));
     } catch (const std::exception& e) {
-      qCDebug(logOrgPages) << qPrintable(what_) << "could not be read:" << e.what();
+      logFailure(logOrgPages, what_ + QStringLiteral(" could not be read"), std::current_exception());
     }
     loading.set(false);
   }

@@ -1,5 +1,6 @@
 #include "modules/community/assignment_section.h"
 
+#include "core/failure_log.h"
 #include "modules/common/admin_parts.h"
 
 #include <QComboBox>
@@ -100,7 +101,7 @@ QWidget* buildUserList(const std::shared_ptr<AssignmentDialogController>& contro
         auto reading = c->getUsersForSelectedTeam();
         members = co_await std::move(reading);
       } catch (const std::exception& e) {
-        qCDebug(logCommunityPages) << "Team members could not be read:" << e.what();
+        logFailure(logCommunityPages, "Team members could not be read", std::current_exception());
       }
       if (!guard || current != *generation) co_return;
       if (members.empty()) {

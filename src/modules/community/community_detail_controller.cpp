@@ -11,6 +11,7 @@
 #include "api/veltrix_api.h"
 #include "controllers/local_state.h"
 #include "controllers/navigation_service.h"
+#include "core/failure_log.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/community_update_result.h"
@@ -158,7 +159,7 @@ QCoro::Task<> CommunityDetailController::saveCommunity() {
                                  << (answer.data ? answer.data->message().value_or(QString()) : QString());
     }
   } catch (const std::exception& e) {
-    qCDebug(logCommunityPages) << "Community update failed:" << e.what();
+    logFailureUnlessRefused(logCommunityPages, "Community update failed", std::current_exception());
   }
   isSaving.set(false);
 }

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "database/enum_converters.h"
 #include "helpers/helpers.h"
 #include "model/product_type.h"
@@ -367,7 +368,7 @@ void CommunityDetailView::bindController() {
       auto reading = c->getCommunityData();
       found = (co_await std::move(reading)).has_value();
     } catch (const std::exception& e) {
-      qCDebug(logCommunityPages) << "Community could not be read:" << e.what();
+      logFailure(logCommunityPages, "Community could not be read", std::current_exception());
     }
     if (self) self->showBody(found);
   };

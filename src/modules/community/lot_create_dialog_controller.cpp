@@ -8,6 +8,7 @@
 
 #include "core/async.h"
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "database/app_db.h"
 #include "database/sqlite.h"
 #include "helpers/helpers.h"
@@ -90,7 +91,7 @@ QCoro::Task<> LotCreateDialogController::onSelectedAccountChanged(std::optional<
       const auto stored = co_await std::move(reading);
       if (stored && *stored) pad = **stored;
     } catch (const std::exception& e) {
-      qCDebug(logCommunityPages) << "Lot pad length could not be read:" << e.what();
+      logFailure(logCommunityPages, "Lot pad length could not be read", std::current_exception());
     }
   }
   padLength_ = pad;

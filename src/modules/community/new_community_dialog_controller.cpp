@@ -5,6 +5,7 @@
 #include "api/community_api.h"
 #include "api/conversions.h"
 #include "api/veltrix_api.h"
+#include "core/failure_log.h"
 #include "database/app_db.h"
 #include "model/community_create.h"
 #include "model/community_create_result.h"
@@ -123,7 +124,7 @@ QCoro::Task<std::shared_ptr<NewCommunityDialogController>> NewCommunityDialogCon
       if (row) account = IdName{row->accountId, row->accountName};
     }
   } catch (const std::exception& e) {
-    qCDebug(logCommunityPages) << "New community presets could not be read:" << e.what();
+    logFailure(logCommunityPages, "New community presets could not be read", std::current_exception());
   }
   co_return std::make_shared<NewCommunityDialogController>(account, market, navigateOnSave, services);
 }

@@ -7,6 +7,7 @@
 #include "api/veltrix_api.h"
 #include "controllers/navigation_controller.h"
 #include "controllers/navigation_service.h"
+#include "core/failure_log.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "model/community_alias_result.h"
@@ -79,7 +80,7 @@ QCoro::Task<> CrawlerController::getCrawlerCommunities() {
     lists_ = std::move(lists);
     listState.forceSet(ListState::ready);
   } catch (const std::exception& e) {
-    qCDebug(logCommunityPages) << "Crawler communities could not be read:" << e.what();
+    logFailure(logCommunityPages, "Crawler communities could not be read", std::current_exception());
     listState.set(ListState::failed);
   }
 }
@@ -198,7 +199,7 @@ QCoro::Task<> CrawlerController::submit() {
     }
     message.set(result.message.isEmpty() ? kFailure : result.message);
   } catch (const std::exception& e) {
-    qCDebug(logCommunityPages) << "Crawler decision failed:" << e.what();
+    logFailureUnlessRefused(logCommunityPages, "Crawler decision failed", std::current_exception());
     message.set(kFailure);
   }
 }

@@ -29,6 +29,9 @@ constexpr int kChevronGap = 8;
 constexpr int kTitlePixels = 14;
 constexpr int kSubtitlePixels = 13;
 constexpr int kChipPixels = 12;
+// A builder's name takes one line, a community's two: longer names end in "…".
+constexpr int kBuilderLines = 1;
+constexpr int kCommunityLines = 2;
 
 QFont sized(QFont font, int pixels) {
   font.setPixelSize(pixels);
@@ -72,6 +75,30 @@ Lines linesOf(const QString& text, const QFont& font, int width) {
   return breakLines(layout, width, Qt::AlignLeft);
 }
 
+// The text on at most that many lines of the width, broken between words,
+// the last line ending in "…" when the text goes on past it.
+QString cutToLines(const QString& text, const QFont& font, int width, int maxLines) {
+  QStringList lines;
+  qsizetype rest = 0;
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  while (lines.size() < maxLines - 1 && rest < text.size()) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(std::max(1, width));
+    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    rest = line.textStart() + line.textLength();
+  }
+  layout.endLayout();
+  if (rest < text.size() || lines.isEmpty()) {
+    lines << QFontMetrics(font).elidedText(text.mid(rest), Qt::ElideRight, std::max(1, width));
+  }
+  return lines.join(QChar::LineSeparator);
+}
+
 // Draws the text broken into lines as breakLines does, in the middle of the area's height.
 void drawLines(QPainter* painter, const QRect& area, const QString& text, const QFont& font, Qt::Alignment alignment) {
   QTextLayout layout(text, font);
@@ -107,18 +134,20 @@ CrawlerRowDelegate::Parts CrawlerRowDelegate::layOut(const QRect& row, const QMo
   const int firstLine = std::max(titleLineHeight(font), chipHeight);
   parts.chip = QRect(text.left(), text.top() + (firstLine - chipHeight) / 2, chipWidth, chipHeight);
 
-  // The builder beside the chip when the whole name fits there, else on lines of its own below it.
+  // The builder beside the chip when the whole name fits there, else on a line of its own below it.
   const int besideLeft = parts.chip.right() + 1 + kChipGap;
   const int besideWidth = text.right() + 1 - besideLeft;
   int below = text.top() + firstLine;
   if (besideWidth > 0 && linesOf(parts.builderText, parts.builderFont, besideWidth).count <= 1) {
     parts.builder = QRect(besideLeft, text.top(), besideWidth, firstLine);
   } else {
+    parts.builderText = cutToLines(parts.builderText, parts.builderFont, text.width(), kBuilderLines);
     const int height = linesOf(parts.builderText, parts.builderFont, text.width()).height;
     parts.builder = QRect(text.left(), below + kLineGap, text.width(), height);
     below = parts.builder.bottom() + 1;
   }
 
+  parts.communityText = cutToLines(parts.communityText, parts.communityFont, text.width(), kCommunityLines);
   const int communityHeight = linesOf(parts.communityText, parts.communityFont, text.width()).height;
   parts.community = QRect(text.left(), below + kLineGap, text.width(), communityHeight);
   parts.bottom = parts.community.bottom() + 1;

@@ -1,12 +1,14 @@
 #pragma once
 // Draws a row of the crawler page's lists: the market chip, then the
 // builder's name, the community's name below, a small chevron at the end and
-// a thin divider under every row but the last. No text is ever cut: a
+// a thin divider under every row but the last. No text is cut mid-letter: a
 // builder's name too long to stand beside the chip goes on a line of its own,
-// and any part too wide for the row wraps between words, the row growing to
-// hold it; the row's height follows the list's width. The row of the finding
-// under review is drawn selected. Items without a chip (the empty lists'
-// sentences) are drawn as plain text.
+// ending in "…" where that line is too short for it, and the community's name
+// takes up to two lines, the last ending in "…" (the item's text and tooltip
+// keep both whole); the chip's text wraps inside it. The row's height
+// follows the list's width. The row of the finding under review is drawn
+// selected. Items without a chip (the empty lists' sentences) are drawn as
+// plain text.
 
 #include <QFont>
 #include <QStyledItemDelegate>

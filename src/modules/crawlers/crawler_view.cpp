@@ -416,6 +416,8 @@ void CrawlerView::fillList() {
     auto* item = new QStandardItem(
         QStringLiteral("%1, %2, %3").arg(entry.builderName(), entry.communityName(), marketChipText(entry)));
     item->setData(QVariant::fromValue<qlonglong>(entry.crawlerCommunityId()), kIdRole);
+    // The row may cut the names with "…": the tooltip has them whole.
+    item->setData(entry.builderName() + u'\n' + entry.communityName(), Qt::ToolTipRole);
     item->setData(marketChipText(entry), CrawlerRowDelegate::chipRole);
     item->setData(entry.builderName(), CrawlerRowDelegate::builderRole);
     item->setData(entry.communityName(), CrawlerRowDelegate::communityRole);

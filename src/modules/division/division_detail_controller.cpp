@@ -4,6 +4,7 @@
 #include "api/division_api.h"
 #include "api/veltrix_api.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/settings_store.h"
 #include "database/app_db.h"
 #include "model/division_result.h"
@@ -30,7 +31,7 @@ void DivisionDetailController::onInit() {
         if (!rows.empty() && !selectedDivision.get()) selectDivision(rows.front());
       },
       [this](std::exception_ptr error) {
-        qCDebug(logOrgPages).noquote() << "Divisions could not be read:" << describeError(error);
+        logFailure(logOrgPages, "Divisions could not be read", error);
         loaded.set(true);
       });
 }
@@ -125,7 +126,7 @@ QCoro::Task<> DivisionDetailController::saveDivison(std::optional<LotGridConfig>
       endEditing();
     }
   } catch (const std::exception& e) {
-    qCDebug(logOrgPages) << "Division update failed:" << e.what();
+    logFailureUnlessRefused(logOrgPages, "Division update failed", std::current_exception());
   }
   isSaving.set(false);
 }

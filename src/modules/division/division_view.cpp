@@ -247,6 +247,12 @@ void DivisionView::showDivisions() {
   }
 }
 
+QWidget* DivisionView::editHome() const {
+  // Never a row of the markets card beside the settings, which Qt would
+  // give the keys as Save turns off.
+  return tabs_ && tabs_->currentWidget() ? firstSafeControl(tabs_->currentWidget()) : nullptr;
+}
+
 void DivisionView::refreshFooter() {
   // A pending change is the edit: Cancel and Save come with it.
   const bool changed = controller_->isSaveEnabled.get();

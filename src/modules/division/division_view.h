@@ -43,6 +43,11 @@ class DivisionView : public DetailPage {
   // The column configuration a save sends: the one shown, nothing while it loads.
   std::optional<LotGridConfig> currentColumnConfig() const;
 
+ protected:
+  // Where the keys go once an edit ends: the first control of the
+  // configuration tab shown, where the edit was made.
+  QWidget* editHome() const override;
+
  private:
   QWidget* divisionHeader();
   QWidget* divisionFooter();

@@ -6,6 +6,7 @@
 #include "api/conversions.h"
 #include "api/import_api.h"
 #include "api/veltrix_api.h"
+#include "core/failure_log.h"
 #include "database/app_db.h"
 #include "helpers/safe_file_name.h"
 #include "model/csv_lot_import_results.h"
@@ -67,7 +68,8 @@ QCoro::Task<> ImportController::processFile(bool validateOnly) {
     }
   } catch (const std::exception& e) {
     if (!*alive) co_return;
-    qCDebug(logCommunityPages) << (validateOnly ? "Validation" : "Import") << "of" << path << "failed:" << e.what();
+    logFailureUnlessRefused(logCommunityPages, validateOnly ? "Lot file validation failed" : "Lot import failed",
+                            std::current_exception());
     failed = true;
   }
   if (!*alive) co_return;
@@ -104,7 +106,7 @@ QCoro::Task<std::optional<ImportTemplate>> ImportController::downloadTemplate(Id
                                                kTemplateFallbackName);
     if (answer.data) downloaded = ImportTemplate{name, *answer.data};
   } catch (const std::exception& e) {
-    qCDebug(logCommunityPages) << "Template download failed:" << e.what();
+    logFailure(logCommunityPages, "Template download failed", std::current_exception());
   }
   // The save dialog is not waited for: the progress circle stops now.
   isDownloading.set(false);
@@ -115,7 +117,7 @@ bool ImportController::saveTemplate(const QString& path, const QByteArray& bytes
   if (path.isEmpty()) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    qCDebug(logCommunityPages) << "Template could not be written to" << path << ":" << file.errorString();
+    qCWarning(logCommunityPages) << "Template could not be written: file error" << file.error();
     return false;
   }
   return true;

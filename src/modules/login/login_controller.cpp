@@ -6,6 +6,7 @@
 #include "api/veltrix_api.h"
 #include "controllers/auth_service.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "model/user_check_response.h"
@@ -88,7 +89,7 @@ QCoro::Task<> LoginController::checkUsernameMfa(QString username) {
     const auto answer = co_await std::move(asking);
     directory = answer.data && answer.data->needsMfa() && services_.directory.isConfigured();
   } catch (const std::exception& e) {
-    qCDebug(logUi).noquote() << "User check failed: " + QString::fromUtf8(e.what());
+    logFailureUnlessRefused(logUi, "User check failed", std::current_exception());
   }
   // An answer about a name the user has typed over since is stale.
   if (username != username_) co_return;
@@ -107,7 +108,7 @@ QCoro::Task<> LoginController::login() {
     auto signingIn = services_.auth.login(username_, password_);
     co_await std::move(signingIn);
   } catch (const std::exception& e) {
-    qCDebug(logUi).noquote() << "Login failed: " + QString::fromUtf8(e.what());
+    logFailureUnlessRefused(logUi, "Login failed", std::current_exception());
     errorText.set(kLoginErrorText);
   }
 }
@@ -140,7 +141,7 @@ QCoro::Task<> LoginController::loginMfa() {
     auto exchanging = services_.auth.loginWithToken(result.accessToken);
     co_await std::move(exchanging);
   } catch (const std::exception& e) {
-    qCDebug(logUi).noquote() << "Directory login failed: " + QString::fromUtf8(e.what());
+    logFailureUnlessRefused(logUi, "Directory login failed", std::current_exception());
     errorText.set(kLoginErrorText);
   }
 }

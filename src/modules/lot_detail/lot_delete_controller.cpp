@@ -8,6 +8,7 @@
 #include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "core/disk_full.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -59,7 +60,7 @@ QCoro::Task<bool> LotDeleteDialogController::deleteLot() {
     auto attempting = attempt();
     done = co_await std::move(attempting);
   } catch (...) {
-    qCDebug(logPages).noquote() << QString::fromUtf8(kDefaultErrorMessage) << describeError(std::current_exception());
+    logFailureUnlessRefused(logPages, kDefaultErrorMessage, std::current_exception());
     errorMessage.set(refusalMessage(std::current_exception(), QString::fromUtf8(kDefaultErrorMessage)));
   }
   isDeleting.set(false);

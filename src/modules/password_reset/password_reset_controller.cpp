@@ -3,6 +3,7 @@
 #include "api/register_api.h"
 #include "api/veltrix_api.h"
 #include "controllers/navigation_service.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "model/success_response.h"
@@ -31,7 +32,7 @@ QCoro::Task<> PasswordResetController::resetPassword() {
       sent.set(true);
     }
   } catch (const std::exception& e) {
-    qCDebug(logUi).noquote() << "Password reset failed: " + QString::fromUtf8(e.what());
+    logFailureUnlessRefused(logUi, "Password reset failed", std::current_exception());
     errorText.set(kPasswordResetDefaultError);
   }
   busy.set(false);

@@ -12,6 +12,7 @@
 #include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "model/registration_request.h"
@@ -105,7 +106,7 @@ QCoro::Task<> RegisterController::startNewRegistration() {
       spawn(pollRegistrationStatus());
     }
   } catch (const std::exception& e) {
-    qCDebug(logUi).noquote() << "Registration failed: " + QString::fromUtf8(e.what());
+    logFailureUnlessRefused(logUi, "Registration failed", std::current_exception());
     errorText.set(kRegisterDefaultError);
   }
   busy.set(false);
@@ -138,7 +139,7 @@ QCoro::Task<> RegisterController::pollRegistrationStatus() {
       // Without a connection the check is tried again at the next round,
       // until the time limit; any other failure ends the poll.
       if (!api::isNetworkFailure(error)) {
-        qCDebug(logUi).noquote() << "Registration check failed: " + QString::fromUtf8(error.what());
+        logFailureUnlessRefused(logUi, "Registration check failed", std::current_exception());
         *polling = false;
         throw;
       }
@@ -163,7 +164,7 @@ QCoro::Task<> RegisterController::login() {
     // check answered in between would otherwise sign in a second time.
     *polling_ = false;
   } catch (const std::exception& e) {
-    qCDebug(logUi).noquote() << "Login after registration failed: " + QString::fromUtf8(e.what());
+    logFailureUnlessRefused(logUi, "Login after registration failed", std::current_exception());
     errorText.set(kLoginErrorText);
   }
   signingIn_ = false;

@@ -4,6 +4,7 @@
 
 #include "api/division_api.h"
 #include "api/veltrix_api.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -42,7 +43,7 @@ QCoro::Task<> JobSiteTriggerAddDialogController::populateTaskNames() {
     const auto answer = co_await std::move(fetching);
     if (answer.data) taskNames.forceSet(answer.data->items());
   } catch (const std::exception& error) {
-    qCDebug(logPages) << kTaskNamesFailure << error.what();
+    logFailure(logPages, kTaskNamesFailure, std::current_exception());
     state.errorText.set(kTaskNamesFailure);
   }
 }

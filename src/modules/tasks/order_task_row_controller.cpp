@@ -6,6 +6,7 @@
 #include "api/job_site_api.h"
 #include "api/veltrix_api.h"
 #include "core/async.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "database/app_db.h"
@@ -53,9 +54,9 @@ QCoro::Task<> JobSiteTaskRowController::setComplete(bool complete) {
       stored = true;
     }
   } catch (const std::exception& error) {
-    qCDebug(logPages) << "Task completion failed:" << error.what();
+    logFailureUnlessRefused(logPages, "Task completion failed", std::current_exception());
   } catch (...) {
-    qCDebug(logPages) << "Task completion failed";
+    logFailure(logPages, "Task completion failed", std::current_exception());
   }
   // Without a stored answer the row shows the stored state again, not the flip.
   if (!stored) isComplete.set(task_.taskCompletedAt.has_value());

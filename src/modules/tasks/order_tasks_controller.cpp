@@ -7,6 +7,7 @@
 #include "controllers/navigation_service.h"
 #include "core/async.h"
 #include "core/clock.h"
+#include "core/failure_log.h"
 #include "core/logging.h"
 #include "core/service_locator.h"
 #include "core/settings_store.h"
@@ -82,8 +83,8 @@ db::Query<db::JobSiteTaskExpanded> JobSiteTasksController::getFirstJobSiteTasks(
 
 namespace {
 
-std::function<void(std::exception_ptr)> logFailure(const char* what) {
-  return [what](std::exception_ptr error) { qCWarning(logPages) << what << describeError(error); };
+std::function<void(std::exception_ptr)> failureLogger(const char* what) {
+  return [what](std::exception_ptr error) { logFailure(logPages, what, error); };
 }
 
 }  // namespace
@@ -100,13 +101,13 @@ void JobSiteTasksController::watchFilter(const TaskFilterPrefs& prefs) {
     QSet<std::int64_t> ids(prefs.markets.begin(), prefs.markets.end());
     marketsWatch_ = database().watchMarkets(ids).watch(
         [this](const std::vector<db::MarketData>& rows) { filterMarkets.forceSet(rows); },
-        logFailure("Reading the filter's markets failed:"));
+        failureLogger("Reading the filter's markets failed"));
   }
   if (!prefs.builders.empty()) {
     QSet<std::int64_t> ids(prefs.builders.begin(), prefs.builders.end());
     buildersWatch_ = database().watchBuilders(ids).watch(
         [this](const std::vector<db::AccountData>& rows) { filterBuilders.forceSet(rows); },
-        logFailure("Reading the filter's builders failed:"));
+        failureLogger("Reading the filter's builders failed"));
   }
 }
 
@@ -128,7 +129,7 @@ QCoro::Task<> JobSiteTasksController::readTasks(std::uint64_t generation, TaskFi
   tasksWatch_ = db::watchTaking<db::JobSiteTaskExpanded>(
       database(), getJobSiteTasks(prefs),
       [this, generation](std::vector<db::JobSiteTaskExpanded> rows) { takeRows(generation, std::move(rows), true); },
-      logFailure("Reading the tasks failed:"));
+      failureLogger("Reading the tasks failed"));
 }
 
 void JobSiteTasksController::takeRows(std::uint64_t generation, std::vector<db::JobSiteTaskExpanded> rows,

@@ -71,6 +71,7 @@ QWidget* TeamsView::buildTeamList() {
   teamList_ =
       new WatchedListCard(QStringLiteral("Select team"), nullptr, glyphs::teams, QStringLiteral("No teams available."));
   teamList_->setObjectName(QStringLiteral("teamList"));
+  teamList_->setMinimumWidth(kListPaneMinimumWidth);
   teamList_->setLoadingMessage(QStringLiteral("Loading teams..."));
   teamList_->list()->setAccessibleName(QStringLiteral("Teams"));
   teamList_->watch<db::TeamListData>(
@@ -141,8 +142,9 @@ QWidget* TeamsView::buildDetailCard(const db::TeamListData& team) {
   nameItem_ = new DetailItem(QStringLiteral("Team name"), nameField_, controller_.nameChanged.get());
   column->addWidget(nameItem_);
   column->addWidget(cardDivider(body));
-  column->addWidget(new DetailItem(QStringLiteral("Division"), new QLabel(team.divisionName)));
-  column->addWidget(new DetailItem(QStringLiteral("Market"), new QLabel(team.marketName)));
+  // Names of the service's: cut with "…" rather than holding the card wider.
+  column->addWidget(new DetailItem(QStringLiteral("Division"), new ElidingLabel(team.divisionName)));
+  column->addWidget(new DetailItem(QStringLiteral("Market"), new ElidingLabel(team.marketName)));
   column->addWidget(cardDivider(body));
   column->addWidget(new DetailItem(QStringLiteral("Created"), new QLabel(controller_.displayDateCreated())));
   column->addWidget(new DetailItem(QStringLiteral("Last Updated"), new QLabel(controller_.displayDateUpdated())));

@@ -47,16 +47,16 @@ constexpr int kFadeMs = 500;
 QString capitalised(const QString& name) { return name.isEmpty() ? name : name.left(1).toUpper() + name.mid(1); }
 
 // A checkbox row: the box, the name, and the dirty mark shown while dirty.
+// A long name (a division's) is cut with "…", never holding the card wider.
 QWidget* checkRow(char32_t icon, const QString& name, QCheckBox** box, QLabel** mark, QWidget* parent) {
   auto* row = new QWidget(parent);
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(8, 2, 8, 2);
   if (icon) layout->addWidget(glyphLabel(icon, lookColors::bodyText, 18, 32, row));
-  *box = new QCheckBox(name, row);
+  *box = new ElidingCheckBox(name, row);
   QFont font = (*box)->font();
   font.setPixelSize(kLabelPixels);
   (*box)->setFont(font);
-  (*box)->setAccessibleName(name);
   layout->addWidget(*box);
   *mark = dirtyMark(row);
   layout->addWidget(*mark);
@@ -136,6 +136,7 @@ QWidget* UsersView::buildUserList() {
   userList_ =
       new WatchedListCard(QStringLiteral("Select User"), search_, glyphs::user, QStringLiteral("No users available."));
   userList_->setObjectName(QStringLiteral("userList"));
+  userList_->setMinimumWidth(kListPaneMinimumWidth);
   userList_->list()->setAccessibleName(QStringLiteral("Users"));
   connect(userList_, &WatchedListCard::rowActivated, this, [this](int index) {
     if (controller_.isLoading.get() || index < 0 || index >= static_cast<int>(users_.size())) return;

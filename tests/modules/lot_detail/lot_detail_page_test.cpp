@@ -685,8 +685,14 @@ TEST_F(LotPageTest, NarrowWindowsListTheCardsAndAPhoneDeletesFromTheList) {
     const QPoint statusAt = status->mapTo(view, QPoint());
     if (c.wide) {
       EXPECT_EQ(infoAt.y(), statusAt.y());
-      // Four parts of the width to two.
-      EXPECT_NEAR(double(info->width()) / status->width(), 2.0, 0.1);
+      // Four parts of the width to two, unless the status card would go
+      // below what its controls need: then it keeps that and no less.
+      const int statusLeast = std::max(status->minimumSizeHint().width(), status->minimumWidth());
+      if (status->width() > statusLeast + 1) {
+        EXPECT_NEAR(double(info->width()) / status->width(), 2.0, 0.1);
+      } else {
+        EXPECT_GT(info->width(), status->width());
+      }
     } else {
       EXPECT_LT(infoAt.y() + info->height(), statusAt.y() + 1);
       EXPECT_EQ(info->width(), status->width());
@@ -1100,10 +1106,15 @@ TEST_F(LotPageTest, ARefusedEditStaysInItsFieldWithTheReasonUntilSentAgainOrDisc
   runPass();
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 1) << "not retried on its own";
 
-  service.on("POST", QStringLiteral("/jobsite/update"), lotResult(std::nullopt));
+  // The retry starts a pass of its own: the answer waits until the test has
+  // seen the edit queued again.
+  Gate taken;
+  service.on("POST", QStringLiteral("/jobsite/update"),
+             lotResult(std::nullopt).when([&taken] { return taken.isOpen(); }));
   view->editsNotSentBar()->retryButton()->setFocus();
   pressKey(Qt::Key_Space);
   ASSERT_TRUE(waitUntil([&] { return count(QStringLiteral("OutgoingItem"), QStringLiteral("status = 0")) == 1; }));
+  taken.open();
   runPass();
   EXPECT_EQ(service.requestsTo(QStringLiteral("/jobsite/update")).size(), 2) << "sent again once";
   EXPECT_TRUE(waitUntil([&] { return !view->editsNotSentBar()->isVisibleTo(view) && !markedField(); }));
