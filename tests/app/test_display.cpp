@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -103,6 +104,54 @@ std::vector<std::uint32_t> TestDisplay::windowsOf(qint64 pid, bool popups) const
     if (ownerPid == pid) windows.push_back(children[i]);
   }
   return windows;
+}
+
+std::uint32_t TestDisplay::topLevelOf(std::uint32_t window) const {
+  while (window != XCB_WINDOW_NONE && window != root_) {
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+    if (!tree || tree->parent == root_) break;
+    window = tree->parent;
+  }
+  return window;
+}
+
+bool TestDisplay::keyboardGoesTo(qint64 pid) const {
+  Reply<xcb_get_input_focus_reply_t> focus(
+      xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  if (!focus) return false;
+  xcb_window_t holder = focus->focus;
+  if (holder == XCB_INPUT_FOCUS_POINTER_ROOT) {
+    Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
+    if (!pointer) return false;
+    holder = pointer->child;
+  }
+  const std::uint32_t window = topLevelOf(holder);
+  const std::vector<std::uint32_t> own = windowsOf(pid);
+  return std::find(own.begin(), own.end(), window) != own.end();
+}
+
+bool TestDisplay::giveKeyboardTo(qint64 pid) const {
+  const std::vector<std::uint32_t> own = windowsOf(pid);
+  if (own.empty()) return false;
+  xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, own.front(), XCB_CURRENT_TIME);
+  // Answered once the server has moved the focus.
+  Reply<xcb_get_input_focus_reply_t> sync(
+      xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  return true;
+}
+
+QColor TestDisplay::colourAt(QPoint at) const {
+  Reply<xcb_get_image_reply_t> image(
+      xcb_get_image_reply(connection_,
+                          xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, std::int16_t(at.x()),
+                                        std::int16_t(at.y()), 1, 1, ~0U),
+                          nullptr));
+  // The screen's 24 bits a pixel come as blue, green, red and a spare byte.
+  constexpr int kBytesAPixel = 4;
+  if (!image || xcb_get_image_data_length(image.get()) < kBytesAPixel) return {};
+  const std::uint8_t* pixel = xcb_get_image_data(image.get());
+  return QColor(pixel[2], pixel[1], pixel[0]);
 }
 
 int TestDisplay::close(qint64 pid) const {

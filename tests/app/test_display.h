@@ -5,6 +5,7 @@
 // from a mouse and a keyboard (the XTEST extension), so the client gets
 // the very events a user's hands give it.
 
+#include <QColor>
 #include <QPoint>
 #include <QProcess>
 #include <QString>
@@ -33,9 +34,19 @@ class TestDisplay {
   // `popups`, also those a window manager never manages (a drop-down's
   // list, a menu).
   std::vector<std::uint32_t> windowsOf(qint64 pid, bool popups = false) const;
+  // Gives the keyboard to the process's window, as a window manager does
+  // to a window it maps; false while the process shows none.
+  bool giveKeyboardTo(qint64 pid) const;
+  // Whether the keyboard's input goes to a window of the process: the X
+  // focus is on one, or follows the pointer (no window manager gave it to
+  // any window) and the pointer is over one.
+  bool keyboardGoesTo(qint64 pid) const;
   // Sends WM_DELETE_WINDOW to each managed window of the process, as a
   // window manager does; how many got it.
   int close(qint64 pid) const;
+
+  // The colour shown at a point of the screen.
+  QColor colourAt(QPoint at) const;
 
   // The pointer moved to a point of the screen, and a press and release of
   // the left button there. Without a window manager the keyboard's input
@@ -48,6 +59,8 @@ class TestDisplay {
 
  private:
   std::uint32_t atom(const char* name) const;
+  // The window below the root that holds `window`, or `window` itself.
+  std::uint32_t topLevelOf(std::uint32_t window) const;
   std::uint8_t keycodeOf(std::uint32_t keysym) const;
   void fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at = {}) const;
 

@@ -1,10 +1,12 @@
 // The built client ends when the window system closes its window (the
 // title bar's ×, a window manager's Alt+F4: WM_DELETE_WINDOW), whatever it
-// is doing: idle, signed out or in, a sync held by a slow service, the
-// service gone, just after a grid cell was clicked or while its edit is
-// sent, a drop-down's list open. Each run is a client process of its own,
-// on an X display of its own, signed in by typing as a user does; it must
-// end with exit code 0, never abort. A hundred runs in all, a few at once.
+// is doing: idle, signed out or in, a sync held by a slow service, a sync
+// refused (the session ends and its pages go), the service gone, just
+// after a grid cell was clicked or while its edit is sent, a drop-down's
+// list open, amid a sign-out. Each run is a client process of its own, on
+// an X display of its own, signed in by typing as a user does; it must end
+// with exit code 0, never abort. A hundred runs in all, a few at once (a
+// quarter of them in the sanitizers' build).
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "fake_service/fake_service.h"
@@ -25,7 +29,17 @@ namespace veltrix {
 namespace {
 
 // What the client is doing when the close comes.
-enum class Moment { signedOut, signedIn, syncHeld, serviceGone, cellClicked, editSent, listOpen };
+enum class Moment {
+  signedOut,
+  signedIn,
+  syncHeld,
+  unauthorized,
+  serviceGone,
+  cellClicked,
+  editSent,
+  listOpen,
+  signingOut
+};
 
 struct CloseCase {
   const char* name;
@@ -36,32 +50,57 @@ struct CloseCase {
 std::ostream& operator<<(std::ostream& out, const CloseCase& c) { return out << c.name; }
 
 const CloseCase kCases[] = {
-    {"IdleSignedOut", Moment::signedOut, 16},
-    {"IdleSignedIn", Moment::signedIn, 14},
-    {"SyncHeldByASlowService", Moment::syncHeld, 14},
-    {"ServiceGone", Moment::serviceGone, 14},
-    {"JustAfterAGridCellWasClicked", Moment::cellClicked, 14},
-    {"WhileAGridEditIsSent", Moment::editSent, 14},
-    {"DropDownListOpen", Moment::listOpen, 14},
+    {"IdleSignedOut", Moment::signedOut, 12},  // one more: a hundred runs in all
+    {"IdleSignedIn", Moment::signedIn, 11},
+    {"SyncHeldByASlowService", Moment::syncHeld, 11},
+    {"SessionRefusedAndPagesTornDown", Moment::unauthorized, 11},
+    {"ServiceGone", Moment::serviceGone, 11},
+    {"JustAfterAGridCellWasClicked", Moment::cellClicked, 11},
+    {"WhileAGridEditIsSent", Moment::editSent, 11},
+    {"DropDownListOpen", Moment::listOpen, 11},
+    {"WhileSigningOut", Moment::signingOut, 11},
 };
+
+// A client built with the sanitizers starts and syncs several times
+// slower: that build runs a part of each case's runs.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRIX_CLIENT_SANITIZED
+#endif
+#endif
+#ifdef VELTRIX_CLIENT_SANITIZED
+constexpr int kRunsDividedBy = 4;
+#else
+constexpr int kRunsDividedBy = 1;
+#endif
 
 // Clients run side by side, each on its own display with its own stand-in.
 constexpr int kSeats = 4;
 
 // Where the lot grid of the sample world, in the window of 1280x800 at the
 // screen's corner, shows what the runs click: a stage cell (its status
-// editor opens), the first lot's HVAC box (an edit) and the grid's user
-// drop-down.
+// editor opens), the first lot's HVAC box (an edit), the grid's user
+// drop-down, and the account menu with its "Sign out".
 constexpr QPoint kInsideTheWindow{640, 400};
 constexpr QPoint kStageCell{595, 330};
 constexpr QPoint kHvacBox{1175, 247};
 constexpr QPoint kUserFilter{783, 87};
+constexpr QPoint kAccountMenu{1253, 29};
+constexpr QPoint kSignOutEntry{1034, 202};
+// The account menu, open, covers the grid's light "Hide Completed" here.
+constexpr QPoint kUnderTheAccountMenu{1200, 95};
+constexpr int kMenuDarkness = 50;
 // Looks at a step's condition between two clicks of a step that clicks
 // again when the first found the page still drawing.
 constexpr int kLooksBetweenClicks = 400;
 
+// What the client logs once its sign-in form takes typed input.
+constexpr char kFormTakesInput[] = "The sign-in form takes input";
+
 const QString kSyncFetch = QStringLiteral("/sync/fetch");
 const QString kLotUpdate = QStringLiteral("/jobsite/update");
+// The client tells the service a session it ends is over.
+const QString kSessionEnd = QStringLiteral("/bye");
 
 // One client's place: a display and a stand-in of its own.
 struct Seat {
@@ -89,9 +128,12 @@ class ClientRun {
     QDir().mkpath(folder_ + QStringLiteral("/data"));
     QDir().mkpath(folder_ + QStringLiteral("/tmp"));
     if (moment_ == Moment::syncHeld) seat_.service->once("GET", kSyncFetch, test::FakeResponse::empty().never());
+    if (moment_ == Moment::unauthorized) seat_.service->once("GET", kSyncFetch, test::FakeResponse::empty(401));
     if (moment_ == Moment::editSent) seat_.service->once("POST", kLotUpdate, test::FakeResponse::empty().never());
+    if (moment_ == Moment::signingOut) seat_.service->once("POST", kSessionEnd, test::FakeResponse::empty().never());
     fetches_ = seat_.count(kSyncFetch);
     updates_ = seat_.count(kLotUpdate);
+    sessionEnds_ = seat_.count(kSessionEnd);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), seat_.display.name());
@@ -113,8 +155,17 @@ class ClientRun {
     if (client_.state() == QProcess::NotRunning) return true;
     switch (step_) {
       case Step::showing:
-        if (seat_.display.windowsOf(client_.processId()).empty()) break;
+        // The display has no window manager: the test gives the shown
+        // window the keyboard as one would, and types only once the form
+        // says it takes input and the keyboard's input goes to the window.
+        // Keys typed earlier are lost, or land in a page still being built.
+        if (!keyboardGiven_) {
+          keyboardGiven_ = seat_.display.giveKeyboardTo(client_.processId());
+          break;
+        }
+        if (!output_.contains(kFormTakesInput)) break;
         seat_.display.point(kInsideTheWindow);
+        if (!seat_.display.keyboardGoesTo(client_.processId())) break;
         if (moment_ == Moment::signedOut) {
           close();
         } else {
@@ -123,8 +174,13 @@ class ClientRun {
         }
         break;
       case Step::signingIn:
-        if (moment_ == Moment::syncHeld && seat_.count(kSyncFetch) > fetches_) close();
-        if (syncStored()) synced();
+        // The sync is asked for: held, or refused, which ends the session
+        // and takes its pages down as the close comes.
+        if ((moment_ == Moment::syncHeld || moment_ == Moment::unauthorized) && seat_.count(kSyncFetch) > fetches_) {
+          close();
+        } else if (syncStored()) {
+          synced();
+        }
         break;
       case Step::acting:
         act();
@@ -186,14 +242,43 @@ class ClientRun {
   // Clicks what opens the moment, again while the page is still drawing,
   // and closes once it has come.
   void act() {
-    const bool come = moment_ == Moment::editSent ? seat_.count(kLotUpdate) > updates_
-                                                  : seat_.display.windowsOf(client_.processId(), true).size() >
-                                                        seat_.display.windowsOf(client_.processId()).size();
-    if (come) {
+    if (come()) {
       close();
       return;
     }
-    if (looks_++ % kLooksBetweenClicks == 0) seat_.display.click(moment_ == Moment::editSent ? kHvacBox : kUserFilter);
+    // The account menu, once open, is clicked in at once, and once.
+    if (moment_ == Moment::signingOut && accountMenuOpen()) {
+      if (!std::exchange(clickedInMenu_, true)) seat_.display.click(kSignOutEntry);
+      return;
+    }
+    clickedInMenu_ = false;
+    if (looks_++ % kLooksBetweenClicks == 0) seat_.display.click(firstClick());
+  }
+  bool come() const {
+    switch (moment_) {
+      case Moment::editSent:
+        return seat_.count(kLotUpdate) > updates_;
+      case Moment::signingOut:
+        return seat_.count(kSessionEnd) > sessionEnds_;
+      default:
+        return popupOpen();
+    }
+  }
+  QPoint firstClick() const {
+    switch (moment_) {
+      case Moment::editSent:
+        return kHvacBox;
+      case Moment::signingOut:
+        return kAccountMenu;
+      default:
+        return kUserFilter;
+    }
+  }
+  bool accountMenuOpen() const { return seat_.display.colourAt(kUnderTheAccountMenu).value() < kMenuDarkness; }
+  // A window a window manager never manages is open: a drop-down's list, a menu.
+  bool popupOpen() const {
+    return seat_.display.windowsOf(client_.processId(), true).size() >
+           seat_.display.windowsOf(client_.processId()).size();
   }
 
   void close() {
@@ -209,6 +294,9 @@ class ClientRun {
   Step step_ = Step::showing;
   int fetches_ = 0;
   int updates_ = 0;
+  int sessionEnds_ = 0;
+  bool clickedInMenu_ = false;
+  bool keyboardGiven_ = false;
   int looks_ = 0;
   int closes_ = 0;
 };
@@ -225,10 +313,11 @@ class WindowSystemCloseTest : public test::TempDirTest, public ::testing::WithPa
 
 TEST_P(WindowSystemCloseTest, TheClientEndsCleanly) {
   const CloseCase& c = GetParam();
+  const int runsOfTheCase = std::max(1, c.runs / kRunsDividedBy);
   int done = 0;
-  while (done < c.runs) {
+  while (done < runsOfTheCase) {
     std::vector<std::unique_ptr<ClientRun>> runs;
-    for (int i = 0; i < kSeats && done + i < c.runs; ++i) {
+    for (int i = 0; i < kSeats && done + i < runsOfTheCase; ++i) {
       Seat& seat = seats_[i];
       if (!seat.service) ASSERT_TRUE(seat.serve());
       runs.push_back(std::make_unique<ClientRun>(seat, c.moment, tempFile(QStringLiteral("run%1").arg(done + i))));
