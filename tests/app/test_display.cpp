@@ -76,7 +76,18 @@ bool TestDisplay::start() {
   const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection_, &xtestExtension);
   if (!xtest || !xtest->present) return false;
   xtestOpcode_ = xtest->major_opcode;
+  // A key the server sees held past its repeat delay (the test descheduled
+  // between a press and its release on a loaded machine) would be typed
+  // again: keys are pressed by the test alone here, and never repeat.
+  const std::uint32_t noRepeat = XCB_AUTO_REPEAT_MODE_OFF;
+  xcb_change_keyboard_control(connection_, XCB_KB_AUTO_REPEAT_MODE, &noRepeat);
+  waitForServer();
   return true;
+}
+
+void TestDisplay::waitForServer() const {
+  Reply<xcb_get_input_focus_reply_t> sync(
+      xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
 std::uint32_t TestDisplay::atom(const char* name) const {
@@ -135,9 +146,7 @@ bool TestDisplay::giveKeyboardTo(qint64 pid) const {
   const std::vector<std::uint32_t> own = windowsOf(pid);
   if (own.empty()) return false;
   xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, own.front(), XCB_CURRENT_TIME);
-  // Answered once the server has moved the focus.
-  Reply<xcb_get_input_focus_reply_t> sync(
-      xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  waitForServer();
   return true;
 }
 
@@ -187,17 +196,18 @@ void TestDisplay::fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at) c
   parts[3].iov_base = nullptr;
   parts[3].iov_len = 0;
   xcb_send_request(connection_, 0, parts + 2, &kind);
-  // Answered once the server has taken the input: the next step comes after it.
-  Reply<xcb_get_input_focus_reply_t> sync(
-      xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
 }
 
-void TestDisplay::point(QPoint at) const { fakeInput(XCB_MOTION_NOTIFY, 0, at); }
+void TestDisplay::point(QPoint at) const {
+  fakeInput(XCB_MOTION_NOTIFY, 0, at);
+  waitForServer();
+}
 
 void TestDisplay::click(QPoint at) const {
-  point(at);
+  fakeInput(XCB_MOTION_NOTIFY, 0, at);
   fakeInput(XCB_BUTTON_PRESS, kLeftButton);
   fakeInput(XCB_BUTTON_RELEASE, kLeftButton);
+  waitForServer();
 }
 
 std::uint8_t TestDisplay::keycodeOf(std::uint32_t keysym) const {
@@ -215,8 +225,10 @@ std::uint8_t TestDisplay::keycodeOf(std::uint32_t keysym) const {
 
 void TestDisplay::pressKey(std::uint32_t keysym) const {
   const std::uint8_t code = keycodeOf(keysym);
+  // Sent together: the server takes the release right after the press.
   fakeInput(XCB_KEY_PRESS, code);
   fakeInput(XCB_KEY_RELEASE, code);
+  waitForServer();
 }
 
 void TestDisplay::type(const QString& text) const {

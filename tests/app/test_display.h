@@ -63,6 +63,8 @@ class TestDisplay {
   std::uint32_t topLevelOf(std::uint32_t window) const;
   std::uint8_t keycodeOf(std::uint32_t keysym) const;
   void fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at = {}) const;
+  // Returns once the server has taken every request sent before.
+  void waitForServer() const;
 
   QProcess server_;
   QString name_;

@@ -96,7 +96,9 @@ constexpr int kLooksBetweenClicks = 400;
 
 // What the client logs once its sign-in form takes typed input.
 constexpr char kFormTakesInput[] = "The sign-in form takes input";
+constexpr char kSignInRefused[] = "Login failed";
 
+const QString kSignIn = QStringLiteral("/login");
 const QString kSyncFetch = QStringLiteral("/sync/fetch");
 const QString kLotUpdate = QStringLiteral("/jobsite/update");
 // The client tells the service a session it ends is over.
@@ -153,6 +155,8 @@ class ClientRun {
   // Takes the next step when its moment has come; true once the client has ended.
   bool advance() {
     if (client_.state() == QProcess::NotRunning) return true;
+    // A refused sign-in ends the run: nothing it waits for comes then.
+    if (output_.contains(kSignInRefused)) return true;
     switch (step_) {
       case Step::showing:
         // The display has no window manager: the test gives the shown
@@ -192,17 +196,27 @@ class ClientRun {
   }
 
   QString describe() const {
-    return QStringLiteral("exit status %1, code %2, closes sent %3 at step %4 (syncs %5, stored %6); its output:\n%7")
-        .arg(client_.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal") : QStringLiteral("crash"))
+    QStringList signIns;
+    if (seat_.service) {
+      for (const auto& request : seat_.service->requestsTo(kSignIn)) signIns << QString::fromUtf8(request.body);
+    }
+    return QStringLiteral(
+               "exit status %1, code %2, closes sent %3 at step %4 (syncs %5, stored %6, sign-ins at the seat %8); its "
+               "output:\n%7")
+        .arg(client_.state() != QProcess::NotRunning        ? QStringLiteral("still running")
+             : client_.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal")
+                                                            : QStringLiteral("crash"))
         .arg(client_.exitCode())
         .arg(closes_)
         .arg(int(step_))
         .arg(seat_.count(kSyncFetch) - fetches_)
         .arg(syncStored())
-        .arg(QString::fromLocal8Bit(output_));
+        .arg(QString::fromLocal8Bit(output_))
+        .arg(signIns.join(QStringLiteral(", ")));
   }
   bool endedWell() const {
-    return closes_ > 0 && client_.exitStatus() == QProcess::NormalExit && client_.exitCode() == 0;
+    return closes_ > 0 && client_.state() == QProcess::NotRunning && client_.exitStatus() == QProcess::NormalExit &&
+           client_.exitCode() == 0;
   }
   void stop() {
     if (client_.state() == QProcess::NotRunning) return;
@@ -323,14 +337,13 @@ TEST_P(WindowSystemCloseTest, TheClientEndsCleanly) {
       runs.push_back(std::make_unique<ClientRun>(seat, c.moment, tempFile(QStringLiteral("run%1").arg(done + i))));
       runs.back()->start();
     }
-    const bool ended = test::waitUntil([&] {
+    test::waitUntil([&] {
       bool all = true;
       for (auto& run : runs) all = run->advance() && all;
       return all;
     });
     for (std::size_t i = 0; i < runs.size(); ++i) {
-      EXPECT_TRUE(ended && runs[i]->endedWell())
-          << "run " << done + int(i) << ": " << runs[i]->describe().toStdString();
+      EXPECT_TRUE(runs[i]->endedWell()) << "run " << done + int(i) << ": " << runs[i]->describe().toStdString();
       runs[i]->stop();
     }
     done += int(runs.size());
