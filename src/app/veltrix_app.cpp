@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QBackingStore>
+#include <QCloseEvent>
 #include <QImage>
 #include <QScreen>
 #include <QTimer>
@@ -104,6 +105,16 @@ void VeltrixApp::paintEvent(QPaintEvent* event) {
     markStartup(QStringLiteral("first page shown"));
     Q_EMIT firstFrameDrawn();
   });
+}
+
+void VeltrixApp::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  if (!event->isAccepted()) return;
+  // The event loop stops here, and the program's end (endApplication)
+  // follows, rather than when Qt finds no window left open: a window or
+  // popup still shown, or a lock on the loop, would keep the program
+  // running with nothing on screen to close.
+  QCoreApplication::exit(0);
 }
 
 void applyStoredLook(LocalState& state) {

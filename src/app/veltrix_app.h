@@ -39,6 +39,8 @@ class VeltrixApp : public QMainWindow {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // An accepted close ends the client.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // The usual start size, or the screen's free room where that is smaller.

@@ -2,11 +2,14 @@
 // also while a drop-down's list is open on it. The list holds the keyboard
 // (on X11 it grabs it), so the window manager's close key, Alt+F4, comes to
 // the list; the list used to take it for its own and shut, and the client
-// went on running until a second close.
+// went on running until a second close. Nor does a window of the program's
+// own left open beside it keep the client running: the client used to end
+// only once Qt found no window left open.
 
 #include <QApplication>
 #include <QComboBox>
 #include <QTimer>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +58,18 @@ TEST_F(WindowCloseTest, AltF4OnAnOpenDropDownListEndsTheClient) {
       << "the client went on running; its window is " << (window->isVisible() ? "open" : "closed");
   EXPECT_FALSE(window->isVisible());
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(WindowCloseTest, AWindowLeftOpenBesideItDoesNotKeepTheClientRunning) {
+  ASSERT_TRUE(test::showActive(window));
+  // Any window of the program's own, not owned by the main one, still shown.
+  QWidget leftOpen;
+  leftOpen.setWindowTitle(QStringLiteral("Left open"));
+  leftOpen.show();
+  ASSERT_TRUE(test::waitUntil([&] { return leftOpen.isVisible(); }));
+  // What Qt does with the window system's close of the window.
+  EXPECT_EQ(runUntilEnded([this] { window->close(); }), 0) << "the client went on running";
+  EXPECT_FALSE(window->isVisible());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "modules/login/login_view.h"
 
+#include <QApplication>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/async.h"
+#include "core/logging.h"
 #include "modules/common/app_state.h"
 #include "modules/login/login_controller.h"
 #include "widgets/colors.h"
@@ -52,6 +54,7 @@ LoginView::LoginView(std::shared_ptr<LoginController> controller, QWidget* paren
   buildButtons(fields);
   buildFooter();
   bindController();
+  announceReadiness();
 }
 
 void LoginView::buildColumn() {
@@ -211,6 +214,18 @@ void LoginView::bindController() {
   showError(controller->errorText.get());
   refreshLoginButton(*controller);
   applyPasswordOpacity(controller->passwordOpacity.get());
+}
+
+void LoginView::announceReadiness() {
+  // Said once, when a field of the form first has the keyboard in the active
+  // window: from then on what the user types reaches the form (a key typed
+  // earlier finds no field, the window still building or not yet given the
+  // keyboard by the window system).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (announced_ || (now != username_ && now != password_)) return;
+    announced_ = true;
+    qCInfo(logUi) << "The sign-in form takes input";
+  });
 }
 
 void LoginView::refreshLoginButton(const LoginController& controller) {

@@ -46,6 +46,8 @@ class LoginView : public QWidget {
   void buildButtons(QVBoxLayout* fields);
   void buildFooter();
   void bindController();
+  // Logs the moment the form first takes typed input.
+  void announceReadiness();
   void showError(const QString& text);
   void applyPasswordOpacity(double opacity);
   void refreshLoginButton(const LoginController& controller);
@@ -62,6 +64,7 @@ class LoginView : public QWidget {
   QLabel* error_ = nullptr;
   QLabel* footer_ = nullptr;
   QList<QWidget*> narrowed_;
+  bool announced_ = false;
 };
 
 }  // namespace veltrix

@@ -1,0 +1,246 @@
+#include "test_display.h"
+
+#include <sys/uio.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "support/test_support.h"
+
+namespace veltrix::test {
+
+namespace {
+
+// Frees what xcb hands back.
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+// The XTEST extension's one request used here (no header of it is installed).
+xcb_extension_t xtestExtension = {"XTEST", 0};
+constexpr std::uint8_t kFakeInput = 2;
+struct FakeInputRequest {
+  std::uint8_t majorOpcode;
+  std::uint8_t minorOpcode;
+  std::uint16_t length;
+  std::uint8_t type;
+  std::uint8_t detail;
+  std::uint8_t pad0[2];
+  std::uint32_t time;
+  xcb_window_t root;
+  std::uint8_t pad1[8];
+  std::int16_t rootX;
+  std::int16_t rootY;
+  std::uint8_t pad2[7];
+  std::uint8_t deviceId;
+};
+static_assert(sizeof(FakeInputRequest) == 36);
+
+constexpr std::uint8_t kLeftButton = 1;
+constexpr std::uint32_t kTabKeysym = 0xff09;
+constexpr std::uint32_t kReturnKeysym = 0xff0d;
+
+}  // namespace
+
+TestDisplay::~TestDisplay() {
+  if (connection_) xcb_disconnect(connection_);
+  if (server_.state() != QProcess::NotRunning) {
+    server_.kill();
+    server_.waitForFinished(kWaitLimitMs);
+  }
+}
+
+bool TestDisplay::start() {
+  // The server writes the number of the display it found free.
+  server_.start(QStringLiteral("Xvfb"),
+                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                 QStringLiteral("1440x900x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  QByteArray written;
+  if (!waitUntil([&] {
+        written += server_.readAllStandardOutput();
+        return written.contains('\n') || server_.state() == QProcess::NotRunning;
+      }) ||
+      !written.contains('\n')) {
+    return false;
+  }
+  name_ = QLatin1Char(':') + QString::fromLatin1(written.trimmed());
+  connection_ = xcb_connect(name_.toLatin1().constData(), nullptr);
+  if (xcb_connection_has_error(connection_)) return false;
+  root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+  const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(connection_, &xtestExtension);
+  if (!xtest || !xtest->present) return false;
+  xtestOpcode_ = xtest->major_opcode;
+  // A key the server sees held past its repeat delay (the test descheduled
+  // between a press and its release on a loaded machine) would be typed
+  // again: keys are pressed by the test alone here, and never repeat.
+  const std::uint32_t noRepeat = XCB_AUTO_REPEAT_MODE_OFF;
+  xcb_change_keyboard_control(connection_, XCB_KB_AUTO_REPEAT_MODE, &noRepeat);
+  waitForServer();
+  return true;
+}
+
+void TestDisplay::waitForServer() const {
+  Reply<xcb_get_input_focus_reply_t> sync(
+      xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+std::uint32_t TestDisplay::atom(const char* name) const {
+  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      connection_, xcb_intern_atom(connection_, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+  return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+std::vector<std::uint32_t> TestDisplay::windowsOf(qint64 pid, bool popups) const {
+  std::vector<std::uint32_t> windows;
+  const xcb_atom_t pidAtom = atom("_NET_WM_PID");
+  Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+  if (!tree) return windows;
+  const xcb_window_t* children = xcb_query_tree_children(tree.get());
+  for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+    if (attributes->override_redirect && !popups) continue;
+    Reply<xcb_get_property_reply_t> owner(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, children[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+    if (!owner || xcb_get_property_value_length(owner.get()) != 4) continue;
+    std::uint32_t ownerPid = 0;
+    std::memcpy(&ownerPid, xcb_get_property_value(owner.get()), sizeof ownerPid);
+    if (ownerPid == pid) windows.push_back(children[i]);
+  }
+  return windows;
+}
+
+std::uint32_t TestDisplay::topLevelOf(std::uint32_t window) const {
+  while (window != XCB_WINDOW_NONE && window != root_) {
+    Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+    if (!tree || tree->parent == root_) break;
+    window = tree->parent;
+  }
+  return window;
+}
+
+bool TestDisplay::keyboardGoesTo(qint64 pid) const {
+  Reply<xcb_get_input_focus_reply_t> focus(
+      xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+  if (!focus) return false;
+  xcb_window_t holder = focus->focus;
+  if (holder == XCB_INPUT_FOCUS_POINTER_ROOT) {
+    Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
+    if (!pointer) return false;
+    holder = pointer->child;
+  }
+  const std::uint32_t window = topLevelOf(holder);
+  const std::vector<std::uint32_t> own = windowsOf(pid);
+  return std::find(own.begin(), own.end(), window) != own.end();
+}
+
+bool TestDisplay::giveKeyboardTo(qint64 pid) const {
+  const std::vector<std::uint32_t> own = windowsOf(pid);
+  if (own.empty()) return false;
+  xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, own.front(), XCB_CURRENT_TIME);
+  waitForServer();
+  return true;
+}
+
+QColor TestDisplay::colourAt(QPoint at) const {
+  Reply<xcb_get_image_reply_t> image(
+      xcb_get_image_reply(connection_,
+                          xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, std::int16_t(at.x()),
+                                        std::int16_t(at.y()), 1, 1, ~0U),
+                          nullptr));
+  // The screen's 24 bits a pixel come as blue, green, red and a spare byte.
+  constexpr int kBytesAPixel = 4;
+  if (!image || xcb_get_image_data_length(image.get()) < kBytesAPixel) return {};
+  const std::uint8_t* pixel = xcb_get_image_data(image.get());
+  return QColor(pixel[2], pixel[1], pixel[0]);
+}
+
+int TestDisplay::close(qint64 pid) const {
+  const xcb_atom_t protocols = atom("WM_PROTOCOLS");
+  const xcb_atom_t deleteWindow = atom("WM_DELETE_WINDOW");
+  int sent = 0;
+  for (const std::uint32_t window : windowsOf(pid)) {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = protocols;
+    message.data.data32[0] = deleteWindow;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    ++sent;
+  }
+  xcb_flush(connection_);
+  return sent;
+}
+
+void TestDisplay::fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at) const {
+  FakeInputRequest request{};
+  request.type = type;
+  request.detail = detail;
+  request.root = root_;
+  request.rootX = std::int16_t(at.x());
+  request.rootY = std::int16_t(at.y());
+  static const xcb_protocol_request_t kind = {1, &xtestExtension, kFakeInput, 1};
+  iovec parts[4];
+  parts[2].iov_base = &request;
+  parts[2].iov_len = sizeof request;
+  parts[3].iov_base = nullptr;
+  parts[3].iov_len = 0;
+  xcb_send_request(connection_, 0, parts + 2, &kind);
+}
+
+void TestDisplay::point(QPoint at) const {
+  fakeInput(XCB_MOTION_NOTIFY, 0, at);
+  waitForServer();
+}
+
+void TestDisplay::click(QPoint at) const {
+  fakeInput(XCB_MOTION_NOTIFY, 0, at);
+  fakeInput(XCB_BUTTON_PRESS, kLeftButton);
+  fakeInput(XCB_BUTTON_RELEASE, kLeftButton);
+  waitForServer();
+}
+
+std::uint8_t TestDisplay::keycodeOf(std::uint32_t keysym) const {
+  const xcb_setup_t* setup = xcb_get_setup(connection_);
+  const int count = setup->max_keycode - setup->min_keycode + 1;
+  Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
+      connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, std::uint8_t(count)), nullptr));
+  if (!mapping) return 0;
+  const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+  for (int code = 0; code < count; ++code) {
+    if (symbols[code * mapping->keysyms_per_keycode] == keysym) return std::uint8_t(setup->min_keycode + code);
+  }
+  return 0;
+}
+
+void TestDisplay::pressKey(std::uint32_t keysym) const {
+  const std::uint8_t code = keycodeOf(keysym);
+  // Sent together: the server takes the release right after the press.
+  fakeInput(XCB_KEY_PRESS, code);
+  fakeInput(XCB_KEY_RELEASE, code);
+  waitForServer();
+}
+
+void TestDisplay::type(const QString& text) const {
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\t')) {
+      pressKey(kTabKeysym);
+    } else if (c == QLatin1Char('\n')) {
+      pressKey(kReturnKeysym);
+    } else {
+      pressKey(c.toLatin1());
+    }
+  }
+}
+
+}  // namespace veltrix::test

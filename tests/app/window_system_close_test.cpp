@@ -1,0 +1,358 @@
+// The built client ends when the window system closes its window (the
+// title bar's ×, a window manager's Alt+F4: WM_DELETE_WINDOW), whatever it
+// is doing: idle, signed out or in, a sync held by a slow service, a sync
+// refused (the session ends and its pages go), the service gone, just
+// after a grid cell was clicked or while its edit is sent, a drop-down's
+// list open, amid a sign-out. Each run is a client process of its own, on
+// an X display of its own, signed in by typing as a user does; it must end
+// with exit code 0, never abort. A hundred runs in all, a few at once (a
+// quarter of them in the sanitizers' build).
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "fake_service/fake_service.h"
+#include "fake_service/sample_data.h"
+#include "support/test_support.h"
+#include "test_display.h"
+
+namespace veltrix {
+namespace {
+
+// What the client is doing when the close comes.
+enum class Moment {
+  signedOut,
+  signedIn,
+  syncHeld,
+  unauthorized,
+  serviceGone,
+  cellClicked,
+  editSent,
+  listOpen,
+  signingOut
+};
+
+struct CloseCase {
+  const char* name;
+  Moment moment;
+  int runs;
+};
+
+std::ostream& operator<<(std::ostream& out, const CloseCase& c) { return out << c.name; }
+
+const CloseCase kCases[] = {
+    {"IdleSignedOut", Moment::signedOut, 12},  // one more: a hundred runs in all
+    {"IdleSignedIn", Moment::signedIn, 11},
+    {"SyncHeldByASlowService", Moment::syncHeld, 11},
+    {"SessionRefusedAndPagesTornDown", Moment::unauthorized, 11},
+    {"ServiceGone", Moment::serviceGone, 11},
+    {"JustAfterAGridCellWasClicked", Moment::cellClicked, 11},
+    {"WhileAGridEditIsSent", Moment::editSent, 11},
+    {"DropDownListOpen", Moment::listOpen, 11},
+    {"WhileSigningOut", Moment::signingOut, 11},
+};
+
+// A client built with the sanitizers starts and syncs several times
+// slower: that build runs a part of each case's runs.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRIX_CLIENT_SANITIZED
+#endif
+#endif
+#ifdef VELTRIX_CLIENT_SANITIZED
+constexpr int kRunsDividedBy = 4;
+#else
+constexpr int kRunsDividedBy = 1;
+#endif
+
+// Clients run side by side, each on its own display with its own stand-in.
+constexpr int kSeats = 4;
+
+// Where the lot grid of the sample world, in the window of 1280x800 at the
+// screen's corner, shows what the runs click: a stage cell (its status
+// editor opens), the first lot's HVAC box (an edit), the grid's user
+// drop-down, and the account menu with its "Sign out".
+constexpr QPoint kInsideTheWindow{640, 400};
+constexpr QPoint kStageCell{595, 330};
+constexpr QPoint kHvacBox{1175, 247};
+constexpr QPoint kUserFilter{783, 87};
+constexpr QPoint kAccountMenu{1253, 29};
+constexpr QPoint kSignOutEntry{1034, 202};
+// The account menu, open, covers the grid's light "Hide Completed" here.
+constexpr QPoint kUnderTheAccountMenu{1200, 95};
+constexpr int kMenuDarkness = 50;
+// Looks at a step's condition between two clicks of a step that clicks
+// again when the first found the page still drawing.
+constexpr int kLooksBetweenClicks = 400;
+
+// What the client logs once its sign-in form takes typed input.
+constexpr char kFormTakesInput[] = "The sign-in form takes input";
+constexpr char kSignInRefused[] = "Login failed";
+
+const QString kSignIn = QStringLiteral("/login");
+const QString kSyncFetch = QStringLiteral("/sync/fetch");
+const QString kLotUpdate = QStringLiteral("/jobsite/update");
+// The client tells the service a session it ends is over.
+const QString kSessionEnd = QStringLiteral("/bye");
+
+// One client's place: a display and a stand-in of its own.
+struct Seat {
+  test::TestDisplay display;
+  std::unique_ptr<test::FakeService> service;
+
+  bool open() {
+    if (!display.start()) return false;
+    return serve();
+  }
+  bool serve() {
+    service = std::make_unique<test::FakeService>();
+    sample::serveSample(*service);
+    return service->start();
+  }
+  int count(const QString& route) const { return service ? int(service->requestsTo(route).size()) : 0; }
+};
+
+// One run of the client, from its start to its end, a step at a time.
+class ClientRun {
+ public:
+  ClientRun(Seat& seat, Moment moment, const QString& folder) : seat_(seat), moment_(moment), folder_(folder) {}
+
+  void start() {
+    QDir().mkpath(folder_ + QStringLiteral("/data"));
+    QDir().mkpath(folder_ + QStringLiteral("/tmp"));
+    if (moment_ == Moment::syncHeld) seat_.service->once("GET", kSyncFetch, test::FakeResponse::empty().never());
+    if (moment_ == Moment::unauthorized) seat_.service->once("GET", kSyncFetch, test::FakeResponse::empty(401));
+    if (moment_ == Moment::editSent) seat_.service->once("POST", kLotUpdate, test::FakeResponse::empty().never());
+    if (moment_ == Moment::signingOut) seat_.service->once("POST", kSessionEnd, test::FakeResponse::empty().never());
+    fetches_ = seat_.count(kSyncFetch);
+    updates_ = seat_.count(kLotUpdate);
+    sessionEnds_ = seat_.count(kSessionEnd);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), seat_.display.name());
+    environment.insert(QStringLiteral("VELTRIX_DATA_DIR"), folder_ + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("VELTRIX_API_URL"), seat_.service->baseUrl());
+    environment.insert(QStringLiteral("TMPDIR"), folder_ + QStringLiteral("/tmp"));
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("veltrix.*.info=true"));
+    // No keyring: every run starts signed out and keeps the session it
+    // signs into in memory, whatever other runs (or tests) keep there.
+    environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    client_.setProcessEnvironment(environment);
+    client_.setProcessChannelMode(QProcess::MergedChannels);
+    QObject::connect(&client_, &QProcess::readyRead, &client_, [this] { output_ += client_.readAll(); });
+    client_.start(QStringLiteral(VELTRIX_CLIENT), {});
+  }
+
+  // Takes the next step when its moment has come; true once the client has ended.
+  bool advance() {
+    if (client_.state() == QProcess::NotRunning) return true;
+    // A refused sign-in ends the run: nothing it waits for comes then.
+    if (output_.contains(kSignInRefused)) return true;
+    switch (step_) {
+      case Step::showing:
+        // The display has no window manager: the test gives the shown
+        // window the keyboard as one would, and types only once the form
+        // says it takes input and the keyboard's input goes to the window.
+        // Keys typed earlier are lost, or land in a page still being built.
+        if (!keyboardGiven_) {
+          keyboardGiven_ = seat_.display.giveKeyboardTo(client_.processId());
+          break;
+        }
+        if (!output_.contains(kFormTakesInput)) break;
+        seat_.display.point(kInsideTheWindow);
+        if (!seat_.display.keyboardGoesTo(client_.processId())) break;
+        if (moment_ == Moment::signedOut) {
+          close();
+        } else {
+          seat_.display.type(QStringLiteral("demo\tdemo\n"));
+          step_ = Step::signingIn;
+        }
+        break;
+      case Step::signingIn:
+        // The sync is asked for: held, or refused, which ends the session
+        // and takes its pages down as the close comes.
+        if ((moment_ == Moment::syncHeld || moment_ == Moment::unauthorized) && seat_.count(kSyncFetch) > fetches_) {
+          close();
+        } else if (syncStored()) {
+          synced();
+        }
+        break;
+      case Step::acting:
+        act();
+        break;
+      case Step::ending:
+        break;
+    }
+    return false;
+  }
+
+  QString describe() const {
+    QStringList signIns;
+    if (seat_.service) {
+      for (const auto& request : seat_.service->requestsTo(kSignIn)) signIns << QString::fromUtf8(request.body);
+    }
+    return QStringLiteral(
+               "exit status %1, code %2, closes sent %3 at step %4 (syncs %5, stored %6, sign-ins at the seat %8); its "
+               "output:\n%7")
+        .arg(client_.state() != QProcess::NotRunning        ? QStringLiteral("still running")
+             : client_.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal")
+                                                            : QStringLiteral("crash"))
+        .arg(client_.exitCode())
+        .arg(closes_)
+        .arg(int(step_))
+        .arg(seat_.count(kSyncFetch) - fetches_)
+        .arg(syncStored())
+        .arg(QString::fromLocal8Bit(output_))
+        .arg(signIns.join(QStringLiteral(", ")));
+  }
+  bool endedWell() const {
+    return closes_ > 0 && client_.state() == QProcess::NotRunning && client_.exitStatus() == QProcess::NormalExit &&
+           client_.exitCode() == 0;
+  }
+  void stop() {
+    if (client_.state() == QProcess::NotRunning) return;
+    client_.kill();
+    client_.waitForFinished(test::kWaitLimitMs);
+  }
+
+ private:
+  enum class Step { showing, signingIn, acting, ending };
+
+  // The client keeps the time of the last sync it stored in its settings.
+  bool syncStored() const {
+    QFile settings(folder_ + QStringLiteral("/data/veltrix.gs"));
+    return settings.open(QIODevice::ReadOnly) && settings.readAll().contains("lastSyncServerTime");
+  }
+
+  // The first sync is stored: the page shows it.
+  void synced() {
+    switch (moment_) {
+      case Moment::signedIn:
+        close();
+        break;
+      case Moment::serviceGone:
+        seat_.service.reset();
+        close();
+        break;
+      case Moment::cellClicked:
+        seat_.display.click(kStageCell);
+        close();
+        break;
+      default:
+        step_ = Step::acting;
+        act();
+    }
+  }
+
+  // Clicks what opens the moment, again while the page is still drawing,
+  // and closes once it has come.
+  void act() {
+    if (come()) {
+      close();
+      return;
+    }
+    // The account menu, once open, is clicked in at once, and once.
+    if (moment_ == Moment::signingOut && accountMenuOpen()) {
+      if (!std::exchange(clickedInMenu_, true)) seat_.display.click(kSignOutEntry);
+      return;
+    }
+    clickedInMenu_ = false;
+    if (looks_++ % kLooksBetweenClicks == 0) seat_.display.click(firstClick());
+  }
+  bool come() const {
+    switch (moment_) {
+      case Moment::editSent:
+        return seat_.count(kLotUpdate) > updates_;
+      case Moment::signingOut:
+        return seat_.count(kSessionEnd) > sessionEnds_;
+      default:
+        return popupOpen();
+    }
+  }
+  QPoint firstClick() const {
+    switch (moment_) {
+      case Moment::editSent:
+        return kHvacBox;
+      case Moment::signingOut:
+        return kAccountMenu;
+      default:
+        return kUserFilter;
+    }
+  }
+  bool accountMenuOpen() const { return seat_.display.colourAt(kUnderTheAccountMenu).value() < kMenuDarkness; }
+  // A window a window manager never manages is open: a drop-down's list, a menu.
+  bool popupOpen() const {
+    return seat_.display.windowsOf(client_.processId(), true).size() >
+           seat_.display.windowsOf(client_.processId()).size();
+  }
+
+  void close() {
+    closes_ = seat_.display.close(client_.processId());
+    step_ = Step::ending;
+  }
+
+  Seat& seat_;
+  Moment moment_;
+  QString folder_;
+  QProcess client_;
+  QByteArray output_;
+  Step step_ = Step::showing;
+  int fetches_ = 0;
+  int updates_ = 0;
+  int sessionEnds_ = 0;
+  bool clickedInMenu_ = false;
+  bool keyboardGiven_ = false;
+  int looks_ = 0;
+  int closes_ = 0;
+};
+
+class WindowSystemCloseTest : public test::TempDirTest, public ::testing::WithParamInterface<CloseCase> {
+ protected:
+  void SetUp() override {
+    TempDirTest::SetUp();
+    for (Seat& seat : seats_) ASSERT_TRUE(seat.open()) << "no X server (Xvfb) to show the client on";
+  }
+
+  Seat seats_[kSeats];
+};
+
+TEST_P(WindowSystemCloseTest, TheClientEndsCleanly) {
+  const CloseCase& c = GetParam();
+  const int runsOfTheCase = std::max(1, c.runs / kRunsDividedBy);
+  int done = 0;
+  while (done < runsOfTheCase) {
+    std::vector<std::unique_ptr<ClientRun>> runs;
+    for (int i = 0; i < kSeats && done + i < runsOfTheCase; ++i) {
+      Seat& seat = seats_[i];
+      if (!seat.service) ASSERT_TRUE(seat.serve());
+      runs.push_back(std::make_unique<ClientRun>(seat, c.moment, tempFile(QStringLiteral("run%1").arg(done + i))));
+      runs.back()->start();
+    }
+    test::waitUntil([&] {
+      bool all = true;
+      for (auto& run : runs) all = run->advance() && all;
+      return all;
+    });
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      EXPECT_TRUE(runs[i]->endedWell()) << "run " << done + int(i) << ": " << runs[i]->describe().toStdString();
+      runs[i]->stop();
+    }
+    done += int(runs.size());
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMoment, WindowSystemCloseTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace veltrix
