@@ -8,10 +8,13 @@
 #include <QStackedLayout>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "controllers/navigation_service.h"
 #include "navigation/focus_mark.h"
 #include "widgets/keyboard.h"
 #include "widgets/popover.h"
+#include "widgets/section_placeholders.h"
 #include "widgets/veltrix_dialog.h"
 
 namespace veltrix {
@@ -78,6 +81,10 @@ void NavigatorHost::showPages() {
   // a popover the page laid over the window, whose controls reach the page.
   if (shown_) {
     const QList<QWidget*> panels = openDialogPanels();
+    // Keys in such a dialog (its save opened the next page) go straight to
+    // the next page: off meanwhile, not back to the dialog's opener on the
+    // page that goes, nor where Qt would hand them as it hides.
+    if (next && keysInDialogOf(panels)) takeFocusOff();
     for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
       if ((*it)->window() == window()) dismissDialog(*it);
     }
@@ -94,6 +101,16 @@ void NavigatorHost::showPages() {
   if (shown_ && shown_ != next) stack_->removeWidget(shown_);
   shown_ = next;
   if (next) focusShownPage(opening);
+}
+
+bool NavigatorHost::keysInDialogOf(const QList<QWidget*>& panels) const {
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || focus->window() != window()) return false;
+  return std::any_of(panels.begin(), panels.end(), [focus](QWidget* panel) {
+    // The layer the panel stands on takes the keys of a dialog without controls.
+    QWidget* layer = panel->parentWidget() ? panel->parentWidget() : panel;
+    return layer == focus || layer->isAncestorOf(focus);
+  });
 }
 
 bool NavigatorHost::framed(const QWidget* page) {
@@ -136,7 +153,9 @@ bool NavigatorHost::lookForFocus(QWidget* page, PageOpening opening) {
     return true;
   }
   const bool loading = opening == PageOpening::byAction && !firstSafeControl(page);
-  if (!loading || !QApplication::focusWidget()) focusOpenedPage(page, opening);
+  // Keys taken off for the page (a dialog's save opened it) wait off while
+  // it shows its loading sign, so that they move once, straight onto it.
+  if (!loading || (!QApplication::focusWidget() && !showsLoadingSign(page))) focusOpenedPage(page, opening);
   return !loading;
 }
 

@@ -53,6 +53,8 @@ class NavigatorHost : public QWidget {
   void showPages();
   // Whether the page stands in the desktop frame (the sign-in page does not).
   static bool framed(const QWidget* page);
+  // Whether the keys are in one of the dialogs `panels` over this window.
+  bool keysInDialogOf(const QList<QWidget*>& panels) const;
   void focusShownPage(PageOpening opening);
   // Places the focus on the page shown, unless the page placed it itself;
   // false while the page, opened by an action, is still loading and has no

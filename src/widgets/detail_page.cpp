@@ -13,7 +13,13 @@
 
 namespace veltrix {
 
-DetailPage::DetailPage(const QString& objectName, QWidget* parent) : QWidget(parent) { setObjectName(objectName); }
+DetailPage::DetailPage(const QString& objectName, QWidget* parent) : QWidget(parent) {
+  setObjectName(objectName);
+  // The page moves the keys itself when an edit ends (to its edit button,
+  // maybe scrolled out of view): the rule that shows where they land holds
+  // wherever the page is shown, not only in the desktop's frame.
+  installFocusStaysOnPage();
+}
 
 void DetailPage::setFrame(QWidget* header, QWidget* body, QWidget* footer) {
   frameBody_ = body;

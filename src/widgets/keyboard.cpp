@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QStackedWidget>
@@ -658,6 +659,9 @@ namespace {
 // it on the page to tell them from Qt's moves.
 std::uint64_t programPlacings = 0;
 
+// Set while the program takes the focus off on purpose (takeFocusOff).
+bool takingFocusOff = false;
+
 // Counts the moves of the focus that someone chose: the user's (a key, a
 // click) and the program's own. Qt's own moves, from a control that went
 // (hidden, turned off, deleted) or to nowhere (the window left), do not count.
@@ -807,6 +811,13 @@ void placeFocus(QWidget* control) {
   new FocusOnceShown(control);
 }
 
+void takeFocusOff() {
+  QWidget* focused = QApplication::focusWidget();
+  if (!focused) return;
+  const QScopedValueRollback taking(takingFocusOff, true);
+  focused->clearFocus();
+}
+
 FocusPlace focusPlaceOf(QWidget* control) {
   FocusPlace place;
   place.control = control;
@@ -897,8 +908,12 @@ class FocusStaysOnPage : public QObject {
     if (event->type() != QEvent::FocusIn) return false;
     lastReason_ = static_cast<QFocusEvent*>(event)->reason();
     // A click lands on what the user sees; any other move is shown.
-    auto* widget = qobject_cast<QWidget*>(watched);
+    const QPointer<QWidget> widget = qobject_cast<QWidget*>(watched);
     if (widget && lastReason_ != Qt::MouseFocusReason) {
+      // A part shown or rebuilt this turn is laid out first, so that where
+      // the control lies is known as it is shown, not a turn later.
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      if (!widget) return false;
       bringIntoView(widget);
       keepInView(widget);
     }
@@ -913,7 +928,7 @@ class FocusStaysOnPage : public QObject {
     // chrome (a menu giving the keys back to its button), it stays.
     const bool placedByProgram = placingsSeen_ != programPlacings;
     placingsSeen_ = programPlacings;
-    if (placedByProgram && now) return;
+    if ((placedByProgram && now) || (takingFocusOff && !now)) return;
     if (!old || lost.control != old || !lost.control) return;
     QWidget* window = old->window();
     if (window->windowType() == Qt::Popup || insideFrameChrome(old, window)) return;

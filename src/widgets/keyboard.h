@@ -124,6 +124,13 @@ QWidget* controlAfterFilling(QWidget* part);
 // show is left alone.
 void placeFocus(QWidget* control);
 
+// Takes the keys off the control that has them, as the program's own
+// choice, while the part that will take them is still being built (the
+// page a dialog's save opens): a screen reader hears nothing meanwhile,
+// and the nearest-control rule of installFocusStaysOnPage leaves them off
+// for whoever places them next.
+void takeFocusOff();
+
 // Calls `look` a turn after a widget below `root` shows or is turned on,
 // each time, until it returns true, `root` goes, or the user or the program
 // places the focus: a part still being built has its control looked for as

@@ -4,6 +4,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/disk_full.h"
 #include "widgets/colors.h"
 #include "widgets/icons.h"
@@ -12,6 +14,9 @@
 namespace veltrix {
 
 namespace {
+// The loading placeholder's message, which tells a loading part.
+const QString kSectionLoadingName = QStringLiteral("sectionLoadingMessage");
+
 // The sheet draws these names in the disabled colour.
 QLabel* disabledText(const QString& text, const QString& name, QWidget* parent) {
   auto* label = new QLabel(text, parent);
@@ -46,6 +51,11 @@ QWidget* buildSectionNoData(QWidget* context) {
   return box;
 }
 
+bool showsLoadingSign(const QWidget* part) {
+  const auto messages = part->findChildren<QLabel*>(kSectionLoadingName);
+  return std::any_of(messages.begin(), messages.end(), [](const QLabel* message) { return message->isVisible(); });
+}
+
 QWidget* buildSectionLoading(QWidget* parent, const QString& message) {
   auto* box = new QWidget(parent);
   auto* column = new QVBoxLayout(box);
@@ -56,7 +66,7 @@ QWidget* buildSectionLoading(QWidget* parent, const QString& message) {
   progress->setFixedSize(120, 4);
   column->addWidget(progress, 0, Qt::AlignHCenter);
   column->addSpacing(16);
-  column->addWidget(disabledText(message, QStringLiteral("sectionLoadingMessage"), box));
+  column->addWidget(disabledText(message, kSectionLoadingName, box));
   column->addStretch(1);
   return box;
 }

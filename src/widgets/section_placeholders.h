@@ -12,6 +12,8 @@ QWidget* buildSectionEmpty(QWidget* context, char32_t icon, const QString& messa
 QWidget* buildSectionNoData(QWidget* context);
 // A busy bar over the message ("Loading data..." unless a card names what it loads).
 QWidget* buildSectionLoading(QWidget* parent = nullptr, const QString& message = QStringLiteral("Loading data..."));
+// Whether a loading placeholder shows below `part`: its data is still coming.
+bool showsLoadingSign(const QWidget* part);
 // The error panel of a type-ahead's suggestion list: a warning glyph over
 // the text, centred, in the disabled colour.
 QWidget* typeAheadError(const QString& text, QWidget* parent = nullptr);

@@ -249,9 +249,11 @@ class DialogOverlay : public QWidget {
   }
 
   void restoreFocus() {
-    // Only the dialog's own focus is given back; a page that took it keeps it.
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && focused != this && !isAncestorOf(focused)) return;
+    // Only the dialog's own focus is given back; a page that took it keeps
+    // it, and keys the program took off for the page to come stay off
+    // (takeFocusOff). The window's focus, since it may be in the background.
+    QWidget* focused = window()->focusWidget();
+    if (!focused || (focused != this && !isAncestorOf(focused))) return;
     // Gone or out of reach: the control built in its stead, or the nearest one left.
     QWidget* target = controlNearest(opener_, this);
     if (!target) target = firstFocusable(window(), this);

@@ -495,15 +495,8 @@ TEST_F(CommunityDetailTest, TheEditButtonTakesTheKeyboardIntoTheFormAndBack) {
     test::passAQuietSpell();
     EXPECT_EQ(QApplication::focusWidget(), edit) << describeFocus();
     EXPECT_THAT(moves.detours(edit), ::testing::IsEmpty());
-    // Not yet held: scrolled down at 900x700, the page leaves the edit
-    // button above the view after the save; only the other stops are checked.
-    const bool scrolled = c.size == QSize(900, 700);
-    if (scrolled) {
-      EXPECT_THAT(moves.faults(&view).filter(QStringLiteral("unnamed")), ::testing::IsEmpty());
-    } else {
-      EXPECT_THAT(moves.faults(&view), ::testing::IsEmpty());
-      EXPECT_TRUE(test::drawnInView(edit));
-    }
+    EXPECT_THAT(moves.faults(&view), ::testing::IsEmpty());
+    EXPECT_TRUE(test::drawnInView(edit));
   }
 }
 

@@ -21,6 +21,8 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -1033,7 +1035,10 @@ TEST_F(TypeAheadDialogsTest, KeysTypedAheadOfTheDirectoryAnswerChooseTheUser) {
 
 // A save that moves on to the new record's page leaves the keyboard on that
 // page, on its first input or, lacking one, its first control that deletes
-// nothing; never nowhere, never in the rail, never on the page's Delete.
+// nothing; never nowhere, never in the rail, never on the page's Delete. It
+// moves there once, straight from the dialog, while the page still loads:
+// a screen reader hears no control on the way (the dialog's opener, the
+// frame's search), at each of the window's sizes.
 TEST_F(TypeAheadDialogsTest, ASaveThatOpensTheNewRecordsPageLeavesTheKeyboardThere) {
   struct Landing {
     const char* name;
@@ -1063,8 +1068,17 @@ TEST_F(TypeAheadDialogsTest, ASaveThatOpensTheNewRecordsPageLeavesTheKeyboardThe
        "marketField", QStringLiteral("Au"), QStringLiteral("Austin"),
        alsoChoose("divisionField", QStringLiteral("Div"), QStringLiteral("Division 1")), "/accounts/detail"},
   };
-  for (const Landing& c : cases) {
+  std::vector<std::pair<const Landing*, QSize>> runs;
+  for (const Landing& saved : cases) {
+    for (const QSize size : {QSize(900, 700), QSize(1440, 900)}) runs.emplace_back(&saved, size);
+  }
+  for (const auto& entry : runs) {
+    const Landing& c = *entry.first;
+    const QSize size = entry.second;
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
+    host->resize(size);
+    ASSERT_TRUE(waitUntil([&] { return host->size() == size; }));
     service.on("POST", QString::fromUtf8(c.request), FakeResponse::json(c.answer));
     navigation->go(QString::fromUtf8(c.path));
     QWidget* opener = pageControl(QString::fromUtf8(c.opener));
@@ -1094,10 +1108,12 @@ TEST_F(TypeAheadDialogsTest, ASaveThatOpensTheNewRecordsPageLeavesTheKeyboardThe
       return focus && focus == expected();
     })) << test::describeFocus();
     EXPECT_FALSE(test::focusedName().startsWith(QStringLiteral("Delete"))) << test::describeFocus();
-    // From the dialog's Save to the new page, the keys rest on no control a
-    // screen reader cannot name. (While the new page still loads they may
-    // wait in the frame's search first.)
-    EXPECT_THAT(moves.faults().filter(QStringLiteral("unnamed")), ::testing::IsEmpty());
+    QWidget* landing = QApplication::focusWidget();
+    EXPECT_THAT(moves.detours(landing), ::testing::IsEmpty());
+    EXPECT_THAT(moves.faults(page), ::testing::IsEmpty());
+    EXPECT_TRUE(std::none_of(moves.stops().begin(), moves.stops().end(), [](const test::FocusRecorder::Stop& stop) {
+      return stop.name == QStringLiteral("Search");
+    }));
   }
 }
 

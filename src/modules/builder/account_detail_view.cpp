@@ -180,6 +180,9 @@ void AccountDetailView::buildInfo() {
   rows->addSpacing(16);
   rows->addWidget(buildCommunities(content));
   rows->addStretch(1);
+  // Shown now rather than on the layout's next turn: the page's first
+  // control is here, and the keys go in as the page opens.
+  content->show();
   // Made after the divisions beside it: Tab would reach them first.
   orderTabStops();
 }
