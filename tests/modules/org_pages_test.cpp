@@ -524,8 +524,9 @@ TEST_F(OrgPagesTest, AMissingBuilderShowsTheEmptyMessage) {
   auto c = std::make_shared<AccountDetailController>(999, orgServices());
   AccountDetailView view(c);
   view.show();
+  // The loading sign first, then, once the builder was looked for, the message.
+  ASSERT_TRUE(waitUntil([&] { return view.findChild<QLabel*>(QStringLiteral("sectionEmptyMessage")) != nullptr; }));
   auto* message = view.findChild<QLabel*>(QStringLiteral("sectionEmptyMessage"));
-  ASSERT_NE(message, nullptr);
   EXPECT_EQ(message->text(), QStringLiteral("No data is available, please try again later."));
   EXPECT_FALSE(view.bodyShown());
   EXPECT_EQ(view.footer()->status(), QString());

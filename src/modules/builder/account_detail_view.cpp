@@ -86,13 +86,17 @@ QWidget* AccountDetailView::buildFooter() {
 }
 
 QWidget* AccountDetailView::buildBody() {
-  // Until the builder has been read the page shows the same placeholder as when it is missing.
-  return buildBodyPlace(buildSectionNoData(nullptr));
+  // The loading sign until the builder has been read: the keys a dialog's
+  // save sent here wait for the page meanwhile.
+  return buildBodyPlace(buildSectionLoading());
 }
 
 void AccountDetailView::showBody(bool found) {
   bodyShown_ = found;
-  if (!found) return;
+  if (!found) {
+    showInBody(buildSectionNoData(nullptr));
+    return;
+  }
   body_ = new DetailBody(bodyPlace());
   body_->setObjectName(QStringLiteral("builderDetailBody"));
   infoHolder_ = new QWidget;
