@@ -412,8 +412,7 @@ TEST_F(TeamsPageTest, WithTheLongestNamesEveryControlIsWithinReachAndEveryNameRe
   QListView* list = page->teamList()->list();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
   ASSERT_TRUE(waitUntil([&] { return page->memberList() && page->memberList()->rowCount() == 1; }));
-  test::expectTheLongestNamesReadWhole(shown, QStringLiteral("teams"), names,
-                                       {.alsoCheck = [&] {
+  test::expectTheLongestNamesReadWhole(shown, QStringLiteral("teams"), names, {.alsoCheck = [&] {
                                          EXPECT_GE(page->teamList()->width(), 200);
                                          EXPECT_EQ(page->nameField()->lineEdit()->cursorPosition(), 0);
                                        }});

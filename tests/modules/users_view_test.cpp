@@ -313,9 +313,9 @@ TEST_F(UsersViewTest, WithTheLongestNamesEveryControlIsWithinReachAndEveryNameRe
   QListView* list = page->userList()->list();
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
   ASSERT_TRUE(waitUntil([&] { return page->divisionBox(1) != nullptr && !controller->isLoading.get(); }));
-  test::expectTheLongestNamesReadWhole(
-      shown, QStringLiteral("users"), names,
-      {.alsoCheck = [&] { EXPECT_EQ(page->divisionBox(1)->accessibleName(), division); }});
+  test::expectTheLongestNamesReadWhole(shown, QStringLiteral("users"), names, {.alsoCheck = [&] {
+                                         EXPECT_EQ(page->divisionBox(1)->accessibleName(), division);
+                                       }});
 }
 
 // With the longest-named user chosen by a click or by the keys and a change
