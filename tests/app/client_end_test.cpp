@@ -27,18 +27,8 @@ namespace {
 // Clients started side by side, as a user's double clicks start them: a few
 // at a time, so that a loaded machine stays within the wait limit.
 constexpr int kClientsAtOnce = 8;
-// A client built with the sanitizers starts several times slower: that
-// build starts fewer, within the tests' time limit.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTRIX_CLIENT_SANITIZED
-#endif
-#endif
-#ifdef VELTRIX_CLIENT_SANITIZED
-constexpr int kSecondStarts = 60;
-#else
-constexpr int kSecondStarts = 200;
-#endif
+// Fewer under the sanitizers, within the tests' time limit.
+constexpr int kSecondStarts = test::kSanitizedBuild ? 60 : 200;
 constexpr int kFailedStarts = 16;
 
 struct Ending {

@@ -63,16 +63,7 @@ const CloseCase kCases[] = {
 
 // A client built with the sanitizers starts and syncs several times
 // slower: that build runs a part of each case's runs.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELTRIX_CLIENT_SANITIZED
-#endif
-#endif
-#ifdef VELTRIX_CLIENT_SANITIZED
-constexpr int kRunsDividedBy = 4;
-#else
-constexpr int kRunsDividedBy = 1;
-#endif
+constexpr int kRunsDividedBy = test::kSanitizedBuild ? 4 : 1;
 
 // Clients run side by side, each on its own display with its own stand-in.
 constexpr int kSeats = 4;

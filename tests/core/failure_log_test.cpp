@@ -45,31 +45,42 @@ class CodedFault : public std::runtime_error, public LoggableError {
 constexpr char kPersonalName[] = "Hector Alvarez";
 constexpr char kPersonalMail[] = "halvarez@example.com";
 
+// Whether any line written holds the person's name or address.
+bool logQuotesThePerson() {
+  const QString all = test::LogCapture::lines().join(u'\n');
+  return all.contains(QLatin1String(kPersonalName)) || all.contains(QLatin1String(kPersonalMail));
+}
+
+// An error of one kind, raised, and what its log line says of it.
+struct RaisedCase {
+  const char* what;
+  std::function<void()> raise;
+  const char* says;
+};
+
+std::exception_ptr raised(const std::function<void()>& raise) {
+  try {
+    raise();
+  } catch (...) {
+    return std::current_exception();
+  }
+  return {};
+}
+
 TEST(FailureLog, AFailureIsAWarningThatNamesItsKindAndNeverItsData) {
-  struct Case {
-    const char* what;
-    std::function<void()> raise;
-    const char* expected;  // the warning's text
-  };
-  const Case cases[] = {
+  const RaisedCase cases[] = {
       {"an error that describes itself", [] { throw CodedFault(19, false); }, "Note update failed: CodedFault 19"},
       {"any other error: its type",
        [] { throw std::runtime_error("Community 'Hector Alvarez' (halvarez@example.com) not found"); },
        "Note update failed: std::runtime_error"},
       {"not an exception at all", [] { throw 5; }, "Note update failed: unknown error"},
   };
-  for (const Case& c : cases) {
+  for (const RaisedCase& c : cases) {
     SCOPED_TRACE(c.what);
     const test::LogCapture log;
-    try {
-      c.raise();
-    } catch (...) {
-      logFailureUnlessRefused(logDb, "Note update failed", std::current_exception());
-    }
-    EXPECT_EQ(test::LogCapture::warnings(), QStringList{QString::fromLatin1(c.expected)});
-    const QString all = test::LogCapture::lines().join(u'\n');
-    EXPECT_FALSE(all.contains(QLatin1String(kPersonalName)) || all.contains(QLatin1String(kPersonalMail)))
-        << all.toStdString();
+    logFailureUnlessRefused(logDb, "Note update failed", raised(c.raise));
+    EXPECT_EQ(test::LogCapture::warnings(), QStringList{QString::fromLatin1(c.says)});
+    EXPECT_FALSE(logQuotesThePerson()) << test::LogCapture::lines().join(u'\n').toStdString();
   }
 }
 
@@ -94,23 +105,13 @@ TEST(FailureLog, ARefusalTheUserIsShownStaysADebugLine) {
   EXPECT_EQ(test::LogCapture::warnings(), QStringList{QStringLiteral("Community could not be read: CodedFault 403")});
 }
 
-// Whether any line written holds the person's name or address.
-bool logQuotesThePerson() {
-  const QString all = test::LogCapture::lines().join(u'\n');
-  return all.contains(QLatin1String(kPersonalName)) || all.contains(QLatin1String(kPersonalMail));
-}
-
 // Every family of error the program logs carries the user's data in its own
 // text (a value in the SQL, the service's answer, a file's path); the log
 // line keeps the kind and codes.
 TEST(FailureLog, NoFamilyOfErrorPutsItsOwnTextInTheLog) {
   const std::string quoted = std::string("'") + kPersonalName + "' <" + kPersonalMail + ">";
-  struct Case {
-    const char* family;
-    std::function<void()> raise;
-    const char* kind;  // what the line says instead
-  };
-  const Case cases[] = {
+  // Each line says the error's kind instead of its text.
+  const RaisedCase cases[] = {
       {"database",
        [&] {
          throw db::SqliteError(SQLITE_CONSTRAINT, SQLITE_CONSTRAINT_CHECK,
@@ -144,18 +145,14 @@ TEST(FailureLog, NoFamilyOfErrorPutsItsOwnTextInTheLog) {
        },
        "filesystem_error generic:2"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.family);
+  for (const RaisedCase& c : cases) {
+    SCOPED_TRACE(c.what);
     const test::LogCapture log;
-    try {
-      c.raise();
-    } catch (...) {
-      logFailure(logDb, "Community update failed", std::current_exception());
-    }
+    logFailure(logDb, "Community update failed", raised(c.raise));
     ASSERT_EQ(test::LogCapture::warnings().size(), 1) << test::LogCapture::lines().join(u'\n').toStdString();
     const QString line = test::LogCapture::warnings().front();
     EXPECT_TRUE(line.startsWith(QStringLiteral("Community update failed: "))) << line.toStdString();
-    EXPECT_TRUE(line.contains(QLatin1String(c.kind))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QLatin1String(c.says))) << line.toStdString();
     EXPECT_FALSE(logQuotesThePerson()) << line.toStdString();
   }
 }

@@ -10,12 +10,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/service_locator.h"
 #include "database/app_db.h"
 #include "support/accessibility_check.h"
+#include "support/layout_check.h"
 #include "support/shell_test_support.h"
 #include "support/test_rows.h"
 #include "support/user_input.h"
@@ -46,6 +48,17 @@ inline void chooseRow(QAbstractItemView* list, int row, ChosenBy by) {
   } else {
     chooseRowByKeys(list, row);
   }
+}
+
+// Shows the page's window active and, once the page lists the row `findRow`
+// looks for and is laid out, chooses that row of `list` the way `by` says.
+inline void showAndChooseRow(QWidget* window, QAbstractItemView* list, const std::function<int()>& findRow,
+                             ChosenBy by) {
+  ASSERT_TRUE(showActive(window));
+  const int row = findRow();
+  ASSERT_GE(row, 0);
+  ASSERT_TRUE(settleLayouts());
+  chooseRow(list, row, by);
 }
 
 // Tab from the page's first control (`first`, the header's) goes through

@@ -430,11 +430,8 @@ TEST_P(TeamsTabOrderTest, TabFollowsTheDrawnOrderWithATeamChosen) {
   view->hide();
   auto* page = new TeamsView(controller);
   test::PageWindow shown(page, GetParam().size);
-  ASSERT_TRUE(test::showActive(shown.window()));
-  const int row = rowListing(*page, team);
-  ASSERT_GE(row, 0);
-  ASSERT_TRUE(test::settleLayouts());
-  test::chooseRow(page->teamList()->list(), row, GetParam().by);
+  ASSERT_NO_FATAL_FAILURE(test::showAndChooseRow(
+      shown.window(), page->teamList()->list(), [&] { return rowListing(*page, team); }, GetParam().by));
   ASSERT_TRUE(waitUntil([&] { return page->memberList() && page->memberList()->rowCount() == 1; }));
   test::clickOn(page->editButton());
   ASSERT_TRUE(test::waitForFocus(page->nameField()->lineEdit()));

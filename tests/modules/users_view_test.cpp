@@ -330,11 +330,8 @@ TEST_P(UsersTabOrderTest, TabFollowsTheDrawnOrderWithAUserChosen) {
   view->hide();
   auto* page = new UsersView(controller);
   test::PageWindow shown(page, GetParam().size);
-  ASSERT_TRUE(test::showActive(shown.window()));
-  const int row = rowListing(*page, fullName);
-  ASSERT_GE(row, 0);
-  ASSERT_TRUE(test::settleLayouts());
-  test::chooseRow(page->userList()->list(), row, GetParam().by);
+  ASSERT_NO_FATAL_FAILURE(test::showAndChooseRow(
+      shown.window(), page->userList()->list(), [&] { return rowListing(*page, fullName); }, GetParam().by));
   QCheckBox* office = nullptr;
   ASSERT_TRUE(waitUntil([&] { return (office = page->roleBox(UserRole::office)) && office->isVisible(); }));
   test::clickOn(office);

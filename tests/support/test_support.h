@@ -40,6 +40,20 @@ inline constexpr std::chrono::seconds kWaitLimit{180};
 // The same in milliseconds, for Qt's blocking waits.
 inline constexpr int kWaitLimitMs = int(std::chrono::milliseconds(kWaitLimit).count());
 
+// Whether this build runs under AddressSanitizer. A client it starts is
+// several times slower, so the tests that start the built client start
+// fewer of them there, within the tests' time limit.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELTRIX_TESTS_SANITIZED
+#endif
+#endif
+#ifdef VELTRIX_TESTS_SANITIZED
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 struct TaskTimeout : std::runtime_error {
   TaskTimeout() : std::runtime_error("task did not finish within the wait limit") {}
 };
