@@ -45,6 +45,7 @@ static_assert(sizeof(FakeInputRequest) == 36);
 constexpr std::uint8_t kLeftButton = 1;
 constexpr std::uint32_t kTabKeysym = 0xff09;
 constexpr std::uint32_t kReturnKeysym = 0xff0d;
+constexpr std::uint32_t kShiftKeysym = 0xffe1;
 
 }  // namespace
 
@@ -126,27 +127,34 @@ std::uint32_t TestDisplay::topLevelOf(std::uint32_t window) const {
   return window;
 }
 
-bool TestDisplay::keyboardGoesTo(qint64 pid) const {
+std::uint32_t TestDisplay::windowWithKeyboard() const {
   Reply<xcb_get_input_focus_reply_t> focus(
       xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
-  if (!focus) return false;
+  if (!focus) return XCB_WINDOW_NONE;
   xcb_window_t holder = focus->focus;
   if (holder == XCB_INPUT_FOCUS_POINTER_ROOT) {
     Reply<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
-    if (!pointer) return false;
+    if (!pointer) return XCB_WINDOW_NONE;
     holder = pointer->child;
   }
-  const std::uint32_t window = topLevelOf(holder);
+  return topLevelOf(holder);
+}
+
+bool TestDisplay::keyboardGoesTo(qint64 pid) const {
   const std::vector<std::uint32_t> own = windowsOf(pid);
-  return std::find(own.begin(), own.end(), window) != own.end();
+  return std::find(own.begin(), own.end(), windowWithKeyboard()) != own.end();
+}
+
+void TestDisplay::giveKeyboard(std::uint32_t window) const {
+  xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+  waitForServer();
 }
 
 bool TestDisplay::giveKeyboardTo(qint64 pid) const {
   const std::vector<std::uint32_t> own = windowsOf(pid);
   if (own.empty()) return false;
-  xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_POINTER_ROOT, own.front(), XCB_CURRENT_TIME);
-  waitForServer();
+  giveKeyboard(own.front());
   return true;
 }
 
@@ -210,24 +218,32 @@ void TestDisplay::click(QPoint at) const {
   waitForServer();
 }
 
-std::uint8_t TestDisplay::keycodeOf(std::uint32_t keysym) const {
+TestDisplay::Key TestDisplay::keyOf(std::uint32_t keysym) const {
   const xcb_setup_t* setup = xcb_get_setup(connection_);
   const int count = setup->max_keycode - setup->min_keycode + 1;
   Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
       connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, std::uint8_t(count)), nullptr));
-  if (!mapping) return 0;
+  if (!mapping) return {};
   const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
-  for (int code = 0; code < count; ++code) {
-    if (symbols[code * mapping->keysyms_per_keycode] == keysym) return std::uint8_t(setup->min_keycode + code);
+  const int levels = std::min<int>(mapping->keysyms_per_keycode, 2);
+  for (int level = 0; level < levels; ++level) {
+    for (int code = 0; code < count; ++code) {
+      if (symbols[code * mapping->keysyms_per_keycode + level] == keysym) {
+        return {std::uint8_t(setup->min_keycode + code), level == 1};
+      }
+    }
   }
-  return 0;
+  return {};
 }
 
 void TestDisplay::pressKey(std::uint32_t keysym) const {
-  const std::uint8_t code = keycodeOf(keysym);
+  const Key key = keyOf(keysym);
+  const std::uint8_t shift = key.shifted ? keyOf(kShiftKeysym).code : 0;
   // Sent together: the server takes the release right after the press.
-  fakeInput(XCB_KEY_PRESS, code);
-  fakeInput(XCB_KEY_RELEASE, code);
+  if (shift) fakeInput(XCB_KEY_PRESS, shift);
+  fakeInput(XCB_KEY_PRESS, key.code);
+  fakeInput(XCB_KEY_RELEASE, key.code);
+  if (shift) fakeInput(XCB_KEY_RELEASE, shift);
   waitForServer();
 }
 

@@ -41,6 +41,10 @@ class TestDisplay {
   // focus is on one, or follows the pointer (no window manager gave it to
   // any window) and the pointer is over one.
   bool keyboardGoesTo(qint64 pid) const;
+  // The top-level window the keyboard's input goes to, and the keyboard
+  // given to a window, as a window manager gives it to a window it maps.
+  std::uint32_t windowWithKeyboard() const;
+  void giveKeyboard(std::uint32_t window) const;
   // Sends WM_DELETE_WINDOW to each managed window of the process, as a
   // window manager does; how many got it.
   int close(qint64 pid) const;
@@ -53,7 +57,8 @@ class TestDisplay {
   // goes to the window under the pointer.
   void point(QPoint at) const;
   void click(QPoint at) const;
-  // Types Latin-1 text, Tab and Return, and keys by their X key symbol.
+  // Types Latin-1 text (with Shift where the keyboard needs it), Tab and
+  // Return, and keys by their X key symbol.
   void type(const QString& text) const;
   void pressKey(std::uint32_t keysym) const;
 
@@ -61,7 +66,13 @@ class TestDisplay {
   std::uint32_t atom(const char* name) const;
   // The window below the root that holds `window`, or `window` itself.
   std::uint32_t topLevelOf(std::uint32_t window) const;
-  std::uint8_t keycodeOf(std::uint32_t keysym) const;
+  // A key of the keyboard and whether Shift gives the symbol; code 0 when
+  // no key gives it.
+  struct Key {
+    std::uint8_t code = 0;
+    bool shifted = false;
+  };
+  Key keyOf(std::uint32_t keysym) const;
   void fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at = {}) const;
   // Returns once the server has taken every request sent before.
   void waitForServer() const;

@@ -3,10 +3,11 @@
 // is doing: idle, signed out or in, a sync held by a slow service, a sync
 // refused (the session ends and its pages go), the service gone, just
 // after a grid cell was clicked or while its edit is sent, a drop-down's
-// list open, amid a sign-out. Each run is a client process of its own, on
-// an X display of its own, signed in by typing as a user does; it must end
-// with exit code 0, never abort. A hundred runs in all, a few at once (a
-// quarter of them in the sanitizers' build).
+// list open, amid a sign-out, while photos just chosen are staged. Each
+// run is a client process of its own, on an X display of its own, signed
+// in by typing as a user does; it must end with exit code 0, never abort.
+// 111 runs in all, a few at once (a quarter of them in the sanitizers'
+// build).
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 
 #include "fake_service/fake_service.h"
 #include "fake_service/sample_data.h"
+#include "support/photo_samples.h"
 #include "support/test_support.h"
 #include "test_display.h"
 
@@ -38,7 +40,8 @@ enum class Moment {
   cellClicked,
   editSent,
   listOpen,
-  signingOut
+  signingOut,
+  staging
 };
 
 struct CloseCase {
@@ -50,7 +53,7 @@ struct CloseCase {
 std::ostream& operator<<(std::ostream& out, const CloseCase& c) { return out << c.name; }
 
 const CloseCase kCases[] = {
-    {"IdleSignedOut", Moment::signedOut, 12},  // one more: a hundred runs in all
+    {"IdleSignedOut", Moment::signedOut, 12},  // one more: 111 runs in all
     {"IdleSignedIn", Moment::signedIn, 11},
     {"SyncHeldByASlowService", Moment::syncHeld, 11},
     {"SessionRefusedAndPagesTornDown", Moment::unauthorized, 11},
@@ -59,6 +62,7 @@ const CloseCase kCases[] = {
     {"WhileAGridEditIsSent", Moment::editSent, 11},
     {"DropDownListOpen", Moment::listOpen, 11},
     {"WhileSigningOut", Moment::signingOut, 11},
+    {"WhilePhotosAreStaged", Moment::staging, 11},
 };
 
 // A client built with the sanitizers starts and syncs several times
@@ -78,6 +82,19 @@ constexpr QPoint kHvacBox{1175, 247};
 constexpr QPoint kUserFilter{783, 87};
 constexpr QPoint kAccountMenu{1253, 29};
 constexpr QPoint kSignOutEntry{1034, 202};
+// The notes icon of the grid's first lot opens its notes drawer; its
+// categories cover the grid's light "Hide Completed", and the category
+// page shows its light "Add photos" button where the categories are dark.
+constexpr QPoint kFirstLotsNotes{495, 247};
+constexpr QPoint kHideCompleted{1000, 80};
+constexpr QPoint kAddPhotos{703, 780};
+constexpr int kLightness = 100;
+// As many photos as a note takes: their staging is still under way when
+// the close comes right after the chooser.
+constexpr int kPhotosChosen = 20;
+constexpr QSize kPhotoSize{4000, 3000};
+// A staged photo is its picture and its thumbnail.
+constexpr int kFilesAPhoto = 2;
 // The account menu, open, covers the grid's light "Hide Completed" here.
 constexpr QPoint kUnderTheAccountMenu{1200, 95};
 constexpr int kMenuDarkness = 50;
@@ -94,6 +111,13 @@ const QString kSyncFetch = QStringLiteral("/sync/fetch");
 const QString kLotUpdate = QStringLiteral("/jobsite/update");
 // The client tells the service a session it ends is over.
 const QString kSessionEnd = QStringLiteral("/bye");
+
+// The photos a run chooses. The file chooser opens in the pictures folder
+// that the user-dirs.dirs in the client's configuration folder names.
+struct ChosenPhotos {
+  QString configHome;
+  QString typed;  // their names, each quoted, as the chooser's field takes several
+};
 
 // One client's place: a display and a stand-in of its own.
 struct Seat {
@@ -115,7 +139,8 @@ struct Seat {
 // One run of the client, from its start to its end, a step at a time.
 class ClientRun {
  public:
-  ClientRun(Seat& seat, Moment moment, const QString& folder) : seat_(seat), moment_(moment), folder_(folder) {}
+  ClientRun(Seat& seat, Moment moment, const QString& folder, const ChosenPhotos& photos = {})
+      : seat_(seat), moment_(moment), folder_(folder), photos_(photos) {}
 
   void start() {
     QDir().mkpath(folder_ + QStringLiteral("/data"));
@@ -134,6 +159,7 @@ class ClientRun {
     environment.insert(QStringLiteral("VELTRIX_API_URL"), seat_.service->baseUrl());
     environment.insert(QStringLiteral("TMPDIR"), folder_ + QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("veltrix.*.info=true"));
+    if (!photos_.configHome.isEmpty()) environment.insert(QStringLiteral("XDG_CONFIG_HOME"), photos_.configHome);
     // No keyring: every run starts signed out and keeps the session it
     // signs into in memory, whatever other runs (or tests) keep there.
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -209,6 +235,11 @@ class ClientRun {
     return closes_ > 0 && client_.state() == QProcess::NotRunning && client_.exitStatus() == QProcess::NormalExit &&
            client_.exitCode() == 0;
   }
+  // The files staged for the note when the client ended; a half-made one
+  // is gone.
+  int stagedFiles() const {
+    return int(QDir(folder_ + QStringLiteral("/data/.staging")).entryList(QDir::Files).size());
+  }
   void stop() {
     if (client_.state() == QProcess::NotRunning) return;
     client_.kill();
@@ -247,6 +278,10 @@ class ClientRun {
   // Clicks what opens the moment, again while the page is still drawing,
   // and closes once it has come.
   void act() {
+    if (moment_ == Moment::staging) {
+      stagePhotos();
+      return;
+    }
     if (come()) {
       close();
       return;
@@ -258,6 +293,42 @@ class ClientRun {
     }
     clickedInMenu_ = false;
     if (looks_++ % kLooksBetweenClicks == 0) seat_.display.click(firstClick());
+  }
+  // Opens the first lot's notes, its general category, and the file
+  // chooser of "Add photos", picks the photos, and closes as the chooser
+  // goes and their staging starts. A step still drawing is asked again.
+  void stagePhotos() {
+    const std::vector<std::uint32_t> windows = seat_.display.windowsOf(client_.processId());
+    if (mainWindow_ == 0 && windows.size() == 1) mainWindow_ = windows.front();
+    std::uint32_t chooser = 0;
+    for (const std::uint32_t window : windows) {
+      if (window != mainWindow_) chooser = window;
+    }
+    if (photosChosen_) {
+      if (!chooser) close();
+      return;
+    }
+    if (chooser) {
+      // No window manager gives the new window the keyboard: the test does.
+      if (seat_.display.windowWithKeyboard() != chooser) {
+        seat_.display.giveKeyboard(chooser);
+        return;
+      }
+      seat_.display.type(photos_.typed + u'\n');
+      photosChosen_ = true;
+      return;
+    }
+    // A step still drawing is asked again; no key goes to a drawer still
+    // coming in.
+    if (looks_++ % kLooksBetweenClicks != 0) return;
+    const bool drawerOver = seat_.display.colourAt(kHideCompleted).value() < kLightness;
+    if (!drawerOver) {
+      seat_.display.click(kFirstLotsNotes);
+    } else if (seat_.display.colourAt(kAddPhotos).value() >= kLightness) {
+      seat_.display.click(kAddPhotos);
+    } else {
+      seat_.display.type(QStringLiteral("\n"));
+    }
   }
   bool come() const {
     switch (moment_) {
@@ -294,6 +365,7 @@ class ClientRun {
   Seat& seat_;
   Moment moment_;
   QString folder_;
+  ChosenPhotos photos_;
   QProcess client_;
   QByteArray output_;
   Step step_ = Step::showing;
@@ -302,6 +374,8 @@ class ClientRun {
   int sessionEnds_ = 0;
   bool clickedInMenu_ = false;
   bool keyboardGiven_ = false;
+  bool photosChosen_ = false;
+  std::uint32_t mainWindow_ = 0;
   int looks_ = 0;
   int closes_ = 0;
 };
@@ -313,19 +387,42 @@ class WindowSystemCloseTest : public test::TempDirTest, public ::testing::WithPa
     for (Seat& seat : seats_) ASSERT_TRUE(seat.open()) << "no X server (Xvfb) to show the client on";
   }
 
+  // The photos the staging runs choose, written once.
+  ChosenPhotos photos() {
+    const QString pictures = tempFile(QStringLiteral("pictures"));
+    const QString config = tempFile(QStringLiteral("config"));
+    QDir().mkpath(pictures);
+    QDir().mkpath(config);
+    QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+    if (!dirs.open(QIODevice::WriteOnly) || dirs.write("XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n") < 0) {
+      return {};
+    }
+    QStringList names;
+    for (int i = 0; i < kPhotosChosen; ++i) {
+      const QString name = QStringLiteral("p%1.jpg").arg(i);
+      test::writeLargeTestJpeg(pictures + u'/' + name, kPhotoSize);
+      names << u'"' + name + u'"';
+    }
+    return {config, names.join(u' ')};
+  }
+
   Seat seats_[kSeats];
 };
 
 TEST_P(WindowSystemCloseTest, TheClientEndsCleanly) {
   const CloseCase& c = GetParam();
   const int runsOfTheCase = std::max(1, c.runs / kRunsDividedBy);
+  const ChosenPhotos photos = c.moment == Moment::staging ? this->photos() : ChosenPhotos{};
+  ASSERT_EQ(photos.typed.isEmpty(), c.moment != Moment::staging) << "the photos could not be written";
+  int closesAmidStaging = 0;
   int done = 0;
   while (done < runsOfTheCase) {
     std::vector<std::unique_ptr<ClientRun>> runs;
     for (int i = 0; i < kSeats && done + i < runsOfTheCase; ++i) {
       Seat& seat = seats_[i];
       if (!seat.service) ASSERT_TRUE(seat.serve());
-      runs.push_back(std::make_unique<ClientRun>(seat, c.moment, tempFile(QStringLiteral("run%1").arg(done + i))));
+      runs.push_back(
+          std::make_unique<ClientRun>(seat, c.moment, tempFile(QStringLiteral("run%1").arg(done + i)), photos));
       runs.back()->start();
     }
     test::waitUntil([&] {
@@ -335,11 +432,14 @@ TEST_P(WindowSystemCloseTest, TheClientEndsCleanly) {
     });
     for (std::size_t i = 0; i < runs.size(); ++i) {
       EXPECT_TRUE(runs[i]->endedWell()) << "run " << done + int(i) << ": " << runs[i]->describe().toStdString();
+      if (runs[i]->stagedFiles() < kPhotosChosen * kFilesAPhoto) ++closesAmidStaging;
       runs[i]->stop();
     }
     done += int(runs.size());
     if (::testing::Test::HasFailure()) return;
   }
+  // The close came while the photos were being staged, not after.
+  if (c.moment == Moment::staging) EXPECT_GT(closesAmidStaging, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMoment, WindowSystemCloseTest, ::testing::ValuesIn(kCases),
