@@ -310,6 +310,8 @@ QCoro::Task<QStringList> getConvertedPdfPages(QString pdf, QString stagingFolder
   auto convert = [pdf, stagingFolder]() -> QStringList {
     try {
       return convertPdfPagesNow(pdf, stagingFolder);
+    } catch (const BackgroundWorkEnded&) {
+      return {};  // the program ends: nothing failed, the pages are made again next time
     } catch (const std::exception& error) {
       logFailure(logSync, "PDF pages not converted", std::current_exception());
       return {};

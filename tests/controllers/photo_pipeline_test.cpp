@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QThreadPool>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -297,6 +298,7 @@ TEST_F(PhotoPipelineTest, StagingStopsWhenTheProgramEnds) {
   const int photos = 4 * QThreadPool::globalInstance()->maxThreadCount();
   std::vector<QCoro::Task<StagedPhoto>> queued;
   for (int i = 0; i < photos; ++i) queued.push_back(compressPhoto(photo, staging));
+  test::LogCapture log;
   auto pages = getConvertedPdfPages(pdf, staging);
 
   endingBackgroundWork();
@@ -314,6 +316,8 @@ TEST_F(PhotoPipelineTest, StagingStopsWhenTheProgramEnds) {
   EXPECT_GE(stopped, photos - QThreadPool::globalInstance()->maxThreadCount());
   EXPECT_EQ(staged().size(), 2 * (photos - stopped)) << staged().join(QLatin1Char(' ')).toStdString();
   EXPECT_TRUE(runTask(std::move(pages)).isEmpty());
+  // Stopping is no failure to report.
+  EXPECT_THAT(log.warnings(), ::testing::IsEmpty());
   // A later start stages as before.
   EXPECT_TRUE(QFile::exists(runTask(compressPhoto(photo, staging)).thumbnailPath));
 }
