@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 
+#include <QUrl>
+
 #include "support/test_support.h"
 
 namespace veltrix::test {
@@ -47,10 +49,21 @@ constexpr std::uint32_t kTabKeysym = 0xff09;
 constexpr std::uint32_t kReturnKeysym = 0xff0d;
 constexpr std::uint32_t kShiftKeysym = 0xffe1;
 
+// The XDND protocol's version, where XdndEnter carries it, and the bit of
+// XdndStatus and XdndFinished that says the window takes (took) the drop.
+constexpr std::uint32_t kXdndVersion = 5;
+constexpr int kXdndVersionShift = 24;
+constexpr std::uint32_t kXdndAccepts = 1;
+// XdndPosition's point: x in the high half of a word, y in the low.
+constexpr int kXdndXShift = 16;
+constexpr char kUriList[] = "text/uri-list";
+// The bit an event sent by a client (not the server) carries.
+constexpr std::uint8_t kSentEvent = 0x80;
+
 }  // namespace
 
 TestDisplay::~TestDisplay() {
-  if (connection_) xcb_disconnect(connection_);
+  if (connection_) xcb_disconnect(connection_);  // its windows go with it
   if (server_.state() != QProcess::NotRunning) {
     server_.kill();
     server_.waitForFinished(kWaitLimitMs);
@@ -82,6 +95,7 @@ bool TestDisplay::start() {
   // again: keys are pressed by the test alone here, and never repeat.
   const std::uint32_t noRepeat = XCB_AUTO_REPEAT_MODE_OFF;
   xcb_change_keyboard_control(connection_, XCB_KB_AUTO_REPEAT_MODE, &noRepeat);
+  readKeyboard();
   waitForServer();
   return true;
 }
@@ -151,11 +165,11 @@ void TestDisplay::giveKeyboard(std::uint32_t window) const {
   waitForServer();
 }
 
-bool TestDisplay::giveKeyboardTo(qint64 pid) const {
+std::uint32_t TestDisplay::giveKeyboardTo(qint64 pid) const {
   const std::vector<std::uint32_t> own = windowsOf(pid);
-  if (own.empty()) return false;
+  if (own.empty()) return XCB_WINDOW_NONE;
   giveKeyboard(own.front());
-  return true;
+  return own.front();
 }
 
 QColor TestDisplay::colourAt(QPoint at) const {
@@ -171,23 +185,101 @@ QColor TestDisplay::colourAt(QPoint at) const {
   return QColor(pixel[2], pixel[1], pixel[0]);
 }
 
+void TestDisplay::sendMessage(std::uint32_t window, std::uint32_t type, std::array<std::uint32_t, 5> data) const {
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = type;
+  std::copy(data.begin(), data.end(), message.data.data32);
+  xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+}
+
 int TestDisplay::close(qint64 pid) const {
   const xcb_atom_t protocols = atom("WM_PROTOCOLS");
   const xcb_atom_t deleteWindow = atom("WM_DELETE_WINDOW");
   int sent = 0;
   for (const std::uint32_t window : windowsOf(pid)) {
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = protocols;
-    message.data.data32[0] = deleteWindow;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection_, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    sendMessage(window, protocols, {deleteWindow, XCB_CURRENT_TIME, 0, 0, 0});
     ++sent;
   }
   xcb_flush(connection_);
   return sent;
+}
+
+void TestDisplay::startDrag(std::uint32_t window, const QStringList& files, QPoint at) {
+  if (!dragSource_) {
+    dragSource_ = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, dragSource_, root_, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+  }
+  // What an earlier drag's window left unread is not this drag's answer.
+  while (Reply<xcb_generic_event_t> earlier{xcb_poll_for_event(connection_)}) {}
+  draggedUris_.clear();
+  for (const QString& file : files) draggedUris_ += QUrl::fromLocalFile(file).toEncoded() + "\r\n";
+  dragTarget_ = window;
+  // The dragged data is the selection the drag's window owns.
+  xcb_set_selection_owner(connection_, dragSource_, atom("XdndSelection"), XCB_CURRENT_TIME);
+  point(at);
+  sendMessage(dragTarget_, atom("XdndEnter"), {dragSource_, kXdndVersion << kXdndVersionShift, atom(kUriList), 0, 0});
+  sendMessage(dragTarget_, atom("XdndPosition"),
+              {dragSource_, 0, std::uint32_t(at.x()) << kXdndXShift | std::uint32_t(at.y()), XCB_CURRENT_TIME,
+               atom("XdndActionCopy")});
+  xcb_flush(connection_);
+  drag_ = Drag::moving;
+}
+
+TestDisplay::Drag TestDisplay::dragStep() {
+  const xcb_atom_t status = atom("XdndStatus");
+  const xcb_atom_t finished = atom("XdndFinished");
+  while (Reply<xcb_generic_event_t> event{xcb_poll_for_event(connection_)}) {
+    const std::uint8_t kind = event->response_type & ~kSentEvent;
+    if (kind == XCB_SELECTION_REQUEST) {
+      answerSelectionRequest(event.get());
+      continue;
+    }
+    if (kind != XCB_CLIENT_MESSAGE) continue;
+    const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event.get());
+    if (message->type == status && drag_ == Drag::moving) {
+      // Taken at the point: it drops there; refused: it leaves.
+      const bool taken = message->data.data32[1] & kXdndAccepts;
+      sendMessage(dragTarget_, atom(taken ? "XdndDrop" : "XdndLeave"), {dragSource_, 0, XCB_CURRENT_TIME, 0, 0});
+      xcb_flush(connection_);
+      drag_ = taken ? Drag::dropped : Drag::refused;
+    } else if (message->type == finished && drag_ == Drag::dropped) {
+      // Done once the window took the files: its drop has been handled.
+      drag_ = message->data.data32[1] & kXdndAccepts ? Drag::done : Drag::refused;
+    }
+  }
+  return drag_;
+}
+
+void TestDisplay::answerSelectionRequest(const void* event) const {
+  const auto* request = static_cast<const xcb_selection_request_event_t*>(event);
+  xcb_selection_notify_event_t notify{};
+  notify.response_type = XCB_SELECTION_NOTIFY;
+  notify.time = request->time;
+  notify.requestor = request->requestor;
+  notify.selection = request->selection;
+  notify.target = request->target;
+  // An old client names no property: the target is the property.
+  const xcb_atom_t property = request->property != XCB_ATOM_NONE ? request->property : request->target;
+  const xcb_atom_t uriList = atom(kUriList);
+  const xcb_atom_t targets = atom("TARGETS");
+  if (request->target == uriList) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request->requestor, property, uriList, 8,
+                        std::uint32_t(draggedUris_.size()), draggedUris_.constData());
+    notify.property = property;
+  } else if (request->target == targets) {
+    const std::array<xcb_atom_t, 2> offered{targets, uriList};
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request->requestor, property, XCB_ATOM_ATOM, 32,
+                        std::uint32_t(offered.size()), offered.data());
+    notify.property = property;
+  } else {
+    notify.property = XCB_ATOM_NONE;  // not offered
+  }
+  xcb_send_event(connection_, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+  xcb_flush(connection_);
 }
 
 void TestDisplay::fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at) const {
@@ -218,22 +310,26 @@ void TestDisplay::click(QPoint at) const {
   waitForServer();
 }
 
-TestDisplay::Key TestDisplay::keyOf(std::uint32_t keysym) const {
+void TestDisplay::readKeyboard() {
   const xcb_setup_t* setup = xcb_get_setup(connection_);
   const int count = setup->max_keycode - setup->min_keycode + 1;
   Reply<xcb_get_keyboard_mapping_reply_t> mapping(xcb_get_keyboard_mapping_reply(
       connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, std::uint8_t(count)), nullptr));
-  if (!mapping) return {};
+  if (!mapping) return;
   const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
   const int levels = std::min<int>(mapping->keysyms_per_keycode, 2);
+  // A symbol a key gives without Shift is typed that way.
   for (int level = 0; level < levels; ++level) {
     for (int code = 0; code < count; ++code) {
-      if (symbols[code * mapping->keysyms_per_keycode + level] == keysym) {
-        return {std::uint8_t(setup->min_keycode + code), level == 1};
-      }
+      const xcb_keysym_t symbol = symbols[code * mapping->keysyms_per_keycode + level];
+      if (symbol != XCB_NO_SYMBOL) keys_.try_emplace(symbol, Key{std::uint8_t(setup->min_keycode + code), level == 1});
     }
   }
-  return {};
+}
+
+TestDisplay::Key TestDisplay::keyOf(std::uint32_t keysym) const {
+  const auto key = keys_.find(keysym);
+  return key == keys_.end() ? Key{} : key->second;
 }
 
 void TestDisplay::pressKey(std::uint32_t keysym) const {

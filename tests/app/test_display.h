@@ -9,8 +9,11 @@
 #include <QPoint>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct xcb_connection_t;
@@ -35,8 +38,8 @@ class TestDisplay {
   // list, a menu).
   std::vector<std::uint32_t> windowsOf(qint64 pid, bool popups = false) const;
   // Gives the keyboard to the process's window, as a window manager does
-  // to a window it maps; false while the process shows none.
-  bool giveKeyboardTo(qint64 pid) const;
+  // to a window it maps; that window, or none while the process shows none.
+  std::uint32_t giveKeyboardTo(qint64 pid) const;
   // Whether the keyboard's input goes to a window of the process: the X
   // focus is on one, or follows the pointer (no window manager gave it to
   // any window) and the pointer is over one.
@@ -62,6 +65,16 @@ class TestDisplay {
   void type(const QString& text) const;
   void pressKey(std::uint32_t keysym) const;
 
+  // Files dragged from another program (a file manager) over a window of
+  // the client and dropped at a point, as the XDND protocol has it: the
+  // drag enters and moves over the point, drops once the window takes it,
+  // and hands the files' addresses over when the client asks for them. A
+  // step at a time: `dragStep` answers the client and says where the drag
+  // is; done once the client has handled the drop and taken the files.
+  enum class Drag { none, moving, dropped, done, refused };
+  void startDrag(std::uint32_t window, const QStringList& files, QPoint at);
+  Drag dragStep();
+
  private:
   std::uint32_t atom(const char* name) const;
   // The window below the root that holds `window`, or `window` itself.
@@ -73,7 +86,13 @@ class TestDisplay {
     bool shifted = false;
   };
   Key keyOf(std::uint32_t keysym) const;
+  // Reads the keyboard's keys once: nothing changes them here.
+  void readKeyboard();
   void fakeInput(std::uint8_t type, std::uint8_t detail, QPoint at = {}) const;
+  // A client message of the window system's protocols, sent to `window`.
+  void sendMessage(std::uint32_t window, std::uint32_t type, std::array<std::uint32_t, 5> data) const;
+  // Gives the dragged files to the client that asked for them.
+  void answerSelectionRequest(const void* request) const;
   // Returns once the server has taken every request sent before.
   void waitForServer() const;
 
@@ -82,6 +101,12 @@ class TestDisplay {
   xcb_connection_t* connection_ = nullptr;
   std::uint32_t root_ = 0;
   std::uint8_t xtestOpcode_ = 0;
+  std::unordered_map<std::uint32_t, Key> keys_;
+  // The drag's own window, where the client's answers come.
+  std::uint32_t dragSource_ = 0;
+  std::uint32_t dragTarget_ = 0;
+  QByteArray draggedUris_;
+  Drag drag_ = Drag::none;
 };
 
 }  // namespace veltrix::test

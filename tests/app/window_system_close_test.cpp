@@ -3,10 +3,12 @@
 // is doing: idle, signed out or in, a sync held by a slow service, a sync
 // refused (the session ends and its pages go), the service gone, just
 // after a grid cell was clicked or while its edit is sent, a drop-down's
-// list open, amid a sign-out, while photos just chosen are staged. Each
+// list open, amid a sign-out, while photos just chosen are staged, while
+// the pages of PDFs dropped from a file manager are rendered, while the
+// thumbnails of the notes' photos are downloaded. Each
 // run is a client process of its own, on an X display of its own, signed
 // in by typing as a user does; it must end with exit code 0, never abort.
-// 111 runs in all, a few at once (a quarter of them in the sanitizers'
+// 133 runs in all, a few at once (a quarter of them in the sanitizers'
 // build).
 
 #include <QDir>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -41,7 +44,9 @@ enum class Moment {
   editSent,
   listOpen,
   signingOut,
-  staging
+  staging,
+  pdfsRendered,
+  thumbnailsHeld
 };
 
 struct CloseCase {
@@ -53,7 +58,7 @@ struct CloseCase {
 std::ostream& operator<<(std::ostream& out, const CloseCase& c) { return out << c.name; }
 
 const CloseCase kCases[] = {
-    {"IdleSignedOut", Moment::signedOut, 12},  // one more: 111 runs in all
+    {"IdleSignedOut", Moment::signedOut, 12},  // one more: 133 runs in all
     {"IdleSignedIn", Moment::signedIn, 11},
     {"SyncHeldByASlowService", Moment::syncHeld, 11},
     {"SessionRefusedAndPagesTornDown", Moment::unauthorized, 11},
@@ -63,6 +68,8 @@ const CloseCase kCases[] = {
     {"DropDownListOpen", Moment::listOpen, 11},
     {"WhileSigningOut", Moment::signingOut, 11},
     {"WhilePhotosAreStaged", Moment::staging, 11},
+    {"WhileDroppedPdfsAreRendered", Moment::pdfsRendered, 11},
+    {"WhileThumbnailsAreDownloaded", Moment::thumbnailsHeld, 11},
 };
 
 // A client built with the sanitizers starts and syncs several times
@@ -95,6 +102,12 @@ constexpr int kPhotosChosen = 20;
 constexpr QSize kPhotoSize{4000, 3000};
 // A staged photo is its picture and its thumbnail.
 constexpr int kFilesAPhoto = 2;
+// PDFs of as many pages as a note takes, dropped on the category page; each
+// page is rendered into a picture of its own.
+constexpr int kPdfsDropped = 4;
+constexpr int kPagesAPdf = 5;
+constexpr QSizeF kPdfPage{595, 842};  // A4, in points
+constexpr QPoint kOnTheCategoryPage{840, 400};
 // The account menu, open, covers the grid's light "Hide Completed" here.
 constexpr QPoint kUnderTheAccountMenu{1200, 95};
 constexpr int kMenuDarkness = 50;
@@ -111,12 +124,38 @@ const QString kSyncFetch = QStringLiteral("/sync/fetch");
 const QString kLotUpdate = QStringLiteral("/jobsite/update");
 // The client tells the service a session it ends is over.
 const QString kSessionEnd = QStringLiteral("/bye");
+// Once synced, the client fetches the thumbnails of the notes' photos.
+const QString kThumbnails = QStringLiteral("/jobsite/note/thumbnails");
 
-// The photos a run chooses. The file chooser opens in the pictures folder
-// that the user-dirs.dirs in the client's configuration folder names.
-struct ChosenPhotos {
+// A call the service holds unanswered (or refuses) while the close comes.
+struct HeldCall {
+  QByteArray method;
+  QString route;
+  test::FakeResponse answer;
+};
+std::optional<HeldCall> heldCallOf(Moment moment) {
+  switch (moment) {
+    case Moment::syncHeld:
+      return HeldCall{"GET", kSyncFetch, test::FakeResponse::empty().never()};
+    case Moment::unauthorized:
+      return HeldCall{"GET", kSyncFetch, test::FakeResponse::empty(401)};
+    case Moment::thumbnailsHeld:
+      return HeldCall{"GET", kThumbnails, test::FakeResponse::empty().never()};
+    case Moment::editSent:
+      return HeldCall{"POST", kLotUpdate, test::FakeResponse::empty().never()};
+    case Moment::signingOut:
+      return HeldCall{"POST", kSessionEnd, test::FakeResponse::empty().never()};
+    default:
+      return std::nullopt;
+  }
+}
+
+// The files a run gives the client. The file chooser opens in the pictures
+// folder that the user-dirs.dirs in the client's configuration folder names.
+struct UserFiles {
   QString configHome;
-  QString typed;  // their names, each quoted, as the chooser's field takes several
+  QString typed;  // the photos' names, each quoted, as the chooser's field takes several
+  QStringList dropped;
 };
 
 // One client's place: a display and a stand-in of its own.
@@ -139,19 +178,17 @@ struct Seat {
 // One run of the client, from its start to its end, a step at a time.
 class ClientRun {
  public:
-  ClientRun(Seat& seat, Moment moment, const QString& folder, const ChosenPhotos& photos = {})
-      : seat_(seat), moment_(moment), folder_(folder), photos_(photos) {}
+  ClientRun(Seat& seat, Moment moment, const QString& folder, const UserFiles& files = {})
+      : seat_(seat), moment_(moment), held_(heldCallOf(moment)), folder_(folder), files_(files) {}
 
   void start() {
     QDir().mkpath(folder_ + QStringLiteral("/data"));
     QDir().mkpath(folder_ + QStringLiteral("/tmp"));
-    if (moment_ == Moment::syncHeld) seat_.service->once("GET", kSyncFetch, test::FakeResponse::empty().never());
-    if (moment_ == Moment::unauthorized) seat_.service->once("GET", kSyncFetch, test::FakeResponse::empty(401));
-    if (moment_ == Moment::editSent) seat_.service->once("POST", kLotUpdate, test::FakeResponse::empty().never());
-    if (moment_ == Moment::signingOut) seat_.service->once("POST", kSessionEnd, test::FakeResponse::empty().never());
+    if (held_) {
+      seat_.service->once(held_->method, held_->route, held_->answer);
+      heldCallsBefore_ = seat_.count(held_->route);
+    }
     fetches_ = seat_.count(kSyncFetch);
-    updates_ = seat_.count(kLotUpdate);
-    sessionEnds_ = seat_.count(kSessionEnd);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("DISPLAY"), seat_.display.name());
@@ -159,7 +196,7 @@ class ClientRun {
     environment.insert(QStringLiteral("VELTRIX_API_URL"), seat_.service->baseUrl());
     environment.insert(QStringLiteral("TMPDIR"), folder_ + QStringLiteral("/tmp"));
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("veltrix.*.info=true"));
-    if (!photos_.configHome.isEmpty()) environment.insert(QStringLiteral("XDG_CONFIG_HOME"), photos_.configHome);
+    if (!files_.configHome.isEmpty()) environment.insert(QStringLiteral("XDG_CONFIG_HOME"), files_.configHome);
     // No keyring: every run starts signed out and keeps the session it
     // signs into in memory, whatever other runs (or tests) keep there.
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -180,8 +217,8 @@ class ClientRun {
         // window the keyboard as one would, and types only once the form
         // says it takes input and the keyboard's input goes to the window.
         // Keys typed earlier are lost, or land in a page still being built.
-        if (!keyboardGiven_) {
-          keyboardGiven_ = seat_.display.giveKeyboardTo(client_.processId());
+        if (mainWindow_ == 0) {
+          mainWindow_ = seat_.display.giveKeyboardTo(client_.processId());
           break;
         }
         if (!output_.contains(kFormTakesInput)) break;
@@ -195,10 +232,10 @@ class ClientRun {
         }
         break;
       case Step::signingIn:
-        // The sync is asked for: held, or refused, which ends the session
+        // The call is asked for: held, or refused, which ends the session
         // and takes its pages down as the close comes.
-        if ((moment_ == Moment::syncHeld || moment_ == Moment::unauthorized) && seat_.count(kSyncFetch) > fetches_) {
-          close();
+        if (closesOnTheHeldCall()) {
+          if (heldCallAsked()) close();
         } else if (syncStored()) {
           synced();
         }
@@ -235,10 +272,21 @@ class ClientRun {
     return closes_ > 0 && client_.state() == QProcess::NotRunning && client_.exitStatus() == QProcess::NormalExit &&
            client_.exitCode() == 0;
   }
-  // The files staged for the note when the client ended; a half-made one
-  // is gone.
-  int stagedFiles() const {
-    return int(QDir(folder_ + QStringLiteral("/data/.staging")).entryList(QDir::Files).size());
+  // Whether the close came while the moment's files were being made: fewer
+  // were staged than it makes in all (a half-made one is gone).
+  bool endedAmidStaging() const {
+    switch (moment_) {
+      case Moment::staging:
+        return staged({QStringLiteral("*.jpg"), QStringLiteral("*.webp")}) < kPhotosChosen * kFilesAPhoto;
+      case Moment::pdfsRendered:
+        return staged({QStringLiteral("*.png")}) < kPdfsDropped * kPagesAPdf;
+      default:
+        return false;
+    }
+  }
+  // The client found the PDFs it was given unreadable.
+  bool pdfsUnread() const {
+    return output_.contains("cannot open the PDF") || output_.contains("PDF files cannot be read");
   }
   void stop() {
     if (client_.state() == QProcess::NotRunning) return;
@@ -248,6 +296,10 @@ class ClientRun {
 
  private:
   enum class Step { showing, signingIn, acting, ending };
+
+  int staged(const QStringList& patterns) const {
+    return int(QDir(folder_ + QStringLiteral("/data/.staging")).entryList(patterns, QDir::Files).size());
+  }
 
   // The client keeps the time of the last sync it stored in its settings.
   bool syncStored() const {
@@ -282,6 +334,10 @@ class ClientRun {
       stagePhotos();
       return;
     }
+    if (moment_ == Moment::pdfsRendered) {
+      dropPdfs();
+      return;
+    }
     if (come()) {
       close();
       return;
@@ -299,7 +355,6 @@ class ClientRun {
   // goes and their staging starts. A step still drawing is asked again.
   void stagePhotos() {
     const std::vector<std::uint32_t> windows = seat_.display.windowsOf(client_.processId());
-    if (mainWindow_ == 0 && windows.size() == 1) mainWindow_ = windows.front();
     std::uint32_t chooser = 0;
     for (const std::uint32_t window : windows) {
       if (window != mainWindow_) chooser = window;
@@ -314,32 +369,56 @@ class ClientRun {
         seat_.display.giveKeyboard(chooser);
         return;
       }
-      seat_.display.type(photos_.typed + u'\n');
+      seat_.display.type(files_.typed + u'\n');
       photosChosen_ = true;
       return;
     }
-    // A step still drawing is asked again; no key goes to a drawer still
-    // coming in.
-    if (looks_++ % kLooksBetweenClicks != 0) return;
+    if (categoryOpen()) seat_.display.click(kAddPhotos);
+  }
+  // Drags the PDFs from a file manager onto the first lot's general
+  // category, and closes once they are dropped and their pages are being
+  // rendered. A drag the page did not take is made again.
+  void dropPdfs() {
+    using Drag = test::TestDisplay::Drag;
+    if (dragging_) {
+      switch (seat_.display.dragStep()) {
+        case Drag::done:
+          close();
+          return;
+        case Drag::moving:
+        case Drag::dropped:
+          return;
+        case Drag::none:
+        case Drag::refused:
+          dragging_ = false;
+      }
+    }
+    if (!categoryOpen()) return;
+    seat_.display.startDrag(mainWindow_, files_.dropped, kOnTheCategoryPage);
+    dragging_ = true;
+  }
+  // Opens the first lot's notes, then its general category; true once the
+  // category page shows. A step still drawing is asked again; no key goes
+  // to a drawer still coming in.
+  bool categoryOpen() {
+    if (looks_++ % kLooksBetweenClicks != 0) return false;
     const bool drawerOver = seat_.display.colourAt(kHideCompleted).value() < kLightness;
     if (!drawerOver) {
       seat_.display.click(kFirstLotsNotes);
     } else if (seat_.display.colourAt(kAddPhotos).value() >= kLightness) {
-      seat_.display.click(kAddPhotos);
+      return true;
     } else {
       seat_.display.type(QStringLiteral("\n"));
     }
+    return false;
   }
-  bool come() const {
-    switch (moment_) {
-      case Moment::editSent:
-        return seat_.count(kLotUpdate) > updates_;
-      case Moment::signingOut:
-        return seat_.count(kSessionEnd) > sessionEnds_;
-      default:
-        return popupOpen();
-    }
+  bool come() const { return held_ ? heldCallAsked() : popupOpen(); }
+  // The moments that come with their held call alone, no click needed: the
+  // sync and, once synced, the thumbnails.
+  bool closesOnTheHeldCall() const {
+    return moment_ == Moment::syncHeld || moment_ == Moment::unauthorized || moment_ == Moment::thumbnailsHeld;
   }
+  bool heldCallAsked() const { return held_ && seat_.count(held_->route) > heldCallsBefore_; }
   QPoint firstClick() const {
     switch (moment_) {
       case Moment::editSent:
@@ -364,17 +443,18 @@ class ClientRun {
 
   Seat& seat_;
   Moment moment_;
+  std::optional<HeldCall> held_;
   QString folder_;
-  ChosenPhotos photos_;
+  UserFiles files_;
   QProcess client_;
   QByteArray output_;
   Step step_ = Step::showing;
   int fetches_ = 0;
-  int updates_ = 0;
-  int sessionEnds_ = 0;
+  int heldCallsBefore_ = 0;
   bool clickedInMenu_ = false;
-  bool keyboardGiven_ = false;
   bool photosChosen_ = false;
+  bool dragging_ = false;
+  // The client's window, given the keyboard as it showed.
   std::uint32_t mainWindow_ = 0;
   int looks_ = 0;
   int closes_ = 0;
@@ -387,8 +467,18 @@ class WindowSystemCloseTest : public test::TempDirTest, public ::testing::WithPa
     for (Seat& seat : seats_) ASSERT_TRUE(seat.open()) << "no X server (Xvfb) to show the client on";
   }
 
-  // The photos the staging runs choose, written once.
-  ChosenPhotos photos() {
+  // The files the case's runs give the client, written once.
+  UserFiles filesFor(Moment moment) {
+    switch (moment) {
+      case Moment::staging:
+        return photos();
+      case Moment::pdfsRendered:
+        return pdfs();
+      default:
+        return {};
+    }
+  }
+  UserFiles photos() {
     const QString pictures = tempFile(QStringLiteral("pictures"));
     const QString config = tempFile(QStringLiteral("config"));
     QDir().mkpath(pictures);
@@ -403,7 +493,15 @@ class WindowSystemCloseTest : public test::TempDirTest, public ::testing::WithPa
       test::writeLargeTestJpeg(pictures + u'/' + name, kPhotoSize);
       names << u'"' + name + u'"';
     }
-    return {config, names.join(u' ')};
+    return {config, names.join(u' '), {}};
+  }
+  UserFiles pdfs() {
+    QStringList written;
+    for (int i = 0; i < kPdfsDropped; ++i) {
+      written << tempFile(QStringLiteral("plan%1.pdf").arg(i));
+      test::writeTestPdf(written.back(), std::vector<QSizeF>(kPagesAPdf, kPdfPage));
+    }
+    return {{}, {}, written};
   }
 
   Seat seats_[kSeats];
@@ -412,8 +510,9 @@ class WindowSystemCloseTest : public test::TempDirTest, public ::testing::WithPa
 TEST_P(WindowSystemCloseTest, TheClientEndsCleanly) {
   const CloseCase& c = GetParam();
   const int runsOfTheCase = std::max(1, c.runs / kRunsDividedBy);
-  const ChosenPhotos photos = c.moment == Moment::staging ? this->photos() : ChosenPhotos{};
-  ASSERT_EQ(photos.typed.isEmpty(), c.moment != Moment::staging) << "the photos could not be written";
+  const UserFiles files = filesFor(c.moment);
+  const bool staging = c.moment == Moment::staging || c.moment == Moment::pdfsRendered;
+  ASSERT_EQ(files.typed.isEmpty() && files.dropped.isEmpty(), !staging) << "the files could not be written";
   int closesAmidStaging = 0;
   int done = 0;
   while (done < runsOfTheCase) {
@@ -422,7 +521,7 @@ TEST_P(WindowSystemCloseTest, TheClientEndsCleanly) {
       Seat& seat = seats_[i];
       if (!seat.service) ASSERT_TRUE(seat.serve());
       runs.push_back(
-          std::make_unique<ClientRun>(seat, c.moment, tempFile(QStringLiteral("run%1").arg(done + i)), photos));
+          std::make_unique<ClientRun>(seat, c.moment, tempFile(QStringLiteral("run%1").arg(done + i)), files));
       runs.back()->start();
     }
     test::waitUntil([&] {
@@ -432,14 +531,15 @@ TEST_P(WindowSystemCloseTest, TheClientEndsCleanly) {
     });
     for (std::size_t i = 0; i < runs.size(); ++i) {
       EXPECT_TRUE(runs[i]->endedWell()) << "run " << done + int(i) << ": " << runs[i]->describe().toStdString();
-      if (runs[i]->stagedFiles() < kPhotosChosen * kFilesAPhoto) ++closesAmidStaging;
+      EXPECT_FALSE(runs[i]->pdfsUnread()) << "run " << done + int(i) << ": " << runs[i]->describe().toStdString();
+      if (runs[i]->endedAmidStaging()) ++closesAmidStaging;
       runs[i]->stop();
     }
     done += int(runs.size());
     if (::testing::Test::HasFailure()) return;
   }
-  // The close came while the photos were being staged, not after.
-  if (c.moment == Moment::staging) EXPECT_GT(closesAmidStaging, 0);
+  // The close came while the files were being staged, not after.
+  if (staging) EXPECT_GT(closesAmidStaging, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMoment, WindowSystemCloseTest, ::testing::ValuesIn(kCases),
