@@ -127,6 +127,20 @@ class SecondStartTest : public test::TempDirTest {
     return raw;
   }
   QString output(QProcess* client) const { return QString::fromLocal8Bit(output_.value(client)); }
+  // Every client of the test, in the order started: running or how it
+  // ended, and what it wrote.
+  std::string story() const {
+    QString told;
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+      QProcess* client = clients_[i].get();
+      const QString state = !ended(client) ? QStringLiteral("running")
+                            : client->exitStatus() == QProcess::NormalExit
+                                ? QStringLiteral("ended with code %1").arg(client->exitCode())
+                                : QStringLiteral("crashed");
+      told += QStringLiteral("\nclient %1, %2:\n%3").arg(i + 1).arg(state, output(client));
+    }
+    return told.toStdString();
+  }
   static bool ended(QProcess* client) { return client->state() == QProcess::NotRunning; }
 
   // An outbox item claimed by an earlier run, in a database made as the client makes it.
@@ -156,8 +170,8 @@ class SecondStartTest : public test::TempDirTest {
   QProcess* startFirst() {
     storeClaimedItem();
     QProcess* first = startClient();
-    EXPECT_TRUE(test::waitUntil([&] { return !claimed() || ended(first); })) << output(first).toStdString();
-    EXPECT_FALSE(ended(first)) << output(first).toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return !claimed() || ended(first); })) << story();
+    EXPECT_FALSE(ended(first)) << story();
     // Now the first client is sending it.
     claim();
     return first;
@@ -176,9 +190,8 @@ TEST_F(SecondStartTest, ItHandsOverAndNeverTouchesTheRunningClientsOutbox) {
   EXPECT_TRUE(claimed()) << "the second start freed an item the first is sending";
   ASSERT_TRUE(test::waitUntil([&] { return ended(second); })) << "the second start went on";
   EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(second->exitCode(), 0) << output(second).toStdString();
-  EXPECT_TRUE(test::waitUntil([&] { return output(first).contains(QStringLiteral("handed over")); }))
-      << output(first).toStdString();
+  EXPECT_EQ(second->exitCode(), 0) << story();
+  EXPECT_TRUE(test::waitUntil([&] { return output(first).contains(QStringLiteral("handed over")); })) << story();
   EXPECT_FALSE(ended(first));
 
   // Killed outright, the first leaves its lock behind: the next start takes
@@ -187,20 +200,22 @@ TEST_F(SecondStartTest, ItHandsOverAndNeverTouchesTheRunningClientsOutbox) {
   ASSERT_TRUE(test::waitUntil([&] { return ended(first); }));
   EXPECT_TRUE(QFile::exists(QDir(folder()).filePath(QLatin1String(kDataFolderLockName))));
   QProcess* next = startClient();
-  EXPECT_TRUE(test::waitUntil([&] { return !claimed() || ended(next); })) << output(next).toStdString();
-  EXPECT_FALSE(ended(next)) << output(next).toStdString();
+  EXPECT_TRUE(test::waitUntil([&] { return !claimed() || ended(next); })) << story();
+  EXPECT_FALSE(ended(next)) << story();
 }
 
 TEST_F(SecondStartTest, ItSaysTheFolderIsInUseWhenTheRunningClientDoesNotAnswer) {
   QProcess* first = startFirst();
+  // A client that ended has no process to stop (and id 0 would stop the test's own group).
+  ASSERT_FALSE(ended(first)) << story();
   ASSERT_EQ(::kill(pid_t(first->processId()), SIGSTOP), 0);
 
   QProcess* second = startClient();
   EXPECT_TRUE(test::waitUntil([&] {
     return output(second).contains(QStringLiteral("did not answer")) || ended(second);
-  })) << output(second).toStdString();
+  })) << story();
   // Its notice stays until the user closes it.
-  EXPECT_FALSE(ended(second)) << output(second).toStdString();
+  EXPECT_FALSE(ended(second)) << story();
   EXPECT_TRUE(claimed()) << "the second start freed an item the first is sending";
 }
 
