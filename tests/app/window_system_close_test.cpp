@@ -114,6 +114,8 @@ constexpr int kMenuDarkness = 50;
 // Looks at a step's condition between two clicks of a step that clicks
 // again when the first found the page still drawing.
 constexpr int kLooksBetweenClicks = 400;
+// A drag the client has not answered after this many looks is made again.
+constexpr int kLooksBeforeANewDrag = 10 * kLooksBetweenClicks;
 
 // What the client logs once its sign-in form takes typed input.
 constexpr char kFormTakesInput[] = "The sign-in form takes input";
@@ -254,19 +256,24 @@ class ClientRun {
     if (seat_.service) {
       for (const auto& request : seat_.service->requestsTo(kSignIn)) signIns << QString::fromUtf8(request.body);
     }
+    // The client's output last and whole: it may hold a "%1" of its own.
     return QStringLiteral(
-               "exit status %1, code %2, closes sent %3 at step %4 (syncs %5, stored %6, sign-ins at the seat %8); its "
-               "output:\n%7")
-        .arg(client_.state() != QProcess::NotRunning        ? QStringLiteral("still running")
-             : client_.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal")
-                                                            : QStringLiteral("crash"))
-        .arg(client_.exitCode())
-        .arg(closes_)
-        .arg(int(step_))
-        .arg(seat_.count(kSyncFetch) - fetches_)
-        .arg(syncStored())
-        .arg(QString::fromLocal8Bit(output_))
-        .arg(signIns.join(QStringLiteral(", ")));
+               "exit status %1, code %2, closes sent %3 at step %4 (syncs %5, stored %6, sign-ins at the seat %7; "
+               "drawer over %8, \"Add photos\" shown %9, drags started %10, the last at %11); its output:\n")
+               .arg(client_.state() != QProcess::NotRunning        ? QStringLiteral("still running")
+                    : client_.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal")
+                                                                   : QStringLiteral("crash"))
+               .arg(client_.exitCode())
+               .arg(closes_)
+               .arg(int(step_))
+               .arg(seat_.count(kSyncFetch) - fetches_)
+               .arg(syncStored())
+               .arg(signIns.join(QStringLiteral(", ")))
+               .arg(drawerOver())
+               .arg(addPhotosShown())
+               .arg(drags_)
+               .arg(int(lastDrag_)) +
+           QString::fromLocal8Bit(output_);
   }
   bool endedWell() const {
     return closes_ > 0 && client_.state() == QProcess::NotRunning && client_.exitStatus() == QProcess::NormalExit &&
@@ -381,31 +388,36 @@ class ClientRun {
   void dropPdfs() {
     using Drag = test::TestDisplay::Drag;
     if (dragging_) {
-      switch (seat_.display.dragStep()) {
+      lastDrag_ = seat_.display.dragStep();
+      switch (lastDrag_) {
         case Drag::done:
           close();
           return;
         case Drag::moving:
         case Drag::dropped:
-          return;
+          // A drag the client leaves unanswered this long is made again.
+          if (++dragLooks_ < kLooksBeforeANewDrag) return;
+          break;
         case Drag::none:
         case Drag::refused:
-          dragging_ = false;
+          break;
       }
+      dragging_ = false;
     }
     if (!categoryOpen()) return;
     seat_.display.startDrag(mainWindow_, files_.dropped, kOnTheCategoryPage);
     dragging_ = true;
+    dragLooks_ = 0;
+    ++drags_;
   }
   // Opens the first lot's notes, then its general category; true once the
   // category page shows. A step still drawing is asked again; no key goes
   // to a drawer still coming in.
   bool categoryOpen() {
     if (looks_++ % kLooksBetweenClicks != 0) return false;
-    const bool drawerOver = seat_.display.colourAt(kHideCompleted).value() < kLightness;
-    if (!drawerOver) {
+    if (!drawerOver()) {
       seat_.display.click(kFirstLotsNotes);
-    } else if (seat_.display.colourAt(kAddPhotos).value() >= kLightness) {
+    } else if (addPhotosShown()) {
       return true;
     } else {
       seat_.display.type(QStringLiteral("\n"));
@@ -429,6 +441,8 @@ class ClientRun {
         return kUserFilter;
     }
   }
+  bool drawerOver() const { return seat_.display.colourAt(kHideCompleted).value() < kLightness; }
+  bool addPhotosShown() const { return seat_.display.colourAt(kAddPhotos).value() >= kLightness; }
   bool accountMenuOpen() const { return seat_.display.colourAt(kUnderTheAccountMenu).value() < kMenuDarkness; }
   // A window a window manager never manages is open: a drop-down's list, a menu.
   bool popupOpen() const {
@@ -454,6 +468,9 @@ class ClientRun {
   bool clickedInMenu_ = false;
   bool photosChosen_ = false;
   bool dragging_ = false;
+  int dragLooks_ = 0;
+  int drags_ = 0;
+  test::TestDisplay::Drag lastDrag_ = test::TestDisplay::Drag::none;
   // The client's window, given the keyboard as it showed.
   std::uint32_t mainWindow_ = 0;
   int looks_ = 0;
