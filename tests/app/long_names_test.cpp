@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 #include <QWindow>
 
@@ -48,6 +49,12 @@ const QSize kScreens[] = {{1440, 900}, {900, 700}};
 // hands it to whatever it shows at that point, the widget or what covers it.
 void clickWhereShown(QWidget* widget) {
   ASSERT_NE(widget, nullptr);
+  // A click where the control stood before a pending layout (the window
+  // just resized), or on it while its page still loads, would be lost.
+  const QPointer<QWidget> target(widget);
+  ASSERT_TRUE(test::settleLayouts());
+  ASSERT_TRUE(waitUntil([&] { return !target || target->isEnabled(); }));
+  ASSERT_FALSE(target.isNull()) << "gone before it could be clicked";
   ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
   QWidget* window = widget->window();
   QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
